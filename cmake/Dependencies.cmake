@@ -1,0 +1,27 @@
+# Every outside library the project builds against. All of them come from
+# Debian packages that scripts/setup installs.
+find_package(Qt6 6.4 REQUIRED COMPONENTS
+  Core Gui Widgets Network PrintSupport Concurrent Svg SvgWidgets
+  Pdf PdfWidgets Multimedia MultimediaWidgets DBus Test)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
+pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
+pkg_check_modules(CMARKGFM REQUIRED IMPORTED_TARGET libcmark-gfm)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_library(CMARKGFM_EXTENSIONS_LIBRARY NAMES cmark-gfm-extensions REQUIRED)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+
+# One interface target carries Qt for every library of ours, so that all of
+# them compile with the same definitions and can share one precompiled header.
+add_library(morwick_qt INTERFACE)
+target_link_libraries(morwick_qt INTERFACE
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::PrintSupport Qt6::Concurrent
+  Qt6::Svg Qt6::SvgWidgets Qt6::Pdf Qt6::PdfWidgets Qt6::Multimedia
+  Qt6::MultimediaWidgets Qt6::DBus)
+target_compile_definitions(morwick_qt INTERFACE
+  QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
+
+add_library(morwick_thirdparty INTERFACE)
+target_link_libraries(morwick_thirdparty INTERFACE
+  PkgConfig::JSC PkgConfig::VTERM PkgConfig::CMARKGFM ${CMARKGFM_EXTENSIONS_LIBRARY}
+  PkgConfig::SODIUM PkgConfig::ICU)

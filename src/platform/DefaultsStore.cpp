@@ -1,0 +1,158 @@
+#include "platform/DefaultsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace morwick {
+
+
+bool DefaultsStore::hostsTests()
+{
+    return qEnvironmentVariableIsSet(TestEnvironmentKey);
+}
+
+QString DefaultsStore::configFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Morwick");
+}
+
+QString DefaultsStore::suitePath(const QString& suiteName)
+{
+    return configFolder() + QLatin1Char('/') + suiteName + QStringLiteral(".conf");
+}
+
+DefaultsStore& DefaultsStore::standard()
+{
+    static DefaultsStore store(hostsTests()
+        ? suitePath(QLatin1String(TestSuitePrefix) + QString::number(QCoreApplication::applicationPid()))
+        : suitePath(QStringLiteral("Morwick")));
+    return store;
+}
+
+DefaultsStore::DefaultsStore(const QString& filePath)
+    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+{
+    QDir().mkpath(QFileInfo(filePath).absolutePath());
+}
+
+QString DefaultsStore::filePath() const { return m_settings->fileName(); }
+
+QString DefaultsStore::suiteName() const { return QFileInfo(filePath()).completeBaseName(); }
+
+bool DefaultsStore::contains(const QString& key) const { return m_settings->contains(key); }
+
+QStringList DefaultsStore::allKeys() const { return m_settings->allKeys(); }
+
+void DefaultsStore::remove(const QString& key) { m_settings->remove(key); }
+
+void DefaultsStore::clear() { m_settings->clear(); }
+
+QVariant DefaultsStore::value(const QString& key) const { return m_settings->value(key); }
+
+bool DefaultsStore::boolValue(const QString& key, bool fallback) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid())
+        return fallback;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    const QString s = v.toString().trimmed().toLower();
+    if (s == QLatin1String("true") || s == QLatin1String("1") || s == QLatin1String("yes"))
+        return true;
+    if (s == QLatin1String("false") || s == QLatin1String("0") || s == QLatin1String("no"))
+        return false;
+    return fallback;
+}
+
+qint64 DefaultsStore::integerValue(const QString& key, qint64 fallback) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid())
+        return fallback;
+    bool ok = false;
+    const qint64 i = v.toString().trimmed().toLongLong(&ok);
+    if (ok)
+        return i;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    if (ok && std::isfinite(d) && std::abs(d) < 9.0e18)
+        return qint64(d);
+    return fallback;
+}
+
+double DefaultsStore::doubleValue(const QString& key, double fallback) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid())
+        return fallback;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? d : fallback;
+}
+
+QString DefaultsStore::stringValue(const QString& key, const QString& fallback) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid() || v.typeId() == QMetaType::QStringList)
+        return fallback;
+    return v.toString();
+}
+
+QStringList DefaultsStore::stringListValue(const QString& key, const QStringList& fallback) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid())
+        return fallback;
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList();
+    // QSettings reads a one-element list back as a plain string.
+    if (v.typeId() == QMetaType::QString)
+        return QStringList{v.toString()};
+    if (v.canConvert<QStringList>())
+        return v.toStringList();
+    return fallback;
+}
+
+QJsonObject DefaultsStore::dictionaryValue(const QString& key, const QJsonObject& fallback) const
+{
+    const QVariant v = m_settings->value(key);
+    if (!v.isValid())
+        return fallback;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(v.toString().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return fallback;
+    return doc.object();
+}
+
+void DefaultsStore::setBool(const QString& key, bool value)
+{
+    m_settings->setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void DefaultsStore::setInteger(const QString& key, qint64 value) { m_settings->setValue(key, value); }
+
+void DefaultsStore::setDouble(const QString& key, double value)
+{
+    m_settings->setValue(key, QString::number(value, 'g', 17));
+}
+
+void DefaultsStore::setString(const QString& key, const QString& value) { m_settings->setValue(key, value); }
+
+void DefaultsStore::setStringList(const QString& key, const QStringList& value)
+{
+    m_settings->setValue(key, QVariant(value));
+}
+
+void DefaultsStore::setDictionary(const QString& key, const QJsonObject& value)
+{
+    m_settings->setValue(key, QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
+}
+
+void DefaultsStore::sync() { m_settings->sync(); }
+
+} // namespace morwick

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace morwick {
+
+// The user-defaults store: typed values under string keys, kept in an INI
+// file through QSettings. Booleans are written as true/false, lists as string
+// lists and dictionaries as JSON text. The standard store is
+// ~/.config/Morwick/Morwick.conf; in a process that hosts unit tests
+// ("XCTestConfigurationFilePath" set) it is a private suite of this process,
+// "com.morwick.macos.tests.<pid>", beside it, so tests never touch the user's
+// settings. Main thread only.
+class DefaultsStore {
+public:
+    static constexpr const char* TestEnvironmentKey = "XCTestConfigurationFilePath";
+    static constexpr const char* TestSuitePrefix = "com.morwick.macos.tests.";
+
+    // The store every setting, list and key binding lives in.
+    static DefaultsStore& standard();
+    // True when the process hosts unit tests.
+    static bool hostsTests();
+    // The folder that holds the standard store and the test suites.
+    static QString configFolder();
+    // The file of the suite `suiteName` in the config folder.
+    static QString suitePath(const QString& suiteName);
+
+    // A store on an arbitrary file (tests, dead-suite sweeps).
+    explicit DefaultsStore(const QString& filePath);
+    DefaultsStore(const DefaultsStore&) = delete;
+    DefaultsStore& operator=(const DefaultsStore&) = delete;
+
+    QString filePath() const;
+    QString suiteName() const; // file name without ".conf"
+
+    bool contains(const QString& key) const;
+    QStringList allKeys() const;
+    void remove(const QString& key);
+    // Removes every key of the store.
+    void clear();
+
+    // Typed reads: `fallback` when the key is absent or holds another type.
+    bool boolValue(const QString& key, bool fallback = false) const;
+    qint64 integerValue(const QString& key, qint64 fallback = 0) const;
+    double doubleValue(const QString& key, double fallback = 0) const;
+    QString stringValue(const QString& key, const QString& fallback = {}) const;
+    QStringList stringListValue(const QString& key, const QStringList& fallback = {}) const;
+    QJsonObject dictionaryValue(const QString& key, const QJsonObject& fallback = {}) const;
+    // The raw stored value, or an invalid QVariant.
+    QVariant value(const QString& key) const;
+
+    void setBool(const QString& key, bool value);
+    void setInteger(const QString& key, qint64 value);
+    void setDouble(const QString& key, double value);
+    void setString(const QString& key, const QString& value);
+    void setStringList(const QString& key, const QStringList& value);
+    void setDictionary(const QString& key, const QJsonObject& value);
+
+    // Writes pending changes to disk now (they are also written on exit).
+    void sync();
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace morwick
