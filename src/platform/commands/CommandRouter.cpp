@@ -43,7 +43,7 @@ void setWindowResponder(QWidget* window, Responder* responder)
 
 Responder* windowResponder(QWidget* window)
 {
-    return window ? windowResponders().value(window->window()) : nullptr;
+    return windowResponders().value(window);
 }
 
 QWidget* targetWindow()

@@ -26,6 +26,7 @@ Responder* applicationResponder();
 // The controller of a top-level window, asked after the window's widgets.
 // The entry is dropped when the window is destroyed.
 void setWindowResponder(QWidget* window, Responder* responder);
+// The controller registered for the top-level `window`, or null.
 Responder* windowResponder(QWidget* window);
 
 // The window commands go to: the active window, else null.
