@@ -96,6 +96,8 @@ struct WalkCase {
     const char* expected; // who performs it, or "" for nobody
 };
 
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandWalk : public Fixture, public ::testing::WithParamInterface<WalkCase> {};
 
 } // namespace
