@@ -1,0 +1,135 @@
+#include "syntax/BackgroundHighlighter.h"
+
+#include "syntax/SyntaxHighlighter.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <algorithm>
+
+namespace morwick {
+
+namespace {
+
+BackgroundHighlighter* sharedInstance = nullptr;
+
+} // namespace
+
+BackgroundHighlighter& BackgroundHighlighter::shared()
+{
+    static BackgroundHighlighter* instance = [] {
+        auto* made = new BackgroundHighlighter;
+        sharedInstance = made;
+        // The worker and its JavaScript context must be gone before the
+        // process tears down its statics; the application's destructor runs
+        // the post routines while everything is still in place.
+        qAddPostRoutine([] {
+            delete sharedInstance;
+            sharedInstance = nullptr;
+        });
+        return made;
+    }();
+    return *instance;
+}
+
+BackgroundHighlighter::BackgroundHighlighter() : m_mainThread(std::make_unique<QObject>()) {}
+
+BackgroundHighlighter::~BackgroundHighlighter()
+{
+    stop();
+}
+
+void BackgroundHighlighter::stop()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopping = true;
+        m_wake.wakeAll();
+    }
+    if (m_thread)
+        m_thread->wait();
+    // Requests that never ran die here, on the main thread, with their callbacks.
+    m_queue.clear();
+}
+
+void BackgroundHighlighter::highlight(QObject* receiver, const QString& text, const QString& language,
+                                      IsCurrent isCurrent, Completion done)
+{
+    Q_ASSERT(QThread::currentThread() == m_mainThread->thread());
+    auto request = std::make_unique<Request>();
+    request->key = receiver;
+    request->receiver = receiver;
+    request->text = text;
+    request->language = language;
+    request->isCurrent = std::move(isCurrent);
+    request->done = std::move(done);
+
+    std::unique_ptr<Request> replaced;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_stopping)
+            return;
+        const auto waiting = std::find_if(m_queue.begin(), m_queue.end(),
+                                          [receiver](const auto& queued) { return queued->key == receiver; });
+        if (waiting != m_queue.end()) {
+            replaced = std::exchange(*waiting, std::move(request));
+        } else {
+            m_queue.push_back(std::move(request));
+        }
+        if (!m_thread) {
+            m_thread.reset(QThread::create([this] { run(); }));
+            m_thread->setObjectName(QStringLiteral("Morwick syntax colouring"));
+            m_thread->start();
+        }
+        m_wake.wakeOne();
+    }
+    // `replaced` is released here, outside the lock and on the main thread.
+}
+
+void BackgroundHighlighter::run()
+{
+    // One context per thread: this one is made, used and released here.
+    std::unique_ptr<SyntaxHighlighter> highlighter;
+    for (;;) {
+        std::unique_ptr<Request> request;
+        {
+            QMutexLocker lock(&m_mutex);
+            while (m_queue.empty() && !m_stopping)
+                m_wake.wait(&m_mutex);
+            if (m_stopping)
+                break;
+            request = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        if (!highlighter)
+            highlighter.reset(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath()));
+        QList<SyntaxToken> tokens = colour(*highlighter, *request);
+
+        // Only the main thread looks at the receiver and calls the callbacks.
+        QMetaObject::invokeMethod(
+            m_mainThread.get(),
+            [request = std::shared_ptr<Request>(std::move(request)), tokens = std::move(tokens)]() mutable {
+                if (!request->receiver)
+                    return;
+                if (request->isCurrent && !request->isCurrent())
+                    return;
+                request->done(std::move(tokens));
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+QList<SyntaxToken> BackgroundHighlighter::colour(SyntaxHighlighter& highlighter, const Request& request)
+{
+    if (request.text.size() > SyntaxHighlighter::maximumLength)
+        return {};
+    auto known = m_supported.find(request.language);
+    if (known == m_supported.end())
+        known = m_supported.insert(request.language, highlighter.supports(request.language));
+    if (!*known)
+        return {};
+    return highlighter.tokens(request.text, request.language);
+}
+
+} // namespace morwick

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "syntax/SyntaxToken.h"
+
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWaitCondition>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QThread;
+
+namespace morwick {
+
+class SyntaxHighlighter;
+
+// Colours texts off the GUI thread, so that re-colouring a large file never
+// makes typing wait. One worker thread owns a highlighter with its own
+// JavaScript context (a context is only ever used on the thread that made
+// it) and works through the requests in the order they came.
+//
+// A request carries a snapshot of the text: QString is implicitly shared, so
+// taking it costs the GUI thread nothing, and the owner's next edit copies
+// its own text instead of disturbing the worker. The runs come back on the
+// main thread and reach the requester only if it still exists and says its
+// text is unchanged since the snapshot; otherwise they are dropped and the
+// requester's next re-colour does the work.
+//
+// A language the script has no grammar for is checked once and from then on
+// answered with no runs, without calling the script.
+class BackgroundHighlighter {
+public:
+    using IsCurrent = std::function<bool()>;
+    using Completion = std::function<void(QList<SyntaxToken>)>;
+
+    // The process's worker, made on first use on the main thread; the
+    // thread starts with the first request and stops when the application
+    // object is destroyed.
+    static BackgroundHighlighter& shared();
+
+    ~BackgroundHighlighter();
+    BackgroundHighlighter(const BackgroundHighlighter&) = delete;
+    BackgroundHighlighter& operator=(const BackgroundHighlighter&) = delete;
+
+    // Colours `text` as `language` on the worker thread. On the main thread,
+    // `done` receives the runs when `receiver` is still alive and
+    // `isCurrent()` (if given) answers true. A request of the same receiver
+    // that is still waiting is replaced by this one. Main thread only.
+    void highlight(QObject* receiver, const QString& text, const QString& language, IsCurrent isCurrent,
+                   Completion done);
+
+private:
+    struct Request {
+        const QObject* key = nullptr;
+        QPointer<QObject> receiver;
+        QString text;
+        QString language;
+        IsCurrent isCurrent;
+        Completion done;
+    };
+
+    BackgroundHighlighter();
+    void run();
+    QList<SyntaxToken> colour(SyntaxHighlighter& highlighter, const Request& request);
+    void stop();
+
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    std::deque<std::unique_ptr<Request>> m_queue;
+    bool m_stopping = false;
+    std::unique_ptr<QThread> m_thread;
+    // Lives on the main thread; the worker posts results to it.
+    std::unique_ptr<QObject> m_mainThread;
+    // Worker thread only: the grammar answers of the worker's script.
+    QHash<QString, bool> m_supported;
+};
+
+} // namespace morwick

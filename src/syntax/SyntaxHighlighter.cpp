@@ -1,0 +1,354 @@
+#include "syntax/SyntaxHighlighter.h"
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <QDebug>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <vector>
+
+namespace morwick {
+
+namespace {
+
+// Owns a JSStringRef for the length of one call.
+class ScriptString {
+public:
+    explicit ScriptString(QStringView text)
+        : m_string(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()),
+                                                static_cast<size_t>(text.size())))
+    {
+    }
+    explicit ScriptString(const char* latin1) : m_string(JSStringCreateWithUTF8CString(latin1)) {}
+    ~ScriptString() { JSStringRelease(m_string); }
+    ScriptString(const ScriptString&) = delete;
+    ScriptString& operator=(const ScriptString&) = delete;
+
+    JSStringRef get() const { return m_string; }
+
+    // The characters of a string the engine handed back; valid while it lives.
+    static QStringView view(JSStringRef string)
+    {
+        return QStringView(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(string)),
+                           static_cast<qsizetype>(JSStringGetLength(string)));
+    }
+
+private:
+    JSStringRef m_string;
+};
+
+// Takes ownership of a string the engine created for us.
+class AdoptedString {
+public:
+    explicit AdoptedString(JSStringRef string) : m_string(string) {}
+    ~AdoptedString()
+    {
+        if (m_string)
+            JSStringRelease(m_string);
+    }
+    AdoptedString(const AdoptedString&) = delete;
+    AdoptedString& operator=(const AdoptedString&) = delete;
+
+    explicit operator bool() const { return m_string != nullptr; }
+    QStringView view() const { return ScriptString::view(m_string); }
+
+private:
+    JSStringRef m_string;
+};
+
+// The context's exception handler: one literal log line, and the exception
+// is neither stored nor rethrown.
+void reportException(JSContextRef context, JSValueRef exception)
+{
+    QString description = QStringLiteral("unknown");
+    if (exception && !JSValueIsUndefined(context, exception) && !JSValueIsNull(context, exception)) {
+        JSValueRef nested = nullptr;
+        const AdoptedString text(JSValueToStringCopy(context, exception, &nested));
+        if (text && !nested)
+            description = text.view().toString();
+    }
+    qWarning().noquote() << QStringLiteral("Morwick syntax: JS exception ") + description;
+}
+
+// The global `hljs` object, or null when the script did not define one.
+JSObjectRef highlighterObject(JSContextRef context)
+{
+    const ScriptString name("hljs");
+    JSValueRef exception = nullptr;
+    const JSValueRef value = JSObjectGetProperty(context, JSContextGetGlobalObject(context), name.get(), &exception);
+    if (exception) {
+        reportException(context, exception);
+        return nullptr;
+    }
+    if (!value || !JSValueIsObject(context, value))
+        return nullptr;
+    return JSValueToObject(context, value, nullptr);
+}
+
+// hljs.<name>(arguments…) with hljs as `this`; null when the call threw.
+JSValueRef callHighlighter(JSContextRef context, JSObjectRef hljs, const char* name,
+                           const JSValueRef* arguments, size_t count)
+{
+    const ScriptString functionName(name);
+    JSValueRef exception = nullptr;
+    const JSValueRef function = JSObjectGetProperty(context, hljs, functionName.get(), &exception);
+    JSObjectRef callable = nullptr;
+    if (!exception)
+        callable = JSValueToObject(context, function, &exception);
+    JSValueRef result = nullptr;
+    if (!exception)
+        result = JSObjectCallAsFunction(context, callable, hljs, count, arguments, &exception);
+    if (exception) {
+        reportException(context, exception);
+        return nullptr;
+    }
+    return result;
+}
+
+std::optional<QString> readUtf8File(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// The contexts a thread makes share one context group, a JavaScript machine
+// that only one thread at a time can run; a group per thread lets the worker
+// colour while the main thread highlights a code block. The groups are never
+// released: tearing a machine down would only cost time at exit, and the
+// teardown runs through C++ runtime code that the engine shares with our
+// sanitized build, which then misreports its types.
+JSContextGroupRef threadContextGroup()
+{
+    thread_local const JSContextGroupRef group = JSContextGroupCreate();
+    return group;
+}
+
+} // namespace
+
+SyntaxHighlighter& SyntaxHighlighter::shared()
+{
+    static SyntaxHighlighter instance(bundledScriptPath());
+    return instance;
+}
+
+QString SyntaxHighlighter::bundledScriptPath()
+{
+    return QStringLiteral(":/resources/highlight.min.js");
+}
+
+SyntaxHighlighter::SyntaxHighlighter(const QString& scriptPath)
+{
+    const std::optional<QString> script = readUtf8File(scriptPath);
+    if (!script)
+        return;
+    JSGlobalContextRef context = JSGlobalContextCreateInGroup(threadContextGroup(), nullptr);
+    if (!context)
+        return;
+    m_context = context;
+    const ScriptString source(*script);
+    JSValueRef exception = nullptr;
+    JSEvaluateScript(context, source.get(), nullptr, nullptr, 1, &exception);
+    // The context stays in use even when evaluation threw.
+    if (exception)
+        reportException(context, exception);
+}
+
+SyntaxHighlighter::~SyntaxHighlighter()
+{
+    if (m_context)
+        JSGlobalContextRelease(m_context);
+}
+
+QList<SyntaxToken> SyntaxHighlighter::tokens(const QString& text, const QString& language) const
+{
+    if (!m_context || text.size() > maximumLength)
+        return {};
+    JSContextRef context = m_context;
+    const JSObjectRef hljs = highlighterObject(context);
+    if (!hljs)
+        return {};
+
+    const ScriptString source(text);
+    const ScriptString languageName(language);
+    const ScriptString languageKey("language");
+    const ScriptString ignoreIllegalsKey("ignoreIllegals");
+    const JSObjectRef options = JSObjectMake(context, nullptr, nullptr);
+    JSObjectSetProperty(context, options, languageKey.get(), JSValueMakeString(context, languageName.get()),
+                        kJSPropertyAttributeNone, nullptr);
+    JSObjectSetProperty(context, options, ignoreIllegalsKey.get(), JSValueMakeBoolean(context, true),
+                        kJSPropertyAttributeNone, nullptr);
+    const JSValueRef arguments[] = {JSValueMakeString(context, source.get()), options};
+
+    const JSValueRef result = callHighlighter(context, hljs, "highlight", arguments, 2);
+    if (!result || !JSValueIsObject(context, result))
+        return {};
+    JSValueRef exception = nullptr;
+    const JSObjectRef resultObject = JSValueToObject(context, result, &exception);
+    const ScriptString valueKey("value");
+    JSValueRef value = nullptr;
+    if (!exception)
+        value = JSObjectGetProperty(context, resultObject, valueKey.get(), &exception);
+    if (!exception && (!value || JSValueIsUndefined(context, value) || JSValueIsNull(context, value)))
+        return {};
+    const AdoptedString html(exception ? nullptr : JSValueToStringCopy(context, value, &exception));
+    if (exception) {
+        reportException(context, exception);
+        return {};
+    }
+    if (!html)
+        return {};
+    return parse(html.view());
+}
+
+bool SyntaxHighlighter::supports(const QString& language) const
+{
+    if (!m_context)
+        return false;
+    JSContextRef context = m_context;
+    const JSObjectRef hljs = highlighterObject(context);
+    if (!hljs)
+        return false;
+    const ScriptString languageName(language);
+    const JSValueRef arguments[] = {JSValueMakeString(context, languageName.get())};
+    const JSValueRef grammar = callHighlighter(context, hljs, "getLanguage", arguments, 1);
+    return grammar && !JSValueIsUndefined(context, grammar) && !JSValueIsNull(context, grammar);
+}
+
+QList<SyntaxToken> SyntaxHighlighter::parse(QStringView html)
+{
+    QList<SyntaxToken> tokens;
+    const qsizetype size = html.size();
+    if (size == 0)
+        return tokens;
+
+    std::vector<std::optional<SyntaxKind>> stack;
+    std::optional<SyntaxKind> current;
+    qsizetype position = 0;
+    qsizetype runStart = 0;
+    const auto closeRun = [&] {
+        if (current && runStart < position)
+            tokens.append(SyntaxToken{runStart, position - runStart, *current});
+    };
+
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar unit = html[i];
+        if (unit == u'&') {
+            // A reference is at most nine units, "&" and ";" included.
+            const qsizetype last = std::min(i + 8, size - 1);
+            qsizetype semicolon = -1;
+            for (qsizetype j = i + 1; j <= last; ++j) {
+                if (html[j] == u';') {
+                    semicolon = j;
+                    break;
+                }
+            }
+            if (semicolon < 0) {
+                ++position;
+                ++i;
+                continue;
+            }
+            // Every reference decodes to one unit: one of the entity table to
+            // its character, any other to a "?".
+            ++position;
+            i = semicolon + 1;
+            continue;
+        }
+        if (unit != u'<') {
+            ++position;
+            ++i;
+            continue;
+        }
+        const qsizetype close = html.indexOf(u'>', i + 1);
+        if (close < 0)
+            break;
+        closeRun();
+        if (i + 1 < close && html[i + 1] == u'/') {
+            if (!stack.empty())
+                stack.pop_back();
+        } else if (html[close - 1] != u'/') {
+            stack.push_back(kind(html.sliced(i, close - i + 1)));
+        }
+        // The innermost span with a kind decides: text in a kind-less span
+        // nested inside a string is still string.
+        current.reset();
+        for (auto entry = stack.rbegin(); entry != stack.rend(); ++entry) {
+            if (*entry) {
+                current = *entry;
+                break;
+            }
+        }
+        runStart = position;
+        i = close + 1;
+    }
+    closeRun();
+    return tokens;
+}
+
+std::optional<SyntaxKind> SyntaxHighlighter::kind(QStringView tag)
+{
+    static constexpr QStringView marker = u"class=\"";
+    const qsizetype start = tag.indexOf(marker);
+    if (start < 0)
+        return std::nullopt;
+    const qsizetype valueStart = start + marker.size();
+    const qsizetype valueEnd = tag.indexOf(u'"', valueStart);
+    if (valueEnd < 0)
+        return std::nullopt;
+    const QStringView value = tag.sliced(valueStart, valueEnd - valueStart);
+    static constexpr QStringView prefix = u"hljs-";
+    const auto& table = kinds();
+    for (const QStringView piece : value.tokenize(u' ', Qt::SkipEmptyParts)) {
+        if (!piece.startsWith(prefix))
+            continue;
+        const QStringView name = piece.sliced(prefix.size());
+        const auto found = table.constFind(QString::fromRawData(name.data(), name.size()));
+        if (found != table.cend())
+            return found.value();
+    }
+    return std::nullopt;
+}
+
+const QHash<QString, SyntaxKind>& SyntaxHighlighter::kinds()
+{
+    static const QHash<QString, SyntaxKind> table = [] {
+        QHash<QString, SyntaxKind> result;
+        const auto add = [&result](SyntaxKind kind, std::initializer_list<const char16_t*> names) {
+            for (const char16_t* name : names)
+                result.insert(QString::fromUtf16(name), kind);
+        };
+        add(SyntaxKind::keyword, {u"keyword", u"built_in", u"literal", u"selector-tag", u"operator", u"doctag"});
+        add(SyntaxKind::string, {u"string", u"regexp", u"char", u"template-tag"});
+        add(SyntaxKind::comment, {u"quote", u"comment"});
+        add(SyntaxKind::number, {u"number", u"numbers"});
+        add(SyntaxKind::type,
+            {u"title", u"class", u"type", u"name", u"function", u"selector-class", u"selector-id", u"tag"});
+        add(SyntaxKind::attribute, {u"attr", u"attribute", u"meta", u"symbol", u"variable", u"property", u"params",
+                                    u"bullet", u"link"});
+        return result;
+    }();
+    return table;
+}
+
+const QHash<QString, QChar>& SyntaxHighlighter::entities()
+{
+    static const QHash<QString, QChar> table = {
+        {QStringLiteral("&amp;"), QChar(u'&')},   {QStringLiteral("&lt;"), QChar(u'<')},
+        {QStringLiteral("&gt;"), QChar(u'>')},    {QStringLiteral("&quot;"), QChar(u'"')},
+        {QStringLiteral("&#x27;"), QChar(u'\'')}, {QStringLiteral("&#39;"), QChar(u'\'')},
+        {QStringLiteral("&nbsp;"), QChar(0x00A0)},
+    };
+    return table;
+}
+
+} // namespace morwick

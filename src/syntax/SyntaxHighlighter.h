@@ -1,0 +1,75 @@
+#pragma once
+
+#include "syntax/SyntaxKind.h"
+#include "syntax/SyntaxToken.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+struct OpaqueJSContext;
+
+namespace morwick {
+
+// Turns a text and a language identifier into coloured runs by running the
+// highlight.js bundle inside a JavaScriptCore context and reading the HTML
+// it returns back into ranges of the source text.
+//
+// A highlighter owns one JavaScript context, created and used on one thread:
+// `shared()` is the main thread's, for the synchronous callers (Markdown code
+// blocks); the editor colours through BackgroundHighlighter, whose worker
+// thread owns a highlighter of its own. When the script could not be loaded
+// the context is absent and every question is answered with nothing.
+// Calls are independent: no state is kept between them.
+class SyntaxHighlighter {
+public:
+    // Longer texts are never highlighted: the editor shows them uncoloured.
+    static constexpr qsizetype maximumLength = 400000;
+
+    // The main thread's highlighter, created (and the script evaluated) on
+    // first use and kept for the life of the process.
+    static SyntaxHighlighter& shared();
+
+    ~SyntaxHighlighter();
+    SyntaxHighlighter(const SyntaxHighlighter&) = delete;
+    SyntaxHighlighter& operator=(const SyntaxHighlighter&) = delete;
+
+    // The runs of `text` coloured as `language`; empty when there is no
+    // context, the text is over the limit, or the script fails.
+    QList<SyntaxToken> tokens(const QString& text, const QString& language) const;
+
+    // Whether the script has a grammar named `language`.
+    bool supports(const QString& language) const;
+
+    // Reads highlight.js HTML into runs of the decoded text, in one pass.
+    static QList<SyntaxToken> parse(QStringView html);
+
+    // The kind of one opening tag, "<" through ">", from its first class
+    // that the kind table knows.
+    static std::optional<SyntaxKind> kind(QStringView tag);
+
+    // highlight.js class names (without "hljs-") that have a kind.
+    static const QHash<QString, SyntaxKind>& kinds();
+
+    // The character references the HTML reader decodes.
+    static const QHash<QString, QChar>& entities();
+
+private:
+    friend class BackgroundHighlighter;
+    friend struct SyntaxHighlighterTestAccess;
+
+    // Creates a context on the calling thread and evaluates the script at
+    // `scriptPath` in it; the context stays absent when the file is missing
+    // or not UTF-8.
+    explicit SyntaxHighlighter(const QString& scriptPath);
+
+    // The bundled highlighter script's resource path.
+    static QString bundledScriptPath();
+
+    OpaqueJSContext* m_context = nullptr;
+};
+
+} // namespace morwick

@@ -1,0 +1,171 @@
+// Colouring off the GUI thread: results arrive on the main thread, only for
+// a living requester whose text has not changed since the snapshot.
+#include "syntax/BackgroundHighlighter.h"
+#include "syntax/SyntaxHighlighter.h"
+#include "syntax/SyntaxTokenPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <memory>
+
+namespace morwick {
+namespace {
+
+using K = SyntaxKind;
+
+// Runs the event loop until `done` holds or a generous bound passes.
+template <typename Condition>
+bool waitFor(Condition done, int milliseconds = 30000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// A stand-in for an editor view: an edit counter and the runs it last got.
+struct Requester {
+    QObject object;
+    int generation = 0;
+    int deliveries = 0;
+    QList<SyntaxToken> tokens;
+    QThread* deliveredOn = nullptr;
+
+    void request(const QString& text, const QString& language)
+    {
+        const int snapshot = generation;
+        BackgroundHighlighter::shared().highlight(
+            &object, text, language, [this, snapshot] { return generation == snapshot; },
+            [this](QList<SyntaxToken> result) {
+                tokens = std::move(result);
+                deliveredOn = QThread::currentThread();
+                ++deliveries;
+            });
+    }
+};
+
+TEST(BackgroundHighlighter, delivers_the_same_runs_as_the_synchronous_call_on_the_main_thread)
+{
+    const QString text = QStringLiteral("int main() { return 0x10; } // done\n");
+    Requester view;
+    view.request(text, QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 1; }));
+    EXPECT_EQ(view.deliveredOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(describe(view.tokens, text),
+              describe(SyntaxHighlighter::shared().tokens(text, QStringLiteral("cpp")), text));
+    EXPECT_FALSE(view.tokens.isEmpty());
+}
+
+TEST(BackgroundHighlighter, drops_the_result_when_the_text_changed_since_the_snapshot)
+{
+    Requester view;
+    view.request(QStringLiteral("int x;"), QStringLiteral("cpp"));
+    ++view.generation; // an edit before the result is back
+    // The worker answers in order: once a later request is delivered, the
+    // earlier one has been dropped.
+    Requester later;
+    later.request(QStringLiteral("int y;"), QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return later.deliveries == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.deliveries, 0);
+}
+
+TEST(BackgroundHighlighter, drops_the_result_of_a_requester_that_is_gone)
+{
+    auto view = std::make_unique<Requester>();
+    int calls = 0;
+    BackgroundHighlighter::shared().highlight(&view->object, QStringLiteral("int x;"), QStringLiteral("cpp"), {},
+                                              [&calls](QList<SyntaxToken>) { ++calls; });
+    view.reset();
+    Requester later;
+    later.request(QStringLiteral("int y;"), QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return later.deliveries == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(BackgroundHighlighter, a_waiting_request_is_replaced_by_the_newer_one_of_the_same_requester)
+{
+    // Keep the worker busy with a large text so that the next two requests wait.
+    QString large;
+    while (large.size() < 200000)
+        large += QStringLiteral("int value = 42; // comment\n");
+    Requester busy;
+    busy.request(large, QStringLiteral("cpp"));
+
+    Requester view;
+    int firstCalls = 0;
+    BackgroundHighlighter::shared().highlight(&view.object, QStringLiteral("int x;"), QStringLiteral("cpp"), {},
+                                              [&firstCalls](QList<SyntaxToken>) { ++firstCalls; });
+    const QString newer = QStringLiteral("return 1;");
+    view.request(newer, QStringLiteral("cpp"));
+
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firstCalls, 0);
+    EXPECT_EQ(describe(view.tokens, newer), (std::vector<std::string>{"(0,6) keyword 'return'", "(7,1) number '1'"}));
+    EXPECT_EQ(busy.deliveries, 1);
+}
+
+TEST(BackgroundHighlighter, the_main_thread_stays_free_while_the_worker_colours)
+{
+    QString large;
+    while (large.size() < 300000)
+        large += QStringLiteral("for (int i = 0; i < 10; ++i) { total += i; } // sum\n");
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start(1);
+    Requester view;
+    view.request(large, QStringLiteral("cpp"));
+    // The request returns at once; the main thread keeps turning its event
+    // loop (a typed key would be handled here) until the worker is done.
+    EXPECT_EQ(view.deliveries, 0);
+    int turnsAtDelivery = -1;
+    ASSERT_TRUE(waitFor([&] {
+        if (view.deliveries == 1 && turnsAtDelivery < 0)
+            turnsAtDelivery = turns;
+        return view.deliveries == 1;
+    }));
+    EXPECT_GE(turnsAtDelivery, 5);
+    EXPECT_FALSE(view.tokens.isEmpty());
+    EXPECT_LE(view.tokens.last().end(), large.size());
+}
+
+TEST(BackgroundHighlighter, unsupported_language_and_overlong_text_give_no_runs_without_a_message)
+{
+    QStringList messages;
+    static QStringList* sink = nullptr;
+    sink = &messages;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { sink->append(message); });
+
+    Requester unknown;
+    unknown.tokens = {{0, 1, K::keyword}};
+    unknown.request(QStringLiteral("int x;"), QStringLiteral("no-such-language"));
+    ASSERT_TRUE(waitFor([&] { return unknown.deliveries == 1; }));
+    EXPECT_TRUE(unknown.tokens.isEmpty());
+    // Asked again after an edit: still answered, still without calling the script.
+    ++unknown.generation;
+    unknown.request(QStringLiteral("int y;"), QStringLiteral("no-such-language"));
+    ASSERT_TRUE(waitFor([&] { return unknown.deliveries == 2; }));
+
+    Requester overlong;
+    overlong.tokens = {{0, 1, K::keyword}};
+    overlong.request(QString(SyntaxHighlighter::maximumLength + 1, u'x'), QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return overlong.deliveries == 1; }));
+    EXPECT_TRUE(overlong.tokens.isEmpty());
+
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace morwick
