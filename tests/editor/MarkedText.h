@@ -1,0 +1,53 @@
+#pragma once
+
+#include "editor/EditPlan.h"
+#include "editor/TextEdit.h"
+#include "platform/text/Range.h"
+
+#include <QList>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace morwick {
+
+// Text with its carets written inline, so that a failing test shows both at
+// once: `|` is an empty caret, `[…]` a selection; several of each may appear.
+// A backslash takes the next character literally (`\|`, `\[`, `\]`, `\\`).
+struct MarkedText {
+    QString text;
+    QList<Range> carets;
+};
+
+MarkedText parseMarked(const QString& marked);
+QString printMarked(const QString& text, const QList<Range>& carets);
+
+// The text after the edits whose flags are set (all when no flags are given),
+// applied from the last to the first as the view does.
+QString applyEdits(const QString& text, const QList<TextEdit>& edits, const QList<bool>& applied = {});
+
+// The marked text after a whole plan, or "(nothing)" when there is no plan.
+QString printAfter(const QString& text, const std::optional<EditPlan>& plan);
+// The same with only the flagged edits made, as when the view refuses some.
+QString printAfter(const QString& text, const EditPlan& plan, const QList<bool>& applied);
+
+// Names the rows of a parameterised table after their `name` field.
+struct RowName {
+    template <class Param>
+    std::string operator()(const testing::TestParamInfo<Param>& info) const
+    {
+        return info.param.name;
+    }
+};
+
+} // namespace morwick
+
+// Lets gtest print QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
