@@ -10,6 +10,17 @@
 
 #include <cstdlib>
 
+// The sanitizers' defaults; variables in the environment still override them.
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" MORWICK_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
 int main(int argc, char** argv)
 {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/morwick-test-XXXXXX"));
