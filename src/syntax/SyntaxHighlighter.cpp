@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <vector>
 
 namespace morwick {
@@ -232,12 +233,15 @@ QList<SyntaxToken> SyntaxHighlighter::parse(QStringView html)
         return tokens;
 
     std::vector<std::optional<SyntaxKind>> stack;
-    std::optional<SyntaxKind> current;
+    // The current kind, kept as a flag and a value rather than an optional:
+    // GCC's release build misreads the optional as possibly uninitialised.
+    bool hasCurrent = false;
+    SyntaxKind current = SyntaxKind::keyword;
     qsizetype position = 0;
     qsizetype runStart = 0;
     const auto closeRun = [&] {
-        if (current && runStart < position)
-            tokens.append(SyntaxToken{runStart, position - runStart, *current});
+        if (hasCurrent && runStart < position)
+            tokens.append(SyntaxToken{runStart, position - runStart, current});
     };
 
     qsizetype i = 0;
@@ -281,13 +285,11 @@ QList<SyntaxToken> SyntaxHighlighter::parse(QStringView html)
         }
         // The innermost span with a kind decides: text in a kind-less span
         // nested inside a string is still string.
-        current.reset();
-        for (auto entry = stack.rbegin(); entry != stack.rend(); ++entry) {
-            if (*entry) {
-                current = *entry;
-                break;
-            }
-        }
+        const auto innermost =
+            std::find_if(stack.rbegin(), stack.rend(), [](const auto& entry) { return entry.has_value(); });
+        hasCurrent = innermost != stack.rend();
+        if (hasCurrent)
+            current = **innermost;
         runStart = position;
         i = close + 1;
     }
