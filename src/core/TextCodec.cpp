@@ -1,0 +1,434 @@
+#include "core/TextCodec.h"
+
+#include <QStringDecoder>
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace morwick::TextCodec {
+
+namespace {
+
+constexpr char16_t Undefined = 0xFFFF;
+
+struct EncodingInfo {
+    const char* standardName;
+    const char* icuName; // nullptr: not through ICU
+};
+
+// Indexed by TextEncoding.
+constexpr std::array<EncodingInfo, TextEncodingCount> Infos{{
+    {"UTF-8", nullptr},
+    {"UTF-16LE", nullptr},
+    {"UTF-16BE", nullptr},
+    {"UTF-32LE", nullptr},
+    {"UTF-32BE", nullptr},
+    {"ISO-8859-1", "ISO-8859-1"},
+    {"ISO-8859-2", "ISO-8859-2"},
+    {"ISO-8859-3", "ISO-8859-3"},
+    {"ISO-8859-4", "ISO-8859-4"},
+    {"ISO-8859-5", "ISO-8859-5"},
+    {"ISO-8859-6", "ISO-8859-6"},
+    {"ISO-8859-7", "ISO-8859-7"},
+    {"ISO-8859-8", "ISO-8859-8"},
+    {"ISO-8859-9", "ISO-8859-9"},
+    {"ISO-8859-10", "ISO-8859-10"},
+    {"ISO-8859-13", "ISO-8859-13"},
+    {"ISO-8859-14", "ISO-8859-14"},
+    {"ISO-8859-15", "ISO-8859-15"},
+    {"ISO-8859-16", nullptr},
+    {"windows-1250", "windows-1250"},
+    {"windows-1251", "windows-1251"},
+    {"windows-1252", "windows-1252"},
+    {"windows-1253", "windows-1253"},
+    {"windows-1254", "windows-1254"},
+    {"windows-1255", "windows-1255"},
+    {"windows-1256", "windows-1256"},
+    {"windows-1257", "windows-1257"},
+    {"windows-1258", "windows-1258"},
+    {"macintosh", "macintosh"},
+    {"x-mac-centraleurroman", "x-mac-centraleurroman"},
+    {"GB18030", "GB18030"},
+    {"KOI8-R", "KOI8-R"},
+    {"KOI8-U", "KOI8-U"},
+    {"IBM437", "IBM437"},
+    {"IBM862", "IBM862"},
+    {"IBM865", "IBM865"},
+    {"IBM866", "IBM866"},
+}};
+
+// ISO-8859-16 (Latin-10), bytes 0xA0 to 0xFF; below 0xA0 every byte is its
+// own code point, as in the other ISO-8859 parts.
+constexpr std::array<char16_t, 96> Latin10Upper{{
+    0x00A0, 0x0104, 0x0105, 0x0141, 0x20AC, 0x201E, 0x0160, 0x00A7,
+    0x0161, 0x00A9, 0x0218, 0x00AB, 0x0179, 0x00AD, 0x017A, 0x017B,
+    0x00B0, 0x00B1, 0x010C, 0x0142, 0x017D, 0x201D, 0x00B6, 0x00B7,
+    0x017E, 0x010D, 0x0219, 0x00BB, 0x0152, 0x0153, 0x0178, 0x017C,
+    0x00C0, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x0106, 0x00C6, 0x00C7,
+    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x00CC, 0x00CD, 0x00CE, 0x00CF,
+    0x0110, 0x0143, 0x00D2, 0x00D3, 0x00D4, 0x0150, 0x00D6, 0x015A,
+    0x0170, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x0118, 0x021A, 0x00DF,
+    0x00E0, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x0107, 0x00E6, 0x00E7,
+    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00ED, 0x00EE, 0x00EF,
+    0x0111, 0x0144, 0x00F2, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x015B,
+    0x0171, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x0119, 0x021B, 0x00FF,
+}};
+
+// Bytes that windows-1252 leaves unassigned.
+constexpr std::array<unsigned char, 5> Windows1252Holes{{0x81, 0x8D, 0x8F, 0x90, 0x9D}};
+
+struct UConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using ConverterPtr = std::unique_ptr<UConverter, UConverterCloser>;
+
+// A converter that stops at the first undefined sequence in either direction.
+ConverterPtr openStrictConverter(const char* icuName)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    ConverterPtr converter(ucnv_open(icuName, &status));
+    if (U_FAILURE(status) || !converter)
+        return nullptr;
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFallback(converter.get(), false);
+    if (U_FAILURE(status))
+        return nullptr;
+    return converter;
+}
+
+bool isSingleByte(TextEncoding encoding)
+{
+    return encoding >= TextEncoding::isoLatin1 && encoding != TextEncoding::gb18030;
+}
+
+// The byte -> UTF-16 table of a single-byte encoding, and its inverse, built
+// on first use.
+struct SingleByteTable {
+    std::array<char16_t, 256> toUnicode{};
+    std::vector<std::int16_t> fromUnicode; // 65536 entries, -1 where unmapped
+};
+
+void buildTable(SingleByteTable& table, TextEncoding encoding)
+{
+    table.toUnicode.fill(Undefined);
+    if (encoding == TextEncoding::isoLatin10) {
+        for (int b = 0; b < 0xA0; ++b)
+            table.toUnicode[b] = char16_t(b);
+        for (int b = 0xA0; b < 0x100; ++b)
+            table.toUnicode[b] = Latin10Upper[b - 0xA0];
+    } else if (ConverterPtr converter = openStrictConverter(Infos[int(encoding)].icuName)) {
+        for (int b = 0; b < 0x100; ++b) {
+            ucnv_reset(converter.get());
+            const char byte = char(b);
+            UChar out[4];
+            UErrorCode status = U_ZERO_ERROR;
+            const int32_t length = ucnv_toUChars(converter.get(), out, 4, &byte, 1, &status);
+            if (U_SUCCESS(status) && length == 1 && out[0] != Undefined)
+                table.toUnicode[b] = out[0];
+        }
+    }
+    if (encoding == TextEncoding::windows1252) {
+        for (unsigned char hole : Windows1252Holes)
+            table.toUnicode[hole] = Undefined;
+    }
+    table.fromUnicode.assign(0x10000, -1);
+    for (int b = 0; b < 0x100; ++b) {
+        const char16_t c = table.toUnicode[b];
+        if (c != Undefined && table.fromUnicode[c] < 0)
+            table.fromUnicode[c] = std::int16_t(b);
+    }
+}
+
+const SingleByteTable& tableFor(TextEncoding encoding)
+{
+    static std::array<SingleByteTable, TextEncodingCount> tables;
+    static std::array<std::once_flag, TextEncodingCount> once;
+    const int index = int(encoding);
+    std::call_once(once[index], [index] { buildTable(tables[index], TextEncoding(index)); });
+    return tables[index];
+}
+
+std::optional<QString> decodeSingleByte(QByteArrayView bytes, TextEncoding encoding)
+{
+    const auto& map = tableFor(encoding).toUnicode;
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char16_t c = map[in[i]];
+        if (c == Undefined) [[unlikely]]
+            return std::nullopt;
+        out[i] = c;
+    }
+    return text;
+}
+
+std::optional<QByteArray> encodeSingleByte(QStringView text, TextEncoding encoding)
+{
+    const auto& map = tableFor(encoding).fromUnicode;
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    const char16_t* in = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const std::int16_t b = map[in[i]];
+        if (b < 0)
+            return std::nullopt;
+        out[i] = char(b);
+    }
+    return bytes;
+}
+
+std::optional<QString> decodeWithIcu(QByteArrayView bytes, TextEncoding encoding)
+{
+    ConverterPtr converter = openStrictConverter(Infos[int(encoding)].icuName);
+    if (!converter)
+        return std::nullopt;
+    // No multi-byte encoding here yields more UTF-16 units than it had bytes.
+    QString text(bytes.size() + 2, Qt::Uninitialized);
+    UChar* target = reinterpret_cast<UChar*>(text.data());
+    UChar* const targetStart = target;
+    const char* source = bytes.data();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter.get(), &target, targetStart + text.size(), &source, bytes.data() + bytes.size(),
+        nullptr, true, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    text.truncate(target - targetStart);
+    return text;
+}
+
+std::optional<QByteArray> encodeWithIcu(QStringView text, TextEncoding encoding)
+{
+    ConverterPtr converter = openStrictConverter(Infos[int(encoding)].icuName);
+    if (!converter)
+        return std::nullopt;
+    QByteArray bytes(text.size() * ucnv_getMaxCharSize(converter.get()) + 4, Qt::Uninitialized);
+    char* target = bytes.data();
+    const UChar* source = reinterpret_cast<const UChar*>(text.utf16());
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_fromUnicode(converter.get(), &target, bytes.data() + bytes.size(), &source, source + text.size(),
+        nullptr, true, &status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    bytes.truncate(target - bytes.data());
+    return bytes;
+}
+
+enum class ByteOrder { little, big };
+
+char16_t readUnit16(const unsigned char* p, ByteOrder order)
+{
+    return order == ByteOrder::little ? char16_t(p[0] | (p[1] << 8)) : char16_t((p[0] << 8) | p[1]);
+}
+
+std::optional<QString> decodeUtf16(QByteArrayView bytes, ByteOrder order)
+{
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    const qsizetype count = bytes.size() / 2;
+    QString text(count, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (qsizetype i = 0; i < count; ++i)
+        out[i] = readUnit16(in + 2 * i, order);
+    // Every high surrogate needs a low one right after it, and no low one may
+    // stand alone.
+    for (qsizetype i = 0; i < count; ++i) {
+        const char16_t c = out[i];
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= count || !QChar::isLowSurrogate(out[i + 1]))
+                return std::nullopt;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+QByteArray encodeUtf16(QStringView text, ByteOrder order)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+    const char16_t* in = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = in[i];
+        const unsigned char low = c & 0xFF;
+        const unsigned char high = c >> 8;
+        out[2 * i] = order == ByteOrder::little ? low : high;
+        out[2 * i + 1] = order == ByteOrder::little ? high : low;
+    }
+    return bytes;
+}
+
+std::optional<QString> decodeUtf32(QByteArrayView bytes, ByteOrder order)
+{
+    if (bytes.size() % 4 != 0)
+        return std::nullopt;
+    QString text;
+    text.reserve(bytes.size() / 4);
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (qsizetype i = 0; i < bytes.size(); i += 4) {
+        const unsigned char* p = in + i;
+        const char32_t c = order == ByteOrder::little
+            ? char32_t(p[0]) | char32_t(p[1]) << 8 | char32_t(p[2]) << 16 | char32_t(p[3]) << 24
+            : char32_t(p[3]) | char32_t(p[2]) << 8 | char32_t(p[1]) << 16 | char32_t(p[0]) << 24;
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return std::nullopt;
+        if (QChar::requiresSurrogates(c)) {
+            text.append(QChar(QChar::highSurrogate(c)));
+            text.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            text.append(QChar(char16_t(c)));
+        }
+    }
+    return text;
+}
+
+std::optional<QByteArray> encodeUtf32(QStringView text, ByteOrder order)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 4);
+    const char16_t* in = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = in[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(in[i + 1])) {
+            c = QChar::surrogateToUcs4(char16_t(c), in[i + 1]);
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            return std::nullopt; // a lone surrogate is no code point
+        }
+        const char b[4] = {char(c & 0xFF), char((c >> 8) & 0xFF), char((c >> 16) & 0xFF), char(c >> 24)};
+        if (order == ByteOrder::little) {
+            bytes.append(b, 4);
+        } else {
+            const char r[4] = {b[3], b[2], b[1], b[0]};
+            bytes.append(r, 4);
+        }
+    }
+    return bytes;
+}
+
+std::optional<QString> decodeUtf8(QByteArrayView bytes)
+{
+    if (!isValidUtf8(bytes))
+        return std::nullopt;
+    // Keep a leading U+FEFF: the caller decides about byte-order marks, and
+    // Qt's decoder would otherwise swallow one.
+    QStringDecoder decoder(QStringConverter::Utf8,
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const unsigned char* const end = p + bytes.size();
+    while (p < end) {
+        // Skip ASCII eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p >= end)
+            break;
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            ++p;
+            continue;
+        }
+        int trailing = 0;
+        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            trailing = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            trailing = 2;
+            if (lead == 0xE0)
+                low = 0xA0; // no overlong forms
+            else if (lead == 0xED)
+                high = 0x9F; // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            trailing = 3;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F; // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (end - p <= trailing)
+            return false;
+        if (p[1] < low || p[1] > high)
+            return false;
+        for (int k = 2; k <= trailing; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        }
+        p += trailing + 1;
+    }
+    return true;
+}
+
+std::optional<QString> decode(QByteArrayView bytes, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::utf8:
+        return decodeUtf8(bytes);
+    case TextEncoding::utf16LittleEndian:
+        return decodeUtf16(bytes, ByteOrder::little);
+    case TextEncoding::utf16BigEndian:
+        return decodeUtf16(bytes, ByteOrder::big);
+    case TextEncoding::utf32LittleEndian:
+        return decodeUtf32(bytes, ByteOrder::little);
+    case TextEncoding::utf32BigEndian:
+        return decodeUtf32(bytes, ByteOrder::big);
+    default:
+        break;
+    }
+    if (isSingleByte(encoding))
+        return decodeSingleByte(bytes, encoding);
+    return decodeWithIcu(bytes, encoding);
+}
+
+std::optional<QByteArray> encode(QStringView text, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::utf8:
+        return text.toUtf8();
+    case TextEncoding::utf16LittleEndian:
+        return encodeUtf16(text, ByteOrder::little);
+    case TextEncoding::utf16BigEndian:
+        return encodeUtf16(text, ByteOrder::big);
+    case TextEncoding::utf32LittleEndian:
+        return encodeUtf32(text, ByteOrder::little);
+    case TextEncoding::utf32BigEndian:
+        return encodeUtf32(text, ByteOrder::big);
+    default:
+        break;
+    }
+    if (isSingleByte(encoding))
+        return encodeSingleByte(text, encoding);
+    return encodeWithIcu(text, encoding);
+}
+
+QString standardName(TextEncoding encoding)
+{
+    return QString::fromLatin1(Infos[int(encoding)].standardName);
+}
+
+} // namespace morwick::TextCodec

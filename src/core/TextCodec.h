@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/TextEncoding.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace morwick {
+
+// Exact conversion between bytes and text in one TextEncoding. Decoding fails
+// (gives nothing) on any byte sequence the encoding does not define; encoding
+// fails on any character the encoding cannot hold. Nothing is ever replaced
+// or dropped, and no byte-order mark is added or removed: a mark at the start
+// of the bytes decodes as U+FEFF like any other character.
+//
+// The single-byte encodings decode through a 256-entry table taken once from
+// ICU's converter, so a 50 MB file costs one table lookup per byte. Two
+// entries differ from ICU on purpose: windows-1252 leaves 0x81, 0x8D, 0x8F,
+// 0x90 and 0x9D undefined (ICU maps them to C1 controls, which would make
+// every byte string decodable as windows-1252), and ISO-8859-16, which ICU
+// lacks, comes from our own table. Thread-safe.
+namespace TextCodec {
+
+std::optional<QString> decode(QByteArrayView bytes, TextEncoding encoding);
+std::optional<QByteArray> encode(QStringView text, TextEncoding encoding);
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no
+// truncated sequence at the end. NUL bytes are valid.
+bool isValidUtf8(QByteArrayView bytes);
+
+// The encoding's standard character-set name ("windows-1252", "UTF-16LE").
+QString standardName(TextEncoding encoding);
+
+} // namespace TextCodec
+
+} // namespace morwick
