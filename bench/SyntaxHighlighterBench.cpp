@@ -1,0 +1,266 @@
+// Syntax colouring speed: the synchronous highlighter on a 2,000-line C++
+// file, a 2,000-line Python file and a 400,000-character file, and how long
+// the GUI thread is busy when a 400,000-character file is re-coloured in the
+// background while the user types.
+#include "syntax/BackgroundHighlighter.h"
+#include "syntax/SyntaxHighlighter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+using namespace morwick;
+
+namespace {
+
+// A plausible C++ source of `lines` lines: classes, functions, loops,
+// strings, numbers and comments.
+QString cppSource(int lines)
+{
+    static const char* const pattern[] = {
+        "// Accumulates the weighted values of bucket %1.",
+        "template <typename T>",
+        "class Bucket%1 final : public Base {",
+        "public:",
+        "    explicit Bucket%1(std::vector<T> values) : m_values(std::move(values)) {}",
+        "    double weighted(double factor = 1.5) const",
+        "    {",
+        "        double total = 0.0;",
+        "        for (std::size_t i = 0; i < m_values.size(); ++i) {",
+        "            if (m_values[i] > 0x%1 && factor != 0)",
+        "                total += static_cast<double>(m_values[i]) * factor; /* scaled */",
+        "        }",
+        "        std::printf(\"bucket %1: %f\\n\", total);",
+        "        return total;",
+        "    }",
+        "",
+        "private:",
+        "    std::vector<T> m_values;",
+        "};",
+        "",
+    };
+    QString text;
+    int block = 0;
+    while (true) {
+        for (const char* line : pattern) {
+            if (lines-- == 0)
+                return text;
+            text += QString::fromLatin1(line).replace(QStringLiteral("%1"), QString::number(block)) + u'\n';
+        }
+        ++block;
+    }
+}
+
+QString pythonSource(int lines)
+{
+    static const char* const pattern[] = {
+        "@dataclass",
+        "class Record%1(BaseModel):",
+        "    \"\"\"A stored record, number %1.\"\"\"",
+        "    name: str = 'record-%1'",
+        "    count: int = %1",
+        "",
+        "    def total(self, factor: float = 2.5) -> float:",
+        "        # weigh each value",
+        "        result = 0.0",
+        "        for index, value in enumerate(self.values):",
+        "            if value is not None and index % 2 == 0:",
+        "                result += value * factor",
+        "        return round(result, 3)",
+        "",
+        "    async def save(self, path=f\"/tmp/{%1}.json\"):",
+        "        with open(path, 'w') as handle:",
+        "            await write(handle, self.to_json())",
+        "        return True",
+        "",
+        "",
+    };
+    QString text;
+    int block = 0;
+    while (true) {
+        for (const char* line : pattern) {
+            if (lines-- == 0)
+                return text;
+            text += QString::fromLatin1(line).replace(QStringLiteral("%1"), QString::number(block)) + u'\n';
+        }
+        ++block;
+    }
+}
+
+// C++ of exactly `length` characters: the largest file that is coloured.
+QString cppOfLength(qsizetype length)
+{
+    QString text = cppSource(20000);
+    text.truncate(length);
+    return text;
+}
+
+void tokensBenchmark(benchmark::State& state, const QString& text, const QString& language)
+{
+    SyntaxHighlighter& highlighter = SyntaxHighlighter::shared();
+    qsizetype count = 0;
+    for (auto _ : state) {
+        const QList<SyntaxToken> tokens = highlighter.tokens(text, language);
+        count = tokens.size();
+        benchmark::DoNotOptimize(tokens.constData());
+    }
+    state.counters["chars"] = static_cast<double>(text.size());
+    state.counters["tokens"] = static_cast<double>(count);
+}
+
+void BM_Tokens_Cpp2000Lines(benchmark::State& state)
+{
+    tokensBenchmark(state, cppSource(2000), QStringLiteral("cpp"));
+}
+BENCHMARK(BM_Tokens_Cpp2000Lines)->Unit(benchmark::kMillisecond);
+
+void BM_Tokens_Python2000Lines(benchmark::State& state)
+{
+    tokensBenchmark(state, pythonSource(2000), QStringLiteral("python"));
+}
+BENCHMARK(BM_Tokens_Python2000Lines)->Unit(benchmark::kMillisecond);
+
+void BM_Tokens_400000Chars(benchmark::State& state)
+{
+    tokensBenchmark(state, cppOfLength(SyntaxHighlighter::maximumLength), QStringLiteral("cpp"));
+}
+BENCHMARK(BM_Tokens_400000Chars)->Unit(benchmark::kMillisecond);
+
+// What the editor view does with the runs on the GUI thread: one coloured
+// range per run, the colour of each kind looked up in a table built once.
+struct ColouredRun {
+    qsizetype location;
+    qsizetype length;
+    QColor colour;
+};
+
+std::vector<ColouredRun> colouredRuns(const QList<SyntaxToken>& tokens, qsizetype textLength)
+{
+    static const std::array<QColor, 6> colours = {QColor(0xAD3DA4), QColor(0xD12F1B), QColor(0x707F8C),
+                                                  QColor(0x272AD8), QColor(0x3E8087), QColor(0x804FB8)};
+    std::vector<ColouredRun> runs;
+    runs.reserve(static_cast<size_t>(tokens.size()));
+    for (const SyntaxToken& token : tokens) {
+        if (token.end() > textLength)
+            continue;
+        runs.push_back({token.location, token.length, colours[static_cast<size_t>(token.kind)]});
+    }
+    return runs;
+}
+
+qint64 elapsedSince(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed();
+}
+
+// One re-colour cycle per iteration of a 400,000-character file that is
+// being edited: a keystroke, the debounced request (snapshot and hand-off),
+// and the result back on the GUI thread. On every other iteration the user
+// types again while the worker is busy, so the result is stale and dropped;
+// otherwise the runs are turned into coloured ranges. The reported time is
+// the GUI thread's busy time per cycle; "max_gui_slice_ms" is the longest
+// single stretch the GUI thread spent on colouring (or on a keystroke that
+// had to copy the text away from the worker's snapshot).
+void BM_RecolourWhileTyping_400000Chars(benchmark::State& state)
+{
+    QString text = cppOfLength(SyntaxHighlighter::maximumLength - 1000);
+    QObject view;
+    quint64 generation = 0;
+    BackgroundHighlighter& background = BackgroundHighlighter::shared();
+
+    qint64 delivered = 0;
+    qint64 sliceNs = 0;
+    QElapsedTimer deliveryTimer;
+    std::vector<ColouredRun> applied;
+    const auto request = [&] {
+        const quint64 snapshot = generation;
+        background.highlight(
+            &view, text, QStringLiteral("cpp"),
+            [&, snapshot] {
+                deliveryTimer.start();
+                const bool current = generation == snapshot;
+                if (!current) {
+                    sliceNs = elapsedSince(deliveryTimer);
+                    ++delivered;
+                }
+                return current;
+            },
+            [&](QList<SyntaxToken> tokens) {
+                applied = colouredRuns(tokens, text.size());
+                sliceNs = elapsedSince(deliveryTimer);
+                ++delivered;
+            });
+    };
+    const auto waitForDelivery = [&](qint64 count) {
+        while (delivered < count)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    };
+    const auto type = [&](qsizetype position) {
+        text.insert(position, u'x');
+        ++generation;
+    };
+
+    // The worker's context loads its script on the first request.
+    request();
+    waitForDelivery(1);
+
+    qint64 maxSliceNs = 0;
+    qint64 maxRequestNs = 0;
+    qint64 maxApplyNs = 0;
+    qint64 maxKeystrokeNs = 0;
+    qint64 runs = 0;
+    qint64 iteration = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        type(text.size() / 2);
+
+        timer.start();
+        request();
+        const qint64 requestNs = elapsedSince(timer);
+
+        qint64 keystrokeNs = 0;
+        const bool typesMeanwhile = iteration++ % 2 == 1;
+        if (typesMeanwhile) {
+            timer.start();
+            type(text.size() / 3);
+            keystrokeNs = elapsedSince(timer);
+        }
+        waitForDelivery(delivered + 1);
+        if (!typesMeanwhile) {
+            runs = static_cast<qint64>(applied.size());
+            maxApplyNs = std::max(maxApplyNs, sliceNs);
+        }
+
+        maxRequestNs = std::max(maxRequestNs, requestNs);
+        maxKeystrokeNs = std::max(maxKeystrokeNs, keystrokeNs);
+        maxSliceNs = std::max({maxSliceNs, requestNs, sliceNs, keystrokeNs});
+        state.SetIterationTime(static_cast<double>(requestNs + sliceNs + keystrokeNs) / 1e9);
+        text.truncate(SyntaxHighlighter::maximumLength - 1000);
+        ++generation;
+    }
+    state.counters["max_gui_slice_ms"] = static_cast<double>(maxSliceNs) / 1e6;
+    state.counters["max_request_ms"] = static_cast<double>(maxRequestNs) / 1e6;
+    state.counters["max_apply_ms"] = static_cast<double>(maxApplyNs) / 1e6;
+    state.counters["max_keystroke_ms"] = static_cast<double>(maxKeystrokeNs) / 1e6;
+    state.counters["runs"] = static_cast<double>(runs);
+}
+BENCHMARK(BM_RecolourWhileTyping_400000Chars)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
