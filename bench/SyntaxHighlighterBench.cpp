@@ -132,6 +132,31 @@ void BM_Tokens_400000Chars(benchmark::State& state)
 }
 BENCHMARK(BM_Tokens_400000Chars)->Unit(benchmark::kMillisecond);
 
+// Reading the HTML alone, without the script: about a megabyte of spans,
+// references and plain text, as highlight.js returns for 400,000 characters.
+void BM_Parse_HtmlOf400000Chars(benchmark::State& state)
+{
+    const QString line = QStringLiteral(
+        "<span class=\"hljs-keyword\">for</span> (<span class=\"hljs-type\">int</span> i = <span "
+        "class=\"hljs-number\">0</span>; i &lt; n; ++i) <span class=\"hljs-string\">&quot;a<span "
+        "class=\"hljs-subst\">${b}</span>&quot;</span> <span class=\"hljs-comment\">// x &amp; y</span>\n");
+    QString html;
+    qsizetype decoded = 0;
+    while (decoded < SyntaxHighlighter::maximumLength) {
+        html += line;
+        decoded += 45; // the line's length once decoded
+    }
+    qsizetype count = 0;
+    for (auto _ : state) {
+        const QList<SyntaxToken> tokens = SyntaxHighlighter::parse(html);
+        count = tokens.size();
+        benchmark::DoNotOptimize(tokens.constData());
+    }
+    state.counters["html_chars"] = static_cast<double>(html.size());
+    state.counters["tokens"] = static_cast<double>(count);
+}
+BENCHMARK(BM_Parse_HtmlOf400000Chars)->Unit(benchmark::kMillisecond);
+
 // What the editor view does with the runs on the GUI thread: one coloured
 // range per run, the colour of each kind looked up in a table built once.
 struct ColouredRun {
