@@ -21,7 +21,7 @@ public:
                                                 static_cast<size_t>(text.size())))
     {
     }
-    explicit ScriptString(const char* latin1) : m_string(JSStringCreateWithUTF8CString(latin1)) {}
+    explicit ScriptString(const char* name) : m_string(JSStringCreateWithUTF8CString(name)) {}
     ~ScriptString() { JSStringRelease(m_string); }
     ScriptString(const ScriptString&) = delete;
     ScriptString& operator=(const ScriptString&) = delete;
