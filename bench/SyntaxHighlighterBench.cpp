@@ -179,19 +179,19 @@ std::vector<ColouredRun> colouredRuns(const QList<SyntaxToken>& tokens, qsizetyp
     return runs;
 }
 
-qint64 elapsedSince(const QElapsedTimer& timer)
-{
-    return timer.nsecsElapsed();
-}
-
 // One re-colour cycle per iteration of a 400,000-character file that is
 // being edited: a keystroke, the debounced request (snapshot and hand-off),
 // and the result back on the GUI thread. On every other iteration the user
 // types again while the worker is busy, so the result is stale and dropped;
-// otherwise the runs are turned into coloured ranges. The reported time is
-// the GUI thread's busy time per cycle; "max_gui_slice_ms" is the longest
-// single stretch the GUI thread spent on colouring (or on a keystroke that
-// had to copy the text away from the worker's snapshot).
+// otherwise the runs are turned into coloured ranges.
+//
+// The GUI thread's stretches are timed where they happen: the request call;
+// the whole event-loop turn that delivers the result (the stale check,
+// building the runs, and freeing the snapshot and the result); and a
+// keystroke that lands while the worker still holds the snapshot (the text
+// is copied away from it). The loop turns without waiting, so a delivery
+// turn holds nothing but the delivery. The reported time is the GUI thread's
+// busy time per cycle; "max_gui_slice_ms" is the longest single stretch.
 void BM_RecolourWhileTyping_400000Chars(benchmark::State& state)
 {
     QString text = cppOfLength(SyntaxHighlighter::maximumLength - 1000);
@@ -200,31 +200,38 @@ void BM_RecolourWhileTyping_400000Chars(benchmark::State& state)
     BackgroundHighlighter& background = BackgroundHighlighter::shared();
 
     qint64 delivered = 0;
-    qint64 sliceNs = 0;
-    QElapsedTimer deliveryTimer;
+    qint64 applyNs = 0;
+    QElapsedTimer applyTimer;
     std::vector<ColouredRun> applied;
     const auto request = [&] {
         const quint64 snapshot = generation;
         background.highlight(
             &view, text, QStringLiteral("cpp"),
             [&, snapshot] {
-                deliveryTimer.start();
-                const bool current = generation == snapshot;
-                if (!current) {
-                    sliceNs = elapsedSince(deliveryTimer);
-                    ++delivered;
-                }
-                return current;
+                if (generation == snapshot)
+                    return true;
+                ++delivered;
+                return false;
             },
             [&](QList<SyntaxToken> tokens) {
+                applyTimer.start();
                 applied = colouredRuns(tokens, text.size());
-                sliceNs = elapsedSince(deliveryTimer);
+                applyNs = applyTimer.nsecsElapsed();
                 ++delivered;
             });
     };
-    const auto waitForDelivery = [&](qint64 count) {
-        while (delivered < count)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Turns the event loop until the next delivery; the time of the turn
+    // that delivered it.
+    QElapsedTimer turnTimer;
+    const auto waitForDelivery = [&] {
+        const qint64 expected = delivered + 1;
+        for (;;) {
+            turnTimer.start();
+            QCoreApplication::processEvents();
+            const qint64 turnNs = turnTimer.nsecsElapsed();
+            if (delivered >= expected)
+                return turnNs;
+        }
     };
     const auto type = [&](qsizetype position) {
         text.insert(position, u'x');
@@ -233,10 +240,11 @@ void BM_RecolourWhileTyping_400000Chars(benchmark::State& state)
 
     // The worker's context loads its script on the first request.
     request();
-    waitForDelivery(1);
+    waitForDelivery();
 
     qint64 maxSliceNs = 0;
     qint64 maxRequestNs = 0;
+    qint64 maxDeliveryNs = 0;
     qint64 maxApplyNs = 0;
     qint64 maxKeystrokeNs = 0;
     qint64 runs = 0;
@@ -247,30 +255,32 @@ void BM_RecolourWhileTyping_400000Chars(benchmark::State& state)
 
         timer.start();
         request();
-        const qint64 requestNs = elapsedSince(timer);
+        const qint64 requestNs = timer.nsecsElapsed();
 
         qint64 keystrokeNs = 0;
         const bool typesMeanwhile = iteration++ % 2 == 1;
         if (typesMeanwhile) {
             timer.start();
             type(text.size() / 3);
-            keystrokeNs = elapsedSince(timer);
+            keystrokeNs = timer.nsecsElapsed();
         }
-        waitForDelivery(delivered + 1);
+        const qint64 deliveryNs = waitForDelivery();
         if (!typesMeanwhile) {
             runs = static_cast<qint64>(applied.size());
-            maxApplyNs = std::max(maxApplyNs, sliceNs);
+            maxApplyNs = std::max(maxApplyNs, applyNs);
         }
 
         maxRequestNs = std::max(maxRequestNs, requestNs);
+        maxDeliveryNs = std::max(maxDeliveryNs, deliveryNs);
         maxKeystrokeNs = std::max(maxKeystrokeNs, keystrokeNs);
-        maxSliceNs = std::max({maxSliceNs, requestNs, sliceNs, keystrokeNs});
-        state.SetIterationTime(static_cast<double>(requestNs + sliceNs + keystrokeNs) / 1e9);
+        maxSliceNs = std::max({maxSliceNs, requestNs, deliveryNs, keystrokeNs});
+        state.SetIterationTime(static_cast<double>(requestNs + deliveryNs + keystrokeNs) / 1e9);
         text.truncate(SyntaxHighlighter::maximumLength - 1000);
         ++generation;
     }
     state.counters["max_gui_slice_ms"] = static_cast<double>(maxSliceNs) / 1e6;
     state.counters["max_request_ms"] = static_cast<double>(maxRequestNs) / 1e6;
+    state.counters["max_delivery_ms"] = static_cast<double>(maxDeliveryNs) / 1e6;
     state.counters["max_apply_ms"] = static_cast<double>(maxApplyNs) / 1e6;
     state.counters["max_keystroke_ms"] = static_cast<double>(maxKeystrokeNs) / 1e6;
     state.counters["runs"] = static_cast<double>(runs);
