@@ -44,6 +44,16 @@ struct RowName {
     }
 };
 
+inline void PrintTo(const Range& r, std::ostream* os)
+{
+    *os << "(" << r.loc << ", " << r.len << ")";
+}
+
+inline void PrintTo(const TextEdit& e, std::ostream* os)
+{
+    *os << "(" << e.range.loc << ", " << e.range.len << ") -> \"" << e.replacement.toStdString() << '"';
+}
+
 } // namespace morwick
 
 // Lets gtest print QStrings in failure messages.
