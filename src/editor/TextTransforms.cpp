@@ -1,5 +1,6 @@
 #include "editor/TextTransforms.h"
 
+#include <QLocale>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -76,6 +77,8 @@ QString capitalised(const QString& word)
 // it); then a hyphenated compound keeps only its first part capitalised.
 QString titleCased(const QString& s)
 {
+    // Capitalising follows the user's locale (a Turkish "i" becomes "İ").
+    const QLocale locale;
     const QStringList characters = graphemes(s);
     QStringList out;
     bool inWord = false;
@@ -86,7 +89,7 @@ QString titleCased(const QString& s)
         const bool apostrophe = (first == U'\'' || first == U'\u2019') && inWord && i + 1 < characters.size()
             && QChar::isLetter(firstCodePoint(characters[i + 1]));
         if (wordy) {
-            out.append(inWord ? c.toLower() : c.toUpper());
+            out.append(inWord ? locale.toLower(c) : locale.toUpper(c));
             inWord = true;
         } else {
             out.append(c);
@@ -95,7 +98,7 @@ QString titleCased(const QString& s)
     }
     for (qsizetype i = 2; i < out.size(); ++i) {
         if (out[i - 1] == QStringLiteral("-") && isCompoundPart(out[i - 2]) && isCompoundPart(out[i]))
-            out[i] = out[i].toLower();
+            out[i] = locale.toLower(out[i]);
     }
     return out.join(QString());
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+
 using namespace morwick;
 using namespace morwick::TextTransforms;
 
@@ -135,6 +137,24 @@ TEST(ConvertCase, RefusedEditLeavesItsRangeAndShiftsNothing)
     // it was, and the second is not shifted by a growth that did not happen.
     EXPECT_EQ(printAfter(input.text, *plan, {false, true}), QString::fromUtf8("[\xC3\x9F] [SS]"));
     EXPECT_EQ(printAfter(input.text, *plan, {true, false}), QString::fromUtf8("[SS] [\xC3\x9F]"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TitleCase, FollowsTheUsersLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const QString result = converted(QStringLiteral("istanbul"), Conversion::titleCase);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(result, QString::fromUtf8("\xC4\xB0stanbul"));
+    // Upper case is the Unicode default mapping, whatever the locale.
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    const QString upper = converted(QStringLiteral("i"), Conversion::upperCase);
+    QLocale::setDefault(saved);
+    EXPECT_EQ(upper, QStringLiteral("I"));
 }
 
 } // namespace
