@@ -1,6 +1,7 @@
 #include "editor/CommentSyntax.h"
 
 #include "editor/LineOperations.h"
+#include "syntax/SyntaxLanguage.h"
 
 #include <algorithm>
 
@@ -90,18 +91,24 @@ const QHash<QString, Tokens>& byExtension()
     return table;
 }
 
-std::optional<Tokens> tokens(const QString& fileName, const std::optional<QString>& languageIdentifier)
+std::optional<Tokens> tokens(const std::optional<QString>& filePath)
 {
-    const QString name = fileName.section(u'/', -1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot > 0 && dot + 1 < name.size()) {
-        const auto hit = byExtension().constFind(name.mid(dot + 1).toLower());
+    if (!filePath)
+        return std::nullopt;
+    const QString extension = SyntaxLanguage::pathExtension(*filePath).toLower();
+    if (!extension.isEmpty()) {
+        const auto hit = byExtension().constFind(extension);
         if (hit != byExtension().constEnd())
             return *hit;
     }
-    if (!languageIdentifier)
+    return tokensForLanguage(SyntaxLanguage::identifier(filePath, std::nullopt));
+}
+
+std::optional<Tokens> tokensForLanguage(const std::optional<QString>& identifier)
+{
+    if (!identifier)
         return std::nullopt;
-    const auto hit = byLanguage().constFind(*languageIdentifier);
+    const auto hit = byLanguage().constFind(*identifier);
     if (hit == byLanguage().constEnd())
         return std::nullopt;
     return *hit;

@@ -54,8 +54,11 @@ const QHash<QString, Tokens>& byLanguage();
 const QHash<QString, Tokens>& byExtension();
 
 // The tokens of a file: by its extension first, then by the language
-// identified from its name alone. None without either.
-std::optional<Tokens> tokens(const QString& fileName, const std::optional<QString>& languageIdentifier);
+// identified from its name alone (never from its text, nor from the language
+// the user chose). None for an untitled document or an unknown language.
+std::optional<Tokens> tokens(const std::optional<QString>& filePath);
+// The tokens of a language identifier, if it has any.
+std::optional<Tokens> tokensForLanguage(const std::optional<QString>& identifier);
 
 // Line-wise edits at every touched line that has content, in ascending order:
 // all removed when every such line is commented, otherwise every line gets a

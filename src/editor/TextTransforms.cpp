@@ -154,13 +154,15 @@ QString rebuilt(const QString& s, Conversion conversion)
     }
 }
 
-// Clamped to the text, sorted by start then length, and merged where they
-// overlap or touch (two touching selections stay apart).
+// Without ranges that stand for none, clamped to the text, sorted by start
+// then length, and merged where they overlap or touch (two touching
+// selections stay apart).
 QList<Range> normalized(QList<Range> ranges, int length)
 {
+    ranges.removeIf([](Range r) { return r.isNotFound(); });
     for (Range& r : ranges) {
         const int s = std::clamp(r.loc, 0, length);
-        const int e = std::clamp(r.end(), s, length);
+        const int e = std::clamp(int(std::min<qint64>(qint64(r.loc) + r.len, length)), s, length);
         r = Range::fromBounds(s, e);
     }
     std::stable_sort(ranges.begin(), ranges.end(),

@@ -11,7 +11,7 @@ namespace {
 
 std::optional<Tokens> language(const char* identifier)
 {
-    return tokens(QString(), QString::fromLatin1(identifier));
+    return tokensForLanguage(QString::fromLatin1(identifier));
 }
 
 TEST(CommentTokens, ByLanguageIdentifier)
@@ -33,13 +33,18 @@ TEST(CommentTokens, ByLanguageIdentifier)
     EXPECT_EQ(byLanguage().size(), 33);
 }
 
-TEST(CommentTokens, ExtensionComesBeforeLanguage)
+TEST(CommentTokens, ByFileExtensionThenLanguageOfTheName)
 {
-    EXPECT_EQ(tokens(QStringLiteral("/p/Cargo.toml"), std::nullopt), (Tokens{QStringLiteral("#"), std::nullopt}));
-    EXPECT_EQ(tokens(QStringLiteral("/p/SETTINGS.TOML"), QStringLiteral("ini")), (Tokens{QStringLiteral("#"), std::nullopt}));
-    EXPECT_EQ(tokens(QStringLiteral("/p/a.json"), QStringLiteral("json")), std::nullopt);
-    EXPECT_EQ(tokens(QString(), std::nullopt), std::nullopt); // untitled
-    EXPECT_EQ(tokens(QStringLiteral("/p/.toml"), std::nullopt), std::nullopt);
+    const Tokens hash{QStringLiteral("#"), std::nullopt};
+    EXPECT_EQ(tokens(QStringLiteral("/p/Cargo.toml")), hash); // no language, but an extension entry
+    EXPECT_EQ(tokens(QStringLiteral("/p/SETTINGS.TOML")), hash);
+    EXPECT_EQ(tokens(QStringLiteral("/p/Main.java")), language("java"));
+    EXPECT_EQ(tokens(QStringLiteral("/p/script.py")), language("python"));
+    EXPECT_EQ(tokens(QStringLiteral("/p/Makefile")), language("makefile"));
+    EXPECT_EQ(tokens(QStringLiteral("/p/a.json")), std::nullopt);
+    EXPECT_EQ(tokens(QStringLiteral("/p/a.diff")), std::nullopt);
+    EXPECT_EQ(tokens(QStringLiteral("/p/notes.unknown")), std::nullopt);
+    EXPECT_EQ(tokens(std::nullopt), std::nullopt); // untitled
 }
 
 struct CommentRow {
