@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ToggleComment, testing::Values(
     CommentRow{"tab_stepped_over_when_it_passes_the_column", "java", line, "[\ta\n  b]", "[\t// a\n  // b]", "Toggle Comment"},
     CommentRow{"two_carets_on_one_line_toggle_it_once", "java", line, "a|b|", "// a|b|", "Toggle Comment"},
     CommentRow{"surrogate_pair_line", "java", line, "\xF0\x9F\x98\x80|", "// \xF0\x9F\x98\x80|", "Toggle Comment"},
+    CommentRow{"combining_mark_at_line_start_is_content", "java", line, "\xCC\x81" "a|", "// \xCC\x81" "a|", "Toggle Comment"},
     CommentRow{"only_blank_lines_do_nothing", "java", line, "  |\n", "(nothing)"},
     CommentRow{"empty_document_does_nothing", "java", line, "|", "(nothing)"},
     CommentRow{"hash_languages", "python", line, "x = 1|", "# x = 1|", "Toggle Comment"},

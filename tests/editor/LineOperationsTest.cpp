@@ -90,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DuplicateLines, testing::Values(
     Row{"two_carets_on_one_line_copy_it_once", "a|b|c\nx", "abc\na|b|c\nx", "Duplicate Line"},
     Row{"carets_on_two_lines_each_copy_their_line", "a|\nb|", "a\na|\nb\nb|", "Duplicate Line"},
     Row{"caret_and_selection_copies_at_one_place_keep_their_order", "|a[\n]b", "a\n|a\n[\n]b", "Duplicate Line"},
+    Row{"combining_mark_line_keeps_caret_after_the_mark", "e\xCC\x81|x", "e\xCC\x81x\ne\xCC\x81|x", "Duplicate Line"},
     Row{"surrogate_pair_line_copied_whole", "\xF0\x9F\x98\x80|", "\xF0\x9F\x98\x80\n\xF0\x9F\x98\x80|", "Duplicate Line"}),
     RowName());
 

@@ -124,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ConvertCase, testing::Values(
     CaseRow{"two_carets_in_one_word_merge", "f|o|o", Conversion::upperCase, "[FOO]"},
     CaseRow{"caret_word_merges_with_touching_selection", "[ab]|c", Conversion::upperCase, "[ABC]"},
     CaseRow{"unchanged_range_stays_selected_beside_changed_one", "[ABC] d|ef", Conversion::upperCase, "[ABC] [DEF]"},
-    CaseRow{"selection_over_lines", "[foo bar\nbaz]", Conversion::titleCase, "[Foo Bar\nBaz]"}),
+    CaseRow{"selection_over_lines", "[foo bar\nbaz]", Conversion::titleCase, "[Foo Bar\nBaz]"},
+    CaseRow{"combining_mark_belongs_to_the_word", "cafe\xCC\x81|", Conversion::upperCase, "[CAFE\xCC\x81]"},
+    CaseRow{"combining_mark_kept_in_snake_case", "cafe\xCC\x81" "Au|Lait", Conversion::snakeCase, "[cafe\xCC\x81_au_lait]"}),
     RowName());
 
 TEST(ConvertCase, RefusedEditLeavesItsRangeAndShiftsNothing)
