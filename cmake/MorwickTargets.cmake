@@ -21,10 +21,10 @@ function(morwick_common target)
   target_precompile_headers(${target} REUSE_FROM morwick_pch)
 endfunction()
 
-# morwick_library(NAME folder [EXCLUDE subfolder...] DEPS ...): a static
-# library of every source in src/<folder> (recursively, less the excluded
-# subfolders, which are libraries of their own), re-globbed when files come
-# and go.
+# morwick_library(NAME folder [EXCLUDE subfolder-or-file...] DEPS ...): a
+# static library of every source in src/<folder> (recursively, less the
+# excluded subfolders and files, which belong to libraries of their own),
+# re-globbed when files come and go.
 set(MORWICK_LIBRARIES "" CACHE INTERNAL "")
 function(morwick_library name folder)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
@@ -32,7 +32,7 @@ function(morwick_library name folder)
     "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp"
     "${PROJECT_SOURCE_DIR}/src/${folder}/*.h")
   foreach(sub IN LISTS ARG_EXCLUDE)
-    list(FILTER sources EXCLUDE REGEX "/src/${folder}/${sub}/")
+    list(FILTER sources EXCLUDE REGEX "/src/${folder}/${sub}(/|$)")
   endforeach()
   set(has_cpp FALSE)
   foreach(s IN LISTS sources)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +70,7 @@ QString sparseFile(const QTemporaryDir& dir, const QString& name, qint64 size)
 
 struct RoundTripRow {
     const char* name;
+    friend void PrintTo(const RoundTripRow& row, std::ostream* os) { *os << row.name; }
     TextEncoding encoding;
     QByteArray bytes;
     QString text;
@@ -168,6 +171,7 @@ TEST(TextFormat, EncodingTablesListTheMenusInOrder)
 
 struct MarkRow {
     const char* name;
+    friend void PrintTo(const MarkRow& row, std::ostream* os) { *os << row.name; }
     QByteArray bytes;
     TextEncoding encoding;
 };
@@ -281,6 +285,7 @@ TEST(TextFormat, InvalidUtf8WhoseFirstNulComesLaterIsWindows1252)
 
 struct StrictUtf8Row {
     const char* name;
+    friend void PrintTo(const StrictUtf8Row& row, std::ostream* os) { *os << row.name; }
     QByteArray bytes;
 };
 
@@ -336,6 +341,7 @@ TEST(TextFormat, Utf16AndUtf32RejectWhatIsNoText)
 
 struct LineEndingRow {
     const char* name;
+    friend void PrintTo(const LineEndingRow& row, std::ostream* os) { *os << row.name; }
     const char* text;
     LineEnding expected;
 };
@@ -377,6 +383,7 @@ TEST(TextFormat, NormalizedReturnsATextWithoutCrUntouched)
 
 struct RespellRow {
     const char* name;
+    friend void PrintTo(const RespellRow& row, std::ostream* os) { *os << row.name; }
     LineEnding ending;
     QByteArray expected;
 };
@@ -430,6 +437,7 @@ TEST(TextFormat, TextAnEncodingCannotHoldIsRefusedAndNamesTheEncoding)
 
 struct NameRow {
     const char* name;
+    friend void PrintTo(const NameRow& row, std::ostream* os) { *os << row.name; }
     TextEncoding encoding;
     bool mark;
     const char* expected;

@@ -1,0 +1,103 @@
+#include "core/LineIndex.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace morwick {
+
+bool LineIndex::isTerminator(char16_t unit)
+{
+    return unit == u'\n' || unit == u'\r' || unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
+}
+
+bool LineIndex::endsWithTerminator(QStringView text)
+{
+    return !text.isEmpty() && isTerminator(text.back().unicode());
+}
+
+qsizetype LineIndex::contentsEnd(qsizetype lineStart, QStringView text)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = std::clamp<qsizetype>(lineStart, 0, n);
+    while (i < n && !isTerminator(p[i]))
+        ++i;
+    return i;
+}
+
+LineIndex::Starts LineIndex::starts(QStringView text)
+{
+    Starts table{0};
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        // Everything above CR that is not one of the three Unicode breaks
+        // is ordinary text; test that first.
+        if (c > u'\r' && c != 0x0085 && c != 0x2028 && c != 0x2029)
+            continue;
+        if (!isTerminator(c))
+            continue;
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+            ++i;
+        if (i + 1 < n)
+            table.push_back(i + 1);
+    }
+    return table;
+}
+
+qsizetype LineIndex::count(QStringView text, const Starts& starts)
+{
+    return qsizetype(starts.size()) + (endsWithTerminator(text) ? 1 : 0);
+}
+
+qsizetype LineIndex::number(qsizetype offset, const Starts& starts)
+{
+    if (starts.size() <= 1)
+        return 1;
+    // The last start at or before the offset.
+    const auto after = std::upper_bound(starts.begin(), starts.end(), offset);
+    if (after == starts.begin())
+        return 1;
+    return qsizetype(after - starts.begin());
+}
+
+LineIndex::LineRange LineIndex::range(qsizetype line, QStringView text, const Starts& starts)
+{
+    const qsizetype limited = std::clamp<qsizetype>(line, 1, std::max<qsizetype>(1, count(text, starts)));
+    if (limited <= qsizetype(starts.size())) {
+        const qsizetype start = starts[limited - 1];
+        return {start, contentsEnd(start, text) - start};
+    }
+    return {text.size(), 0};
+}
+
+LineIndex::Position LineIndex::position(qsizetype offset, QStringView text, const Starts& starts)
+{
+    const qsizetype p = std::clamp<qsizetype>(offset, 0, text.size());
+    if (p == text.size() && count(text, starts) > qsizetype(starts.size()))
+        return {qsizetype(starts.size()) + 1, 1};
+    const qsizetype line = number(p, starts);
+    const qsizetype start = line - 1 < qsizetype(starts.size()) ? starts[line - 1] : 0;
+    return {line, characterCount(start, p - start, text) + 1};
+}
+
+qsizetype LineIndex::characterCount(qsizetype location, qsizetype length, QStringView text)
+{
+    const qsizetype start = std::clamp<qsizetype>(location, 0, text.size());
+    const qsizetype end = std::clamp<qsizetype>(location + std::max<qsizetype>(length, 0), 0, text.size());
+    if (end <= start)
+        return 0;
+    const qsizetype units = end - start;
+    if (units > characterCountLimit)
+        return units;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(text.utf16() + start),
+        units);
+    qsizetype characters = 0;
+    while (finder.toNextBoundary() > 0)
+        ++characters;
+    return characters;
+}
+
+} // namespace morwick
