@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+namespace morwick {
+
+// The heights of a view's paragraphs, for y <-> paragraph look-ups. Heights
+// live in blocks of about a thousand with a running total per block; the
+// tops of the blocks are summed lazily from the first block that changed,
+// so an edit costs its block plus one pass over the block totals, never a
+// pass over the paragraphs.
+class HeightIndex {
+public:
+    HeightIndex();
+
+    // Replaces everything with `heights`.
+    void reset(std::vector<float> heights);
+    // Replaces the heights [first, first+oldCount) with `heights`.
+    void replace(int first, int oldCount, const std::vector<float>& heights);
+
+    int count() const { return m_count; }
+    float height(int index) const;
+    void setHeight(int index, float height);
+    // The y of the paragraph's top.
+    double top(int index) const;
+    // The paragraph whose extent [top, top+height) holds y: paragraphs of no
+    // height are never returned unless all are; y past the end gives the
+    // last paragraph of some height.
+    int indexAt(double y) const;
+    double total() const;
+
+private:
+    struct Block {
+        std::vector<float> heights;
+        double total = 0;
+    };
+    void ensureSums() const;
+    size_t blockOf(int index) const;
+    void invalidateFrom(size_t block) { m_valid = std::min(m_valid, block); }
+    void retotal(Block& b);
+    void rebalance(size_t block);
+
+    std::vector<Block> m_blocks;
+    int m_count = 0;
+    mutable std::vector<double> m_tops;
+    mutable std::vector<int> m_firsts;
+    mutable size_t m_valid = 0; // blocks whose top and first are known
+};
+
+} // namespace morwick

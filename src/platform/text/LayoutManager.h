@@ -1,0 +1,168 @@
+#pragma once
+
+#include "platform/text/HeightIndex.h"
+#include "platform/text/ParagraphTable.h"
+#include "platform/text/Range.h"
+#include "platform/text/RunList.h"
+#include "platform/text/TextAttributes.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+class QPainter;
+class QTextLayout;
+
+namespace morwick {
+
+class LayoutManagerDelegate;
+class TextStorage;
+class TextView;
+
+// The layout of one view of a text storage. Paragraphs are laid out lazily
+// with QTextLayout at the view's wrap width (or unwrapped), in the storage's
+// font, tab interval and line spacing, and only while they are needed (a
+// bounded cache); every other paragraph has an estimated height. A height
+// index maps y to paragraphs and back.
+//
+// It owns its temporary attributes (colours kept out of the storage and
+// shifted by edits) and its cached layouts; it owns neither the storage nor
+// its view, and it keeps no copy of the hidden ranges, which it reads from
+// its delegate when it lays out.
+//
+// Coordinates are those of the text container: x = 0 is the container's
+// left edge (text starts after the line fragment padding), y = 0 its top.
+// Every row is defaultLineHeight + lineSpacing high, the spacing below the
+// text.
+class LayoutManager final : public QObject {
+    Q_OBJECT
+public:
+    enum class TemporaryAttribute { Foreground, Background };
+    using TemporaryAttributes = QHash<TemporaryAttribute, QColor>;
+    static constexpr qreal Unbounded = -1;
+
+    explicit LayoutManager(QObject* parent = nullptr);
+    ~LayoutManager() override;
+
+    TextStorage* textStorage() const { return m_storage; }
+    TextView* textView() const { return m_textView; }
+    void setTextView(TextView* view) { m_textView = view; }
+    LayoutManagerDelegate* delegate() const { return m_delegate; }
+    void setDelegate(LayoutManagerDelegate* delegate);
+
+    // The width of the text container; Unbounded lays out without wrapping.
+    qreal wrapWidth() const { return m_wrapWidth; }
+    void setWrapWidth(qreal width);
+    bool wraps() const { return m_wrapWidth >= 0; }
+    qreal lineFragmentPadding() const { return m_padding; }
+    void setLineFragmentPadding(qreal padding);
+
+    static qreal defaultLineHeight(const QFont& font);
+    // defaultLineHeight of the storage's font plus its line spacing.
+    qreal rowHeight() const { return m_rowHeight; }
+
+    // The full-width row of the character; `rowRange` gets the row's characters.
+    QRectF lineFragmentRect(int index, Range* rowRange = nullptr);
+    // The same row trimmed to its text (padding included).
+    QRectF lineFragmentUsedRect(int index, Range* rowRange = nullptr);
+    // The character's x within its row and the row's baseline.
+    QPointF location(int index);
+    QRectF boundingRect(Range range);
+    // The characters of the rows that meet `rect`, hidden ones included.
+    Range characterRange(const QRectF& rect);
+    // The character under the point (the nearest one).
+    int characterIndex(const QPointF& point, qreal* fraction = nullptr);
+    // The caret position nearest the point.
+    int insertionIndex(const QPointF& point);
+    // The caret rectangle (width 0) at a caret position.
+    QRectF caretRect(int position, Affinity affinity = Affinity::Downstream);
+    // The empty row after a final line break, or the only row of an empty text.
+    std::optional<QRectF> extraLineFragmentRect();
+    std::optional<QRectF> extraLineFragmentUsedRect();
+    QRectF usedRect();
+    double documentHeight() const { return m_heights.total(); }
+
+    void ensureLayout(Range range);
+    void ensureLayoutForRect(const QRectF& rect);
+    // Every paragraph has at least an estimated height, so this only makes
+    // sure the heights are current.
+    void ensureLayoutAll() {}
+    void invalidateLayout(Range range);
+    bool isHidden(int index) const;
+
+    // Temporary attributes: per view, never stored in the text.
+    void addTemporaryAttributes(const TemporaryAttributes& attributes, Range range);
+    void removeTemporaryAttribute(TemporaryAttribute key, Range range);
+    // The colour of `key` at the character, invalid when none.
+    QColor temporaryAttribute(TemporaryAttribute key, int index) const;
+
+    // Paints the rows that meet `rect` (container coordinates) with the
+    // painter translated so that the container's origin is at `origin`.
+    void drawText(QPainter* painter, const QRectF& rect, const QPointF& origin);
+
+    // Called by the storage for each processed edit.
+    void processEditing(EditMask mask, Range editedRange, int changeInLength, const ParagraphChange& paragraphs);
+    // Called by the storage when the layout manager is attached or removed.
+    void setTextStorage(TextStorage* storage);
+
+    // How many paragraphs have been laid out since the last reset (for tests
+    // that guard per-edit cost).
+    int layoutCount() const { return m_layoutCount; }
+    void resetLayoutCount() { m_layoutCount = 0; }
+    int cachedParagraphCount() const { return int(m_cache.size()); }
+
+Q_SIGNALS:
+    // The layout of `range` changed (an edit, folds, colours, width).
+    void layoutInvalidated();
+
+private:
+    struct Paragraph;
+    struct Place {
+        int paragraph = 0;
+        int layoutPos = 0;
+        int line = 0;
+    };
+
+    void updateMetrics();
+    float estimatedHeight(int paragraph, int length) const;
+    void rebuildHeights();
+    Paragraph& paragraph(int index);
+    void dropCached(int first, int last);
+    void trimCache();
+    QList<Range> hiddenIn(Range range) const;
+    int resolveVisible(int position) const;
+    Place place(int position, Affinity affinity);
+    QRectF rowRect(int paragraphIndex, int line) const;
+    Range rowCharacters(int paragraphIndex, int line);
+    double paragraphTop(int index) const { return m_heights.top(index); }
+    int paragraphAtY(double y);
+
+    TextStorage* m_storage = nullptr;
+    TextView* m_textView = nullptr;
+    LayoutManagerDelegate* m_delegate = nullptr;
+    qreal m_wrapWidth = Unbounded;
+    qreal m_padding = 5;
+
+    QFont m_font;
+    qreal m_rowHeight = 16;
+    qreal m_ascent = 12;
+    qreal m_averageCharWidth = 8;
+    qreal m_spaceWidth = 4;
+    qreal m_maxUsedWidth = 0;
+
+    HeightIndex m_heights;
+    std::unordered_map<int, std::unique_ptr<Paragraph>> m_cache;
+    quint64 m_useTick = 0;
+    int m_layoutCount = 0;
+    RunList m_foreground;
+    RunList m_background;
+};
+
+} // namespace morwick

@@ -1,0 +1,42 @@
+#include "platform/text/RulerView.h"
+
+#include "platform/text/TextScrollView.h"
+#include "platform/text/TextView.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace morwick {
+
+RulerView::RulerView(TextView* clientView, TextScrollView* scrollView, QWidget* parent)
+    : QWidget(parent ? parent : scrollView), m_clientView(clientView), m_scrollView(scrollView)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void RulerView::setRuleThickness(qreal thickness)
+{
+    if (thickness == m_thickness)
+        return;
+    m_thickness = thickness;
+    if (m_scrollView)
+        m_scrollView->retile();
+}
+
+void RulerView::setBackgroundColor(const QColor& color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
+void RulerView::drawHashMarksAndLabels(QPainter*, const QRectF&) {}
+
+void RulerView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), m_backgroundColor);
+    drawHashMarksAndLabels(&painter, QRectF(event->rect()));
+}
+
+} // namespace morwick

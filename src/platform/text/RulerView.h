@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace morwick {
+
+class TextScrollView;
+class TextView;
+
+// A vertical ruler beside a text view (the gutter's base). It lives in the
+// scroll view's left viewport margin, as thick as ruleThickness(); setting
+// the thickness re-tiles the scroll view. Subclasses draw in
+// drawHashMarksAndLabels() with y running down from the top of the visible
+// area, and take the mouse, hover (mouse tracking is on) and context menu
+// through the widget's own event handlers.
+class RulerView : public QWidget {
+    Q_OBJECT
+public:
+    RulerView(TextView* clientView, TextScrollView* scrollView, QWidget* parent = nullptr);
+
+    TextView* clientView() const { return m_clientView; }
+    TextScrollView* scrollView() const { return m_scrollView; }
+    void setScrollView(TextScrollView* view) { m_scrollView = view; }
+    qreal ruleThickness() const { return m_thickness; }
+    void setRuleThickness(qreal thickness);
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor& color);
+
+protected:
+    virtual void drawHashMarksAndLabels(QPainter* painter, const QRectF& rect);
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPointer<TextView> m_clientView;
+    QPointer<TextScrollView> m_scrollView;
+    qreal m_thickness = 40;
+    QColor m_backgroundColor = Qt::white;
+};
+
+} // namespace morwick

@@ -1,0 +1,158 @@
+#include "platform/text/TextScrollView.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/text/LayoutManager.h"
+#include "platform/text/RulerView.h"
+#include "platform/text/TextView.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace morwick {
+
+TextScrollView::TextScrollView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+TextScrollView::~TextScrollView() = default;
+
+void TextScrollView::setDocumentView(TextView* view)
+{
+    m_documentView = view;
+    if (!view)
+        return;
+    setViewport(view);
+    view->setScrollView(this);
+    retile();
+}
+
+bool TextScrollView::viewportEvent(QEvent* event)
+{
+    // The text view handles its own events; only the wheel scrolls here.
+    switch (event->type()) {
+    case QEvent::Wheel:
+        return QAbstractScrollArea::viewportEvent(event);
+    default:
+        return false;
+    }
+}
+
+QPointF TextScrollView::visibleOrigin() const
+{
+    return QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+QSizeF TextScrollView::visibleSize() const
+{
+    return QSizeF(viewport()->size());
+}
+
+void TextScrollView::scrollToPoint(const QPointF& point)
+{
+    updateScrollBars();
+    horizontalScrollBar()->setValue(std::max(0, int(std::round(point.x()))));
+    verticalScrollBar()->setValue(std::max(0, int(std::round(point.y()))));
+}
+
+void TextScrollView::setHasHorizontalScroller(bool has)
+{
+    m_hasHorizontalScroller = has;
+    setHorizontalScrollBarPolicy(has ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    updateScrollBars();
+}
+
+void TextScrollView::setHasVerticalScroller(bool has)
+{
+    m_hasVerticalScroller = has;
+    setVerticalScrollBarPolicy(has ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    updateScrollBars();
+}
+
+void TextScrollView::setBackgroundColor(const QColor& color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
+void TextScrollView::setVerticalRuler(RulerView* ruler)
+{
+    if (m_ruler && m_ruler != ruler)
+        m_ruler->hide();
+    m_ruler = ruler;
+    if (ruler) {
+        ruler->setParent(this);
+        ruler->setScrollView(this);
+    }
+    retile();
+}
+
+void TextScrollView::setRulersVisible(bool visible)
+{
+    m_rulersVisible = visible;
+    retile();
+}
+
+void TextScrollView::retile()
+{
+    const bool showRuler = m_rulersVisible && m_ruler;
+    const int thickness = showRuler ? int(std::ceil(m_ruler->ruleThickness())) : 0;
+    setViewportMargins(thickness, 0, 0, 0);
+    if (m_ruler) {
+        m_ruler->setVisible(showRuler);
+        if (showRuler) {
+            const QRect vp = viewport()->geometry();
+            m_ruler->setGeometry(vp.left() - thickness, vp.top(), thickness, vp.height());
+            m_ruler->raise();
+        }
+    }
+    updateScrollBars();
+}
+
+void TextScrollView::updateScrollBars()
+{
+    if (!m_documentView || m_updatingScrollBars)
+        return;
+    m_updatingScrollBars = true;
+    const QSizeF doc = m_documentView->documentSize();
+    const QSize vp = viewport()->size();
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, std::max(0, int(std::ceil(doc.height())) - vp.height()));
+    v->setPageStep(std::max(1, vp.height()));
+    v->setSingleStep(std::max(1, int(m_documentView->layoutManager()->rowHeight())));
+    QScrollBar* h = horizontalScrollBar();
+    const bool horizontal = m_hasHorizontalScroller && !m_documentView->wrapsLines();
+    h->setRange(0, horizontal ? std::max(0, int(std::ceil(doc.width())) - vp.width()) : 0);
+    h->setPageStep(std::max(1, vp.width()));
+    h->setSingleStep(20);
+    m_updatingScrollBars = false;
+}
+
+void TextScrollView::scrollContentsBy(int, int)
+{
+    if (m_documentView)
+        m_documentView->update();
+    if (m_ruler)
+        m_ruler->update();
+    NotificationCenter::shared().post(BoundsDidChangeNotification, this);
+    Q_EMIT boundsDidChange();
+}
+
+void TextScrollView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    retile();
+}
+
+void TextScrollView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_backgroundColor);
+}
+
+} // namespace morwick

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QPointer>
+
+#include "platform/text/RulerView.h"
+
+namespace morwick {
+
+class RulerView;
+class TextView;
+
+// The scroll view around a text view: the text view is its viewport, and a
+// vertical ruler (the gutter) sits in the viewport's left margin, as thick as
+// the ruler. Scrollers show only when there is something to scroll. The
+// horizontal offset is never negative, and the vertical offset stays 0 while
+// the whole text fits.
+class TextScrollView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static inline const QString BoundsDidChangeNotification = QStringLiteral("BoundsDidChange");
+
+    explicit TextScrollView(QWidget* parent = nullptr);
+    ~TextScrollView() override;
+
+    // The view becomes the viewport; the scroll view takes ownership.
+    void setDocumentView(TextView* view);
+    TextView* documentView() const { return m_documentView; }
+
+    QPointF visibleOrigin() const;
+    QSizeF visibleSize() const;
+    // Scrolls so that `point` (document coordinates) is at the top left, as
+    // far as the scrollers allow.
+    void scrollToPoint(const QPointF& point);
+
+    bool hasHorizontalScroller() const { return m_hasHorizontalScroller; }
+    void setHasHorizontalScroller(bool has);
+    bool hasVerticalScroller() const { return m_hasVerticalScroller; }
+    void setHasVerticalScroller(bool has);
+
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor& color);
+
+    void setVerticalRuler(RulerView* ruler);
+    RulerView* verticalRuler() const { return m_ruler; }
+    void setRulersVisible(bool visible);
+    bool rulersVisible() const { return m_rulersVisible; }
+
+    // Lays out the ruler, the viewport margin and the scrollers again.
+    virtual void retile();
+    void updateScrollBars();
+
+Q_SIGNALS:
+    void boundsDidChange();
+
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPointer<TextView> m_documentView;
+    QPointer<RulerView> m_ruler;
+    bool m_rulersVisible = false;
+    bool m_hasHorizontalScroller = false;
+    bool m_hasVerticalScroller = true;
+    bool m_updatingScrollBars = false;
+    QColor m_backgroundColor = Qt::white;
+};
+
+} // namespace morwick

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/text/ParagraphTable.h"
+#include "platform/text/Range.h"
+#include "platform/text/TextAttributes.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+namespace morwick {
+
+class LayoutManager;
+class TextStorageDelegate;
+
+// The text of one document, shared by all of its views: a UTF-16 string
+// (offsets are UTF-16 units), its paragraph table and the attributes that
+// apply to the whole text. It owns neither its delegate nor its layout
+// managers, and it never registers undo: loading text leaves no undo step.
+//
+// Every processed edit is announced in this order: the delegate, then each
+// layout manager in the order attached, then the process-wide notification
+// "TextStorageDidProcessEditing", then the selections of the views are
+// adjusted. Edits between beginEditing() and the outermost endEditing() are
+// announced once, with the union of the edited ranges (in the new text) and
+// the total change in length.
+class TextStorage final : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString DidProcessEditingNotification = QStringLiteral("TextStorageDidProcessEditing");
+
+    explicit TextStorage(QObject* parent = nullptr);
+    ~TextStorage() override;
+
+    const QString& string() const { return m_text; }
+    int length() const { return int(m_text.size()); }
+    QChar characterAt(int i) const { return m_text.at(i); }
+
+    // Replaces the characters of `range` with plain text.
+    void replaceCharacters(Range range, const QString& text);
+    // Replaces the whole text as one edit.
+    void setString(const QString& text);
+
+    void beginEditing();
+    void endEditing();
+    bool isEditing() const { return m_editingLevel > 0; }
+    // True while the edit is being announced.
+    bool isProcessingEditing() const { return m_processing; }
+
+    const TextAttributes& textAttributes() const { return m_attributes; }
+    // An attribute-only edit of the whole text.
+    void setTextAttributes(const TextAttributes& attributes);
+
+    TextStorageDelegate* delegate() const { return m_delegate; }
+    void setDelegate(TextStorageDelegate* delegate) { m_delegate = delegate; }
+
+    void addLayoutManager(LayoutManager* layoutManager);
+    void removeLayoutManager(LayoutManager* layoutManager);
+    const QList<LayoutManager*>& layoutManagers() const { return m_layoutManagers; }
+
+    // Paragraphs, split at every line break (see ParagraphTable).
+    const ParagraphTable& paragraphs() const { return m_paragraphs; }
+    int paragraphCount() const { return m_paragraphs.count(); }
+    int paragraphIndex(int offset) const { return m_paragraphs.indexOf(offset); }
+    int paragraphStart(int index) const { return m_paragraphs.start(index); }
+    // Where the paragraph's line break starts (its end when it has none).
+    int paragraphContentsEnd(int index) const;
+    // Where the next paragraph starts (the text length for the last one).
+    int paragraphEnd(int index) const
+    {
+        return index + 1 < m_paragraphs.count() ? m_paragraphs.start(index + 1) : length();
+    }
+    // The whole paragraph, line break included.
+    Range paragraphRange(int index) const { return Range::fromBounds(paragraphStart(index), paragraphEnd(index)); }
+
+private:
+    void noteEdit(EditMask mask, int loc, int oldLength, int newLength, const ParagraphChange& change);
+    void processEditing();
+
+    QString m_text;
+    ParagraphTable m_paragraphs;
+    TextAttributes m_attributes;
+    TextStorageDelegate* m_delegate = nullptr;
+    QList<LayoutManager*> m_layoutManagers;
+    int m_editingLevel = 0;
+    bool m_processing = false;
+
+    // The batch being collected.
+    EditMask m_pendingMask;
+    Range m_pendingRange = Range::notFound();
+    int m_pendingDelta = 0;
+    ParagraphChange m_pendingParagraphs;
+    bool m_hasPendingParagraphs = false;
+};
+
+} // namespace morwick

@@ -1,0 +1,1670 @@
+#include "platform/text/TextView.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/commands/MenuItem.h"
+#include "platform/text/KeyBindings.h"
+#include "platform/text/LayoutManager.h"
+#include "platform/text/TextMovement.h"
+#include "platform/text/TextScrollView.h"
+#include "platform/text/TextStorage.h"
+#include "platform/text/TextViewAccessible.h"
+#include "platform/text/TextViewDelegate.h"
+#include "platform/text/UndoManager.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyleHints>
+
+#include <algorithm>
+
+namespace morwick {
+
+namespace {
+
+using Command = void (TextView::*)();
+
+const QHash<QString, Command>& commandTable()
+{
+    static const QHash<QString, Command> table{
+        {QStringLiteral("insertTab:"), &TextView::insertTab},
+        {QStringLiteral("insertBacktab:"), &TextView::insertBacktab},
+        {QStringLiteral("insertNewline:"), &TextView::insertNewline},
+        {QStringLiteral("insertLineBreak:"), &TextView::insertLineBreak},
+        {QStringLiteral("deleteBackward:"), &TextView::deleteBackward},
+        {QStringLiteral("deleteForward:"), &TextView::deleteForward},
+        {QStringLiteral("deleteWordBackward:"), &TextView::deleteWordBackward},
+        {QStringLiteral("deleteWordForward:"), &TextView::deleteWordForward},
+        {QStringLiteral("deleteToBeginningOfLine:"), &TextView::deleteToBeginningOfLine},
+        {QStringLiteral("deleteToEndOfLine:"), &TextView::deleteToEndOfLine},
+        {QStringLiteral("cancelOperation:"), &TextView::cancelOperation},
+        {QStringLiteral("copy:"), &TextView::copy},
+        {QStringLiteral("cut:"), &TextView::cut},
+        {QStringLiteral("paste:"), &TextView::paste},
+        {QStringLiteral("delete:"), &TextView::deleteSelection},
+        {QStringLiteral("selectAll:"), &TextView::selectAll},
+        {QStringLiteral("undo:"), &TextView::undo},
+        {QStringLiteral("redo:"), &TextView::redo},
+        {QStringLiteral("moveLeft:"), &TextView::moveLeft},
+        {QStringLiteral("moveRight:"), &TextView::moveRight},
+        {QStringLiteral("moveUp:"), &TextView::moveUp},
+        {QStringLiteral("moveDown:"), &TextView::moveDown},
+        {QStringLiteral("moveWordLeft:"), &TextView::moveWordLeft},
+        {QStringLiteral("moveWordRight:"), &TextView::moveWordRight},
+        {QStringLiteral("moveToBeginningOfLine:"), &TextView::moveToBeginningOfLine},
+        {QStringLiteral("moveToEndOfLine:"), &TextView::moveToEndOfLine},
+        {QStringLiteral("moveToBeginningOfParagraph:"), &TextView::moveToBeginningOfParagraph},
+        {QStringLiteral("moveToEndOfParagraph:"), &TextView::moveToEndOfParagraph},
+        {QStringLiteral("moveToBeginningOfDocument:"), &TextView::moveToBeginningOfDocument},
+        {QStringLiteral("moveToEndOfDocument:"), &TextView::moveToEndOfDocument},
+        {QStringLiteral("moveLeftAndModifySelection:"), &TextView::moveLeftAndModifySelection},
+        {QStringLiteral("moveRightAndModifySelection:"), &TextView::moveRightAndModifySelection},
+        {QStringLiteral("moveUpAndModifySelection:"), &TextView::moveUpAndModifySelection},
+        {QStringLiteral("moveDownAndModifySelection:"), &TextView::moveDownAndModifySelection},
+        {QStringLiteral("moveWordLeftAndModifySelection:"), &TextView::moveWordLeftAndModifySelection},
+        {QStringLiteral("moveWordRightAndModifySelection:"), &TextView::moveWordRightAndModifySelection},
+        {QStringLiteral("moveToBeginningOfLineAndModifySelection:"), &TextView::moveToBeginningOfLineAndModifySelection},
+        {QStringLiteral("moveToEndOfLineAndModifySelection:"), &TextView::moveToEndOfLineAndModifySelection},
+        {QStringLiteral("moveToBeginningOfParagraphAndModifySelection:"),
+         &TextView::moveToBeginningOfParagraphAndModifySelection},
+        {QStringLiteral("moveToEndOfParagraphAndModifySelection:"), &TextView::moveToEndOfParagraphAndModifySelection},
+        {QStringLiteral("moveToBeginningOfDocumentAndModifySelection:"),
+         &TextView::moveToBeginningOfDocumentAndModifySelection},
+        {QStringLiteral("moveToEndOfDocumentAndModifySelection:"), &TextView::moveToEndOfDocumentAndModifySelection},
+        {QStringLiteral("pageUp:"), &TextView::pageUp},
+        {QStringLiteral("pageDown:"), &TextView::pageDown},
+        {QStringLiteral("pageUpAndModifySelection:"), &TextView::pageUpAndModifySelection},
+        {QStringLiteral("pageDownAndModifySelection:"), &TextView::pageDownAndModifySelection},
+        {QStringLiteral("scrollPageUp:"), &TextView::scrollPageUp},
+        {QStringLiteral("scrollPageDown:"), &TextView::scrollPageDown},
+        {QStringLiteral("scrollLineUp:"), &TextView::scrollLineUp},
+        {QStringLiteral("scrollLineDown:"), &TextView::scrollLineDown},
+        {QStringLiteral("centerSelectionInVisibleArea:"), &TextView::centerSelectionInVisibleArea},
+    };
+    return table;
+}
+
+// Line breaks in memory are LF: pasted and dropped text is brought to that.
+QString withLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+const QString TextMime = QStringLiteral("text/plain");
+
+} // namespace
+
+TextView::TextView(LayoutManager* layoutManager, QWidget* parent) : QWidget(parent), m_layoutManager(layoutManager)
+{
+    TextViewAccessible::install();
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
+    setMouseTracking(false);
+    m_layoutManager->setTextView(this);
+    connect(m_layoutManager, &LayoutManager::layoutInvalidated, this, &TextView::layoutChanged);
+    if (textStorage())
+        m_typingAttributes = textStorage()->textAttributes();
+
+    const int flash = QApplication::cursorFlashTime();
+    m_blinkTimer.setInterval(flash > 0 ? flash / 2 : 0);
+    connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
+        m_caretOn = !m_caretOn;
+        setNeedsDisplay(insertionPointRect(selectionHead(), m_affinity).adjusted(-2, -1, 2, 1), true);
+    });
+    m_autoscrollTimer.setInterval(40);
+    connect(&m_autoscrollTimer, &QTimer::timeout, this, [this] {
+        if (m_mouseState == MouseState::Selecting && autoscroll(m_lastMousePoint))
+            extendMouseSelection(documentPoint(m_lastMousePoint));
+    });
+    m_findIndicatorTimer.setSingleShot(true);
+    m_findIndicatorTimer.setInterval(1000);
+    connect(&m_findIndicatorTimer, &QTimer::timeout, this, [this] {
+        m_findIndicator = Range::notFound();
+        update();
+    });
+    updateWrapWidth();
+}
+
+TextView::~TextView()
+{
+    if (m_layoutManager) {
+        disconnect(m_layoutManager, nullptr, this, nullptr);
+        if (m_layoutManager->textView() == this)
+            m_layoutManager->setTextView(nullptr);
+    }
+}
+
+TextStorage* TextView::textStorage() const
+{
+    return m_layoutManager ? m_layoutManager->textStorage() : nullptr;
+}
+
+const QString& TextView::string() const
+{
+    static const QString empty;
+    return textStorage() ? textStorage()->string() : empty;
+}
+
+UndoManager* TextView::undoManager() const
+{
+    if (m_delegate) {
+        if (UndoManager* manager = m_delegate->undoManager(const_cast<TextView*>(this)))
+            return manager;
+    }
+    if (!m_ownUndoManager)
+        const_cast<TextView*>(this)->m_ownUndoManager = new UndoManager(const_cast<TextView*>(this));
+    return m_ownUndoManager;
+}
+
+void TextView::setEditable(bool editable)
+{
+    m_editable = editable;
+    setAttribute(Qt::WA_InputMethodEnabled, editable);
+    update();
+}
+
+void TextView::setWrapsLines(bool wraps)
+{
+    m_wrapsLines = wraps;
+    updateWrapWidth();
+    if (m_scrollView)
+        m_scrollView->updateScrollBars();
+}
+
+void TextView::setTextContainerInset(const QSizeF& inset)
+{
+    m_inset = inset;
+    updateWrapWidth();
+    update();
+}
+
+void TextView::setBackgroundColor(const QColor& color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
+void TextView::setInsertionPointColor(const QColor& color)
+{
+    m_insertionPointColor = color;
+    update();
+}
+
+QColor TextView::selectedTextBackgroundColor() const
+{
+    QColor c = palette().color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    if (!hasFocus())
+        c.setAlpha(120);
+    return c;
+}
+
+void TextView::updateWrapWidth()
+{
+    if (!m_layoutManager)
+        return;
+    m_layoutManager->setWrapWidth(m_wrapsLines ? std::max<qreal>(1, width() - 2 * m_inset.width())
+                                               : LayoutManager::Unbounded);
+}
+
+QPointF TextView::scrollOffset() const
+{
+    if (!m_scrollView)
+        return QPointF(0, 0);
+    return QPointF(m_scrollView->horizontalScrollBar()->value(), m_scrollView->verticalScrollBar()->value());
+}
+
+QRectF TextView::visibleRect() const
+{
+    return QRectF(scrollOffset(), QSizeF(size()));
+}
+
+QSizeF TextView::documentSize() const
+{
+    if (!m_layoutManager)
+        return QSizeF(width(), 0);
+    const QRectF used = m_layoutManager->usedRect();
+    const qreal w = m_wrapsLines ? width() : used.width() + 2 * m_inset.width();
+    return QSizeF(w, m_layoutManager->documentHeight() + 2 * m_inset.height());
+}
+
+void TextView::layoutChanged()
+{
+    update();
+    if (m_scrollView && !m_layoutUpdatePending) {
+        m_layoutUpdatePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_layoutUpdatePending = false;
+            if (m_scrollView)
+                m_scrollView->updateScrollBars();
+        });
+    }
+}
+
+// ---- Selection
+
+QList<Range> TextView::normalizedRanges(const QList<Range>& ranges, int length)
+{
+    QList<Range> sorted;
+    for (Range r : ranges) {
+        if (r.isNotFound())
+            continue;
+        const int s = std::clamp(r.loc, 0, length);
+        sorted.append(Range(s, std::clamp(r.len, 0, length - s)));
+    }
+    std::sort(sorted.begin(), sorted.end(), [](Range a, Range b) { return a.loc < b.loc || (a.loc == b.loc && a.len < b.len); });
+    const bool anySelection = std::any_of(sorted.begin(), sorted.end(), [](Range r) { return r.len > 0; });
+    QList<Range> out;
+    for (Range r : sorted) {
+        if (anySelection && r.len == 0)
+            continue;
+        if (!out.isEmpty() && (r.loc < out.last().end() || (r.loc == out.last().end() && (r.len == 0 || out.last().len == 0))))
+            out.last() = out.last().united(r);
+        else
+            out.append(r);
+    }
+    if (out.isEmpty())
+        out.append(Range(0, 0));
+    return out;
+}
+
+void TextView::setSelectedRange(Range range)
+{
+    setSelectedRanges(QList<Range>{range}, Affinity::Downstream, false);
+}
+
+void TextView::setSelectedRanges(const QList<Range>& ranges)
+{
+    setSelectedRanges(ranges, Affinity::Downstream, false);
+}
+
+void TextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting)
+{
+    Q_UNUSED(stillSelecting);
+    const QList<Range> normalized = normalizedRanges(ranges, textStorage() ? textStorage()->length() : 0);
+    // The anchor stays where an extension started; otherwise the range runs forward.
+    const Range primary = normalized.first();
+    if (!(primary.loc == m_anchor || primary.end() == m_anchor) || primary.len == 0 || normalized.size() > 1)
+        m_anchor = primary.loc;
+    if (!m_placingTypingCaret)
+        m_typingStep = 0;
+    const bool changed = normalized != m_selection || affinity != m_affinity;
+    m_selection = normalized;
+    m_affinity = affinity;
+    if (changed) {
+        update();
+        restartBlink();
+        postSelectionChange();
+    }
+}
+
+int TextView::selectionAnchor() const
+{
+    const Range r = selectedRange();
+    return (m_anchor == r.end()) ? r.end() : r.loc;
+}
+
+int TextView::selectionHead() const
+{
+    const Range r = selectedRange();
+    return (m_anchor == r.end() && r.len > 0) ? r.loc : r.end();
+}
+
+void TextView::postSelectionChange()
+{
+    NotificationCenter::shared().post(DidChangeSelectionNotification, this);
+    Q_EMIT selectionChanged();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent event(this, selectionHead());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TextView::textStorageDidProcessEditing(Range edited, int delta)
+{
+    const int oldEnd = edited.end() - delta;
+    const auto map = [&](int p) {
+        if (p <= edited.loc)
+            return p;
+        if (p >= oldEnd)
+            return p + delta;
+        return std::clamp(p, edited.loc, edited.end());
+    };
+    QList<Range> moved;
+    for (Range r : m_selection)
+        moved.append(Range::fromBounds(map(r.loc), std::max(map(r.loc), map(r.end()))));
+    const int length = textStorage() ? textStorage()->length() : 0;
+    moved = normalizedRanges(moved, length);
+    m_anchor = std::clamp(map(m_anchor), 0, length);
+    if (!m_markedRange.isNotFound()) {
+        const int s = map(m_markedRange.loc);
+        m_markedRange = Range::fromBounds(s, std::max(s, map(m_markedRange.end())));
+    }
+    if (moved != m_selection) {
+        m_selection = moved;
+        postSelectionChange();
+    }
+    update();
+}
+
+// ---- Edit protocol
+
+void TextView::registerUndoForChange(Range range, const QString& replacement)
+{
+    UndoManager* manager = undoManager();
+    TextStorage* storage = textStorage();
+    if (!manager || !storage || !m_allowsUndo || !manager->isUndoRegistrationEnabled())
+        return;
+    QString old = storage->string().mid(range.loc, range.len);
+    if (hasMarkedText() && range == m_markedRange)
+        old = m_markedOriginal; // the composed text replaces what was there before composing
+    const Range inverse(range.loc, int(replacement.size()));
+    QPointer<TextStorage> target(storage);
+    QPointer<UndoManager> undo(manager);
+    QPointer<TextView> self(this);
+    auto action = [target, undo, self, inverse, old] {
+        if (target && undo)
+            replayEdit(target, undo, self, inverse, old);
+    };
+    if (m_editKind == EditKind::Typing && manager->isOnlyImplicitGroupOpen() && m_typingStep != 0) {
+        if (manager->currentTopGroupId() == m_typingStep) {
+            manager->registerUndo(storage, std::move(action));
+            return;
+        }
+        if (manager->appendToLastStep(m_typingStep, storage, action))
+            return;
+    }
+    manager->registerUndo(storage, std::move(action));
+    if (m_editKind == EditKind::Typing) {
+        manager->setActionName(tr("Typing"));
+        m_typingStep = manager->currentTopGroupId() ? manager->currentTopGroupId() : manager->lastUndoStepId();
+    } else {
+        m_typingStep = 0;
+    }
+}
+
+void TextView::replayEdit(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred, Range range,
+                          const QString& text)
+{
+    TextView* view = nullptr;
+    if (preferred && storage->layoutManagers().contains(preferred->layoutManager()))
+        view = preferred;
+    for (LayoutManager* lm : storage->layoutManagers()) {
+        if (!view && lm->textView())
+            view = lm->textView();
+    }
+    range = range.intersection(Range(0, storage->length()));
+    if (view) {
+        view->unmarkText();
+        // The pieces one step restores are selected together when they touch.
+        Range restored(range.loc, int(text.size()));
+        const Range previous = view->selectedRange();
+        if (view->m_replayRun == undoManager->runId()
+            && (previous.end() == restored.loc || restored.end() == previous.loc))
+            restored = restored.united(previous);
+        view->replaceText(range, text, QString(), restored);
+        view->m_replayRun = undoManager->runId();
+        view->scrollRangeToVisible(restored);
+        return;
+    }
+    // No view left: edit the storage and keep the history going.
+    const QString old = storage->string().mid(range.loc, range.len);
+    const Range inverse(range.loc, int(text.size()));
+    QPointer<TextStorage> target(storage);
+    QPointer<UndoManager> undo(undoManager);
+    undoManager->registerUndo(storage, [target, undo, inverse, old] {
+        if (target && undo)
+            replayEdit(target, undo, nullptr, inverse, old);
+    });
+    storage->replaceCharacters(range, text);
+}
+
+bool TextView::shouldChangeText(Range range, const QString& replacement)
+{
+    if (!m_editable || !textStorage())
+        return false;
+    registerUndoForChange(range, replacement);
+    return true;
+}
+
+bool TextView::shouldChangeText(const QList<Range>& ranges, const QStringList& replacements)
+{
+    if (!m_editable || !textStorage() || ranges.size() != replacements.size())
+        return false;
+    // Last first, so that the inverse ranges of the earlier ones stay valid
+    // when the edits are applied back to front.
+    for (qsizetype i = ranges.size(); i-- > 0;)
+        registerUndoForChange(ranges[i], replacements[i]);
+    return true;
+}
+
+void TextView::didChangeText()
+{
+    NotificationCenter::shared().post(TextDidChangeNotification, this);
+    Q_EMIT textChanged();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::TextUpdated);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+bool TextView::replaceText(Range range, const QString& text, const QString& actionName, Range selectionAfter,
+                           EditKind kind)
+{
+    TextStorage* storage = textStorage();
+    if (!storage)
+        return false;
+    range = range.intersection(Range(0, storage->length()));
+    const EditKind previous = m_editKind;
+    m_editKind = kind;
+    const bool allowed = shouldChangeText(range, text);
+    m_editKind = previous;
+    if (!allowed)
+        return false;
+    storage->replaceCharacters(range, text);
+    if (!actionName.isEmpty() && kind != EditKind::Typing)
+        undoManager()->setActionName(actionName);
+    m_placingTypingCaret = kind == EditKind::Typing;
+    setSelectedRanges(QList<Range>{selectionAfter}, Affinity::Downstream, false);
+    m_placingTypingCaret = false;
+    didChangeText();
+    return true;
+}
+
+// ---- Marked text
+
+void TextView::setMarkedText(const QString& text, Range selected, Range replacementRange)
+{
+    TextStorage* storage = textStorage();
+    if (!storage || !m_editable)
+        return;
+    Range target = replacementRange;
+    if (target.isNotFound())
+        target = hasMarkedText() ? m_markedRange : selectedRange();
+    target = target.intersection(Range(0, storage->length()));
+    if (!hasMarkedText())
+        m_markedOriginal = storage->string().mid(target.loc, target.len);
+    UndoManager* manager = undoManager();
+    manager->disableUndoRegistration();
+    storage->replaceCharacters(target, text);
+    manager->enableUndoRegistration();
+    if (text.isEmpty()) {
+        m_markedRange = Range::notFound();
+    } else {
+        m_markedRange = Range(target.loc, int(text.size()));
+    }
+    const int caret = target.loc + std::clamp(selected.isNotFound() ? int(text.size()) : selected.loc, 0, int(text.size()));
+    m_placingTypingCaret = true;
+    setSelectedRanges(QList<Range>{Range(caret, selected.isNotFound() ? 0 : std::min(selected.len, int(text.size()) - (caret - target.loc)))},
+                      Affinity::Downstream, false);
+    m_placingTypingCaret = false;
+    update();
+}
+
+void TextView::unmarkText()
+{
+    if (!hasMarkedText())
+        return;
+    m_markedRange = Range::notFound();
+    m_markedOriginal.clear();
+    update();
+}
+
+// ---- Commands
+
+void TextView::insertText(const QString& text, Range replacementRange)
+{
+    Range range = replacementRange;
+    if (range.isNotFound())
+        range = hasMarkedText() ? m_markedRange : selectedRange();
+    if (!replaceText(range, text, QString(), Range(range.loc + int(text.size()), 0), EditKind::Typing))
+        return;
+    unmarkText();
+    scrollRangeToVisible(selectedRange());
+}
+
+void TextView::typeText(const QString& text, const QString& actionName)
+{
+    const Range range = selectedRange();
+    const EditKind kind = actionName == QLatin1String("Typing") ? EditKind::Typing : EditKind::Other;
+    if (replaceText(range, text, actionName, Range(range.loc + int(text.size()), 0), kind))
+        scrollRangeToVisible(selectedRange());
+}
+
+void TextView::deleteRange(Range range, const QString& actionName, EditKind kind)
+{
+    if (range.len <= 0)
+        return;
+    if (replaceText(range, QString(), actionName, Range(range.loc, 0), kind))
+        scrollRangeToVisible(selectedRange());
+}
+
+void TextView::doCommand(const QString& selector)
+{
+    if (!performStandardCommand(selector))
+        QApplication::beep();
+}
+
+bool TextView::performStandardCommand(const QString& selector)
+{
+    const auto it = commandTable().constFind(selector);
+    if (it == commandTable().constEnd())
+        return false;
+    const bool vertical = selector.startsWith(QLatin1String("moveUp")) || selector.startsWith(QLatin1String("moveDown"))
+        || selector.startsWith(QLatin1String("page"));
+    if (!vertical)
+        m_goalX = -1;
+    (this->*it.value())();
+    return true;
+}
+
+bool TextView::respondsTo(const QString& selector) const
+{
+    return commandTable().contains(selector);
+}
+
+void TextView::perform(const QString& action, QObject* sender)
+{
+    Q_UNUSED(sender);
+    performStandardCommand(action);
+}
+
+bool TextView::validate(MenuItem* item)
+{
+    const QString action = item->actionName();
+    const bool hasSelection = std::any_of(m_selection.begin(), m_selection.end(), [](Range r) { return r.len > 0; });
+    if (action == QLatin1String("undo:")) {
+        UndoManager* manager = undoManager();
+        item->setText(manager->undoMenuItemTitle());
+        return m_editable && m_allowsUndo && manager->canUndo();
+    }
+    if (action == QLatin1String("redo:")) {
+        UndoManager* manager = undoManager();
+        item->setText(manager->redoMenuItemTitle());
+        return m_editable && m_allowsUndo && manager->canRedo();
+    }
+    if (action == QLatin1String("cut:") || action == QLatin1String("delete:"))
+        return m_editable && hasSelection;
+    if (action == QLatin1String("copy:"))
+        return hasSelection;
+    if (action == QLatin1String("paste:")) {
+        const QMimeData* mime = QApplication::clipboard()->mimeData();
+        return m_editable && mime && mime->hasText();
+    }
+    if (action == QLatin1String("selectAll:"))
+        return m_selectable && textStorage() && textStorage()->length() > 0;
+    return respondsTo(action);
+}
+
+void TextView::insertTab()
+{
+    typeText(QStringLiteral("\t"));
+}
+
+void TextView::insertBacktab() {}
+
+void TextView::insertNewline()
+{
+    typeText(QStringLiteral("\n"));
+}
+
+void TextView::insertLineBreak()
+{
+    typeText(QString(QChar(0x2028)));
+}
+
+void TextView::deleteBackward()
+{
+    const Range r = selectedRange();
+    if (r.len > 0)
+        return deleteRange(r, QString(), EditKind::Typing);
+    deleteRange(Range::fromBounds(TextMovement::previousCharacter(string(), r.loc), r.loc), QString(), EditKind::Typing);
+}
+
+void TextView::deleteForward()
+{
+    const Range r = selectedRange();
+    if (r.len > 0)
+        return deleteRange(r, QString(), EditKind::Typing);
+    deleteRange(Range::fromBounds(r.loc, TextMovement::nextCharacter(string(), r.loc)), QString(), EditKind::Typing);
+}
+
+void TextView::deleteWordBackward()
+{
+    const Range r = selectedRange();
+    if (r.len > 0)
+        return deleteRange(r, QString(), EditKind::Typing);
+    deleteRange(Range::fromBounds(TextMovement::previousWordStart(string(), r.loc), r.loc), QString(), EditKind::Typing);
+}
+
+void TextView::deleteWordForward()
+{
+    const Range r = selectedRange();
+    if (r.len > 0)
+        return deleteRange(r, QString(), EditKind::Typing);
+    deleteRange(Range::fromBounds(r.loc, TextMovement::nextWordEnd(string(), r.loc)), QString(), EditKind::Typing);
+}
+
+void TextView::deleteToBeginningOfLine()
+{
+    const Range r = selectedRange();
+    if (r.len > 0)
+        return deleteRange(r, QString(), EditKind::Other);
+    deleteRange(Range::fromBounds(rowStart(r.loc), r.loc), QString(), EditKind::Other);
+}
+
+void TextView::deleteToEndOfLine()
+{
+    const Range r = selectedRange();
+    if (r.len > 0)
+        return deleteRange(r, QString(), EditKind::Other);
+    int end = rowEnd(r.loc);
+    if (end == r.loc)
+        end = TextMovement::nextCharacter(string(), r.loc);
+    deleteRange(Range::fromBounds(r.loc, end), QString(), EditKind::Other);
+}
+
+void TextView::cancelOperation() {}
+
+QMimeData* TextView::mimeForSelection() const
+{
+    QStringList parts;
+    for (Range r : m_selection) {
+        if (r.len > 0)
+            parts.append(string().mid(r.loc, r.len));
+    }
+    auto* mime = new QMimeData;
+    mime->setText(parts.join(u'\n'));
+    return mime;
+}
+
+void TextView::copy()
+{
+    const bool hasSelection = std::any_of(m_selection.begin(), m_selection.end(), [](Range r) { return r.len > 0; });
+    if (!hasSelection)
+        return;
+    QApplication::clipboard()->setMimeData(mimeForSelection());
+}
+
+void TextView::cut()
+{
+    copy();
+    deleteSelection();
+    if (undoManager())
+        undoManager()->setActionName(tr("Cut"));
+}
+
+void TextView::deleteSelection()
+{
+    QList<Range> ranges;
+    for (Range r : m_selection) {
+        if (r.len > 0)
+            ranges.append(r);
+    }
+    if (ranges.isEmpty() || !textStorage())
+        return;
+    QStringList empties;
+    for (qsizetype i = 0; i < ranges.size(); ++i)
+        empties.append(QString());
+    if (!shouldChangeText(ranges, empties))
+        return;
+    TextStorage* storage = textStorage();
+    storage->beginEditing();
+    for (qsizetype i = ranges.size(); i-- > 0;)
+        storage->replaceCharacters(ranges[i], QString());
+    storage->endEditing();
+    undoManager()->setActionName(tr("Delete"));
+    setSelectedRanges(QList<Range>{Range(ranges.first().loc, 0)}, Affinity::Downstream, false);
+    didChangeText();
+}
+
+void TextView::pasteText(const QString& text, Range range)
+{
+    if (replaceText(range, text, tr("Paste"), Range(range.loc + int(text.size()), 0)))
+        scrollRangeToVisible(selectedRange());
+}
+
+void TextView::paste()
+{
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasText())
+        return;
+    pasteText(withLineFeeds(mime->text()), selectedRange());
+}
+
+void TextView::selectAll()
+{
+    if (!m_selectable || !textStorage())
+        return;
+    setSelectedRanges(QList<Range>{Range(0, textStorage()->length())}, Affinity::Downstream, false);
+}
+
+void TextView::undo()
+{
+    if (UndoManager* manager = undoManager(); manager && m_allowsUndo)
+        manager->undo();
+}
+
+void TextView::redo()
+{
+    if (UndoManager* manager = undoManager(); manager && m_allowsUndo)
+        manager->redo();
+}
+
+// ---- Movement
+
+void TextView::moveTo(int position, bool extend, Affinity affinity)
+{
+    const int length = textStorage() ? textStorage()->length() : 0;
+    position = std::clamp(position, 0, length);
+    if (!extend) {
+        m_anchor = position;
+        setSelectedRanges(QList<Range>{Range(position, 0)}, affinity, false);
+    } else {
+        const int anchor = selectionAnchor();
+        m_anchor = anchor;
+        setSelectedRanges(QList<Range>{Range::fromBounds(std::min(anchor, position), std::max(anchor, position))},
+                          affinity, false);
+        m_anchor = anchor;
+    }
+    scrollRangeToVisible(Range(position, 0));
+}
+
+int TextView::rowStart(int position)
+{
+    Range row;
+    m_layoutManager->lineFragmentRect(position, &row);
+    return std::clamp(row.loc, 0, position);
+}
+
+int TextView::rowEnd(int position)
+{
+    Range row;
+    m_layoutManager->lineFragmentRect(position, &row);
+    int end = row.end();
+    const QString& text = string();
+    // Stop before the row's line break.
+    if (end > row.loc && end <= text.size() && ParagraphTable::isBreakCharacter(text.at(end - 1))) {
+        end = end - 1;
+        if (end > row.loc && text.at(end) == u'\n' && text.at(end - 1) == u'\r')
+            --end;
+    }
+    return std::max(end, position);
+}
+
+int TextView::verticalTarget(int head, int rows)
+{
+    const QRectF caret = m_layoutManager->caretRect(head, m_affinity);
+    if (m_goalX < 0)
+        m_goalX = caret.x();
+    const qreal y = caret.center().y() + rows * m_layoutManager->rowHeight();
+    if (y < 0)
+        return 0;
+    if (y >= m_layoutManager->documentHeight())
+        return textStorage() ? textStorage()->length() : 0;
+    return m_layoutManager->insertionIndex(QPointF(m_goalX, y));
+}
+
+void TextView::moveLeft()
+{
+    const Range r = selectedRange();
+    moveTo(r.len > 0 ? r.loc : TextMovement::previousCharacter(string(), r.loc), false);
+}
+
+void TextView::moveRight()
+{
+    const Range r = selectedRange();
+    moveTo(r.len > 0 ? r.end() : TextMovement::nextCharacter(string(), r.end()), false);
+}
+
+void TextView::moveUp()
+{
+    const Range r = selectedRange();
+    moveTo(verticalTarget(r.loc, -1), false);
+}
+
+void TextView::moveDown()
+{
+    const Range r = selectedRange();
+    moveTo(verticalTarget(r.end(), 1), false);
+}
+
+void TextView::moveWordLeft()
+{
+    moveTo(TextMovement::previousWordStart(string(), selectedRange().loc), false);
+}
+
+void TextView::moveWordRight()
+{
+    moveTo(TextMovement::nextWordEnd(string(), selectedRange().end()), false);
+}
+
+void TextView::moveToBeginningOfLine()
+{
+    moveTo(rowStart(selectedRange().loc), false);
+}
+
+void TextView::moveToEndOfLine()
+{
+    moveTo(rowEnd(selectedRange().end()), false, Affinity::Upstream);
+}
+
+void TextView::moveToBeginningOfParagraph()
+{
+    TextStorage* s = textStorage();
+    moveTo(s ? s->paragraphStart(s->paragraphIndex(selectedRange().loc)) : 0, false);
+}
+
+void TextView::moveToEndOfParagraph()
+{
+    TextStorage* s = textStorage();
+    moveTo(s ? s->paragraphContentsEnd(s->paragraphIndex(selectedRange().end())) : 0, false);
+}
+
+void TextView::moveToBeginningOfDocument()
+{
+    moveTo(0, false);
+}
+
+void TextView::moveToEndOfDocument()
+{
+    moveTo(textStorage() ? textStorage()->length() : 0, false);
+}
+
+void TextView::moveLeftAndModifySelection()
+{
+    moveTo(TextMovement::previousCharacter(string(), selectionHead()), true);
+}
+
+void TextView::moveRightAndModifySelection()
+{
+    moveTo(TextMovement::nextCharacter(string(), selectionHead()), true);
+}
+
+void TextView::moveUpAndModifySelection()
+{
+    moveTo(verticalTarget(selectionHead(), -1), true);
+}
+
+void TextView::moveDownAndModifySelection()
+{
+    moveTo(verticalTarget(selectionHead(), 1), true);
+}
+
+void TextView::moveWordLeftAndModifySelection()
+{
+    moveTo(TextMovement::previousWordStart(string(), selectionHead()), true);
+}
+
+void TextView::moveWordRightAndModifySelection()
+{
+    moveTo(TextMovement::nextWordEnd(string(), selectionHead()), true);
+}
+
+void TextView::moveToBeginningOfLineAndModifySelection()
+{
+    moveTo(rowStart(selectionHead()), true);
+}
+
+void TextView::moveToEndOfLineAndModifySelection()
+{
+    moveTo(rowEnd(selectionHead()), true, Affinity::Upstream);
+}
+
+void TextView::moveToBeginningOfParagraphAndModifySelection()
+{
+    TextStorage* s = textStorage();
+    moveTo(s ? s->paragraphStart(s->paragraphIndex(selectionHead())) : 0, true);
+}
+
+void TextView::moveToEndOfParagraphAndModifySelection()
+{
+    TextStorage* s = textStorage();
+    moveTo(s ? s->paragraphContentsEnd(s->paragraphIndex(selectionHead())) : 0, true);
+}
+
+void TextView::moveToBeginningOfDocumentAndModifySelection()
+{
+    moveTo(0, true);
+}
+
+void TextView::moveToEndOfDocumentAndModifySelection()
+{
+    moveTo(textStorage() ? textStorage()->length() : 0, true);
+}
+
+void TextView::pageUp()
+{
+    const int rows = std::max(1, int(height() / m_layoutManager->rowHeight()) - 1);
+    const int target = verticalTarget(selectedRange().loc, -rows);
+    scrollPageUp();
+    moveTo(target, false);
+}
+
+void TextView::pageDown()
+{
+    const int rows = std::max(1, int(height() / m_layoutManager->rowHeight()) - 1);
+    const int target = verticalTarget(selectedRange().end(), rows);
+    scrollPageDown();
+    moveTo(target, false);
+}
+
+void TextView::pageUpAndModifySelection()
+{
+    const int rows = std::max(1, int(height() / m_layoutManager->rowHeight()) - 1);
+    const int target = verticalTarget(selectionHead(), -rows);
+    scrollPageUp();
+    moveTo(target, true);
+}
+
+void TextView::pageDownAndModifySelection()
+{
+    const int rows = std::max(1, int(height() / m_layoutManager->rowHeight()) - 1);
+    const int target = verticalTarget(selectionHead(), rows);
+    scrollPageDown();
+    moveTo(target, true);
+}
+
+void TextView::scrollPageUp()
+{
+    if (m_scrollView)
+        m_scrollView->scrollToPoint(scrollOffset() - QPointF(0, height() - m_layoutManager->rowHeight()));
+}
+
+void TextView::scrollPageDown()
+{
+    if (m_scrollView)
+        m_scrollView->scrollToPoint(scrollOffset() + QPointF(0, height() - m_layoutManager->rowHeight()));
+}
+
+void TextView::scrollLineUp()
+{
+    if (m_scrollView)
+        m_scrollView->scrollToPoint(scrollOffset() - QPointF(0, m_layoutManager->rowHeight()));
+}
+
+void TextView::scrollLineDown()
+{
+    if (m_scrollView)
+        m_scrollView->scrollToPoint(scrollOffset() + QPointF(0, m_layoutManager->rowHeight()));
+}
+
+void TextView::centerSelectionInVisibleArea()
+{
+    if (!m_scrollView)
+        return;
+    const QRectF r = m_layoutManager->boundingRect(selectedRange()).translated(textContainerOrigin());
+    m_scrollView->scrollToPoint(QPointF(scrollOffset().x(), r.center().y() - height() / 2.0));
+}
+
+void TextView::scrollRangeToVisible(Range range)
+{
+    if (!m_scrollView || !textStorage())
+        return;
+    const QRectF r = m_layoutManager->boundingRect(range).translated(textContainerOrigin());
+    const QRectF visible = visibleRect();
+    QPointF to = visible.topLeft();
+    if (r.top() < visible.top())
+        to.setY(r.top() - m_inset.height() * (r.top() <= m_inset.height() + 1 ? 1 : 0));
+    else if (r.bottom() > visible.bottom())
+        to.setY(std::min(r.top(), r.bottom() - visible.height()));
+    if (!m_wrapsLines) {
+        const qreal margin = std::min<qreal>(40, visible.width() / 4);
+        if (r.left() < visible.left())
+            to.setX(std::max<qreal>(0, r.left() - margin));
+        else if (r.right() > visible.right())
+            to.setX(r.right() - visible.width() + margin);
+    }
+    if (to != visible.topLeft())
+        m_scrollView->scrollToPoint(to);
+}
+
+void TextView::showFindIndicator(Range range)
+{
+    m_findIndicator = range;
+    m_findIndicatorTimer.start();
+    update();
+}
+
+// ---- Geometry and painting
+
+int TextView::characterIndexForInsertion(const QPointF& point)
+{
+    return m_layoutManager->insertionIndex(point - textContainerOrigin());
+}
+
+QRectF TextView::insertionPointRect(int position, Affinity affinity) const
+{
+    QRectF r = m_layoutManager->caretRect(position, affinity).translated(textContainerOrigin());
+    r.setWidth(insertionPointWidth());
+    return r;
+}
+
+QList<QRectF> TextView::rangeRects(Range range, const QRectF& clip) const
+{
+    QList<QRectF> rects;
+    TextStorage* storage = textStorage();
+    if (!storage || range.len <= 0)
+        return rects;
+    // Only the rows inside the clip are measured, however long the range.
+    const QPointF origin = textContainerOrigin();
+    const Range visible = m_layoutManager->characterRange(clip.translated(-origin));
+    const Range part = range.intersection(visible);
+    if (part.len <= 0 && !(range.contains(visible.loc)))
+        return rects;
+    int at = part.loc;
+    while (at < part.end()) {
+        Range row;
+        const QRectF rowRect = m_layoutManager->lineFragmentRect(at, &row);
+        const int end = std::min(part.end(), std::max(row.end(), at + 1));
+        QRectF box = m_layoutManager->boundingRect(Range::fromBounds(at, end)).translated(origin);
+        box.setTop(rowRect.top() + origin.y());
+        box.setHeight(rowRect.height());
+        // A selection that goes on past the row's end fills the row.
+        if (range.end() > row.end() && m_wrapsLines)
+            box.setRight(std::max(box.right(), rowRect.right() + origin.x() - m_layoutManager->lineFragmentPadding()));
+        rects.append(box);
+        if (row.end() <= at)
+            break;
+        at = row.end();
+    }
+    return rects;
+}
+
+void TextView::setNeedsDisplay(const QRectF& rect, bool avoidAdditionalLayout)
+{
+    Q_UNUSED(avoidAdditionalLayout);
+    if (rect.isNull()) {
+        return;
+    }
+    update(rect.translated(-scrollOffset()).toAlignedRect());
+}
+
+void TextView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QPointF offset = scrollOffset();
+    painter.translate(-offset);
+    const QRectF rect = QRectF(event->rect()).translated(offset);
+    draw(&painter, rect);
+    drawOverlay(&painter, rect);
+}
+
+void TextView::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    painter->fillRect(rect, m_backgroundColor);
+}
+
+void TextView::draw(QPainter* painter, const QRectF& rect)
+{
+    drawBackground(painter, rect);
+    if (!textStorage())
+        return;
+    const QPointF origin = textContainerOrigin();
+    const QColor selection = selectedTextBackgroundColor();
+    for (Range r : m_selection) {
+        for (const QRectF& box : rangeRects(r, rect))
+            painter->fillRect(box, selection);
+    }
+    m_layoutManager->drawText(painter, rect.translated(-origin), origin);
+    if (hasMarkedText()) {
+        painter->save();
+        painter->setPen(QPen(m_layoutManager->textStorage()->textAttributes().foreground, 1));
+        for (const QRectF& box : rangeRects(m_markedRange, rect))
+            painter->drawLine(QPointF(box.left(), box.bottom() - 2), QPointF(box.right(), box.bottom() - 2));
+        painter->restore();
+    }
+    if (!m_findIndicator.isNotFound()) {
+        painter->save();
+        painter->setPen(QPen(QColor(0xd0, 0xa0, 0x00), 2));
+        for (const QRectF& box : rangeRects(m_findIndicator, rect))
+            painter->drawRoundedRect(box.adjusted(-1, 0, 1, 0), 3, 3);
+        painter->restore();
+    }
+    const Range primary = selectedRange();
+    if (primary.len == 0 && m_editable && (hasFocus() || m_dropCaret >= 0)) {
+        const int at = m_dropCaret >= 0 ? m_dropCaret : primary.loc;
+        const QRectF caret = insertionPointRect(at, m_affinity);
+        if (caret.intersects(rect.adjusted(-2, -2, 2, 2)))
+            drawInsertionPoint(painter, caret, m_insertionPointColor, m_caretOn || m_dropCaret >= 0);
+    } else if (m_dropCaret >= 0) {
+        drawInsertionPoint(painter, insertionPointRect(m_dropCaret), m_insertionPointColor, true);
+    }
+}
+
+void TextView::drawInsertionPoint(QPainter* painter, const QRectF& rect, const QColor& color, bool on)
+{
+    if (on)
+        painter->fillRect(rect, color);
+}
+
+void TextView::drawOverlay(QPainter*, const QRectF&) {}
+
+void TextView::appearanceChanged()
+{
+    update();
+}
+
+void TextView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange
+        || event->type() == QEvent::StyleChange)
+        appearanceChanged();
+    QWidget::changeEvent(event);
+}
+
+void TextView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateWrapWidth();
+    if (m_scrollView)
+        m_scrollView->updateScrollBars();
+}
+
+void TextView::restartBlink()
+{
+    m_caretOn = true;
+    if (m_blinkTimer.interval() > 0 && hasFocus())
+        m_blinkTimer.start();
+}
+
+// ---- Keys
+
+bool TextView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (performKeyEquivalent(key)) {
+            m_keyEquivalentHandled = true;
+            event->accept();
+            return true;
+        }
+        // Keys of the table (Home, Ctrl+Left, Escape...) belong to the view
+        // even when a menu item claims the same shortcut.
+        if (!KeyBindings::selector(key).isEmpty()) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
+        // Tab is text here, not focus movement.
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool TextView::performKeyEquivalent(QKeyEvent*)
+{
+    return false;
+}
+
+void TextView::keyPressEvent(QKeyEvent* event)
+{
+    m_currentEventType = QEvent::KeyPress;
+    if (m_keyEquivalentHandled) {
+        m_keyEquivalentHandled = false;
+        event->accept();
+        return;
+    }
+    keyDown(event);
+    m_currentEventType = QEvent::None;
+}
+
+void TextView::keyDown(QKeyEvent* event)
+{
+    const QString selector = KeyBindings::selector(event);
+    if (!selector.isEmpty()) {
+        doCommand(selector);
+        event->accept();
+        return;
+    }
+    const QString action = KeyBindings::menuAction(event);
+    if (!action.isEmpty()) {
+        perform(action, nullptr);
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool commandKey = (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
+    const bool printable = !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c.isSurrogate(); });
+    if (printable && !commandKey && m_editable) {
+        insertText(text, Range::notFound());
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+// ---- Input methods
+
+void TextView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!m_editable) {
+        event->ignore();
+        return;
+    }
+    const QString commit = event->commitString();
+    const QString preedit = event->preeditString();
+    if (!commit.isEmpty()) {
+        // The commit replaces the marked text while it is still marked.
+        insertText(commit, Range::notFound());
+    } else if (preedit.isEmpty() && hasMarkedText()) {
+        // Composition abandoned: the text from before it comes back.
+        const Range marked = m_markedRange;
+        const QString original = m_markedOriginal;
+        UndoManager* manager = undoManager();
+        manager->disableUndoRegistration();
+        textStorage()->replaceCharacters(marked, original);
+        manager->enableUndoRegistration();
+        unmarkText();
+        setSelectedRange(Range(marked.loc + int(original.size()), 0));
+    }
+    if (!preedit.isEmpty()) {
+        int cursor = int(preedit.size());
+        for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+            if (a.type == QInputMethodEvent::Cursor)
+                cursor = a.start;
+        }
+        setMarkedText(preedit, Range(cursor, 0), Range::notFound());
+    } else {
+        unmarkText();
+    }
+    event->accept();
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    TextStorage* storage = textStorage();
+    const Range selection = selectedRange();
+    const int paragraphStart = storage ? storage->paragraphStart(storage->paragraphIndex(selection.loc)) : 0;
+    switch (query) {
+    case Qt::ImEnabled:
+        return m_editable;
+    case Qt::ImCursorRectangle:
+        return insertionPointRect(selectionHead(), m_affinity).translated(-scrollOffset()).toAlignedRect();
+    case Qt::ImFont:
+        return storage ? storage->textAttributes().font : font();
+    case Qt::ImCursorPosition:
+        return selectionHead() - paragraphStart;
+    case Qt::ImAnchorPosition:
+        return selectionAnchor() - paragraphStart;
+    case Qt::ImSurroundingText: {
+        if (!storage)
+            return QString();
+        const int index = storage->paragraphIndex(selection.loc);
+        const int end = std::min(storage->paragraphContentsEnd(index), paragraphStart + 4096);
+        return storage->string().mid(paragraphStart, end - paragraphStart);
+    }
+    case Qt::ImCurrentSelection:
+        return string().mid(selection.loc, std::min(selection.len, 4096));
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+// ---- Focus
+
+void TextView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    becomeFirstResponder();
+}
+
+void TextView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    // Leaving the window or opening a popup keeps the view the window's
+    // first responder.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+        m_blinkTimer.stop();
+        update();
+        return;
+    }
+    resignFirstResponder();
+}
+
+bool TextView::becomeFirstResponder()
+{
+    restartBlink();
+    update();
+    return true;
+}
+
+bool TextView::resignFirstResponder()
+{
+    m_blinkTimer.stop();
+    update();
+    return true;
+}
+
+bool TextView::isFirstResponderOfWindow() const
+{
+    return window() && window()->focusWidget() == this;
+}
+
+bool TextView::isWindowKey() const
+{
+    return window() && window()->isActiveWindow();
+}
+
+// ---- Mouse
+
+Range TextView::rangeForGranularity(int index, Granularity granularity) const
+{
+    TextStorage* storage = textStorage();
+    if (!storage)
+        return Range(0, 0);
+    switch (granularity) {
+    case Granularity::Character:
+        return Range(index, 0);
+    case Granularity::Word:
+        return TextMovement::wordRange(storage->string(), std::min(index, std::max(0, storage->length() - 1)));
+    case Granularity::Line:
+        return storage->paragraphRange(storage->paragraphIndex(index));
+    }
+    return Range(index, 0);
+}
+
+void TextView::mousePressEvent(QMouseEvent* event)
+{
+    m_currentEventType = event->type();
+    if (event->button() == Qt::MiddleButton) {
+        // Paste the primary selection where the pointer is.
+        QClipboard* clipboard = QApplication::clipboard();
+        if (m_editable && clipboard->supportsSelection()) {
+            const QString text = withLineFeeds(clipboard->text(QClipboard::Selection));
+            if (!text.isEmpty()) {
+                const int at = characterIndexForInsertion(documentPoint(event->position()));
+                pasteText(text, Range(at, 0));
+            }
+        }
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const int interval = QApplication::doubleClickInterval();
+    const QPointF delta = event->position() - m_pressPoint;
+    if (event->type() == QEvent::MouseButtonDblClick)
+        m_clickCount = 2;
+    else if (m_lastClick.isValid() && m_lastClick.elapsed() < interval
+             && std::abs(delta.x()) + std::abs(delta.y()) < QApplication::startDragDistance())
+        m_clickCount = m_clickCount % 3 + 1;
+    else
+        m_clickCount = 1;
+    m_lastClick.start();
+    m_pressPoint = event->position();
+    mouseDown(event);
+    m_currentEventType = QEvent::None;
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Qt sends the second press of a double click as its own event.
+    mousePressEvent(event);
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    m_currentEventType = QEvent::MouseMove;
+    mouseDragged(event);
+    m_currentEventType = QEvent::None;
+}
+
+void TextView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_currentEventType = QEvent::MouseButtonRelease;
+    mouseUp(event);
+    m_currentEventType = QEvent::None;
+}
+
+void TextView::mouseDown(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (!m_selectable || !textStorage())
+        return;
+    const QPointF point = documentPoint(event->position());
+    const int index = characterIndexForInsertion(point);
+    m_lastMousePoint = event->position();
+    if (m_clickCount == 1 && !(event->modifiers() & Qt::ShiftModifier)) {
+        for (Range r : m_selection) {
+            if (r.len > 0 && index >= r.loc && index < r.end() && m_editable) {
+                m_mouseState = MouseState::PendingTextDrag;
+                return;
+            }
+        }
+    }
+    m_mouseState = MouseState::Selecting;
+    switch (m_clickCount) {
+    case 2:
+        m_granularity = Granularity::Word;
+        break;
+    case 3:
+        m_granularity = Granularity::Line;
+        break;
+    default:
+        m_granularity = Granularity::Character;
+        break;
+    }
+    if (m_granularity == Granularity::Word) {
+        const int character = m_layoutManager->characterIndex(point - textContainerOrigin());
+        m_mouseAnchorRange = rangeForGranularity(character, Granularity::Word);
+    } else {
+        m_mouseAnchorRange = rangeForGranularity(index, m_granularity);
+    }
+    if ((event->modifiers() & Qt::ShiftModifier) && m_clickCount == 1) {
+        // Extend from the fixed end of the current selection.
+        const int anchor = selectionAnchor();
+        m_mouseAnchorRange = Range(anchor, 0);
+        setSelectedRanges(QList<Range>{Range::fromBounds(std::min(anchor, index), std::max(anchor, index))},
+                          Affinity::Downstream, true);
+        m_anchor = anchor;
+        return;
+    }
+    m_anchor = m_mouseAnchorRange.loc;
+    setSelectedRanges(QList<Range>{m_mouseAnchorRange}, Affinity::Downstream, true);
+}
+
+void TextView::extendMouseSelection(const QPointF& point)
+{
+    const int index = characterIndexForInsertion(point);
+    Range here = Range(index, 0);
+    if (m_granularity == Granularity::Word) {
+        here = rangeForGranularity(m_layoutManager->characterIndex(point - textContainerOrigin()), Granularity::Word);
+    } else if (m_granularity == Granularity::Line) {
+        here = rangeForGranularity(index, Granularity::Line);
+    }
+    const Range joined = m_mouseAnchorRange.united(here);
+    const int anchor = here.loc < m_mouseAnchorRange.loc ? m_mouseAnchorRange.end() : m_mouseAnchorRange.loc;
+    setSelectedRanges(QList<Range>{joined}, Affinity::Downstream, true);
+    m_anchor = anchor;
+}
+
+void TextView::mouseDragged(QMouseEvent* event)
+{
+    m_lastMousePoint = event->position();
+    if (m_mouseState == MouseState::PendingTextDrag) {
+        if ((event->position() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance())
+            startTextDrag();
+        return;
+    }
+    if (m_mouseState != MouseState::Selecting)
+        return;
+    extendMouseSelection(documentPoint(event->position()));
+    if (!rect().contains(event->position().toPoint()))
+        m_autoscrollTimer.start();
+    else
+        m_autoscrollTimer.stop();
+}
+
+void TextView::mouseUp(QMouseEvent* event)
+{
+    m_autoscrollTimer.stop();
+    if (m_mouseState == MouseState::PendingTextDrag) {
+        // A click inside the selection that never became a drag.
+        const int index = characterIndexForInsertion(documentPoint(event->position()));
+        m_mouseState = MouseState::Idle;
+        m_anchor = index;
+        setSelectedRanges(QList<Range>{Range(index, 0)}, Affinity::Downstream, false);
+        return;
+    }
+    if (m_mouseState == MouseState::Selecting) {
+        m_mouseState = MouseState::Idle;
+        const int anchor = m_anchor;
+        setSelectedRanges(m_selection, m_affinity, false);
+        m_anchor = anchor;
+        QClipboard* clipboard = QApplication::clipboard();
+        if (clipboard->supportsSelection() && selectedRange().len > 0)
+            clipboard->setText(string().mid(selectedRange().loc, selectedRange().len), QClipboard::Selection);
+    }
+}
+
+bool TextView::autoscroll(const QPointF& widgetPoint)
+{
+    if (!m_scrollView)
+        return false;
+    QPointF delta(0, 0);
+    if (widgetPoint.y() < 0)
+        delta.setY(widgetPoint.y());
+    else if (widgetPoint.y() > height())
+        delta.setY(widgetPoint.y() - height());
+    if (!m_wrapsLines) {
+        if (widgetPoint.x() < 0)
+            delta.setX(widgetPoint.x());
+        else if (widgetPoint.x() > width())
+            delta.setX(widgetPoint.x() - width());
+    }
+    if (delta.isNull())
+        return false;
+    const QPointF before = scrollOffset();
+    m_scrollView->scrollToPoint(before + delta);
+    return scrollOffset() != before;
+}
+
+QMenu* TextView::menu(QContextMenuEvent*)
+{
+    auto* menu = new QMenu(this);
+    const auto add = [this, menu](const QString& title, const QString& action) {
+        auto* item = new MenuItem(title, action, menu);
+        item->setEnabled(validate(item));
+        connect(item, &QAction::triggered, this, [this, action] { perform(action, nullptr); });
+        menu->addAction(item);
+    };
+    add(tr("Cut"), QStringLiteral("cut:"));
+    add(tr("Copy"), QStringLiteral("copy:"));
+    add(tr("Paste"), QStringLiteral("paste:"));
+    menu->addSeparator();
+    add(tr("Select All"), QStringLiteral("selectAll:"));
+    return menu;
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_currentEventType = QEvent::ContextMenu;
+    QMenu* m = menu(event);
+    m_currentEventType = QEvent::None;
+    if (!m)
+        return;
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    m->popup(event->globalPos());
+}
+
+// ---- Drag and drop
+
+void TextView::startTextDrag()
+{
+    m_mouseState = MouseState::Idle;
+    const Range source = selectedRange();
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mimeForSelection());
+    QPointer<TextView> self(this);
+    const Qt::DropAction result = drag->exec(m_editable ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction,
+                                             Qt::MoveAction);
+    if (!self)
+        return;
+    // A move to another widget takes the text away here; a move inside this
+    // view was done by the drop.
+    if (result == Qt::MoveAction && drag->target() != this && m_editable)
+        deleteRange(source, tr("Drag"), EditKind::Other);
+}
+
+void TextView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_editable && event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void TextView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!m_editable || !event->mimeData()->hasText())
+        return;
+    m_dropCaret = characterIndexForInsertion(documentPoint(event->position()));
+    autoscroll(event->position());
+    update();
+    event->acceptProposedAction();
+}
+
+void TextView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    m_dropCaret = -1;
+    update();
+}
+
+void TextView::dropEvent(QDropEvent* event)
+{
+    m_dropCaret = -1;
+    if (!m_editable || !event->mimeData()->hasText() || !textStorage())
+        return;
+    const QString text = withLineFeeds(event->mimeData()->text());
+    int at = characterIndexForInsertion(documentPoint(event->position()));
+    const bool inside = event->source() == this;
+    const Range source = selectedRange();
+    if (inside && event->dropAction() == Qt::MoveAction) {
+        if (at >= source.loc && at <= source.end()) {
+            event->acceptProposedAction();
+            update();
+            return;
+        }
+        UndoManager* manager = undoManager();
+        manager->beginUndoGrouping();
+        if (replaceText(source, QString(), QString(), Range(source.loc, 0))) {
+            if (at > source.loc)
+                at -= source.len;
+            replaceText(Range(at, 0), text, tr("Drag"), Range(at, int(text.size())));
+        }
+        manager->endUndoGrouping();
+    } else {
+        replaceText(Range(at, 0), text, tr("Drag"), Range(at, int(text.size())));
+    }
+    event->acceptProposedAction();
+    update();
+}
+
+} // namespace morwick

@@ -1,0 +1,337 @@
+#pragma once
+
+#include "platform/commands/Responder.h"
+#include "platform/text/LayoutManager.h"
+#include "platform/text/Range.h"
+#include "platform/text/TextAttributes.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QList>
+#include <QPointer>
+#include <QSizeF>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QMenu;
+class QMimeData;
+
+namespace morwick {
+
+class TextScrollView;
+class TextStorage;
+class TextViewDelegate;
+class UndoManager;
+
+// The text view of one pane: one view of a shared TextStorage through its
+// own LayoutManager. It owns its selection, its marked (input-method) text
+// and its caret blink; it owns neither the storage, the layout manager nor
+// the undo manager (its delegate's).
+//
+// Coordinates: "document" coordinates have their origin at the top left of
+// the whole text, insets included; the widget shows the part at
+// visibleRect(). The text container starts at textContainerOrigin().
+//
+// Every edit goes through shouldChangeText (which refuses when the view is
+// not editable and registers the inverse for undo), the storage's replace,
+// then didChangeText. Every selection change goes through the virtual
+// setSelectedRanges(ranges, affinity, stillSelecting), which sorts and merges
+// the ranges and drops empty ones when a non-empty one exists.
+//
+// Commands are virtual methods named after their selectors ("moveLeft:" is
+// moveLeft()), reached through doCommand(selector) from the key table.
+class TextView : public QWidget, public Responder {
+    Q_OBJECT
+public:
+    static inline const QString TextDidChangeNotification = QStringLiteral("TextDidChange");
+    static inline const QString DidChangeSelectionNotification = QStringLiteral("DidChangeSelection");
+
+    enum class EditKind { Other, Typing };
+
+    // `layoutManager` may already be attached to a storage; the view becomes
+    // its text view. The view does not own it.
+    explicit TextView(LayoutManager* layoutManager, QWidget* parent = nullptr);
+    ~TextView() override;
+
+    // ---- State
+    TextStorage* textStorage() const;
+    LayoutManager* layoutManager() const { return m_layoutManager; }
+    const QString& string() const;
+    TextAttributes typingAttributes() const { return m_typingAttributes; }
+    void setTypingAttributes(const TextAttributes& attributes) { m_typingAttributes = attributes; }
+    TextViewDelegate* delegate() const { return m_delegate; }
+    void setDelegate(TextViewDelegate* delegate) { m_delegate = delegate; }
+    UndoManager* undoManager() const;
+
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable);
+    bool isSelectable() const { return m_selectable; }
+    void setSelectable(bool selectable) { m_selectable = selectable; }
+    bool allowsUndo() const { return m_allowsUndo; }
+    void setAllowsUndo(bool allows) { m_allowsUndo = allows; }
+
+    // Lines wrap at the view's width less the insets (the text container
+    // tracks the view's width), or not at all.
+    bool wrapsLines() const { return m_wrapsLines; }
+    void setWrapsLines(bool wraps);
+
+    QSizeF textContainerInset() const { return m_inset; }
+    void setTextContainerInset(const QSizeF& inset);
+    QPointF textContainerOrigin() const { return QPointF(m_inset.width(), m_inset.height()); }
+
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor& color);
+    QColor insertionPointColor() const { return m_insertionPointColor; }
+    void setInsertionPointColor(const QColor& color);
+    QColor selectedTextBackgroundColor() const;
+    qreal insertionPointWidth() const { return 1; }
+
+    TextScrollView* enclosingScrollView() const { return m_scrollView; }
+    // The shown part of the document.
+    QRectF visibleRect() const;
+    QPointF scrollOffset() const;
+    // The size of the whole document, insets included.
+    QSizeF documentSize() const;
+    QPointF documentPoint(const QPointF& widgetPoint) const { return widgetPoint + scrollOffset(); }
+    QPointF widgetPoint(const QPointF& documentPoint) const { return documentPoint - scrollOffset(); }
+
+    // ---- Selection
+    Range selectedRange() const { return m_selection.isEmpty() ? Range(0, 0) : m_selection.first(); }
+    QList<Range> selectedRanges() const { return m_selection; }
+    Affinity selectionAffinity() const { return m_affinity; }
+    void setSelectedRange(Range range);
+    void setSelectedRanges(const QList<Range>& ranges);
+    // The funnel of every selection change.
+    virtual void setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting);
+    // Sorted, clamped, merged; empty ranges dropped when a non-empty one exists.
+    static QList<Range> normalizedRanges(const QList<Range>& ranges, int length);
+
+    // ---- Edit protocol
+    bool shouldChangeText(Range range, const QString& replacement);
+    bool shouldChangeText(const QList<Range>& ranges, const QStringList& replacements);
+    virtual void didChangeText();
+    // One edit through the protocol, selecting `selectionAfter`; false when refused.
+    bool replaceText(Range range, const QString& text, const QString& actionName, Range selectionAfter,
+                     EditKind kind = EditKind::Other);
+
+    // ---- Marked text (input methods)
+    bool hasMarkedText() const { return !m_markedRange.isNotFound(); }
+    Range markedRange() const { return m_markedRange; }
+    void setMarkedText(const QString& text, Range selectedRange, Range replacementRange);
+    void unmarkText();
+
+    // ---- Commands
+    virtual void insertText(const QString& text, Range replacementRange = Range::notFound());
+    virtual void doCommand(const QString& selector);
+    // The base handling of a selector: its command method, whoever overrides it.
+    bool performStandardCommand(const QString& selector);
+    bool respondsTo(const QString& selector) const override;
+    void perform(const QString& action, QObject* sender) override;
+    bool validate(MenuItem* item) override;
+
+    virtual void insertTab();
+    virtual void insertBacktab();
+    virtual void insertNewline();
+    virtual void insertLineBreak();
+    virtual void deleteBackward();
+    virtual void deleteForward();
+    virtual void deleteWordBackward();
+    virtual void deleteWordForward();
+    virtual void deleteToBeginningOfLine();
+    virtual void deleteToEndOfLine();
+    virtual void cancelOperation();
+    virtual void copy();
+    virtual void cut();
+    virtual void paste();
+    // "delete:" (a C++ keyword): deletes the selected text.
+    virtual void deleteSelection();
+    virtual void selectAll();
+    virtual void undo();
+    virtual void redo();
+
+    virtual void moveLeft();
+    virtual void moveRight();
+    virtual void moveUp();
+    virtual void moveDown();
+    virtual void moveWordLeft();
+    virtual void moveWordRight();
+    virtual void moveToBeginningOfLine();
+    virtual void moveToEndOfLine();
+    virtual void moveToBeginningOfParagraph();
+    virtual void moveToEndOfParagraph();
+    virtual void moveToBeginningOfDocument();
+    virtual void moveToEndOfDocument();
+    virtual void moveLeftAndModifySelection();
+    virtual void moveRightAndModifySelection();
+    virtual void moveUpAndModifySelection();
+    virtual void moveDownAndModifySelection();
+    virtual void moveWordLeftAndModifySelection();
+    virtual void moveWordRightAndModifySelection();
+    virtual void moveToBeginningOfLineAndModifySelection();
+    virtual void moveToEndOfLineAndModifySelection();
+    virtual void moveToBeginningOfParagraphAndModifySelection();
+    virtual void moveToEndOfParagraphAndModifySelection();
+    virtual void moveToBeginningOfDocumentAndModifySelection();
+    virtual void moveToEndOfDocumentAndModifySelection();
+    virtual void pageUp();
+    virtual void pageDown();
+    virtual void pageUpAndModifySelection();
+    virtual void pageDownAndModifySelection();
+    virtual void scrollPageUp();
+    virtual void scrollPageDown();
+    virtual void scrollLineUp();
+    virtual void scrollLineDown();
+    virtual void centerSelectionInVisibleArea();
+
+    void scrollRangeToVisible(Range range);
+    // Flashes a highlight around the range for a moment.
+    void showFindIndicator(Range range);
+    Range findIndicatorRange() const { return m_findIndicator; }
+
+    // ---- Painting and geometry (document coordinates)
+    virtual int characterIndexForInsertion(const QPointF& point);
+    // The caret rectangle at a caret position (insertionPointWidth wide).
+    QRectF insertionPointRect(int position, Affinity affinity = Affinity::Downstream) const;
+    // The document-coordinate rectangles of a range, one per row it covers
+    // within `clip`.
+    QList<QRectF> rangeRects(Range range, const QRectF& clip) const;
+    void setNeedsDisplay(const QRectF& rect, bool avoidAdditionalLayout = false);
+    // The base draws the background, the selection, the text with its
+    // temporary attributes, the marked-text underline and the insertion
+    // point; overrides draw their overlays after calling it.
+    virtual void draw(QPainter* painter, const QRectF& rect);
+    virtual void drawBackground(QPainter* painter, const QRectF& rect);
+    virtual void drawInsertionPoint(QPainter* painter, const QRectF& rect, const QColor& color, bool on);
+    // The last pass of every paint, after draw().
+    virtual void drawOverlay(QPainter* painter, const QRectF& rect);
+    virtual void appearanceChanged();
+
+    // ---- Events and focus
+    virtual void mouseDown(QMouseEvent* event);
+    virtual void mouseDragged(QMouseEvent* event);
+    virtual void mouseUp(QMouseEvent* event);
+    // Scrolls toward an event outside the visible area; true when it scrolled.
+    bool autoscroll(const QPointF& widgetPoint);
+    QEvent::Type currentEventType() const { return m_currentEventType; }
+    // The context menu; the base offers Cut, Copy, Paste and Select All.
+    virtual QMenu* menu(QContextMenuEvent* event);
+    virtual void keyDown(QKeyEvent* event);
+    // Runs before menu shortcuts; true when the view handled the key.
+    virtual bool performKeyEquivalent(QKeyEvent* event);
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponderOfWindow() const;
+    bool isWindowKey() const;
+    int clickCount() const { return m_clickCount; }
+
+    // Called by the storage after each character edit: carries the
+    // selection and the marked text through it.
+    void textStorageDidProcessEditing(Range editedRange, int changeInLength);
+
+    // Undo replay: applies (range -> text) through a live view of the storage
+    // (the preferred one if it is still attached), or straight to the storage.
+    static void replayEdit(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred, Range range,
+                           const QString& text);
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+Q_SIGNALS:
+    void selectionChanged();
+    void textChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class TextScrollView;
+    enum class Granularity { Character, Word, Line };
+    enum class MouseState { Idle, Selecting, PendingTextDrag };
+
+    void setScrollView(TextScrollView* view) { m_scrollView = view; }
+    void layoutChanged();
+    void updateWrapWidth();
+    void registerUndoForChange(Range range, const QString& replacement);
+    void postSelectionChange();
+    void restartBlink();
+    void typeText(const QString& text, const QString& actionName = QStringLiteral("Typing"));
+    void deleteRange(Range range, const QString& actionName, EditKind kind);
+    void moveTo(int position, bool extend, Affinity affinity = Affinity::Downstream);
+    int selectionHead() const;
+    int selectionAnchor() const;
+    int verticalTarget(int head, int rows);
+    int rowStart(int position);
+    int rowEnd(int position);
+    Range rangeForGranularity(int index, Granularity granularity) const;
+    void extendMouseSelection(const QPointF& documentPoint);
+    void pasteText(const QString& text, Range range);
+    QMimeData* mimeForSelection() const;
+    void startTextDrag();
+
+    QPointer<LayoutManager> m_layoutManager;
+    TextViewDelegate* m_delegate = nullptr;
+    UndoManager* m_ownUndoManager = nullptr;
+    TextScrollView* m_scrollView = nullptr;
+    TextAttributes m_typingAttributes;
+
+    bool m_editable = true;
+    bool m_selectable = true;
+    bool m_allowsUndo = true;
+    bool m_wrapsLines = true;
+    QSizeF m_inset{0, 0};
+    QColor m_backgroundColor = Qt::white;
+    QColor m_insertionPointColor = Qt::black;
+
+    QList<Range> m_selection{Range(0, 0)};
+    Affinity m_affinity = Affinity::Downstream;
+    int m_anchor = 0; // the fixed end of the primary range when extending
+    qreal m_goalX = -1;
+
+    Range m_markedRange = Range::notFound();
+    QString m_markedOriginal;
+
+    EditKind m_editKind = EditKind::Other;
+    quint64 m_typingStep = 0;
+    bool m_placingTypingCaret = false;
+
+    QTimer m_blinkTimer;
+    bool m_caretOn = true;
+
+    MouseState m_mouseState = MouseState::Idle;
+    Granularity m_granularity = Granularity::Character;
+    Range m_mouseAnchorRange;
+    QPointF m_pressPoint;
+    QPointF m_lastMousePoint;
+    QElapsedTimer m_lastClick;
+    int m_clickCount = 0;
+    QTimer m_autoscrollTimer;
+    QEvent::Type m_currentEventType = QEvent::None;
+    int m_dropCaret = -1;
+    bool m_keyEquivalentHandled = false;
+
+    Range m_findIndicator = Range::notFound();
+    QTimer m_findIndicatorTimer;
+    bool m_layoutUpdatePending = false;
+    // The undo or redo step this view last replayed an action of.
+    quint64 m_replayRun = 0;
+};
+
+} // namespace morwick

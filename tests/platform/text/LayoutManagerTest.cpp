@@ -1,0 +1,192 @@
+#include "platform/text/LayoutManager.h"
+#include "platform/text/LayoutManagerDelegate.h"
+#include "platform/text/TextStorage.h"
+#include "platform/text/TextStorageDelegate.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+
+using namespace morwick;
+
+namespace {
+
+QFont monoFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setPixelSize(14);
+    return f;
+}
+
+// Hidden ranges the way a view keeps folds: its own list, shifted by the
+// storage delegate before the layout managers hear the edit.
+struct Folds : LayoutManagerDelegate, TextStorageDelegate {
+    QList<Range> ranges;
+    QList<Range> hiddenRanges(const LayoutManager*, Range range) const override
+    {
+        QList<Range> out;
+        for (Range r : ranges) {
+            if (r.loc < range.end() && range.loc < r.end())
+                out.append(r);
+        }
+        return out;
+    }
+    void didProcessEditing(TextStorage*, EditMask mask, Range edited, int delta) override
+    {
+        if (!mask.testFlag(EditAction::Characters))
+            return;
+        const int oldEnd = edited.end() - delta;
+        QList<Range> kept;
+        for (Range r : ranges) {
+            if (r.end() <= edited.loc)
+                kept.append(r);
+            else if (r.loc >= oldEnd)
+                kept.append(Range(r.loc + delta, r.len));
+        }
+        ranges = kept;
+    }
+};
+
+class LayoutManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TextAttributes attributes;
+        attributes.font = monoFont();
+        attributes.lineSpacing = 4;
+        attributes.tabInterval = 4 * QFontMetricsF(monoFont()).horizontalAdvance(QLatin1Char('0'));
+        storage.setTextAttributes(attributes);
+        storage.addLayoutManager(&layout);
+        layout.setLineFragmentPadding(0);
+    }
+    qreal charWidth() const { return QFontMetricsF(monoFont()).horizontalAdvance(QLatin1Char('0')); }
+    TextStorage storage;
+    LayoutManager layout;
+};
+
+} // namespace
+
+TEST_F(LayoutManagerTest, RowsAreLineHeightPlusSpacing)
+{
+    storage.setString(QStringLiteral("one\ntwo\nthree"));
+    const qreal row = LayoutManager::defaultLineHeight(monoFont()) + 4;
+    EXPECT_EQ(layout.rowHeight(), row);
+    Range rowRange;
+    const QRectF second = layout.lineFragmentRect(5, &rowRange);
+    EXPECT_EQ(second.top(), row);
+    EXPECT_EQ(second.height(), row);
+    EXPECT_EQ(rowRange, Range(4, 4)); // "two\n"
+    EXPECT_EQ(layout.lineFragmentUsedRect(5).top(), second.top());
+    EXPECT_EQ(layout.documentHeight(), 3 * row);
+    EXPECT_FALSE(layout.extraLineFragmentRect().has_value());
+}
+
+TEST_F(LayoutManagerTest, ExtraRowAfterFinalBreakAndInEmptyText)
+{
+    storage.setString(QString());
+    ASSERT_TRUE(layout.extraLineFragmentRect().has_value());
+    EXPECT_EQ(layout.extraLineFragmentRect()->top(), 0);
+    storage.setString(QStringLiteral("a\n"));
+    ASSERT_TRUE(layout.extraLineFragmentRect().has_value());
+    EXPECT_EQ(layout.extraLineFragmentRect()->top(), layout.rowHeight());
+}
+
+TEST_F(LayoutManagerTest, WrapsAtItsOwnWidth)
+{
+    storage.setString(QStringLiteral("aaaa bbbb cccc dddd"));
+    layout.setWrapWidth(charWidth() * 10.5);
+    Range row;
+    layout.lineFragmentRect(12, &row);
+    EXPECT_EQ(row, Range(10, 9)); // "cccc dddd"
+    EXPECT_EQ(layout.lineFragmentRect(12).top(), layout.rowHeight());
+    layout.setWrapWidth(LayoutManager::Unbounded);
+    EXPECT_EQ(layout.lineFragmentRect(12).top(), 0);
+}
+
+TEST_F(LayoutManagerTest, TabsGoToTheNextMultipleOfTheInterval)
+{
+    storage.setString(QStringLiteral("a\tb\n\tc"));
+    EXPECT_NEAR(layout.location(2).x(), 4 * charWidth(), 0.5);
+    EXPECT_NEAR(layout.location(5).x(), 4 * charWidth(), 0.5);
+}
+
+TEST_F(LayoutManagerTest, TemporaryAttributesShiftWithEditsAndStayOutOfTheText)
+{
+    storage.setString(QStringLiteral("int main; int x;"));
+    const QColor blue(Qt::blue);
+    layout.addTemporaryAttributes({{LayoutManager::TemporaryAttribute::Foreground, blue}}, Range(10, 3));
+    layout.addTemporaryAttributes({{LayoutManager::TemporaryAttribute::Background, QColor(Qt::yellow)}}, Range(0, 3));
+
+    storage.replaceCharacters(Range(4, 0), QStringLiteral("static ")); // before the second "int"
+    EXPECT_EQ(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, 17), blue);
+    EXPECT_FALSE(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, 10).isValid());
+    EXPECT_EQ(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::Background, 0), QColor(Qt::yellow));
+
+    storage.replaceCharacters(Range(18, 1), QString()); // inside the coloured run
+    EXPECT_EQ(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, 18), blue);
+    EXPECT_FALSE(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, 19).isValid());
+
+    // Keys are independent; removing over the whole text leaves the other key.
+    layout.removeTemporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, Range(0, storage.length()));
+    EXPECT_FALSE(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, 17).isValid());
+    EXPECT_TRUE(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::Background, 1).isValid());
+    EXPECT_EQ(storage.string(), QStringLiteral("int static main; it x;"));
+}
+
+TEST_F(LayoutManagerTest, HiddenLinesTakeNoRoomAndSurviveEditsAroundThem)
+{
+    Folds folds;
+    storage.setDelegate(&folds);
+    layout.setDelegate(&folds);
+    storage.setString(QStringLiteral("head\n  a\n  b\ntail\n"));
+    const qreal row = layout.rowHeight();
+    // Fold from the end of "head" to the end of "  b": one visible row joins them.
+    folds.ranges = {Range(4, 8)};
+    layout.invalidateLayout(Range(4, 8));
+    EXPECT_EQ(layout.documentHeight(), 3 * row); // head, tail, the extra row
+    EXPECT_EQ(layout.lineFragmentRect(13).top(), row); // "tail"
+    EXPECT_EQ(layout.caretRect(7).top(), 0);           // inside the fold: at its start
+    EXPECT_EQ(layout.caretRect(7).left(), layout.caretRect(4).left());
+    Range headRow;
+    layout.lineFragmentRect(0, &headRow);
+    EXPECT_EQ(headRow, Range(0, 13)); // through the fold to its visible break
+
+    storage.replaceCharacters(Range(0, 0), QStringLiteral("// x\n")); // above the fold
+    storage.replaceCharacters(Range(storage.length(), 0), QStringLiteral("more\n")); // below
+    ASSERT_EQ(folds.ranges, (QList<Range>{Range(9, 8)}));
+    EXPECT_EQ(layout.documentHeight(), 5 * row);
+    EXPECT_EQ(layout.lineFragmentRect(18).top(), 2 * row); // "tail" moved down one row
+    EXPECT_EQ(layout.caretRect(12).top(), row);            // still hidden, on the header row
+}
+
+TEST_F(LayoutManagerTest, GeometryRoundTripsThroughPoints)
+{
+    storage.setString(QStringLiteral("alpha\nbeta gamma\n"));
+    const QRectF caret = layout.caretRect(11);
+    EXPECT_EQ(layout.insertionIndex(caret.center()), 11);
+    EXPECT_EQ(layout.characterIndex(caret.center() + QPointF(1, 0)), 11);
+    EXPECT_EQ(layout.characterRange(QRectF(0, layout.rowHeight() + 1, 10, 1)), Range(6, 11));
+    const QRectF bounds = layout.boundingRect(Range(6, 4));
+    EXPECT_NEAR(bounds.width(), 4 * charWidth(), 0.5);
+    EXPECT_EQ(bounds.top(), layout.rowHeight());
+    // A line break's box is the full height of its row.
+    EXPECT_EQ(layout.boundingRect(Range(5, 1)).height(), layout.rowHeight());
+}
+
+TEST_F(LayoutManagerTest, AKeystrokeLaysOutAConstantNumberOfParagraphs)
+{
+    QString text;
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("int value_%1 = %1;\n").arg(i);
+    storage.setString(text);
+    layout.setWrapWidth(600);
+    layout.ensureLayoutForRect(QRectF(0, 0, 600, 800));
+    const int middle = storage.paragraphStart(100000);
+    layout.caretRect(middle);
+    layout.resetLayoutCount();
+    storage.replaceCharacters(Range(middle, 0), QStringLiteral("x"));
+    layout.caretRect(middle + 1);
+    layout.ensureLayoutForRect(QRectF(0, 0, 600, 800));
+    EXPECT_LE(layout.layoutCount(), 3);
+    EXPECT_LE(layout.cachedParagraphCount(), 1200);
+}

@@ -1,0 +1,169 @@
+#include "TextViewFixture.h"
+
+#include "platform/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+
+using namespace morwick;
+using namespace morwick::test;
+
+namespace {
+
+// Lets the undo manager close the group of the current event-loop turn.
+void nextTurn()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void type(TextView& view, const QString& text)
+{
+    QTest::keyClicks(&view, text);
+    nextTurn();
+}
+
+} // namespace
+
+TEST(TextViewEdit, TypingCoalescesIntoOneStepUntilTheSelectionMoves)
+{
+    SharedText doc;
+    auto view = doc.makeView();
+    setMarked(*view, QStringLiteral("|"));
+    for (QChar c : QStringLiteral("abc"))
+        type(*view, QString(c)); // one keystroke per turn
+    EXPECT_EQ(doc.undo.undoCount(), 1);
+    EXPECT_EQ(doc.undo.undoMenuItemTitle(), QStringLiteral("Undo Typing"));
+
+    view->setSelectedRange(Range(0, 0)); // moved by other means
+    type(*view, QStringLiteral("x"));
+    EXPECT_EQ(doc.undo.undoCount(), 2);
+
+    doc.undo.undo();
+    EXPECT_EQ(marked(*view), QStringLiteral("|abc"));
+    doc.undo.undo();
+    EXPECT_EQ(marked(*view), QStringLiteral("|"));
+    doc.undo.redo();
+    EXPECT_EQ(marked(*view), QStringLiteral("[abc]")); // the restored text is selected
+    EXPECT_EQ(doc.undo.redoMenuItemTitle(), QStringLiteral("Redo Typing"));
+}
+
+TEST(TextViewEdit, TypingNeverCoalescesAcrossAnExplicitGroup)
+{
+    SharedText doc;
+    auto view = doc.makeView();
+    setMarked(*view, QStringLiteral("|"));
+    type(*view, QStringLiteral("a"));
+    doc.undo.beginUndoGrouping();
+    view->insertText(QStringLiteral("b"));
+    doc.undo.endUndoGrouping();
+    nextTurn();
+    EXPECT_EQ(doc.undo.undoCount(), 2);
+}
+
+TEST(TextViewEdit, ProtocolRunsInOrderAndRefusesWhenNotEditable)
+{
+    SharedText doc;
+    auto view = doc.makeView();
+    setMarked(*view, QStringLiteral("ab|"));
+    QStringList order;
+    QObject context;
+    NotificationCenter::shared().observe(TextView::TextDidChangeNotification, view.get(), &context,
+                                         [&](const Notification&) { order.append(QStringLiteral("didChange")); });
+    NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, &doc.storage, &context,
+                                         [&](const Notification&) { order.append(QStringLiteral("storage")); });
+    view->insertText(QStringLiteral("c"));
+    EXPECT_EQ(order, (QStringList{"storage", "didChange"}));
+
+    view->setEditable(false);
+    EXPECT_FALSE(view->shouldChangeText(Range(0, 1), QString()));
+    view->insertText(QStringLiteral("d"));
+    EXPECT_EQ(view->string(), QStringLiteral("abc"));
+}
+
+TEST(TextViewEdit, InputMethodPreeditIsMarkedAndCommitReplacesIt)
+{
+    SharedText doc;
+    auto view = doc.makeView();
+    setMarked(*view, QStringLiteral("a[xy]b"));
+
+    QInputMethodEvent preedit(QStringLiteral("ni"), {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1)});
+    QCoreApplication::sendEvent(view.get(), &preedit);
+    EXPECT_TRUE(view->hasMarkedText());
+    EXPECT_EQ(view->markedRange(), Range(1, 2));
+    EXPECT_EQ(marked(*view), QStringLiteral("ani|b"));
+
+    QInputMethodEvent longer(QStringLiteral("nih"), {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 3, 1)});
+    QCoreApplication::sendEvent(view.get(), &longer);
+    EXPECT_EQ(view->markedRange(), Range(1, 3));
+
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("你"));
+    QCoreApplication::sendEvent(view.get(), &commit);
+    EXPECT_FALSE(view->hasMarkedText());
+    EXPECT_EQ(marked(*view), QStringLiteral("a你|b"));
+    nextTurn();
+
+    // One undo step brings back the text from before composing.
+    doc.undo.undo();
+    EXPECT_EQ(view->string(), QStringLiteral("axyb"));
+}
+
+TEST(TextViewEdit, CommitReachesInsertTextWhileStillMarked)
+{
+    struct Probe : TextView {
+        using TextView::TextView;
+        bool sawMarked = false;
+        void insertText(const QString& text, Range range) override
+        {
+            sawMarked = hasMarkedText();
+            TextView::insertText(text, range);
+        }
+    };
+    SharedText doc;
+    auto* layout = new LayoutManager;
+    doc.storage.addLayoutManager(layout);
+    Probe view(layout);
+    view.setDelegate(&doc);
+    QInputMethodEvent preedit(QStringLiteral("a"), {});
+    QCoreApplication::sendEvent(&view, &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("á"));
+    QCoreApplication::sendEvent(&view, &commit);
+    EXPECT_TRUE(view.sawMarked);
+    EXPECT_EQ(view.string(), QStringLiteral("á"));
+    doc.storage.removeLayoutManager(layout);
+    delete layout;
+}
+
+TEST(TextViewEdit, AbandonedCompositionRestoresTheSelection)
+{
+    SharedText doc;
+    auto view = doc.makeView();
+    setMarked(*view, QStringLiteral("a[xy]b"));
+    QInputMethodEvent preedit(QStringLiteral("n"), {});
+    QCoreApplication::sendEvent(view.get(), &preedit);
+    QInputMethodEvent cancel(QString(), {});
+    QCoreApplication::sendEvent(view.get(), &cancel);
+    EXPECT_EQ(view->string(), QStringLiteral("axyb"));
+    EXPECT_FALSE(view->hasMarkedText());
+    EXPECT_FALSE(doc.undo.canUndo());
+}
+
+TEST(TextViewEdit, UndoOutlivesTheViewThatRegisteredIt)
+{
+    SharedText doc;
+    auto first = doc.makeView();
+    auto second = doc.makeView();
+    setMarked(*first, QStringLiteral("ab|"));
+    type(*first, QStringLiteral("c"));
+    LayoutManager* layout = first->layoutManager();
+    doc.storage.removeLayoutManager(layout);
+    first.reset(); // closing the tab keeps the history
+    doc.undo.undo();
+    EXPECT_EQ(second->string(), QStringLiteral("ab"));
+    EXPECT_EQ(second->selectedRange(), Range(2, 0));
+}

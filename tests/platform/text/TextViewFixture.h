@@ -1,0 +1,64 @@
+#pragma once
+
+#include "MarkedText.h"
+
+#include "platform/text/LayoutManager.h"
+#include "platform/text/TextStorage.h"
+#include "platform/text/TextView.h"
+#include "platform/text/TextViewDelegate.h"
+#include "platform/text/UndoManager.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <memory>
+
+namespace morwick::test {
+
+inline QFont testFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans Mono"));
+    f.setPixelSize(14);
+    return f;
+}
+
+// A document stand-in: one storage and one undo manager shared by its views.
+struct SharedText : TextViewDelegate {
+    SharedText()
+    {
+        TextAttributes attributes;
+        attributes.font = testFont();
+        attributes.tabInterval = 4 * QFontMetricsF(testFont()).horizontalAdvance(QLatin1Char('0'));
+        storage.setTextAttributes(attributes);
+    }
+    UndoManager* undoManager(TextView*) override { return &undo; }
+
+    // A view of the storage with its own layout manager.
+    std::unique_ptr<TextView> makeView(int width = 400, int height = 300)
+    {
+        auto* layout = new LayoutManager;
+        storage.addLayoutManager(layout);
+        auto view = std::make_unique<TextView>(layout);
+        layout->setParent(view.get());
+        view->setDelegate(this);
+        view->resize(width, height);
+        return view;
+    }
+
+    TextStorage storage;
+    UndoManager undo;
+};
+
+inline QString marked(const TextView& view)
+{
+    return printMarked(view.string(), view.selectedRanges());
+}
+
+inline void setMarked(TextView& view, const QString& text)
+{
+    const Marked m = parseMarked(text);
+    view.textStorage()->setString(m.text);
+    view.setSelectedRanges(m.ranges);
+}
+
+} // namespace morwick::test

@@ -1,0 +1,138 @@
+#include "platform/text/UndoManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QString>
+#include <QTest>
+
+using namespace morwick;
+
+namespace {
+
+// A value with undoable set(): each change registers the inverse.
+struct Value : QObject {
+    UndoManager* undo = nullptr;
+    QString text;
+    void set(const QString& to)
+    {
+        const QString from = text;
+        undo->registerUndo(this, [this, from] { set(from); });
+        text = to;
+    }
+};
+
+} // namespace
+
+class UndoManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager.setGroupsByEvent(false);
+        value.undo = &manager;
+    }
+    UndoManager manager;
+    Value value;
+};
+
+TEST_F(UndoManagerTest, GroupIsOneStepWithItsName)
+{
+    manager.beginUndoGrouping();
+    value.set(QStringLiteral("a"));
+    value.set(QStringLiteral("ab"));
+    manager.setActionName(QStringLiteral("Move Line Up"));
+    manager.endUndoGrouping();
+
+    EXPECT_EQ(manager.undoCount(), 1);
+    EXPECT_EQ(manager.undoMenuItemTitle(), QStringLiteral("Undo Move Line Up"));
+    manager.undo();
+    EXPECT_EQ(value.text, QString());
+    EXPECT_EQ(manager.redoMenuItemTitle(), QStringLiteral("Redo Move Line Up"));
+    manager.redo();
+    EXPECT_EQ(value.text, QStringLiteral("ab"));
+    EXPECT_EQ(manager.undoMenuItemTitle(), QStringLiteral("Undo Move Line Up"));
+}
+
+TEST_F(UndoManagerTest, NestedGroupsJoinTheirParentAndTheTopLevelNameShows)
+{
+    manager.beginUndoGrouping();
+    manager.setActionName(QStringLiteral("Outer"));
+    value.set(QStringLiteral("1"));
+    manager.beginUndoGrouping();
+    value.set(QStringLiteral("2"));
+    manager.endUndoGrouping();
+    manager.endUndoGrouping();
+    EXPECT_EQ(manager.undoCount(), 1);
+    EXPECT_EQ(manager.undoActionName(), QStringLiteral("Outer"));
+    manager.undo();
+    EXPECT_EQ(value.text, QString());
+    EXPECT_FALSE(manager.canUndo());
+}
+
+TEST_F(UndoManagerTest, NewRegistrationClearsRedoButRegistrationWhileUndoingFillsIt)
+{
+    value.set(QStringLiteral("a"));
+    value.set(QStringLiteral("b"));
+    manager.undo();
+    EXPECT_TRUE(manager.canRedo());
+    EXPECT_FALSE(manager.isUndoing());
+    value.set(QStringLiteral("c"));
+    EXPECT_FALSE(manager.canRedo());
+    EXPECT_EQ(manager.undoCount(), 2);
+}
+
+TEST_F(UndoManagerTest, DisabledRegistrationRecordsNothing)
+{
+    manager.disableUndoRegistration();
+    value.set(QStringLiteral("a"));
+    manager.enableUndoRegistration();
+    EXPECT_FALSE(manager.canUndo());
+    value.set(QStringLiteral("b"));
+    EXPECT_TRUE(manager.canUndo());
+    manager.removeAllActions();
+    EXPECT_FALSE(manager.canUndo());
+    EXPECT_EQ(manager.undoMenuItemTitle(), QStringLiteral("Undo"));
+}
+
+TEST_F(UndoManagerTest, ActionsOfADeadTargetAreSkipped)
+{
+    auto* other = new Value;
+    other->undo = &manager;
+    manager.beginUndoGrouping();
+    value.set(QStringLiteral("a"));
+    other->set(QStringLiteral("x"));
+    manager.endUndoGrouping();
+    delete other;
+    manager.undo();
+    EXPECT_EQ(value.text, QString());
+}
+
+TEST(UndoManagerByEvent, EachEventLoopTurnIsOneStep)
+{
+    UndoManager manager;
+    Value value;
+    value.undo = &manager;
+    value.set(QStringLiteral("a"));
+    value.set(QStringLiteral("ab"));
+    manager.setActionName(QStringLiteral("Reload"));
+    EXPECT_TRUE(manager.canUndo());
+    EXPECT_EQ(manager.undoActionName(), QStringLiteral("Reload"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.undoCount(), 1, 5000);
+    value.set(QStringLiteral("abc"));
+    QTRY_COMPARE_WITH_TIMEOUT(manager.undoCount(), 2, 5000);
+    manager.undo();
+    EXPECT_EQ(value.text, QStringLiteral("ab"));
+    manager.undo();
+    EXPECT_EQ(value.text, QString());
+}
+
+TEST(UndoManagerByEvent, UndoClosesTheOpenTurnFirst)
+{
+    UndoManager manager;
+    Value value;
+    value.undo = &manager;
+    value.set(QStringLiteral("a"));
+    manager.undo(); // same turn: the implicit group closes and is undone
+    EXPECT_EQ(value.text, QString());
+    EXPECT_TRUE(manager.canRedo());
+}
