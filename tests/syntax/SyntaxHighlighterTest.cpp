@@ -1,6 +1,7 @@
 // The highlighter with the bundled highlight.js, and with small stand-in
 // scripts that show how it loads, calls and fails.
 #include "syntax/SyntaxHighlighter.h"
+#include "syntax/SyntaxLanguage.h"
 #include "syntax/SyntaxTokenPrinting.h"
 
 #include <gtest/gtest.h>
@@ -127,19 +128,12 @@ INSTANTIATE_TEST_SUITE_P(Bundle, GoldenTest, ::testing::ValuesIn(goldenCases),
 
 // ---- The bundle's languages and limits.
 
-// The identifiers of the language menu, in its order.
-const char* const allLanguages[] = {
-    "c",        "csharp", "cpp",  "clojure",    "css",  "dart",   "diff", "go",    "graphql",
-    "haskell",  "xml",    "ini",  "java",       "javascript", "json", "kotlin", "less", "lua",
-    "makefile", "markdown", "objectivec", "perl", "php", "python", "r",  "ruby",  "rust",
-    "scala",    "scss",   "bash", "sql",  "swift",      "typescript", "yaml", "zig",
-};
-
 TEST(SyntaxHighlighterBundle, supports_all_35_languages)
 {
-    ASSERT_EQ(std::size(allLanguages), 35u);
-    for (const char* language : allLanguages)
-        EXPECT_TRUE(SyntaxHighlighter::shared().supports(QString::fromLatin1(language))) << language;
+    const auto& languages = SyntaxLanguage::all();
+    ASSERT_EQ(languages.size(), 35u);
+    for (const auto& language : languages)
+        EXPECT_TRUE(SyntaxHighlighter::shared().supports(language.identifier)) << language.identifier.toStdString();
 }
 
 TEST(SyntaxHighlighterBundle, does_not_support_an_unknown_language)
@@ -252,8 +246,8 @@ TEST_F(StandInScript, missing_script_answers_nothing_and_logs_nothing)
     LogCapture log;
     const auto highlighter = SyntaxHighlighterTestAccess::make(QStringLiteral("/no/such/highlight.min.js"));
     EXPECT_TRUE(highlighter->tokens(QStringLiteral("int x;"), QStringLiteral("cpp")).isEmpty());
-    for (const char* language : allLanguages)
-        EXPECT_FALSE(highlighter->supports(QString::fromLatin1(language))) << language;
+    for (const auto& language : SyntaxLanguage::all())
+        EXPECT_FALSE(highlighter->supports(language.identifier)) << language.identifier.toStdString();
     EXPECT_TRUE(LogCapture::lines().isEmpty());
 }
 
