@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QMap>
+#include <QPalette>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+class QWidget;
+
+namespace morwick {
+
+// The user's theme choice: follow the system, or force light or dark.
+enum class ThemeChoice { System, Light, Dark };
+
+// The desktop's accessibility display options.
+struct AccessibilityFlags {
+    bool increaseContrast = false;
+    bool reduceMotion = false;
+    bool differentiateWithoutColor = false;
+    bool operator==(const AccessibilityFlags&) const = default;
+};
+
+// Light or dark, the desktop's accessibility display options, and spoken
+// announcements.
+//
+// Qt 6.4 has no colour-scheme API: a palette is dark when its window colour's
+// lightness is below one half, unless the theme choice forces one side.
+//
+// The display options come from the desktop portal's settings
+// (org.freedesktop.portal.Settings over the session bus): "contrast" and
+// "reduced-motion" of "org.freedesktop.appearance" (1 means on) and, on
+// desktops whose portal passes it on, "enable-animations" of
+// "org.gnome.desktop.interface" (false means reduce motion). The portal has
+// no option to differentiate without colour, so that flag stays off. The
+// portal is read once, asynchronously, so start-up never waits for it;
+// until it answers, or where there is no portal, every option is off. Later
+// changes the portal signals are followed. Every change of the options posts
+// DisplayOptionsDidChangeNotification. Main thread only.
+class Appearance {
+public:
+    static constexpr const char* DisplayOptionsDidChangeNotification = "MorwickAccessibilityDisplayOptionsDidChange";
+    static constexpr const char* PortalService = "org.freedesktop.portal.Desktop";
+    static constexpr const char* PortalPath = "/org/freedesktop/portal/desktop";
+    static constexpr const char* PortalInterface = "org.freedesktop.portal.Settings";
+
+    static bool isDark(const QPalette& palette, ThemeChoice choice = ThemeChoice::System);
+    // The widget's palette; a null widget means the application's palette.
+    static bool isDark(const QWidget* widget, ThemeChoice choice = ThemeChoice::System);
+
+    static bool increaseContrast();
+    static bool reduceMotion();
+    static bool differentiateWithoutColor();
+    static AccessibilityFlags accessibilityFlags();
+
+    // Whether chrome animates: never in a process that hosts unit tests, nor
+    // when the desktop asks to reduce motion.
+    static bool animationsEnabled();
+
+    // Starts the one read of the portal (later calls do nothing). The flag
+    // readers start it themselves, except in a process that hosts unit tests,
+    // whose flags stay off unless a test starts it.
+    static void readAccessibilityFlags();
+    // The options a portal answer means: namespace -> (key -> value).
+    static AccessibilityFlags flagsFromPortal(const QMap<QString, QVariantMap>& settings);
+    // Replaces the options (the portal's answer; tests). Posts the
+    // notification when they change.
+    static void setAccessibilityFlags(const AccessibilityFlags& flags);
+
+    // Whether assistive technology (a screen reader) is listening:
+    // QAccessible::isActive(), unless a test has said otherwise.
+    static bool assistiveTechnologyActive();
+    // Tests: pretends a screen reader is (or is not) listening; nothing
+    // restores QAccessible's own answer.
+    static void setAssistiveTechnologyActive(std::optional<bool> active);
+
+    // Speaks `text` through the screen reader, only while assistive
+    // technology is active; otherwise does nothing. Qt 6.4 has no
+    // announcement event: the text becomes the accessible name of
+    // `statusWidget` (a widget that exists to carry such messages) and one
+    // NameChanged event goes out on it, which the AT-SPI bridge passes on as
+    // a change of the accessible name that screen readers speak. (Qt sends
+    // accessibility events only while its bridge is active.)
+    static void announce(QWidget* statusWidget, const QString& text);
+};
+
+} // namespace morwick
