@@ -30,8 +30,8 @@ struct AlertSpec {
 
     // The buttons the alert shows: `buttons`, or "OK" alone.
     QStringList effectiveButtons() const;
-    // The answer of an alert that ends without a button (its window closed
-    // or destroyed, or it was dropped unanswered): the index of "Cancel",
+    // The answer of an alert that ends without a button (its window was
+    // destroyed, or a script dropped it unanswered): the index of "Cancel",
     // else of the last button.
     int cancelIndex() const;
 };
@@ -69,10 +69,11 @@ struct SavePanelSpec {
 // thread:
 // - with the chosen button (and the check box state) or the chosen paths;
 // - with the cancel answer (AlertSpec::cancelIndex(), no paths) when the
-//   prompt ends without an answer: its window was closed or destroyed. That
-//   continuation comes on the next event-loop turn, never from inside the
-//   window's destruction, so a continuation that needs the window or its
-//   controller must hold them by QPointer and check them.
+//   prompt ends without an answer because its window was destroyed (closing
+//   a window that deletes itself on close). That continuation comes on the
+//   next event-loop turn, never from inside the window's destruction, so a
+//   continuation that needs the window or its controller must hold them by
+//   QPointer and check them. A window that is only hidden keeps its prompt.
 //
 // Tests replace the dialogs by a script (setScript): every prompt then goes
 // to the script as a Pending, which tells what was asked and takes one
@@ -142,8 +143,10 @@ public:
     };
 
     // Replaces the dialogs: each prompt goes to `script`, which may answer it
-    // at once or keep it to answer later. An empty script brings the dialogs
-    // back.
+    // at once or keep it to answer later. As with a real prompt, the
+    // continuation never runs inside show: an answer given while the script
+    // runs arrives on the next event-loop turn; a later answer arrives at
+    // once, as a click does. An empty script brings the dialogs back.
     using Script = std::function<void(const std::shared_ptr<Pending>&)>;
     static void setScript(Script script);
     static bool isScripted();
