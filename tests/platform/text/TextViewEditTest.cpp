@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QAccessible>
 #include <QInputMethodEvent>
 #include <QTest>
 
@@ -166,4 +167,25 @@ TEST(TextViewEdit, UndoOutlivesTheViewThatRegisteredIt)
     doc.undo.undo();
     EXPECT_EQ(second->string(), QStringLiteral("ab"));
     EXPECT_EQ(second->selectedRange(), Range(2, 0));
+}
+
+TEST(TextViewEdit, AccessibleTextInterfaceReadsTheText)
+{
+    SharedText doc;
+    auto view = doc.makeView();
+    setMarked(*view, QStringLiteral("hello [world]"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(view.get());
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->characterCount(), 11);
+    EXPECT_EQ(text->text(0, 5), QStringLiteral("hello"));
+    EXPECT_EQ(text->selectionCount(), 1);
+    int start = 0;
+    int end = 0;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(start, 6);
+    EXPECT_EQ(end, 11);
+    text->setCursorPosition(2);
+    EXPECT_EQ(view->selectedRange(), Range(2, 0));
 }

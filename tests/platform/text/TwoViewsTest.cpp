@@ -96,6 +96,27 @@ TEST_F(TwoViews, EachPaintsItsOwnWrap)
     };
     EXPECT_GT(inkRows(a), inkRows(b));
 
+}
+
+TEST_F(TwoViews, EachKeepsItsOwnColoursSelectionAndSpacing)
+{
+    // Loose line spacing, as the editor's 1.34 line height asks.
+    TextAttributes attributes = doc.storage.textAttributes();
+    attributes.lineSpacing = std::round(LayoutManager::defaultLineHeight(attributes.font) * 0.34);
+    doc.storage.setTextAttributes(attributes);
+    const int keyword = int(Sample.indexOf(QStringLiteral("int main")));
+    wide->layoutManager()->addTemporaryAttributes(
+        {{LayoutManager::TemporaryAttribute::Foreground, QColor(0x1f, 0x4f, 0xd0)}}, Range(keyword, 3));
+    wide->layoutManager()->addTemporaryAttributes(
+        {{LayoutManager::TemporaryAttribute::Background, QColor(0xff, 0xe0, 0x60)}}, Range(4, 5));
+    narrow->setSelectedRange(Range(10, 30));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(narrow->layoutManager()->lineFragmentRect(0).height(),
+              LayoutManager::defaultLineHeight(attributes.font) + attributes.lineSpacing);
+    EXPECT_FALSE(narrow->layoutManager()->temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, keyword).isValid());
+    EXPECT_EQ(wide->selectedRange(), Range(0, 0));
+
     const QString path = qEnvironmentVariable("MORWICK_SCREENSHOT");
     if (!path.isEmpty())
         window.grab().save(path);
