@@ -1,6 +1,7 @@
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "platform/commands/Responder.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,7 @@ TEST_F(Fixture, MenuIsValidatedOnShowingAndReenabledAfterHiding)
     EXPECT_TRUE(enabled->isEnabled());
     EXPECT_FALSE(disabled->isEnabled());
     menu.hide();
-    QTRY_VERIFY(disabled->isEnabled());
+    EXPECT_EVENTUALLY(disabled->isEnabled());
 }
 
 TEST_F(Fixture, ShortcutPerformsOnlyWhenValidNow)

@@ -1,0 +1,29 @@
+#pragma once
+
+// Waiting for timed behaviour in GoogleTest tests. Qt's QTRY_* macros report
+// to Qt Test and return early, so a timed-out QTRY_VERIFY would let a gtest
+// test pass: use these instead.
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace morwick::test {
+
+// Spins the event loop until `condition` holds or `timeoutMs` passes;
+// returns whether it held.
+template <typename Condition>
+bool waitUntil(Condition condition, int timeoutMs = 10000)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+} // namespace morwick::test
+
+// Fails the test (and returns from it) when `condition` is not true within
+// ten seconds.
+#define ASSERT_EVENTUALLY(condition) \
+    ASSERT_TRUE(::morwick::test::waitUntil([&] { return bool(condition); })) << "timed out waiting for: " #condition
+
+#define EXPECT_EVENTUALLY(condition) \
+    EXPECT_TRUE(::morwick::test::waitUntil([&] { return bool(condition); })) << "timed out waiting for: " #condition
