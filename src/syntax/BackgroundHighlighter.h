@@ -2,6 +2,7 @@
 
 #include "syntax/SyntaxToken.h"
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
