@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 using namespace morwick;
 
@@ -65,6 +67,30 @@ void BM_DecodeCrlfUtf8_50MB(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_DecodeCrlfUtf8_50MB)->Unit(benchmark::kMillisecond);
+
+// The whole open path: size check, reading the file and decoding it.
+void readFile(benchmark::State& state, bool windows1252)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("prose.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(proseBytes(FiftyMegabytes, windows1252)) != FiftyMegabytes) {
+        state.SkipWithError("could not write the file");
+        return;
+    }
+    file.close();
+    for (auto _ : state) {
+        auto decoded = TextFormat::read(path);
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.SetBytesProcessed(state.iterations() * FiftyMegabytes);
+}
+
+void BM_ReadUtf8File_50MB(benchmark::State& state) { readFile(state, false); }
+BENCHMARK(BM_ReadUtf8File_50MB)->Unit(benchmark::kMillisecond);
+
+void BM_ReadWindows1252File_50MB(benchmark::State& state) { readFile(state, true); }
+BENCHMARK(BM_ReadWindows1252File_50MB)->Unit(benchmark::kMillisecond);
 
 void BM_LineStarts_1_25M_Lines(benchmark::State& state)
 {
