@@ -8,8 +8,8 @@ class QKeyEvent;
 namespace morwick {
 
 // The key-binding table of text views, with Linux conventions: arrows,
-// Ctrl+arrows by word, Home/End by row, Ctrl+Home/End for the document,
-// PageUp/PageDown, Shift to extend. Keys map to command selectors
+// Ctrl+Left/Right by word, Ctrl+Up/Down by paragraph, Home/End by row,
+// Ctrl+Home/End for the document, PageUp/PageDown, Shift to extend. Keys map to command selectors
 // ("moveWordLeft:"), which the view performs through doCommand().
 //
 // The menu commands (undo:, redo:, cut:, copy:, paste:, selectAll:) are not

@@ -705,13 +705,23 @@ void LayoutManager::drawText(QPainter* painter, const QRectF& rect, const QPoint
         return;
     const int n = m_storage->paragraphCount();
     int i = paragraphAtY(std::max<qreal>(0, rect.top()));
+    painter->save();
     painter->setPen(m_storage->textAttributes().foreground);
+    // Qt positions glyphs in 26.6 fixed point, which overflows tens of
+    // millions of pixels down a long document: draw relative to the device
+    // when the painter only translates.
+    QPointF at = origin;
+    if (painter->transform().type() <= QTransform::TxTranslate) {
+        at = painter->transform().map(origin);
+        painter->resetTransform();
+    }
     while (i < n && paragraphTop(i) < rect.bottom()) {
         Paragraph& p = paragraph(i);
         if (p.layout)
-            p.layout->draw(painter, origin + QPointF(m_padding, paragraphTop(i)));
+            p.layout->draw(painter, QPointF(at.x() + m_padding, at.y() + paragraphTop(i)));
         ++i;
     }
+    painter->restore();
 }
 
 void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeInLength,

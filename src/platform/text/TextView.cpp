@@ -85,8 +85,6 @@ const QHash<QString, Command>& commandTable()
         {QStringLiteral("pageDownAndModifySelection:"), &TextView::pageDownAndModifySelection},
         {QStringLiteral("scrollPageUp:"), &TextView::scrollPageUp},
         {QStringLiteral("scrollPageDown:"), &TextView::scrollPageDown},
-        {QStringLiteral("scrollLineUp:"), &TextView::scrollLineUp},
-        {QStringLiteral("scrollLineDown:"), &TextView::scrollLineDown},
         {QStringLiteral("centerSelectionInVisibleArea:"), &TextView::centerSelectionInVisibleArea},
     };
     return table;
@@ -300,6 +298,8 @@ void TextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, 
         m_anchor = primary.loc;
     if (!m_placingTypingCaret)
         m_typingStep = 0;
+    if (!m_keepGoalX)
+        m_goalX = -1;
     const bool changed = normalized != m_selection || affinity != m_affinity;
     m_selection = normalized;
     m_affinity = affinity;
@@ -564,9 +564,10 @@ bool TextView::performStandardCommand(const QString& selector)
         return false;
     const bool vertical = selector.startsWith(QLatin1String("moveUp")) || selector.startsWith(QLatin1String("moveDown"))
         || selector.startsWith(QLatin1String("page"));
-    if (!vertical)
-        m_goalX = -1;
+    const bool keep = m_keepGoalX;
+    m_keepGoalX = vertical;
     (this->*it.value())();
+    m_keepGoalX = keep;
     return true;
 }
 
@@ -989,18 +990,6 @@ void TextView::scrollPageDown()
         m_scrollView->scrollToPoint(scrollOffset() + QPointF(0, height() - m_layoutManager->rowHeight()));
 }
 
-void TextView::scrollLineUp()
-{
-    if (m_scrollView)
-        m_scrollView->scrollToPoint(scrollOffset() - QPointF(0, m_layoutManager->rowHeight()));
-}
-
-void TextView::scrollLineDown()
-{
-    if (m_scrollView)
-        m_scrollView->scrollToPoint(scrollOffset() + QPointF(0, m_layoutManager->rowHeight()));
-}
-
 void TextView::centerSelectionInVisibleArea()
 {
     if (!m_scrollView)
@@ -1188,12 +1177,6 @@ bool TextView::event(QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (performKeyEquivalent(key)) {
             m_keyEquivalentHandled = true;
-            event->accept();
-            return true;
-        }
-        // Keys of the table (Home, Ctrl+Left, Escape...) belong to the view
-        // even when a menu item claims the same shortcut.
-        if (!KeyBindings::selector(key).isEmpty()) {
             event->accept();
             return true;
         }

@@ -182,8 +182,6 @@ public:
     virtual void pageDownAndModifySelection();
     virtual void scrollPageUp();
     virtual void scrollPageDown();
-    virtual void scrollLineUp();
-    virtual void scrollLineDown();
     virtual void centerSelectionInVisibleArea();
 
     void scrollRangeToVisible(Range range);
@@ -303,7 +301,8 @@ private:
     QList<Range> m_selection{Range(0, 0)};
     Affinity m_affinity = Affinity::Downstream;
     int m_anchor = 0; // the fixed end of the primary range when extending
-    qreal m_goalX = -1;
+    qreal m_goalX = -1; // the x that vertical moves keep to
+    bool m_keepGoalX = false;
 
     Range m_markedRange = Range::notFound();
     QString m_markedOriginal;

@@ -148,3 +148,29 @@ TEST(TextViewKeys, CopyCutPasteGoThroughTheClipboard)
     EXPECT_EQ(marked(*view), QStringLiteral(" twoone|"));
     EXPECT_EQ(doc.undo.undoMenuItemTitle(), QStringLiteral("Undo Paste"));
 }
+
+TEST(TextViewKeys, VerticalMovesKeepTheirColumnUntilTheCaretMovesOtherwise)
+{
+    SharedText doc;
+    auto view = doc.makeView();
+    view->setWrapsLines(false);
+    setMarked(*view, QStringLiteral("abcdef|\nx\nabcdef"));
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(marked(*view), QStringLiteral("abcdef\nx\nabcdef|"));
+    view->setSelectedRange(Range(1, 0));
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(marked(*view), QStringLiteral("abcdef\nx\na|bcdef"));
+}
+
+TEST(TextViewKeys, CtrlUpAndDownMoveByParagraph)
+{
+    SharedText doc;
+    auto view = doc.makeView();
+    setMarked(*view, QStringLiteral("one\ntw|o\nthree"));
+    QTest::keyClick(view.get(), Qt::Key_Down, Ctrl);
+    EXPECT_EQ(marked(*view), QStringLiteral("one\ntwo|\nthree"));
+    QTest::keyClick(view.get(), Qt::Key_Up, CtrlShift);
+    EXPECT_EQ(marked(*view), QStringLiteral("one\n[two]\nthree"));
+}
