@@ -1,0 +1,373 @@
+#include "core/Document.h"
+
+#include "core/AppSettings.h"
+#include "core/DocumentTextView.h"
+#include "core/Theme.h"
+#include "platform/NotificationCenter.h"
+#include "platform/text/LayoutManager.h"
+#include "platform/text/TextStorage.h"
+#include "platform/text/TextView.h"
+#include "platform/text/UndoManager.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace morwick {
+
+namespace {
+
+// An untitled title waits this long after the last edit.
+constexpr int titleDelayMs = 120;
+constexpr int titleCharacterLimit = 4000;
+constexpr int titleLength = 40;
+// The language is guessed from this many UTF-16 units at most.
+constexpr int languageSampleLength = 200;
+
+// The offset just past the first `count` user-perceived characters.
+int offsetAfterCharacters(const QString& text, int count)
+{
+    if (text.size() <= count)
+        return int(text.size());
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int taken = 0;
+    while (taken < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            return int(text.size());
+        ++taken;
+    }
+    return int(finder.position());
+}
+
+} // namespace
+
+Document::Document()
+    : m_textStorage(std::make_unique<TextStorage>())
+    , m_undoManager(std::make_unique<UndoManager>())
+    , m_indentation(IndentationStyle::defaultStyle())
+{
+    m_textStorage->setDelegate(this);
+    m_pendingTitleUpdate.setSingleShot(true);
+    m_pendingTitleUpdate.setInterval(titleDelayMs);
+    connect(&m_pendingTitleUpdate, &QTimer::timeout, this, &Document::updateUntitledTitle);
+    // The observer dies with the document (it is the observer's context).
+    NotificationCenter::shared().observe(QString(AppSettings::editorStyleDidChange), nullptr, this,
+                                         [this](const Notification&) { editorStyleDidChange(); });
+}
+
+Document::~Document()
+{
+    // Views may outlive the document: leave none of them pointing at it.
+    const QList<LayoutManager*> managers = m_textStorage->layoutManagers();
+    for (LayoutManager* manager : managers) {
+        if (TextView* view = manager->textView()) {
+            if (view->delegate() == this)
+                view->setDelegate(nullptr);
+            if (auto* documentView = dynamic_cast<DocumentTextView*>(view); documentView && documentView->document() == this)
+                documentView->setDocument(nullptr);
+        }
+    }
+    m_textStorage->setDelegate(nullptr);
+}
+
+QString Document::standardizedPath(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+void Document::postDidChange()
+{
+    NotificationCenter::shared().post(QString(didChangeNotification), this);
+}
+
+void Document::setDirty(bool dirty)
+{
+    m_dirtyAnnouncementPending = false;
+    if (m_isDirty == dirty)
+        return;
+    m_isDirty = dirty;
+    postDidChange();
+}
+
+QString Document::displayName() const
+{
+    if (m_filePath)
+        return QFileInfo(*m_filePath).fileName();
+    return m_untitledTitle.value_or(m_untitledName);
+}
+
+// ---- Views
+
+DocumentTextView* Document::makeTextView()
+{
+    const DocumentTextView::Factory& factory = DocumentTextView::factory();
+    if (!factory)
+        return nullptr;
+    auto* layoutManager = new LayoutManager();
+    m_textStorage->addLayoutManager(layoutManager);
+    DocumentTextView* view = factory(layoutManager);
+    if (!view) {
+        delete layoutManager;
+        return nullptr;
+    }
+    // The layout manager lives as long as its view; deleting it detaches it
+    // from the storage, so a closed tab is no longer one of the views.
+    layoutManager->setParent(view->textView());
+    view->setDocument(this);
+    view->configureForMorwick();
+    view->textView()->setDelegate(this);
+    if (LayoutManagerDelegate* delegate = view->layoutManagerDelegate())
+        layoutManager->setDelegate(delegate);
+    view->applySyntaxHighlighting();
+    return view;
+}
+
+QList<DocumentTextView*> Document::textViews() const
+{
+    QList<DocumentTextView*> views;
+    for (LayoutManager* manager : m_textStorage->layoutManagers()) {
+        if (auto* view = dynamic_cast<DocumentTextView*>(manager->textView()))
+            views.append(view);
+    }
+    return views;
+}
+
+UndoManager* Document::undoManager(TextView*)
+{
+    return m_undoManager.get();
+}
+
+void Document::didProcessEditing(TextStorage*, EditMask mask, Range editedRange, int changeInLength)
+{
+    if (!mask.testFlag(EditAction::Characters))
+        return;
+    m_cachedLineStarts.reset();
+    m_cachedLineStartsLength = 0;
+    for (DocumentTextView* view : textViews()) {
+        view->adjustFolds(editedRange, changeInLength);
+        view->setCaretDecorationsStale();
+    }
+    if (!m_isApplyingBatch)
+        adjustBookmarks(editedRange, changeInLength);
+    // The flag is set now, so that nothing that runs before the deferred work
+    // (a save, a session write) can see an edited buffer as clean; only its
+    // announcement waits for the edit to finish.
+    if (!m_isLoadingProgrammatically && !m_isDirty) {
+        m_isDirty = true;
+        m_dirtyAnnouncementPending = true;
+    }
+    if (!m_afterEditScheduled) {
+        m_afterEditScheduled = true;
+        QTimer::singleShot(0, this, &Document::runAfterEditWork);
+    }
+}
+
+void Document::runAfterEditWork()
+{
+    m_afterEditScheduled = false;
+    if (m_dirtyAnnouncementPending) {
+        m_dirtyAnnouncementPending = false;
+        postDidChange();
+    }
+    for (DocumentTextView* view : textViews()) {
+        view->setNeedsSyntaxHighlighting();
+        view->refreshLineNumberRuler();
+    }
+    if (!m_filePath)
+        setNeedsTitleUpdate();
+}
+
+// ---- Styling
+
+TextAttributes Document::textAttributes(const QFont& font, int tabWidth)
+{
+    TextAttributes attributes;
+    attributes.font = font;
+    attributes.foreground = Theme::editorText().current();
+    attributes.lineSpacing = AppSettings::lineSpacing(font);
+    attributes.tabInterval = tabWidth * QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+    return attributes;
+}
+
+QFont Document::categoryFont() const
+{
+    return AppSettings::font(AppSettings::category(m_filePath));
+}
+
+void Document::refreshStyling()
+{
+    const TextAttributes attributes = textAttributes(categoryFont(), m_indentation.width);
+    m_textStorage->setTextAttributes(attributes);
+    for (DocumentTextView* view : textViews()) {
+        view->textView()->setTypingAttributes(attributes);
+        view->setNeedsSyntaxHighlighting();
+    }
+}
+
+void Document::editorStyleDidChange()
+{
+    if (m_indentationOrigin == IndentationOrigin::unset) {
+        const IndentationStyle fresh = IndentationStyle::defaultStyle();
+        if (fresh != m_indentation) {
+            m_indentation = fresh;
+            postDidChange();
+        }
+    }
+    m_textStorage->setTextAttributes(textAttributes(categoryFont(), m_indentation.width));
+}
+
+// ---- Whole-buffer edits
+
+bool Document::applyReplacements(const QList<Replacement>& replacements, const QString& actionName)
+{
+    if (replacements.isEmpty())
+        return false;
+    const QString& text = m_textStorage->string();
+    const int length = int(text.size());
+    // Every range is checked before anything changes: one out of bounds,
+    // out of order or overlapping its predecessor refuses the whole list.
+    int previousEnd = 0;
+    for (const Replacement& r : replacements) {
+        if (r.range.loc < previousEnd || r.range.len < 0 || r.range.end() > length)
+            return false;
+        previousEnd = r.range.end();
+    }
+
+    QList<Replacement> inverse;
+    inverse.reserve(replacements.size());
+    int shift = 0;
+    for (const Replacement& r : replacements) {
+        inverse.append({Range(r.range.loc + shift, int(r.text.size())), text.mid(r.range.loc, r.range.len)});
+        shift += int(r.text.size()) - r.range.len;
+    }
+
+    std::vector<int> carried;
+    carried.reserve(m_bookmarks.size());
+    for (int bookmark : m_bookmarks) {
+        if (const std::optional<int> moved = adjusted(bookmark, replacements))
+            carried.push_back(*moved);
+    }
+
+    m_isApplyingBatch = true;
+    m_textStorage->beginEditing();
+    for (auto it = replacements.crbegin(); it != replacements.crend(); ++it)
+        m_textStorage->replaceCharacters(it->range, it->text);
+    m_textStorage->endEditing();
+    m_isApplyingBatch = false;
+
+    setBookmarks(std::move(carried));
+
+    m_undoManager->registerUndo(this, [this, inverse, actionName] { applyReplacements(inverse, actionName); });
+    m_undoManager->setActionName(actionName);
+    return true;
+}
+
+std::optional<int> Document::adjusted(int offset, const QList<Replacement>& replacements)
+{
+    int shift = 0;
+    for (const Replacement& r : replacements) {
+        if (offset < r.range.end()) {
+            if (r.range.loc < offset)
+                return std::nullopt;
+            return offset + shift;
+        }
+        shift += int(r.text.size()) - r.range.len;
+    }
+    return offset + shift;
+}
+
+// ---- Language
+
+std::optional<QString> Document::syntaxIdentifier() const
+{
+    if (m_syntaxChoice)
+        return m_syntaxChoice->identifier();
+    return SyntaxLanguage::identifier(m_filePath, m_textStorage->string().left(languageSampleLength));
+}
+
+void Document::setSyntax(const SyntaxLanguage::Choice& choice)
+{
+    if (m_syntaxChoice == choice)
+        return;
+    m_syntaxChoice = choice;
+    for (DocumentTextView* view : textViews())
+        view->applySyntaxHighlighting();
+    postDidChange();
+}
+
+// ---- Untitled title
+
+std::optional<QString> Document::firstLineTitle(const QString& text)
+{
+    const QString head = text.left(offsetAfterCharacters(text, titleCharacterLimit));
+    int start = 0;
+    const int length = int(head.size());
+    while (start <= length) {
+        const int end = int(LineIndex::contentsEnd(start, head));
+        const QString line = head.mid(start, end - start).trimmed();
+        if (!line.isEmpty()) {
+            const int cut = offsetAfterCharacters(line, titleLength);
+            if (cut >= line.size())
+                return line;
+            return line.left(cut).trimmed() + QChar(0x2026);
+        }
+        if (end >= length)
+            break;
+        start = (head[end] == u'\r' && end + 1 < length && head[end + 1] == u'\n') ? end + 2 : end + 1;
+    }
+    return std::nullopt;
+}
+
+void Document::setNeedsTitleUpdate()
+{
+    m_pendingTitleUpdate.start();
+}
+
+void Document::updateUntitledTitle()
+{
+    if (m_filePath)
+        return;
+    const std::optional<QString> title = firstLineTitle(m_textStorage->string());
+    if (title == m_untitledTitle)
+        return;
+    m_untitledTitle = title;
+    postDidChange();
+}
+
+// ---- Line starts
+
+const LineIndex::Starts& Document::lineStarts() const
+{
+    const int length = m_textStorage->length();
+    if (!m_cachedLineStarts || m_cachedLineStartsLength != length) {
+        // The storage keeps its paragraph starts up to date with every edit,
+        // so the table is copied from there without reading the text.
+        const ParagraphTable& paragraphs = m_textStorage->paragraphs();
+        LineIndex::Starts starts;
+        starts.reserve(size_t(paragraphs.count()));
+        paragraphs.forEachStart(0, paragraphs.count(), [&](int index, int start) {
+            if (index == 0 || start < length)
+                starts.push_back(start);
+        });
+        m_cachedLineStarts = std::move(starts);
+        m_cachedLineStartsLength = length;
+    }
+    return *m_cachedLineStarts;
+}
+
+LineIndex::Starts Document::lineStarts(TextView* view)
+{
+    if (!view)
+        return {0};
+    if (auto* documentView = dynamic_cast<DocumentTextView*>(view)) {
+        if (Document* document = documentView->document(); document && document->textStorage() == view->textStorage())
+            return document->lineStarts();
+    }
+    return LineIndex::starts(view->string());
+}
+
+} // namespace morwick

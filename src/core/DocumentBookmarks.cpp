@@ -1,0 +1,132 @@
+// Bookmarks, which every view of a document shares, and the view states a
+// reload keeps.
+#include "core/Document.h"
+
+#include "core/DocumentTextView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/text/LayoutManager.h"
+#include "platform/text/ParagraphTable.h"
+#include "platform/text/TextScrollView.h"
+#include "platform/text/TextStorage.h"
+#include "platform/text/TextView.h"
+
+#include <algorithm>
+
+namespace morwick {
+
+int Document::lineStart(int offset) const
+{
+    const int length = m_textStorage->length();
+    const int p = std::clamp(offset, 0, length);
+    if (p == length && length > 0 && ParagraphTable::isBreakCharacter(m_textStorage->characterAt(length - 1)))
+        return length;
+    return m_textStorage->paragraphStart(m_textStorage->paragraphIndex(p));
+}
+
+void Document::setBookmarks(std::vector<int> offsets)
+{
+    for (int& offset : offsets)
+        offset = lineStart(offset);
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    if (offsets == m_bookmarks)
+        return;
+    m_bookmarks = std::move(offsets);
+    NotificationCenter::shared().post(QString(bookmarksDidChangeNotification), this);
+}
+
+void Document::toggleBookmark(int offset)
+{
+    const int start = lineStart(offset);
+    std::vector<int> list = m_bookmarks;
+    const auto it = std::find(list.begin(), list.end(), start);
+    if (it != list.end())
+        list.erase(std::remove(list.begin(), list.end(), start), list.end());
+    else
+        list.push_back(start);
+    setBookmarks(std::move(list));
+}
+
+std::optional<int> Document::bookmarkAfter(int offset) const
+{
+    if (m_bookmarks.empty())
+        return std::nullopt;
+    const int start = lineStart(offset);
+    const auto it = std::upper_bound(m_bookmarks.begin(), m_bookmarks.end(), start);
+    return it != m_bookmarks.end() ? *it : m_bookmarks.front();
+}
+
+std::optional<int> Document::bookmarkBefore(int offset) const
+{
+    if (m_bookmarks.empty())
+        return std::nullopt;
+    const int start = lineStart(offset);
+    const auto it = std::lower_bound(m_bookmarks.begin(), m_bookmarks.end(), start);
+    return it != m_bookmarks.begin() ? *(it - 1) : m_bookmarks.back();
+}
+
+QList<Document::BookmarkRow> Document::bookmarkRows() const
+{
+    QList<BookmarkRow> rows;
+    if (m_bookmarks.empty())
+        return rows;
+    const QString& text = m_textStorage->string();
+    const LineIndex::Starts& starts = lineStarts();
+    for (int bookmark : m_bookmarks) {
+        const qsizetype line = LineIndex::position(bookmark, text, starts).line;
+        const LineIndex::LineRange range = LineIndex::range(line, text, starts);
+        rows.append(BookmarkRow{int(line), text.mid(range.location, range.length).trimmed(),
+                                Range(int(range.location), int(range.length))});
+    }
+    return rows;
+}
+
+void Document::adjustBookmarks(Range editedRange, int changeInLength)
+{
+    if (m_bookmarks.empty())
+        return;
+    const int oldEnd = editedRange.end() - changeInLength;
+    std::vector<int> moved;
+    moved.reserve(m_bookmarks.size());
+    for (int bookmark : m_bookmarks) {
+        if (bookmark >= oldEnd)
+            moved.push_back(bookmark + changeInLength);
+        else if (bookmark <= editedRange.loc)
+            moved.push_back(bookmark);
+        // Strictly inside the replaced text: the line is gone.
+    }
+    setBookmarks(std::move(moved));
+}
+
+std::vector<Document::ViewState> Document::captureViewStates() const
+{
+    std::vector<ViewState> states;
+    for (DocumentTextView* view : textViews()) {
+        TextView* textView = view->textView();
+        const TextScrollView* scrollView = textView->enclosingScrollView();
+        states.push_back({view, textView->selectedRange(), scrollView ? scrollView->visibleOrigin() : QPointF()});
+    }
+    return states;
+}
+
+void Document::restore(const std::vector<ViewState>& states)
+{
+    const int n = m_textStorage->length();
+    const QList<DocumentTextView*> live = textViews();
+    for (const ViewState& state : states) {
+        if (!live.contains(state.view))
+            continue;
+        TextView* textView = state.view->textView();
+        const int location = std::min(state.selection.loc, n);
+        textView->setSelectedRange(Range(location, std::min(state.selection.len, n - location)));
+        state.view->refreshLineNumberRuler();
+        if (TextScrollView* scrollView = textView->enclosingScrollView()) {
+            if (LayoutManager* layoutManager = textView->layoutManager())
+                layoutManager->ensureLayoutAll();
+            const qreal maxY = std::max<qreal>(0, textView->documentSize().height() - scrollView->visibleSize().height());
+            scrollView->scrollToPoint(QPointF(state.scrollOrigin.x(), std::min(state.scrollOrigin.y(), maxY)));
+        }
+    }
+}
+
+} // namespace morwick

@@ -1,0 +1,507 @@
+// Reading and saving a document, and the changes other programs make to its
+// file on disk.
+#include "core/Document.h"
+
+#include "core/AppSettings.h"
+#include "core/DocumentTextView.h"
+#include "core/EditCarrying.h"
+#include "core/FileError.h"
+#include "core/RecentDocuments.h"
+#include "core/TextFileError.h"
+#include "platform/text/TextStorage.h"
+#include "platform/text/TextView.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morwick {
+
+namespace {
+
+// The whole file, or FileError with the system's error number.
+QByteArray readBytes(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(path, errno);
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(fd);
+            throw FileError(path, error);
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The permissions a new file gets: everything the process's umask allows
+// of rw-rw-rw-. Read from /proc so that no other thread sees umask change.
+mode_t newFileMode()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(0666 & ~mask);
+            }
+        }
+    }
+    return 0644;
+}
+
+// Replaces the file at `destination` as a whole or not at all: the bytes go
+// to a temporary file beside it, which is flushed and then renamed over it.
+// An existing file keeps its permissions. Errors are reported for `shownPath`.
+void writeAtomically(const QString& destination, const QByteArray& bytes, const QString& shownPath)
+{
+    const QFileInfo info(destination);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    QByteArray temporary = folder + "/." + QFile::encodeName(info.fileName()) + ".morwick-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw FileError(shownPath, errno);
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        throw FileError(shownPath, error);
+    };
+    struct stat existing {};
+    const QByteArray target = QFile::encodeName(destination);
+    const mode_t mode = ::stat(target.constData(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
+    if (::fchmod(fd, mode) != 0)
+        fail(errno);
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(errno);
+        }
+        written += n;
+    }
+    if (::fsync(fd) != 0)
+        fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        throw FileError(shownPath, error);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        throw FileError(shownPath, error);
+    }
+}
+
+} // namespace
+
+// ---- SaveConflict
+
+Document::SaveConflict::SaveConflict(const QString& path, DiskSnapshot snapshot)
+    : m_path(path)
+    , m_snapshot(std::move(snapshot))
+{
+    noteDescription();
+}
+
+QString Document::SaveConflict::errorDescription() const
+{
+    return QStringLiteral("“") + QFileInfo(m_path).fileName() + QStringLiteral("” has changed on disk since it was opened.");
+}
+
+QString Document::SaveConflict::recoverySuggestion() const
+{
+    return QStringLiteral("Saving now would overwrite the other version.");
+}
+
+// ---- Making documents
+
+std::unique_ptr<Document> Document::contentsOf(const QString& path)
+{
+    auto document = std::make_unique<Document>();
+    const std::optional<DiskStamp> stamp = DiskStamp::forFile(path);
+    TextFormat::Decoded decoded = TextFormat::read(path);
+    document->m_format = decoded.format;
+    document->guessIndentation(decoded.text, path);
+    // The path comes before the text so that the text gets the font of the
+    // file's category at once.
+    document->m_filePath = standardizedPath(path);
+    document->setText(decoded.text);
+    document->m_diskStamp = stamp;
+    return document;
+}
+
+std::unique_ptr<Document> Document::previewing(const QString& path, AssetFile::Kind kind)
+{
+    auto document = std::make_unique<Document>();
+    document->m_assetKind = kind;
+    document->m_filePath = standardizedPath(path);
+    document->m_diskStamp = DiskStamp::forFile(path);
+    return document;
+}
+
+std::unique_ptr<Document> Document::restoringFrom(const std::optional<QString>& path,
+                                                  const std::optional<QString>& unsavedText)
+{
+    auto document = std::make_unique<Document>();
+    // Restoring announces nothing: the flags are set directly.
+    if (!path) {
+        if (unsavedText) {
+            document->setText(*unsavedText);
+            document->m_isDirty = true;
+            document->updateUntitledTitle();
+        }
+        return document;
+    }
+    const QString standardized = standardizedPath(*path);
+    const std::optional<DiskStamp> stamp = DiskStamp::forFile(standardized);
+    std::optional<TextFormat::Decoded> decoded;
+    try {
+        decoded = TextFormat::read(standardized);
+    } catch (const LocalizedError&) {
+        if (!unsavedText)
+            throw;
+    }
+    if (decoded) {
+        document->m_format = decoded->format;
+        document->guessIndentation(unsavedText.value_or(decoded->text), standardized);
+        document->m_filePath = standardized;
+        document->setText(decoded->text);
+        document->m_diskStamp = stamp;
+        if (unsavedText) {
+            document->setText(*unsavedText);
+            document->m_isDirty = true;
+        }
+        return document;
+    }
+    document->guessIndentation(*unsavedText, standardized);
+    document->m_filePath = standardized;
+    document->m_isMissingOnDisk = true;
+    document->setText(*unsavedText);
+    document->m_isDirty = true;
+    return document;
+}
+
+void Document::setText(const QString& text)
+{
+    m_isLoadingProgrammatically = true;
+    m_textStorage->beginEditing();
+    m_textStorage->setTextAttributes(textAttributes(categoryFont(), m_indentation.width));
+    m_textStorage->setString(text);
+    m_textStorage->endEditing();
+    m_isLoadingProgrammatically = false;
+    setDirty(false);
+}
+
+// ---- Saving
+
+QList<Range> Document::trailingWhitespaceRunsToTrim(CaretLines caretLines) const
+{
+    std::vector<int> sparedLineStarts;
+    if (caretLines == CaretLines::spared) {
+        for (DocumentTextView* view : textViews()) {
+            for (const Range& r : view->caretRanges()) {
+                if (r.len == 0)
+                    sparedLineStarts.push_back(lineStart(r.loc));
+            }
+        }
+        std::sort(sparedLineStarts.begin(), sparedLineStarts.end());
+    }
+    const QString& text = m_textStorage->string();
+    const int length = int(text.size());
+    QList<Range> runs;
+    int start = 0;
+    while (start < length) {
+        const int contentsEnd = int(LineIndex::contentsEnd(start, text));
+        if (!std::binary_search(sparedLineStarts.begin(), sparedLineStarts.end(), start)) {
+            int q = contentsEnd;
+            while (q > start && (text[q - 1] == u' ' || text[q - 1] == u'\t'))
+                --q;
+            if (q < contentsEnd)
+                runs.append(Range::fromBounds(q, contentsEnd));
+        }
+        if (contentsEnd >= length)
+            break;
+        start = (text[contentsEnd] == u'\r' && contentsEnd + 1 < length && text[contentsEnd + 1] == u'\n')
+            ? contentsEnd + 2
+            : contentsEnd + 1;
+    }
+    return runs;
+}
+
+void Document::save(const QString& path, CaretLines caretLines)
+{
+    if (m_assetKind)
+        return;
+    if (std::optional<DiskSnapshot> conflict = conflictOnSaving(path))
+        throw SaveConflict(path, std::move(*conflict));
+
+    // The trimmed text is written first and the buffer trimmed only once the
+    // write has succeeded, so a failed save leaves the buffer as it was.
+    const QList<Range> runs = AppSettings::trimTrailingWhitespaceOnSave()
+        ? trailingWhitespaceRunsToTrim(caretLines)
+        : QList<Range>();
+    QString text = m_textStorage->string();
+    for (auto it = runs.crbegin(); it != runs.crend(); ++it)
+        text.remove(it->loc, it->len);
+
+    const QByteArray body = m_format.encodedBody(text);
+    const QByteArray bytes = m_format.hasByteOrderMark ? m_format.byteOrderMark() + body : body;
+    QString destination = TextFormat::writeDestination(path);
+    if (destination.isEmpty())
+        destination = path;
+    writeAtomically(destination, bytes, path);
+
+    if (!runs.isEmpty()) {
+        struct Carets {
+            DocumentTextView* view;
+            QList<Range> ranges;
+        };
+        std::vector<Carets> carets;
+        for (DocumentTextView* view : textViews())
+            carets.push_back({view, view->caretRanges()});
+        QList<Replacement> removals;
+        removals.reserve(runs.size());
+        for (const Range& run : runs)
+            removals.append({run, QString()});
+        m_isLoadingProgrammatically = true;
+        applyReplacements(removals, QStringLiteral("Trim Trailing Whitespace"));
+        m_isLoadingProgrammatically = false;
+        for (Carets& c : carets) {
+            for (Range& r : c.ranges)
+                r = EditCarrying::throughDeletions(r, runs);
+            c.view->setCaretRanges(c.ranges);
+        }
+    }
+
+    m_filePath = standardizedPath(path);
+    m_diskStamp = DiskStamp::forFile(path);
+    m_isMissingOnDisk = false;
+    m_notedUnreadableOnDisk = false;
+    m_ignoresExternalChanges = false;
+    setDirty(false);
+    m_pendingTitleUpdate.stop();
+    m_untitledTitle.reset();
+    RecentDocuments::note(*m_filePath);
+    refreshStyling();
+    postDidChange();
+}
+
+std::optional<Document::DiskSnapshot> Document::conflictOnSaving(const QString& path) const
+{
+    if (!m_filePath || standardizedPath(path) != *m_filePath || m_ignoresExternalChanges)
+        return std::nullopt;
+    const std::optional<DiskStamp> stamp = DiskStamp::forFile(path);
+    if (!stamp || stamp == m_diskStamp)
+        return std::nullopt;
+    TextFormat::Decoded decoded;
+    try {
+        decoded = TextFormat::read(path);
+    } catch (const LocalizedError&) {
+        return std::nullopt;
+    }
+    // Exact code units: a change on disk that only differs in Unicode
+    // normalisation is still a change.
+    if (decoded.text == TextFormat::normalized(m_textStorage->string()))
+        return std::nullopt;
+    return DiskSnapshot{decoded.text, stamp, decoded.format};
+}
+
+void Document::setEncoding(TextEncoding encoding, bool hasByteOrderMark)
+{
+    if (m_format.encoding == encoding && m_format.hasByteOrderMark == hasByteOrderMark)
+        return;
+    m_format.encoding = encoding;
+    m_format.hasByteOrderMark = hasByteOrderMark;
+    postDidChange();
+}
+
+void Document::setLineEnding(TextFormat::LineEnding ending)
+{
+    if (m_format.lineEnding == ending)
+        return;
+    m_format.lineEnding = ending;
+    setDirty(true);
+    postDidChange();
+}
+
+bool Document::reopen(const TextFormat::EncodingOption& option)
+{
+    if (!m_filePath)
+        return false;
+    const QString path = *m_filePath;
+    const std::optional<DiskStamp> stamp = DiskStamp::forFile(path);
+    TextFormat::refuseIfTooLarge(path);
+    const QByteArray bytes = readBytes(path);
+    std::optional<TextFormat::Decoded> decoded = TextFormat::decode(bytes, option);
+    if (!decoded)
+        throw TextFileError::undecodable(path, option.name);
+    reload(DiskSnapshot{decoded->text, stamp, decoded->format});
+    return true;
+}
+
+// ---- Changes on disk
+
+Document::DiskProbe Document::probe(const DiskProbeRequest& request)
+{
+    DiskProbe result;
+    result.request = request;
+    // Taken before the bytes are read: a change during the read shows at
+    // the next poll.
+    result.stamp = DiskStamp::forFile(request.path);
+    if (!request.reads || !result.stamp || (result.stamp == request.stamp && !request.wasMissing)) {
+        result.read = DiskProbe::Read::unnecessary;
+        return result;
+    }
+    try {
+        TextFormat::Decoded decoded = TextFormat::read(request.path);
+        result.read = DiskProbe::Read::succeeded;
+        result.snapshot = DiskSnapshot{std::move(decoded.text), result.stamp, decoded.format};
+    } catch (const LocalizedError&) {
+        result.read = DiskProbe::Read::failed;
+    }
+    return result;
+}
+
+Document::ExternalChange Document::checkForExternalChange(const DiskProbe& probe)
+{
+    const DiskProbeRequest& request = probe.request;
+    // A probe asked for before a save, move, reload or answer is stale.
+    if (!m_filePath || request.path != *m_filePath || request.stamp != m_diskStamp
+        || request.reads == m_ignoresExternalChanges || request.wasMissing != m_isMissingOnDisk)
+        return {};
+    if (m_ignoresExternalChanges) {
+        m_diskStamp = probe.stamp;
+        return {};
+    }
+    if (!probe.stamp) {
+        m_notedUnreadableOnDisk = false;
+        if (m_isMissingOnDisk)
+            return {};
+        return {ExternalChange::Kind::deleted, std::nullopt};
+    }
+    switch (probe.read) {
+    case DiskProbe::Read::unnecessary:
+        return {};
+    case DiskProbe::Read::failed:
+        if (m_notedUnreadableOnDisk)
+            return {};
+        return {ExternalChange::Kind::unreadable, std::nullopt};
+    case DiskProbe::Read::succeeded:
+        break;
+    }
+    m_notedUnreadableOnDisk = false;
+    if (!probe.snapshot)
+        return {};
+    const DiskSnapshot& snapshot = *probe.snapshot;
+    if (snapshot.contents != TextFormat::normalized(m_textStorage->string()))
+        return {ExternalChange::Kind::modified, DiskSnapshot{snapshot.contents, probe.stamp, snapshot.format}};
+    m_diskStamp = probe.stamp;
+    if (!m_isDirty && snapshot.format != m_format) {
+        m_format = snapshot.format;
+        postDidChange();
+    }
+    // A file that had gone and came back with exactly the buffer's text and
+    // format makes even an edited buffer clean.
+    if (m_isMissingOnDisk && m_format == snapshot.format)
+        setDirty(false);
+    m_isMissingOnDisk = false;
+    return {};
+}
+
+void Document::reload(const DiskSnapshot& snapshot)
+{
+    const std::vector<ViewState> states = captureViewStates();
+    // Bookmarks stay on their line numbers, as far as the new text reaches.
+    std::vector<int> bookmarkedLines;
+    if (!m_bookmarks.empty()) {
+        const LineIndex::Starts& starts = lineStarts();
+        for (int bookmark : m_bookmarks)
+            bookmarkedLines.push_back(int(LineIndex::position(bookmark, m_textStorage->string(), starts).line));
+    }
+    const int n = m_textStorage->length();
+    if (m_indentationOrigin != IndentationOrigin::chosen)
+        guessIndentation(snapshot.contents, m_filePath);
+
+    m_isLoadingProgrammatically = true;
+    applyReplacements({{Range(0, n), snapshot.contents}}, QStringLiteral("Reload"));
+    m_isLoadingProgrammatically = false;
+
+    if (!bookmarkedLines.empty()) {
+        const LineIndex::Starts& starts = lineStarts();
+        const QString& text = m_textStorage->string();
+        const int count = int(LineIndex::count(text, starts));
+        std::vector<int> offsets;
+        for (int line : bookmarkedLines)
+            offsets.push_back(int(LineIndex::range(std::min(line, count), text, starts).location));
+        setBookmarks(std::move(offsets));
+    }
+
+    setDirty(false);
+    m_diskStamp = snapshot.stamp;
+    m_format = snapshot.format;
+    m_isMissingOnDisk = false;
+    m_notedUnreadableOnDisk = false;
+    refreshStyling();
+    for (DocumentTextView* view : textViews())
+        view->applySyntaxHighlighting();
+    restore(states);
+    postDidChange();
+}
+
+bool Document::reloadFromDisk()
+{
+    if (!m_filePath)
+        return false;
+    const std::optional<DiskStamp> stamp = DiskStamp::forFile(*m_filePath);
+    TextFormat::Decoded decoded = TextFormat::read(*m_filePath);
+    reload(DiskSnapshot{std::move(decoded.text), stamp, decoded.format});
+    return true;
+}
+
+void Document::noteFileMoved(const QString& path)
+{
+    m_filePath = standardizedPath(path);
+    m_diskStamp = DiskStamp::forFile(path);
+    m_isMissingOnDisk = false;
+    m_notedUnreadableOnDisk = false;
+    RecentDocuments::note(*m_filePath);
+    refreshStyling();
+    postDidChange();
+}
+
+void Document::acknowledgeExternalChange()
+{
+    if (m_filePath)
+        m_diskStamp = DiskStamp::forFile(*m_filePath);
+}
+
+void Document::alwaysIgnoreExternalChanges()
+{
+    acknowledgeExternalChange();
+    m_ignoresExternalChanges = true;
+}
+
+} // namespace morwick

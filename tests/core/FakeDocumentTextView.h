@@ -1,0 +1,86 @@
+#pragma once
+
+// A stand-in for the editor's view in document tests: a real TextView on the
+// document's storage that records what the document asks of it.
+#include "core/Document.h"
+#include "core/DocumentTextView.h"
+#include "platform/text/TextView.h"
+
+#include <QList>
+#include <QPointer>
+
+namespace morwick {
+
+class FakeDocumentTextView final : public TextView, public DocumentTextView {
+public:
+    explicit FakeDocumentTextView(LayoutManager* layoutManager)
+        : TextView(layoutManager)
+    {
+    }
+
+    TextView* textView() override { return this; }
+    Document* document() const override { return m_document; }
+    void setDocument(Document* document) override { m_document = document; }
+    void configureForMorwick() override { ++configured; }
+    void applySyntaxHighlighting() override { ++colouredNow; }
+    void setNeedsSyntaxHighlighting() override { ++colouringRequested; }
+    void adjustFolds(Range editedRange, int changeInLength) override
+    {
+        foldEdits.append({editedRange, changeInLength});
+    }
+    void setCaretDecorationsStale() override { ++decorationsStale; }
+    void refreshLineNumberRuler() override
+    {
+        ++rulerRefreshes;
+        rulerLineStarts = Document::lineStarts(this);
+    }
+    QList<Range> caretRanges() const override
+    {
+        return extraCarets.size() >= 2 ? extraCarets : QList<Range>{selectedRange()};
+    }
+    void setCaretRanges(const QList<Range>& ranges) override
+    {
+        if (ranges.size() >= 2) {
+            extraCarets = ranges;
+            setSelectedRange(ranges.first());
+        } else {
+            extraCarets.clear();
+            setSelectedRange(ranges.value(0));
+        }
+    }
+    LayoutManagerDelegate* layoutManagerDelegate() override { return nullptr; }
+
+    // Installs a factory that makes these views for as long as it lives.
+    struct Installed {
+        Installed()
+        {
+            DocumentTextView::setFactory([](LayoutManager* lm) { return new FakeDocumentTextView(lm); });
+        }
+        ~Installed() { DocumentTextView::setFactory({}); }
+    };
+
+    static FakeDocumentTextView* make(Document& document)
+    {
+        return static_cast<FakeDocumentTextView*>(document.makeTextView());
+    }
+
+    struct FoldEdit {
+        Range range;
+        int change = 0;
+        bool operator==(const FoldEdit&) const = default;
+    };
+
+    int configured = 0;
+    int colouredNow = 0;
+    int colouringRequested = 0;
+    int decorationsStale = 0;
+    int rulerRefreshes = 0;
+    LineIndex::Starts rulerLineStarts;
+    QList<FoldEdit> foldEdits;
+    QList<Range> extraCarets;
+
+private:
+    QPointer<Document> m_document;
+};
+
+} // namespace morwick
