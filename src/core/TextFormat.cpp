@@ -37,11 +37,13 @@ QByteArray bytesOf(std::initializer_list<unsigned char> bytes)
     return result;
 }
 
-// Reads a whole file; throws FileError with the system's reason.
+// Reads a whole regular file; throws FileError with the system's reason.
+// Anything else is refused: a pipe would block until some writer came, and a
+// device such as /dev/zero would never end.
 QByteArray readWholeFile(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw FileError(path, errno);
     struct stat info {};
@@ -50,12 +52,13 @@ QByteArray readWholeFile(const QString& path)
         ::close(fd);
         throw FileError(path, error);
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        throw FileError(path, EISDIR);
+        throw FileError(path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     QByteArray bytes;
-    if (S_ISREG(info.st_mode) && info.st_size > 0)
+    if (info.st_size > 0)
         bytes.reserve(qsizetype(info.st_size));
     char buffer[1 << 16];
     for (;;) {

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace morwick;
@@ -512,6 +513,11 @@ TEST(TextFormat, ReadingPassesFileSystemFailuresOn)
             QString::fromUtf8("The file “missing.txt” couldn’t be opened because there is no such file."));
     }
     EXPECT_THROW(TextFormat::read(dir.path()), FileError);
+    // A pipe without a writer and an endless device are refused at once.
+    const QString pipe = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_THROW(TextFormat::read(pipe), FileError);
+    EXPECT_THROW(TextFormat::read(QStringLiteral("/dev/zero")), FileError);
     TextFormat::refuseIfTooLarge(dir.filePath(QStringLiteral("missing.txt"))); // no size: no refusal
 }
 
