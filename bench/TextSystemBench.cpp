@@ -232,6 +232,19 @@ void BM_ScrollToEnd(benchmark::State& state)
         fixture->scroll.grab().save(shot);
 }
 
+// A new wrap width: every paragraph gets a new estimated height.
+void BM_ResizeWrapped(benchmark::State& state)
+{
+    int width = 900;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        fixture->scroll.resize(width, 800);
+        fixture->view->repaint();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        width = width == 900 ? 1000 : 900;
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadToFirstScreen)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -239,6 +252,7 @@ BENCHMARK(BM_ResidentMemory)->Iterations(1);
 BENCHMARK(BM_KeystrokeToRepaint)->UseManualTime()->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeNearEnd)->UseManualTime()->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollToEnd)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeWrapped)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

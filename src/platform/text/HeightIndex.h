@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace morwick {
@@ -35,16 +37,16 @@ private:
         double total = 0;
     };
     void ensureSums() const;
-    size_t blockOf(int index) const;
-    void invalidateFrom(size_t block) { m_valid = std::min(m_valid, block); }
+    std::size_t blockOf(int index) const;
+    void invalidateFrom(std::size_t block) { m_valid = std::min(m_valid, block); }
     void retotal(Block& b);
-    void rebalance(size_t block);
+    void rebalance(std::size_t block);
 
     std::vector<Block> m_blocks;
     int m_count = 0;
     mutable std::vector<double> m_tops;
     mutable std::vector<int> m_firsts;
-    mutable size_t m_valid = 0; // blocks whose top and first are known
+    mutable std::size_t m_valid = 0; // blocks whose top and first are known
 };
 
 } // namespace morwick

@@ -15,13 +15,23 @@ RulerView::RulerView(TextView* clientView, TextScrollView* scrollView, QWidget* 
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+TextScrollView* RulerView::scrollView() const
+{
+    return static_cast<TextScrollView*>(m_scrollView.data());
+}
+
+void RulerView::setScrollView(TextScrollView* view)
+{
+    m_scrollView = view;
+}
+
 void RulerView::setRuleThickness(qreal thickness)
 {
     if (thickness == m_thickness)
         return;
     m_thickness = thickness;
-    if (m_scrollView)
-        m_scrollView->retile();
+    if (TextScrollView* scroll = scrollView())
+        scroll->retile();
 }
 
 void RulerView::setBackgroundColor(const QColor& color)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/text/TextView.h"
+
 #include <QPointer>
 #include <QWidget>
 
 namespace morwick {
 
 class TextScrollView;
-class TextView;
 
 // A vertical ruler beside a text view (the gutter's base). It lives in the
 // scroll view's left viewport margin, as thick as ruleThickness(); setting
@@ -20,8 +21,8 @@ public:
     RulerView(TextView* clientView, TextScrollView* scrollView, QWidget* parent = nullptr);
 
     TextView* clientView() const { return m_clientView; }
-    TextScrollView* scrollView() const { return m_scrollView; }
-    void setScrollView(TextScrollView* view) { m_scrollView = view; }
+    TextScrollView* scrollView() const;
+    void setScrollView(TextScrollView* view);
     qreal ruleThickness() const { return m_thickness; }
     void setRuleThickness(qreal thickness);
     QColor backgroundColor() const { return m_backgroundColor; }
@@ -33,7 +34,7 @@ protected:
 
 private:
     QPointer<TextView> m_clientView;
-    QPointer<TextScrollView> m_scrollView;
+    QPointer<QWidget> m_scrollView; // a TextScrollView
     qreal m_thickness = 40;
     QColor m_backgroundColor = Qt::white;
 };

@@ -5,11 +5,10 @@
 #include <QPointer>
 
 #include "platform/text/RulerView.h"
+#include "platform/text/TextView.h"
 
 namespace morwick {
 
-class RulerView;
-class TextView;
 
 // The scroll view around a text view: the text view is its viewport, and a
 // vertical ruler (the gutter) sits in the viewport's left margin, as thick as

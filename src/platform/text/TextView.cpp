@@ -414,12 +414,14 @@ void TextView::replayEdit(TextStorage* storage, UndoManager* undoManager, QPoint
         if (view->m_replayRun == undoManager->runId()
             && (previous.end() == restored.loc || restored.end() == previous.loc))
             restored = restored.united(previous);
-        view->replaceText(range, text, QString(), restored);
-        view->m_replayRun = undoManager->runId();
-        view->scrollRangeToVisible(restored);
-        return;
+        if (view->replaceText(range, text, QString(), restored)) {
+            view->m_replayRun = undoManager->runId();
+            view->scrollRangeToVisible(restored);
+            return;
+        }
     }
-    // No view left: edit the storage and keep the history going.
+    // No view left, or none that takes edits: edit the storage and keep the
+    // history going.
     const QString old = storage->string().mid(range.loc, range.len);
     const Range inverse(range.loc, int(text.size()));
     QPointer<TextStorage> target(storage);
