@@ -28,6 +28,8 @@ void TextScrollView::setDocumentView(TextView* view)
     if (!view)
         return;
     setViewport(view);
+    // Focus given to the scroll view (by the tab chain or a pane) goes to the text.
+    setFocusProxy(view);
     view->setScrollView(this);
     retile();
 }

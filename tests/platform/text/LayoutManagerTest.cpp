@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QRandomGenerator>
 
 using namespace morwick;
 
@@ -189,4 +190,42 @@ TEST_F(LayoutManagerTest, AKeystrokeLaysOutAConstantNumberOfParagraphs)
     layout.ensureLayoutForRect(QRectF(0, 0, 600, 800));
     EXPECT_LE(layout.layoutCount(), 3);
     EXPECT_LE(layout.cachedParagraphCount(), 1200);
+}
+
+TEST_F(LayoutManagerTest, IncrementalLayoutAgreesWithAFreshOneAfterRandomEdits)
+{
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("line %1 with some words to wrap around the edge\n").arg(i);
+    storage.setString(text);
+    layout.setWrapWidth(charWidth() * 23.5);
+    QRandomGenerator random(7);
+    const QStringList pieces{QStringLiteral("\n"), QStringLiteral("word "), QString(),
+                             QStringLiteral("a longer run of text that wraps\nand breaks"), QStringLiteral("\r\n")};
+    for (int step = 0; step < 300; ++step) {
+        const int length = storage.length();
+        const int loc = int(random.bounded(length + 1));
+        const int len = int(random.bounded(std::min(length - loc, 40) + 1));
+        storage.replaceCharacters(Range(loc, len), pieces[int(random.bounded(int(pieces.size())))]);
+        // Lay out around the edit, as painting would.
+        const QRectF caret = layout.caretRect(loc);
+        layout.ensureLayoutForRect(caret.adjusted(0, -200, 0, 200));
+    }
+    LayoutManager fresh;
+    fresh.setLineFragmentPadding(0);
+    storage.addLayoutManager(&fresh);
+    fresh.setWrapWidth(charWidth() * 23.5);
+    const QRectF everything(0, 0, 1000, 1e7);
+    layout.ensureLayoutForRect(everything);
+    fresh.ensureLayoutForRect(everything);
+    EXPECT_EQ(layout.documentHeight(), fresh.documentHeight());
+    for (int p = 0; p <= storage.length(); p += 17) {
+        ASSERT_EQ(layout.caretRect(p), fresh.caretRect(p)) << "at " << p;
+        Range a;
+        Range b;
+        layout.lineFragmentRect(std::min(p, storage.length()), &a);
+        fresh.lineFragmentRect(std::min(p, storage.length()), &b);
+        ASSERT_EQ(a, b) << "row at " << p;
+    }
+    storage.removeLayoutManager(&fresh);
 }
