@@ -1,0 +1,94 @@
+#include "TextViewFixture.h"
+
+#include "platform/text/RulerView.h"
+#include "platform/text/TextScrollView.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace morwick;
+using namespace morwick::test;
+
+namespace {
+
+struct Gutter : RulerView {
+    using RulerView::RulerView;
+    int paints = 0;
+    QRectF lastRect;
+    void drawHashMarksAndLabels(QPainter*, const QRectF& rect) override
+    {
+        ++paints;
+        lastRect = rect;
+    }
+};
+
+class TextScrollViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        view = doc.makeView().release();
+        scroll.setDocumentView(view);
+        scroll.resize(400, 200);
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text += QStringLiteral("row %1\n").arg(i);
+        doc.storage.setString(text);
+        scroll.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
+        scroll.updateScrollBars();
+    }
+    SharedText doc;
+    TextScrollView scroll;
+    TextView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(TextScrollViewTest, RulerSitsInTheLeftMarginAndRetilesWithItsThickness)
+{
+    auto* gutter = new Gutter(view, &scroll);
+    scroll.setVerticalRuler(gutter);
+    scroll.setRulersVisible(true);
+    gutter->setRuleThickness(36);
+    EXPECT_EQ(view->geometry().left(), 36);
+    EXPECT_EQ(gutter->geometry(), QRect(0, 0, 36, view->height()));
+    gutter->setRuleThickness(50);
+    EXPECT_EQ(view->geometry().left(), 50);
+    scroll.setRulersVisible(false);
+    EXPECT_EQ(view->geometry().left(), 0);
+    EXPECT_FALSE(gutter->isVisible());
+    scroll.setRulersVisible(true);
+    gutter->repaint();
+    EXPECT_GT(gutter->paints, 0);
+    EXPECT_EQ(gutter->lastRect.top(), 0); // y runs from the top of the visible area
+}
+
+TEST_F(TextScrollViewTest, OffsetsStayInRange)
+{
+    scroll.scrollToPoint(QPointF(-30, -10));
+    EXPECT_EQ(scroll.visibleOrigin(), QPointF(0, 0));
+    scroll.scrollToPoint(QPointF(0, 1e9));
+    EXPECT_EQ(scroll.visibleOrigin().y(), scroll.verticalScrollBar()->maximum());
+    EXPECT_NEAR(scroll.visibleOrigin().y() + scroll.visibleSize().height(), view->documentSize().height(), 1);
+
+    doc.storage.setString(QStringLiteral("short"));
+    scroll.updateScrollBars();
+    scroll.scrollToPoint(QPointF(0, 50));
+    EXPECT_EQ(scroll.visibleOrigin().y(), 0); // the text fits: no vertical offset
+}
+
+TEST_F(TextScrollViewTest, DraggingPastTheBottomScrollsAndKeepsSelecting)
+{
+    const QPoint start = view->widgetPoint(view->insertionPointRect(0).center()).toPoint();
+    QTest::mousePress(view, Qt::LeftButton, {}, start);
+    const QPoint below(20, view->height() + 30);
+    QMouseEvent move(QEvent::MouseMove, below, view->mapToGlobal(below), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
+    QTRY_VERIFY_WITH_TIMEOUT(scroll.visibleOrigin().y() > 100, 5000);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, below);
+    EXPECT_EQ(view->selectedRange().loc, 0);
+    EXPECT_GT(view->selectedRange().len, 40);
+}
