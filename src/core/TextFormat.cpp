@@ -73,6 +73,11 @@ QByteArray readWholeFile(const QString& path)
         if (n == 0)
             break;
         bytes.append(buffer, qsizetype(n));
+        // A file that grows past the limit while it is read is refused too.
+        if (bytes.size() > TextFormat::maximumFileSize) {
+            ::close(fd);
+            throw TextFileError::tooLarge(path, bytes.size());
+        }
     }
     ::close(fd);
     return bytes;
