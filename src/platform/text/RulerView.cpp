@@ -1,5 +1,6 @@
 #include "platform/text/RulerView.h"
 
+#include "platform/text/RulerViewAccessible.h"
 #include "platform/text/TextScrollView.h"
 #include "platform/text/TextView.h"
 
@@ -11,8 +12,14 @@ namespace morwick {
 RulerView::RulerView(TextView* clientView, TextScrollView* scrollView, QWidget* parent)
     : QWidget(parent ? parent : scrollView), m_clientView(clientView), m_scrollView(scrollView)
 {
+    RulerViewAccessible::install();
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QList<RulerView::AccessibleElement> RulerView::accessibilityChildren() const
+{
+    return {};
 }
 
 TextScrollView* RulerView::scrollView() const

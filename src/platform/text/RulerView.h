@@ -14,11 +14,22 @@ class TextScrollView;
 // the thickness re-tiles the scroll view. Subclasses draw in
 // drawHashMarksAndLabels() with y running down from the top of the visible
 // area, and take the mouse, hover (mouse tracking is on) and context menu
-// through the widget's own event handlers.
+// through the widget's own event handlers. Accessibility sees the ruler as a
+// group whose children are the elements accessibilityChildren() lists.
 class RulerView : public QWidget {
     Q_OBJECT
 public:
+    // One accessible element of the ruler: static text with a label, its
+    // frame in the ruler's coordinates.
+    struct AccessibleElement {
+        QString label;
+        QRectF frame;
+    };
+
     RulerView(TextView* clientView, TextScrollView* scrollView, QWidget* parent = nullptr);
+
+    // The ruler's accessible children, in order; none by default.
+    virtual QList<AccessibleElement> accessibilityChildren() const;
 
     TextView* clientView() const { return m_clientView; }
     TextScrollView* scrollView() const;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -91,4 +92,30 @@ TEST_F(TextScrollViewTest, DraggingPastTheBottomScrollsAndKeepsSelecting)
     QTest::mouseRelease(view, Qt::LeftButton, {}, below);
     EXPECT_EQ(view->selectedRange().loc, 0);
     EXPECT_GT(view->selectedRange().len, 40);
+}
+
+TEST_F(TextScrollViewTest, RulerOffersItsElementsToAccessibility)
+{
+    struct Marks : RulerView {
+        using RulerView::RulerView;
+        QList<AccessibleElement> accessibilityChildren() const override
+        {
+            return {{QStringLiteral("Bookmark, line 3"), QRectF(0, 40, 36, 20)}};
+        }
+    };
+    auto* marks = new Marks(view, &scroll);
+    marks->setAccessibleName(QStringLiteral("Line numbers"));
+    scroll.setVerticalRuler(marks);
+    scroll.setRulersVisible(true);
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(marks);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Line numbers"));
+    ASSERT_EQ(group->childCount(), 1);
+    QAccessibleInterface* element = group->child(0);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::StaticText);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Bookmark, line 3"));
+    EXPECT_EQ(element->rect().size(), QSize(36, 20));
+    EXPECT_EQ(group->indexOfChild(element), 0);
 }
