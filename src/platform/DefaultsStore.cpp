@@ -44,19 +44,39 @@ QString DefaultsStore::filePath() const { return m_settings->fileName(); }
 
 QString DefaultsStore::suiteName() const { return QFileInfo(filePath()).completeBaseName(); }
 
-bool DefaultsStore::contains(const QString& key) const { return m_settings->contains(key); }
+bool DefaultsStore::contains(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_settings->contains(key);
+}
 
-QStringList DefaultsStore::allKeys() const { return m_settings->allKeys(); }
+QStringList DefaultsStore::allKeys() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_settings->allKeys();
+}
 
-void DefaultsStore::remove(const QString& key) { m_settings->remove(key); }
+void DefaultsStore::remove(const QString& key)
+{
+    QMutexLocker lock(&m_mutex);
+    m_settings->remove(key);
+}
 
-void DefaultsStore::clear() { m_settings->clear(); }
+void DefaultsStore::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_settings->clear();
+}
 
-QVariant DefaultsStore::value(const QString& key) const { return m_settings->value(key); }
+QVariant DefaultsStore::value(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_settings->value(key);
+}
 
 bool DefaultsStore::boolValue(const QString& key, bool fallback) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return fallback;
     if (v.typeId() == QMetaType::Bool)
@@ -71,7 +91,7 @@ bool DefaultsStore::boolValue(const QString& key, bool fallback) const
 
 qint64 DefaultsStore::integerValue(const QString& key, qint64 fallback) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return fallback;
     bool ok = false;
@@ -86,7 +106,7 @@ qint64 DefaultsStore::integerValue(const QString& key, qint64 fallback) const
 
 double DefaultsStore::doubleValue(const QString& key, double fallback) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return fallback;
     bool ok = false;
@@ -96,7 +116,7 @@ double DefaultsStore::doubleValue(const QString& key, double fallback) const
 
 QString DefaultsStore::stringValue(const QString& key, const QString& fallback) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = value(key);
     if (!v.isValid() || v.typeId() == QMetaType::QStringList)
         return fallback;
     return v.toString();
@@ -104,7 +124,7 @@ QString DefaultsStore::stringValue(const QString& key, const QString& fallback) 
 
 QStringList DefaultsStore::stringListValue(const QString& key, const QStringList& fallback) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return fallback;
     if (v.typeId() == QMetaType::QStringList)
@@ -119,7 +139,7 @@ QStringList DefaultsStore::stringListValue(const QString& key, const QStringList
 
 QJsonObject DefaultsStore::dictionaryValue(const QString& key, const QJsonObject& fallback) const
 {
-    const QVariant v = m_settings->value(key);
+    const QVariant v = value(key);
     if (!v.isValid())
         return fallback;
     QJsonParseError error{};
@@ -131,28 +151,38 @@ QJsonObject DefaultsStore::dictionaryValue(const QString& key, const QJsonObject
 
 void DefaultsStore::setBool(const QString& key, bool value)
 {
-    m_settings->setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"));
+    write(key, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-void DefaultsStore::setInteger(const QString& key, qint64 value) { m_settings->setValue(key, value); }
+void DefaultsStore::setInteger(const QString& key, qint64 value) { write(key, value); }
 
 void DefaultsStore::setDouble(const QString& key, double value)
 {
-    m_settings->setValue(key, QString::number(value, 'g', 17));
+    write(key, QString::number(value, 'g', 17));
 }
 
-void DefaultsStore::setString(const QString& key, const QString& value) { m_settings->setValue(key, value); }
+void DefaultsStore::setString(const QString& key, const QString& value) { write(key, value); }
 
 void DefaultsStore::setStringList(const QString& key, const QStringList& value)
 {
-    m_settings->setValue(key, QVariant(value));
+    write(key, QVariant(value));
 }
 
 void DefaultsStore::setDictionary(const QString& key, const QJsonObject& value)
 {
-    m_settings->setValue(key, QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
+    write(key, QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
 }
 
-void DefaultsStore::sync() { m_settings->sync(); }
+void DefaultsStore::write(const QString& key, const QVariant& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_settings->setValue(key, value);
+}
+
+void DefaultsStore::sync()
+{
+    QMutexLocker lock(&m_mutex);
+    m_settings->sync();
+}
 
 } // namespace morwick

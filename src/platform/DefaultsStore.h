@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMutex>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,8 @@ namespace morwick {
 // ~/.config/Morwick/Morwick.conf; in a process that hosts unit tests
 // ("XCTestConfigurationFilePath" set) it is a private suite of this process,
 // "com.morwick.macos.tests.<pid>", beside it, so tests never touch the user's
-// settings. Main thread only.
+// settings. Writes happen on the main thread; reads may come from any thread
+// (fonts and metrics are read by background work), so access is serialised.
 class DefaultsStore {
 public:
     static constexpr const char* TestEnvironmentKey = "XCTestConfigurationFilePath";
@@ -66,6 +68,9 @@ public:
     void sync();
 
 private:
+    void write(const QString& key, const QVariant& value);
+
+    mutable QMutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
 };
 
