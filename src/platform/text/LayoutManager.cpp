@@ -322,6 +322,16 @@ int LayoutManager::paragraphAtY(double y)
     return index;
 }
 
+int LayoutManager::nextShown(int index) const
+{
+    // Folded paragraphs take no room: jump over a run of them at once.
+    const int next = index + 1;
+    if (next >= m_heights.count() || m_heights.height(next) > 0)
+        return next;
+    const int shown = m_heights.indexAt(paragraphTop(next));
+    return shown > next ? shown : next;
+}
+
 int LayoutManager::resolveVisible(int position) const
 {
     // A caret position inside a hidden run, or at its end, is shown at the
@@ -610,7 +620,7 @@ void LayoutManager::ensureLayoutForRect(const QRectF& rect)
     const int n = m_storage->paragraphCount();
     while (i < n && paragraphTop(i) <= rect.bottom()) {
         paragraph(i);
-        ++i;
+        i = nextShown(i);
     }
 }
 
@@ -719,7 +729,7 @@ void LayoutManager::drawText(QPainter* painter, const QRectF& rect, const QPoint
         Paragraph& p = paragraph(i);
         if (p.layout)
             p.layout->draw(painter, QPointF(at.x() + m_padding, at.y() + paragraphTop(i)));
-        ++i;
+        i = nextShown(i);
     }
     painter->restore();
 }

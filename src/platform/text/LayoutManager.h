@@ -143,6 +143,7 @@ private:
     Range rowCharacters(int paragraphIndex, int line);
     double paragraphTop(int index) const { return m_heights.top(index); }
     int paragraphAtY(double y);
+    int nextShown(int index) const;
 
     TextStorage* m_storage = nullptr;
     TextView* m_textView = nullptr;

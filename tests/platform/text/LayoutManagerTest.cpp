@@ -229,3 +229,22 @@ TEST_F(LayoutManagerTest, IncrementalLayoutAgreesWithAFreshOneAfterRandomEdits)
     }
     storage.removeLayoutManager(&fresh);
 }
+
+TEST_F(LayoutManagerTest, PaintingOverALargeFoldLaysOutOnlyWhatShows)
+{
+    Folds folds;
+    layout.setDelegate(&folds);
+    QString text = QStringLiteral("head {\n");
+    for (int i = 0; i < 50000; ++i)
+        text += QStringLiteral("    body %1\n").arg(i);
+    text += QStringLiteral("}\n");
+    storage.setString(text);
+    const int bodyEnd = storage.paragraphContentsEnd(50000);
+    folds.ranges = {Range::fromBounds(6, bodyEnd)};
+    layout.invalidateLayout(folds.ranges.first());
+    EXPECT_EQ(layout.documentHeight(), 3 * layout.rowHeight()); // head, "}", the extra row
+    layout.resetLayoutCount();
+    layout.ensureLayoutForRect(QRectF(0, 0, 500, 600));
+    EXPECT_LE(layout.layoutCount(), 10);
+    EXPECT_EQ(layout.lineFragmentRect(storage.length() - 2).top(), layout.rowHeight()); // "}"
+}
