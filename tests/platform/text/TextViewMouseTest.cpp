@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 using namespace morwick;
@@ -74,4 +76,16 @@ TEST_F(TextViewMouse, DragSelectsAndReportsStillSelecting)
     EXPECT_EQ(view->selectedRange(), Range::fromBounds(2, 9));
     QTest::mouseRelease(view.get(), Qt::LeftButton, {}, caretAt(9));
     EXPECT_EQ(view->selectedRange(), Range::fromBounds(2, 9));
+}
+
+TEST_F(TextViewMouse, MiddleClickPastesThePrimarySelection)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        GTEST_SKIP() << "this platform has no primary selection (run under an X server)";
+    // Selecting with the mouse fills the primary selection.
+    QTest::mouseDClick(view.get(), Qt::LeftButton, {}, pointAt(8));
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(QClipboard::Selection), QStringLiteral("beta"), 5000);
+    QTest::mouseClick(view.get(), Qt::MiddleButton, {}, caretAt(0));
+    EXPECT_TRUE(view->string().startsWith(QStringLiteral("betaalpha")));
 }
