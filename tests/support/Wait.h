@@ -27,3 +27,7 @@ bool waitUntil(Condition condition, int timeoutMs = 10000)
 
 #define EXPECT_EVENTUALLY(condition) \
     EXPECT_TRUE(::morwick::test::waitUntil([&] { return bool(condition); })) << "timed out waiting for: " #condition
+
+#define ASSERT_EVENTUALLY_WITHIN(condition, timeoutMs)                                          \
+    ASSERT_TRUE(::morwick::test::waitUntil([&] { return bool(condition); }, (timeoutMs)))        \
+        << "timed out waiting for: " #condition

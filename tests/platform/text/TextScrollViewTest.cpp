@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include "support/Wait.h"
 
 using namespace morwick;
 using namespace morwick::test;
@@ -88,7 +89,7 @@ TEST_F(TextScrollViewTest, DraggingPastTheBottomScrollsAndKeepsSelecting)
     const QPoint below(20, view->height() + 30);
     QMouseEvent move(QEvent::MouseMove, below, view->mapToGlobal(below), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &move);
-    QTRY_VERIFY_WITH_TIMEOUT(scroll.visibleOrigin().y() > 100, 5000);
+    ASSERT_EVENTUALLY(scroll.visibleOrigin().y() > 100);
     QTest::mouseRelease(view, Qt::LeftButton, {}, below);
     EXPECT_EQ(view->selectedRange().loc, 0);
     EXPECT_GT(view->selectedRange().len, 40);

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QVBoxLayout>
+#include "support/Wait.h"
 
 using namespace morwick;
 using namespace morwick::test;
@@ -48,22 +49,22 @@ TEST(TextViewFocus, ResignsOnlyWhenFocusMovesWithinTheWindow)
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     view->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(view->became, 1, 5000);
+    ASSERT_EVENTUALLY((view->became) == (1));
     EXPECT_TRUE(view->isFirstResponderOfWindow());
     EXPECT_TRUE(view->isWindowKey());
 
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isActiveWindow(), 5000);
+    ASSERT_EVENTUALLY(!window.isActiveWindow());
     EXPECT_EQ(view->resigned, 0); // the window went to the background
     EXPECT_TRUE(view->isFirstResponderOfWindow());
     EXPECT_FALSE(view->isWindowKey());
 
     QApplication::setActiveWindow(&window);
-    QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), 5000);
+    ASSERT_EVENTUALLY(window.isActiveWindow());
     field->setFocus();
-    QTRY_COMPARE_WITH_TIMEOUT(view->resigned, 1, 5000);
+    ASSERT_EVENTUALLY((view->resigned) == (1));
     doc.storage.removeLayoutManager(layout);
 }
 

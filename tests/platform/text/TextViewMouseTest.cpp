@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include "support/Wait.h"
 
 using namespace morwick;
 using namespace morwick::test;
@@ -85,7 +86,7 @@ TEST_F(TextViewMouse, MiddleClickPastesThePrimarySelection)
         GTEST_SKIP() << "this platform has no primary selection (run under an X server)";
     // Selecting with the mouse fills the primary selection.
     QTest::mouseDClick(view.get(), Qt::LeftButton, {}, pointAt(8));
-    QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(QClipboard::Selection), QStringLiteral("beta"), 5000);
+    ASSERT_EVENTUALLY((clipboard->text(QClipboard::Selection)) == (QStringLiteral("beta")));
     QTest::mouseClick(view.get(), Qt::MiddleButton, {}, caretAt(0));
     EXPECT_TRUE(view->string().startsWith(QStringLiteral("betaalpha")));
 }

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QTest>
+#include "support/Wait.h"
 
 using namespace morwick;
 
@@ -117,9 +118,9 @@ TEST(UndoManagerByEvent, EachEventLoopTurnIsOneStep)
     manager.setActionName(QStringLiteral("Reload"));
     EXPECT_TRUE(manager.canUndo());
     EXPECT_EQ(manager.undoActionName(), QStringLiteral("Reload"));
-    QTRY_COMPARE_WITH_TIMEOUT(manager.undoCount(), 1, 5000);
+    ASSERT_EVENTUALLY((manager.undoCount()) == (1));
     value.set(QStringLiteral("abc"));
-    QTRY_COMPARE_WITH_TIMEOUT(manager.undoCount(), 2, 5000);
+    ASSERT_EVENTUALLY((manager.undoCount()) == (2));
     manager.undo();
     EXPECT_EQ(value.text, QStringLiteral("ab"));
     manager.undo();
