@@ -329,3 +329,20 @@ TEST(Document, RestoringAFileWithUnsavedText)
     // The buffer differs from the disk but the disk has not changed: no conflict.
     EXPECT_FALSE(document->conflictOnSaving(path));
 }
+
+TEST(Document, LineStartsMatchTheLineIndexAfterEdits)
+{
+    Document document;
+    for (const QString& text : {QString(), QStringLiteral("a"), QStringLiteral("a\n"), QStringLiteral("a\r\nb\rc\u2028d\n\n"),
+                                QStringLiteral("\n\n\n")}) {
+        document.textStorage()->setString(text);
+        EXPECT_EQ(document.lineStarts(), LineIndex::starts(text)) << text.toStdString();
+    }
+    document.textStorage()->setString(QStringLiteral("one\ntwo\n"));
+    const LineIndex::Starts& before = document.lineStarts();
+    EXPECT_EQ(before, (LineIndex::Starts{0, 4}));
+    document.textStorage()->replaceCharacters(Range(8, 0), QStringLiteral("three"));
+    EXPECT_EQ(document.lineStarts(), (LineIndex::Starts{0, 4, 8}));
+    document.textStorage()->replaceCharacters(Range(3, 1), QString());
+    EXPECT_EQ(document.lineStarts(), (LineIndex::Starts{0, 7}));
+}
