@@ -200,9 +200,11 @@ QFont Document::categoryFont() const
 
 void Document::refreshStyling()
 {
-    const TextAttributes attributes = textAttributes(categoryFont(), m_indentation.width);
+    const QFont font = categoryFont();
+    const TextAttributes attributes = textAttributes(font, m_indentation.width);
     m_textStorage->setTextAttributes(attributes);
     for (DocumentTextView* view : textViews()) {
+        view->textView()->setFont(font);
         view->textView()->setTypingAttributes(attributes);
         view->setNeedsSyntaxHighlighting();
     }
