@@ -1,0 +1,570 @@
+#include "editor/EditorTextView.h"
+
+#include "core/AppSettings.h"
+#include "core/Document.h"
+#include "core/Theme.h"
+#include "editor/AutoPair.h"
+#include "editor/EditorScrollView.h"
+#include "editor/TextLines.h"
+#include "platform/commands/CommandRouter.h"
+#include "platform/text/LayoutManager.h"
+#include "platform/text/TextStorage.h"
+#include "platform/text/UndoManager.h"
+#include "syntax/BackgroundHighlighter.h"
+
+#include <QHash>
+
+namespace morwick {
+
+namespace {
+
+// A scope in which the paste flag is set; it is cleared however the scope ends.
+class PastingScope {
+public:
+    explicit PastingScope(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~PastingScope() { m_flag = m_was; }
+    PastingScope(const PastingScope&) = delete;
+    PastingScope& operator=(const PastingScope&) = delete;
+
+private:
+    bool& m_flag;
+    bool m_was;
+};
+
+const DynamicColor& syntaxColor(SyntaxKind kind)
+{
+    switch (kind) {
+    case SyntaxKind::keyword:
+        return Theme::Syntax::keyword();
+    case SyntaxKind::string:
+        return Theme::Syntax::string();
+    case SyntaxKind::comment:
+        return Theme::Syntax::comment();
+    case SyntaxKind::number:
+        return Theme::Syntax::number();
+    case SyntaxKind::type:
+        return Theme::Syntax::type();
+    case SyntaxKind::attribute:
+        return Theme::Syntax::attribute();
+    }
+    return Theme::Syntax::keyword();
+}
+
+QString indentationUnit(const IndentationStyle& style)
+{
+    return style.usesTabs ? QStringLiteral("\t") : QString(style.width, u' ');
+}
+
+// The static initialiser makes sure any program that links the editor view
+// can open documents in it; installDocumentViewFactory() is the explicit way.
+const bool factoryInstalled = [] {
+    EditorTextView::installDocumentViewFactory();
+    return true;
+}();
+
+} // namespace
+
+EditorTextView::EditorTextView(LayoutManager* layoutManager, QWidget* parent) : TextView(layoutManager, parent)
+{
+    Q_UNUSED(factoryInstalled);
+    m_pendingHighlight.setSingleShot(true);
+    m_pendingHighlight.setInterval(highlightDelayMilliseconds);
+    connect(&m_pendingHighlight, &QTimer::timeout, this, &EditorTextView::applySyntaxHighlighting);
+}
+
+EditorTextView::~EditorTextView()
+{
+    m_pendingHighlight.stop();
+    if (m_styleObserver)
+        NotificationCenter::shared().removeObserver(m_styleObserver);
+    // The controller refers back to the view; it goes first.
+    m_cursors.reset();
+}
+
+void EditorTextView::installDocumentViewFactory()
+{
+    if (DocumentTextView::factory())
+        return;
+    DocumentTextView::setFactory([](LayoutManager* layoutManager) -> DocumentTextView* {
+        return new EditorTextView(layoutManager);
+    });
+}
+
+EditorTextView* EditorTextView::from(DocumentTextView* view)
+{
+    return view ? dynamic_cast<EditorTextView*>(view->textView()) : nullptr;
+}
+
+EditorScrollView* EditorTextView::makeScrollView(EditorTextView* view)
+{
+    auto* scrollView = new EditorScrollView();
+    scrollView->setHasVerticalScroller(true);
+    scrollView->setHasHorizontalScroller(false);
+    scrollView->setBackgroundColor(Theme::editorSurface().current());
+    scrollView->setFrameShape(QFrame::NoFrame);
+    scrollView->setDocumentView(view);
+    // Qt makes a scroll area's viewport hand its focus to the scroll area,
+    // which would leave the scroll view as the window's focus widget: focus
+    // belongs to the text view, which takes the keys and answers for focus.
+    view->setFocusProxy(nullptr);
+    scrollView->setFocusProxy(view);
+    view->applyWrapSetting();
+    view->applyLineNumberSetting();
+    return scrollView;
+}
+
+MultiCursorController& EditorTextView::cursors()
+{
+    if (!m_cursors)
+        m_cursors = std::make_unique<MultiCursorController>(this);
+    return *m_cursors;
+}
+
+const MultiCursorController& EditorTextView::cursors() const
+{
+    return const_cast<EditorTextView*>(this)->cursors();
+}
+
+IndentationStyle EditorTextView::indentationStyle() const
+{
+    return m_document ? m_document->indentation() : IndentationStyle::defaultStyle();
+}
+
+// ---- Configuration
+
+Document* EditorTextView::document() const
+{
+    return m_document;
+}
+
+void EditorTextView::setDocument(Document* document)
+{
+    m_document = document;
+}
+
+void EditorTextView::configureForMorwick()
+{
+    setAllowsUndo(true);
+    applyTypingAttributes();
+    if (m_styleObserver)
+        NotificationCenter::shared().removeObserver(m_styleObserver);
+    QPointer<EditorTextView> self(this);
+    m_styleObserver = NotificationCenter::shared().observe(AppSettings::editorStyleDidChange, nullptr, this,
+                                                           [self](const Notification&) {
+                                                               if (self)
+                                                                   self->applyEditorStyle();
+                                                           });
+    setBackgroundColor(Theme::editorSurface().current());
+    setInsertionPointColor(Theme::labelColor().current());
+    setTextContainerInset(QSizeF(10, 14));
+}
+
+void EditorTextView::applyTypingAttributes()
+{
+    const std::optional<QString> path = m_document ? m_document->filePath() : std::nullopt;
+    const QFont font = AppSettings::font(AppSettings::category(path));
+    const int tabWidth = m_document ? m_document->indentation().width : AppSettings::tabWidth();
+    setTypingAttributes(Document::textAttributes(font, tabWidth));
+}
+
+void EditorTextView::applyEditorStyle()
+{
+    applyTypingAttributes();
+    applyWrapSetting();
+    applyLineNumberSetting();
+    applySyntaxHighlighting();
+}
+
+void EditorTextView::applyWrapSetting()
+{
+    TextScrollView* scrollView = enclosingScrollView();
+    if (!scrollView)
+        return;
+    const bool wrap = AppSettings::wordWrap();
+    scrollView->setHasHorizontalScroller(!wrap);
+    setWrapsLines(wrap);
+    update();
+}
+
+void EditorTextView::applyLineNumberSetting()
+{
+    if (TextScrollView* scrollView = enclosingScrollView())
+        scrollView->setRulersVisible(AppSettings::lineNumbers());
+    refreshLineNumberRuler();
+}
+
+void EditorTextView::refreshLineNumberRuler()
+{
+    // The gutter refreshes its own line table; until one is installed the
+    // scroll view shows none.
+    if (TextScrollView* scrollView = enclosingScrollView()) {
+        if (RulerView* ruler = scrollView->verticalRuler())
+            ruler->update();
+    }
+}
+
+void EditorTextView::adjustFolds(Range, int)
+{
+    // Any colours still being computed describe the text before this edit.
+    ++m_textGeneration;
+}
+
+void EditorTextView::setCaretDecorationsStale()
+{
+    update();
+}
+
+QList<Range> EditorTextView::caretRanges() const
+{
+    return cursors().allRanges();
+}
+
+void EditorTextView::setCaretRanges(const QList<Range>& ranges)
+{
+    cursors().setRanges(ranges);
+}
+
+void EditorTextView::appearanceChanged()
+{
+    TextView::appearanceChanged();
+    setBackgroundColor(Theme::editorSurface().current());
+    setInsertionPointColor(Theme::labelColor().current());
+    if (auto* scrollView = enclosingScrollView())
+        scrollView->setBackgroundColor(Theme::editorSurface().current());
+    applySyntaxHighlighting();
+}
+
+// ---- Focus, Escape, selection and text changes
+
+bool EditorTextView::becomeFirstResponder()
+{
+    if (!TextView::becomeFirstResponder())
+        return false;
+    if (onDidBecomeFocused) {
+        const auto callback = onDidBecomeFocused;
+        callback();
+    }
+    return true;
+}
+
+bool EditorTextView::resignFirstResponder()
+{
+    if (m_cursors && m_cursors->count() >= 2)
+        m_cursors->setCursors({m_cursors->cursors().first()});
+    return TextView::resignFirstResponder();
+}
+
+void EditorTextView::cancelOperation()
+{
+    if (cursors().count() < 2) {
+        CommandRouter::send(QStringLiteral("hideFindBar:"), this, window());
+        return;
+    }
+    cursors().collapse();
+}
+
+void EditorTextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting)
+{
+    // A selection set by anyone but the caret controller is the truth.
+    if (m_cursors && !m_cursors->isUpdatingSelection() && !m_cursors->isApplying())
+        m_cursors->forget();
+    TextView::setSelectedRanges(ranges, affinity, stillSelecting);
+    if (onSelectionChange) {
+        const auto callback = onSelectionChange;
+        callback();
+    }
+}
+
+void EditorTextView::didChangeText()
+{
+    TextView::didChangeText();
+    // An edit that is not a multi-caret command ends multi-caret editing.
+    if (m_cursors && !m_cursors->isApplying())
+        m_cursors->collapse();
+}
+
+// ---- Commands at every caret
+
+std::optional<QString> EditorTextView::plainMovement(const QString& selector)
+{
+    static const QString suffix = QStringLiteral("AndModifySelection:");
+    if (!selector.endsWith(suffix))
+        return std::nullopt;
+    return selector.left(selector.size() - suffix.size()) + u':';
+}
+
+bool EditorTextView::isPureMovement(const QString& selector)
+{
+    for (const char* prefix : {"move", "select", "scroll", "page", "center"}) {
+        if (selector.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+void EditorTextView::doCommand(const QString& selector)
+{
+    MultiCursorController& carets = cursors();
+    // Tab and Shift-Tab deal with several carets themselves.
+    if (!carets.isApplying()
+        && (selector == QLatin1String("insertTab:") || selector == QLatin1String("insertBacktab:"))) {
+        TextView::doCommand(selector);
+        return;
+    }
+    if (carets.count() >= 2 && !carets.isApplying() && selector != QLatin1String("cancelOperation:")) {
+        if (const auto plain = plainMovement(selector); plain && respondsTo(*plain)) {
+            carets.extendSelections([this, plain] { TextView::doCommand(*plain); });
+            return;
+        }
+        const auto group = isPureMovement(selector) ? MultiCursorController::UndoGroup::none
+                                                    : MultiCursorController::UndoGroup::open;
+        carets.apply(group, [this, selector] { TextView::doCommand(selector); });
+        return;
+    }
+    TextView::doCommand(selector);
+}
+
+// ---- Typing and Backspace
+
+void EditorTextView::insertText(const QString& text, Range replacementRange)
+{
+    MultiCursorController& carets = cursors();
+    if (carets.count() >= 2 && !carets.isApplying()) {
+        carets.apply(MultiCursorController::UndoGroup::open,
+                     [this, text] { insertPairing(text, Range::notFound()); });
+        return;
+    }
+    insertPairing(text, replacementRange);
+}
+
+std::optional<QString> EditorTextView::pairableText(const QString& text, Range replacementRange) const
+{
+    if (!AppSettings::autoPair() || !isEditable() || hasMarkedText() || m_isPasting)
+        return std::nullopt;
+    if (replacementRange.isNotFound() || replacementRange == selectedRange())
+        return text;
+    return std::nullopt;
+}
+
+void EditorTextView::insertPairing(const QString& text, Range replacementRange)
+{
+    const auto typed = pairableText(text, replacementRange);
+    const auto action = typed ? AutoPair::action(*typed, selectedRange(), string()) : std::nullopt;
+    if (!action) {
+        TextView::insertText(text, replacementRange);
+        return;
+    }
+    if (const auto* insert = std::get_if<AutoPair::Insert>(&*action)) {
+        TextView::insertText(insert->text, insert->range);
+        setSelectedRange(insert->selection);
+        return;
+    }
+    setSelectedRange(Range(std::get<AutoPair::StepOver>(*action).caret, 0));
+}
+
+void EditorTextView::deleteBackward()
+{
+    MultiCursorController& carets = cursors();
+    if (carets.count() < 2 || carets.isApplying()) {
+        deletePairing();
+        return;
+    }
+    carets.apply(MultiCursorController::UndoGroup::open, [this] { deletePairing(); });
+}
+
+void EditorTextView::deletePairing()
+{
+    TextStorage* storage = textStorage();
+    if (AppSettings::autoPair() && isEditable() && !hasMarkedText() && storage) {
+        if (const auto pair = AutoPair::emptyPair(selectedRange(), string())) {
+            if (!shouldChangeText(*pair, QString()))
+                return;
+            storage->replaceCharacters(*pair, QString());
+            didChangeText();
+            setSelectedRange(Range(pair->loc, 0));
+            return;
+        }
+    }
+    TextView::deleteBackward();
+}
+
+void EditorTextView::paste()
+{
+    PastingScope pasting(m_isPasting);
+    TextView::paste();
+}
+
+// ---- Tab, Shift-Tab and Return
+
+void EditorTextView::shiftLines(LineOperations::Shift shift)
+{
+    if (!isEditable() || !textStorage())
+        return;
+    const IndentationStyle style = indentationStyle();
+    const auto plan = LineOperations::shiftLines(cursors().allRanges(), string(), shift, indentationUnit(style),
+                                                 style.width);
+    if (plan)
+        applyPlan(*plan);
+}
+
+void EditorTextView::insertTab()
+{
+    MultiCursorController& carets = cursors();
+    if (isEditable() && !carets.isApplying()
+        && LineOperations::spansMultipleLines(carets.allRanges(), string())) {
+        shiftLines(LineOperations::Shift::indent);
+        return;
+    }
+    if (isEditable() && !carets.isApplying() && carets.count() >= 2) {
+        carets.apply(MultiCursorController::UndoGroup::open, [this] { insertTab(); });
+        return;
+    }
+    const IndentationStyle style = indentationStyle();
+    const Range selection = selectedRange();
+    const QString& text = string();
+    const int width = std::max(1, style.width);
+    int column = 0;
+    for (int i = TextLines::lineAt(text, selection.loc).start; i < selection.loc; ++i)
+        column = text.at(i) == u'\t' ? column + width - column % width : column + 1;
+    const QString indent = style.usesTabs ? QStringLiteral("\t") : QString(width - column % width, u' ');
+    insertText(indent, selection);
+}
+
+void EditorTextView::insertBacktab()
+{
+    if (isEditable() && !cursors().isApplying()) {
+        shiftLines(LineOperations::Shift::unindent);
+        return;
+    }
+    TextView::insertBacktab();
+}
+
+void EditorTextView::insertNewline()
+{
+    const Range selection = selectedRange();
+    const QString text = string();
+    const QString kept = LineOperations::leadingIndent(selection.loc, text);
+    if (isEditable() && AutoPair::opensBlock(selection, text)) {
+        const QString inner = kept + indentationUnit(indentationStyle());
+        insertText(u'\n' + inner + u'\n' + kept, selection);
+        setSelectedRange(Range(selection.loc + 1 + int(inner.size()), 0));
+        return;
+    }
+    if (!kept.isEmpty()) {
+        insertText(u'\n' + kept, selection);
+        return;
+    }
+    TextView::insertNewline();
+}
+
+void EditorTextView::insertLineBreak()
+{
+    insertNewline();
+}
+
+// ---- Applying a plan
+
+void EditorTextView::applyPlan(const EditPlan& plan)
+{
+    TextStorage* storage = textStorage();
+    if (!isEditable() || !storage || plan.edits.isEmpty())
+        return;
+    UndoManager* undo = undoManager();
+    if (undo) {
+        undo->beginUndoGrouping();
+        undo->setActionName(plan.actionName);
+    }
+    QList<bool> applied(plan.edits.size(), false);
+    for (qsizetype i = plan.edits.size(); i-- > 0;) {
+        const TextEdit& edit = plan.edits[i];
+        if (!shouldChangeText(edit.range, edit.replacement))
+            continue;
+        storage->replaceCharacters(edit.range, edit.replacement);
+        didChangeText();
+        applied[i] = true;
+    }
+    if (undo)
+        undo->endUndoGrouping();
+    const auto carets = plan.caretsAfter(applied);
+    if (!carets || carets->isEmpty())
+        return;
+    cursors().setRanges(*carets);
+    if (plan.scroll == EditPlan::Scroll::firstCaret)
+        scrollRangeToVisible(carets->first());
+}
+
+// ---- Drawing
+
+void EditorTextView::draw(QPainter* painter, const QRectF& rect)
+{
+    TextView::draw(painter, rect);
+    if (m_cursors)
+        m_cursors->drawCarets(painter);
+}
+
+// ---- Syntax colouring
+
+std::optional<QString> EditorTextView::syntaxLanguage() const
+{
+    if (!AppSettings::syntaxHighlighting() || !m_document)
+        return std::nullopt;
+    return m_document->syntaxIdentifier();
+}
+
+void EditorTextView::setNeedsSyntaxHighlighting()
+{
+    // Restarting the timer cancels the pass it was waiting to run.
+    m_pendingHighlight.start();
+}
+
+void EditorTextView::applySyntaxHighlighting()
+{
+    if (!layoutManager())
+        return;
+    const quint64 request = ++m_highlightRequest;
+    const std::optional<QString> language = syntaxLanguage();
+    if (!language) {
+        paintSyntaxTokens({});
+        return;
+    }
+    // The text is tokenised on the highlighter's worker thread; the runs are
+    // painted only if this is still the latest request and the text has not
+    // changed since.
+    const quint64 generation = m_textGeneration;
+    QPointer<EditorTextView> self(this);
+    BackgroundHighlighter::shared().highlight(
+        this, string(), *language,
+        [self, request, generation] {
+            return self && self->m_highlightRequest == request && self->m_textGeneration == generation;
+        },
+        [self](QList<SyntaxToken> tokens) {
+            if (self)
+                self->paintSyntaxTokens(tokens);
+        });
+}
+
+void EditorTextView::paintSyntaxTokens(const QList<SyntaxToken>& tokens)
+{
+    LayoutManager* layout = layoutManager();
+    if (!layout)
+        return;
+    const int length = textStorage() ? textStorage()->length() : 0;
+    if (!m_isSyntaxColored && tokens.isEmpty())
+        return;
+    layout->removeTemporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, Range(0, length));
+    m_isSyntaxColored = false;
+    QHash<SyntaxKind, LayoutManager::TemporaryAttributes> attributes;
+    for (const SyntaxToken& token : tokens) {
+        if (token.end() > length)
+            continue;
+        auto it = attributes.find(token.kind);
+        if (it == attributes.end())
+            it = attributes.insert(token.kind, {{LayoutManager::TemporaryAttribute::Foreground,
+                                                 syntaxColor(token.kind).current()}});
+        layout->addTemporaryAttributes(*it, Range(int(token.location), int(token.length)));
+        m_isSyntaxColored = true;
+    }
+    Q_EMIT syntaxHighlightingApplied();
+}
+
+} // namespace morwick

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "core/DocumentTextView.h"
+#include "core/IndentationStyle.h"
+#include "editor/EditPlan.h"
+#include "editor/LineOperations.h"
+#include "editor/MultiCursorController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/text/TextView.h"
+#include "syntax/SyntaxToken.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace morwick {
+
+class Document;
+class EditorScrollView;
+
+// The editing surface of one pane tab: a text view with its own layout
+// manager on the shared text storage of a document. It routes keystrokes and
+// commands to its carets (several at once through its MultiCursorController),
+// applies the typing, pairing, Tab and Return rules at each caret, and colours
+// its own layout by syntax; the colours are temporary attributes, never part
+// of the shared text.
+//
+// It owns its caret controller, its re-colouring timer and its settings
+// observer; it does not own its document (held weakly), its layout manager or
+// its scroll view. It reports upward only through onDidBecomeFocused and
+// onSelectionChange.
+//
+// Made by Document::makeTextView() once installDocumentViewFactory() has
+// run; the pane wraps it with makeScrollView().
+class EditorTextView final : public TextView, public DocumentTextView {
+    Q_OBJECT
+public:
+    // Re-colouring waits this long after the last edit of a burst.
+    static constexpr int highlightDelayMilliseconds = 120;
+
+    explicit EditorTextView(LayoutManager* layoutManager, QWidget* parent = nullptr);
+    ~EditorTextView() override;
+
+    // Makes Document::makeTextView() build editor views. Idempotent; the
+    // application and the tests call it once before opening documents.
+    static void installDocumentViewFactory();
+    // The editor view behind a view the document made, or null.
+    static EditorTextView* from(DocumentTextView* view);
+
+    // Builds the scroll view of a pane tab around `view`: the view becomes
+    // its document view, and wrap and line numbers follow the settings. The
+    // caller owns the result (which owns the view).
+    static EditorScrollView* makeScrollView(EditorTextView* view);
+
+    // Set by the pane: called after the view became the focused view, and
+    // after every selection change.
+    std::function<void()> onDidBecomeFocused;
+    std::function<void()> onSelectionChange;
+
+    MultiCursorController& cursors();
+    const MultiCursorController& cursors() const;
+
+    // The indentation in force: the document's, or the settings' without one.
+    IndentationStyle indentationStyle() const;
+
+    // Shows or hides the gutter as the line-number setting says.
+    void applyLineNumberSetting();
+
+    bool isPasting() const { return m_isPasting; }
+    bool isSyntaxColored() const { return m_isSyntaxColored; }
+    // Whether a debounced re-colouring is waiting.
+    bool isSyntaxHighlightingPending() const { return m_pendingHighlight.isActive(); }
+
+    // Applies a command's plan: its edits from the last to the first in one
+    // undo group named after it, each through shouldChangeText, the storage
+    // and didChangeText (a refused edit is skipped); then the carets, and
+    // the scroll the plan asks for. The one place line commands edit text.
+    void applyPlan(const EditPlan& plan);
+
+    // ---- DocumentTextView
+    TextView* textView() override { return this; }
+    Document* document() const override;
+    void setDocument(Document* document) override;
+    void configureForMorwick() override;
+    void applySyntaxHighlighting() override;
+    void setNeedsSyntaxHighlighting() override;
+    void adjustFolds(Range editedRange, int changeInLength) override;
+    void setCaretDecorationsStale() override;
+    void refreshLineNumberRuler() override;
+    QList<Range> caretRanges() const override;
+    void setCaretRanges(const QList<Range>& ranges) override;
+    LayoutManagerDelegate* layoutManagerDelegate() override { return nullptr; }
+
+    // ---- Overrides of the text view
+    using TextView::setSelectedRanges;
+    void setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting) override;
+    void didChangeText() override;
+    void insertText(const QString& text, Range replacementRange = Range::notFound()) override;
+    void doCommand(const QString& selector) override;
+    void deleteBackward() override;
+    void insertTab() override;
+    void insertBacktab() override;
+    void insertNewline() override;
+    void insertLineBreak() override;
+    void cancelOperation() override;
+    void paste() override;
+    void draw(QPainter* painter, const QRectF& rect) override;
+    void appearanceChanged() override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+
+    // The single-caret typing path: pairs, steps over or wraps.
+    void insertPairing(const QString& text, Range replacementRange);
+    // The typed text when auto-pairing may look at it.
+    std::optional<QString> pairableText(const QString& text, Range replacementRange) const;
+    // The single-caret Backspace path: removes an empty pair at once.
+    void deletePairing();
+
+    // A command name that ends in "AndModifySelection:" gives its plain
+    // movement ("moveWordLeft:"); others give none.
+    static std::optional<QString> plainMovement(const QString& selector);
+    // Commands that only move the carets or scroll, replayed without an undo
+    // group.
+    static bool isPureMovement(const QString& selector);
+
+Q_SIGNALS:
+    // Syntax colours were painted (or cleared) on the layout.
+    void syntaxHighlightingApplied();
+
+private:
+    void applyEditorStyle();
+    void applyTypingAttributes();
+    void applyWrapSetting();
+    void shiftLines(LineOperations::Shift shift);
+    std::optional<QString> syntaxLanguage() const;
+    void paintSyntaxTokens(const QList<SyntaxToken>& tokens);
+
+    QPointer<Document> m_document;
+    NotificationCenter::Token m_styleObserver = 0;
+    QTimer m_pendingHighlight;
+    std::unique_ptr<MultiCursorController> m_cursors;
+    bool m_isPasting = false;
+    bool m_isSyntaxColored = false;
+    // Counts character edits of the storage, so that colours computed from
+    // an older text are dropped.
+    quint64 m_textGeneration = 0;
+    // Counts colouring requests; only the latest one may paint.
+    quint64 m_highlightRequest = 0;
+};
+
+} // namespace morwick

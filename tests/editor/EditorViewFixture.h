@@ -1,0 +1,93 @@
+#pragma once
+
+#include "MarkedText.h"
+
+#include "core/AppSettings.h"
+#include "core/Document.h"
+#include "editor/EditorScrollView.h"
+#include "editor/EditorTextView.h"
+#include "platform/text/TextStorage.h"
+#include "platform/text/UndoManager.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace morwick::test {
+
+// A real editor view of a document, in a shown and active window, driven by
+// QTest keys on the offscreen platform.
+class EditorViewTest : public testing::Test {
+protected:
+    void SetUp() override { EditorTextView::installDocumentViewFactory(); }
+
+    // Opens the view on a marked text; the carets are set as the marks say.
+    void open(const QString& marked)
+    {
+        document = std::make_unique<Document>();
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = EditorTextView::from(document->makeTextView());
+        ASSERT_NE(view, nullptr);
+        scrollView = EditorTextView::makeScrollView(view);
+        layout->addWidget(scrollView);
+        window->resize(640, 420);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        view->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+        setMarked(marked);
+    }
+
+    void setMarked(const QString& marked)
+    {
+        const MarkedText input = parseMarked(marked);
+        document->textStorage()->setString(input.text);
+        view->cursors().setRanges(input.carets);
+        nextTurn();
+        document->undoManager()->removeAllActions();
+    }
+
+    QString marked() const { return printMarked(view->string(), view->cursors().allRanges()); }
+
+    // Lets the undo manager close the group of the current event-loop turn.
+    static void nextTurn()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    void type(const QString& text)
+    {
+        QTest::keyClicks(view, text);
+        nextTurn();
+    }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(view, key, modifiers);
+        nextTurn();
+    }
+
+    void undo()
+    {
+        view->undo();
+        nextTurn();
+    }
+
+    // Declared first so that it goes last: the views' layout managers are
+    // attached to its storage.
+    std::unique_ptr<Document> document;
+    std::unique_ptr<QWidget> window;
+    EditorTextView* view = nullptr;
+    EditorScrollView* scrollView = nullptr;
+};
+
+} // namespace morwick::test

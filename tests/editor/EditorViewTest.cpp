@@ -1,0 +1,189 @@
+#include "EditorViewFixture.h"
+
+#include "core/Theme.h"
+#include "platform/commands/CommandRouter.h"
+#include "platform/commands/Responder.h"
+#include "platform/text/LayoutManager.h"
+#include "syntax/SyntaxLanguage.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+using namespace morwick;
+using namespace morwick::test;
+
+namespace {
+
+// Stands in for the window controller: records the actions it is sent.
+class RecordingController final : public Responder {
+public:
+    bool respondsTo(const QString& action) const override { return action == QLatin1String("hideFindBar:"); }
+    void perform(const QString& action, QObject*) override { performed.append(action); }
+    QStringList performed;
+};
+
+class EditorView : public EditorViewTest {};
+
+TEST_F(EditorView, EscapeWithThreeCaretsKeepsTheFirstAndSendsNothing)
+{
+    open(QStringLiteral("a[b]c|d|e"));
+    RecordingController controller;
+    CommandRouter::setWindowResponder(window.get(), &controller);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(marked(), QStringLiteral("a[b]cde"));
+    EXPECT_FALSE(view->cursors().isBlinking());
+    EXPECT_TRUE(controller.performed.isEmpty());
+    CommandRouter::setWindowResponder(window.get(), nullptr);
+}
+
+TEST_F(EditorView, EscapeWithOneCaretAsksTheWindowToHideTheFindBar)
+{
+    open(QStringLiteral("ab|c"));
+    RecordingController controller;
+    CommandRouter::setWindowResponder(window.get(), &controller);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(controller.performed, QStringList{QStringLiteral("hideFindBar:")});
+    EXPECT_EQ(marked(), QStringLiteral("ab|c"));
+    CommandRouter::setWindowResponder(window.get(), nullptr);
+}
+
+TEST_F(EditorView, LosingFocusWithinTheWindowKeepsTheFirstCaret)
+{
+    open(QStringLiteral("|a|b|c"));
+    ASSERT_TRUE(view->isFirstResponderOfWindow());
+    auto* other = new QLineEdit(window.get());
+    other->show();
+    other->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(other->hasFocus(), 5000);
+    EXPECT_EQ(marked(), QStringLiteral("|abc"));
+}
+
+TEST_F(EditorView, SelectionFromOutsideDropsExtraCaretsButCommandsKeepThem)
+{
+    open(QStringLiteral("|a|b|c"));
+    type(QStringLiteral("x"));
+    EXPECT_EQ(view->cursors().count(), 3);
+    view->setSelectedRange(Range(1, 0));
+    EXPECT_EQ(marked(), QStringLiteral("x|axbxc"));
+}
+
+TEST_F(EditorView, TextChangeOutsideAReplayEndsMultiCaretEditing)
+{
+    open(QStringLiteral("|a|b"));
+    view->replaceText(Range(0, 0), QStringLiteral("z"), QString(), Range(1, 0));
+    EXPECT_EQ(view->cursors().count(), 1);
+}
+
+TEST_F(EditorView, ReportsFocusAndSelectionChanges)
+{
+    open(QStringLiteral("ab|c"));
+    int focused = 0;
+    int selections = 0;
+    view->onDidBecomeFocused = [&] { ++focused; };
+    view->onSelectionChange = [&] { ++selections; };
+    auto* other = new QLineEdit(window.get());
+    other->show();
+    other->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(other->hasFocus(), 5000);
+    view->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE_WITH_TIMEOUT(focused, 1, 5000);
+    press(Qt::Key_Left);
+    EXPECT_GE(selections, 1);
+}
+
+TEST_F(EditorView, ScrollViewFollowsTheWrapSetting)
+{
+    open(QStringLiteral("|abc"));
+    EXPECT_TRUE(view->wrapsLines());
+    EXPECT_FALSE(scrollView->hasHorizontalScroller());
+    AppSettings::setWordWrap(false);
+    EXPECT_FALSE(view->wrapsLines());
+    EXPECT_TRUE(scrollView->hasHorizontalScroller());
+}
+
+TEST_F(EditorView, ViewWithoutDocumentTakesTheProseFontAndSettingsTabWidth)
+{
+    open(QStringLiteral("|"));
+    AppSettings::setTabWidth(3);
+    auto* layout = new LayoutManager;
+    document->textStorage()->addLayoutManager(layout);
+    EditorTextView loose(layout);
+    layout->setParent(&loose);
+    loose.configureForMorwick();
+    EXPECT_EQ(loose.typingAttributes().font, AppSettings::font(AppSettings::FontCategory::prose));
+    EXPECT_EQ(loose.indentationStyle().width, 3);
+}
+
+// ---- Syntax colouring
+
+class EditorColouring : public EditorViewTest {
+protected:
+    void openCpp(const QString& marked)
+    {
+        open(marked);
+        spy = std::make_unique<QSignalSpy>(view, &EditorTextView::syntaxHighlightingApplied);
+        document->setSyntax(SyntaxLanguage::Choice::language(QStringLiteral("cpp")));
+    }
+
+    // As painted: 8 bits per channel.
+    QRgb colourAt(int offset) const
+    {
+        return view->layoutManager()->temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, offset).rgba();
+    }
+
+    static QRgb painted(const DynamicColor& colour) { return colour.current().rgba(); }
+
+    std::unique_ptr<QSignalSpy> spy;
+};
+
+TEST_F(EditorColouring, ColoursTheLayoutNotTheText)
+{
+    openCpp(QStringLiteral("int x = 42; // note|"));
+    QTRY_COMPARE_WITH_TIMEOUT(spy->count(), 1, 30000);
+    EXPECT_TRUE(view->isSyntaxColored());
+    EXPECT_EQ(colourAt(0), painted(Theme::Syntax::type()));
+    EXPECT_EQ(colourAt(8), painted(Theme::Syntax::number()));
+    EXPECT_EQ(colourAt(13), painted(Theme::Syntax::comment()));
+    EXPECT_FALSE(view->layoutManager()->temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, 4).isValid());
+    EXPECT_FALSE(document->undoManager()->canUndo());
+
+    // Plain text removes every colour at once.
+    document->setSyntax(SyntaxLanguage::Choice::plainText());
+    EXPECT_FALSE(view->isSyntaxColored());
+    EXPECT_FALSE(view->layoutManager()->temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, 0).isValid());
+}
+
+TEST_F(EditorColouring, ReColoursOnceAfterTheLastOfSeveralQuickEdits)
+{
+    openCpp(QStringLiteral("int x = 1;\n|"));
+    QTRY_COMPARE_WITH_TIMEOUT(spy->count(), 1, 30000);
+    spy->clear();
+
+    QElapsedTimer sinceLastEdit;
+    for (const char* key : {"i", "n", "t", " ", "y"}) {
+        QTest::keyClicks(view, QString::fromLatin1(key));
+        QCoreApplication::processEvents();
+        sinceLastEdit.start();
+        EXPECT_TRUE(view->isSyntaxHighlightingPending());
+    }
+    EXPECT_EQ(spy->count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(spy->count(), 1, 30000);
+    EXPECT_GE(sinceLastEdit.elapsed(), EditorTextView::highlightDelayMilliseconds);
+    // Nothing else is scheduled: the burst re-coloured once.
+    EXPECT_FALSE(view->isSyntaxHighlightingPending());
+    EXPECT_EQ(colourAt(11), painted(Theme::Syntax::type()));
+}
+
+TEST_F(EditorColouring, PlainDocumentIsNeverColoured)
+{
+    open(QStringLiteral("int x = 1;|"));
+    QSignalSpy applied(view, &EditorTextView::syntaxHighlightingApplied);
+    view->applySyntaxHighlighting();
+    type(QStringLiteral("x"));
+    view->applySyntaxHighlighting();
+    EXPECT_EQ(applied.count(), 0);
+    EXPECT_FALSE(view->isSyntaxColored());
+}
+
+} // namespace
