@@ -11,6 +11,7 @@
 #include "platform/text/TextStorage.h"
 #include "platform/text/UndoManager.h"
 #include "syntax/BackgroundHighlighter.h"
+#include "syntax/SyntaxHighlighter.h"
 
 #include <QHash>
 
@@ -155,7 +156,7 @@ void EditorTextView::configureForMorwick()
                                                                    self->applyEditorStyle();
                                                            });
     setBackgroundColor(Theme::editorSurface().current());
-    setInsertionPointColor(Theme::labelColor().current());
+    setInsertionPointColor(Theme::editorText().current());
     setTextContainerInset(QSizeF(10, 14));
 }
 
@@ -228,7 +229,7 @@ void EditorTextView::appearanceChanged()
 {
     TextView::appearanceChanged();
     setBackgroundColor(Theme::editorSurface().current());
-    setInsertionPointColor(Theme::labelColor().current());
+    setInsertionPointColor(Theme::editorText().current());
     if (auto* scrollView = enclosingScrollView())
         scrollView->setBackgroundColor(Theme::editorSurface().current());
     applySyntaxHighlighting();
@@ -442,7 +443,9 @@ void EditorTextView::insertBacktab()
 void EditorTextView::insertNewline()
 {
     const Range selection = selectedRange();
-    const QString text = string();
+    // A reference, not a copy: a copy held across the edit would make the
+    // storage copy the whole text.
+    const QString& text = string();
     const QString kept = LineOperations::leadingIndent(selection.loc, text);
     if (isEditable() && AutoPair::opensBlock(selection, text)) {
         const QString inner = kept + indentationUnit(indentationStyle());
@@ -523,7 +526,9 @@ void EditorTextView::applySyntaxHighlighting()
         return;
     const quint64 request = ++m_highlightRequest;
     const std::optional<QString> language = syntaxLanguage();
-    if (!language) {
+    // A text the highlighter would refuse is not handed to it either: the
+    // snapshot would make the next keystroke copy the whole text.
+    if (!language || string().size() > SyntaxHighlighter::maximumLength) {
         paintSyntaxTokens({});
         return;
     }

@@ -2,7 +2,7 @@
 
 #include "core/EditCarrying.h"
 #include "editor/EditorTextView.h"
-#include "platform/DefaultsStore.h"
+#include "core/Defaults.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextStorage.h"
 #include "platform/text/UndoManager.h"
@@ -336,7 +336,7 @@ double MultiCursorController::blinkInterval(double onMilliseconds, double offMil
 double MultiCursorController::blinkInterval()
 {
     static const double interval = [] {
-        const DefaultsStore& store = DefaultsStore::standard();
+        const DefaultsStore& store = Defaults::store();
         return blinkInterval(store.doubleValue(QStringLiteral("NSTextInsertionPointBlinkPeriodOn")),
                              store.doubleValue(QStringLiteral("NSTextInsertionPointBlinkPeriodOff")));
     }();

@@ -1,6 +1,5 @@
 #include "EditorViewFixture.h"
 
-#include "platform/DefaultsStore.h"
 
 using namespace morwick;
 using namespace morwick::test;

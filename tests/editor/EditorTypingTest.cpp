@@ -1,7 +1,7 @@
 #include "EditorViewFixture.h"
 
 #include "editor/MultiCursorController.h"
-#include "platform/DefaultsStore.h"
+#include "core/Defaults.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -113,14 +113,14 @@ INSTANTIATE_TEST_SUITE_P(Table, EditorAutoPair, testing::Values(
 
 TEST_F(EditorTyping, AutoPairSettingOffTypesPlainly)
 {
-    DefaultsStore::standard().setBool(AppSettings::autoPairKey, false);
+    Defaults::store().setBool(AppSettings::autoPairKey, false);
     open(QStringLiteral("f|"));
     type(QStringLiteral("("));
     EXPECT_EQ(marked(), QStringLiteral("f(|"));
     setMarked(QStringLiteral("f(|)"));
     press(Qt::Key_Backspace);
     EXPECT_EQ(marked(), QStringLiteral("f|)"));
-    DefaultsStore::standard().setBool(AppSettings::autoPairKey, true);
+    Defaults::store().setBool(AppSettings::autoPairKey, true);
 }
 
 TEST_F(EditorTyping, ComposedTextIsNeverPaired)

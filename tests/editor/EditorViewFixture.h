@@ -26,10 +26,17 @@ class EditorViewTest : public testing::Test {
 protected:
     void SetUp() override { EditorTextView::installDocumentViewFactory(); }
 
-    // Opens the view on a marked text; the carets are set as the marks say.
-    void open(const QString& marked)
+    // Opens the view of an untitled document on a marked text; the carets
+    // are set as the marks say.
+    void open(const QString& marked) { show(std::make_unique<Document>(), marked); }
+
+    // The same with the document of a file (its name decides the font and
+    // the language).
+    void openFile(const QString& path, const QString& marked) { show(Document::contentsOf(path), marked); }
+
+    void show(std::unique_ptr<Document> shown, const QString& marked)
     {
-        document = std::make_unique<Document>();
+        document = std::move(shown);
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
