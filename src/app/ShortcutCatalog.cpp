@@ -1,0 +1,144 @@
+#include "app/ShortcutCatalog.h"
+
+#include "platform/commands/MenuItem.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace morwick::ShortcutCatalog {
+
+namespace {
+
+QSet<QString> setOf(std::initializer_list<const char*> names)
+{
+    QSet<QString> result;
+    for (const char* name : names)
+        result.insert(QString::fromLatin1(name));
+    return result;
+}
+
+struct PathItem {
+    QStringList path;
+    QAction* item = nullptr;
+};
+
+// Depth first, without separators and hidden items; submenus add their
+// item's title to the path. Yields every item with an action and a title.
+void collectItems(const QList<QAction*>& menu, const QStringList& path, QList<PathItem>& into)
+{
+    for (QAction* item : menu) {
+        if (item->isSeparator() || !item->isVisible())
+            continue;
+        if (QMenu* submenu = item->menu()) {
+            collectItems(submenu->actions(), path + QStringList{title(item)}, into);
+            continue;
+        }
+        if (!actionName(item).isEmpty() && !title(item).isEmpty())
+            into.append({path, item});
+    }
+}
+
+} // namespace
+
+const QSet<QString>& fixedSelectors()
+{
+    static const QSet<QString> set = setOf({
+        "openVault:", "setSyntaxLanguage:", "saveWithEncoding:", "reopenWithEncoding:",
+        "clearRecentDocuments:", "_openRecentDocument:", "makeKeyAndOrderFront:",
+    });
+    return set;
+}
+
+const QSet<QString>& unofferedSelectors()
+{
+    static const QSet<QString> set = setOf({
+        "setTabWidth:", "setLineEnding:", "setThemeLight:", "setThemeDark:", "setThemeSystem:",
+        "setSyntaxPlainText:", "startSpeaking:", "stopSpeaking:", "showGuessPanel:", "checkSpelling:",
+        "toggleContinuousSpellChecking:", "toggleGrammarChecking:", "toggleAutomaticSpellingCorrection:",
+        "showAbout:", "checkForUpdates:", "showShortcutSettings:", "toggleShellCommand:", "newVault:",
+        "addVault:", "showVaultSettings:", "runPageLayout:", "printDocument:", "sendFeedback:",
+    });
+    return set;
+}
+
+const QSet<QString>& universalSelectors()
+{
+    static const QSet<QString> set = setOf({
+        "undo:", "redo:", "cut:", "copy:", "paste:", "delete:", "selectAll:", "terminate:", "hide:",
+        "hideOtherApplications:", "unhideAllApplications:", "performMiniaturize:", "performZoom:",
+        "arrangeInFront:",
+    });
+    return set;
+}
+
+bool isKeptAsIs(const QString& actionName)
+{
+    return fixedSelectors().contains(actionName) || unofferedSelectors().contains(actionName)
+        || universalSelectors().contains(actionName);
+}
+
+QString actionName(const QAction* item)
+{
+    const auto* menuItem = qobject_cast<const MenuItem*>(item);
+    return menuItem ? menuItem->actionName() : QString();
+}
+
+std::optional<QString> identifier(const QAction* item)
+{
+    const auto* menuItem = qobject_cast<const MenuItem*>(item);
+    if (!menuItem || menuItem->actionName().isEmpty())
+        return std::nullopt;
+    return menuItem->identifier();
+}
+
+QString title(const QAction* item)
+{
+    const QString text = item->text();
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            result.append(text.at(i));
+        else if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&'))
+            result.append(text.at(++i));
+    }
+    return result;
+}
+
+bool isOffered(const QAction* item)
+{
+    const QString action = actionName(item);
+    return item->isVisible() && !action.isEmpty() && !isKeptAsIs(action);
+}
+
+KeyBinding binding(const QAction* item)
+{
+    return KeyBinding::fromKeySequence(item->shortcut());
+}
+
+QList<Command> commands(const QList<QAction*>& menu)
+{
+    QList<PathItem> items;
+    collectItems(menu, {}, items);
+    QList<Command> result;
+    QSet<QString> taken;
+    for (const PathItem& entry : items) {
+        if (isKeptAsIs(actionName(entry.item)))
+            continue;
+        const QString id = *identifier(entry.item);
+        if (taken.contains(id))
+            continue;
+        taken.insert(id);
+        const QString itemTitle = title(entry.item);
+        result.append({
+            id,
+            itemTitle,
+            entry.path.isEmpty() ? QString() : entry.path.front(),
+            (entry.path + QStringList{itemTitle}).join(QStringLiteral(": ")),
+            binding(entry.item),
+        });
+    }
+    return result;
+}
+
+} // namespace morwick::ShortcutCatalog

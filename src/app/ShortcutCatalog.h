@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/KeyBinding.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+class QAction;
+
+namespace morwick {
+
+// Which commands of the main menu the user may re-bind, and the list of
+// them. A menu is given as its items (a QMenu's or a QMenuBar's actions);
+// items holding a submenu are walked into. A menu item's command is its
+// MenuItem action name; items that are not MenuItems have no action.
+namespace ShortcutCatalog {
+
+// One re-bindable command: its identifier, its title, the top-level menu it
+// is in ("Edit"), its path of titles joined by ": " ("Edit: Convert Case:
+// UPPER CASE") and the binding its menu item has by default.
+struct Command {
+    QString id;
+    QString title;
+    QString group;
+    QString path;
+    KeyBinding defaultBinding;
+    bool operator==(const Command&) const = default;
+};
+
+// Actions whose shortcuts never change.
+const QSet<QString>& fixedSelectors();
+// Actions never offered for re-binding.
+const QSet<QString>& unofferedSelectors();
+// The standard actions the Keyboard Shortcuts window shows as they are.
+const QSet<QString>& universalSelectors();
+// Whether an action is in any of the three sets.
+bool isKeptAsIs(const QString& actionName);
+
+// The item's action name; empty when it has none.
+QString actionName(const QAction* item);
+// The item's command identifier; none without an action.
+std::optional<QString> identifier(const QAction* item);
+// The item's title as the user reads it, without Qt's mnemonic marks ("&&"
+// is a literal "&").
+QString title(const QAction* item);
+// Shown, with an action that is in none of the three sets.
+bool isOffered(const QAction* item);
+// The normalised binding of the item's shortcut.
+KeyBinding binding(const QAction* item);
+
+// The re-bindable commands of a menu, in menu order, each identifier once.
+QList<Command> commands(const QList<QAction*>& menu);
+
+} // namespace ShortcutCatalog
+
+} // namespace morwick

@@ -1,0 +1,21 @@
+#include "app/TabNumberShortcut.h"
+
+#include "app/KeyBinding.h"
+#include "app/ShortcutOverrides.h"
+#include "platform/commands/MenuItem.h"
+
+namespace morwick::TabNumberShortcut {
+
+std::optional<QString> display(int tabIndex)
+{
+    if (tabIndex < 0 || tabIndex > 8)
+        return std::nullopt;
+    const QString id = MenuItem::identifier(QStringLiteral("selectTabByNumber:"), tabIndex);
+    const ShortcutOverrides::Overrides overrides = ShortcutOverrides::all();
+    const KeyBinding binding = overrides.value(id, KeyBinding(QString::number(tabIndex + 1), KeyBinding::command));
+    if (binding.isUnbound())
+        return std::nullopt;
+    return binding.displayText();
+}
+
+} // namespace morwick::TabNumberShortcut
