@@ -1,89 +1,848 @@
 #include "app/AppDelegate.h"
 
+#include "app/HiddenKeyEquivalents.h"
+#include "app/InstanceServer.h"
+#include "app/OpenRouting.h"
+#include "app/ShortcutOverrides.h"
+#include "core/AppSettings.h"
+#include "core/AssetFile.h"
+#include "core/Defaults.h"
+#include "core/Document.h"
+#include "core/LocalizedError.h"
+#include "core/RecentDocuments.h"
+#include "editor/EditorTextView.h"
+#include "platform/Prompter.h"
+#include "platform/Workspace.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
+#include "sidebar/SidebarViewController.h"
+#include "sidebar/VaultStore.h"
+#include "window/MorwickWindowController.h"
+#include "window/PaneViewController.h"
 
 #include <QApplication>
-#include <QGuiApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QSet>
+#include <QStyle>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace morwick {
 
 namespace {
 
-const QString TerminateAction = QStringLiteral("terminate:");
+AppDelegate* g_shared = nullptr;
+QPointer<QMenu> g_mainMenu;
+
+// Actions the delegate answers, as the last responder of every walk.
+const QSet<QString>& delegateActions()
+{
+    static const QSet<QString> actions = [] {
+        QSet<QString> set;
+        for (const char* a : {"terminate:", "hide:", "unhideAllApplications:", "reopenClosedWindow:", "newWindow:",
+                              "newTab:", "openDocument:", "setThemeLight:", "setThemeDark:", "setThemeSystem:",
+                              "increaseFontSize:", "decreaseFontSize:", "resetFontSize:", "toggleWordWrap:",
+                              "toggleLineNumbers:", "toggleShowHiddenFiles:", "focusFileTree:", "renameSelectedFile:",
+                              "moveSelectedFileToTrash:", "checkForUpdates:", "showAbout:", "showKeyboardShortcuts:",
+                              "showShortcutSettings:", "showVaultSettings:", "showSettings:", "toggleShellCommand:",
+                              "sendFeedback:", "openVault:", "addVault:", "newVault:", "clearRecentDocuments:",
+                              "_openRecentDocument:", "performClose:", "performMiniaturize:", "performZoom:",
+                              "arrangeInFront:", "toggleFullScreen:"})
+            set.insert(QString::fromLatin1(a));
+        return set;
+    }();
+    return actions;
+}
+
+// Commands of windows that do not exist yet (settings, shortcuts, About,
+// updates, the shell-command installer and the New Vault prompt): their
+// items stay disabled until those windows are built.
+const QSet<QString>& unavailableActions()
+{
+    static const QSet<QString> actions = [] {
+        QSet<QString> set;
+        for (const char* a : {"checkForUpdates:", "showAbout:", "showKeyboardShortcuts:", "showShortcutSettings:",
+                              "showVaultSettings:", "showSettings:", "toggleShellCommand:", "sendFeedback:",
+                              "newVault:"})
+            set.insert(QString::fromLatin1(a));
+        return set;
+    }();
+    return actions;
+}
+
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(0x2b, 0x2b, 0x2b);
+    const QColor base(0x20, 0x20, 0x20);
+    const QColor text(0xec, 0xef, 0xf4);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, window);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, QColor(0x8a, 0x8f, 0x98));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(0x2f, 0x6f, 0xd0));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x5a, 0xa0, 0xff));
+    p.setColor(QPalette::Light, QColor(0x45, 0x45, 0x45));
+    p.setColor(QPalette::Midlight, QColor(0x3a, 0x3a, 0x3a));
+    p.setColor(QPalette::Mid, QColor(0x30, 0x30, 0x30));
+    p.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x18));
+    p.setColor(QPalette::Shadow, Qt::black);
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    return p;
+}
+
+// The window's documents, each once, in pane and tab order.
+QList<Document*> documentsOf(const MorwickWindowController* controller)
+{
+    QList<Document*> documents;
+    for (const PaneViewController* pane : controller->panes()) {
+        for (const PaneViewController::Tab& tab : pane->tabs()) {
+            if (tab.document && !documents.contains(tab.document.get()))
+                documents << tab.document.get();
+        }
+    }
+    return documents;
+}
+
+std::optional<QString> folderOf(const MorwickWindowController* controller)
+{
+    return controller->sidebar() ? controller->sidebar()->rootFolder() : std::nullopt;
+}
+
+bool isEmptyWindow(const MorwickWindowController* controller)
+{
+    if (folderOf(controller) || controller->panes().size() != 1)
+        return false;
+    const QList<Document*> documents = documentsOf(controller);
+    if (documents.isEmpty())
+        return true;
+    return documents.size() == 1 && !documents.front()->filePath() && !documents.front()->isDirty();
+}
+
+void bringToFront(MorwickWindowController* controller)
+{
+    if (QWidget* window = controller->window()) {
+        if (window->isMinimized())
+            window->showNormal();
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+// Shows a folder in the window. The window's own folder opening, with the
+// review of documents outside the new folder, takes this over when the
+// window controller has it; until then documents outside stay open.
+void showFolder(MorwickWindowController* controller, const QString& path)
+{
+    if (!controller->sidebar())
+        return;
+    controller->sidebar()->setRoot(OpenRouting::standardized(path));
+    controller->updateWindowTitle();
+}
+
+// Opens one file as a new tab after the active tab of the focused pane,
+// reusing a document this window already shows. A read failure becomes an
+// alert on the window.
+void openFile(MorwickWindowController* controller, const QString& file)
+{
+    const QString path = OpenRouting::standardized(file);
+    if (OpenRouting::isFolder(path)) {
+        showFolder(controller, path);
+        return;
+    }
+    PaneViewController* pane = controller->focusedPane();
+    if (!pane && !controller->panes().isEmpty())
+        pane = controller->panes().front();
+    if (!pane)
+        return;
+    std::shared_ptr<Document> document;
+    for (const PaneViewController* p : controller->panes()) {
+        for (const PaneViewController::Tab& tab : p->tabs()) {
+            if (tab.document && tab.document->filePath() == path)
+                document = tab.document;
+        }
+    }
+    if (!document) {
+        try {
+            if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(path))
+                document = Document::previewing(path, *kind);
+            else
+                document = Document::contentsOf(path);
+        } catch (const LocalizedError& error) {
+            AlertSpec alert;
+            alert.style = AlertStyle::Warning;
+            alert.messageText = error.errorDescription();
+            alert.informativeText = error.recoverySuggestion();
+            Prompter::showAlert(controller->window(), alert, [](const AlertAnswer&) {});
+            return;
+        }
+        RecentDocuments::note(document->filePath().value_or(path));
+    }
+    pane->open(document, nullptr, true, OpenPolicy::insertAfterActive);
+}
+
+class RoutedWindow final : public OpenRouting::Window {
+public:
+    explicit RoutedWindow(MorwickWindowController* controller) : controller(controller) {}
+    std::optional<QString> folder() const override { return folderOf(controller); }
+    bool isEmpty() const override { return isEmptyWindow(controller); }
+    void openFolder(const QString& path) override { showFolder(controller, path); }
+    void openFile(const QString& path) override { morwick::openFile(controller, path); }
+    void makeKeyAndOrderFront() override { bringToFront(controller); }
+
+    MorwickWindowController* const controller;
+};
 
 } // namespace
 
+// The delegate's window list as the routing sees it, for one request.
+class AppDelegate::RoutingHost final : public OpenRouting::Host {
+public:
+    explicit RoutingHost(AppDelegate& delegate) : m_delegate(delegate) {}
+
+    QList<OpenRouting::Window*> windows() const override
+    {
+        QList<OpenRouting::Window*> list;
+        for (MorwickWindowController* controller : m_delegate.windowControllers())
+            list << wrap(controller);
+        return list;
+    }
+    OpenRouting::Window* makeWindow() override { return wrap(m_delegate.makeWindow(false)); }
+    OpenRouting::Window* keyWindow() const override { return wrap(m_delegate.keyWindowController()); }
+
+    OpenRouting::Window* wrap(MorwickWindowController* controller) const
+    {
+        if (!controller)
+            return nullptr;
+        for (const auto& window : m_windows) {
+            if (window->controller == controller)
+                return window.get();
+        }
+        m_windows.push_back(std::make_unique<RoutedWindow>(controller));
+        return m_windows.back().get();
+    }
+    static MorwickWindowController* unwrap(OpenRouting::Window* window)
+    {
+        return window ? static_cast<RoutedWindow*>(window)->controller : nullptr;
+    }
+
+private:
+    AppDelegate& m_delegate;
+    mutable std::vector<std::unique_ptr<RoutedWindow>> m_windows;
+};
+
 AppDelegate::AppDelegate()
+    : m_systemPalette(QApplication::palette())
 {
+    g_shared = this;
     CommandRouter::setApplicationResponder(this);
+    EditorTextView::installDocumentViewFactory();
 }
 
 AppDelegate::~AppDelegate()
 {
     if (CommandRouter::applicationResponder() == this)
         CommandRouter::setApplicationResponder(nullptr);
-    delete m_window;
+    if (m_hiddenKeys)
+        qApp->removeEventFilter(m_hiddenKeys.get());
+    NotificationCenter::shared().removeObservers(this);
+    const QList<MorwickWindowController*> controllers = m_windowControllers;
+    m_windowControllers.clear();
+    for (MorwickWindowController* controller : controllers) {
+        if (controller->window())
+            controller->window()->removeEventFilter(this);
+        delete controller->window();
+        delete controller;
+    }
+    if (g_mainMenu == m_mainMenu.get())
+        g_mainMenu = nullptr;
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+AppDelegate* AppDelegate::shared()
+{
+    return g_shared;
+}
+
+int AppDelegate::main(int argc, char** argv)
+{
+    QApplication::setApplicationName(QStringLiteral("Morwick"));
+    QApplication::setOrganizationName(QStringLiteral("Morwick"));
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/morwick.svg")));
+
+    // Arguments name files and folders relative to where `morwick` ran.
+    QStringList paths;
+    const QStringList arguments = QApplication::arguments().mid(1);
+    for (const QString& argument : arguments) {
+        if (!argument.isEmpty())
+            paths << OpenRouting::standardized(QDir::current().absoluteFilePath(argument));
+    }
+    if (InstanceServer::forward(paths))
+        return 0;
+
+    AppDelegate delegate;
+    delegate.applicationWillFinishLaunching();
+    // Files of the command line arrive before launching has finished, so
+    // their windows stand in for the untitled one.
+    if (!paths.isEmpty())
+        delegate.openPaths(paths);
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    return QApplication::exec();
 }
 
 void AppDelegate::applicationWillFinishLaunching()
 {
-    buildMenu();
+    applyTheme();
+    std::unique_ptr<QMenu> menu = buildMainMenu();
+    const ShortcutOverrides::Overrides overrides = ShortcutOverrides::all();
+    if (!overrides.isEmpty())
+        ShortcutOverrides::apply(overrides, menu->actions());
+    installMainMenu(std::move(menu));
+    m_hiddenKeys = std::make_unique<HiddenKeyEquivalents>([] { return AppDelegate::mainMenu(); });
+    qApp->installEventFilter(m_hiddenKeys.get());
+    observeLaunchNotifications();
+
+    m_instanceServer = std::make_unique<InstanceServer>();
+    m_instanceServer->onOpen = [this](const QStringList& paths) {
+        if (paths.isEmpty())
+            applicationShouldHandleReopen(false);
+        else
+            openPaths(paths);
+    };
+    m_instanceServer->onQuery = [this] {
+        // What the windows show, for tests that drive the application from
+        // another process.
+        QStringList lines;
+        for (int i = 0; i < m_windowControllers.size(); ++i) {
+            MorwickWindowController* controller = m_windowControllers[i];
+            QStringList files;
+            for (Document* document : documentsOf(controller))
+                files << document->filePath().value_or(QStringLiteral("untitled"));
+            lines << QStringLiteral("window ") + QString::number(i) + QStringLiteral(" folder=")
+                    + folderOf(controller).value_or(QString()) + QStringLiteral(" files=") + files.join(QLatin1Char('|'));
+        }
+        return lines;
+    };
+    m_instanceServer->listen();
+}
+
+void AppDelegate::observeLaunchNotifications()
+{
+    NotificationCenter& center = NotificationCenter::shared();
+    m_vaultsObserver = center.observe(VaultStore::didChange, nullptr, this, [](const Notification&) {
+        QMenu* vaults = liveVaultsMenu();
+        if (!vaults)
+            return;
+        rebuildVaultsMenu(vaults);
+        const ShortcutOverrides::Overrides overrides = ShortcutOverrides::all();
+        if (!overrides.isEmpty())
+            ShortcutOverrides::apply(overrides, vaults->actions());
+    });
+    QPointer<AppDelegate> self(this);
+    m_shortcutsObserver = center.observe(ShortcutOverrides::didChange, nullptr, this, [self](const Notification&) {
+        if (!self)
+            return;
+        std::unique_ptr<QMenu> menu = buildMainMenu();
+        const ShortcutOverrides::Overrides overrides = ShortcutOverrides::all();
+        if (!overrides.isEmpty())
+            ShortcutOverrides::apply(overrides, menu->actions());
+        self->installMainMenu(std::move(menu));
+        // The Keyboard Shortcuts window rebuilds its content here once it exists.
+    });
 }
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    if (!m_window)
-        openWindow();
+    // The saved session is restored here (before the untitled window) once
+    // the session store exists.
+    if (m_windowControllers.isEmpty())
+        makeWindow(true);
+    // Autosave observers, the vault folder icon, the launch ping and event,
+    // and the update service start here once they exist; none sends
+    // anything yet.
 }
 
-void AppDelegate::buildMenu()
+// ---- Window list
+
+MorwickWindowController* AppDelegate::makeWindow(bool openUntitled)
 {
-    m_menuOwner = std::make_unique<QMenu>(QStringLiteral("Morwick"));
-    m_applicationMenu = m_menuOwner.get();
-    auto* quit = new MenuItem(QStringLiteral("Quit Morwick"), TerminateAction, m_applicationMenu);
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    quit->setMenuRole(QAction::QuitRole);
-    m_applicationMenu->addAction(quit);
-    CommandRouter::attachValidation(m_applicationMenu);
+    auto* controller = new MorwickWindowController(openUntitled);
+    m_windowControllers.append(controller);
+    attachMenuBar(controller);
+    watchWindowClose(controller);
+    if (QWidget* window = controller->window())
+        window->show();
+    return controller;
 }
 
-void AppDelegate::openWindow()
+void AppDelegate::attachMenuBar(MorwickWindowController* controller)
 {
-    auto* window = new QWidget;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("Morwick"));
-    window->setMinimumSize(400, 300);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* window = controller->window();
+    if (!window || !window->layout())
+        return;
     auto* bar = new QMenuBar(window);
-    bar->addMenu(m_applicationMenu);
-    layout->setMenuBar(bar);
-    window->resize(1000, 700);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(500, 350));
+    if (m_mainMenu) {
+        for (QAction* top : m_mainMenu->actions())
+            bar->addAction(top);
     }
-    // Closing the only window ends the run until windows are restorable.
-    connect(window, &QObject::destroyed, qApp, [] { QApplication::quit(); });
-    m_window = window;
-    window->show();
+    window->layout()->setMenuBar(bar);
+    m_menuBars << bar;
 }
+
+void AppDelegate::watchWindowClose(MorwickWindowController* controller)
+{
+    if (QWidget* window = controller->window())
+        window->installEventFilter(this);
+}
+
+void AppDelegate::noteWindowWillClose(MorwickWindowController* controller)
+{
+    if (m_isTerminating || !AppSettings::restoresSession() || !AppSettings::keepsUnsavedChanges())
+        return;
+    if (isEmptyWindow(controller))
+        return;
+    // The window's record is captured and pushed here (pushClosedWindow)
+    // once window capture exists.
+}
+
+void AppDelegate::pushClosedWindow(const SessionRecord::Window& record)
+{
+    m_closedWindows.append(record);
+    while (m_closedWindows.size() > closedWindowLimit)
+        m_closedWindows.removeFirst();
+}
+
+void AppDelegate::windowControllerDidClose(MorwickWindowController* controller)
+{
+    if (!m_windowControllers.removeAll(controller))
+        return;
+    QPointer<QWidget> window = controller->window();
+    controller->deleteLater();
+    if (window) {
+        window->removeEventFilter(this);
+        window->deleteLater();
+    }
+}
+
+MorwickWindowController* AppDelegate::keyWindowController() const
+{
+    if (QWidget* active = QApplication::activeWindow()) {
+        if (MorwickWindowController* controller = MorwickWindowController::of(active);
+            controller && m_windowControllers.contains(controller))
+            return controller;
+    }
+    return m_windowControllers.isEmpty() ? nullptr : m_windowControllers.back();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows)
+{
+    if (!hasVisibleWindows && m_windowControllers.isEmpty())
+        makeWindow(true);
+    else if (MorwickWindowController* controller = keyWindowController())
+        bringToFront(controller);
+    return true;
+}
+
+// ---- Open routing
+
+void AppDelegate::openPaths(const QStringList& paths)
+{
+    openPicked(paths, keyWindowController());
+}
+
+void AppDelegate::openPicked(const QStringList& paths, MorwickWindowController* preferred)
+{
+    RoutingHost host(*this);
+    OpenRouting::openPicked(host, paths, host.wrap(preferred));
+}
+
+MorwickWindowController* AppDelegate::placeFolder(const QString& folder, MorwickWindowController* preferred)
+{
+    RoutingHost host(*this);
+    return RoutingHost::unwrap(OpenRouting::placeFolder(host, folder, host.wrap(preferred)));
+}
+
+void AppDelegate::openFiles(const QStringList& files, MorwickWindowController* preferred)
+{
+    RoutingHost host(*this);
+    OpenRouting::openFiles(host, files, host.wrap(preferred));
+}
+
+void AppDelegate::switchToFolder(const QString& folder, MorwickWindowController* preferred)
+{
+    RoutingHost host(*this);
+    OpenRouting::switchToFolder(host, folder, host.wrap(preferred));
+}
+
+// ---- Theme
+
+AppDelegate::Theme AppDelegate::theme() const
+{
+    const QString stored = Defaults::store().stringValue(themeKey);
+    if (stored == QLatin1String("light"))
+        return Theme::light;
+    if (stored == QLatin1String("dark"))
+        return Theme::dark;
+    return Theme::system;
+}
+
+void AppDelegate::setTheme(Theme theme)
+{
+    const char* name = theme == Theme::light ? "light" : theme == Theme::dark ? "dark" : "system";
+    Defaults::store().setString(themeKey, QString::fromLatin1(name));
+    applyTheme();
+    NotificationCenter::shared().post(themeDidChange);
+}
+
+void AppDelegate::applyTheme()
+{
+    switch (theme()) {
+    case Theme::light:
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        break;
+    case Theme::dark:
+        QApplication::setPalette(darkPalette());
+        break;
+    case Theme::system:
+        QApplication::setPalette(m_systemPalette);
+        break;
+    }
+}
+
+// ---- Main menu
+
+QMenu* AppDelegate::mainMenu()
+{
+    return g_mainMenu;
+}
+
+void AppDelegate::installMainMenu(std::unique_ptr<QMenu> menu)
+{
+    QMenu* windows = windowsMenu();
+    if (windows && menu && menu->findChildren<QMenu*>().contains(windows)) {
+        // The desktop lists no windows in an application's menu: the Window
+        // menu does, each time it opens.
+        QObject::connect(windows, &QMenu::aboutToShow, windows, [this, windows] {
+            for (QAction* action : windows->actions()) {
+                if (action->property("morwickWindowEntry").toBool())
+                    delete action;
+            }
+            bool separated = false;
+            for (MorwickWindowController* controller : std::as_const(m_windowControllers)) {
+                QWidget* window = controller->window();
+                if (!window)
+                    continue;
+                if (!separated) {
+                    windows->addSeparator()->setProperty("morwickWindowEntry", true);
+                    separated = true;
+                }
+                QAction* entry = windows->addAction(window->windowTitle());
+                entry->setProperty("morwickWindowEntry", true);
+                entry->setCheckable(true);
+                entry->setChecked(window == QApplication::activeWindow());
+                QPointer<MorwickWindowController> target(controller);
+                QObject::connect(entry, &QAction::triggered, entry, [target] {
+                    if (target)
+                        bringToFront(target);
+                });
+            }
+        });
+    }
+    for (const QPointer<QMenuBar>& bar : std::as_const(m_menuBars)) {
+        if (!bar)
+            continue;
+        bar->clear();
+        if (menu) {
+            for (QAction* top : menu->actions())
+                bar->addAction(top);
+        }
+    }
+    m_mainMenu = std::move(menu);
+    g_mainMenu = m_mainMenu.get();
+}
+
+// ---- Commands
 
 bool AppDelegate::respondsTo(const QString& action) const
 {
-    return action == TerminateAction;
+    return delegateActions().contains(action);
 }
 
-void AppDelegate::perform(const QString& action, QObject*)
+void AppDelegate::perform(const QString& action, QObject* sender)
 {
-    if (action == TerminateAction)
+    QWidget* target = CommandRouter::targetWindow();
+    if (action == QLatin1String("terminate:")) {
+        m_isTerminating = true;
         QApplication::quit();
+    } else if (action == QLatin1String("hide:")) {
+        for (MorwickWindowController* controller : std::as_const(m_windowControllers)) {
+            if (controller->window())
+                controller->window()->showMinimized();
+        }
+    } else if (action == QLatin1String("unhideAllApplications:")) {
+        for (MorwickWindowController* controller : std::as_const(m_windowControllers)) {
+            if (controller->window() && controller->window()->isMinimized())
+                controller->window()->showNormal();
+        }
+    } else if (action == QLatin1String("reopenClosedWindow:")) {
+        reopenClosedWindow();
+    } else if (action == QLatin1String("newWindow:")) {
+        newWindow();
+    } else if (action == QLatin1String("newTab:")) {
+        newTab(sender);
+    } else if (action == QLatin1String("openDocument:")) {
+        openDocument();
+    } else if (action == QLatin1String("setThemeLight:")) {
+        setTheme(Theme::light);
+    } else if (action == QLatin1String("setThemeDark:")) {
+        setTheme(Theme::dark);
+    } else if (action == QLatin1String("setThemeSystem:")) {
+        setTheme(Theme::system);
+    } else if (action == QLatin1String("increaseFontSize:")) {
+        changeFontSize(+1);
+    } else if (action == QLatin1String("decreaseFontSize:")) {
+        changeFontSize(-1);
+    } else if (action == QLatin1String("resetFontSize:")) {
+        resetFontSize();
+    } else if (action == QLatin1String("toggleWordWrap:")) {
+        AppSettings::setWordWrap(!AppSettings::wordWrap());
+    } else if (action == QLatin1String("toggleLineNumbers:")) {
+        AppSettings::setLineNumbers(!AppSettings::lineNumbers());
+    } else if (action == QLatin1String("toggleShowHiddenFiles:")) {
+        toggleShowHiddenFiles();
+    } else if (action == QLatin1String("openVault:")) {
+        openVault(sender);
+    } else if (action == QLatin1String("addVault:")) {
+        addVault();
+    } else if (action == QLatin1String("clearRecentDocuments:")) {
+        RecentDocuments::clear();
+    } else if (action == QLatin1String("_openRecentDocument:")) {
+        if (auto* item = qobject_cast<MenuItem*>(sender); item && !item->representedObject().toString().isEmpty())
+            openPaths({item->representedObject().toString()});
+    } else if (action == QLatin1String("performClose:")) {
+        if (target)
+            target->close();
+    } else if (action == QLatin1String("performMiniaturize:")) {
+        if (target)
+            target->showMinimized();
+    } else if (action == QLatin1String("performZoom:")) {
+        if (target)
+            target->isMaximized() ? target->showNormal() : target->showMaximized();
+    } else if (action == QLatin1String("arrangeInFront:")) {
+        for (MorwickWindowController* controller : std::as_const(m_windowControllers)) {
+            if (controller->window() && controller->window()->isVisible())
+                controller->window()->raise();
+        }
+        if (target)
+            target->raise();
+    } else if (action == QLatin1String("toggleFullScreen:")) {
+        if (target)
+            target->isFullScreen() ? target->showNormal() : target->showFullScreen();
+    }
+    // The file-tree commands and the commands of the settings, shortcuts
+    // and About windows are disabled by validation until those exist.
+}
+
+void AppDelegate::reopenClosedWindow()
+{
+    if (m_closedWindows.isEmpty()) {
+        Workspace::beep();
+        return;
+    }
+    // The last record is rebuilt here once window restore exists; until
+    // then nothing is ever pushed, and the item stays disabled.
+}
+
+void AppDelegate::newWindow()
+{
+    makeWindow(true);
+}
+
+void AppDelegate::newTab(QObject*)
+{
+    // A focused terminal drawer takes New Tab in its own window once the
+    // drawer has terminals; every other case is a new window.
+    makeWindow(true);
+}
+
+void AppDelegate::openDocument()
+{
+    OpenPanelSpec spec;
+    spec.selection = PanelSelection::FilesAndFolders;
+    spec.allowsMultiple = true;
+    QPointer<AppDelegate> self(this);
+    Prompter::showOpenPanel(nullptr, spec, [self](const QStringList& paths) {
+        if (self && !paths.isEmpty())
+            self->openPicked(paths, nullptr);
+    });
+}
+
+void AppDelegate::changeFontSize(int delta)
+{
+    // A window's own font command takes this over when the window has one
+    // (it then also sizes a focused terminal).
+    const double stored = Defaults::store().doubleValue(AppSettings::fontSizeKey, 0);
+    const double current = stored == 0 ? 13 : std::clamp(stored, 8.0, 72.0);
+    AppSettings::setFontSize(current + delta);
+}
+
+void AppDelegate::resetFontSize()
+{
+    // A shown terminal drawer with the focus resets the terminal font once
+    // the drawer has terminals.
+    AppSettings::setFontSize(13);
+}
+
+void AppDelegate::toggleShowHiddenFiles()
+{
+    const bool stored = Defaults::store().boolValue(AppSettings::showHiddenFilesKey, false);
+    AppSettings::setShowHiddenFiles(!stored);
+}
+
+void AppDelegate::openVault(QObject* sender)
+{
+    auto* item = qobject_cast<MenuItem*>(sender);
+    if (!item)
+        return;
+    const QString path = item->representedObject().toString();
+    if (!path.isEmpty())
+        switchToFolder(path, keyWindowController());
+}
+
+void AppDelegate::addVault()
+{
+    OpenPanelSpec spec;
+    spec.selection = PanelSelection::Folders;
+    spec.canCreateFolders = true;
+    spec.prompt = QStringLiteral("Add Vault");
+    QPointer<AppDelegate> self(this);
+    Prompter::showOpenPanel(nullptr, spec, [self](const QStringList& paths) {
+        if (!self || paths.isEmpty())
+            return;
+        VaultStore::add(paths.front());
+        self->switchToFolder(paths.front(), nullptr);
+    });
+}
+
+// ---- Validation
+
+bool AppDelegate::validate(MenuItem* item)
+{
+    return validateMenuItem(item);
+}
+
+bool AppDelegate::validateMenuItem(MenuItem* item)
+{
+    const QString action = item->actionName();
+    if (action.isEmpty())
+        return true;
+    if (action == QLatin1String("reopenClosedWindow:"))
+        return !m_closedWindows.isEmpty();
+    if (action == QLatin1String("setThemeLight:") || action == QLatin1String("setThemeDark:")
+        || action == QLatin1String("setThemeSystem:")) {
+        const Theme current = theme();
+        const Theme mine = action == QLatin1String("setThemeLight:") ? Theme::light
+            : action == QLatin1String("setThemeDark:")               ? Theme::dark
+                                                                     : Theme::system;
+        item->setCheckable(true);
+        item->setChecked(current == mine);
+        return true;
+    }
+    if (action == QLatin1String("toggleShellCommand:")) {
+        item->setText(QStringLiteral("Install ‘morwick’ Command in PATH…"));
+        return false;
+    }
+    if (action == QLatin1String("showKeyboardShortcuts:")) {
+        item->setText(QStringLiteral("Keyboard Shortcuts"));
+        return false;
+    }
+    if (action == QLatin1String("toggleWordWrap:")) {
+        item->setCheckable(true);
+        item->setChecked(AppSettings::wordWrap());
+        return true;
+    }
+    if (action == QLatin1String("toggleLineNumbers:")) {
+        item->setCheckable(true);
+        item->setChecked(AppSettings::lineNumbers());
+        return true;
+    }
+    if (action == QLatin1String("toggleShowHiddenFiles:")) {
+        item->setCheckable(true);
+        item->setChecked(Defaults::store().boolValue(AppSettings::showHiddenFilesKey, false));
+        return true;
+    }
+    if (action == QLatin1String("renameSelectedFile:") || action == QLatin1String("moveSelectedFileToTrash:")) {
+        // Enabled while the key window's file tree has a selected row; the
+        // sidebar has no file tree yet.
+        return false;
+    }
+    if (action == QLatin1String("focusFileTree:")) {
+        // Enabled with a folder in the key window once the file tree exists.
+        return false;
+    }
+    if (action == QLatin1String("openVault:")) {
+        MorwickWindowController* controller = keyWindowController();
+        const std::optional<QString> folder = controller ? folderOf(controller) : std::nullopt;
+        const QVariant represented = item->representedObject();
+        const bool same = represented.isValid() && !represented.toString().isEmpty()
+            ? folder && *folder == represented.toString()
+            : !folder;
+        item->setCheckable(true);
+        item->setChecked(same);
+        return true;
+    }
+    if (action == QLatin1String("checkForUpdates:")) {
+        item->setText(QStringLiteral("Check for Updates…"));
+        return false;
+    }
+    if (unavailableActions().contains(action))
+        return false;
+    return true;
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Close || !watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    // A main window closes: it leaves the window list once the close went
+    // through (a window that refuses to close stays).
+    auto* window = static_cast<QWidget*>(watched);
+    QPointer<QWidget> guard(window);
+    for (MorwickWindowController* controller : std::as_const(m_windowControllers)) {
+        if (controller->window() != window)
+            continue;
+        QPointer<MorwickWindowController> self(controller);
+        QTimer::singleShot(0, this, [this, self, guard] {
+            if (!self || (guard && guard->isVisible()))
+                return;
+            noteWindowWillClose(self);
+            for (PaneViewController* pane : self->panes())
+                pane->disposeAllTabs(false);
+            windowControllerDidClose(self);
+        });
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace morwick

@@ -1,44 +1,162 @@
 #pragma once
 
+#include "app/SessionRecord.h"
+#include "platform/NotificationCenter.h"
 #include "platform/commands/Responder.h"
 
+#include <QLatin1String>
+#include <QList>
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QMenu;
+class QMenuBar;
 class QWidget;
 
 namespace morwick {
 
-// The application delegate: made in main() and kept for the whole run. It is
-// the last responder of every action walk. For now it opens one window with
-// the application menu and answers "terminate:".
+class HiddenKeyEquivalents;
+class InstanceServer;
+class MenuItem;
+class MorwickWindowController;
+
+// The application delegate: made once by main(), kept for the whole run and
+// the last responder of every action walk. It owns the window list (every
+// main window's controller, in the order added), the stack of recently
+// closed windows, the installed main menu and the server that takes open
+// requests from later `morwick` processes. It starts the application in its
+// launch steps, routes opened files and folders to windows, answers the
+// application's own commands and validates their menu items.
+//
+// Invariants: a controller is in windowControllers() from its creation until
+// its window closes; closedWindows() never holds more than eight records,
+// the most recent last. Main thread only.
 class AppDelegate final : public QObject, public Responder {
     Q_OBJECT
 public:
+    // The appearance choice, stored under "MorwickTheme".
+    enum class Theme { light, dark, system };
+
+    static constexpr QLatin1String themeDidChange{"MorwickThemeDidChange"};
+    static constexpr QLatin1String themeKey{"MorwickTheme"};
+    static constexpr int closedWindowLimit = 8;
+
     AppDelegate();
     ~AppDelegate() override;
 
-    // Runs before the event loop starts.
+    // The process entry: the application, a hand-over of the command line to
+    // a running instance (this process then ends at once), else the delegate
+    // and the event loop.
+    static int main(int argc, char** argv);
+    // The delegate of the running application, or null.
+    static AppDelegate* shared();
+
+    // Before the event loop: theme, main menu, observers, the instance
+    // server.
     void applicationWillFinishLaunching();
-    // Runs on the first turn of the event loop.
+    // On the first turn of the event loop: a window when none was opened.
     void applicationDidFinishLaunching();
+    bool isTerminating() const { return m_isTerminating; }
 
-    QWidget* window() const { return m_window; }
-    QMenu* applicationMenu() const { return m_applicationMenu; }
+    // ---- Window list
+    const QList<MorwickWindowController*>& windowControllers() const { return m_windowControllers; }
+    const QList<SessionRecord::Window>& closedWindows() const { return m_closedWindows; }
+    // A new window, appended to the list and shown; with `openUntitled` it
+    // holds one untitled tab, else none.
+    MorwickWindowController* makeWindow(bool openUntitled);
+    // Called as a window starts closing, before anything in it is torn down.
+    void noteWindowWillClose(MorwickWindowController* controller);
+    // Called at the end of a window's close: drops it from the list.
+    void windowControllerDidClose(MorwickWindowController* controller);
+    // Pushes a closed window's record; the oldest falls off past eight.
+    void pushClosedWindow(const SessionRecord::Window& record);
+    // The key window's controller, else the last of the list, else null.
+    MorwickWindowController* keyWindowController() const;
+    // A Dock-style reopen request (a later `morwick` with no arguments):
+    // a window when there is none. Always true.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
 
+    // ---- Open routing (absolute paths)
+    void openPaths(const QStringList& paths);
+    void openPicked(const QStringList& paths, MorwickWindowController* preferred);
+    MorwickWindowController* placeFolder(const QString& folder, MorwickWindowController* preferred);
+    void openFiles(const QStringList& files, MorwickWindowController* preferred);
+    void switchToFolder(const QString& folder, MorwickWindowController* preferred);
+
+    // ---- Theme
+    Theme theme() const;
+    // Stores the choice, applies it and posts "MorwickThemeDidChange", even
+    // when it is unchanged.
+    void setTheme(Theme theme);
+    void applyTheme();
+
+    // ---- Main menu (one catalogue; every window's menu bar shows it)
+    static std::unique_ptr<QMenu> buildMainMenu();
+    // A catalogue copy with the default key equivalents; the application's
+    // windows and help menus stay those of the installed menu.
+    static std::unique_ptr<QMenu> defaultMainMenu();
+    static void rebuildVaultsMenu(QMenu* menu);
+    static QString menuTitle(const QString& vaultPath, const QStringList& vaultPaths);
+    static void addSystemTextServices(QMenu* menu);
+    // The installed menu's File ▸ Vaults submenu, or null.
+    static QMenu* liveVaultsMenu();
+    // The installed main menu, or null.
+    static QMenu* mainMenu();
+    // The application's windows menu and help menu.
+    static QMenu* windowsMenu();
+    static QMenu* helpMenu();
+    // Actions and modifier masks of the bookmark hidden aliases on F2.
+    struct FunctionKeyAlias {
+        const char* action;
+        quint64 modifiers;
+    };
+    static const QList<FunctionKeyAlias>& bookmarkFunctionKeyAliases();
+    // A menu item's title as the user reads it ("&&" is Qt's spelling of "&").
+    static QString displayTitle(const QAction* item);
+    // Installs a built menu as the main menu and in every window's menu bar.
+    void installMainMenu(std::unique_ptr<QMenu> menu);
+
+    // ---- Commands and validation
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
+    bool validate(MenuItem* item) override;
+    bool validateMenuItem(MenuItem* item);
+
+protected:
+    // Watches the main windows for their close.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildMenu();
-    void openWindow();
+    class RoutingHost;
 
-    QMenu* m_applicationMenu = nullptr;
-    std::unique_ptr<QMenu> m_menuOwner;
-    QPointer<QWidget> m_window;
+    void reopenClosedWindow();
+    void newWindow();
+    void newTab(QObject* sender);
+    void openDocument();
+    void changeFontSize(int delta);
+    void resetFontSize();
+    void toggleShowHiddenFiles();
+    void openVault(QObject* sender);
+    void addVault();
+    void attachMenuBar(MorwickWindowController* controller);
+    void watchWindowClose(MorwickWindowController* controller);
+    void observeLaunchNotifications();
+
+    QList<MorwickWindowController*> m_windowControllers; // owned
+    QList<SessionRecord::Window> m_closedWindows;
+    bool m_isTerminating = false;
+    std::unique_ptr<QMenu> m_mainMenu;
+    QList<QPointer<QMenuBar>> m_menuBars;
+    std::unique_ptr<HiddenKeyEquivalents> m_hiddenKeys;
+    std::unique_ptr<InstanceServer> m_instanceServer;
+    std::optional<NotificationCenter::Token> m_vaultsObserver;
+    std::optional<NotificationCenter::Token> m_shortcutsObserver;
+    QPalette m_systemPalette;
 };
 
 } // namespace morwick

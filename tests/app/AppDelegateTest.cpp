@@ -1,52 +1,397 @@
 #include "app/AppDelegate.h"
 
+#include "app/HiddenKeyEquivalents.h"
+#include "core/AppSettings.h"
+#include "core/AssetFile.h"
+#include "core/Defaults.h"
+#include "core/Document.h"
+#include "core/RecentDocuments.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Prompter.h"
+#include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
+#include "sidebar/SidebarViewController.h"
+#include "support/Wait.h"
+#include "window/MorwickWindowController.h"
+#include "window/PaneViewController.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 using namespace morwick;
 
-TEST(AppDelegate, LaunchOpensOneMorwickWindow)
+namespace {
+
+QList<Document*> documentsOf(const MorwickWindowController* controller)
 {
-    AppDelegate delegate;
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
-    QWidget* window = delegate.window();
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Morwick"));
-    EXPECT_EQ(window->size(), QSize(1000, 700));
-    EXPECT_EQ(window->minimumSize(), QSize(400, 300));
-    EXPECT_TRUE(window->isVisible());
+    QList<Document*> documents;
+    for (const PaneViewController* pane : controller->panes()) {
+        for (const PaneViewController::Tab& tab : pane->tabs())
+            documents << tab.document.get();
+    }
+    return documents;
 }
 
-TEST(AppDelegate, QuitItemEndsTheEventLoopThroughTheCommandLayer)
+MenuItem* findItem(QMenu* menu, const QString& action)
 {
+    for (QAction* a : menu->actions()) {
+        if (QMenu* submenu = a->menu()) {
+            if (MenuItem* found = findItem(submenu, action))
+                return found;
+        } else if (auto* item = qobject_cast<MenuItem*>(a); item && item->actionName() == action) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+class Launched : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        delegate = std::make_unique<AppDelegate>();
+        delegate->applicationWillFinishLaunching();
+        delegate->applicationDidFinishLaunching();
+    }
+
+    MorwickWindowController* only() const { return delegate->windowControllers().value(0); }
+
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(Launched, OpensExactlyOneWindowWithOneUntitledTab)
+{
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    MorwickWindowController* controller = only();
+    EXPECT_TRUE(controller->window()->isVisible());
+    const QList<Document*> documents = documentsOf(controller);
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_FALSE(documents.front()->filePath());
+    EXPECT_FALSE(documents.front()->isDirty());
+}
+
+TEST_F(Launched, EveryWindowShowsTheOneMainMenu)
+{
+    MorwickWindowController* second = delegate->makeWindow(true);
+    QStringList first;
+    QStringList other;
+    for (QAction* action : only()->window()->findChild<QMenuBar*>()->actions())
+        first << action->text();
+    for (QAction* action : second->window()->findChild<QMenuBar*>()->actions())
+        other << action->text();
+    EXPECT_EQ(first, (QStringList{"Morwick", "File", "Edit", "View", "Window", "Help"}));
+    EXPECT_EQ(only()->window()->findChild<QMenuBar*>()->actions().value(1)->menu(),
+              second->window()->findChild<QMenuBar*>()->actions().value(1)->menu());
+    EXPECT_EQ(first, other);
+}
+
+TEST(AppDelegateLaunch, FilesOpenedBeforeLaunchFinishesReplaceTheUntitledWindow)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello\n");
+    file.close();
     AppDelegate delegate;
     delegate.applicationWillFinishLaunching();
+    delegate.openPaths({file.fileName()});
     delegate.applicationDidFinishLaunching();
-    QWidget* window = delegate.window();
-    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(delegate.windowControllers().size(), 1);
+    const QList<Document*> documents = documentsOf(delegate.windowControllers().front());
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_EQ(documents.front()->filePath(), file.fileName());
+}
+
+TEST_F(Launched, RoutedFilesOpenAsTabsAndJoinOpenRecent)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("a.txt"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("alpha\n");
+    file.close();
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString photo = dir.filePath(QStringLiteral("photo.PNG"));
+    ASSERT_TRUE(image.save(photo, "PNG"));
+
+    delegate->openPaths({dir.path() + QStringLiteral("/./sub/../a.txt"), photo});
+    // The untitled window has no folder: it takes both loose files.
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    const QList<Document*> documents = documentsOf(only());
+    ASSERT_EQ(documents.size(), 3);
+    EXPECT_EQ(documents[1]->filePath(), text);
+    EXPECT_EQ(documents[2]->filePath(), photo);
+    EXPECT_EQ(documents[2]->assetKind(), AssetFile::Kind::image);
+    EXPECT_EQ(RecentDocuments::paths().mid(0, 2), (QStringList{photo, text}));
+
+    // The same file again selects its tab instead of reading it twice.
+    delegate->openPaths({text});
+    EXPECT_EQ(documentsOf(only()).size(), 3);
+}
+
+TEST_F(Launched, FolderRequestGoesToTheEmptyWindowThenFilesFollowIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("proj"))));
+    const QString readme = dir.filePath(QStringLiteral("proj/README.md"));
+    QFile file(readme);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# Read me\n");
+    file.close();
+    delegate->openPaths({dir.filePath(QStringLiteral("proj"))});
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    EXPECT_EQ(only()->sidebar()->rootFolder(), dir.filePath(QStringLiteral("proj")));
+
+    MorwickWindowController* other = delegate->makeWindow(true);
+    delegate->openPicked({readme}, other);
+    EXPECT_EQ(documentsOf(other).size(), 2); // the preferred window has no folder
+    delegate->openPicked({readme}, nullptr);
+    EXPECT_EQ(documentsOf(only()).size(), 2); // the first window whose folder holds it
+}
+
+TEST_F(Launched, ReadErrorShowsAnAlertAndOpensNoTab)
+{
+    std::vector<QString> alerts;
+    Prompter::setScript([&alerts](const std::shared_ptr<Prompter::Pending>& pending) {
+        alerts.push_back(pending->alert().messageText);
+        pending->answer(0);
+    });
+    delegate->openPaths({QDir::homePath() + QStringLiteral("/missing.txt")});
+    Prompter::setScript({});
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(documentsOf(only()).size(), 1);
+}
+
+TEST_F(Launched, ClosingTheWindowLeavesTheListAndTheApplicationRunning)
+{
+    QPointer<QWidget> window = only()->window();
+    window->close();
+    ASSERT_EVENTUALLY(delegate->windowControllers().isEmpty());
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
+    EXPECT_EQ(delegate->windowControllers().size(), 1);
+    EXPECT_EQ(documentsOf(only()).size(), 1);
+}
+
+TEST(AppDelegateClosedWindows, NinthClosedWindowEvictsTheFirst)
+{
+    AppDelegate delegate;
+    for (int i = 1; i <= 9; ++i) {
+        SessionRecord::Window record;
+        record.folderPath = QStringLiteral("/work/") + QString::number(i);
+        delegate.pushClosedWindow(record);
+    }
+    ASSERT_EQ(delegate.closedWindows().size(), AppDelegate::closedWindowLimit);
+    EXPECT_EQ(delegate.closedWindows().front().folderPath, QStringLiteral("/work/2"));
+    EXPECT_EQ(delegate.closedWindows().back().folderPath, QStringLiteral("/work/9"));
+}
+
+// ---- Validation
+
+enum class Setup { none, closedWindow, themeDark, themeCapitalDark, wrapOff, lineNumbersOff, hiddenFilesOn, folderOpen };
+
+struct ValidationRow {
+    const char* name;
+    Setup setup;
+    const char* action;
+    bool enabled;
+    std::optional<bool> checked;
+    const char* title; // null: unchanged
+    const char* represented = nullptr;
+};
+
+class MenuValidation : public ::testing::TestWithParam<ValidationRow> {};
+
+TEST_P(MenuValidation, FollowsTheRule)
+{
+    const ValidationRow& row = GetParam();
+    AppDelegate delegate;
+    switch (row.setup) {
+    case Setup::none: break;
+    case Setup::closedWindow: delegate.pushClosedWindow({}); break;
+    case Setup::themeDark: Defaults::store().setString(AppDelegate::themeKey, QStringLiteral("dark")); break;
+    case Setup::themeCapitalDark: Defaults::store().setString(AppDelegate::themeKey, QStringLiteral("Dark")); break;
+    case Setup::wrapOff: AppSettings::setWordWrap(false); break;
+    case Setup::lineNumbersOff: AppSettings::setLineNumbers(false); break;
+    case Setup::hiddenFilesOn: Defaults::store().setBool(AppSettings::showHiddenFilesKey, true); break;
+    case Setup::folderOpen: delegate.makeWindow(false)->sidebar()->setRoot(QStringLiteral("/work/notes")); break;
+    }
+    MenuItem item(QStringLiteral("Item"), QString::fromLatin1(row.action));
+    if (row.represented)
+        item.setRepresentedObject(QString::fromUtf8(row.represented));
+    EXPECT_EQ(delegate.validateMenuItem(&item), row.enabled);
+    if (row.checked) {
+        EXPECT_TRUE(item.isCheckable());
+        EXPECT_EQ(item.isChecked(), *row.checked);
+    }
+    EXPECT_EQ(AppDelegate::displayTitle(&item).toStdString(), row.title ? row.title : "Item");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MenuValidation,
+    ::testing::Values(
+        ValidationRow{"reopen_window_without_closed_windows", Setup::none, "reopenClosedWindow:", false, {}, nullptr},
+        ValidationRow{"reopen_window_with_a_closed_window", Setup::closedWindow, "reopenClosedWindow:", true, {}, nullptr},
+        ValidationRow{"theme_system_by_default", Setup::none, "setThemeSystem:", true, true, nullptr},
+        ValidationRow{"theme_light_unchecked_by_default", Setup::none, "setThemeLight:", true, false, nullptr},
+        ValidationRow{"theme_dark_checked", Setup::themeDark, "setThemeDark:", true, true, nullptr},
+        ValidationRow{"capital_dark_reads_as_system", Setup::themeCapitalDark, "setThemeSystem:", true, true, nullptr},
+        ValidationRow{"capital_dark_is_not_dark", Setup::themeCapitalDark, "setThemeDark:", true, false, nullptr},
+        ValidationRow{"shell_command_keeps_install_title", Setup::none, "toggleShellCommand:", false, {}, "Install ‘morwick’ Command in PATH…"},
+        ValidationRow{"keyboard_shortcuts_title_while_hidden", Setup::none, "showKeyboardShortcuts:", false, {}, "Keyboard Shortcuts"},
+        ValidationRow{"word_wrap_on_by_default", Setup::none, "toggleWordWrap:", true, true, nullptr},
+        ValidationRow{"word_wrap_off", Setup::wrapOff, "toggleWordWrap:", true, false, nullptr},
+        ValidationRow{"line_numbers_on_by_default", Setup::none, "toggleLineNumbers:", true, true, nullptr},
+        ValidationRow{"line_numbers_off", Setup::lineNumbersOff, "toggleLineNumbers:", true, false, nullptr},
+        ValidationRow{"hidden_files_off_when_absent", Setup::none, "toggleShowHiddenFiles:", true, false, nullptr},
+        ValidationRow{"hidden_files_on", Setup::hiddenFilesOn, "toggleShowHiddenFiles:", true, true, nullptr},
+        ValidationRow{"rename_without_window", Setup::none, "renameSelectedFile:", false, {}, nullptr},
+        ValidationRow{"trash_without_selected_row", Setup::folderOpen, "moveSelectedFileToTrash:", false, {}, nullptr},
+        ValidationRow{"focus_file_tree_without_window", Setup::none, "focusFileTree:", false, {}, nullptr},
+        ValidationRow{"open_vault_of_the_key_folder", Setup::folderOpen, "openVault:", true, true, nullptr, "/work/notes"},
+        ValidationRow{"open_vault_of_another_folder", Setup::folderOpen, "openVault:", true, false, nullptr, "/work/other"},
+        ValidationRow{"open_vault_both_absent", Setup::none, "openVault:", true, true, nullptr},
+        ValidationRow{"updates_without_update_service", Setup::none, "checkForUpdates:", false, {}, "Check for Updates…"},
+        ValidationRow{"settings_window_not_built", Setup::none, "showSettings:", false, {}, nullptr},
+        ValidationRow{"about_window_not_built", Setup::none, "showAbout:", false, {}, nullptr},
+        ValidationRow{"any_other_action", Setup::none, "newWindow:", true, {}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Commands without a window
+
+class WindowlessCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        NotificationCenter::shared().observe(AppSettings::editorStyleDidChange, nullptr, &context,
+                                             [this](const Notification&) { ++posts; });
+    }
+    void send(const char* action)
+    {
+        MenuItem item(QString(), QString::fromLatin1(action));
+        ASSERT_TRUE(CommandRouter::send(item.actionName(), &item, nullptr));
+    }
+
+    AppDelegate delegate;
+    QObject context;
+    int posts = 0;
+};
+
+TEST_F(WindowlessCommands, FontSizeStepsFromTheDefault)
+{
+    send("increaseFontSize:");
+    EXPECT_EQ(AppSettings::fontSize(), 14);
+    send("decreaseFontSize:");
+    send("decreaseFontSize:");
+    EXPECT_EQ(AppSettings::fontSize(), 12);
+    EXPECT_EQ(posts, 3);
+}
+
+TEST_F(WindowlessCommands, FontSizeStopsAtItsBounds)
+{
+    Defaults::store().setDouble(AppSettings::fontSizeKey, 72);
+    send("increaseFontSize:");
+    EXPECT_EQ(AppSettings::fontSize(), 72);
+    EXPECT_EQ(posts, 0);
+    Defaults::store().setDouble(AppSettings::fontSizeKey, 5);
+    send("decreaseFontSize:");
+    EXPECT_EQ(posts, 0);
+    EXPECT_EQ(Defaults::store().doubleValue(AppSettings::fontSizeKey), 5);
+    send("increaseFontSize:");
+    EXPECT_EQ(AppSettings::fontSize(), 9);
+}
+
+TEST_F(WindowlessCommands, ResetAndToggles)
+{
+    Defaults::store().setDouble(AppSettings::fontSizeKey, 20);
+    send("resetFontSize:");
+    EXPECT_EQ(AppSettings::fontSize(), 13);
+    send("toggleWordWrap:");
+    EXPECT_FALSE(AppSettings::wordWrap());
+    send("toggleLineNumbers:");
+    EXPECT_FALSE(AppSettings::lineNumbers());
+    send("toggleShowHiddenFiles:");
+    EXPECT_TRUE(Defaults::store().boolValue(AppSettings::showHiddenFilesKey));
+}
+
+TEST_F(WindowlessCommands, ThemeIsStoredAppliedAndAnnouncedEvenWhenUnchanged)
+{
+    int themePosts = 0;
+    NotificationCenter::shared().observe(AppDelegate::themeDidChange, nullptr, &context,
+                                         [&themePosts](const Notification&) { ++themePosts; });
+    send("setThemeDark:");
+    EXPECT_EQ(Defaults::store().stringValue(AppDelegate::themeKey), QStringLiteral("dark"));
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightnessF(), 0.5);
+    send("setThemeDark:");
+    EXPECT_EQ(themePosts, 2);
+    send("setThemeLight:");
+    EXPECT_GT(QApplication::palette().color(QPalette::Window).lightnessF(), 0.5);
+    send("setThemeSystem:");
+    EXPECT_EQ(delegate.theme(), AppDelegate::Theme::system);
+    EXPECT_EQ(themePosts, 4);
+}
+
+// ---- Hidden aliases
+
+// A focus widget that answers the bookmark commands, as an editor does.
+class BookmarkResponder final : public QWidget, public Responder {
+public:
+    bool respondsTo(const QString& action) const override { return action.endsWith(QLatin1String("Bookmark:")) || action.endsWith(QLatin1String("Bookmarks:")); }
+    void perform(const QString& action, QObject*) override { performed << action; }
+    QStringList performed;
+};
+
+TEST_F(Launched, HiddenAliasesFireThoughNotShown)
+{
+    QWidget* window = only()->window();
+    auto* responder = new BookmarkResponder;
+    responder->setFocusPolicy(Qt::StrongFocus);
+    window->layout()->addWidget(responder);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    responder->setFocus();
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == responder);
 
-    MenuItem* quit = nullptr;
-    for (QAction* action : delegate.applicationMenu()->actions()) {
-        if (auto* item = qobject_cast<MenuItem*>(action); item && item->text() == QStringLiteral("Quit Morwick"))
-            quit = item;
+    QTest::keyClick(responder, Qt::Key_F2);
+    QTest::keyClick(responder, Qt::Key_F2, Qt::ShiftModifier);
+    QTest::keyClick(responder, Qt::Key_F2, Qt::AltModifier);
+    QTest::keyClick(responder, Qt::Key_F2, Qt::ControlModifier);
+    QTest::keyClick(responder, Qt::Key_F2, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(responder->performed, (QStringList{"nextBookmark:", "previousBookmark:", "selectAllBookmarks:",
+                                                 "toggleBookmark:", "clearBookmarks:"}));
+
+    MenuItem* next = nullptr;
+    for (QAction* action : AppDelegate::mainMenu()->findChildren<QAction*>()) {
+        auto* item = qobject_cast<MenuItem*>(action);
+        if (item && item->actionName() == QLatin1String("nextBookmark:") && HiddenKeyEquivalents::isMarked(item))
+            next = item;
     }
-    ASSERT_NE(quit, nullptr);
-    EXPECT_EQ(quit->actionName(), QStringLiteral("terminate:"));
-    EXPECT_EQ(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->isVisible());
 
-    // Ctrl+Q, typed into the window, must end exec() on its own.
-    QTimer::singleShot(0, window, [window] { QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier); });
+    // Ctrl+= enlarges the font like Ctrl++, through the delegate.
+    QTest::keyClick(responder, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(AppSettings::fontSize(), 14);
+}
+
+TEST_F(Launched, QuitItemEndsTheEventLoop)
+{
+    MenuItem* quit = findItem(AppDelegate::mainMenu(), QStringLiteral("terminate:"));
+    ASSERT_NE(quit, nullptr);
+    QTimer::singleShot(0, quit, [quit] { quit->trigger(); });
     bool timedOut = false;
     QTimer::singleShot(10000, qApp, [&timedOut] { timedOut = true; QApplication::exit(1); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(delegate->isTerminating());
 }
+
+} // namespace

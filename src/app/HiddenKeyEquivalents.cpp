@@ -1,0 +1,81 @@
+#include "app/HiddenKeyEquivalents.h"
+
+#include "app/KeyBinding.h"
+#include "platform/commands/MenuItem.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QWidget>
+
+namespace morwick {
+
+namespace {
+
+const char* const HiddenAliasProperty = "morwickAllowsKeyEquivalentWhenHidden";
+
+MenuItem* findAlias(const QMenu* menu, const KeyBinding& pressed)
+{
+    for (QAction* action : menu->actions()) {
+        if (const QMenu* submenu = action->menu()) {
+            if (MenuItem* found = findAlias(submenu, pressed))
+                return found;
+            continue;
+        }
+        auto* item = qobject_cast<MenuItem*>(action);
+        if (item && HiddenKeyEquivalents::isMarked(item) && !item->shortcut().isEmpty()
+            && KeyBinding::fromKeySequence(item->shortcut()) == pressed)
+            return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HiddenKeyEquivalents::HiddenKeyEquivalents(std::function<QMenu*()> menu, QObject* parent)
+    : QObject(parent)
+    , m_menu(std::move(menu))
+{
+}
+
+void HiddenKeyEquivalents::mark(QAction* item)
+{
+    item->setVisible(false);
+    item->setProperty(HiddenAliasProperty, true);
+}
+
+bool HiddenKeyEquivalents::isMarked(const QAction* item)
+{
+    return item->property(HiddenAliasProperty).toBool();
+}
+
+bool HiddenKeyEquivalents::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    // A key goes first to the widget with focus; an open menu or a modal
+    // dialog keeps its keys.
+    if (watched != QApplication::focusWidget() && watched != QApplication::activeWindow())
+        return false;
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return false;
+    const int code = key->key();
+    if (code == Qt::Key_unknown || code == 0 || code == Qt::Key_Shift || code == Qt::Key_Control
+        || code == Qt::Key_Alt || code == Qt::Key_Meta)
+        return false;
+    QMenu* menu = m_menu ? m_menu() : nullptr;
+    if (!menu)
+        return false;
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const KeyBinding pressed = KeyBinding::fromKeySequence(QKeySequence(QKeyCombination(modifiers, Qt::Key(code))));
+    if (pressed.isUnbound())
+        return false;
+    MenuItem* item = findAlias(menu, pressed);
+    if (!item)
+        return false;
+    item->perform();
+    return true;
+}
+
+} // namespace morwick

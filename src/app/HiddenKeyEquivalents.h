@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+
+namespace morwick {
+
+// Performs the key equivalents of the main menu's hidden aliases. A hidden
+// alias is an item that is never shown but whose key still sends its action
+// (F2 for the bookmarks, Ctrl+Meta+H/J/K/L for pane focus, Ctrl+= for a
+// larger font). Qt switches the shortcut of an invisible action off, so this
+// filter on the application watches key presses instead: a press whose chord
+// is the shortcut of a hidden alias in the installed menu performs that item
+// (validated first, like any menu command) and is consumed.
+class HiddenKeyEquivalents final : public QObject {
+    Q_OBJECT
+public:
+    // `menu` gives the installed main menu at the time of each key press.
+    explicit HiddenKeyEquivalents(std::function<QMenu*()> menu, QObject* parent = nullptr);
+
+    // Hides the item and lets its key equivalent fire while hidden.
+    static void mark(QAction* item);
+    static bool isMarked(const QAction* item);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<QMenu*()> m_menu;
+};
+
+} // namespace morwick

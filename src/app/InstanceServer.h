@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace morwick {
+
+// One running Morwick per user takes the open requests of later `morwick`
+// processes over a local socket in the user's runtime folder (mode 0700 on
+// Linux, and the socket itself is the user's alone). A later process hands
+// its absolute paths over (none: a reopen request) and ends.
+//
+// A request is one line of JSON: {"open": [paths]}; the answer is "ok".
+// In a process that hosts unit tests the server also answers
+// {"query": "windows"} with one line per window, so that tests can look at
+// a running application from outside.
+class InstanceServer final : public QObject {
+    Q_OBJECT
+public:
+    InstanceServer();
+    ~InstanceServer() override;
+
+    // The socket's path.
+    static QString serverName();
+    // Hands `paths` to a running instance; false when none answers.
+    static bool forward(const QStringList& paths);
+    // Asks a running instance what its windows show (tests); empty when
+    // none answers.
+    static QStringList query();
+
+    // Starts listening; false when the socket cannot be made.
+    bool listen();
+
+    std::function<void(const QStringList&)> onOpen;
+    std::function<QStringList()> onQuery;
+
+private:
+    void serve(QLocalSocket* socket);
+
+    std::unique_ptr<QLocalServer> m_server;
+};
+
+} // namespace morwick

@@ -1,0 +1,103 @@
+// Black-box: the built `morwick` binary in two processes.
+#include "app/InstanceServer.h"
+
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace morwick;
+
+namespace {
+
+QString morwickBinary()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/morwick"));
+}
+
+class TwoProcesses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo(morwickBinary()).isExecutable())
+            GTEST_SKIP() << "build the morwick target first: " << morwickBinary().toStdString();
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("proj"))));
+        for (const char* name : {"proj/a.txt", "proj/b.txt"}) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("text\n");
+        }
+    }
+
+    void TearDown() override
+    {
+        if (first.state() != QProcess::NotRunning) {
+            first.kill();
+            first.waitForFinished(10000);
+        }
+    }
+
+    // The environment of this test process (a private HOME, runtime folder
+    // and settings suite) without leak reports of the system libraries.
+    void prepare(QProcess& process, const QString& workingDirectory)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(workingDirectory);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+
+    QTemporaryDir dir;
+    QProcess first;
+};
+
+TEST_F(TwoProcesses, SecondLaunchHandsItsFileToTheWindowOfItsFolder)
+{
+    const QString proj = dir.filePath(QStringLiteral("proj"));
+    prepare(first, dir.path());
+    first.start(morwickBinary(), {QStringLiteral("proj"), QStringLiteral("proj/a.txt")});
+    ASSERT_TRUE(first.waitForStarted(30000));
+    const QString expectedFirst = QStringLiteral("window 0 folder=") + proj + QStringLiteral(" files=") + proj
+        + QStringLiteral("/a.txt");
+    ASSERT_TRUE(test::waitUntil([&] { return InstanceServer::query() == QStringList{expectedFirst}; }, 60000))
+        << InstanceServer::query().join(QLatin1Char('\n')).toStdString();
+
+    QProcess second;
+    prepare(second, proj);
+    second.start(morwickBinary(), {QStringLiteral("b.txt")});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    const QStringList expected{expectedFirst + QStringLiteral("|") + proj + QStringLiteral("/b.txt")};
+    EXPECT_TRUE(test::waitUntil([&] { return InstanceServer::query() == expected; }, 30000))
+        << InstanceServer::query().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(TwoProcesses, SecondLaunchWithoutArgumentsOpensNoSecondProcess)
+{
+    prepare(first, dir.path());
+    first.start(morwickBinary(), {});
+    ASSERT_TRUE(first.waitForStarted(30000));
+    const QStringList one{QStringLiteral("window 0 folder= files=untitled")};
+    ASSERT_TRUE(test::waitUntil([&] { return InstanceServer::query() == one; }, 60000))
+        << InstanceServer::query().join(QLatin1Char('\n')).toStdString();
+
+    QProcess second;
+    prepare(second, dir.path());
+    second.start(morwickBinary(), {});
+    ASSERT_TRUE(second.waitForFinished(60000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(InstanceServer::query(), one);
+}
+
+} // namespace
