@@ -306,6 +306,8 @@ bool EditorTextView::isPureMovement(const QString& selector)
 void EditorTextView::doCommand(const QString& selector)
 {
     MultiCursorController& carets = cursors();
+    if (!carets.isApplying() && performLineCommand(selector))
+        return;
     // Tab and Shift-Tab deal with several carets themselves.
     if (!carets.isApplying()
         && (selector == QLatin1String("insertTab:") || selector == QLatin1String("insertBacktab:"))) {
@@ -392,7 +394,10 @@ void EditorTextView::deletePairing()
 void EditorTextView::paste()
 {
     PastingScope pasting(m_isPasting);
-    TextView::paste();
+    if (!cursors().isApplying() && pasteLineCopy())
+        return;
+    // Any other text goes in whole at every caret, in one undo step.
+    cursors().apply(MultiCursorController::UndoGroup::open, [this] { TextView::paste(); });
 }
 
 // ---- Tab, Shift-Tab and Return

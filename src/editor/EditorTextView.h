@@ -2,9 +2,11 @@
 
 #include "core/DocumentTextView.h"
 #include "core/IndentationStyle.h"
+#include "editor/CommentSyntax.h"
 #include "editor/EditPlan.h"
 #include "editor/LineOperations.h"
 #include "editor/MultiCursorController.h"
+#include "editor/TextTransforms.h"
 #include "platform/NotificationCenter.h"
 #include "platform/text/TextView.h"
 #include "syntax/SyntaxToken.h"
@@ -80,6 +82,43 @@ public:
     // the scroll the plan asks for. The one place line commands edit text.
     void applyPlan(const EditPlan& plan);
 
+    // ---- Line commands, comments, case conversions, sorting and trimming,
+    // and the line clipboard (EditorTextViewLineCommands.cpp). Each computes
+    // its plan from every caret and the unedited text and edits through
+    // applyPlan, as one undo step named after it.
+    void moveLinesUp();
+    void moveLinesDown();
+    void duplicateLines();
+    void indentLines();
+    void outdentLines();
+    void insertLineAfter();
+    void insertLineBefore();
+    void toggleComment();
+    void toggleBlockComment();
+    void convertToUpperCase();
+    void convertToLowerCase();
+    void convertToTitleCase();
+    void swapCase();
+    void convertToLowerCamelCase();
+    void convertToUpperCamelCase();
+    void convertToSnakeCase();
+    void convertToKebabCase();
+    void sortLines();
+    void sortLinesCaseSensitive();
+    void reverseLines();
+    void uniqueLines();
+    void shuffleLines();
+    void trimTrailingWhitespace();
+    // With only empty carets, Copy and Cut take their whole lines, marked as
+    // a line copy on the clipboard.
+    void copy() override;
+    void cut() override;
+    // These commands and Copy, Cut and Paste, which deal with every caret
+    // themselves and are never replayed once per caret.
+    static bool isLineCommand(const QString& action);
+    // Performs one of them; false for any other action.
+    bool performLineCommand(const QString& action);
+
     // ---- DocumentTextView
     TextView* textView() override { return this; }
     Document* document() const override;
@@ -135,6 +174,16 @@ private:
     void applyTypingAttributes();
     void applyWrapSetting();
     void shiftLines(LineOperations::Shift shift);
+    void moveLines(LineOperations::Direction direction);
+    void openLine(LineOperations::Side side);
+    void comment(CommentSyntax::Preferred preferred);
+    void convertCase(TextTransforms::Conversion conversion);
+    // Runs a rule on the carets and the unedited text and applies its plan;
+    // nothing when the view is not editable or the rule has nothing to do.
+    void applyRule(const std::function<std::optional<EditPlan>(const QList<Range>&, const QString&)>& rule);
+    // Pastes a line copy from the clipboard above every caret's line; false
+    // when there is none or some caret has a selection.
+    bool pasteLineCopy();
     std::optional<QString> syntaxLanguage() const;
     void paintSyntaxTokens(const QList<SyntaxToken>& tokens);
 

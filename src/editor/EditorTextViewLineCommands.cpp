@@ -1,0 +1,287 @@
+// The editor view's line commands, comment toggling, case conversions,
+// sorting and trimming, and the line clipboard. The rules decide every edit
+// from all carets and the unedited text; the view only applies their plans
+// through applyPlan, so each command is one undo step under its name and a
+// refused edit leaves the carets where the edits actually made put them.
+#include "editor/EditorTextView.h"
+
+#include "core/Document.h"
+#include "editor/LineClipboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHash>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace morwick {
+
+namespace {
+
+using Command = void (EditorTextView::*)();
+
+// Commands that work at every caret themselves, by action name.
+const QHash<QString, Command>& lineCommandTable()
+{
+    static const QHash<QString, Command> table{
+        {QStringLiteral("moveLinesUp:"), &EditorTextView::moveLinesUp},
+        {QStringLiteral("moveLinesDown:"), &EditorTextView::moveLinesDown},
+        {QStringLiteral("duplicateLines:"), &EditorTextView::duplicateLines},
+        {QStringLiteral("indentLines:"), &EditorTextView::indentLines},
+        {QStringLiteral("outdentLines:"), &EditorTextView::outdentLines},
+        {QStringLiteral("insertLineAfter:"), &EditorTextView::insertLineAfter},
+        {QStringLiteral("insertLineBefore:"), &EditorTextView::insertLineBefore},
+        {QStringLiteral("toggleComment:"), &EditorTextView::toggleComment},
+        {QStringLiteral("toggleBlockComment:"), &EditorTextView::toggleBlockComment},
+        {QStringLiteral("convertToUpperCase:"), &EditorTextView::convertToUpperCase},
+        {QStringLiteral("convertToLowerCase:"), &EditorTextView::convertToLowerCase},
+        {QStringLiteral("convertToTitleCase:"), &EditorTextView::convertToTitleCase},
+        {QStringLiteral("swapCase:"), &EditorTextView::swapCase},
+        {QStringLiteral("convertToLowerCamelCase:"), &EditorTextView::convertToLowerCamelCase},
+        {QStringLiteral("convertToUpperCamelCase:"), &EditorTextView::convertToUpperCamelCase},
+        {QStringLiteral("convertToSnakeCase:"), &EditorTextView::convertToSnakeCase},
+        {QStringLiteral("convertToKebabCase:"), &EditorTextView::convertToKebabCase},
+        {QStringLiteral("sortLines:"), &EditorTextView::sortLines},
+        {QStringLiteral("sortLinesCaseSensitive:"), &EditorTextView::sortLinesCaseSensitive},
+        {QStringLiteral("reverseLines:"), &EditorTextView::reverseLines},
+        {QStringLiteral("uniqueLines:"), &EditorTextView::uniqueLines},
+        {QStringLiteral("shuffleLines:"), &EditorTextView::shuffleLines},
+        {QStringLiteral("trimTrailingWhitespace:"), &EditorTextView::trimTrailingWhitespace},
+        {QStringLiteral("copy:"), &EditorTextView::copy},
+        {QStringLiteral("cut:"), &EditorTextView::cut},
+        {QStringLiteral("paste:"), &EditorTextView::paste},
+    };
+    return table;
+}
+
+} // namespace
+
+bool EditorTextView::isLineCommand(const QString& action)
+{
+    return lineCommandTable().contains(action);
+}
+
+bool EditorTextView::performLineCommand(const QString& action)
+{
+    const auto it = lineCommandTable().constFind(action);
+    if (it == lineCommandTable().constEnd())
+        return false;
+    (this->*it.value())();
+    return true;
+}
+
+void EditorTextView::applyRule(
+    const std::function<std::optional<EditPlan>(const QList<Range>&, const QString&)>& rule)
+{
+    if (!isEditable() || !textStorage())
+        return;
+    if (const auto plan = rule(cursors().allRanges(), string()))
+        applyPlan(*plan);
+}
+
+// ---- Moving, duplicating, indenting and opening lines
+
+void EditorTextView::moveLines(LineOperations::Direction direction)
+{
+    applyRule([direction](const QList<Range>& ranges, const QString& text) {
+        return LineOperations::moveLines(ranges, text, direction);
+    });
+}
+
+void EditorTextView::moveLinesUp()
+{
+    moveLines(LineOperations::Direction::up);
+}
+
+void EditorTextView::moveLinesDown()
+{
+    moveLines(LineOperations::Direction::down);
+}
+
+void EditorTextView::duplicateLines()
+{
+    applyRule(&LineOperations::duplicateLines);
+}
+
+void EditorTextView::indentLines()
+{
+    shiftLines(LineOperations::Shift::indent);
+}
+
+void EditorTextView::outdentLines()
+{
+    shiftLines(LineOperations::Shift::unindent);
+}
+
+void EditorTextView::openLine(LineOperations::Side side)
+{
+    applyRule([side](const QList<Range>& ranges, const QString& text) {
+        return LineOperations::openLines(ranges, text, side);
+    });
+}
+
+void EditorTextView::insertLineAfter()
+{
+    openLine(LineOperations::Side::after);
+}
+
+void EditorTextView::insertLineBefore()
+{
+    openLine(LineOperations::Side::before);
+}
+
+// ---- Comments
+
+void EditorTextView::comment(CommentSyntax::Preferred preferred)
+{
+    // The syntax follows the file's name, never the language chosen by hand;
+    // an untitled document has none.
+    const std::optional<QString> path = m_document ? m_document->filePath() : std::nullopt;
+    const int tabWidth = std::max(1, indentationStyle().width);
+    applyRule([tokens = CommentSyntax::tokens(path), preferred, tabWidth](const QList<Range>& ranges,
+                                                                          const QString& text) {
+        return CommentSyntax::toggle(ranges, text, tokens, preferred, tabWidth);
+    });
+}
+
+void EditorTextView::toggleComment()
+{
+    comment(CommentSyntax::Preferred::line);
+}
+
+void EditorTextView::toggleBlockComment()
+{
+    comment(CommentSyntax::Preferred::block);
+}
+
+// ---- Case conversions
+
+void EditorTextView::convertCase(TextTransforms::Conversion conversion)
+{
+    applyRule([conversion](const QList<Range>& ranges, const QString& text) {
+        return TextTransforms::convertCase(ranges, text, conversion);
+    });
+}
+
+void EditorTextView::convertToUpperCase()
+{
+    convertCase(TextTransforms::Conversion::upperCase);
+}
+
+void EditorTextView::convertToLowerCase()
+{
+    convertCase(TextTransforms::Conversion::lowerCase);
+}
+
+void EditorTextView::convertToTitleCase()
+{
+    convertCase(TextTransforms::Conversion::titleCase);
+}
+
+void EditorTextView::swapCase()
+{
+    convertCase(TextTransforms::Conversion::swapCase);
+}
+
+void EditorTextView::convertToLowerCamelCase()
+{
+    convertCase(TextTransforms::Conversion::lowerCamelCase);
+}
+
+void EditorTextView::convertToUpperCamelCase()
+{
+    convertCase(TextTransforms::Conversion::upperCamelCase);
+}
+
+void EditorTextView::convertToSnakeCase()
+{
+    convertCase(TextTransforms::Conversion::snakeCase);
+}
+
+void EditorTextView::convertToKebabCase()
+{
+    convertCase(TextTransforms::Conversion::kebabCase);
+}
+
+// ---- Sorting, permuting and trimming
+
+void EditorTextView::sortLines()
+{
+    applyRule([](const QList<Range>& ranges, const QString& text) {
+        return LineOperations::sortLines(ranges, text, LineOperations::CaseSensitivity::insensitive);
+    });
+}
+
+void EditorTextView::sortLinesCaseSensitive()
+{
+    applyRule([](const QList<Range>& ranges, const QString& text) {
+        return LineOperations::sortLines(ranges, text, LineOperations::CaseSensitivity::sensitive);
+    });
+}
+
+void EditorTextView::reverseLines()
+{
+    applyRule(&LineOperations::reverseLines);
+}
+
+void EditorTextView::uniqueLines()
+{
+    applyRule(&LineOperations::uniqueLines);
+}
+
+void EditorTextView::shuffleLines()
+{
+    applyRule([](const QList<Range>& ranges, const QString& text) {
+        return LineOperations::shuffleLines(ranges, text, *QRandomGenerator::system());
+    });
+}
+
+void EditorTextView::trimTrailingWhitespace()
+{
+    applyRule(&LineOperations::trimTrailingWhitespace);
+}
+
+// ---- The line clipboard
+
+void EditorTextView::copy()
+{
+    // Inside a per-caret replay each caret copies as the text view does.
+    const auto blocks = cursors().isApplying() ? std::nullopt
+                                                : LineClipboard::blocks(cursors().allRanges(), string());
+    if (!blocks) {
+        TextView::copy();
+        return;
+    }
+    LineClipboard::writeLineCopy(QApplication::clipboard(), LineClipboard::copyText(*blocks, string()));
+}
+
+void EditorTextView::cut()
+{
+    const bool wholeLines = isEditable() && textStorage() && !cursors().isApplying();
+    const auto blocks = wholeLines ? LineClipboard::blocks(cursors().allRanges(), string()) : std::nullopt;
+    if (!blocks) {
+        TextView::cut();
+        return;
+    }
+    // The clipboard takes the lines even when there is nothing to remove.
+    LineClipboard::writeLineCopy(QApplication::clipboard(), LineClipboard::copyText(*blocks, string()));
+    if (const auto plan = LineClipboard::cut(cursors().allRanges(), string()))
+        applyPlan(*plan);
+}
+
+bool EditorTextView::pasteLineCopy()
+{
+    if (!isEditable() || !textStorage())
+        return false;
+    const std::optional<QString> lines = LineClipboard::lineCopy(QApplication::clipboard());
+    if (!lines)
+        return false;
+    const auto plan = LineClipboard::pasteLines(cursors().allRanges(), string(), *lines);
+    if (!plan)
+        return false;
+    applyPlan(*plan);
+    return true;
+}
+
+} // namespace morwick
