@@ -1,0 +1,364 @@
+#include "window/MorwickWindowController.h"
+
+#include "core/AppSettings.h"
+#include "core/ChromeMetrics.h"
+#include "core/Defaults.h"
+#include "core/Document.h"
+#include "core/LineIndex.h"
+#include "core/Theme.h"
+#include "editor/CaretReadout.h"
+#include "editor/EditorTextView.h"
+#include "editor/MultiCursorController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/commands/CommandRouter.h"
+#include "sidebar/SidebarSplitView.h"
+#include "sidebar/SidebarViewController.h"
+#include "syntax/SyntaxLanguage.h"
+#include "terminal/TerminalDrawerController.h"
+#include "terminal/TerminalSessionHelpers.h"
+#include "window/EditorColumnView.h"
+#include "window/PaneViewController.h"
+#include "window/StatusBarView.h"
+#include "window/TabBarView.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace morwick {
+
+MorwickWindowController::MorwickWindowController(bool openUntitled)
+{
+    m_rootContainer = new QWidget;
+    m_statusBar = new StatusBarView;
+    m_terminalDrawer = std::make_unique<TerminalDrawerController>();
+    m_sidebar = std::make_unique<SidebarViewController>();
+    buildWindow(openUntitled);
+}
+
+MorwickWindowController::~MorwickWindowController()
+{
+    qDeleteAll(m_panes);
+    m_panes.clear();
+    delete m_window.data();
+}
+
+MorwickWindowController* MorwickWindowController::of(QWidget* widget)
+{
+    if (!widget)
+        return nullptr;
+    return dynamic_cast<MorwickWindowController*>(CommandRouter::windowResponder(widget->window()));
+}
+
+EditorColumnView* MorwickWindowController::editorColumn()
+{
+    if (!m_editorColumn)
+        m_editorColumn = new EditorColumnView(m_rootContainer, m_terminalDrawer->view(), m_statusBar);
+    return m_editorColumn;
+}
+
+double MorwickWindowController::sidebarMinimumThickness()
+{
+    // The window's own buttons sit in the desktop's title bar, not over the
+    // sidebar, so no gutter is added for them.
+    return 4 * Chrome::pad(22) + 3 * Chrome::pad(2) + Chrome::pad(8);
+}
+
+void MorwickWindowController::buildWindow(bool openUntitled)
+{
+    auto* window = new QWidget;
+    window->resize(1000, 700);
+    window->setMinimumSize(400, 300);
+    window->setWindowTitle(QStringLiteral("Morwick"));
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Theme::chrome().current());
+    window->setPalette(palette);
+    window->setAutoFillBackground(true);
+    m_window = window;
+    CommandRouter::setWindowResponder(window, this);
+
+    m_sidebarSplit = new SidebarSplitView;
+    QPointer<MorwickWindowController> self(this);
+    m_sidebarSplit->onDividerDragBegan = [self] {
+        if (!self || self->editorColumn()->terminalPresentation() == TerminalPresentation::hidden)
+            return;
+        self->m_sidebarDividerDragFrozeTerminal = true;
+        self->m_terminalDrawer->beginChromeSlide();
+    };
+    m_sidebarSplit->onDividerDragEnded = [self] {
+        if (!self)
+            return;
+        if (const std::optional<double> width = self->sidebarArrangedWidth();
+            width && std::abs(*width - sidebarMinimumThickness()) <= 1.5)
+            self->setSidebarCollapsed(true);
+        if (self->m_sidebarDividerDragFrozeTerminal) {
+            self->m_sidebarDividerDragFrozeTerminal = false;
+            self->m_terminalDrawer->endChromeSlide();
+        }
+    };
+    m_sidebarSplit->onDividerDoubleClick = [self] {
+        if (self && self->isSidebarShown())
+            self->setSidebarCollapsed(true);
+    };
+    connect(m_sidebarSplit, &QSplitter::splitterMoved, this, [this] { sidebarCollapseDidChange(); });
+
+    QWidget* sidebarView = m_sidebar->view();
+    sidebarView->setMinimumWidth(int(sidebarMinimumThickness()));
+    sidebarView->setMaximumWidth(int(Chrome::pad(600)));
+    editorColumn()->setMinimumWidth(300);
+    placeSidebar();
+    m_sidebarSplit->setCollapsible(m_sidebarSplit->indexOf(editorColumn()), false);
+    m_sidebarSplit->setCollapsible(m_sidebarSplit->indexOf(sidebarView), true);
+    m_sidebarWidthBeforeCollapse = sidebarMinimumThickness() * 2;
+    setSidebarCollapsed(true);
+
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_sidebarSplit);
+
+    m_sidebar->setWindowController(this);
+
+    m_terminalDrawer->workingDirectoryProvider = [self] {
+        return TerminalSessionHelpers::defaultWorkingDirectory(self ? self->m_sidebar->rootFolder() : std::nullopt);
+    };
+    m_terminalDrawer->workspaceNameProvider = [self]() -> std::optional<QString> {
+        if (!self || !self->m_sidebar->rootFolder())
+            return std::nullopt;
+        const QString name = QFileInfo(*self->m_sidebar->rootFolder()).fileName();
+        return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+    };
+    m_terminalDrawer->onRequestHide = [self] {
+        if (self)
+            self->editorColumn()->setTerminalVisible(false, true);
+    };
+    editorColumn()->onSeamDoubleClick = [self] {
+        if (self)
+            self->editorColumn()->setTerminalVisible(false, true);
+    };
+
+    const double stored = Defaults::store().doubleValue(AppSettings::terminalDrawerHeightKey, 0);
+    const double height = stored <= 0 ? TerminalSessionHelpers::defaultDrawerHeight()
+                                      : std::min(std::max(stored, TerminalSessionHelpers::minimumDrawerHeight()), 800.0);
+    editorColumn()->setTerminalHeight(height, false);
+    editorColumn()->setTerminalVisible(false, false);
+
+    PaneViewController* pane = makePane();
+    auto* rootLayout = new QVBoxLayout(m_rootContainer);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    rootLayout->setSpacing(0);
+    rootLayout->addWidget(pane->view());
+
+    if (openUntitled)
+        pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
+    setFocusedPane(pane);
+    pane->focusEditor();
+    installObservers();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+}
+
+void MorwickWindowController::installObservers()
+{
+    NotificationCenter& center = NotificationCenter::shared();
+    const auto refreshDocuments = [this](const Notification&) {
+        for (PaneViewController* pane : std::as_const(m_panes))
+            pane->refreshTabBar();
+        updateWindowTitle();
+    };
+    center.observe(Document::didChangeNotification, nullptr, this, refreshDocuments);
+    center.observe(QStringLiteral("MorwickVaultsDidChange"), nullptr, this,
+                   [this](const Notification&) { updateWindowTitle(); });
+    center.observe(AppSettings::sidebarDidChange, nullptr, this, [this](const Notification&) { placeSidebar(); });
+    center.observe(QStringLiteral("MorwickPinnedFilesDidChange"), nullptr, this, refreshDocuments);
+    center.observe(AppSettings::interfaceScaleDidChange, nullptr, this,
+                   [this](const Notification&) { applyChromeMetrics(); });
+}
+
+PaneViewController* MorwickWindowController::makePane()
+{
+    auto* pane = new PaneViewController;
+    pane->setWindowController(this);
+    pane->view();
+    m_panes.append(pane);
+    return pane;
+}
+
+void MorwickWindowController::setFocusedPane(PaneViewController* pane)
+{
+    m_focusedPane = pane;
+    for (PaneViewController* each : std::as_const(m_panes)) {
+        if (TabBarView* bar = each->tabBar())
+            bar->setPaneFocused(each == pane);
+    }
+    updateWindowTitle();
+}
+
+// ---- Sidebar
+
+void MorwickWindowController::placeSidebar()
+{
+    QWidget* sidebarView = m_sidebar->view();
+    const bool right = AppSettings::sidebarSide() == AppSettings::SidebarSide::right;
+    const QList<int> sizes = m_sidebarSplit->sizes();
+    const int sidebarIndex = m_sidebarSplit->indexOf(sidebarView);
+    const int sidebarWidth = sidebarIndex >= 0 && sidebarIndex < sizes.size() ? sizes[sidebarIndex] : 0;
+    m_sidebarSplit->insertWidget(right ? 0 : 1, editorColumn());
+    m_sidebarSplit->insertWidget(right ? 1 : 0, sidebarView);
+    m_sidebarSplit->setStretchFactor(m_sidebarSplit->indexOf(editorColumn()), 1);
+    m_sidebarSplit->setStretchFactor(m_sidebarSplit->indexOf(sidebarView), 0);
+    if (sidebarIndex >= 0)
+        setSidebarCollapsed(m_sidebarCollapsed || sidebarWidth == 0);
+}
+
+bool MorwickWindowController::isSidebarShown() const
+{
+    return !m_sidebarCollapsed;
+}
+
+std::optional<double> MorwickWindowController::sidebarArrangedWidth() const
+{
+    if (m_sidebar->view()->isHidden())
+        return std::nullopt;
+    const int index = m_sidebarSplit->indexOf(m_sidebar->view());
+    const QList<int> sizes = m_sidebarSplit->sizes();
+    if (index < 0 || index >= sizes.size() || sizes[index] == 0)
+        return std::nullopt;
+    return sizes[index];
+}
+
+// A collapsed sidebar is hidden, which also hides the divider beside it.
+void MorwickWindowController::setSidebarCollapsed(bool collapsed)
+{
+    QWidget* sidebarView = m_sidebar->view();
+    const int sidebarIndex = m_sidebarSplit->indexOf(sidebarView);
+    const int editorIndex = m_sidebarSplit->indexOf(editorColumn());
+    if (sidebarIndex < 0 || editorIndex < 0)
+        return;
+    QList<int> sizes = m_sidebarSplit->sizes();
+    const int total = std::max(1, sizes.value(0) + sizes.value(1));
+    if (collapsed) {
+        if (!sidebarView->isHidden() && sizes[sidebarIndex] > 0)
+            m_sidebarWidthBeforeCollapse = sizes[sidebarIndex];
+        sidebarView->hide();
+    } else {
+        sidebarView->show();
+        const int width = int(std::max(m_sidebarWidthBeforeCollapse, sidebarMinimumThickness()));
+        sizes[sidebarIndex] = width;
+        sizes[editorIndex] = std::max(0, total - width);
+        m_sidebarSplit->setSizes(sizes);
+    }
+    m_sidebarCollapsed = collapsed;
+    sidebarCollapseDidChange();
+}
+
+void MorwickWindowController::sidebarCollapseDidChange()
+{
+    const std::optional<double> width = sidebarArrangedWidth();
+    m_sidebarCollapsed = !width.has_value();
+    const bool visible = !m_sidebarCollapsed;
+    if (m_statusBar->isSidebarVisible() != visible) {
+        m_statusBar->setSidebarVisible(visible);
+        m_statusBar->applyFolderIndicator();
+    }
+}
+
+// ---- Metrics
+
+void MorwickWindowController::applyChromeMetrics()
+{
+    m_sidebar->view()->setMinimumWidth(int(sidebarMinimumThickness()));
+    m_sidebar->view()->setMaximumWidth(int(Chrome::pad(600)));
+    editorColumn()->arrange();
+    m_terminalDrawer->applyChromeMetrics();
+    if (m_window)
+        m_window->updateGeometry();
+}
+
+// ---- Title and readouts
+
+void MorwickWindowController::updateWindowTitle()
+{
+    if (!m_window)
+        return;
+    const std::optional<QString> folder = m_sidebar->rootFolder()
+                                              ? std::optional<QString>(QFileInfo(*m_sidebar->rootFolder()).fileName())
+                                              : std::nullopt;
+    Document* document = m_focusedPane ? m_focusedPane->activeDocument() : nullptr;
+    if (document) {
+        QString title = document->displayName();
+        if (folder)
+            title += QStringLiteral(" — ") + *folder;
+        m_window->setWindowTitle(title);
+        m_window->setWindowFilePath(document->filePath().value_or(QString()));
+    } else {
+        m_window->setWindowTitle(folder.value_or(QStringLiteral("Morwick")));
+        m_window->setWindowFilePath(QString());
+    }
+    Document* editable = document && !document->assetKind() ? document : nullptr;
+    m_statusBar->setFormat(editable ? std::optional<TextFormat>(editable->format()) : std::nullopt);
+    m_statusBar->applyFileIndicators();
+    m_statusBar->setSyntaxName(editable ? std::optional<QString>(SyntaxLanguage::displayName(editable->syntaxIdentifier()))
+                                        : std::nullopt);
+    m_statusBar->applyFileIndicators();
+    scheduleCaretUpdate();
+}
+
+void MorwickWindowController::scheduleCaretUpdate()
+{
+    if (m_caretUpdateScheduled)
+        return;
+    m_caretUpdateScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_caretUpdateScheduled = false;
+        updateCaretReadout();
+    });
+}
+
+void MorwickWindowController::updateCaretReadout()
+{
+    const std::optional<PaneViewController::Tab> tab
+        = m_focusedPane ? m_focusedPane->activeTab() : std::nullopt;
+    if (!tab || tab->isPreviewing || tab->document->assetKind()) {
+        m_statusBar->showCaret(std::nullopt);
+        return;
+    }
+    const QString& text = tab->textView->string();
+    const QList<Range> ranges = tab->textView->cursors().allRanges();
+    std::optional<QString> readout;
+    if (ranges.size() >= 2) {
+        readout = QString::number(ranges.size()) + QStringLiteral(" selection regions");
+    } else if (ranges.size() == 1) {
+        const int length = int(text.size());
+        const int location = std::clamp(ranges.first().loc, 0, length);
+        const int selected = std::min(ranges.first().len, length - location);
+        const LineIndex::Starts starts = Document::lineStarts(tab->textView);
+        if (selected < 1)
+            readout = CaretReadout::describe(LineIndex::position(location, text, starts), std::nullopt);
+        else
+            readout = CaretReadout::describe(Range(location, selected), text, starts, std::nullopt);
+    }
+    m_statusBar->showCaret(readout);
+}
+
+// ---- Commands
+
+bool MorwickWindowController::respondsTo(const QString&) const
+{
+    return false;
+}
+
+void MorwickWindowController::perform(const QString&, QObject*)
+{
+}
+
+} // namespace morwick

@@ -1,0 +1,458 @@
+#include "window/PaneViewController.h"
+
+#include "core/AppSettings.h"
+#include "core/ChromeMetrics.h"
+#include "core/Document.h"
+#include "core/Theme.h"
+#include "editor/EditorScrollView.h"
+#include "editor/EditorTextView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/text/TextStorage.h"
+#include "search/FindBarView.h"
+#include "window/FocusCatchingView.h"
+#include "window/MorwickWindowController.h"
+#include "window/TabBarView.h"
+
+#include <QEasingCurve>
+#include <QFileInfo>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace morwick {
+
+PaneViewController::PaneViewController(QObject* parent)
+    : QObject(parent)
+{
+    EditorTextView::installDocumentViewFactory();
+}
+
+PaneViewController::~PaneViewController()
+{
+    for (const Tab& tab : std::as_const(m_tabs)) {
+        detach(tab);
+        delete tab.scrollView.data();
+    }
+    m_tabs.clear();
+    if (m_view && !m_view->parent())
+        delete m_view.data();
+}
+
+QWidget* PaneViewController::view()
+{
+    if (!m_view)
+        loadView();
+    return m_view;
+}
+
+void PaneViewController::loadView()
+{
+    auto* view = new QWidget;
+    view->resize(400, 300);
+    m_view = view;
+    m_tabBar = new TabBarView(view);
+    m_contentContainer = new FocusCatchingView(view);
+    m_findBar = new FindBarView(m_contentContainer);
+
+    auto* layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_tabBar->setFixedHeight(int(Chrome::pad(36)));
+    layout->addWidget(m_tabBar);
+    layout->addWidget(m_contentContainer, 1);
+
+    m_contentLayout = new QVBoxLayout(m_contentContainer);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentLayout->setSpacing(0);
+    m_findBar->setFixedHeight(0);
+    m_contentLayout->addWidget(m_findBar);
+    m_contentLayout->addStretch(1);
+
+    QPointer<PaneViewController> self(this);
+    m_findBar->onDismiss = [self] {
+        if (self)
+            self->closeFindBar();
+    };
+    m_findBar->onHeightChange = [self](bool animate) {
+        if (self && self->m_isFindBarVisible)
+            self->setFindBarHeight(self->findBarHeight(), animate);
+    };
+    m_contentContainer->onMouseDown = [self] {
+        if (self && self->m_windowController)
+            self->handOverFocus();
+    };
+    m_tabBar->onBarClicked = [self] {
+        if (self && self->m_windowController)
+            self->handOverFocus();
+    };
+    m_tabBar->onSelect = [self](int index) {
+        if (!self)
+            return;
+        self->selectTab(index);
+        if (self && self->m_windowController)
+            self->handOverFocus();
+    };
+    m_tabBar->onNewTab = [self] {
+        if (!self)
+            return;
+        if (self->m_windowController)
+            self->handOverFocus();
+        if (self)
+            self->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
+    };
+
+    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
+                                         [this](const Notification&) { applyChromeMetrics(); });
+}
+
+double PaneViewController::findBarHeight() const
+{
+    const double row = Chrome::pad(38);
+    return m_findBar && m_findBar->isReplaceShown() ? 2 * row : row;
+}
+
+std::optional<PaneViewController::Tab> PaneViewController::activeTab() const
+{
+    if (m_activeIndex < 0 || m_activeIndex >= m_tabs.size())
+        return std::nullopt;
+    return m_tabs[m_activeIndex];
+}
+
+Document* PaneViewController::activeDocument() const
+{
+    const std::optional<Tab> tab = activeTab();
+    return tab ? tab->document.get() : nullptr;
+}
+
+int PaneViewController::indexOf(const Document* document) const
+{
+    for (int i = 0; i < m_tabs.size(); ++i) {
+        if (m_tabs[i].document.get() == document)
+            return i;
+    }
+    return -1;
+}
+
+std::pair<EditorTextView*, EditorScrollView*> PaneViewController::makeViews(Document& document)
+{
+    EditorTextView* textView = EditorTextView::from(document.makeTextView());
+    Q_ASSERT(textView);
+    adopt(textView);
+    EditorScrollView* scrollView = EditorTextView::makeScrollView(textView);
+    return {textView, scrollView};
+}
+
+void PaneViewController::open(std::shared_ptr<Document> document, EditorTextView* mirror, bool activate,
+                              OpenPolicy policy)
+{
+    if (!document)
+        return;
+    view();
+    if (const int existing = indexOf(document.get()); existing >= 0) {
+        if (activate)
+            selectTab(existing);
+        return;
+    }
+    const int n = m_tabs.size();
+    int k = n;
+    if (policy == OpenPolicy::replaceCleanActive && activate) {
+        if (n == 0) {
+            k = 0;
+        } else if (m_activeIndex < 0 || m_activeIndex >= n || m_tabs[m_activeIndex].document->isDirty()) {
+            k = m_activeIndex + 1;
+        } else {
+            k = m_activeIndex;
+            removeTab(m_activeIndex, false);
+        }
+    } else if (n != 0 && activate) {
+        k = m_activeIndex + 1;
+    }
+    const auto [textView, scrollView] = makeViews(*document);
+    k = std::clamp(k, 0, int(m_tabs.size()));
+    m_tabs.insert(k, Tab{document, textView, scrollView, false});
+
+    if (mirror) {
+        textView->setSelectedRange(mirror->selectedRange());
+        QPointer<EditorScrollView> target(scrollView);
+        QPointer<TextView> source(mirror);
+        QTimer::singleShot(0, this, [target, source] {
+            if (!target)
+                return;
+            const QPointF origin = source && source->enclosingScrollView() ? source->enclosingScrollView()->visibleOrigin()
+                                                                            : QPointF(0, 0);
+            target->scrollToPoint(origin);
+        });
+    }
+
+    if (!activate && m_tabs.size() > 1) {
+        refreshTabBar();
+        refreshTitle();
+    } else {
+        selectTab(k);
+    }
+}
+
+void PaneViewController::selectTab(int index)
+{
+    if (index < 0 || index >= m_tabs.size())
+        return;
+    m_activeIndex = index;
+    showActiveTab();
+    refreshTabBar();
+    if (m_isFindBarVisible) {
+        if (m_tabs[index].document->assetKind())
+            closeFindBar();
+        else
+            m_findBar->setTextView(m_tabs[index].textView);
+    }
+    focusEditor();
+    refreshTitle();
+}
+
+void PaneViewController::showActiveTab()
+{
+    if (!m_view)
+        return;
+    for (const Tab& tab : std::as_const(m_tabs)) {
+        if (tab.scrollView && m_contentLayout->indexOf(tab.scrollView) >= 0) {
+            m_contentLayout->removeWidget(tab.scrollView);
+            tab.scrollView->hide();
+        }
+    }
+    // Keep the stretch only while no tab is shown.
+    if (QLayoutItem* last = m_contentLayout->itemAt(m_contentLayout->count() - 1); last && last->spacerItem())
+        delete m_contentLayout->takeAt(m_contentLayout->count() - 1);
+    const std::optional<Tab> tab = activeTab();
+    if (!tab) {
+        m_contentLayout->addStretch(1);
+        return;
+    }
+    tab->scrollView->setParent(m_contentContainer);
+    m_contentLayout->addWidget(tab->scrollView, 1);
+    tab->scrollView->show();
+}
+
+void PaneViewController::adopt(EditorTextView* view)
+{
+    QPointer<PaneViewController> self(this);
+    view->onDidBecomeFocused = [self] {
+        if (self && self->m_windowController)
+            self->m_windowController->setFocusedPane(self);
+    };
+    view->onSelectionChange = [self] {
+        if (self && self->m_windowController && self->m_windowController->focusedPane() == self)
+            self->m_windowController->scheduleCaretUpdate();
+    };
+}
+
+void PaneViewController::detach(const Tab& tab)
+{
+    if (!tab.textView)
+        return;
+    tab.textView->onDidBecomeFocused = nullptr;
+    tab.textView->onSelectionChange = nullptr;
+    tab.textView->setDelegate(nullptr);
+    if (LayoutManager* layoutManager = tab.textView->layoutManager()) {
+        if (tab.document && tab.document->textStorage())
+            tab.document->textStorage()->removeLayoutManager(layoutManager);
+    }
+}
+
+void PaneViewController::removeTab(int index, bool recordingClosure)
+{
+    Q_UNUSED(recordingClosure); // the closed-tab stack records it once it exists
+    if (index < 0 || index >= m_tabs.size())
+        return;
+    const int oldActive = m_activeIndex;
+    const Tab tab = m_tabs.takeAt(index);
+    if (m_contentLayout && m_contentLayout->indexOf(tab.scrollView) >= 0)
+        m_contentLayout->removeWidget(tab.scrollView);
+    tab.scrollView->hide();
+    detach(tab);
+    tab.scrollView->setParent(nullptr);
+    tab.scrollView->deleteLater();
+
+    const int n = m_tabs.size();
+    if (n > 0 && index != oldActive) {
+        if (index < m_activeIndex)
+            --m_activeIndex;
+        refreshTabBar();
+    } else if (n > 0) {
+        m_activeIndex = std::min(n - 1, index);
+        showActiveTab();
+        refreshTabBar();
+        focusEditor();
+    } else {
+        m_activeIndex = -1;
+        showActiveTab();
+        refreshTabBar();
+        focusEditor();
+    }
+    refreshTitle();
+}
+
+void PaneViewController::insertTab(std::shared_ptr<Document> document, int index)
+{
+    if (!document)
+        return;
+    view();
+    if (const int existing = indexOf(document.get()); existing >= 0) {
+        moveTab(existing, index);
+        selectTab(indexOf(document.get()));
+        return;
+    }
+    const auto [textView, scrollView] = makeViews(*document);
+    const int k = std::clamp(index, 0, int(m_tabs.size()));
+    m_tabs.insert(k, Tab{std::move(document), textView, scrollView, false});
+    selectTab(k);
+}
+
+void PaneViewController::moveTab(int from, int to)
+{
+    if (from < 0 || from >= m_tabs.size())
+        return;
+    const Document* active = activeDocument();
+    const Tab tab = m_tabs.takeAt(from);
+    int destination = from < to ? to - 1 : to;
+    destination = std::clamp(destination, 0, int(m_tabs.size()));
+    m_tabs.insert(destination, tab);
+    if (active)
+        m_activeIndex = indexOf(active);
+    refreshTabBar();
+    refreshTitle();
+}
+
+void PaneViewController::disposeAllTabs(bool recordingClosures)
+{
+    Q_UNUSED(recordingClosures); // the closed-tab stack records them once it exists
+    for (const Tab& tab : std::as_const(m_tabs)) {
+        if (m_contentLayout && m_contentLayout->indexOf(tab.scrollView) >= 0)
+            m_contentLayout->removeWidget(tab.scrollView);
+        tab.scrollView->hide();
+        detach(tab);
+        tab.scrollView->setParent(nullptr);
+        tab.scrollView->deleteLater();
+    }
+    m_tabs.clear();
+    m_activeIndex = -1;
+}
+
+void PaneViewController::refreshTabBar()
+{
+    if (!m_tabBar)
+        return;
+    QList<TabBarView::Item> items;
+    items.reserve(m_tabs.size());
+    for (const Tab& tab : std::as_const(m_tabs)) {
+        const Document& document = *tab.document;
+        TabBarView::Item item;
+        item.title = document.displayName();
+        item.isDirty = document.isDirty();
+        QString tip = document.filePath().value_or(item.title);
+        if (document.isMissingOnDisk())
+            tip += QStringLiteral(" — deleted on disk");
+        item.toolTip = tip;
+        item.isMissingOnDisk = document.isMissingOnDisk();
+        items.append(item);
+    }
+    m_tabBar->setItems(items);
+    m_tabBar->setSelectedIndex(m_activeIndex);
+}
+
+void PaneViewController::focusEditor()
+{
+    if (!m_view || !m_view->window() || m_view->window() == m_view)
+        return;
+    const std::optional<Tab> tab = activeTab();
+    if (!tab) {
+        m_contentContainer->setFocus(Qt::OtherFocusReason);
+        if (m_windowController)
+            m_windowController->setFocusedPane(this);
+        return;
+    }
+    // The editor's focus callback does the rest of the hand-over.
+    tab->textView->setFocus(Qt::OtherFocusReason);
+    if (m_windowController && m_windowController->focusedPane() != this)
+        m_windowController->setFocusedPane(this);
+}
+
+void PaneViewController::handOverFocus()
+{
+    m_windowController->setFocusedPane(this);
+    focusEditor();
+}
+
+void PaneViewController::refreshTitle()
+{
+    if (m_windowController && m_windowController->focusedPane() == this)
+        m_windowController->updateWindowTitle();
+}
+
+std::optional<QString> PaneViewController::selectionForFind() const
+{
+    const std::optional<Tab> tab = activeTab();
+    if (!tab)
+        return std::nullopt;
+    const Range range = tab->textView->selectedRange();
+    if (range.len <= 0)
+        return std::nullopt;
+    return tab->textView->string().mid(range.loc, range.len);
+}
+
+void PaneViewController::showFindBar()
+{
+    view();
+    const std::optional<Tab> tab = activeTab();
+    m_findBar->setTextView(tab ? tab->textView : nullptr);
+    m_isFindBarVisible = true;
+    setFindBarHeight(findBarHeight(), true);
+    m_tabBar->setOpensOntoEditor(false);
+    m_findBar->activate(selectionForFind());
+}
+
+void PaneViewController::closeFindBar()
+{
+    if (!m_isFindBarVisible)
+        return;
+    m_isFindBarVisible = false;
+    setFindBarHeight(0, true);
+    m_tabBar->setOpensOntoEditor(true);
+    focusEditor();
+}
+
+void PaneViewController::setFindBarHeight(double height, bool animated)
+{
+    if (m_findBarAnimation)
+        m_findBarAnimation->stop();
+    const bool animates = animated && Theme::Motion::animates() && m_view && m_view->isVisible();
+    if (!animates) {
+        m_findBar->setFixedHeight(int(height));
+        return;
+    }
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(150);
+    animation->setStartValue(double(m_findBar->height()));
+    animation->setEndValue(height);
+    animation->setEasingCurve(height > 0 ? QEasingCurve::OutQuad : QEasingCurve::InQuad);
+    QPointer<FindBarView> bar(m_findBar);
+    connect(animation, &QVariantAnimation::valueChanged, this, [bar](const QVariant& value) {
+        if (bar)
+            bar->setFixedHeight(int(value.toDouble()));
+    });
+    m_findBarAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PaneViewController::applyChromeMetrics()
+{
+    if (!m_view)
+        return;
+    m_tabBar->setFixedHeight(int(Chrome::pad(36)));
+    if (m_isFindBarVisible)
+        setFindBarHeight(findBarHeight(), false);
+    m_view->updateGeometry();
+}
+
+} // namespace morwick

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "editor/EditorScrollView.h"
+#include "editor/EditorTextView.h"
+#include "window/OpenPolicy.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+class QWidget;
+class QVariantAnimation;
+
+namespace morwick {
+
+class Document;
+class EditorScrollView;
+class EditorTextView;
+class FindBarView;
+class FocusCatchingView;
+class MorwickWindowController;
+class TabBarView;
+
+// One pane of a window's split tree: a tab bar across the top, a find bar
+// that slides open under it, and a content area that shows the active tab's
+// editor. A tab pairs a document with an editor view made for that tab
+// alone; the document's storage and undo history are shared by every tab,
+// in any pane or window, that shows it.
+//
+// Invariants: activeIndex is -1 exactly when there are no tabs, else it
+// names a tab; a pane holds at most one tab per document; every tab's view
+// reports its focus and selection here; a tab that leaves the pane takes its
+// view off the document's storage; the content area holds the find bar and
+// at most the active tab's scroll view.
+class PaneViewController : public QObject {
+    Q_OBJECT
+public:
+    struct Tab {
+        std::shared_ptr<Document> document;
+        QPointer<EditorTextView> textView;
+        QPointer<EditorScrollView> scrollView; // owned by the pane; owns the text view
+        bool isPreviewing = false;
+    };
+
+    explicit PaneViewController(QObject* parent = nullptr);
+    ~PaneViewController() override;
+
+    // The pane's view, built on first use (loadView()). The pane keeps it
+    // until a parent widget takes it.
+    QWidget* view();
+    bool isViewLoaded() const { return m_view != nullptr; }
+
+    MorwickWindowController* windowController() const { return m_windowController; }
+    void setWindowController(MorwickWindowController* controller) { m_windowController = controller; }
+
+    TabBarView* tabBar() const { return m_tabBar; }
+    FindBarView* findBar() const { return m_findBar; }
+    FocusCatchingView* contentContainer() const { return m_contentContainer; }
+    bool isFindBarVisible() const { return m_isFindBarVisible; }
+    double findBarHeight() const;
+
+    const QList<Tab>& tabs() const { return m_tabs; }
+    int activeIndex() const { return m_activeIndex; }
+    std::optional<Tab> activeTab() const;
+    Document* activeDocument() const;
+    // The index of the tab showing `document`, or -1.
+    int indexOf(const Document* document) const;
+
+    // Opens `document` in a tab of its own (or selects the tab that shows it
+    // already, when activating). `mirror` gives the new view its selection
+    // at once and its scroll position one event-loop turn later.
+    void open(std::shared_ptr<Document> document, EditorTextView* mirror, bool activate, OpenPolicy policy);
+    void selectTab(int index);
+    // A dropped document goes in at `index` (or moves there when shown).
+    void insertTab(std::shared_ptr<Document> document, int index);
+    // `to` counts positions before the move: moving tab 0 of [A, B, C] to 3
+    // gives [B, C, A].
+    void moveTab(int from, int to);
+    void removeTab(int index, bool recordingClosure);
+    void disposeAllTabs(bool recordingClosures);
+    void refreshTabBar();
+    void focusEditor();
+    // The active editor's selected text; none when empty or without a tab.
+    std::optional<QString> selectionForFind() const;
+
+    void showFindBar();
+    void closeFindBar();
+
+    void applyChromeMetrics();
+
+private:
+    void loadView();
+    void showActiveTab();
+    void adopt(EditorTextView* view);
+    void detach(const Tab& tab);
+    void handOverFocus();
+    void refreshTitle();
+    void setFindBarHeight(double height, bool animated);
+    std::pair<EditorTextView*, EditorScrollView*> makeViews(Document& document);
+
+    QPointer<MorwickWindowController> m_windowController;
+    QPointer<QWidget> m_view;
+    TabBarView* m_tabBar = nullptr;
+    FindBarView* m_findBar = nullptr;
+    FocusCatchingView* m_contentContainer = nullptr;
+    QVBoxLayout* m_contentLayout = nullptr;
+    QPointer<QVariantAnimation> m_findBarAnimation;
+    bool m_isFindBarVisible = false;
+    QList<Tab> m_tabs;
+    int m_activeIndex = -1;
+};
+
+} // namespace morwick

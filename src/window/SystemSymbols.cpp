@@ -1,0 +1,138 @@
+#include "window/SystemSymbols.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <functional>
+
+namespace morwick {
+
+namespace {
+
+// Every symbol draws in a unit square (0…1 both ways, y down) scaled to its
+// box; `stroke` is the pen width in box units.
+using Drawer = std::function<void(QPainter&, const QRectF&, double stroke)>;
+
+QPointF at(const QRectF& r, double x, double y)
+{
+    return QPointF(r.left() + x * r.width(), r.top() + y * r.height());
+}
+
+QRectF part(const QRectF& r, double x, double y, double w, double h)
+{
+    return QRectF(at(r, x, y), QSizeF(w * r.width(), h * r.height()));
+}
+
+void roundedFrame(QPainter& p, const QRectF& r, double stroke)
+{
+    const QRectF frame = part(r, 0.06, 0.16, 0.88, 0.68).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    p.drawRoundedRect(frame, r.width() * 0.14, r.width() * 0.14);
+}
+
+const QHash<QString, Drawer>& drawers()
+{
+    static const QHash<QString, Drawer> table{
+        {QStringLiteral("plus"),
+         [](QPainter& p, const QRectF& r, double) {
+             p.drawLine(at(r, 0.5, 0.12), at(r, 0.5, 0.88));
+             p.drawLine(at(r, 0.12, 0.5), at(r, 0.88, 0.5));
+         }},
+        {QStringLiteral("rectangle.split.2x1"),
+         [](QPainter& p, const QRectF& r, double s) {
+             roundedFrame(p, r, s);
+             p.drawLine(at(r, 0.5, 0.16), at(r, 0.5, 0.84));
+         }},
+        {QStringLiteral("rectangle.split.1x2"),
+         [](QPainter& p, const QRectF& r, double s) {
+             roundedFrame(p, r, s);
+             p.drawLine(at(r, 0.06, 0.5), at(r, 0.94, 0.5));
+         }},
+        {QStringLiteral("sidebar.left"),
+         [](QPainter& p, const QRectF& r, double s) {
+             roundedFrame(p, r, s);
+             p.drawLine(at(r, 0.36, 0.16), at(r, 0.36, 0.84));
+             p.drawLine(at(r, 0.15, 0.32), at(r, 0.26, 0.32));
+             p.drawLine(at(r, 0.15, 0.45), at(r, 0.26, 0.45));
+         }},
+        {QStringLiteral("sidebar.right"),
+         [](QPainter& p, const QRectF& r, double s) {
+             roundedFrame(p, r, s);
+             p.drawLine(at(r, 0.64, 0.16), at(r, 0.64, 0.84));
+             p.drawLine(at(r, 0.74, 0.32), at(r, 0.85, 0.32));
+             p.drawLine(at(r, 0.74, 0.45), at(r, 0.85, 0.45));
+         }},
+        {QStringLiteral("keyboard"),
+         [](QPainter& p, const QRectF& r, double s) {
+             roundedFrame(p, r, s);
+             for (double y : {0.34, 0.5})
+                 for (double x : {0.22, 0.38, 0.54, 0.7, 0.82})
+                     p.drawPoint(at(r, x, y));
+             p.drawLine(at(r, 0.3, 0.67), at(r, 0.7, 0.67));
+         }},
+        {QStringLiteral("arrow.down.circle"),
+         [](QPainter& p, const QRectF& r, double s) {
+             p.drawEllipse(part(r, 0.08, 0.08, 0.84, 0.84).adjusted(s / 2, s / 2, -s / 2, -s / 2));
+             p.drawLine(at(r, 0.5, 0.27), at(r, 0.5, 0.71));
+             p.drawLine(at(r, 0.32, 0.53), at(r, 0.5, 0.71));
+             p.drawLine(at(r, 0.68, 0.53), at(r, 0.5, 0.71));
+         }},
+        {QStringLiteral("ellipsis"),
+         [](QPainter& p, const QRectF& r, double) {
+             const QColor color = p.pen().color();
+             p.save();
+             p.setPen(Qt::NoPen);
+             p.setBrush(color);
+             const double d = r.width() * 0.16;
+             for (double x : {0.18, 0.5, 0.82})
+                 p.drawEllipse(at(r, x, 0.5), d / 2, d / 2);
+             p.restore();
+         }},
+        {QStringLiteral("pin"),
+         [](QPainter& p, const QRectF& r, double) {
+             const QColor color = p.pen().color();
+             QPainterPath head;
+             head.moveTo(at(r, 0.3, 0.08));
+             head.lineTo(at(r, 0.7, 0.08));
+             head.lineTo(at(r, 0.64, 0.2));
+             head.lineTo(at(r, 0.66, 0.5));
+             head.lineTo(at(r, 0.8, 0.64));
+             head.lineTo(at(r, 0.2, 0.64));
+             head.lineTo(at(r, 0.34, 0.5));
+             head.lineTo(at(r, 0.36, 0.2));
+             head.closeSubpath();
+             p.save();
+             p.setPen(Qt::NoPen);
+             p.setBrush(color);
+             p.drawPath(head);
+             p.restore();
+             p.drawLine(at(r, 0.5, 0.64), at(r, 0.5, 0.95));
+         }},
+    };
+    return table;
+}
+
+} // namespace
+
+bool SystemSymbols::exists(const QString& name)
+{
+    return drawers().contains(name);
+}
+
+void SystemSymbols::draw(QPainter& painter, const QString& name, const QRectF& box, const QColor& color, double weight)
+{
+    const auto found = drawers().constFind(name);
+    if (found == drawers().constEnd() || box.isEmpty())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const double stroke = std::max(1.0, box.width() / 12.0) * weight;
+    QPen pen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    (*found)(painter, box, stroke);
+    painter.restore();
+}
+
+} // namespace morwick

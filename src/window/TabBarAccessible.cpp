@@ -1,0 +1,194 @@
+#include "window/TabBarAccessible.h"
+
+#include "window/ChromeButton.h"
+#include "window/TabBarView.h"
+
+namespace morwick {
+
+namespace {
+
+QAccessibleInterface* factory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("morwick::TabBarView") && object && object->isWidgetType())
+        return new TabBarAccessible(static_cast<TabBarView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+TabBarAccessible::TabBarAccessible(TabBarView* bar)
+    : QAccessibleWidget(bar, QAccessible::PageTabList, QStringLiteral("Open files"))
+{
+}
+
+TabBarAccessible::~TabBarAccessible()
+{
+    for (QAccessible::Id id : m_tabIds)
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+void TabBarAccessible::install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+QString TabBarAccessible::closeTabActionName()
+{
+    return QStringLiteral("Close Tab");
+}
+
+TabBarView* TabBarAccessible::bar() const
+{
+    return static_cast<TabBarView*>(widget());
+}
+
+QAccessibleInterface* TabBarAccessible::tabElement(int index) const
+{
+    while (int(m_tabIds.size()) <= index) {
+        auto* element = new TabAccessibilityElement(bar(), int(m_tabIds.size()));
+        m_tabIds.push_back(QAccessible::registerAccessibleInterface(element));
+    }
+    return QAccessible::accessibleInterface(m_tabIds[size_t(index)]);
+}
+
+int TabBarAccessible::childCount() const
+{
+    return bar()->items().size() + 3;
+}
+
+QAccessibleInterface* TabBarAccessible::child(int index) const
+{
+    const int tabs = bar()->items().size();
+    if (index < 0)
+        return nullptr;
+    if (index < tabs)
+        return tabElement(index);
+    switch (index - tabs) {
+    case 0:
+        return QAccessible::queryAccessibleInterface(bar()->newTabButton());
+    case 1:
+        return QAccessible::queryAccessibleInterface(bar()->splitRightButton());
+    case 2:
+        return QAccessible::queryAccessibleInterface(bar()->splitDownButton());
+    default:
+        return nullptr;
+    }
+}
+
+int TabBarAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    for (int i = 0; i < childCount(); ++i) {
+        if (this->child(i) == child)
+            return i;
+    }
+    return -1;
+}
+
+QAccessibleInterface* TabBarAccessible::childAt(int x, int y) const
+{
+    for (int i = 0; i < childCount(); ++i) {
+        QAccessibleInterface* candidate = child(i);
+        if (candidate && candidate->rect().contains(x, y))
+            return candidate;
+    }
+    return nullptr;
+}
+
+TabAccessibilityElement::TabAccessibilityElement(TabBarView* bar, int index)
+    : m_bar(bar)
+    , m_index(index)
+{
+}
+
+bool TabAccessibilityElement::isValid() const
+{
+    return m_bar && m_index < m_bar->items().size();
+}
+
+QWindow* TabAccessibilityElement::window() const
+{
+    return m_bar && m_bar->window() ? m_bar->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface* TabAccessibilityElement::parent() const
+{
+    return m_bar ? QAccessible::queryAccessibleInterface(m_bar.data()) : nullptr;
+}
+
+QString TabAccessibilityElement::text(QAccessible::Text t) const
+{
+    if (!isValid())
+        return {};
+    const TabBarView::Item& item = m_bar->items()[m_index];
+    switch (t) {
+    case QAccessible::Name:
+        return TabBarView::accessibilityDescription(item);
+    case QAccessible::Value:
+        return m_index == m_bar->selectedIndex() ? QStringLiteral("1") : QStringLiteral("0");
+    case QAccessible::Help:
+        return item.toolTip.value_or(QString());
+    default:
+        return {};
+    }
+}
+
+QRect TabAccessibilityElement::rect() const
+{
+    if (!isValid())
+        return {};
+    const QRect local = m_bar->tabRect(m_index).toRect();
+    return QRect(m_bar->mapToGlobal(local.topLeft()), local.size());
+}
+
+QAccessible::State TabAccessibilityElement::state() const
+{
+    QAccessible::State state;
+    state.checkable = true;
+    state.checked = isValid() && m_index == m_bar->selectedIndex();
+    state.invalid = !isValid();
+    return state;
+}
+
+void* TabAccessibilityElement::interface_cast(QAccessible::InterfaceType type)
+{
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+}
+
+QStringList TabAccessibilityElement::actionNames() const
+{
+    return {pressAction(), TabBarAccessible::closeTabActionName()};
+}
+
+void TabAccessibilityElement::doAction(const QString& actionName)
+{
+    if (actionName == pressAction())
+        press();
+    else if (actionName == TabBarAccessible::closeTabActionName())
+        closeTab();
+}
+
+bool TabAccessibilityElement::press()
+{
+    if (!m_bar || !m_bar->onSelect)
+        return false;
+    const auto onSelect = m_bar->onSelect;
+    onSelect(m_index);
+    return true;
+}
+
+bool TabAccessibilityElement::closeTab()
+{
+    if (!isValid())
+        return false;
+    if (m_bar->onClose) {
+        const auto onClose = m_bar->onClose;
+        onClose(m_index);
+    }
+    return true;
+}
+
+} // namespace morwick

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QAccessibleActionInterface>
+#include <QAccessibleWidget>
+#include <QPointer>
+
+#include <vector>
+
+namespace morwick {
+
+class TabBarView;
+
+// The accessible side of a tab bar: a tab group named "Open files" whose
+// children are one radio button per tab, then the new-tab, split-right and
+// split-down buttons. A tab's name is its description ("notes.md, pinned,
+// unsaved changes"), it is checked while selected, its help is its tooltip;
+// pressing it selects the tab and its "Close Tab" action closes it.
+class TabBarAccessible : public QAccessibleWidget {
+public:
+    explicit TabBarAccessible(TabBarView* bar);
+    ~TabBarAccessible() override;
+
+    // Installs the factory that makes this interface for every tab bar.
+    static void install();
+
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
+    QAccessibleInterface* childAt(int x, int y) const override;
+
+    // The name of the close action of a tab.
+    static QString closeTabActionName();
+
+private:
+    TabBarView* bar() const;
+    QAccessibleInterface* tabElement(int index) const;
+
+    mutable std::vector<QAccessible::Id> m_tabIds;
+};
+
+// One tab of a tab bar, as assistive technology sees it.
+class TabAccessibilityElement : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    TabAccessibilityElement(TabBarView* bar, int index);
+
+    bool isValid() const override;
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override;
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override;
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::RadioButton; }
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType type) override;
+
+    QStringList actionNames() const override;
+    void doAction(const QString& actionName) override;
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    int index() const { return m_index; }
+    // Runs the press: selects the tab; false when the bar is gone.
+    bool press();
+    // Runs "Close Tab"; false when the bar is gone or the tab no longer exists.
+    bool closeTab();
+
+private:
+    QPointer<TabBarView> m_bar;
+    int m_index = 0;
+};
+
+} // namespace morwick

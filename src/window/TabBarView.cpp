@@ -1,0 +1,491 @@
+#include "window/TabBarView.h"
+
+#include "core/AppSettings.h"
+#include "core/ChromeMetrics.h"
+#include "core/Theme.h"
+#include "platform/Appearance.h"
+#include "platform/NotificationCenter.h"
+#include "window/ChromeButton.h"
+#include "window/ChromeFont.h"
+#include "window/SystemSymbols.h"
+#include "window/TabBarAccessible.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace morwick {
+
+namespace {
+
+double pad(double n)
+{
+    return Chrome::pad(n);
+}
+
+QColor accentColor()
+{
+    return QApplication::palette().color(QPalette::Highlight);
+}
+
+} // namespace
+
+TabBarView::TabBarView(QWidget* parent)
+    : QWidget(parent)
+{
+    TabBarAccessible::install();
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover, true);
+    m_newTabButton = new ChromeButton(QStringLiteral("plus"), QStringLiteral("New Tab (Ctrl+N)"), 12, this);
+    m_splitRightButton
+        = new ChromeButton(QStringLiteral("rectangle.split.2x1"), QStringLiteral("Split Right (Ctrl+\\)"), 12, this);
+    m_splitDownButton = new ChromeButton(QStringLiteral("rectangle.split.1x2"),
+                                         QStringLiteral("Split Down (Ctrl+Shift+\\)"), 12, this);
+    connect(m_newTabButton, &QAbstractButton::clicked, this, [this] {
+        if (onNewTab)
+            onNewTab();
+    });
+    connect(m_splitRightButton, &QAbstractButton::clicked, this, [this] {
+        if (onSplitRight)
+            onSplitRight();
+    });
+    connect(m_splitDownButton, &QAbstractButton::clicked, this, [this] {
+        if (onSplitDown)
+            onSplitDown();
+    });
+    setAccessibleName(QStringLiteral("Open files"));
+
+    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
+                                         [this](const Notification&) { applyChromeMetrics(); });
+    NotificationCenter::shared().observe(QString::fromLatin1(Appearance::DisplayOptionsDidChangeNotification), nullptr,
+                                         this, [this](const Notification&) { update(); });
+}
+
+TabBarView::~TabBarView() = default;
+
+void TabBarView::setItems(const QList<Item>& items)
+{
+    m_items = items;
+    invalidateTabLayout();
+    if (m_hoveredIndex && *m_hoveredIndex >= m_items.size())
+        clearHover();
+    rebuildToolTips();
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::LocationChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TabBarView::setSelectedIndex(int index)
+{
+    m_selectedIndex = index;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TabBarView::setPaneFocused(bool focused)
+{
+    m_isPaneFocused = focused;
+    update();
+}
+
+void TabBarView::setOpensOntoEditor(bool opens)
+{
+    m_opensOntoEditor = opens;
+    update();
+}
+
+void TabBarView::setTrafficLightInset(double inset)
+{
+    if (inset == m_trafficLightInset)
+        return;
+    m_trafficLightInset = inset;
+    invalidateTabLayout();
+    rebuildToolTips();
+    update();
+}
+
+void TabBarView::invalidateTabLayout()
+{
+    m_tabLayoutWidth = -1;
+}
+
+QFont TabBarView::titleFont(bool medium)
+{
+    return ChromeFont::system(Chrome::size(12.5, 9), medium ? QFont::Medium : QFont::Normal);
+}
+
+void TabBarView::rebuildTabLayoutIfNeeded()
+{
+    const double width = this->width();
+    if (m_tabLayoutWidth == width)
+        return;
+    m_tabLayoutWidth = width;
+    const QFontMetricsF metrics(titleFont(true));
+    std::vector<double> naturals;
+    naturals.reserve(m_items.size());
+    for (const Item& item : m_items)
+        naturals.push_back(TabStripLayout::naturalWidth(metrics.horizontalAdvance(item.title)));
+    m_tabFrames = TabStripLayout::frames(naturals, width, m_trafficLightInset);
+}
+
+QRectF TabBarView::tabRect(int index)
+{
+    rebuildTabLayoutIfNeeded();
+    if (index < 0 || index >= int(m_tabFrames.size()))
+        return {};
+    const TabStripLayout::Frame& frame = m_tabFrames[size_t(index)];
+    return QRectF(frame.x, pad(5), frame.width - pad(1), height() - pad(5));
+}
+
+QRectF TabBarView::accessoryBox(int index)
+{
+    const QRectF r = tabRect(index);
+    if (r.isNull())
+        return {};
+    const double side = pad(16);
+    return QRectF(r.right() - side - pad(6), r.center().y() - side / 2, side, side);
+}
+
+TabBarView::AccessoryMark TabBarView::accessoryMark(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return AccessoryMark::none;
+    if (m_hoveredIndex == index)
+        return AccessoryMark::closeBox;
+    const Item& item = m_items[index];
+    if (item.isDirty)
+        return item.isMissingOnDisk && Appearance::differentiateWithoutColor() ? AccessoryMark::missingMark
+                                                                               : AccessoryMark::dirtyDot;
+    if (index == m_selectedIndex && m_isPaneFocused)
+        return AccessoryMark::closeBox;
+    return AccessoryMark::none;
+}
+
+void TabBarView::layoutButtons()
+{
+    double x = width() - pad(6);
+    const double side = pad(26);
+    bool first = true;
+    for (ChromeButton* button : {m_splitDownButton, m_splitRightButton, m_newTabButton}) {
+        if (!first)
+            x -= pad(1);
+        first = false;
+        x -= side;
+        button->setGeometry(QRectF(x, (height() - side) / 2, side, side).toRect());
+    }
+}
+
+void TabBarView::rebuildToolTips()
+{
+    m_toolTips.clear();
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (m_items[i].toolTip)
+            m_toolTips.append({tabRect(i), *m_items[i].toolTip});
+    }
+}
+
+void TabBarView::applyChromeMetrics()
+{
+    m_newTabButton->applyChromeMetrics();
+    m_splitRightButton->applyChromeMetrics();
+    m_splitDownButton->applyChromeMetrics();
+    invalidateTabLayout();
+    updateGeometry();
+    layoutButtons();
+    rebuildToolTips();
+    update();
+}
+
+QSize TabBarView::sizeHint() const
+{
+    return QSize(400, int(pad(36)));
+}
+
+QSize TabBarView::minimumSizeHint() const
+{
+    return QSize(0, int(pad(36)));
+}
+
+void TabBarView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutButtons();
+    rebuildToolTips();
+}
+
+QPainterPath TabBarView::tabShape(const QRectF& r)
+{
+    const double radius = pad(7);
+    QPainterPath path;
+    path.moveTo(r.left(), r.bottom());
+    path.lineTo(r.left(), r.top() + radius);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
+    path.lineTo(r.right() - radius, r.top());
+    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(r.right(), r.bottom());
+    path.closeSubpath();
+    return path;
+}
+
+void TabBarView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::tabStripSurface().current());
+    if (m_opensOntoEditor)
+        drawBottomHairline(painter);
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (i != m_selectedIndex)
+            drawTab(painter, i);
+    }
+    if (m_selectedIndex >= 0 && m_selectedIndex < m_items.size())
+        drawTab(painter, m_selectedIndex);
+    if (!m_opensOntoEditor)
+        drawBottomHairline(painter);
+}
+
+void TabBarView::drawBottomHairline(QPainter& painter)
+{
+    const double ratio = devicePixelRatioF();
+    const double t = ratio > 0 ? 1.0 / ratio : 0.5;
+    const QColor color = Theme::separatorPair().chosen(Appearance::increaseContrast()).current();
+    const double y = height() - t;
+    if (m_isPaneFocused && m_opensOntoEditor && m_selectedIndex >= 0 && m_selectedIndex < m_items.size()) {
+        const QRectF active = tabRect(m_selectedIndex);
+        painter.fillRect(QRectF(0, y, std::max(0.0, active.left()), t), color);
+        painter.fillRect(QRectF(active.right(), y, std::max(0.0, width() - active.right()), t), color);
+    } else {
+        painter.fillRect(QRectF(0, y, width(), t), color);
+    }
+}
+
+void TabBarView::drawTab(QPainter& painter, int i)
+{
+    const QRectF r = tabRect(i);
+    const Item& item = m_items[i];
+    const bool active = i == m_selectedIndex;
+    const bool focusedActive = active && m_isPaneFocused;
+    const bool hovered = m_hoveredIndex == i;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    if (focusedActive)
+        painter.fillPath(tabShape(r), Theme::editorSurface().current());
+    else if (hovered)
+        painter.fillPath(tabShape(r), Theme::hoverFill().current());
+
+    const bool nextIsFocusedActive = i + 1 == m_selectedIndex && m_isPaneFocused;
+    if (!focusedActive && !nextIsFocusedActive && i != m_items.size() - 1) {
+        const QColor separator = Theme::subtleSeparatorPair().chosen(Appearance::increaseContrast()).current();
+        painter.fillRect(QRectF(r.right(), r.top() + pad(7), 1.0, r.height() - pad(14)), separator);
+    }
+
+    QColor titleColor;
+    if (focusedActive)
+        titleColor = Theme::labelColor().current();
+    else if (active)
+        titleColor = Theme::systemSecondaryLabel().current();
+    else
+        titleColor = Theme::systemTertiaryLabel().current();
+    const QFont font = titleFont(focusedActive);
+
+    const QRectF box = accessoryBox(i);
+    const bool reserved = item.isDirty || hovered || focusedActive;
+    double titleWidth = reserved ? (box.left() - r.left()) - pad(14) : r.width() - pad(19);
+    double titleX = r.left() + pad(11);
+    if (item.isPinned) {
+        titleX += pad(13);
+        titleWidth = std::max(0.0, titleWidth - pad(13));
+    }
+    const QFontMetricsF metrics(font);
+    const double titleHeight = std::ceil(metrics.ascent() + metrics.descent());
+    const QRectF titleRect(titleX, r.center().y() - titleHeight / 2, std::max(0.0, titleWidth), titleHeight);
+
+    if (item.isPinned) {
+        const double side = pad(9);
+        SystemSymbols::draw(painter, QStringLiteral("pin"),
+                            QRectF(r.left() + pad(11), r.center().y() - side / 2, side, side), titleColor);
+    }
+
+    painter.setFont(font);
+    painter.setPen(titleColor);
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(item.title, Qt::ElideRight, titleRect.width()));
+
+    switch (accessoryMark(i)) {
+    case AccessoryMark::closeBox:
+        drawCloseBox(painter, box, hovered && m_hoveredClose);
+        break;
+    case AccessoryMark::dirtyDot: {
+        const double d = pad(6);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(item.isMissingOnDisk ? Theme::warningMark().current() : accentColor());
+        painter.drawEllipse(QRectF(box.center().x() - d / 2, box.center().y() - d / 2, d, d));
+        break;
+    }
+    case AccessoryMark::missingMark:
+        drawMissingMark(painter, box, Theme::warningMark().current());
+        break;
+    case AccessoryMark::none:
+        break;
+    }
+    painter.restore();
+}
+
+void TabBarView::drawCloseBox(QPainter& painter, const QRectF& box, bool highlighted)
+{
+    QColor color = Theme::systemSecondaryLabel().current();
+    if (highlighted) {
+        QPainterPath path;
+        path.addRoundedRect(box, pad(4), pad(4));
+        painter.fillPath(path, Theme::hoverFill().current());
+        color = Theme::labelColor().current();
+    }
+    const double d = pad(5);
+    painter.setPen(QPen(color, 1.3, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(box.left() + d, box.top() + d), QPointF(box.right() - d, box.bottom() - d));
+    painter.drawLine(QPointF(box.right() - d, box.top() + d), QPointF(box.left() + d, box.bottom() - d));
+}
+
+void TabBarView::drawMissingMark(QPainter& painter, const QRectF& box, const QColor& color)
+{
+    const double w = pad(8), h = pad(7);
+    const QRectF t(box.center().x() - w / 2, box.center().y() - h / 2, w, h);
+    QPainterPath path;
+    path.moveTo(t.center().x(), t.top());
+    path.lineTo(t.right(), t.bottom());
+    path.lineTo(t.left(), t.bottom());
+    path.closeSubpath();
+    painter.fillPath(path, color);
+}
+
+std::optional<int> TabBarView::tabAt(const QPointF& point)
+{
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (tabRect(i).contains(point))
+            return i;
+    }
+    return std::nullopt;
+}
+
+void TabBarView::updateHover(const QPointF& point)
+{
+    const std::optional<int> index = tabAt(point);
+    const bool close = index && accessoryBox(*index).contains(point);
+    if (index != m_hoveredIndex || close != m_hoveredClose) {
+        m_hoveredIndex = index;
+        m_hoveredClose = close;
+        update();
+    }
+}
+
+void TabBarView::clearHover()
+{
+    if (m_hoveredIndex || m_hoveredClose) {
+        m_hoveredIndex.reset();
+        m_hoveredClose = false;
+        update();
+    }
+}
+
+QString TabBarView::accessibilityDescription(const Item& item)
+{
+    QStringList parts{item.title};
+    if (item.isPinned)
+        parts << QStringLiteral("pinned");
+    if (item.isMissingOnDisk)
+        parts << QStringLiteral("missing on disk");
+    if (item.isDirty)
+        parts << QStringLiteral("unsaved changes");
+    return parts.join(QStringLiteral(", "));
+}
+
+// A click on a tab's close box closes it; a single click elsewhere on a tab
+// selects it; a double click on the empty bar opens a new tab, any other
+// click there reports the bar clicked.
+void TabBarView::click(const QPointF& point, int clickCount)
+{
+    if (const std::optional<int> index = tabAt(point)) {
+        if (accessoryBox(*index).contains(point)) {
+            if (onClose)
+                onClose(*index);
+        } else if (clickCount == 1 && onSelect) {
+            onSelect(*index);
+        }
+        return;
+    }
+    if (clickCount == 2) {
+        if (onNewTab)
+            onNewTab();
+    } else if (onBarClicked) {
+        onBarClicked();
+    }
+}
+
+void TabBarView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        click(event->position(), 1);
+    } else if (event->button() == Qt::MiddleButton) {
+        if (const std::optional<int> index = tabAt(event->position()); index && onClose)
+            onClose(*index);
+    }
+    event->accept();
+}
+
+void TabBarView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        click(event->position(), 2);
+    event->accept();
+}
+
+void TabBarView::mouseMoveEvent(QMouseEvent* event)
+{
+    updateHover(event->position());
+    QWidget::mouseMoveEvent(event);
+}
+
+void TabBarView::leaveEvent(QEvent* event)
+{
+    clearHover();
+    QWidget::leaveEvent(event);
+}
+
+bool TabBarView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        for (const auto& [rect, text] : std::as_const(m_toolTips)) {
+            if (rect.contains(help->pos())) {
+                QToolTip::showText(help->globalPos(), text, this, rect.toRect());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TabBarView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+        update();
+}
+
+} // namespace morwick

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "window/TabStripLayout.h"
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QPainterPath;
+
+namespace morwick {
+
+class ChromeButton;
+
+// The strip across the top of an editor pane: one tab per document of the
+// pane, the active one marked, unsaved, missing and pinned files marked, and
+// the new-tab, split-right and split-down buttons at its right end. It owns
+// no documents: the pane writes `items` and `selectedIndex` and hears every
+// user intention through the on… callbacks, each of which may be empty.
+//
+// Tab widths are measured only when the bar's width changed or the items
+// did; drawing, hover and hit tests read the cached frames.
+class TabBarView : public QWidget {
+    Q_OBJECT
+public:
+    // What the bar draws for one tab.
+    struct Item {
+        QString title;
+        bool isDirty = false;
+        std::optional<QString> toolTip;
+        bool isMissingOnDisk = false;
+        bool isPinned = false;
+        bool operator==(const Item&) const = default;
+    };
+
+    // What the accessory box at a tab's right end shows.
+    enum class AccessoryMark { none, closeBox, dirtyDot, missingMark };
+
+    explicit TabBarView(QWidget* parent = nullptr);
+    ~TabBarView() override;
+
+    const QList<Item>& items() const { return m_items; }
+    void setItems(const QList<Item>& items);
+    int selectedIndex() const { return m_selectedIndex; }
+    void setSelectedIndex(int index);
+    bool isPaneFocused() const { return m_isPaneFocused; }
+    void setPaneFocused(bool focused);
+    // Nothing lies between the bar and the editor below (no find bar).
+    bool opensOntoEditor() const { return m_opensOntoEditor; }
+    void setOpensOntoEditor(bool opens);
+    // Room kept free at the left end for the window's buttons.
+    double trafficLightInset() const { return m_trafficLightInset; }
+    void setTrafficLightInset(double inset);
+
+    std::function<void(int)> onSelect;
+    std::function<void(int)> onClose;
+    std::function<void()> onBarClicked;
+    std::function<void()> onNewTab;
+    std::function<void()> onSplitRight;
+    std::function<void()> onSplitDown;
+
+    // The drawn and hit-tested rectangle of tab `index`; empty outside the
+    // items.
+    QRectF tabRect(int index);
+    // The box at the right end of a tab that holds its close box, unsaved
+    // dot or missing mark.
+    QRectF accessoryBox(int index);
+    AccessoryMark accessoryMark(int index);
+    void rebuildTabLayoutIfNeeded();
+    const std::vector<TabStripLayout::Frame>& tabFrames() const { return m_tabFrames; }
+
+    // The tooltip rectangles, as the last layout registered them.
+    const QList<std::pair<QRectF, QString>>& toolTipRects() const { return m_toolTips; }
+    void rebuildToolTips();
+
+    std::optional<int> hoveredIndex() const { return m_hoveredIndex; }
+    bool hoveredClose() const { return m_hoveredClose; }
+    // Hover as the pointer at `point` (bar coordinates) makes it.
+    void updateHover(const QPointF& point);
+    void clearHover();
+
+    // The accessible label of a tab: its title, then "pinned", "missing on
+    // disk" and "unsaved changes" where they apply, joined with ", ".
+    static QString accessibilityDescription(const Item& item);
+
+    ChromeButton* newTabButton() const { return m_newTabButton; }
+    ChromeButton* splitRightButton() const { return m_splitRightButton; }
+    ChromeButton* splitDownButton() const { return m_splitDownButton; }
+
+    void applyChromeMetrics();
+    // The tab title font at the current interface scale.
+    static QFont titleFont(bool medium);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class TabBarAccessible;
+    void layoutButtons();
+    void invalidateTabLayout();
+    void drawTab(QPainter& painter, int index);
+    void drawBottomHairline(QPainter& painter);
+    void drawCloseBox(QPainter& painter, const QRectF& box, bool highlighted);
+    void drawMissingMark(QPainter& painter, const QRectF& box, const QColor& color);
+    static QPainterPath tabShape(const QRectF& r);
+    std::optional<int> tabAt(const QPointF& point);
+    void click(const QPointF& point, int clickCount);
+
+    QList<Item> m_items;
+    int m_selectedIndex = -1;
+    bool m_isPaneFocused = false;
+    bool m_opensOntoEditor = true;
+    ChromeButton* m_newTabButton = nullptr;
+    ChromeButton* m_splitRightButton = nullptr;
+    ChromeButton* m_splitDownButton = nullptr;
+    std::optional<int> m_hoveredIndex;
+    bool m_hoveredClose = false;
+    QList<std::pair<QRectF, QString>> m_toolTips;
+    double m_trafficLightInset = 0;
+    std::vector<TabStripLayout::Frame> m_tabFrames;
+    double m_tabLayoutWidth = -1;
+};
+
+} // namespace morwick

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <vector>
+
+namespace morwick {
+
+// The width rule of a pane's tabs: each tab wants the width of its title plus
+// its paddings and accessory box, kept between 64 and 300 points; when the
+// tabs do not fit in the bar they shrink in proportion (to no less than 28
+// points), and when even that does not fit they share the room equally.
+// Lengths are at the current interface scale. Stateless.
+namespace TabStripLayout {
+
+// The horizontal extent of one tab in the bar.
+struct Frame {
+    double x = 0;
+    double width = 0;
+    bool operator==(const Frame&) const = default;
+};
+
+// The natural width of a tab whose title measures `titleWidth`.
+double naturalWidth(double titleWidth);
+
+// The room the tabs may take in a bar of `barWidth`: the bar less the three
+// buttons at its right end, the window-button inset at its left and the
+// margins; never below 0.
+double room(double barWidth, double trafficLightInset);
+
+// Where the first tab starts.
+double leadingEdge(double trafficLightInset);
+
+// The frames of tabs of these natural widths, left to right.
+std::vector<Frame> frames(const std::vector<double>& naturalWidths, double barWidth, double trafficLightInset);
+
+} // namespace TabStripLayout
+
+} // namespace morwick

@@ -1,0 +1,225 @@
+#include "core/Document.h"
+#include "editor/EditorTextView.h"
+#include "platform/text/TextStorage.h"
+#include "support/Wait.h"
+#include "window/EditorColumnView.h"
+#include "window/MorwickWindowController.h"
+#include "window/PaneViewController.h"
+#include "window/StatusBarView.h"
+#include "window/TabBarView.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace morwick {
+namespace {
+
+std::shared_ptr<Document> untitled(const QString& text = {})
+{
+    auto document = std::make_shared<Document>();
+    if (!text.isEmpty())
+        document->textStorage()->replaceCharacters(Range(0, 0), text);
+    return document;
+}
+
+QStringList titles(const PaneViewController& pane)
+{
+    QStringList result;
+    for (const TabBarView::Item& item : pane.tabBar()->items())
+        result << item.title;
+    return result;
+}
+
+QList<Document*> documents(const PaneViewController& pane)
+{
+    QList<Document*> result;
+    for (const PaneViewController::Tab& tab : pane.tabs())
+        result << tab.document.get();
+    return result;
+}
+
+TEST(MorwickWindowController, NewWindowIsCentredWithItsSizeTitleAndLimits)
+{
+    MorwickWindowController controller(true);
+    QWidget* window = controller.window();
+    EXPECT_EQ(window->size(), QSize(1000, 700));
+    EXPECT_EQ(window->minimumSize(), QSize(400, 300));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("untitled"));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((window->geometry().center() - area.center()).manhattanLength(), 2);
+    EXPECT_FALSE(controller.isSidebarShown());
+    EXPECT_EQ(controller.editorColumn()->terminalPresentation(), TerminalPresentation::hidden);
+    ASSERT_EQ(controller.panes().size(), 1);
+    EXPECT_EQ(controller.focusedPane(), controller.panes().first());
+    EXPECT_EQ(controller.panes().first()->tabs().size(), 1);
+}
+
+TEST(MorwickWindowController, WindowWithoutTabsIsTitledMorwick)
+{
+    MorwickWindowController controller(false);
+    EXPECT_EQ(controller.window()->windowTitle(), QStringLiteral("Morwick"));
+    EXPECT_TRUE(controller.panes().first()->tabs().isEmpty());
+    EXPECT_EQ(controller.panes().first()->activeIndex(), -1);
+}
+
+struct OpenCase {
+    const char* name;
+    OpenPolicy policy;
+    bool activeIsDirty;
+    bool activate;
+    // Tab order after opening D into [A, B, C] with B active; then the
+    // active tab.
+    const char* order;
+    char active;
+};
+
+class PaneOpening : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(PaneOpening, PlacesTheNewTabAsThePolicySays)
+{
+    const OpenCase& c = GetParam();
+    MorwickWindowController controller(false);
+    PaneViewController* pane = controller.panes().first();
+    QHash<Document*, char> names;
+    for (char name : {'A', 'B', 'C'}) {
+        auto document = untitled();
+        names.insert(document.get(), name);
+        pane->open(document, nullptr, true, OpenPolicy::insertAfterActive);
+        if (name == 'C')
+            pane->selectTab(1);
+    }
+    pane->tabs()[1].document->setDirty(c.activeIsDirty);
+    auto d = untitled();
+    names.insert(d.get(), 'D');
+    pane->open(d, nullptr, c.activate, c.policy);
+
+    QString order;
+    for (Document* document : documents(*pane))
+        order += QLatin1Char(names.value(document));
+    EXPECT_EQ(order.toStdString(), std::string(c.order));
+    EXPECT_EQ(names.value(pane->activeDocument()), c.active);
+    EXPECT_EQ(pane->tabBar()->items().size(), pane->tabs().size());
+    EXPECT_EQ(pane->tabBar()->selectedIndex(), pane->activeIndex());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, PaneOpening,
+    ::testing::Values(OpenCase{"replace_clean_active_in_place", OpenPolicy::replaceCleanActive, false, true, "ADC", 'D'},
+                      OpenCase{"replace_keeps_dirty_active", OpenPolicy::replaceCleanActive, true, true, "ABDC", 'D'},
+                      OpenCase{"insert_after_active", OpenPolicy::insertAfterActive, false, true, "ABDC", 'D'},
+                      OpenCase{"insert_after_dirty_active", OpenPolicy::insertAfterActive, true, true, "ABDC", 'D'},
+                      OpenCase{"replace_without_activation_appends", OpenPolicy::replaceCleanActive, false, false,
+                               "ABCD", 'B'},
+                      OpenCase{"insert_without_activation_appends", OpenPolicy::insertAfterActive, false, false,
+                               "ABCD", 'B'}),
+    [](const ::testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
+
+TEST(PaneViewController, OpeningAShownDocumentSelectsItsTabWithoutASecond)
+{
+    MorwickWindowController controller(false);
+    PaneViewController* pane = controller.panes().first();
+    auto a = untitled(), b = untitled();
+    pane->open(a, nullptr, true, OpenPolicy::insertAfterActive);
+    pane->open(b, nullptr, true, OpenPolicy::insertAfterActive);
+    pane->open(a, nullptr, false, OpenPolicy::insertAfterActive);
+    EXPECT_EQ(pane->activeDocument(), b.get());
+    pane->open(a, nullptr, true, OpenPolicy::insertAfterActive);
+    EXPECT_EQ(pane->tabs().size(), 2);
+    EXPECT_EQ(pane->activeDocument(), a.get());
+}
+
+struct MoveCase {
+    const char* name;
+    int from;
+    int to;
+    const char* order;
+};
+
+class PaneMoving : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(PaneMoving, MovesByPositionsBeforeTheMoveAndKeepsTheActiveDocument)
+{
+    const MoveCase& c = GetParam();
+    MorwickWindowController controller(false);
+    PaneViewController* pane = controller.panes().first();
+    QHash<Document*, char> names;
+    for (char name : {'A', 'B', 'C'}) {
+        auto document = untitled(QString(QLatin1Char(name)));
+        names.insert(document.get(), name);
+        pane->open(document, nullptr, true, OpenPolicy::insertAfterActive);
+    }
+    pane->selectTab(0);
+    // Untitled tabs take their first lines as titles once the documents say so.
+    ASSERT_EVENTUALLY(titles(*pane).join(QString()) == QStringLiteral("ABC"));
+    Document* active = pane->activeDocument();
+    pane->moveTab(c.from, c.to);
+    QString order;
+    for (Document* document : documents(*pane))
+        order += QLatin1Char(names.value(document));
+    EXPECT_EQ(order.toStdString(), std::string(c.order));
+    EXPECT_EQ(pane->activeDocument(), active);
+    EXPECT_EQ(titles(*pane).join(QString()).toStdString(), std::string(c.order));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, PaneMoving,
+                         ::testing::Values(MoveCase{"first_to_end", 0, 3, "BCA"}, MoveCase{"first_to_one_unchanged", 0, 1, "ABC"},
+                                           MoveCase{"last_to_front", 2, 0, "CAB"},
+                                           MoveCase{"past_the_end_goes_last", 0, 9, "BCA"},
+                                           MoveCase{"source_out_of_range_ignored", 5, 0, "ABC"}),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+TEST(PaneViewController, ClosingTabsActivatesTheTabThatSlidesIn)
+{
+    MorwickWindowController controller(false);
+    PaneViewController* pane = controller.panes().first();
+    auto a = untitled(), b = untitled(), c = untitled();
+    for (const auto& document : {a, b, c})
+        pane->open(document, nullptr, true, OpenPolicy::insertAfterActive);
+    pane->selectTab(1);
+    pane->removeTab(1, false);
+    EXPECT_EQ(pane->activeDocument(), c.get());
+    pane->removeTab(0, false);
+    EXPECT_EQ(pane->activeIndex(), 0);
+    EXPECT_EQ(pane->activeDocument(), c.get());
+    pane->removeTab(0, false);
+    EXPECT_EQ(pane->activeIndex(), -1);
+    EXPECT_TRUE(pane->tabBar()->items().isEmpty());
+    EXPECT_EQ(pane->tabBar()->selectedIndex(), -1);
+}
+
+TEST(PaneViewController, EveryTabHasItsOwnViewOnTheSharedStorage)
+{
+    MorwickWindowController controller(false);
+    PaneViewController* first = controller.panes().first();
+    PaneViewController* second = controller.makePane();
+    auto document = untitled(QStringLiteral("shared"));
+    first->open(document, nullptr, true, OpenPolicy::insertAfterActive);
+    second->open(document, nullptr, true, OpenPolicy::insertAfterActive);
+    ASSERT_NE(first->tabs()[0].textView, second->tabs()[0].textView);
+    EXPECT_EQ(document->textViews().size(), 2);
+    first->removeTab(0, false);
+    EXPECT_EQ(document->textViews().size(), 1);
+}
+
+TEST(MorwickWindowController, DirtyDocumentShowsInTheTabBarAfterItsNotification)
+{
+    MorwickWindowController controller(false);
+    PaneViewController* pane = controller.panes().first();
+    auto document = untitled();
+    pane->open(document, nullptr, true, OpenPolicy::insertAfterActive);
+    EXPECT_FALSE(pane->tabBar()->items()[0].isDirty);
+    document->setDirty(true);
+    EXPECT_EVENTUALLY(pane->tabBar()->items()[0].isDirty);
+}
+
+TEST(MorwickWindowController, StatusBarShowsTheActiveDocumentsSyntax)
+{
+    MorwickWindowController controller(true);
+    EXPECT_EQ(controller.statusBar()->syntaxName(), std::optional<QString>(QStringLiteral("Plain Text")));
+    EXPECT_TRUE(controller.statusBar()->format().has_value());
+}
+
+} // namespace
+} // namespace morwick

@@ -1,0 +1,203 @@
+#include "core/AppSettings.h"
+#include "core/TextFormat.h"
+#include "support/Wait.h"
+#include "window/ChromeButton.h"
+#include "window/StatusBarView.h"
+#include "window/StatusTextButton.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+namespace morwick {
+namespace {
+
+class StatusBar : public ::testing::Test {
+protected:
+    StatusBar()
+    {
+        bar.resize(900, 26);
+        bar.show();
+    }
+    StatusBarView bar;
+};
+
+// Waits until the message is gone; returns how long that took.
+qint64 millisecondsUntilCleared(StatusBarView& bar, const QElapsedTimer& since)
+{
+    EXPECT_TRUE(test::waitUntil([&] { return bar.messageText().isEmpty(); }, 10000));
+    return since.elapsed();
+}
+
+TEST_F(StatusBar, MessageLastsItsDuration)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bar.showMessage(QStringLiteral("Nothing to reveal"), 1.5);
+    EXPECT_EQ(bar.messageText(), QStringLiteral("Nothing to reveal"));
+    EXPECT_EQ(bar.messageOpacity(), 1.0);
+    EXPECT_TRUE(bar.hasMessageTimer());
+    EXPECT_EQ(bar.lastMessageDuration(), 1.5);
+    EXPECT_GE(millisecondsUntilCleared(bar, clock), 1500);
+    EXPECT_EQ(bar.messageOpacity(), 0.0);
+    EXPECT_FALSE(bar.hasMessageTimer());
+}
+
+TEST_F(StatusBar, NewerMessageIsNotCutShortByTheOlderTimer)
+{
+    bar.showMessage(QStringLiteral("first"), 1.5);
+    QTest::qWait(1000);
+    QElapsedTimer clock;
+    clock.start();
+    bar.showMessage(QStringLiteral("second"), 1.5);
+    QTest::qWait(800); // past the end of the first message
+    EXPECT_EQ(bar.messageText(), QStringLiteral("second"));
+    EXPECT_EQ(bar.messageOpacity(), 1.0);
+    EXPECT_GE(millisecondsUntilCleared(bar, clock), 1500);
+}
+
+// The editor ends a chord hint with fadeOutMessage(); a timed message's timer
+// must die with it, or it would fade the next message early.
+TEST_F(StatusBar, FadingOutStopsThePendingTimer)
+{
+    bar.showMessage(QStringLiteral("first"), 1.5);
+    QTest::qWait(500);
+    bar.fadeOutMessage();
+    EXPECT_FALSE(bar.hasMessageTimer());
+    bar.showHint(QStringLiteral("Ctrl+K was pressed. Waiting for second key…"));
+    QTest::qWait(1500); // past the first message's end
+    EXPECT_EQ(bar.messageText(), QStringLiteral("Ctrl+K was pressed. Waiting for second key…"));
+    EXPECT_EQ(bar.messageOpacity(), 1.0);
+}
+
+TEST_F(StatusBar, HintStaysUntilFadedOut)
+{
+    const int generation = bar.messageGeneration();
+    bar.showHint(QStringLiteral("hint"));
+    EXPECT_FALSE(bar.hasMessageTimer());
+    EXPECT_EQ(bar.messageGeneration(), generation + 1);
+    QTest::qWait(100);
+    EXPECT_EQ(bar.messageText(), QStringLiteral("hint"));
+    bar.fadeOutMessage();
+    EXPECT_TRUE(bar.messageText().isEmpty());
+}
+
+TEST_F(StatusBar, CaretReadoutShowsHidesAndSkipsRepeats)
+{
+    bar.showCaret(QStringLiteral("Line 1, Column 1"));
+    EXPECT_TRUE(bar.isCaretShown());
+    const int layouts = bar.layoutCount();
+    bar.showCaret(QStringLiteral("Line 1, Column 1"));
+    EXPECT_EQ(bar.layoutCount(), layouts);
+    bar.showCaret(std::nullopt);
+    EXPECT_FALSE(bar.isCaretShown());
+    bar.showCaret(QString());
+    EXPECT_FALSE(bar.isCaretShown());
+}
+
+TEST_F(StatusBar, FileIndicatorsNameTheSyntaxAndFormat)
+{
+    bar.applyFileIndicators();
+    EXPECT_TRUE(bar.syntaxButton()->isHidden());
+    bar.setSyntaxName(QStringLiteral("Plain Text"));
+    bar.applyFileIndicators();
+    EXPECT_FALSE(bar.syntaxButton()->isHidden());
+    EXPECT_EQ(bar.syntaxButton()->text(), QStringLiteral("Plain Text"));
+    EXPECT_EQ(bar.syntaxButton()->toolTip(), QStringLiteral("Not highlighted — click to pick a language"));
+    EXPECT_EQ(bar.fileButton()->toolTip(), QStringLiteral("Click for indentation, wrap, and more"));
+    bar.setSyntaxName(QStringLiteral("Python"));
+    TextFormat format = TextFormat::defaultFormat();
+    format.lineEnding = TextFormat::LineEnding::crlf;
+    bar.setFormat(format);
+    bar.applyFileIndicators();
+    EXPECT_EQ(bar.syntaxButton()->toolTip(), QStringLiteral("Highlighted as Python — click to change"));
+    EXPECT_EQ(bar.fileButton()->toolTip(), QStringLiteral("Encoding — %1\nLine endings — CRLF\nClick for indentation, wrap, and more")
+                                               .arg(format.encodingName()));
+}
+
+TEST_F(StatusBar, VaultButtonShowsOnlyWhileTheSidebarIsHidden)
+{
+    bar.showFolder(QStringLiteral("Projects"), true, QStringLiteral("~/Projects"));
+    EXPECT_FALSE(bar.vaultButton()->isHidden());
+    EXPECT_EQ(bar.vaultButton()->text(), QStringLiteral("Vault: Projects"));
+    EXPECT_TRUE(bar.vaultButton()->toolTip().startsWith(QStringLiteral("Vault — ~/Projects\nSwitch vault (")));
+    bar.setSidebarVisible(true);
+    bar.applyFolderIndicator();
+    EXPECT_TRUE(bar.vaultButton()->isHidden());
+    bar.setSidebarVisible(false);
+    bar.showFolder(QStringLiteral("notes"), false, std::nullopt);
+    EXPECT_EQ(bar.vaultButton()->text(), QStringLiteral("notes"));
+    EXPECT_TRUE(bar.vaultButton()->toolTip().startsWith(QStringLiteral("Folder, not a vault — notes\n")));
+}
+
+TEST_F(StatusBar, SidebarSideMovesTheToggle)
+{
+    EXPECT_EQ(bar.sidebarButton()->geometry().left(), 6);
+    EXPECT_EQ(bar.sidebarButton()->symbolName(), QStringLiteral("sidebar.left"));
+    bar.moveSidebar(1);
+    EXPECT_EQ(AppSettings::sidebarSide(), AppSettings::SidebarSide::right);
+    EXPECT_EQ(bar.sidebarButton()->symbolName(), QStringLiteral("sidebar.right"));
+    EXPECT_EQ(bar.sidebarButton()->geometry().right() + 1, 900 - 6);
+    bar.menuNeedsUpdate(bar.sidebarMenu());
+    const QList<QAction*> actions = bar.sidebarMenu()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Show Sidebar"));
+    EXPECT_FALSE(actions[2]->isChecked());
+    EXPECT_TRUE(actions[3]->isChecked());
+}
+
+TEST_F(StatusBar, NarrowBarDropsTheCaretReadoutAndKeepsItsButtons)
+{
+    bar.setSyntaxName(QStringLiteral("Plain Text"));
+    bar.applyFileIndicators();
+    bar.showCaret(QStringLiteral("Line 10, Column 4"));
+    bar.resize(150, 26);
+    EXPECT_TRUE(bar.caretLabel()->geometry().isEmpty());
+    EXPECT_EQ(bar.shortcutsButton()->width(), 22);
+    EXPECT_EQ(bar.messageLabel()->width(), 0);
+}
+
+TEST_F(StatusBar, FileMenuHoldsTheFormatSubmenusAndToggles)
+{
+    std::unique_ptr<QMenu> menu(bar.makeFileMenu());
+    QStringList titles;
+    for (QAction* action : menu->actions())
+        titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(titles, (QStringList{"Indentation", "Line Endings", "-", "Save with Encoding", "Reopen with Encoding", "-",
+                                   "Markdown Preview", "Word Wrap", "Line Numbers"}));
+}
+
+TEST(ChromeButtonScale, SymbolFollowsTheInterfaceScale)
+{
+    ChromeButton button(QStringLiteral("plus"), QStringLiteral("New Tab"), 12);
+    EXPECT_EQ(button.imagePointSize(), 12);
+    AppSettings::setInterfaceScale(0.85);
+    button.applyChromeMetrics();
+    EXPECT_EQ(button.imagePointSize(), 10.25);
+    AppSettings::setInterfaceScale(1.6);
+    button.applyChromeMetrics();
+    EXPECT_EQ(button.imagePointSize(), 19.25);
+    const int builds = button.imageBuildCount();
+    button.setSymbol(QStringLiteral("plus"));
+    EXPECT_EQ(button.imageBuildCount(), builds);
+    button.setFillInsets(QSizeF(0, 4));
+    button.resize(26, 26);
+    EXPECT_EQ(button.focusRingMaskBounds(), QRectF(0, 4, 26, 18));
+    EXPECT_EQ(button.accessibleName(), QStringLiteral("New Tab"));
+}
+
+TEST(ChromeButtonScale, UnknownSymbolHasNoImageButStillClicks)
+{
+    ChromeButton button(QStringLiteral("no.such.symbol"), QStringLiteral("Odd"), 12);
+    EXPECT_FALSE(button.hasImage());
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    button.click();
+    EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
+} // namespace morwick
