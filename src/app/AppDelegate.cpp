@@ -11,6 +11,7 @@
 #include "core/LocalizedError.h"
 #include "core/RecentDocuments.h"
 #include "editor/EditorTextView.h"
+#include "platform/DefaultsStore.h"
 #include "platform/Prompter.h"
 #include "platform/Workspace.h"
 #include "platform/commands/CommandRouter.h"
@@ -268,8 +269,7 @@ AppDelegate::~AppDelegate()
     for (MorwickWindowController* controller : controllers) {
         if (controller->window())
             controller->window()->removeEventFilter(this);
-        delete controller->window();
-        delete controller;
+        delete controller; // and its window
     }
     if (g_mainMenu == m_mainMenu.get())
         g_mainMenu = nullptr;
@@ -297,10 +297,12 @@ int AppDelegate::main(int argc, char** argv)
         if (!argument.isEmpty())
             paths << OpenRouting::standardized(QDir::current().absoluteFilePath(argument));
     }
-    if (InstanceServer::forward(paths))
+    auto server = std::make_unique<InstanceServer>();
+    if (server->forwardOrListen(paths))
         return 0;
 
     AppDelegate delegate;
+    delegate.setInstanceServer(std::move(server));
     delegate.applicationWillFinishLaunching();
     // Files of the command line arrive before launching has finished, so
     // their windows stand in for the untitled one.
@@ -321,8 +323,20 @@ void AppDelegate::applicationWillFinishLaunching()
     m_hiddenKeys = std::make_unique<HiddenKeyEquivalents>([] { return AppDelegate::mainMenu(); });
     qApp->installEventFilter(m_hiddenKeys.get());
     observeLaunchNotifications();
+    startInstanceServer();
+}
 
-    m_instanceServer = std::make_unique<InstanceServer>();
+void AppDelegate::setInstanceServer(std::unique_ptr<InstanceServer> server)
+{
+    m_instanceServer = std::move(server);
+}
+
+void AppDelegate::startInstanceServer()
+{
+    if (!m_instanceServer) {
+        m_instanceServer = std::make_unique<InstanceServer>();
+        m_instanceServer->listen();
+    }
     m_instanceServer->onOpen = [this](const QStringList& paths) {
         if (paths.isEmpty())
             applicationShouldHandleReopen(false);
@@ -343,7 +357,6 @@ void AppDelegate::applicationWillFinishLaunching()
         }
         return lines;
     };
-    m_instanceServer->listen();
 }
 
 void AppDelegate::observeLaunchNotifications()
@@ -373,13 +386,30 @@ void AppDelegate::observeLaunchNotifications()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // The saved session is restored here (before the untitled window) once
-    // the session store exists.
+    // Hand-over: with an empty window list the saved session is restored
+    // here (restoreSession) before the untitled window is considered.
     if (m_windowControllers.isEmpty())
         makeWindow(true);
-    // Autosave observers, the vault folder icon, the launch ping and event,
-    // and the update service start here once they exist; none sends
-    // anything yet.
+    // Hand-over: the autosave observers (watchForSessionChanges) and the
+    // vault folder icon (ShelfIcon::applySoon) start here.
+    startPing();
+    if (DefaultsStore::hostsTests())
+        return;
+    recordLaunchEvent();
+    // Hand-over: the update service (UpdaterService) is made here.
+}
+
+void AppDelegate::startPing()
+{
+    // Hand-over: the web service's ping task (WebAPI::ping) starts here; until
+    // the web API client exists nothing is sent.
+}
+
+void AppDelegate::recordLaunchEvent()
+{
+    // Hand-over: the launch event (LaunchEvent::submission with the version
+    // text, then WebAPI::submitAppEvent) is sent here; until the web API
+    // client exists nothing is sent and "MorwickLastRunVersion" stays as it is.
 }
 
 // ---- Window list
@@ -436,12 +466,10 @@ void AppDelegate::windowControllerDidClose(MorwickWindowController* controller)
 {
     if (!m_windowControllers.removeAll(controller))
         return;
-    QPointer<QWidget> window = controller->window();
-    controller->deleteLater();
-    if (window) {
+    if (QWidget* window = controller->window())
         window->removeEventFilter(this);
-        window->deleteLater();
-    }
+    controller->deleteLater(); // and its window
+
 }
 
 MorwickWindowController* AppDelegate::keyWindowController() const

@@ -56,6 +56,9 @@ public:
     // The delegate of the running application, or null.
     static AppDelegate* shared();
 
+    // The server of open requests that main() started; without one, the
+    // delegate starts its own at launch.
+    void setInstanceServer(std::unique_ptr<InstanceServer> server);
     // Before the event loop: theme, main menu, observers, the instance
     // server.
     void applicationWillFinishLaunching();
@@ -146,6 +149,9 @@ private:
     void attachMenuBar(MorwickWindowController* controller);
     void watchWindowClose(MorwickWindowController* controller);
     void observeLaunchNotifications();
+    void startInstanceServer();
+    void startPing();
+    void recordLaunchEvent();
 
     QList<MorwickWindowController*> m_windowControllers; // owned
     QList<SessionRecord::Window> m_closedWindows;

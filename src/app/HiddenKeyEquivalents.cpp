@@ -64,6 +64,11 @@ bool HiddenKeyEquivalents::eventFilter(QObject* watched, QEvent* event)
     if (code == Qt::Key_unknown || code == 0 || code == Qt::Key_Shift || code == Qt::Key_Control
         || code == Qt::Key_Alt || code == Qt::Key_Meta)
         return false;
+    // Every alias has a function key or Ctrl, Alt or Meta: plain typing
+    // costs no menu walk.
+    const bool functionKey = code >= Qt::Key_F1 && code <= Qt::Key_F35;
+    if (!functionKey && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
     QMenu* menu = m_menu ? m_menu() : nullptr;
     if (!menu)
         return false;

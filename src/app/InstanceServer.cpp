@@ -81,14 +81,36 @@ QStringList InstanceServer::query()
     return ask(QJsonObject{{QStringLiteral("query"), QStringLiteral("windows")}}).value_or(QStringList());
 }
 
+bool InstanceServer::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+bool InstanceServer::forwardOrListen(const QStringList& paths)
+{
+    QLockFile lock(serverName() + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    const bool locked = lock.tryLock(15000);
+    if (forward(paths))
+        return true;
+    if (locked)
+        listenLocked();
+    return false;
+}
+
 bool InstanceServer::listen()
 {
     // Two processes starting at once must not both take the socket: the
     // check for a running instance and the listen happen under one lock.
     QLockFile lock(serverName() + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
+    lock.setStaleLockTime(30000);
     if (!lock.tryLock(5000))
         return false;
+    return listenLocked();
+}
+
+bool InstanceServer::listenLocked()
+{
     QLocalSocket probe;
     probe.connectToServer(serverName());
     if (probe.waitForConnected(200)) {

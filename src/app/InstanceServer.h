@@ -30,6 +30,11 @@ public:
     static QString serverName();
     // Hands `paths` to a running instance; false when none answers.
     static bool forward(const QStringList& paths);
+    // At start-up: hands `paths` to a running instance (true), or else
+    // listens as the running instance (false). Both happen under one lock,
+    // so that of two processes starting together exactly one listens.
+    bool forwardOrListen(const QStringList& paths);
+    bool isListening() const;
     // Asks a running instance what its windows show (tests); empty when
     // none answers.
     static QStringList query();
@@ -42,6 +47,7 @@ public:
 
 private:
     void serve(QLocalSocket* socket);
+    bool listenLocked();
 
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -432,3 +432,31 @@ TEST(MainMenu, VaultChangeWithoutInstalledMenuChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+void collectShortcuts(QMenu* menu, const QString& path, QHash<QString, QStringList>& owners)
+{
+    for (QAction* action : menu->actions()) {
+        if (QMenu* sub = action->menu()) {
+            collectShortcuts(sub, path + QLatin1Char('/') + AppDelegate::displayTitle(action), owners);
+            continue;
+        }
+        if (!action->shortcut().isEmpty())
+            owners[action->shortcut().toString(QKeySequence::PortableText)]
+                << path + QLatin1Char('/') + AppDelegate::displayTitle(action);
+    }
+}
+
+// Qt fires neither of two actions that share a shortcut.
+TEST(MainMenu, NoTwoItemsShareAShortcut)
+{
+    std::unique_ptr<QMenu> main = AppDelegate::defaultMainMenu();
+    QHash<QString, QStringList> owners;
+    collectShortcuts(main.get(), QString(), owners);
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << ": " << it.value().join(QStringLiteral(", ")).toStdString();
+    EXPECT_GT(owners.size(), 90);
+}
+
+} // namespace
