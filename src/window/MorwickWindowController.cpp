@@ -23,6 +23,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -142,6 +143,12 @@ void MorwickWindowController::buildWindow(bool openUntitled)
         if (self)
             self->editorColumn()->setTerminalVisible(false, true);
     };
+
+    // The column takes the window's size now (the sidebar starts collapsed),
+    // so the drawer height is limited by the real column and not by an
+    // empty one.
+    window->layout()->activate();
+    editorColumn()->resize(window->size());
 
     const double stored = Defaults::store().doubleValue(AppSettings::terminalDrawerHeightKey, 0);
     const double height = stored <= 0 ? TerminalSessionHelpers::defaultDrawerHeight()

@@ -103,6 +103,15 @@ void PaneViewController::loadView()
             self->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
     };
 
+    // Every edit of every storage passes here; one identity test decides.
+    NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, nullptr, this,
+                                         [this](const Notification& notification) {
+                                             const Document* active = activeDocument();
+                                             if (!active || notification.sender != active->textStorage())
+                                                 return;
+                                             if (m_windowController && m_windowController->focusedPane() == this)
+                                                 m_windowController->scheduleCaretUpdate();
+                                         });
     NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
                                          [this](const Notification&) { applyChromeMetrics(); });
 }

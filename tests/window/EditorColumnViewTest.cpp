@@ -1,6 +1,7 @@
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "support/Wait.h"
+#include "terminal/DrawerRevealAnimation.h"
 #include "terminal/TerminalResizeHandleView.h"
 #include "terminal/TerminalSessionHelpers.h"
 #include "window/DrawerHeightRule.h"
@@ -204,6 +205,39 @@ TEST_F(Column, EmptyOverlayHostLetsClicksThrough)
     EXPECT_TRUE(column.overlayHost()->catchesClicks());
     delete panel;
     EXPECT_FALSE(column.overlayHost()->catchesClicks());
+}
+
+} // namespace
+} // namespace morwick
+
+namespace morwick {
+namespace {
+
+TEST(DrawerSlide, StoppingFinishesExactlyOnce)
+{
+    DrawerRevealAnimation animation(5.0, QEasingCurve(QEasingCurve::InQuad));
+    int finishes = 0;
+    animation.onFinish = [&] { ++finishes; };
+    animation.start();
+    EXPECT_TRUE(animation.isRunning());
+    animation.stop();
+    animation.stop();
+    EXPECT_EQ(finishes, 1);
+    EXPECT_FALSE(animation.isRunning());
+}
+
+TEST(DrawerSlide, RunsToOneThenFinishesOnce)
+{
+    DrawerRevealAnimation animation(0.05, QEasingCurve(QEasingCurve::OutQuad));
+    double last = 0;
+    int finishes = 0;
+    animation.onFraction = [&](double v) { last = v; };
+    animation.onFinish = [&] { ++finishes; };
+    animation.start();
+    ASSERT_EVENTUALLY(finishes == 1);
+    EXPECT_EQ(last, 1.0);
+    animation.stop();
+    EXPECT_EQ(finishes, 1);
 }
 
 } // namespace

@@ -1,8 +1,16 @@
+#include "core/AppSettings.h"
+#include "core/Defaults.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
 #include "platform/text/TextStorage.h"
 #include "support/Wait.h"
+#include "sidebar/SidebarSplitView.h"
+#include "sidebar/SidebarViewController.h"
+#include "terminal/TerminalSessionHelpers.h"
+#include "window/ChromeButton.h"
+#include "window/DrawerHeightRule.h"
 #include "window/EditorColumnView.h"
+#include "window/FocusCatchingView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
@@ -11,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
+#include <QTest>
 
 namespace morwick {
 namespace {
@@ -220,6 +230,128 @@ TEST(MorwickWindowController, StatusBarShowsTheActiveDocumentsSyntax)
     EXPECT_EQ(controller.statusBar()->syntaxName(), std::optional<QString>(QStringLiteral("Plain Text")));
     EXPECT_TRUE(controller.statusBar()->format().has_value());
 }
+
+} // namespace
+} // namespace morwick
+
+namespace morwick {
+namespace {
+
+TEST(MorwickWindowController, ClickingIntoAPaneHandsItTheFocus)
+{
+    MorwickWindowController controller(true);
+    controller.window()->show();
+    PaneViewController* first = controller.panes().first();
+    PaneViewController* second = controller.makePane();
+    controller.rootContainer()->layout()->addWidget(second->view());
+    EXPECT_TRUE(first->tabBar()->isPaneFocused());
+    QTest::mouseClick(second->contentContainer(), Qt::LeftButton);
+    EXPECT_EQ(controller.focusedPane(), second);
+    EXPECT_TRUE(second->tabBar()->isPaneFocused());
+    EXPECT_FALSE(first->tabBar()->isPaneFocused());
+    EXPECT_EQ(controller.window()->windowTitle(), QStringLiteral("Morwick"));
+    QTest::mouseClick(first->tabBar(), Qt::LeftButton, {}, QPoint(600, 20));
+    EXPECT_EQ(controller.focusedPane(), first);
+    EXPECT_EQ(controller.window()->windowTitle(), QStringLiteral("untitled"));
+}
+
+TEST(MorwickWindowController, NewTabButtonOpensAnUntitledTabAfterTheActiveOne)
+{
+    MorwickWindowController controller(true);
+    PaneViewController* pane = controller.panes().first();
+    Document* first = pane->activeDocument();
+    pane->tabBar()->newTabButton()->click();
+    ASSERT_EQ(pane->tabs().size(), 2);
+    EXPECT_EQ(pane->tabs()[0].document.get(), first);
+    EXPECT_EQ(pane->activeIndex(), 1);
+}
+
+TEST(MorwickWindowController, CaretReadoutFollowsTheSelection)
+{
+    MorwickWindowController controller(false);
+    PaneViewController* pane = controller.panes().first();
+    pane->open(untitled(QStringLiteral("one\ntwo\n")), nullptr, true, OpenPolicy::insertAfterActive);
+    ASSERT_EVENTUALLY(controller.statusBar()->caretText() == QStringLiteral("Line 1, Column 1"));
+    pane->tabs()[0].textView->setSelectedRange(Range(5, 0));
+    EXPECT_EVENTUALLY(controller.statusBar()->caretText() == QStringLiteral("Line 2, Column 2"));
+    pane->removeTab(0, false);
+    EXPECT_EVENTUALLY(!controller.statusBar()->isCaretShown());
+}
+
+TEST(MorwickWindowController, EditsOfTheActiveDocumentRefreshTheReadout)
+{
+    MorwickWindowController controller(false);
+    PaneViewController* pane = controller.panes().first();
+    auto document = untitled(QStringLiteral("abc"));
+    pane->open(document, nullptr, true, OpenPolicy::insertAfterActive);
+    ASSERT_EVENTUALLY(controller.statusBar()->caretText() == QStringLiteral("Line 1, Column 1"));
+    pane->tabs()[0].textView->setSelectedRange(Range(3, 0));
+    ASSERT_EVENTUALLY(controller.statusBar()->caretText() == QStringLiteral("Line 1, Column 4"));
+    // An edit the view's selection does not see: only the storage reports it.
+    document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("\n\n"));
+    EXPECT_EVENTUALLY(controller.statusBar()->caretText().startsWith(QStringLiteral("Line 3")));
+}
+
+TEST(MorwickWindowController, DividerReleasedAtTheMinimumHidesTheSidebar)
+{
+    MorwickWindowController controller(false);
+    controller.window()->show();
+    SidebarSplitView* split = controller.sidebarSplitView();
+    QWidget* sidebar = controller.sidebar()->view();
+    sidebar->show();
+    split->setSizes({int(MorwickWindowController::sidebarMinimumThickness()) + 1, 700});
+    ASSERT_TRUE(controller.sidebarArrangedWidth().has_value());
+    split->onDividerDragEnded();
+    EXPECT_FALSE(controller.isSidebarShown());
+    EXPECT_FALSE(controller.statusBar()->isSidebarVisible());
+
+    sidebar->show();
+    split->setSizes({int(MorwickWindowController::sidebarMinimumThickness()) + 2, 700});
+    split->onDividerDragEnded(); // two points away keeps it
+    EXPECT_TRUE(controller.sidebarArrangedWidth().has_value());
+}
+
+TEST(MorwickWindowController, SidebarSideSettingMovesTheSidebar)
+{
+    MorwickWindowController controller(false);
+    SidebarSplitView* split = controller.sidebarSplitView();
+    EXPECT_EQ(split->widget(0), controller.sidebar()->view());
+    AppSettings::setSidebarSide(AppSettings::SidebarSide::right);
+    EXPECT_EQ(split->widget(0), static_cast<QWidget*>(controller.editorColumn()));
+    EXPECT_EQ(split->widget(1), controller.sidebar()->view());
+    EXPECT_FALSE(controller.isSidebarShown());
+}
+
+struct StoredHeightCase {
+    const char* name;
+    double stored;
+    const char* expected; // "default", "minimum" or a number
+};
+
+class StoredDrawerHeight : public ::testing::TestWithParam<StoredHeightCase> {};
+
+// In a 700-point window the column limits the drawer to 700 − 26 − 120.
+TEST_P(StoredDrawerHeight, StartsTheDrawerHiddenAtTheStoredHeight)
+{
+    const StoredHeightCase& c = GetParam();
+    Defaults::store().setDouble(AppSettings::terminalDrawerHeightKey, c.stored);
+    MorwickWindowController controller(false);
+    EditorColumnView* column = controller.editorColumn();
+    EXPECT_EQ(column->terminalPresentation(), TerminalPresentation::hidden);
+    const std::string expected = c.expected;
+    const double height = expected == "default"   ? TerminalSessionHelpers::defaultDrawerHeight()
+                          : expected == "minimum" ? TerminalSessionHelpers::minimumDrawerHeight()
+                                                  : std::stod(expected);
+    EXPECT_EQ(column->terminalHeight(), height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, StoredDrawerHeight,
+                         ::testing::Values(StoredHeightCase{"zero_gives_default", 0, "default"},
+                                           StoredHeightCase{"negative_gives_default", -3, "default"},
+                                           StoredHeightCase{"stored_value_kept", 400, "400"},
+                                           StoredHeightCase{"huge_is_limited_by_the_column", 5000, "554"},
+                                           StoredHeightCase{"tiny_gives_minimum", 10, "minimum"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace morwick

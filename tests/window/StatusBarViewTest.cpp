@@ -1,5 +1,7 @@
 #include "core/AppSettings.h"
 #include "core/TextFormat.h"
+#include "core/Theme.h"
+#include "platform/NotificationCenter.h"
 #include "support/Wait.h"
 #include "window/ChromeButton.h"
 #include "window/StatusBarView.h"
@@ -7,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -197,6 +201,56 @@ TEST(ChromeButtonScale, UnknownSymbolHasNoImageButStillClicks)
     QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
     button.click();
     EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
+} // namespace morwick
+
+namespace morwick {
+namespace {
+
+TEST(StatusBarUpdate, UpdateButtonShowsWhileAnUpdateWaits)
+{
+    StatusBarView bar;
+    EXPECT_TRUE(bar.updateButton()->isHidden());
+    std::optional<QString> pending;
+    StatusBarView::setPendingUpdateProvider([&] { return pending; });
+    pending = QStringLiteral("1.2");
+    NotificationCenter::shared().post(QStringLiteral("MorwickUpdateAvailabilityDidChange"));
+    EXPECT_EVENTUALLY(!bar.updateButton()->isHidden());
+    pending.reset();
+    NotificationCenter::shared().post(QStringLiteral("MorwickUpdateAvailabilityDidChange"));
+    EXPECT_EVENTUALLY(bar.updateButton()->isHidden());
+    StatusBarView::setPendingUpdateProvider({});
+}
+
+TEST(ChromeButtonHover, PointerTintsTheSymbolAndLeavingRestoresTheSecondaryTint)
+{
+    ChromeButton button(QStringLiteral("plus"), QStringLiteral("New Tab"), 12);
+    button.resize(26, 26);
+    button.show();
+    button.setContentTintColor(Theme::warningMark());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&button, &enter);
+    EXPECT_TRUE(button.isHovered());
+    EXPECT_EQ(button.contentTintColor(), Theme::labelColor());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    EXPECT_FALSE(button.isHovered());
+    EXPECT_EQ(button.contentTintColor(), Theme::systemSecondaryLabel());
+}
+
+TEST(ChromeButtonMenu, RightClickOpensTheMenu)
+{
+    ChromeButton button(QStringLiteral("sidebar.left"), QStringLiteral("Toggle Sidebar"), 12);
+    button.resize(26, 26);
+    button.show();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Show Sidebar"));
+    button.setMenu(&menu);
+    QTest::mouseClick(&button, Qt::RightButton);
+    EXPECT_EVENTUALLY(menu.isVisible());
+    menu.hide();
 }
 
 } // namespace
