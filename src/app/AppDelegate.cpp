@@ -18,6 +18,8 @@
 #include "platform/commands/MenuItem.h"
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultStore.h"
+#include "terminal/TerminalDrawerController.h"
+#include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 
@@ -736,8 +738,12 @@ void AppDelegate::changeFontSize(int delta)
 
 void AppDelegate::resetFontSize()
 {
-    // A shown terminal drawer with the focus resets the terminal font once
-    // the drawer has terminals.
+    MorwickWindowController* controller = keyWindowController();
+    if (controller && controller->editorColumn()->terminalPresentation() != TerminalPresentation::hidden
+        && controller->terminalDrawer() && controller->terminalDrawer()->containsFirstResponder()) {
+        AppSettings::setTerminalFontSize(13);
+        return;
+    }
     AppSettings::setFontSize(13);
 }
 

@@ -11,7 +11,9 @@
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "sidebar/SidebarViewController.h"
+#include "sidebar/VaultStore.h"
 #include "support/Wait.h"
+#include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 
@@ -180,6 +182,77 @@ TEST_F(Launched, ClosingTheWindowLeavesTheListAndTheApplicationRunning)
     EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
     EXPECT_EQ(delegate->windowControllers().size(), 1);
     EXPECT_EQ(documentsOf(only()).size(), 1);
+}
+
+TEST_F(Launched, ResetFontSizeWithTheTerminalShownButUnfocusedResetsTheEditorFont)
+{
+    only()->editorColumn()->setTerminalVisible(true, false);
+    ASSERT_NE(only()->editorColumn()->terminalPresentation(), TerminalPresentation::hidden);
+    AppSettings::setFontSize(20);
+    AppSettings::setTerminalFontSize(20);
+    MenuItem item(QString(), QStringLiteral("resetFontSize:"));
+    ASSERT_TRUE(CommandRouter::send(item.actionName(), &item, only()->window()));
+    EXPECT_EQ(AppSettings::fontSize(), 13);
+    EXPECT_EQ(AppSettings::terminalFontSize(), 20);
+}
+
+TEST_F(Launched, AddingAFolderAsVaultSwitchesTheKeyWindowToIt)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("journal"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Prompter::setScript([&folder](const std::shared_ptr<Prompter::Pending>& pending) {
+        EXPECT_EQ(pending->openPanel().selection, PanelSelection::Folders);
+        pending->choose({folder});
+    });
+    MenuItem add(QString(), QStringLiteral("addVault:"));
+    ASSERT_TRUE(CommandRouter::send(add.actionName(), &add, only()->window()));
+    ASSERT_EVENTUALLY(only()->sidebar()->rootFolder() == folder);
+    Prompter::setScript({});
+    EXPECT_EQ(Defaults::store().stringListValue(VaultStore::key), QStringList{folder});
+    EXPECT_EQ(delegate->windowControllers().size(), 1);
+
+    // The Vaults menu now lists it, checked for the window that shows it.
+    MenuItem* vault = nullptr;
+    for (QAction* action : AppDelegate::liveVaultsMenu()->actions()) {
+        if (auto* item = qobject_cast<MenuItem*>(action); item && item->actionName() == QLatin1String("openVault:"))
+            vault = item;
+    }
+    ASSERT_NE(vault, nullptr);
+    EXPECT_TRUE(delegate->validateMenuItem(vault));
+    EXPECT_TRUE(vault->isChecked());
+}
+
+TEST_F(Launched, WindowAndOpenRecentMenusListWhatIsOpenAndRecent)
+{
+    delegate->makeWindow(true)->window()->setWindowTitle(QStringLiteral("Second"));
+    QMenu* windows = AppDelegate::windowsMenu();
+    ASSERT_NE(windows, nullptr);
+    Q_EMIT windows->aboutToShow();
+    Q_EMIT windows->aboutToShow(); // entries are replaced, never doubled
+    QStringList titles;
+    for (QAction* action : windows->actions()) {
+        if (action->property("morwickWindowEntry").toBool() && !action->isSeparator())
+            titles << action->text();
+    }
+    EXPECT_EQ(titles, (QStringList{only()->window()->windowTitle(), QStringLiteral("Second")}));
+
+    RecentDocuments::note(QStringLiteral("/work/one.txt"));
+    QMenu* recent = nullptr;
+    for (QMenu* menu : AppDelegate::mainMenu()->findChildren<QMenu*>()) {
+        if (menu->title() == QLatin1String("Open Recent"))
+            recent = menu;
+    }
+    ASSERT_NE(recent, nullptr);
+    Q_EMIT recent->aboutToShow();
+    Q_EMIT recent->aboutToShow();
+    QStringList entries;
+    for (QAction* action : recent->actions())
+        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(entries, (QStringList{"one.txt", "-", "Clear Menu"}));
+    MenuItem* clear = findItem(recent, QStringLiteral("clearRecentDocuments:"));
+    ASSERT_TRUE(CommandRouter::send(clear->actionName(), clear, only()->window()));
+    EXPECT_TRUE(RecentDocuments::paths().isEmpty());
 }
 
 TEST(AppDelegateClosedWindows, NinthClosedWindowEvictsTheFirst)
