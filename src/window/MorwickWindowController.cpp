@@ -358,6 +358,10 @@ void MorwickWindowController::updateCaretReadout()
 }
 
 // ---- Commands
+//
+// The controller is its window's responder so that the walk reaches it; the
+// document, pane, sidebar and terminal commands join its table as they are
+// built. Until then it answers none and the walk goes on to the application.
 
 bool MorwickWindowController::respondsTo(const QString&) const
 {

@@ -112,7 +112,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    friend class TabBarAccessible;
     void layoutButtons();
     void invalidateTabLayout();
     void drawTab(QPainter& painter, int index);
