@@ -464,6 +464,11 @@ void AppDelegate::pushClosedWindow(const SessionRecord::Window& record)
         m_closedWindows.removeFirst();
 }
 
+void AppDelegate::setClosedWindows(const QList<SessionRecord::Window>& records)
+{
+    m_closedWindows = records.mid(std::max<qsizetype>(0, records.size() - closedWindowLimit));
+}
+
 void AppDelegate::windowControllerDidClose(MorwickWindowController* controller)
 {
     if (!m_windowControllers.removeAll(controller))

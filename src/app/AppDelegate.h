@@ -78,6 +78,8 @@ public:
     void windowControllerDidClose(MorwickWindowController* controller);
     // Pushes a closed window's record; the oldest falls off past eight.
     void pushClosedWindow(const SessionRecord::Window& record);
+    // The stack as a restored session had it (its last eight records).
+    void setClosedWindows(const QList<SessionRecord::Window>& records);
     // The key window's controller, else the last of the list, else null.
     MorwickWindowController* keyWindowController() const;
     // A Dock-style reopen request (a later `morwick` with no arguments):

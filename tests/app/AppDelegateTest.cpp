@@ -266,6 +266,12 @@ TEST(AppDelegateClosedWindows, NinthClosedWindowEvictsTheFirst)
     ASSERT_EQ(delegate.closedWindows().size(), AppDelegate::closedWindowLimit);
     EXPECT_EQ(delegate.closedWindows().front().folderPath, QStringLiteral("/work/2"));
     EXPECT_EQ(delegate.closedWindows().back().folderPath, QStringLiteral("/work/9"));
+
+    QList<SessionRecord::Window> restored(10);
+    restored.back().folderPath = QStringLiteral("/work/last");
+    delegate.setClosedWindows(restored);
+    EXPECT_EQ(delegate.closedWindows().size(), AppDelegate::closedWindowLimit);
+    EXPECT_EQ(delegate.closedWindows().back().folderPath, QStringLiteral("/work/last"));
 }
 
 // ---- Validation

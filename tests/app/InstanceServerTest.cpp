@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -98,6 +99,39 @@ TEST_F(TwoProcesses, SecondLaunchWithoutArgumentsOpensNoSecondProcess)
     ASSERT_TRUE(second.waitForFinished(60000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(InstanceServer::query(), one);
+}
+
+TEST(InstanceServer, TakesOnlyAbsolutePathsAndRefusesOtherRequests)
+{
+    InstanceServer server;
+    ASSERT_TRUE(server.listen());
+    EXPECT_TRUE(server.isListening());
+    std::optional<QStringList> opened;
+    server.onOpen = [&opened](const QStringList& paths) { opened = paths; };
+
+    QLocalSocket client;
+    client.connectToServer(InstanceServer::serverName());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write(R"({"open":["relative.txt","/work/./a/../b.txt",""]})" "\n");
+    ASSERT_EVENTUALLY(opened.has_value());
+    EXPECT_EQ(*opened, QStringList{QStringLiteral("/work/b.txt")});
+    ASSERT_EVENTUALLY(client.bytesAvailable() > 0);
+    EXPECT_EQ(client.readAll(), QByteArray("ok\n\n"));
+
+    QLocalSocket stranger;
+    stranger.connectToServer(InstanceServer::serverName());
+    ASSERT_TRUE(stranger.waitForConnected(5000));
+    stranger.write("{\"run\":\"rm -rf /\"}\n");
+    ASSERT_EVENTUALLY(stranger.state() == QLocalSocket::UnconnectedState);
+}
+
+TEST(InstanceServer, SecondServerOfTheSameUserDoesNotListen)
+{
+    InstanceServer first;
+    ASSERT_TRUE(first.listen());
+    InstanceServer second;
+    EXPECT_FALSE(second.listen());
+    EXPECT_TRUE(first.isListening());
 }
 
 } // namespace
