@@ -16,8 +16,8 @@ using namespace morwick::test;
 
 namespace {
 
-// Opens documents with four-space indentation and auto-pairing on; a row
-// with a file name opens a file of that name (its name gives the language).
+// Opens documents with four-space indentation; a row with a file name opens
+// a file of that name (its name gives the language).
 class LineCommandsView : public EditorViewTest {
 protected:
     void SetUp() override
