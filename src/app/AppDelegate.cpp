@@ -5,10 +5,8 @@
 #include "app/OpenRouting.h"
 #include "app/ShortcutOverrides.h"
 #include "core/AppSettings.h"
-#include "core/AssetFile.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
-#include "core/LocalizedError.h"
 #include "core/RecentDocuments.h"
 #include "editor/EditorTextView.h"
 #include "platform/DefaultsStore.h"
@@ -110,32 +108,9 @@ QPalette darkPalette()
     return p;
 }
 
-// The window's documents, each once, in pane and tab order.
-QList<Document*> documentsOf(const MorwickWindowController* controller)
-{
-    QList<Document*> documents;
-    for (const PaneViewController* pane : controller->panes()) {
-        for (const PaneViewController::Tab& tab : pane->tabs()) {
-            if (tab.document && !documents.contains(tab.document.get()))
-                documents << tab.document.get();
-        }
-    }
-    return documents;
-}
-
 std::optional<QString> folderOf(const MorwickWindowController* controller)
 {
     return controller->sidebar() ? controller->sidebar()->rootFolder() : std::nullopt;
-}
-
-bool isEmptyWindow(const MorwickWindowController* controller)
-{
-    if (folderOf(controller) || controller->panes().size() != 1)
-        return false;
-    const QList<Document*> documents = documentsOf(controller);
-    if (documents.isEmpty())
-        return true;
-    return documents.size() == 1 && !documents.front()->filePath() && !documents.front()->isDirty();
 }
 
 void bringToFront(MorwickWindowController* controller)
@@ -149,65 +124,16 @@ void bringToFront(MorwickWindowController* controller)
     }
 }
 
-// Shows a folder in the window. The window's own folder opening, with the
-// review of documents outside the new folder, takes this over when the
-// window controller has it; until then documents outside stay open.
-void showFolder(MorwickWindowController* controller, const QString& path)
-{
-    if (!controller->sidebar())
-        return;
-    controller->sidebar()->setRoot(OpenRouting::standardized(path));
-    controller->updateWindowTitle();
-}
-
-// Opens one file as a new tab after the active tab of the focused pane,
-// reusing a document this window already shows. A read failure becomes an
-// alert on the window.
-void openFile(MorwickWindowController* controller, const QString& file)
-{
-    const QString path = OpenRouting::standardized(file);
-    if (OpenRouting::isFolder(path)) {
-        showFolder(controller, path);
-        return;
-    }
-    PaneViewController* pane = controller->focusedPane();
-    if (!pane && !controller->panes().isEmpty())
-        pane = controller->panes().front();
-    if (!pane)
-        return;
-    std::shared_ptr<Document> document;
-    for (const PaneViewController* p : controller->panes()) {
-        for (const PaneViewController::Tab& tab : p->tabs()) {
-            if (tab.document && tab.document->filePath() == path)
-                document = tab.document;
-        }
-    }
-    if (!document) {
-        try {
-            if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(path))
-                document = Document::previewing(path, *kind);
-            else
-                document = Document::contentsOf(path);
-        } catch (const LocalizedError& error) {
-            AlertSpec alert;
-            alert.style = AlertStyle::Warning;
-            alert.messageText = error.errorDescription();
-            alert.informativeText = error.recoverySuggestion();
-            Prompter::showAlert(controller->window(), alert, [](const AlertAnswer&) {});
-            return;
-        }
-        RecentDocuments::note(document->filePath().value_or(path));
-    }
-    pane->open(document, nullptr, true, OpenPolicy::insertAfterActive);
-}
-
 class RoutedWindow final : public OpenRouting::Window {
 public:
     explicit RoutedWindow(MorwickWindowController* controller) : controller(controller) {}
     std::optional<QString> folder() const override { return folderOf(controller); }
-    bool isEmpty() const override { return isEmptyWindow(controller); }
-    void openFolder(const QString& path) override { showFolder(controller, path); }
-    void openFile(const QString& path) override { morwick::openFile(controller, path); }
+    bool isEmpty() const override { return controller->isEmpty(); }
+    void openFolder(const QString& path) override { controller->openFolder(path); }
+    void openFile(const QString& path) override
+    {
+        controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    }
     void makeKeyAndOrderFront() override { bringToFront(controller); }
 
     MorwickWindowController* const controller;
@@ -352,7 +278,7 @@ void AppDelegate::startInstanceServer()
         for (int i = 0; i < m_windowControllers.size(); ++i) {
             MorwickWindowController* controller = m_windowControllers[i];
             QStringList files;
-            for (Document* document : documentsOf(controller))
+            for (const std::shared_ptr<Document>& document : controller->allDocuments())
                 files << document->filePath().value_or(QStringLiteral("untitled"));
             lines << QStringLiteral("window ") + QString::number(i) + QStringLiteral(" folder=")
                     + folderOf(controller).value_or(QString()) + QStringLiteral(" files=") + files.join(QLatin1Char('|'));
@@ -451,7 +377,7 @@ void AppDelegate::noteWindowWillClose(MorwickWindowController* controller)
 {
     if (m_isTerminating || !AppSettings::restoresSession() || !AppSettings::keepsUnsavedChanges())
         return;
-    if (isEmptyWindow(controller))
+    if (controller->isEmpty())
         return;
     // The window's record is captured and pushed here (pushClosedWindow)
     // once window capture exists.
@@ -715,8 +641,12 @@ void AppDelegate::newWindow()
 
 void AppDelegate::newTab(QObject*)
 {
-    // A focused terminal drawer takes New Tab in its own window once the
-    // drawer has terminals; every other case is a new window.
+    MorwickWindowController* controller = MorwickWindowController::of(QApplication::activeWindow());
+    if (controller && controller->editorColumn()->terminalPresentation() != TerminalPresentation::hidden
+        && controller->terminalDrawer() && controller->terminalDrawer()->containsFirstResponder()) {
+        controller->newTab();
+        return;
+    }
     makeWindow(true);
 }
 

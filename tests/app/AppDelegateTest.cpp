@@ -461,6 +461,16 @@ TEST_F(Launched, HiddenAliasesFireThoughNotShown)
     EXPECT_EQ(AppSettings::fontSize(), 14);
 }
 
+TEST_F(Launched, MenuShortcutTypedInAWindowPerformsItsCommand)
+{
+    QWidget* window = only()->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(delegate->windowControllers().size(), 2);
+    EXPECT_EQ(documentsOf(delegate->windowControllers().back()).size(), 1);
+}
+
 TEST_F(Launched, QuitItemEndsTheEventLoop)
 {
     MenuItem* quit = findItem(AppDelegate::mainMenu(), QStringLiteral("terminate:"));
