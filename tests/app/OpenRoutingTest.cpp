@@ -115,8 +115,8 @@ TEST_P(OpenRoutingCases, SendEachItemToItsWindow)
     for (const char* folder : row.folders)
         ASSERT_TRUE(QDir().mkpath(expand(folder)));
     FakeHost host;
-    for (const char* spec : row.windows) {
-        const QString text = expand(spec);
+    for (const char* entry : row.windows) {
+        const QString text = expand(entry);
         const QString name = text.section(QLatin1Char('='), 0, 0);
         const QString folder = text.section(QLatin1Char('='), 1);
         if (folder == QLatin1String("*"))
