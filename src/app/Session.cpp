@@ -1,0 +1,138 @@
+#include "app/Session.h"
+
+#include "app/AppDelegate.h"
+#include "app/SessionGeometry.h"
+#include "app/SessionStore.h"
+#include "app/WindowSession.h"
+#include "core/AppSettings.h"
+#include "core/Document.h"
+#include "platform/DefaultsStore.h"
+#include "platform/NotificationCenter.h"
+#include "platform/text/TextStorage.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+namespace morwick::Session {
+
+namespace {
+
+// The countdown: one single-shot timer for the process and the source it
+// captures from when it runs out.
+struct PendingAutosave {
+    QPointer<QTimer> timer;
+    WindowControllerSource source;
+};
+
+PendingAutosave& pending()
+{
+    static PendingAutosave autosave;
+    return autosave;
+}
+
+QTimer* autosaveTimer()
+{
+    PendingAutosave& autosave = pending();
+    if (!autosave.timer) {
+        autosave.timer = new QTimer(QCoreApplication::instance());
+        autosave.timer->setSingleShot(true);
+        // A coarse timer may fire a little early; the countdown must not.
+        autosave.timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(autosave.timer, &QTimer::timeout, [] {
+            const WindowControllerSource source = pending().source;
+            capture(source ? source() : QList<MorwickWindowController*>());
+        });
+    }
+    return autosave.timer;
+}
+
+void cancelPendingCapture()
+{
+    PendingAutosave& autosave = pending();
+    if (autosave.timer)
+        autosave.timer->stop();
+    autosave.source = nullptr;
+}
+
+} // namespace
+
+void watchForChanges(QObject* context, WindowControllerSource windowControllers)
+{
+    if (DefaultsStore::hostsTests())
+        return;
+    const auto schedule = [windowControllers](const Notification&) { scheduleCapture(windowControllers); };
+    NotificationCenter& center = NotificationCenter::shared();
+    center.observe(TextStorage::DidProcessEditingNotification, nullptr, context, schedule);
+    center.observe(Document::didChangeNotification, nullptr, context, schedule);
+}
+
+void scheduleCapture(WindowControllerSource windowControllers)
+{
+    if (!AppSettings::restoresSession())
+        return;
+    QTimer* timer = autosaveTimer();
+    timer->stop();
+    pending().source = std::move(windowControllers);
+    timer->start(autosaveDelayMilliseconds);
+}
+
+bool hasPendingCapture()
+{
+    return pending().timer && pending().timer->isActive();
+}
+
+void capture(const QList<MorwickWindowController*>& windowControllers)
+{
+    cancelPendingCapture();
+    if (!AppSettings::restoresSession())
+        return;
+
+    WindowSession::DocumentIDs ids;
+    SessionStore::ScratchTexts scratch;
+    SessionRecord record;
+    for (MorwickWindowController* controller : windowControllers) {
+        if (!controller)
+            continue;
+        if (std::optional<SessionRecord::Window> window = WindowSession::captureSession(*controller, ids, scratch))
+            record.windows.append(*window);
+    }
+    // TODO: join every window's closed-tab list (and merge the texts they
+    // hold into `scratch`) once the window keeps its closed tabs.
+    if (const AppDelegate* delegate = AppDelegate::shared(); delegate && !delegate->closedWindows().isEmpty())
+        record.closedWindows = delegate->closedWindows();
+    SessionStore::save(record, scratch);
+}
+
+std::optional<SessionRecord> savedSession()
+{
+    if (!AppSettings::restoresSession())
+        return std::nullopt;
+    QFile file(SessionStore::sessionFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<SessionRecord> record = SessionRecord::decode(file.readAll());
+    if (!record || record->version != SessionRecord::currentVersion)
+        return std::nullopt;
+    const bool holdsClosedItems = (record->closedWindows && !record->closedWindows->isEmpty())
+        || (record->closedTabs && !record->closedTabs->isEmpty());
+    if (record->windows.isEmpty() && !holdsClosedItems)
+        return std::nullopt;
+    return record;
+}
+
+QRectF clampToVisibleScreen(const QRectF& frame)
+{
+    QList<QRectF> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(QRectF(screen->availableGeometry()));
+    std::optional<QRectF> mainArea;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        mainArea = QRectF(primary->availableGeometry());
+    return SessionGeometry::clampToVisibleArea(frame, areas, mainArea);
+}
+
+} // namespace morwick::Session

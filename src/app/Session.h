@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/SessionRecord.h"
+
+#include <QList>
+#include <QRectF>
+
+#include <functional>
+#include <optional>
+
+class QObject;
+
+namespace morwick {
+
+class MorwickWindowController;
+
+// Keeping the saved session in step with the windows: every edit and every
+// document change restarts one countdown of three seconds, and when it runs
+// out the whole session is captured from all windows and written through
+// the session store. Quitting captures at once. Also reads the saved session
+// back for the launch. Main thread only.
+namespace Session {
+
+inline constexpr int autosaveDelayMilliseconds = 3000;
+
+// Gives the window controllers to capture, in window-list order; called
+// when the countdown runs out, not when it starts.
+using WindowControllerSource = std::function<QList<MorwickWindowController*>()>;
+
+// Installs the observers that schedule the autosave on every text edit of
+// the process and every document change; they live as long as `context`.
+// Nothing is installed in a process that hosts unit tests.
+void watchForChanges(QObject* context, WindowControllerSource windowControllers);
+
+// (Re)starts the countdown; nothing while "MorwickRestoresSession" is off.
+void scheduleCapture(WindowControllerSource windowControllers);
+bool hasPendingCapture();
+
+// Withdraws the countdown, then, while "MorwickRestoresSession" is on,
+// captures every window, the closed tabs and the closed windows, and saves
+// them with the texts the session holds.
+void capture(const QList<MorwickWindowController*>& windowControllers);
+
+// The saved session worth restoring: version 1 with at least one window,
+// or, so that their texts are not swept by the next save, with closed
+// windows or closed tabs. None when session restore is off or the file is
+// missing or unreadable.
+std::optional<SessionRecord> savedSession();
+
+// Keeps a window frame (Qt coordinates) on a visible screen area: a frame
+// showing at least 120 × 40 points on some screen stays, any other is fitted
+// into the primary screen's area and centred there.
+QRectF clampToVisibleScreen(const QRectF& frame);
+
+} // namespace Session
+
+} // namespace morwick

@@ -1,0 +1,380 @@
+#include "app/WindowSession.h"
+
+#include "app/Session.h"
+#include "app/SessionGeometry.h"
+#include "core/AppSettings.h"
+#include "core/AssetFile.h"
+#include "core/Document.h"
+#include "editor/EditorScrollView.h"
+#include "editor/EditorTextView.h"
+#include "platform/text/TextStorage.h"
+#include "sidebar/SidebarViewController.h"
+#include "window/MorwickWindowController.h"
+#include "window/PaneViewController.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace morwick::WindowSession {
+
+namespace {
+
+using RestoredTabs = QHash<const PaneViewController*, QList<SessionRecord::Tab>>;
+
+QRectF primaryScreenGeometry()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? QRectF(screen->geometry()) : QRectF();
+}
+
+// The view at the root of the pane tree: the one widget in the root
+// container.
+QWidget* rootView(const MorwickWindowController& controller)
+{
+    QWidget* container = controller.rootContainer();
+    if (!container)
+        return nullptr;
+    if (const QLayout* layout = container->layout()) {
+        for (int i = 0; i < layout->count(); ++i) {
+            if (QWidget* widget = layout->itemAt(i)->widget())
+                return widget;
+        }
+        return nullptr;
+    }
+    return container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(0);
+}
+
+PaneViewController* paneOfView(const MorwickWindowController& controller, const QWidget* view)
+{
+    for (PaneViewController* pane : controller.panes()) {
+        if (pane->isViewLoaded() && pane->view() == view)
+            return pane;
+    }
+    return nullptr;
+}
+
+// Splits are the split views of the pane tree; "vertical" in the record
+// means side by side, which is Qt's horizontal orientation.
+bool isSideBySide(const QSplitter* split)
+{
+    return split->orientation() == Qt::Horizontal;
+}
+
+// ---- Capture
+
+class Capture {
+public:
+    Capture(const MorwickWindowController& controller, DocumentIDs& ids, SessionStore::ScratchTexts& scratch)
+        : m_controller(controller), m_ids(ids), m_scratch(scratch),
+          m_holdsTexts(AppSettings::restoresSession() && AppSettings::keepsUnsavedChanges())
+    {
+    }
+
+    std::optional<SessionRecord::Layout> layout(QWidget* view)
+    {
+        if (auto* split = qobject_cast<QSplitter*>(view)) {
+            SessionRecord::Split record;
+            record.isVertical = isSideBySide(split);
+            QList<double> lengths;
+            for (int i = 0; i < split->count(); ++i) {
+                QWidget* child = split->widget(i);
+                std::optional<SessionRecord::Layout> captured = layout(child);
+                if (!captured)
+                    return std::nullopt; // one child that cannot be captured drops its split
+                record.children.push_back(std::move(*captured));
+                lengths.append(record.isVertical ? child->width() : child->height());
+            }
+            if (record.children.empty())
+                return std::nullopt;
+            record.ratios = SessionGeometry::ratios(lengths);
+            return SessionRecord::Layout{std::move(record)};
+        }
+        const PaneViewController* pane = paneOfView(m_controller, view);
+        if (!pane)
+            return std::nullopt;
+        SessionRecord::Pane record;
+        for (const PaneViewController::Tab& tab : pane->tabs())
+            record.tabs.append(this->tab(tab));
+        record.activeIndex = pane->activeIndex();
+        return SessionRecord::Layout{std::move(record)};
+    }
+
+private:
+    SessionRecord::Tab tab(const PaneViewController::Tab& tab)
+    {
+        const Document* document = tab.document.get();
+        SessionRecord::Tab record;
+        auto id = m_ids.constFind(document);
+        if (id == m_ids.constEnd())
+            id = m_ids.insert(document, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+        record.documentID = *id;
+
+        const QString& text = document->textStorage()->string();
+        if (m_holdsTexts && (document->isDirty() || (!document->filePath() && !text.isEmpty()))) {
+            if (!m_scratch.contains(record.documentID))
+                m_scratch.insert(record.documentID, text);
+            record.scratchID = record.documentID;
+        }
+        if (tab.textView) {
+            const Range selection = tab.textView->selectedRange();
+            record.selectionLocation = selection.loc;
+            record.selectionLength = selection.len;
+        }
+        if (tab.scrollView) {
+            const QPointF origin = tab.scrollView->visibleOrigin();
+            record.scrollX = SessionGeometry::finiteOr(origin.x(), 0);
+            record.scrollY = SessionGeometry::finiteOr(origin.y(), 0);
+        }
+        record.path = document->filePath();
+        record.isPreviewing = tab.isPreviewing;
+        return record;
+    }
+
+    const MorwickWindowController& m_controller;
+    DocumentIDs& m_ids;
+    SessionStore::ScratchTexts& m_scratch;
+    const bool m_holdsTexts;
+};
+
+// The child index of each split from the root down to the focused pane.
+std::optional<QList<qint64>> focusedPanePath(const MorwickWindowController& controller, const QWidget* root)
+{
+    PaneViewController* focused = controller.focusedPane();
+    if (!focused || !focused->isViewLoaded())
+        return std::nullopt;
+    QList<qint64> path;
+    QWidget* current = focused->view();
+    while (current != root) {
+        auto* split = qobject_cast<QSplitter*>(current->parentWidget());
+        const int index = split ? split->indexOf(current) : -1;
+        if (index < 0)
+            return std::nullopt;
+        path.prepend(index);
+        current = split;
+    }
+    return path;
+}
+
+// ---- Restore
+
+std::shared_ptr<Document> document(const SessionRecord::Tab& tab, RestoredDocuments& documents)
+{
+    if (const auto found = documents.constFind(tab.documentID); found != documents.constEnd())
+        return *found;
+    const std::optional<QString> heldText = tab.scratchID ? SessionStore::readScratch(*tab.scratchID) : std::nullopt;
+    std::shared_ptr<Document> result;
+    if (tab.path) {
+        if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(*tab.path); kind && QFileInfo::exists(*tab.path))
+            result = Document::previewing(*tab.path, *kind);
+    }
+    if (!result) {
+        try {
+            result = Document::restoringFrom(tab.path, heldText);
+        } catch (...) {
+            return nullptr; // an unreadable file without a held text drops its tab
+        }
+    }
+    documents.insert(tab.documentID, result);
+    return result;
+}
+
+class Rebuild {
+public:
+    Rebuild(MorwickWindowController& controller, RestoredDocuments& documents)
+        : m_controller(controller), m_documents(documents), m_spare(controller.panes())
+    {
+    }
+
+    QWidget* build(const SessionRecord::Layout& layout)
+    {
+        if (const SessionRecord::Split* split = layout.split()) {
+            auto* view = new QSplitter(split->isVertical ? Qt::Horizontal : Qt::Vertical);
+            view->setHandleWidth(1);
+            view->setChildrenCollapsible(false);
+            for (const SessionRecord::Layout& child : split->children)
+                view->addWidget(build(child));
+            return view;
+        }
+        const SessionRecord::Pane& record = *layout.pane();
+        // A fresh window has one empty pane: it becomes the first leaf.
+        PaneViewController* pane = m_spare.isEmpty() ? m_controller.makePane() : m_spare.takeFirst();
+        QList<SessionRecord::Tab>& restored = opened[pane];
+        for (const SessionRecord::Tab& tab : record.tabs) {
+            const std::shared_ptr<Document> shown = document(tab, m_documents);
+            // A second record of a document this pane already shows adds no
+            // tab, so the restored records stay in step with the tabs.
+            if (!shown || pane->indexOf(shown.get()) >= 0)
+                continue;
+            pane->open(shown, nullptr, false, OpenPolicy::insertAfterActive);
+            restored.append(tab);
+        }
+        if (record.activeIndex >= 0 && record.activeIndex < record.tabs.size() && !restored.isEmpty()) {
+            const QString active = record.tabs.at(record.activeIndex).documentID;
+            for (int i = 0; i < restored.size(); ++i) {
+                if (restored.at(i).documentID == active) {
+                    pane->selectTab(i);
+                    break;
+                }
+            }
+        }
+        return pane->view();
+    }
+
+    RestoredTabs opened;
+
+private:
+    MorwickWindowController& m_controller;
+    RestoredDocuments& m_documents;
+    QList<PaneViewController*> m_spare;
+};
+
+void applyRatios(const SessionRecord::Layout& layout, QWidget* view)
+{
+    const SessionRecord::Split* record = layout.split();
+    auto* split = qobject_cast<QSplitter*>(view);
+    if (!record || !split)
+        return;
+    const int count = split->count();
+    if (count != int(record->children.size()) || count < 2)
+        return;
+    const double extent = isSideBySide(split) ? split->width() : split->height();
+    if (const std::optional<QList<int>> sizes = SessionGeometry::childSizes(record->ratios, count, extent, split->handleWidth()))
+        split->setSizes(*sizes);
+    for (int i = 0; i < count; ++i)
+        applyRatios(record->children[size_t(i)], split->widget(i));
+}
+
+void restoreTab(const SessionRecord::Tab& record, const PaneViewController::Tab& tab)
+{
+    if (tab.textView) {
+        const int length = int(tab.textView->string().size());
+        tab.textView->setSelectedRange(SessionGeometry::clampedSelection(record.selectionLocation, record.selectionLength, length));
+    }
+    // The scroll view holds the offsets within what its scrollers allow, so
+    // an offset past the end shows the last page.
+    if (tab.scrollView)
+        tab.scrollView->scrollToPoint(QPointF(record.scrollX, record.scrollY));
+}
+
+void applyViewState(const MorwickWindowController& controller, const SessionRecord::Layout& layout, QWidget* view,
+                    const RestoredTabs& opened)
+{
+    if (const SessionRecord::Split* record = layout.split()) {
+        auto* split = qobject_cast<QSplitter*>(view);
+        if (!split || split->count() != int(record->children.size()))
+            return;
+        for (int i = 0; i < split->count(); ++i)
+            applyViewState(controller, record->children[size_t(i)], split->widget(i), opened);
+        return;
+    }
+    const PaneViewController* pane = paneOfView(controller, view);
+    if (!pane || !opened.contains(pane))
+        return;
+    const QList<SessionRecord::Tab>& restored = opened.value(pane);
+    const QList<PaneViewController::Tab>& tabs = pane->tabs();
+    for (int i = 0; i < restored.size() && i < tabs.size(); ++i)
+        restoreTab(restored.at(i), tabs.at(i));
+    // TODO: bring back the active tab's rendered preview once panes can
+    // show previews.
+}
+
+PaneViewController* paneAtPath(const MorwickWindowController& controller, const QList<qint64>& path, QWidget* root)
+{
+    QWidget* current = root;
+    for (const qint64 index : path) {
+        auto* split = qobject_cast<QSplitter*>(current);
+        if (!split || index < 0 || index >= split->count())
+            return nullptr;
+        current = split->widget(int(index));
+    }
+    return paneOfView(controller, current);
+}
+
+} // namespace
+
+std::optional<SessionRecord::Window> captureSession(const MorwickWindowController& controller, DocumentIDs& ids,
+                                                    SessionStore::ScratchTexts& scratch)
+{
+    const QWidget* window = controller.window();
+    QWidget* root = rootView(controller);
+    if (!window || !root)
+        return std::nullopt;
+    std::optional<SessionRecord::Layout> layout = Capture(controller, ids, scratch).layout(root);
+    if (!layout)
+        return std::nullopt;
+
+    SessionRecord::Window record;
+    const SessionRecord::Rect frame = SessionGeometry::fromQtFrame(QRectF(window->geometry()), primaryScreenGeometry());
+    record.frame = {SessionGeometry::finiteOr(frame.x, 0), SessionGeometry::finiteOr(frame.y, 0),
+                    SessionGeometry::finiteOr(frame.width, 0), SessionGeometry::finiteOr(frame.height, 0)};
+    if (const SidebarViewController* sidebar = controller.sidebar())
+        record.folderPath = sidebar->rootFolder();
+    record.isSidebarVisible = controller.isSidebarShown();
+    const double minimum = MorwickWindowController::sidebarMinimumThickness();
+    record.sidebarWidth = SessionGeometry::finiteOr(controller.sidebarArrangedWidth().value_or(minimum), minimum);
+    record.layout = std::move(*layout);
+    record.focusedPanePath = focusedPanePath(controller, root).value_or(QList<qint64>());
+    return record;
+}
+
+void applySession(MorwickWindowController& controller, const SessionRecord::Window& record, RestoredDocuments& documents)
+{
+    if (QWidget* window = controller.window()) {
+        const QRectF frame = SessionGeometry::toQtFrame(record.frame, primaryScreenGeometry());
+        window->setGeometry(Session::clampToVisibleScreen(frame).toRect());
+    }
+    if (record.folderPath && QFileInfo(*record.folderPath).isDir() && controller.sidebar()) {
+        // TODO: open the folder through the window's folder operation (which
+        // also re-roots find in folder and shows the sidebar) once it exists.
+        controller.sidebar()->setRoot(*record.folderPath);
+    }
+
+    for (PaneViewController* pane : controller.panes())
+        pane->disposeAllTabs(false);
+    QWidget* container = controller.rootContainer();
+    QLayout* layout = container->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(container);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->setParent(nullptr); // a pane's view goes back to its pane
+        delete item;
+    }
+
+    Rebuild rebuild(controller, documents);
+    QWidget* root = rebuild.build(record.layout);
+    layout->addWidget(root);
+
+    // TODO: show or hide the sidebar and set its width from the record once
+    // the window offers its sidebar operations.
+
+    PaneViewController* focused = paneAtPath(controller, record.focusedPanePath, root);
+    if (!focused)
+        focused = controller.panes().value(0);
+    if (focused) {
+        controller.setFocusedPane(focused);
+        focused->focusEditor();
+    }
+
+    QPointer<MorwickWindowController> guard(&controller);
+    QPointer<QWidget> rootGuard(root);
+    const SessionRecord::Layout tree = record.layout;
+    const RestoredTabs opened = rebuild.opened;
+    QTimer::singleShot(0, &controller, [guard, rootGuard, tree, opened] {
+        if (!guard || !rootGuard)
+            return;
+        applyRatios(tree, rootGuard);
+        applyViewState(*guard, tree, rootGuard, opened);
+    });
+}
+
+} // namespace morwick::WindowSession

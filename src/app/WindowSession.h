@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/SessionRecord.h"
+#include "app/SessionStore.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace morwick {
+
+class Document;
+class MorwickWindowController;
+
+// One main window as a session record and back: its frame, folder, sidebar,
+// tree of split panes with their proportions, focused pane and every tab with
+// its document, selection, scroll offset and preview flag. Capture reads the
+// window and changes nothing but the two tables it is given; restore builds
+// the panes of a fresh window (made without an untitled tab, not yet shown).
+// Main thread only.
+namespace WindowSession {
+
+// Document -> its identifier in one capture, so every tab of a document, in
+// any pane of any window, carries the same one.
+using DocumentIDs = QHash<const Document*, QString>;
+// Identifier -> document made in one restore, so a document shown in
+// several tabs and windows is read once and shared.
+using RestoredDocuments = QHash<QString, std::shared_ptr<Document>>;
+
+// The window's record; none without a window or when its pane tree cannot be
+// captured. Texts the session holds go into `scratch` under the document's
+// identifier.
+std::optional<SessionRecord::Window> captureSession(const MorwickWindowController& controller, DocumentIDs& ids,
+                                                    SessionStore::ScratchTexts& scratch);
+
+// Rebuilds the window from a record. Qt lays out a hidden window only when
+// it is shown, so the divider proportions and the tabs' scroll offsets are
+// applied on the first event-loop turn after the caller shows the window.
+void applySession(MorwickWindowController& controller, const SessionRecord::Window& record,
+                  RestoredDocuments& documents);
+
+} // namespace WindowSession
+
+} // namespace morwick

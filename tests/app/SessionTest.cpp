@@ -1,0 +1,161 @@
+#include "app/Session.h"
+#include "app/SessionStore.h"
+#include "core/AppSettings.h"
+#include "core/Defaults.h"
+#include "core/Document.h"
+#include "platform/NotificationCenter.h"
+#include "platform/text/TextStorage.h"
+#include "support/Wait.h"
+#include "window/MorwickWindowController.h"
+#include "window/PaneViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <ostream>
+
+using namespace morwick;
+
+namespace {
+
+using Record = SessionRecord;
+
+QByteArray savedFile()
+{
+    QFile file(SessionStore::sessionFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeSessionFile(const QByteArray& json)
+{
+    QDir().mkpath(SessionStore::directory());
+    QFile file(SessionStore::sessionFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(json);
+}
+
+TEST(Session, ThreeEditsOneSecondApartSaveOnceThreeSecondsAfterTheLast)
+{
+    MorwickWindowController controller(true);
+    Document& document = *controller.panes().front()->tabs().front().document;
+    int captures = 0;
+    const Session::WindowControllerSource source = [&] {
+        ++captures;
+        return QList<MorwickWindowController*>{&controller};
+    };
+    QElapsedTimer sinceLastEdit;
+    for (int edit = 0; edit < 3; ++edit) {
+        if (edit > 0)
+            QTest::qWait(1000);
+        document.textStorage()->replaceCharacters(Range(document.textStorage()->length(), 0), QStringLiteral("x"));
+        Session::scheduleCapture(source);
+        sinceLastEdit.start();
+    }
+    EXPECT_TRUE(Session::hasPendingCapture());
+    ASSERT_EVENTUALLY(QFile::exists(SessionStore::sessionFilePath()));
+    EXPECT_GE(sinceLastEdit.elapsed(), Session::autosaveDelayMilliseconds);
+    EXPECT_EQ(captures, 1);
+    EXPECT_FALSE(Session::hasPendingCapture());
+
+    const std::optional<Record> saved = Record::decode(savedFile());
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->windows.size(), 1);
+    const Record::Tab& tab = saved->windows[0].layout.pane()->tabs[0];
+    EXPECT_EQ(SessionStore::readScratch(*tab.scratchID), QStringLiteral("xxx"));
+}
+
+TEST(Session, WithSessionRestoreOffNothingIsScheduledAndNothingWritten)
+{
+    Defaults::store().setBool(AppSettings::restoresSessionKey, false);
+    Session::scheduleCapture([] { return QList<MorwickWindowController*>(); });
+    EXPECT_FALSE(Session::hasPendingCapture());
+
+    Defaults::store().setBool(AppSettings::restoresSessionKey, true);
+    Session::scheduleCapture([] { return QList<MorwickWindowController*>(); });
+    ASSERT_TRUE(Session::hasPendingCapture());
+    // Turned off while counting down: quitting withdraws it and writes nothing.
+    Defaults::store().setBool(AppSettings::restoresSessionKey, false);
+    Session::capture({});
+    EXPECT_FALSE(Session::hasPendingCapture());
+    EXPECT_FALSE(QFile::exists(SessionStore::sessionFilePath()));
+}
+
+TEST(Session, NoObserverIsInstalledInAProcessThatHostsTests)
+{
+    QObject context;
+    const int edits = NotificationCenter::shared().observerCount(TextStorage::DidProcessEditingNotification);
+    const int changes = NotificationCenter::shared().observerCount(Document::didChangeNotification);
+    Session::watchForChanges(&context, [] { return QList<MorwickWindowController*>(); });
+    EXPECT_EQ(NotificationCenter::shared().observerCount(TextStorage::DidProcessEditingNotification), edits);
+    EXPECT_EQ(NotificationCenter::shared().observerCount(Document::didChangeNotification), changes);
+}
+
+TEST(Session, ACaptureWithNoWindowStillWritesTheFile)
+{
+    Session::capture({});
+    const QByteArray json = savedFile();
+    EXPECT_EQ(Record::decode(json), Record());
+    EXPECT_FALSE(json.contains("closedWindows"));
+    EXPECT_FALSE(json.contains("closedTabs"));
+}
+
+struct SavedRow {
+    const char* name;
+    QByteArray json;
+    bool restores;
+};
+
+std::ostream& operator<<(std::ostream& out, const SavedRow& row) { return out << row.name; }
+
+class SavedSession : public testing::TestWithParam<SavedRow> {};
+
+TEST_P(SavedSession, IsUsedOnlyWhenItHoldsSomethingToRestore)
+{
+    writeSessionFile(GetParam().json);
+    EXPECT_EQ(Session::savedSession().has_value(), GetParam().restores);
+}
+
+const QByteArray oneWindow = R"({"version": 1, "windows": [{"frame": {"x": 0, "y": 0, "width": 800, "height": 600},
+    "isSidebarVisible": false, "sidebarWidth": 200, "layout": {"pane": {"_0": {"tabs": [], "activeIndex": 0}}},
+    "focusedPanePath": []}]})";
+
+QByteArray withVersion(qint64 version)
+{
+    QByteArray json = oneWindow;
+    const QByteArray member = QByteArray("\"version\": ") + QByteArray::number(version);
+    return json.replace("\"version\": 1", member);
+}
+
+QByteArray closedWindowsOnly()
+{
+    QByteArray json = oneWindow;
+    return json.replace("\"windows\": [", "\"windows\": [], \"closedWindows\": [");
+}
+
+const QByteArray closedTabsOnly = R"({"version": 1, "windows": [], "closedTabs": [{"documentID": "T",
+    "scratchID": "T", "selectionLocation": 0, "selectionLength": 0, "scrollX": 0, "scrollY": 0, "isPreviewing": false}]})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Session, SavedSession,
+    testing::Values(SavedRow{"one_window", oneWindow, true}, SavedRow{"version_2", withVersion(2), false},
+                    SavedRow{"version_0", withVersion(0), false},
+                    SavedRow{"no_window_nothing_closed", R"({"version": 1, "windows": []})", false},
+                    // Quitting with no window open: the closed windows and tabs
+                    // must come back, or the next save would sweep their texts.
+                    SavedRow{"no_window_but_closed_windows", closedWindowsOnly(), true},
+                    SavedRow{"no_window_but_closed_tabs", closedTabsOnly, true},
+                    SavedRow{"not_json", "{", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Session, NoSavedSessionWithoutTheFileOrWithRestoreOff)
+{
+    EXPECT_EQ(Session::savedSession(), std::nullopt);
+    writeSessionFile(oneWindow);
+    Defaults::store().setBool(AppSettings::restoresSessionKey, false);
+    EXPECT_EQ(Session::savedSession(), std::nullopt);
+}
+
+} // namespace
