@@ -5,6 +5,7 @@
 #include "core/Theme.h"
 #include "editor/AutoPair.h"
 #include "editor/EditorScrollView.h"
+#include "editor/LineNumberRulerView.h"
 #include "editor/TextLines.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/text/LayoutManager.h"
@@ -109,6 +110,7 @@ EditorScrollView* EditorTextView::makeScrollView(EditorTextView* view)
     // belongs to the text view, which takes the keys and answers for focus.
     view->setFocusProxy(nullptr);
     scrollView->setFocusProxy(view);
+    scrollView->setVerticalRuler(new LineNumberRulerView(view, scrollView));
     view->applyWrapSetting();
     view->applyLineNumberSetting();
     return scrollView;
@@ -196,11 +198,9 @@ void EditorTextView::applyLineNumberSetting()
 
 void EditorTextView::refreshLineNumberRuler()
 {
-    // The gutter refreshes its own line table; until one is installed the
-    // scroll view shows none.
     if (TextScrollView* scrollView = enclosingScrollView()) {
-        if (RulerView* ruler = scrollView->verticalRuler())
-            ruler->update();
+        if (auto* gutter = qobject_cast<LineNumberRulerView*>(scrollView->verticalRuler()))
+            gutter->refresh();
     }
 }
 
@@ -252,6 +252,7 @@ bool EditorTextView::resignFirstResponder()
 {
     if (m_cursors && m_cursors->count() >= 2)
         m_cursors->setCursors({m_cursors->cursors().first()});
+    abandonChord();
     return TextView::resignFirstResponder();
 }
 
@@ -506,6 +507,9 @@ void EditorTextView::applyPlan(const EditPlan& plan)
 void EditorTextView::draw(QPainter* painter, const QRectF& rect)
 {
     TextView::draw(painter, rect);
+    drawIndentGuides(painter, rect);
+    drawWhitespaceMarkers(painter, rect);
+    drawFoldBadges(painter, rect);
     if (m_cursors)
         m_cursors->drawCarets(painter);
 }

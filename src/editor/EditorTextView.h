@@ -2,6 +2,7 @@
 
 #include "core/DocumentTextView.h"
 #include "core/IndentationStyle.h"
+#include "editor/ChordRecognizer.h"
 #include "editor/CommentSyntax.h"
 #include "editor/EditPlan.h"
 #include "editor/LineOperations.h"
@@ -22,6 +23,7 @@ namespace morwick {
 
 class Document;
 class EditorScrollView;
+class MenuItem;
 
 // The editing surface of one pane tab: a text view with its own layout
 // manager on the shared text storage of a document. It routes keystrokes and
@@ -61,6 +63,11 @@ public:
     // after every selection change.
     std::function<void()> onDidBecomeFocused;
     std::function<void()> onSelectionChange;
+    // Set by the pane: a two-stroke chord waits for its second stroke (the
+    // hint to show, with no expiry), and the wait has ended. The owner fades
+    // the hint only when no timed message is showing over it.
+    std::function<void(const QString& hint)> onChordPending;
+    std::function<void()> onChordEnded;
 
     MultiCursorController& cursors();
     const MultiCursorController& cursors() const;
@@ -151,6 +158,45 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
 
+    // ---- The editor's commands beside the text view's (EditorTextViewCommands.cpp)
+    bool respondsTo(const QString& action) const override;
+    void perform(const QString& action, QObject* sender) override;
+    bool validate(MenuItem* item) override;
+    // Whether the editor's commands are enabled; others go to the text view.
+    bool validateUserInterfaceItem(MenuItem* item);
+    QMenu* menu(QContextMenuEvent* event) override;
+    // Appends Sort Lines, Sort Lines (Case Sensitive) and Permute Lines to a
+    // menu; shared by the main menu's Edit section and the context menu.
+    static void addLineCommands(QMenu* menu);
+
+    // ---- Bookmarks of the document (EditorTextViewBookmarks.cpp)
+    void toggleBookmark();
+    void nextBookmark();
+    void previousBookmark();
+    void selectAllBookmarks();
+    void clearBookmarks();
+    // Tells a screen reader whether the line holding `offset` is bookmarked
+    // now; silent without one or outside a window.
+    void announceBookmark(int offset, Document* document);
+
+    // ---- Key chords (EditorTextViewChords.cpp)
+    bool performKeyEquivalent(QKeyEvent* event) override;
+    void keyDown(QKeyEvent* event) override;
+    const ChordRecognizer& chords() const { return m_chords; }
+
+    // ---- Indent guides, whitespace markers and fold badges, drawn over the
+    // text (EditorTextViewOverlays.cpp)
+    // The guide rectangles of the lines in a dirty rectangle (code files only).
+    QList<QRectF> indentGuideRects(const QRectF& rect);
+    void drawIndentGuides(QPainter* painter, const QRectF& rect);
+    // The "…" badge after the header of every fold that meets the rectangle:
+    // one per outermost fold, 6 points after its header's text.
+    QList<QRectF> foldBadgeRects(const QRectF& rect);
+    void drawFoldBadges(QPainter* painter, const QRectF& rect);
+    // The badge text's font: the interface font, 3 points below the editor
+    // font (at least 9), semibold.
+    static QFont foldBadgeFont(const QFont& editorFont);
+
     // The single-caret typing path: pairs, steps over or wraps.
     void insertPairing(const QString& text, Range replacementRange);
     // The typed text when auto-pairing may look at it.
@@ -186,6 +232,9 @@ private:
     bool pasteLineCopy();
     std::optional<QString> syntaxLanguage() const;
     void paintSyntaxTokens(const QList<SyntaxToken>& tokens);
+    bool consumeChordStroke(QKeyEvent* event);
+    void abandonChord();
+    void drawWhitespaceMarkers(QPainter* painter, const QRectF& rect);
 
     QPointer<Document> m_document;
     NotificationCenter::Token m_styleObserver = 0;
@@ -198,6 +247,7 @@ private:
     quint64 m_textGeneration = 0;
     // Counts colouring requests; only the latest one may paint.
     quint64 m_highlightRequest = 0;
+    ChordRecognizer m_chords;
 };
 
 } // namespace morwick

@@ -1,0 +1,96 @@
+// The editor view's commands on its document's bookmarks.
+#include "editor/EditorTextView.h"
+
+#include "core/Document.h"
+#include "core/LineIndex.h"
+#include "platform/Appearance.h"
+
+#include <QLabel>
+
+namespace morwick {
+
+namespace {
+
+// The child that carries the view's spoken announcements: an announcement
+// becomes its accessible name, so the view's own name and the window's stay
+// as they are. Made on first use.
+QWidget* announcer(EditorTextView* view)
+{
+    static const QString name = QStringLiteral("morwickBookmarkAnnouncer");
+    if (auto* existing = view->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
+        return existing;
+    auto* label = new QLabel(view);
+    label->setObjectName(name);
+    label->setGeometry(0, 0, 1, 1);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->show();
+    return label;
+}
+
+} // namespace
+
+void EditorTextView::toggleBookmark()
+{
+    Document* doc = document();
+    if (!doc)
+        return;
+    const int offset = selectedRange().loc;
+    doc->toggleBookmark(offset);
+    announceBookmark(offset, doc);
+}
+
+void EditorTextView::announceBookmark(int offset, Document* doc)
+{
+    if (!doc || !Appearance::assistiveTechnologyActive() || window() == this)
+        return;
+    const QString& text = string();
+    const qsizetype line = LineIndex::position(offset, text, LineIndex::starts(text)).line;
+    const std::vector<int>& marks = doc->bookmarks();
+    const bool marked = std::find(marks.begin(), marks.end(), doc->lineStart(offset)) != marks.end();
+    const QString message = (marked ? QStringLiteral("Bookmarked line ") : QStringLiteral("Bookmark removed from line "))
+        + QString::number(line);
+    Appearance::announce(announcer(this), message);
+}
+
+void EditorTextView::nextBookmark()
+{
+    Document* doc = document();
+    if (!doc)
+        return;
+    if (const auto target = doc->bookmarkAfter(selectedRange().loc)) {
+        setSelectedRange(Range(*target, 0));
+        centerRangeInViewport(Range(*target, 0));
+    }
+}
+
+void EditorTextView::previousBookmark()
+{
+    Document* doc = document();
+    if (!doc)
+        return;
+    if (const auto target = doc->bookmarkBefore(selectedRange().loc)) {
+        setSelectedRange(Range(*target, 0));
+        centerRangeInViewport(Range(*target, 0));
+    }
+}
+
+void EditorTextView::selectAllBookmarks()
+{
+    Document* doc = document();
+    if (!doc || doc->bookmarks().empty())
+        return;
+    QList<Range> carets;
+    carets.reserve(qsizetype(doc->bookmarks().size()));
+    for (int mark : doc->bookmarks())
+        carets.append(Range(mark, 0));
+    cursors().setRanges(carets);
+    scrollRangeToVisible(carets.first());
+}
+
+void EditorTextView::clearBookmarks()
+{
+    if (Document* doc = document())
+        doc->setBookmarks({});
+}
+
+} // namespace morwick

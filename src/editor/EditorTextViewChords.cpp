@@ -1,0 +1,84 @@
+// Two-stroke key chords of the editor view: Ctrl+K, then a second stroke.
+#include "editor/EditorTextView.h"
+
+#include "editor/KeyChords.h"
+
+#include <QKeyEvent>
+#include <QKeySequence>
+
+namespace morwick {
+
+namespace {
+
+// The stroke's key ignoring modifiers, lower-cased. With Ctrl held the event
+// carries a control character as its text, so letters and digits come from
+// the key code (which Caps Lock and Shift leave alone).
+ChordRecognizer::Stroke chordStroke(const QKeyEvent* event)
+{
+    const int key = event->key();
+    QString text;
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        text = QString(QChar(key)).toLower();
+    else if (event->text().size() == 1 && event->text().at(0).isPrint())
+        text = event->text().toLower();
+    else
+        text = QKeySequence(key).toString(QKeySequence::PortableText).toLower();
+    return {text, event->modifiers()};
+}
+
+} // namespace
+
+bool EditorTextView::performKeyEquivalent(QKeyEvent* event)
+{
+    if (consumeChordStroke(event))
+        return true;
+    return TextView::performKeyEquivalent(event);
+}
+
+void EditorTextView::keyDown(QKeyEvent* event)
+{
+    if (consumeChordStroke(event)) {
+        event->accept();
+        return;
+    }
+    TextView::keyDown(event);
+}
+
+bool EditorTextView::consumeChordStroke(QKeyEvent* event)
+{
+    if (ChordRecognizer::isModifierKey(event->key()))
+        return false;
+    const bool eligible = isEditable() && isFirstResponderOfWindow();
+    const ChordRecognizer::Outcome outcome = m_chords.consume(chordStroke(event), eligible);
+    switch (outcome.kind) {
+    case ChordRecognizer::Outcome::Kind::passed:
+        return false;
+    case ChordRecognizer::Outcome::Kind::armed:
+        if (onChordPending) {
+            const auto callback = onChordPending;
+            callback(KeyChords::pendingHint());
+        }
+        return true;
+    case ChordRecognizer::Outcome::Kind::finished:
+        if (onChordEnded) {
+            const auto callback = onChordEnded;
+            callback();
+        }
+        if (outcome.action)
+            perform(*outcome.action, this);
+        return true;
+    }
+    return false;
+}
+
+void EditorTextView::abandonChord()
+{
+    if (!m_chords.abandon())
+        return;
+    if (onChordEnded) {
+        const auto callback = onChordEnded;
+        callback();
+    }
+}
+
+} // namespace morwick

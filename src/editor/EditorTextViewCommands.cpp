@@ -1,0 +1,206 @@
+// The editor view's own commands: the action table that routes menu items and
+// chords to the view, the enabling rules, and the context menu.
+#include "editor/EditorTextView.h"
+
+#include "core/Document.h"
+#include "editor/CommentSyntax.h"
+#include "editor/TextLines.h"
+#include "editor/TextTransforms.h"
+#include "platform/commands/CommandRouter.h"
+#include "platform/commands/MenuItem.h"
+
+#include <QHash>
+#include <QMenu>
+#include <QSet>
+
+#include <algorithm>
+
+namespace morwick {
+
+namespace {
+
+using Command = void (EditorTextView::*)();
+
+// The bookmark commands by action name. The line commands and the caret
+// commands keep tables of their own; the text view's standard commands come last.
+const QHash<QString, Command>& commandTable()
+{
+    static const QHash<QString, Command> table{
+        {QStringLiteral("toggleBookmark:"), &EditorTextView::toggleBookmark},
+        {QStringLiteral("nextBookmark:"), &EditorTextView::nextBookmark},
+        {QStringLiteral("previousBookmark:"), &EditorTextView::previousBookmark},
+        {QStringLiteral("selectAllBookmarks:"), &EditorTextView::selectAllBookmarks},
+        {QStringLiteral("clearBookmarks:"), &EditorTextView::clearBookmarks},
+    };
+    return table;
+}
+
+QSet<QString> actionSet(std::initializer_list<const char*> names)
+{
+    QSet<QString> set;
+    for (const char* name : names)
+        set.insert(QString::fromLatin1(name));
+    return set;
+}
+
+const QSet<QString>& bookmarkActions()
+{
+    static const QSet<QString> set =
+        actionSet({"nextBookmark:", "previousBookmark:", "selectAllBookmarks:", "clearBookmarks:"});
+    return set;
+}
+
+const QSet<QString>& lineRearrangementActions()
+{
+    static const QSet<QString> set =
+        actionSet({"sortLines:", "sortLinesCaseSensitive:", "reverseLines:", "uniqueLines:", "shuffleLines:"});
+    return set;
+}
+
+const QSet<QString>& caseConversionActions()
+{
+    static const QSet<QString> set = actionSet({"convertToUpperCase:", "convertToLowerCase:", "convertToTitleCase:",
+                                                "swapCase:", "convertToLowerCamelCase:", "convertToUpperCamelCase:",
+                                                "convertToSnakeCase:", "convertToKebabCase:"});
+    return set;
+}
+
+const QSet<QString>& wordOrSelectionActions()
+{
+    static const QSet<QString> set = [] {
+        QSet<QString> s = caseConversionActions();
+        s.insert(QStringLiteral("addNextOccurrence:"));
+        s.insert(QStringLiteral("selectAllOccurrences:"));
+        return s;
+    }();
+    return set;
+}
+
+// Commands that need only an editable view.
+const QSet<QString>& editingActions()
+{
+    static const QSet<QString> set =
+        actionSet({"moveLinesUp:", "moveLinesDown:", "indentLines:", "outdentLines:", "duplicateLines:",
+                   "insertLineAfter:", "insertLineBefore:", "trimTrailingWhitespace:", "addCursorAbove:",
+                   "addCursorBelow:"});
+    return set;
+}
+
+bool anySelection(const QList<Range>& ranges)
+{
+    return std::any_of(ranges.begin(), ranges.end(), [](Range r) { return r.len > 0; });
+}
+
+// Whether a selection reaches past the end of its first line, line break
+// included: cut into one piece per line, it gives two pieces or more.
+bool spansTwoLinePieces(Range selection, const QString& text)
+{
+    if (selection.len <= 0)
+        return false;
+    const TextLines::Span first = TextLines::lineAt(text, selection.loc);
+    return first.end < selection.end();
+}
+
+MenuItem* addItem(QMenu* menu, const QString& title, const QString& action)
+{
+    auto* item = new MenuItem(title, action, menu);
+    item->setShortcut(QKeySequence());
+    menu->addAction(item);
+    return item;
+}
+
+} // namespace
+
+bool EditorTextView::respondsTo(const QString& action) const
+{
+    return commandTable().contains(action) || isLineCommand(action) || isCaretAction(action)
+        || TextView::respondsTo(action);
+}
+
+void EditorTextView::perform(const QString& action, QObject* sender)
+{
+    if (performLineCommand(action) || performCaretAction(action))
+        return;
+    const auto it = commandTable().constFind(action);
+    if (it == commandTable().constEnd()) {
+        TextView::perform(action, sender);
+        return;
+    }
+    (this->*it.value())();
+}
+
+bool EditorTextView::validate(MenuItem* item)
+{
+    return validateUserInterfaceItem(item);
+}
+
+bool EditorTextView::validateUserInterfaceItem(MenuItem* item)
+{
+    const QString action = item->actionName();
+    const QString& text = string();
+    if (action == QLatin1String("copy:"))
+        return isSelectable();
+    if (action == QLatin1String("cut:"))
+        return isEditable();
+    if (action == QLatin1String("foldAtCaret:") || action == QLatin1String("unfoldAtCaret:"))
+        return !text.isEmpty();
+    if (action == QLatin1String("unfoldAll:"))
+        return !foldedRanges().isEmpty();
+    if (action == QLatin1String("goToMatchingBracket:"))
+        return !text.isEmpty();
+    if (action == QLatin1String("toggleBookmark:"))
+        return document() != nullptr;
+    if (bookmarkActions().contains(action))
+        return document() && !document()->bookmarks().empty();
+    if (editingActions().contains(action))
+        return isEditable();
+    if (action == QLatin1String("toggleComment:") || action == QLatin1String("toggleBlockComment:")) {
+        const std::optional<QString> path = document() ? document()->filePath() : std::nullopt;
+        return isEditable() && CommentSyntax::tokens(path).has_value();
+    }
+    const QList<Range> ranges = cursors().allRanges();
+    if (lineRearrangementActions().contains(action))
+        return isEditable() && anySelection(ranges);
+    if (wordOrSelectionActions().contains(action)) {
+        if (!isEditable())
+            return false;
+        return anySelection(ranges) || std::any_of(ranges.begin(), ranges.end(), [&text](Range r) {
+                   const auto word = TextTransforms::wordRange(r.loc, text);
+                   return word && word->len > 0;
+               });
+    }
+    if (action == QLatin1String("splitSelectionIntoLines:"))
+        return std::any_of(ranges.begin(), ranges.end(),
+                           [&text](Range r) { return spansTwoLinePieces(r, text); });
+    return TextView::validate(item);
+}
+
+QMenu* EditorTextView::menu(QContextMenuEvent* event)
+{
+    QMenu* menu = TextView::menu(event);
+    if (!menu)
+        return nullptr;
+    for (QAction* action : menu->actions()) {
+        if (auto* item = qobject_cast<MenuItem*>(action); item && item->actionName() == QLatin1String("sortLines:"))
+            return menu;
+    }
+    menu->addSeparator();
+    addItem(menu, tr("Toggle Bookmark"), QStringLiteral("toggleBookmark:"));
+    menu->addSeparator();
+    addLineCommands(menu);
+    CommandRouter::attachValidation(menu);
+    return menu;
+}
+
+void EditorTextView::addLineCommands(QMenu* menu)
+{
+    addItem(menu, tr("Sort Lines"), QStringLiteral("sortLines:"));
+    addItem(menu, tr("Sort Lines (Case Sensitive)"), QStringLiteral("sortLinesCaseSensitive:"));
+    QMenu* permute = menu->addMenu(tr("Permute Lines"));
+    addItem(permute, tr("Reverse"), QStringLiteral("reverseLines:"));
+    addItem(permute, tr("Unique"), QStringLiteral("uniqueLines:"));
+    addItem(permute, tr("Shuffle"), QStringLiteral("shuffleLines:"));
+    CommandRouter::attachValidation(permute);
+}
+
+} // namespace morwick

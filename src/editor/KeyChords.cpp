@@ -1,0 +1,84 @@
+#include "editor/KeyChords.h"
+
+#include <QKeySequence>
+
+namespace morwick::KeyChords {
+
+namespace {
+
+// Between the two strokes of a chord: the platform writes sequences with a
+// blank between strokes ("Ctrl+K Ctrl+U"); macOS writes them together.
+#ifdef Q_OS_MACOS
+constexpr QStringView strokeSeparator = u"";
+#else
+constexpr QStringView strokeSeparator = u" ";
+#endif
+
+QString strokeText(const QString& key, Qt::KeyboardModifiers modifiers)
+{
+    return glyphs(modifiers) + key.toUpper();
+}
+
+} // namespace
+
+const QList<Binding>& bindings()
+{
+    static const QList<Binding> table = [] {
+        const Qt::KeyboardModifiers command = Qt::ControlModifier;
+        return QList<Binding>{
+            {QStringLiteral("u"), command, QStringLiteral("convertToUpperCase:")},
+            {QStringLiteral("l"), command, QStringLiteral("convertToLowerCase:")},
+            {QStringLiteral("t"), command, QStringLiteral("convertToTitleCase:")},
+            {QStringLiteral("w"), command, QStringLiteral("swapCase:")},
+            {QStringLiteral("c"), command, QStringLiteral("convertToLowerCamelCase:")},
+            {QStringLiteral("p"), command, QStringLiteral("convertToUpperCamelCase:")},
+            {QStringLiteral("s"), command, QStringLiteral("convertToSnakeCase:")},
+            {QStringLiteral("d"), command, QStringLiteral("convertToKebabCase:")},
+            {QStringLiteral("j"), command, QStringLiteral("unfoldAll:")},
+        };
+    }();
+    return table;
+}
+
+std::optional<Binding> binding(const QString& key, Qt::KeyboardModifiers modifiers)
+{
+    const QString lowered = key.toLower();
+    for (const Binding& b : bindings()) {
+        if (b.key == lowered && b.modifiers == modifiers)
+            return b;
+    }
+    return std::nullopt;
+}
+
+Qt::KeyboardModifiers strokeModifiers(Qt::KeyboardModifiers modifiers)
+{
+    return modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+QString glyphs(Qt::KeyboardModifiers modifiers)
+{
+    modifiers = strokeModifiers(modifiers);
+    if (!modifiers)
+        return {};
+    // The platform's own text of a chord, less its key: the modifiers in the
+    // platform's order and words.
+    const QString chord = QKeySequence(QKeyCombination(modifiers, Qt::Key_K)).toString(QKeySequence::NativeText);
+    return chord.endsWith(u'K') ? chord.chopped(1) : chord;
+}
+
+std::optional<QString> shortcutString(const QString& action)
+{
+    for (const Binding& b : bindings()) {
+        if (b.action == action)
+            return strokeText(QString(QChar(leaderKey)), leaderModifiers) + strokeSeparator
+                + strokeText(b.key, b.modifiers);
+    }
+    return std::nullopt;
+}
+
+QString pendingHint()
+{
+    return strokeText(QString(QChar(leaderKey)), leaderModifiers) + QStringLiteral("…");
+}
+
+} // namespace morwick::KeyChords

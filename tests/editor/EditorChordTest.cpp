@@ -1,0 +1,145 @@
+#include "EditorViewFixture.h"
+
+#include "platform/commands/CommandRouter.h"
+#include "platform/commands/MenuItem.h"
+#include "platform/commands/Responder.h"
+#include "support/Wait.h"
+
+#include <QLineEdit>
+
+using namespace morwick;
+using namespace morwick::test;
+
+namespace {
+
+// Stands in for the window controller: performs Save and counts it.
+class SavingController final : public Responder {
+public:
+    bool respondsTo(const QString& action) const override { return action == QLatin1String("saveDocument:"); }
+    void perform(const QString&, QObject*) override { ++saves; }
+    int saves = 0;
+};
+
+// A view whose window has a Save item on Ctrl+S, as the main menu has, and
+// whose owner records the chord hints.
+class EditorChords : public EditorViewTest {
+protected:
+    void openWithSaveItem(const QString& marked)
+    {
+        open(marked);
+        CommandRouter::setWindowResponder(window.get(), &controller);
+        save = new MenuItem(QStringLiteral("Save"), QStringLiteral("saveDocument:"), window.get());
+        save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        window->addAction(save);
+        view->onChordPending = [this](const QString& hint) { hints.append(hint); };
+        view->onChordEnded = [this] { hints.append(QStringLiteral("(ended)")); };
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            CommandRouter::setWindowResponder(window.get(), nullptr);
+    }
+
+    SavingController controller;
+    MenuItem* save = nullptr;
+    QStringList hints;
+};
+
+TEST_F(EditorChords, SaveShortcutWorksWithoutAChord)
+{
+    openWithSaveItem(QStringLiteral("ab|c"));
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(controller.saves, 1);
+}
+
+TEST_F(EditorChords, CommandKThenCommandUUpperCasesTheSelectionAndEndsTheHint)
+{
+    openWithSaveItem(QStringLiteral("one [two] three"));
+    press(Qt::Key_K, Qt::ControlModifier);
+    press(Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(marked(), QStringLiteral("one [TWO] three"));
+    EXPECT_EQ(hints, (QStringList{QStringLiteral("Ctrl+K…"), QStringLiteral("(ended)")}));
+    undo();
+    EXPECT_EQ(view->string(), QStringLiteral("one two three"));
+}
+
+TEST_F(EditorChords, CommandKThenCommandJUnfoldsEverything)
+{
+    openWithSaveItem(QStringLiteral("a|\n  b\nc\n  d\n"));
+    ASSERT_TRUE(view->applyFold(0));
+    ASSERT_TRUE(view->applyFold(6));
+    ASSERT_EQ(view->foldedRanges().size(), 2);
+    press(Qt::Key_K, Qt::ControlModifier);
+    press(Qt::Key_J, Qt::ControlModifier);
+    EXPECT_TRUE(view->foldedRanges().isEmpty());
+}
+
+TEST_F(EditorChords, CommandKThenCommandSDoesNotSave)
+{
+    openWithSaveItem(QStringLiteral("ab|c"));
+    press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_TRUE(view->chords().isArmed());
+    EXPECT_EQ(hints, QStringList{QStringLiteral("Ctrl+K…")});
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(controller.saves, 0);
+    EXPECT_FALSE(view->chords().isArmed());
+    EXPECT_EQ(hints, (QStringList{QStringLiteral("Ctrl+K…"), QStringLiteral("(ended)")}));
+    EXPECT_EQ(marked(), QStringLiteral("ab|c"));
+    // The chord is over: the next Ctrl+S saves.
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(controller.saves, 1);
+}
+
+TEST_F(EditorChords, CommandKThenPlainLetterTypesNothingAndEndsTheChord)
+{
+    openWithSaveItem(QStringLiteral("ab|c"));
+    press(Qt::Key_K, Qt::ControlModifier);
+    press(Qt::Key_U);
+    EXPECT_EQ(marked(), QStringLiteral("ab|c"));
+    EXPECT_FALSE(view->chords().isArmed());
+    type(QStringLiteral("u"));
+    EXPECT_EQ(marked(), QStringLiteral("abu|c"));
+}
+
+TEST_F(EditorChords, CommandShiftKIsNoChord)
+{
+    openWithSaveItem(QStringLiteral("ab|c"));
+    press(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(view->chords().isArmed());
+    EXPECT_TRUE(hints.isEmpty());
+}
+
+TEST_F(EditorChords, ReadOnlyViewLetsCommandKThrough)
+{
+    openWithSaveItem(QStringLiteral("ab|c"));
+    view->setEditable(false);
+    press(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(view->chords().isArmed());
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(controller.saves, 1);
+}
+
+TEST_F(EditorChords, LosingFocusEndsTheChord)
+{
+    openWithSaveItem(QStringLiteral("ab|c"));
+    press(Qt::Key_K, Qt::ControlModifier);
+    auto* other = new QLineEdit(window.get());
+    other->show();
+    other->setFocus(Qt::MouseFocusReason);
+    ASSERT_EVENTUALLY(other->hasFocus());
+    EXPECT_FALSE(view->chords().isArmed());
+    EXPECT_EQ(hints.last(), QStringLiteral("(ended)"));
+}
+
+TEST_F(EditorChords, ClickInTheTextEndsTheChord)
+{
+    openWithSaveItem(QStringLiteral("ab|c"));
+    press(Qt::Key_K, Qt::ControlModifier);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
+    nextTurn();
+    EXPECT_FALSE(view->chords().isArmed());
+    EXPECT_EQ(hints.last(), QStringLiteral("(ended)"));
+}
+
+} // namespace
