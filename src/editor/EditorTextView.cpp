@@ -204,14 +204,16 @@ void EditorTextView::refreshLineNumberRuler()
     }
 }
 
-void EditorTextView::adjustFolds(Range, int)
+void EditorTextView::adjustFolds(Range editedRange, int changeInLength)
 {
     // Any colours still being computed describe the text before this edit.
     ++m_textGeneration;
+    adjustFoldRanges(editedRange, changeInLength);
 }
 
 void EditorTextView::setCaretDecorationsStale()
 {
+    m_caretDecorationsAreStale = true;
     update();
 }
 
@@ -241,6 +243,7 @@ bool EditorTextView::becomeFirstResponder()
 {
     if (!TextView::becomeFirstResponder())
         return false;
+    repaintCaretDecorations();
     if (onDidBecomeFocused) {
         const auto callback = onDidBecomeFocused;
         callback();
@@ -253,6 +256,7 @@ bool EditorTextView::resignFirstResponder()
     if (m_cursors && m_cursors->count() >= 2)
         m_cursors->setCursors({m_cursors->cursors().first()});
     abandonChord();
+    repaintCaretDecorations();
     return TextView::resignFirstResponder();
 }
 
@@ -270,7 +274,11 @@ void EditorTextView::setSelectedRanges(const QList<Range>& ranges, Affinity affi
     // A selection set by anyone but the caret controller is the truth.
     if (m_cursors && !m_cursors->isUpdatingSelection() && !m_cursors->isApplying())
         m_cursors->forget();
-    TextView::setSelectedRanges(ranges, affinity, stillSelecting);
+    TextView::setSelectedRanges(placingCaretsOutsideFolds(ranges), affinity, stillSelecting);
+    if (!stillSelecting)
+        revealFoldIfCaretLandedInside();
+    if (!m_cursors || !m_cursors->isApplying())
+        refreshCaretDecorations();
     if (onSelectionChange) {
         const auto callback = onSelectionChange;
         callback();
@@ -283,6 +291,8 @@ void EditorTextView::didChangeText()
     // An edit that is not a multi-caret command ends multi-caret editing.
     if (m_cursors && !m_cursors->isApplying())
         m_cursors->collapse();
+    if (!m_cursors || !m_cursors->isApplying())
+        refreshCaretDecorations();
 }
 
 // ---- Commands at every caret

@@ -2,13 +2,16 @@
 
 #include "core/DocumentTextView.h"
 #include "core/IndentationStyle.h"
+#include "editor/BracketMatch.h"
 #include "editor/ChordRecognizer.h"
+#include "editor/ColumnSelection.h"
 #include "editor/CommentSyntax.h"
 #include "editor/EditPlan.h"
 #include "editor/LineOperations.h"
 #include "editor/MultiCursorController.h"
 #include "editor/TextTransforms.h"
 #include "platform/NotificationCenter.h"
+#include "platform/text/LayoutManagerDelegate.h"
 #include "platform/text/TextView.h"
 #include "syntax/SyntaxToken.h"
 
@@ -39,7 +42,7 @@ class MenuItem;
 //
 // Made by Document::makeTextView() once installDocumentViewFactory() has
 // run; the pane wraps it with makeScrollView().
-class EditorTextView final : public TextView, public DocumentTextView {
+class EditorTextView final : public TextView, public DocumentTextView, public LayoutManagerDelegate {
     Q_OBJECT
 public:
     // Re-colouring waits this long after the last edit of a burst.
@@ -138,7 +141,7 @@ public:
     void refreshLineNumberRuler() override;
     QList<Range> caretRanges() const override;
     void setCaretRanges(const QList<Range>& ranges) override;
-    LayoutManagerDelegate* layoutManagerDelegate() override { return nullptr; }
+    LayoutManagerDelegate* layoutManagerDelegate() override { return this; }
 
     // ---- Overrides of the text view
     using TextView::setSelectedRanges;
@@ -196,6 +199,8 @@ public:
     // The badge text's font: the interface font, 3 points below the editor
     // font (at least 9), semibold.
     static QFont foldBadgeFont(const QFont& editorFont);
+    // Redraws only the rows of the visible badges (after folds merely moved).
+    void invalidateFoldBadges();
 
     // The single-caret typing path: pairs, steps over or wraps.
     void insertPairing(const QString& text, Range replacementRange);
@@ -211,11 +216,117 @@ public:
     // group.
     static bool isPureMovement(const QString& selector);
 
+    // ---- Folding (EditorTextViewFolding.cpp). Folds belong to this view:
+    // sorted by location, nested or touching, never partly overlapping.
+    const QList<Range>& foldedRanges() const { return m_foldedRanges; }
+    // Entry i is the largest end among folds 0…i.
+    const QList<int>& foldEndCeilings() const { return m_foldEndCeilings; }
+    void foldAtCaret();
+    void unfoldAtCaret();
+    void unfoldAll();
+    // Folds the block headed by the line holding `offset`; the new fold, or
+    // none when nothing folded.
+    std::optional<Range> applyFold(int offset);
+    // Removes the fold that starts on the line holding `offset`.
+    bool removeFold(int offset);
+    // Some fold starts on the line holding `offset`.
+    bool hasFold(int offset) const;
+    // The line holding `offset` heads a non-empty fold.
+    bool isFoldable(int offset) const;
+    // Of the folds that hide caret position `offset`, the outermost.
+    std::optional<Range> outermostFold(int offset) const;
+    bool isMarkdownDocument() const;
+    // Whether character `index` is folded away (a binary search).
+    bool isHiddenCharacter(int index) const;
+    void rebuildFoldEndCeilings();
+    // Lays out `range` again after folds changed and redraws from its row down.
+    void invalidateFoldLayout(Range range);
+    // The top of the row holding the character before `offset`.
+    qreal rowTop(int offset);
+    QList<Range> hiddenRanges(const LayoutManager* layoutManager, Range range) const override;
+    int characterIndexForInsertion(const QPointF& point) override;
+    // Moves empty carets that a mouse event put inside a fold to its start.
+    QList<Range> placingCaretsOutsideFolds(const QList<Range>& ranges) const;
+    // Opens every fold that strictly contains the primary caret.
+    void revealFoldIfCaretLandedInside();
+
+    // ---- Mouse and centring (EditorTextViewMouse.cpp): Ctrl-click adds or
+    // removes a caret, Ctrl-drag selects from a new caret, Alt-drag (or
+    // Ctrl+Alt-drag) selects a column.
+    void mouseDown(QMouseEvent* event) override;
+    void mouseDragged(QMouseEvent* event) override;
+    void mouseUp(QMouseEvent* event) override;
+    // Scrolls `range` to the vertical middle of the visible area.
+    void centerRangeInViewport(Range range);
+
+    // ---- Caret commands (EditorTextViewCaretCommands.cpp)
+    void addCursorAbove();
+    void addCursorBelow();
+    void splitSelectionIntoLines();
+    void addNextOccurrence();
+    void selectAllOccurrences();
+    // The fold, caret and bracket actions ("foldAtCaret:", "addCursorBelow:",
+    // "goToMatchingBracket:" …).
+    static bool isCaretAction(const QString& action);
+    // Performs one of them; false for any other action.
+    bool performCaretAction(const QString& action);
+
+    // ---- Bracket matching and the current line (EditorTextViewDecorations.cpp)
+    struct Decoration {
+        enum class Kind { currentLine, matchedBracket, unmatchedBracket };
+        Kind kind = Kind::currentLine;
+        QRectF rect;
+        bool operator==(const Decoration&) const = default;
+    };
+    void goToMatchingBracket();
+    void recomputeCaretDecorationsIfNeeded();
+    // The band and boxes in view coordinates; remembered as painted.
+    QList<Decoration> caretDecorations();
+    std::optional<QRectF> currentLineBand(Range line);
+    // Recomputes the decorations and repaints only what changed.
+    void refreshCaretDecorations();
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    // A caret rectangle cut to one line of the font.
+    QRectF insertionPointBand(const QRectF& rect) const;
+    void drawInsertionPoint(QPainter* painter, const QRectF& rect, const QColor& color, bool on) override;
+    const QList<Range>& caretLineRanges() const { return m_caretLineRanges; }
+    const QList<BracketMatch::Match>& caretBrackets() const { return m_caretBrackets; }
+    bool caretDecorationsAreStale() const { return m_caretDecorationsAreStale; }
+    const QList<Decoration>& paintedDecorations() const { return m_paintedDecorations; }
+    const QList<QRectF>& repaintedRows() const { return m_repaintedRows; }
+    qreal systemInsertionPointWidth() const { return m_systemInsertionPointWidth; }
+
 Q_SIGNALS:
     // Syntax colours were painted (or cleared) on the layout.
     void syntaxHighlightingApplied();
 
 private:
+    // Folding, mouse, caret commands and decorations.
+    int tabWidth() const;
+    QFont viewFont() const;
+    void adjustFoldRanges(Range editedRange, int changeInLength);
+    int pointerIndex(const QPointF& point);
+    ColumnSelection::Point columnPoint(const QPointF& point);
+    void selectColumn(ColumnSelection::Point from, ColumnSelection::Point to);
+    int columns(qreal width) const;
+    void ensureLayoutEnoughToCentre(Range range, qreal visibleHeight);
+    void adoptLaidOutFrame();
+    qreal horizontalOffset(const QRectF& target, const QRectF& visible) const;
+    void addCursor(bool below);
+    void repaintCaretDecorations();
+
+    QList<Range> m_foldedRanges;
+    QList<int> m_foldEndCeilings;
+    std::optional<int> m_cursorDragAnchor;
+    QList<Range> m_cursorDragOthers;
+    std::optional<ColumnSelection::Point> m_columnDragAnchor;
+    QList<Range> m_caretLineRanges;
+    QList<BracketMatch::Match> m_caretBrackets;
+    bool m_caretDecorationsAreStale = true;
+    QList<Decoration> m_paintedDecorations;
+    QList<QRectF> m_repaintedRows;
+    qreal m_systemInsertionPointWidth = 1.0;
+
     void applyEditorStyle();
     void applyTypingAttributes();
     void applyWrapSetting();

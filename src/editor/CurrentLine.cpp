@@ -1,0 +1,27 @@
+#include "editor/CurrentLine.h"
+
+#include "editor/TextLines.h"
+
+#include <algorithm>
+
+namespace morwick::CurrentLine {
+
+QList<Range> lines(const QList<Range>& ranges, const QString& text)
+{
+    QList<Range> result;
+    const int length = int(text.size());
+    for (Range r : ranges) {
+        const int p = std::clamp(r.loc, 0, length);
+        Range line;
+        if (length > 0 && p == length && TextLines::isLineBreak(text[length - 1]))
+            line = Range(length, 0);
+        else
+            line = TextLines::lineAt(text, p).range();
+        const bool seen = std::any_of(result.begin(), result.end(), [&line](Range l) { return l.loc == line.loc; });
+        if (!seen)
+            result.append(line);
+    }
+    return result;
+}
+
+} // namespace morwick::CurrentLine

@@ -1,0 +1,136 @@
+#include "EditorViewFixture.h"
+
+#include "editor/BracketMatch.h"
+#include "editor/CurrentLine.h"
+
+using namespace morwick;
+using namespace morwick::test;
+
+namespace {
+
+struct MatchRow {
+    std::string name;
+    QString marked; // one caret
+    std::optional<BracketMatch::Match> expected;
+};
+
+class BracketAtCaret : public testing::TestWithParam<MatchRow> {};
+
+TEST_P(BracketAtCaret, AndItsPartner)
+{
+    const MarkedText input = parseMarked(GetParam().marked);
+    EXPECT_EQ(BracketMatch::match(input.carets.first().loc, input.text), GetParam().expected);
+}
+
+using M = BracketMatch::Match;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, BracketAtCaret,
+    testing::Values(MatchRow{"bracket_before_the_caret_wins", "(a)|(b)", M{Range(2, 1), Range(0, 1)}},
+                    MatchRow{"after_the_first_opener_finds_the_last_closer", "(|a(b)c)", M{Range(0, 1), Range(6, 1)}},
+                    MatchRow{"before_the_last_closer_finds_the_first_opener", "(a(b)c|)",
+                             M{Range(6, 1), Range(0, 1)}},
+                    MatchRow{"other_kinds_are_ignored", "(|\\[)", M{Range(0, 1), Range(2, 1)}},
+                    MatchRow{"lone_square_bracket_is_unmatched", "(\\[|)", M{Range(1, 1), std::nullopt}},
+                    MatchRow{"quotes_are_not_brackets", "\"|\"", std::nullopt},
+                    MatchRow{"caret_at_the_start", "|{}", M{Range(0, 1), Range(1, 1)}}),
+    RowName());
+
+TEST(BracketMatchRules, KindsComeFromTheAutoPairTable)
+{
+    EXPECT_EQ(BracketMatch::kinds(), (QList<BracketMatch::Kind>{{u'(', u')'}, {u'[', u']'}, {u'{', u'}'}}));
+}
+
+TEST(BracketMatchRules, PartnerFurtherThanTheLimitIsUnmatched)
+{
+    const QString inside(BracketMatch::searchLimit - 1, u'x');
+    // ")" at 500,000 units after "(": found; one more unit: not found.
+    EXPECT_EQ(BracketMatch::partner(0, u'(' + inside + u')'), BracketMatch::searchLimit);
+    EXPECT_EQ(BracketMatch::partner(0, u'(' + inside + u'x' + u')'), std::nullopt);
+    EXPECT_EQ(BracketMatch::partner(BracketMatch::searchLimit, u'(' + inside + u')'), 0);
+    EXPECT_EQ(BracketMatch::partner(BracketMatch::searchLimit + 1, u'(' + inside + u'x' + u')'), std::nullopt);
+}
+
+TEST(BracketMatchRules, TwoCaretsAtOneBracketGiveOneMatch)
+{
+    const QString text = QStringLiteral("(a)");
+    EXPECT_EQ(BracketMatch::matches({Range(0, 0), Range(1, 0), Range(0, 2)}, text).size(), 1);
+}
+
+TEST(CurrentLineRules, LinesOfTheCarets)
+{
+    const QString text = QStringLiteral("ab\ncd\n");
+    EXPECT_EQ(CurrentLine::lines({Range(1, 0), Range(2, 0), Range(4, 0), Range(6, 0)}, text),
+              (QList<Range>{Range(0, 3), Range(3, 3), Range(6, 0)}));
+    EXPECT_EQ(CurrentLine::lines({Range(0, 0)}, QString()), (QList<Range>{Range(0, 0)}));
+}
+
+// ---- Views
+
+class EditorBrackets : public EditorViewTest {
+protected:
+    QList<EditorTextView::Decoration::Kind> kinds()
+    {
+        QList<EditorTextView::Decoration::Kind> result;
+        for (const auto& d : view->caretDecorations())
+            result.append(d.kind);
+        return result;
+    }
+};
+
+using Kind = EditorTextView::Decoration::Kind;
+
+TEST_F(EditorBrackets, GoToMatchingBracketMovesOnlyCaretsNextToAMatchedBracket)
+{
+    open(QStringLiteral("f(a|) x| (b)"));
+    view->goToMatchingBracket();
+    EXPECT_EQ(marked(), QStringLiteral("f|(a) x| (b)"));
+    view->perform(QStringLiteral("goToMatchingBracket:"), nullptr);
+    EXPECT_EQ(marked(), QStringLiteral("f(a|) x| (b)"));
+}
+
+TEST_F(EditorBrackets, BracketWithAPartnerTooFarAwayIsUnmatchedAndGoToDoesNothing)
+{
+    open(QStringLiteral("(|") + QString(BracketMatch::searchLimit, u'x') + u')');
+    EXPECT_EQ(kinds(), (QList<Kind>{Kind::currentLine, Kind::unmatchedBracket}));
+    view->goToMatchingBracket();
+    EXPECT_EQ(view->selectedRange(), Range(1, 0));
+}
+
+TEST_F(EditorBrackets, BandAndBoxesFollowTheCaretsAndSelectionsDropTheBand)
+{
+    open(QStringLiteral("(a|)\nb|"));
+    EXPECT_EQ(kinds(), (QList<Kind>{Kind::currentLine, Kind::currentLine, Kind::matchedBracket, Kind::matchedBracket}));
+    view->setSelectedRange(Range(0, 1));
+    EXPECT_EQ(kinds(), (QList<Kind>{}));
+    view->setSelectedRange(Range(5, 0));
+    EXPECT_EQ(kinds(), (QList<Kind>{Kind::currentLine}));
+    // The band on the last line covers the view's width.
+    const auto decorations = view->caretDecorations();
+    EXPECT_EQ(decorations.first().rect.left(), 0);
+    EXPECT_GE(decorations.first().rect.width(), view->width());
+}
+
+TEST_F(EditorBrackets, MovingWithinALineRepaintsNothingAndAddingABoxRepaintsOldAndNew)
+{
+    open(QStringLiteral("abc|d (x)"));
+    view->refreshCaretDecorations();
+    const QList<QRectF> before = view->repaintedRows();
+    view->setSelectedRange(Range(2, 0));
+    EXPECT_EQ(view->repaintedRows(), before);
+    view->setSelectedRange(Range(6, 0));
+    // Old band, then the new band and the two boxes.
+    EXPECT_EQ(view->repaintedRows().size(), 4);
+}
+
+TEST_F(EditorBrackets, SettingsSwitchTheBandAndTheBoxes)
+{
+    AppSettings::setHighlightCurrentLine(false);
+    open(QStringLiteral("(|)"));
+    EXPECT_EQ(kinds(), (QList<Kind>{Kind::matchedBracket, Kind::matchedBracket}));
+    AppSettings::setMatchBrackets(false);
+    view->refreshCaretDecorations();
+    EXPECT_TRUE(kinds().isEmpty());
+}
+
+} // namespace
