@@ -184,6 +184,13 @@ QMenu* EditorTextView::menu(QContextMenuEvent* event)
         if (auto* item = qobject_cast<MenuItem*>(action); item && item->actionName() == QLatin1String("sortLines:"))
             return menu;
     }
+    // A menu item sends its action along the responder walk by itself; the
+    // platform's items are also wired straight to the view, which would run
+    // Paste twice. They keep only the walk.
+    for (QAction* action : menu->actions()) {
+        if (qobject_cast<MenuItem*>(action))
+            disconnect(action, &QAction::triggered, this, nullptr);
+    }
     menu->addSeparator();
     addItem(menu, tr("Toggle Bookmark"), QStringLiteral("toggleBookmark:"));
     menu->addSeparator();

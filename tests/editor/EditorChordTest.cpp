@@ -5,7 +5,10 @@
 #include "platform/commands/Responder.h"
 #include "support/Wait.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 
 using namespace morwick;
 using namespace morwick::test;
@@ -140,6 +143,89 @@ TEST_F(EditorChords, ClickInTheTextEndsTheChord)
     nextTurn();
     EXPECT_FALSE(view->chords().isArmed());
     EXPECT_EQ(hints.last(), QStringLiteral("(ended)"));
+}
+
+} // namespace
+
+namespace {
+
+class EditorContextMenu : public EditorViewTest {
+protected:
+    std::unique_ptr<QMenu> contextMenu()
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), view->mapToGlobal(QPoint(20, 20)));
+        return std::unique_ptr<QMenu>(view->menu(&event));
+    }
+
+    static QStringList titles(const QMenu& menu)
+    {
+        QStringList result;
+        for (QAction* action : menu.actions())
+            result.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        return result;
+    }
+};
+
+TEST_F(EditorContextMenu, AddsTheBookmarkAndLineCommandsOnce)
+{
+    open(QStringLiteral("a|\nb"));
+    for (int shown = 0; shown < 2; ++shown) {
+        const auto menu = contextMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(titles(*menu), (QStringList{QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Paste"),
+                                             QStringLiteral("-"), QStringLiteral("Select All"), QStringLiteral("-"),
+                                             QStringLiteral("Toggle Bookmark"), QStringLiteral("-"),
+                                             QStringLiteral("Sort Lines"),
+                                             QStringLiteral("Sort Lines (Case Sensitive)"),
+                                             QStringLiteral("Permute Lines")}));
+        QMenu* permute = menu->actions().last()->menu();
+        ASSERT_NE(permute, nullptr);
+        EXPECT_EQ(permute->title(), QStringLiteral("Permute Lines"));
+        EXPECT_EQ(titles(*permute),
+                  (QStringList{QStringLiteral("Reverse"), QStringLiteral("Unique"), QStringLiteral("Shuffle")}));
+        for (QAction* action : menu->actions())
+            EXPECT_TRUE(action->shortcut().isEmpty()) << action->text().toStdString();
+    }
+}
+
+TEST_F(EditorContextMenu, ToggleBookmarkTravelsTheResponderWalkToTheView)
+{
+    open(QStringLiteral("a\nb|"));
+    const auto menu = contextMenu();
+    QAction* toggle = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QLatin1String("Toggle Bookmark"))
+            toggle = action;
+    }
+    ASSERT_NE(toggle, nullptr);
+    toggle->trigger();
+    EXPECT_EQ(document->bookmarks(), std::vector<int>{2});
+}
+
+TEST_F(EditorContextMenu, PasteFromTheMenuPastesOnce)
+{
+    open(QStringLiteral("a|b"));
+    QApplication::clipboard()->setText(QStringLiteral("x"));
+    const auto menu = contextMenu();
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QLatin1String("Paste"))
+            action->trigger();
+    }
+    nextTurn();
+    EXPECT_EQ(marked(), QStringLiteral("ax|b"));
+}
+
+TEST_F(EditorContextMenu, LineCommandsAreAppendedToAnyMenu)
+{
+    QMenu menu;
+    EditorTextView::addLineCommands(&menu);
+    EXPECT_EQ(titles(menu), (QStringList{QStringLiteral("Sort Lines"), QStringLiteral("Sort Lines (Case Sensitive)"),
+                                         QStringLiteral("Permute Lines")}));
+    auto* sort = qobject_cast<MenuItem*>(menu.actions().first());
+    ASSERT_NE(sort, nullptr);
+    EXPECT_EQ(sort->actionName(), QStringLiteral("sortLines:"));
+    EXPECT_EQ(qobject_cast<MenuItem*>(menu.actions().last()->menu()->actions().first())->actionName(),
+              QStringLiteral("reverseLines:"));
 }
 
 } // namespace
