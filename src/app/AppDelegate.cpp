@@ -314,12 +314,12 @@ void AppDelegate::observeLaunchNotifications()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    // Hand-over: with an empty window list the saved session is restored
-    // here (restoreSession) before the untitled window is considered.
+    if (m_windowControllers.isEmpty())
+        restoreSession();
     if (m_windowControllers.isEmpty())
         makeWindow(true);
-    // Hand-over: the autosave observers (watchForSessionChanges) and the
-    // vault folder icon (ShelfIcon::applySoon) start here.
+    watchForSessionChanges();
+    // Hand-over: the vault folder icon (ShelfIcon::applySoon) starts here.
     startPing();
     if (DefaultsStore::hostsTests())
         return;
@@ -379,8 +379,7 @@ void AppDelegate::noteWindowWillClose(MorwickWindowController* controller)
         return;
     if (controller->isEmpty())
         return;
-    // The window's record is captured and pushed here (pushClosedWindow)
-    // once window capture exists.
+    captureClosingWindow(controller);
 }
 
 void AppDelegate::pushClosedWindow(const SessionRecord::Window& record)
@@ -630,8 +629,13 @@ void AppDelegate::reopenClosedWindow()
         Workspace::beep();
         return;
     }
-    // The last record is rebuilt here once window restore exists; until
-    // then nothing is ever pushed, and the item stays disabled.
+    const SessionRecord::Window record = m_closedWindows.takeLast();
+    // Documents are not shared with the windows still open.
+    WindowSession::RestoredDocuments documents;
+    if (QWidget* window = restoreWindow(record, documents)->window()) {
+        window->raise();
+        window->activateWindow();
+    }
 }
 
 void AppDelegate::newWindow()

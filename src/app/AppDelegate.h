@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/Session.h"
 #include "app/SessionRecord.h"
+#include "app/WindowSession.h"
 #include "platform/NotificationCenter.h"
 #include "platform/commands/Responder.h"
 
@@ -86,6 +88,13 @@ public:
     // a window when there is none. Always true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
 
+    // ---- Session (AppDelegateSession.cpp)
+    // At launch, with no window yet: the saved session's windows and its
+    // closed-window stack.
+    void restoreSession();
+    // The autosave observers; none in a process that hosts unit tests.
+    void watchForSessionChanges();
+
     // ---- Open routing (absolute paths)
     void openPaths(const QStringList& paths);
     void openPicked(const QStringList& paths, MorwickWindowController* preferred);
@@ -150,6 +159,10 @@ private:
     void addVault();
     void attachMenuBar(MorwickWindowController* controller);
     void watchWindowClose(MorwickWindowController* controller);
+    Session::WindowControllerSource sessionWindowSource();
+    void captureClosingWindow(MorwickWindowController* controller);
+    MorwickWindowController* restoreWindow(const SessionRecord::Window& record,
+                                           WindowSession::RestoredDocuments& documents);
     void observeLaunchNotifications();
     void startInstanceServer();
     void startPing();

@@ -1,0 +1,72 @@
+// The application delegate's part in the session: restoring the saved
+// session at launch, the autosave observers, the closed-window stack's
+// records and Reopen Closed Window.
+
+#include "app/AppDelegate.h"
+
+#include "app/Session.h"
+#include "app/SessionStore.h"
+#include "app/WindowSession.h"
+#include "window/MorwickWindowController.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace morwick {
+
+void AppDelegate::restoreSession()
+{
+    const std::optional<SessionRecord> record = Session::savedSession();
+    if (!record)
+        return;
+    // One table for the whole launch: a document shown in several windows
+    // comes back as one document.
+    WindowSession::RestoredDocuments documents;
+    for (const SessionRecord::Window& window : record->windows)
+        restoreWindow(window, documents);
+    // Kept even when no window came back, so that the next save still
+    // names their texts instead of sweeping them.
+    setClosedWindows(record->closedWindows.value_or(QList<SessionRecord::Window>()));
+}
+
+void AppDelegate::watchForSessionChanges()
+{
+    Session::watchForChanges(this, sessionWindowSource());
+}
+
+Session::WindowControllerSource AppDelegate::sessionWindowSource()
+{
+    QPointer<AppDelegate> self(this);
+    return [self] { return self ? self->m_windowControllers : QList<MorwickWindowController*>(); };
+}
+
+void AppDelegate::captureClosingWindow(MorwickWindowController* controller)
+{
+    WindowSession::DocumentIDs ids;
+    SessionStore::ScratchTexts scratch;
+    const std::optional<SessionRecord::Window> record = WindowSession::captureSession(*controller, ids, scratch);
+    if (!record)
+        return;
+    SessionStore::writeScratch(scratch);
+    pushClosedWindow(*record);
+    // The saved session names the closed window's texts only from its next
+    // save; without one soon, a crash now would leave them to be swept.
+    Session::scheduleCapture(sessionWindowSource());
+}
+
+MorwickWindowController* AppDelegate::restoreWindow(const SessionRecord::Window& record,
+                                                   WindowSession::RestoredDocuments& documents)
+{
+    // Joined to the list as makeWindow() joins it, but shown only once
+    // rebuilt, so it never shows at the default place first.
+    auto* controller = new MorwickWindowController(false);
+    m_windowControllers.append(controller);
+    attachMenuBar(controller);
+    watchWindowClose(controller);
+    WindowSession::applySession(*controller, record, documents);
+    if (QWidget* window = controller->window())
+        window->show();
+    return controller;
+}
+
+} // namespace morwick
