@@ -176,6 +176,7 @@ void EditorTextView::applyEditorStyle()
     applyWrapSetting();
     applyLineNumberSetting();
     applySyntaxHighlighting();
+    refreshCaretDecorations();
 }
 
 void EditorTextView::applyWrapSetting()

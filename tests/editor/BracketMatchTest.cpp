@@ -128,9 +128,8 @@ TEST_F(EditorBrackets, SettingsSwitchTheBandAndTheBoxes)
     AppSettings::setHighlightCurrentLine(false);
     open(QStringLiteral("(|)"));
     EXPECT_EQ(kinds(), (QList<Kind>{Kind::matchedBracket, Kind::matchedBracket}));
-    AppSettings::setMatchBrackets(false);
-    view->refreshCaretDecorations();
-    EXPECT_TRUE(kinds().isEmpty());
+    AppSettings::setMatchBrackets(false); // the style change refreshes the decorations
+    EXPECT_TRUE(view->paintedDecorations().isEmpty());
 }
 
 } // namespace
