@@ -806,7 +806,8 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
             continue;
         QPointer<MorwickWindowController> self(controller);
         QTimer::singleShot(0, this, [this, self, guard] {
-            if (!self || (guard && guard->isVisible()))
+            // The window's own close may have told the delegate already.
+            if (!self || (guard && guard->isVisible()) || !m_windowControllers.contains(self.data()))
                 return;
             noteWindowWillClose(self);
             for (PaneViewController* pane : self->panes())
