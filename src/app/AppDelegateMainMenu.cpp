@@ -6,6 +6,7 @@
 #include "app/KeyBinding.h"
 #include "core/RecentDocuments.h"
 #include "core/TextFormat.h"
+#include "editor/EditorTextView.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "sidebar/VaultLocation.h"
@@ -109,17 +110,6 @@ void addLineEndingItems(QMenu* menu)
         ->setRepresentedObject(QVariant::fromValue(TextFormat::LineEnding::lf));
     addItem(menu, QStringLiteral("Mac OS 9"), "setLineEnding:", {}, Command, 3)
         ->setRepresentedObject(QVariant::fromValue(TextFormat::LineEnding::cr));
-}
-
-// The editor's line commands, shared with its context menu.
-void addLineCommands(QMenu* menu)
-{
-    addItem(menu, QStringLiteral("Sort Lines"), "sortLines:");
-    addItem(menu, QStringLiteral("Sort Lines (Case Sensitive)"), "sortLinesCaseSensitive:");
-    QMenu* permute = addSubmenu(menu, QStringLiteral("Permute Lines"));
-    addItem(permute, QStringLiteral("Reverse"), "reverseLines:");
-    addItem(permute, QStringLiteral("Unique"), "uniqueLines:");
-    addItem(permute, QStringLiteral("Shuffle"), "shuffleLines:");
 }
 
 // The recent files above "Clear Menu", refreshed each time the menu opens
@@ -276,7 +266,7 @@ std::unique_ptr<QMenu> AppDelegate::buildMainMenu()
     addItem(edit, QStringLiteral("Insert Line After"), "insertLineAfter:", Return);
     addItem(edit, QStringLiteral("Insert Line Before"), "insertLineBefore:", Return, Shift | Command);
     edit->addSeparator();
-    addLineCommands(edit);
+    EditorTextView::addLineCommands(edit);
     addItem(edit, QStringLiteral("Trim Trailing Whitespace"), "trimTrailingWhitespace:");
     edit->addSeparator();
     QMenu* convertCase = addSubmenu(edit, QStringLiteral("Convert Case"));
