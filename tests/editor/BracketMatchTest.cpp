@@ -2,6 +2,9 @@
 
 #include "editor/BracketMatch.h"
 #include "editor/CurrentLine.h"
+#include "platform/text/LayoutManager.h"
+
+#include <QLineEdit>
 
 using namespace morwick;
 using namespace morwick::test;
@@ -130,6 +133,51 @@ TEST_F(EditorBrackets, SettingsSwitchTheBandAndTheBoxes)
     EXPECT_EQ(kinds(), (QList<Kind>{Kind::matchedBracket, Kind::matchedBracket}));
     AppSettings::setMatchBrackets(false); // the style change refreshes the decorations
     EXPECT_TRUE(view->paintedDecorations().isEmpty());
+}
+
+TEST_F(EditorBrackets, EmptyDocumentAndEmptyLastLineGetABand)
+{
+    open(QStringLiteral("|"));
+    auto decorations = view->caretDecorations();
+    ASSERT_EQ(decorations.size(), 1);
+    EXPECT_GT(decorations.first().rect.height(), 0);
+    view->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("ab\n"));
+    view->setSelectedRange(Range(3, 0));
+    decorations = view->caretDecorations();
+    ASSERT_EQ(decorations.size(), 1);
+    // Half the line spacing above the row, as on every line.
+    EXPECT_EQ(decorations.first().rect.top(), view->layoutManager()->extraLineFragmentRect()->top()
+                                                  + view->textContainerOrigin().y()
+                                                  - view->typingAttributes().lineSpacing / 2);
+}
+
+TEST_F(EditorBrackets, DecorationsArePaintedOnlyWhileTheViewHasTheFocus)
+{
+    open(QStringLiteral("(a)\nb|"));
+    // The band of the caret's line, left of the text where no glyph covers it.
+    const QRectF band = view->caretDecorations().first().rect;
+    const QPoint probe = view->widgetPoint(QPointF(band.left() + 3, band.center().y())).toPoint();
+    const auto pixel = [&] { return view->grab().toImage().pixelColor(probe); };
+    const QColor focused = pixel();
+    EXPECT_NE(focused, view->backgroundColor());
+    auto* other = new QLineEdit(window.get());
+    other->show();
+    other->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(other->hasFocus(), 5000);
+    EXPECT_EQ(pixel(), view->backgroundColor());
+    view->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    EXPECT_EQ(pixel(), focused);
+}
+
+TEST_F(EditorBrackets, CaretIsOneFontLineTallWithLineSpacing)
+{
+    open(QStringLiteral("ab|"));
+    const QRectF tall(3, 4, 1, 200);
+    const QRectF band = view->insertionPointBand(tall);
+    EXPECT_EQ(band.height(), LayoutManager::defaultLineHeight(view->textStorage()->textAttributes().font));
+    EXPECT_EQ(band.topLeft(), tall.topLeft());
+    EXPECT_EQ(view->insertionPointBand(QRectF(0, 0, 1, 2)), QRectF(0, 0, 1, 2));
 }
 
 } // namespace

@@ -169,4 +169,18 @@ TEST_F(EditorColumnMouse, CentringPutsTheRangeInTheMiddleAndStopsAtTheEnds)
     EXPECT_NEAR(view->visibleRect().bottom(), view->documentSize().height(), 1.0);
 }
 
+TEST_F(EditorColumnMouse, CtrlClickOnEmptyTextAddsNothingAndInsideASelectionRemovesIt)
+{
+    open(QStringLiteral("|"));
+    QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, at(0));
+    nextTurn();
+    EXPECT_EQ(marked(), QStringLiteral("|"));
+    view->setSelectedRange(Range(0, 0));
+    view->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("abcdef\nabcdef"));
+    view->cursors().setRanges({Range(1, 3), Range(9, 0)});
+    QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, at(2));
+    nextTurn();
+    EXPECT_EQ(marked(), QStringLiteral("abcdef\nab|cdef"));
+}
+
 } // namespace
