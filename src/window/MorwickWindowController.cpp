@@ -20,6 +20,7 @@
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
+#include "window/WindowCloseGuard.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -83,6 +84,7 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     window->setAutoFillBackground(true);
     m_window = window;
     CommandRouter::setWindowResponder(window, this);
+    new WindowCloseGuard(window, this);
 
     m_sidebarSplit = new SidebarSplitView;
     QPointer<MorwickWindowController> self(this);
@@ -291,85 +293,33 @@ void MorwickWindowController::applyChromeMetrics()
         m_window->updateGeometry();
 }
 
-// ---- Title and readouts
-
-void MorwickWindowController::updateWindowTitle()
-{
-    if (!m_window)
-        return;
-    const std::optional<QString> folder = m_sidebar->rootFolder()
-                                              ? std::optional<QString>(QFileInfo(*m_sidebar->rootFolder()).fileName())
-                                              : std::nullopt;
-    Document* document = m_focusedPane ? m_focusedPane->activeDocument() : nullptr;
-    if (document) {
-        QString title = document->displayName();
-        if (folder)
-            title += QStringLiteral(" — ") + *folder;
-        m_window->setWindowTitle(title);
-        m_window->setWindowFilePath(document->filePath().value_or(QString()));
-    } else {
-        m_window->setWindowTitle(folder.value_or(QStringLiteral("Morwick")));
-        m_window->setWindowFilePath(QString());
-    }
-    Document* editable = document && !document->assetKind() ? document : nullptr;
-    m_statusBar->setFormat(editable ? std::optional<TextFormat>(editable->format()) : std::nullopt);
-    m_statusBar->applyFileIndicators();
-    m_statusBar->setSyntaxName(editable ? std::optional<QString>(SyntaxLanguage::displayName(editable->syntaxIdentifier()))
-                                        : std::nullopt);
-    m_statusBar->applyFileIndicators();
-    scheduleCaretUpdate();
-}
-
-void MorwickWindowController::scheduleCaretUpdate()
-{
-    if (m_caretUpdateScheduled)
-        return;
-    m_caretUpdateScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_caretUpdateScheduled = false;
-        updateCaretReadout();
-    });
-}
-
-void MorwickWindowController::updateCaretReadout()
-{
-    const std::optional<PaneViewController::Tab> tab
-        = m_focusedPane ? m_focusedPane->activeTab() : std::nullopt;
-    if (!tab || tab->isPreviewing || tab->document->assetKind()) {
-        m_statusBar->showCaret(std::nullopt);
-        return;
-    }
-    const QString& text = tab->textView->string();
-    const QList<Range> ranges = tab->textView->cursors().allRanges();
-    std::optional<QString> readout;
-    if (ranges.size() >= 2) {
-        readout = QString::number(ranges.size()) + QStringLiteral(" selection regions");
-    } else if (ranges.size() == 1) {
-        const int length = int(text.size());
-        const int location = std::clamp(ranges.first().loc, 0, length);
-        const int selected = std::min(ranges.first().len, length - location);
-        const LineIndex::Starts starts = Document::lineStarts(tab->textView);
-        if (selected < 1)
-            readout = CaretReadout::describe(LineIndex::position(location, text, starts), std::nullopt);
-        else
-            readout = CaretReadout::describe(Range(location, selected), text, starts, std::nullopt);
-    }
-    m_statusBar->showCaret(readout);
-}
-
 // ---- Commands
 //
 // The controller is its window's responder so that the walk reaches it; the
 // document, pane, sidebar and terminal commands join its table as they are
 // built. Until then it answers none and the walk goes on to the application.
 
-bool MorwickWindowController::respondsTo(const QString&) const
+const MorwickWindowController::CommandTable& MorwickWindowController::commands()
 {
-    return false;
+    static const CommandTable table = [] {
+        CommandTable t;
+        addOpeningCommands(t);
+        addSavingCommands(t);
+        addClosingCommands(t);
+        return t;
+    }();
+    return table;
 }
 
-void MorwickWindowController::perform(const QString&, QObject*)
+bool MorwickWindowController::respondsTo(const QString& action) const
 {
+    return commands().contains(action);
+}
+
+void MorwickWindowController::perform(const QString& action, QObject* sender)
+{
+    if (const Command command = commands().value(action))
+        command(*this, sender);
 }
 
 } // namespace morwick

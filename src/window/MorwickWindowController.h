@@ -1,12 +1,20 @@
 #pragma once
 
+#include "core/Document.h"
+#include "editor/CaretReadout.h"
 #include "platform/commands/Responder.h"
+#include "platform/text/Range.h"
+#include "window/ClosedTabStack.h"
 #include "window/PaneViewController.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +24,7 @@ namespace morwick {
 
 class Document;
 class EditorColumnView;
+class PaneSplitView;
 class PaneViewController;
 class SidebarSplitView;
 class SidebarViewController;
@@ -73,10 +82,158 @@ public:
     // number of requests within one turn cost one refresh.
     void scheduleCaretUpdate();
 
+    // ---- Opening documents and folders
+    // The one road of a file to a pane: a folder becomes the window's
+    // folder (none returned); a file shows in the target pane, reusing a
+    // document this window already has. A read failure becomes an alert.
+    std::shared_ptr<Document> open(const QString& path, std::optional<Range> selecting, bool activate,
+                                   OpenPolicy policy);
+    // This window's document for the file, else a new one (a preview for
+    // an asset). Throws the read error (LocalizedError).
+    std::shared_ptr<Document> document(const QString& path);
+    // Every document of every tab, each once, in pane and then tab order.
+    QList<std::shared_ptr<Document>> allDocuments() const;
+    // No folder, one pane, and no document or one untouched untitled one.
+    bool isEmpty() const;
+    bool hasNoFolder() const;
+    // Where the Open and Open Folder panels hand what was chosen: the
+    // application's routing, set by the application delegate. Unset, files
+    // and folders open in the asking window.
+    struct Routing {
+        std::function<void(const QStringList& paths, MorwickWindowController* asking)> openPicked;
+        std::function<void(const QString& folder, MorwickWindowController* asking)> placeFolder;
+    };
+    static void setRouting(Routing routing);
+    void newTab();
+    void openDocument();
+    void openFolder();
+    void openFolder(const QString& folder);
+    // Re-roots the window on the folder without any review.
+    void applyFolder(const QString& folder);
+    // Asks about the unsaved documents outside the folder, then closes every
+    // document outside it; `completion` says whether it went ahead.
+    void closeDocuments(const QString& outsideFolder, std::function<void(bool)> completion);
+    // Selects the first tab showing the document and focuses its pane.
+    void reveal(const Document* document);
+    // Puts the caret at the start of the range (clamped) and centres it.
+    static void jump(Range range, EditorTextView* view);
+    void noteFileMoved(const QString& from, const QString& to);
+    void noteFileDeleted(const QString& path);
+    // The focus hand-over: the pane becomes the focused one and its editor
+    // takes the keyboard.
+    void focusPane(PaneViewController* pane);
+    // The target pane: the focused one, else the first.
+    PaneViewController* targetPane() const;
+
+    // ---- Title and readouts
+    // The active tab's document unless it is an asset preview.
+    Document* activeEditableDocument() const;
+    // The focused pane's active document was edited: its word count is
+    // stale, and the readout refreshes.
+    void noteActiveDocumentEdited();
+
+    // ---- Split container
+    enum class FocusDirection { left = 0, right = 1, up = 2, down = 3 };
+    void split(PaneViewController* pane, bool vertical);
+    void collapse(PaneViewController* pane);
+    // The pane whose centre is nearest the rectangle's (window coordinates).
+    PaneViewController* nearestPane(const QRectF& rect) const;
+    void focusEditorPane(FocusDirection direction);
+    void replaceInLayout(QWidget* old, QWidget* replacement);
+    // Places the dividers so the children get these lengths along the axis.
+    static void apply(const QList<double>& lengths, PaneSplitView* split);
+
+    // ---- Saving
+    using SaveCompletion = std::function<void(bool written)>;
+    void saveDocument();
+    void saveDocumentAs();
+    void saveAllDocuments();
+    void revertDocumentToSaved();
+    void saveAs(std::shared_ptr<Document> document, bool sparingCaretLines, SaveCompletion completion);
+    void write(std::shared_ptr<Document> document, const QString& path, bool sparingCaretLines,
+               SaveCompletion completion);
+    static std::optional<QString> saveDirectory(const Document& document, const std::optional<QString>& folder);
+    void promptToConvertToUTF8(std::shared_ptr<Document> document, const TextFormat& format,
+                               std::function<void(bool)> completion);
+    void saveInTurn(QList<std::shared_ptr<Document>> documents, std::shared_ptr<Document> focused);
+    void promptForSaveConflict(std::shared_ptr<Document> document, const Document::SaveConflict& conflict,
+                               std::function<void(bool)> completion);
+
+
+    // ---- Closing (each closing asks first when unsaved work would be lost)
+    enum class SaveDecision { save, discard, cancel };
+    void requestCloseTab(PaneViewController* pane, int index);
+    // Closes every tab of the pane but the one whose editor is `keeping`.
+    void closeTabs(PaneViewController* pane, const EditorTextView* keeping);
+    void promptToSave(std::shared_ptr<Document> document, std::function<void(SaveDecision)> completion);
+    // Asks about each document still unsaved, one sheet at a time; true when
+    // every one was saved or discarded.
+    void review(QList<std::shared_ptr<Document>> documents, std::function<void(bool)> completion);
+    // The whole close review of the window: documents, then terminals.
+    void reviewForClose(std::function<void(bool)> completion);
+    // Whether the window may close now; false while its review runs.
+    bool windowShouldClose();
+    // Whether closing the window needs the review (unsaved documents the
+    // session does not keep, or a busy terminal).
+    bool needsCloseReview() const;
+    // Closes the window, through its review, once a drag left it without
+    // documents.
+    void closeIfDragLeftNothing();
+    // Tabs of this window showing this very document.
+    int openCount(const Document* document) const;
+    void closeTab();
+    void closeOtherTabs();
+    void closeAllTabs();
+    void closePane();
+
+    // ---- Closed tabs
+    ClosedTabStack& closedTabs() { return m_closedTabs; }
+    const ClosedTabStack& closedTabs() const { return m_closedTabs; }
+    // Records a tab that is about to close, while it is still in its pane.
+    void noteTabWillClose(const std::shared_ptr<Document>& document);
+    void reopenClosedTab();
+
+    // ---- Changes on disk
+    using DiskProbes = QHash<const Document*, Document::DiskProbe>;
+    // Reloads the clean documents whose file changed, notes deleted and
+    // unreadable files, reports in the status bar, and returns the unsaved
+    // documents whose file changed.
+    QList<std::shared_ptr<Document>> applyExternalChanges(const DiskProbes& probes);
+    // One "has changed on disk" sheet per document, one after another.
+    void promptForExternalChanges(QList<std::shared_ptr<Document>> documents, std::function<void()> completion);
+
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
 
+    // The window's commands, action name -> member; each part of the
+    // controller adds its own.
+    using Command = void (*)(MorwickWindowController&, QObject* sender);
+    using CommandTable = QHash<QString, Command>;
+
 private:
+    static const CommandTable& commands();
+    static void addOpeningCommands(CommandTable& table);
+    static void addSavingCommands(CommandTable& table);
+    static void addClosingCommands(CommandTable& table);
+
+    bool terminalHasFocus() const;
+    bool terminalHasBusySessions() const;
+    void confirmTerminalTermination(std::function<void(bool)> completion);
+    bool isOpenInAnotherWindow(const Document* document) const;
+    void closeTabNow(PaneViewController* pane, int index);
+    void refreshFindMatches(const Document* document);
+    void noteReloaded(const QList<std::shared_ptr<Document>>& documents);
+    void noteUnreadable(const QList<std::shared_ptr<Document>>& documents);
+    void restoreCaret(const ClosedTabStack::Entry& entry, const QString& path);
+
+    std::shared_ptr<Document> sharedDocument(const Document* document) const;
+    void showError(const LocalizedError& error);
+    void forgetClosedTabsKeepingTexts();
+    std::optional<CaretReadout::Words> words(Document* document);
+    void forgetWordCount();
+    void scheduleWordCount(std::shared_ptr<Document> document);
+    void measureWordCount(const std::shared_ptr<Document>& document);
+
     void buildWindow(bool openUntitled);
     void installObservers();
     void placeSidebar();
@@ -99,6 +256,13 @@ private:
     bool m_closeApproved = false;
     bool m_sidebarDividerDragFrozeTerminal = false;
     bool m_caretUpdateScheduled = false;
+    // The document whose words are counted (identity only) and its count.
+    QPointer<Document> m_wordCountDocument;
+    std::optional<qsizetype> m_documentWordCount;
+    bool m_wordCountIsStale = false;
+    QTimer m_pendingWordCount;
+    std::shared_ptr<Document> m_wordCountTarget; // held while a count is pending
+    ClosedTabStack m_closedTabs;
 };
 
 } // namespace morwick

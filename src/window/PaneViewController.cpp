@@ -94,6 +94,24 @@ void PaneViewController::loadView()
         if (self && self->m_windowController)
             self->handOverFocus();
     };
+    m_tabBar->onSplitRight = [self] {
+        if (self && self->m_windowController) {
+            self->handOverFocus();
+            if (self && self->m_windowController)
+                self->m_windowController->split(self, true);
+        }
+    };
+    m_tabBar->onSplitDown = [self] {
+        if (self && self->m_windowController) {
+            self->handOverFocus();
+            if (self && self->m_windowController)
+                self->m_windowController->split(self, false);
+        }
+    };
+    m_tabBar->onClose = [self](int index) {
+        if (self && self->m_windowController)
+            self->m_windowController->requestCloseTab(self, index);
+    };
     m_tabBar->onNewTab = [self] {
         if (!self)
             return;
@@ -110,7 +128,7 @@ void PaneViewController::loadView()
                                              if (!active || notification.sender != active->textStorage())
                                                  return;
                                              if (m_windowController && m_windowController->focusedPane() == this)
-                                                 m_windowController->scheduleCaretUpdate();
+                                                 m_windowController->noteActiveDocumentEdited();
                                          });
     NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
                                          [this](const Notification&) { applyChromeMetrics(); });
@@ -271,9 +289,10 @@ void PaneViewController::detach(const Tab& tab)
 
 void PaneViewController::removeTab(int index, bool recordingClosure)
 {
-    Q_UNUSED(recordingClosure); // the closed-tab stack records it once it exists
     if (index < 0 || index >= m_tabs.size())
         return;
+    if (recordingClosure && m_windowController)
+        m_windowController->noteTabWillClose(m_tabs[index].document);
     const int oldActive = m_activeIndex;
     const Tab tab = m_tabs.takeAt(index);
     if (m_contentLayout && m_contentLayout->indexOf(tab.scrollView) >= 0)
@@ -335,7 +354,8 @@ void PaneViewController::moveTab(int from, int to)
 
 void PaneViewController::disposeAllTabs(bool recordingClosures)
 {
-    Q_UNUSED(recordingClosures); // the closed-tab stack records them once it exists
+    for (qsizetype i = m_tabs.size() - 1; recordingClosures && m_windowController && i >= 0; --i)
+        m_windowController->noteTabWillClose(m_tabs[i].document);
     for (const Tab& tab : std::as_const(m_tabs)) {
         if (m_contentLayout && m_contentLayout->indexOf(tab.scrollView) >= 0)
             m_contentLayout->removeWidget(tab.scrollView);

@@ -1,0 +1,216 @@
+// The split container: the tree of splitters that holds a window's panes,
+// splitting a pane right or down, collapsing one, and moving the focus to
+// the nearest pane or the neighbour in a direction.
+
+#include "window/MorwickWindowController.h"
+
+#include "window/PaneSplitView.h"
+#include "window/PaneViewController.h"
+
+#include <QLayout>
+#include <QSplitter>
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+
+namespace morwick {
+
+namespace {
+
+bool isSideBySide(const QSplitter* split)
+{
+    return split->orientation() == Qt::Horizontal;
+}
+
+// Divider positions as whole points: each child gets the length that puts
+// divider i at l0 + … + li + i × thickness, rounded down.
+QList<int> childSizes(const QList<double>& lengths, int thickness)
+{
+    QList<int> sizes;
+    double running = 0;
+    int previousEnd = 0;
+    for (int i = 0; i < lengths.size(); ++i) {
+        running += lengths[i];
+        const int end = int(std::floor(running));
+        sizes.append(std::max(0, end - previousEnd));
+        running += thickness;
+        previousEnd = end + thickness;
+    }
+    return sizes;
+}
+
+} // namespace
+
+void MorwickWindowController::apply(const QList<double>& lengths, PaneSplitView* split)
+{
+    if (!split || lengths.size() < 2)
+        return;
+    split->setSizes(childSizes(lengths, split->dividerThickness()));
+}
+
+void MorwickWindowController::replaceInLayout(QWidget* old, QWidget* replacement)
+{
+    QWidget* parent = old ? old->parentWidget() : nullptr;
+    if (!parent || !replacement)
+        return;
+    replacement->setGeometry(old->geometry());
+    if (auto* split = qobject_cast<QSplitter*>(parent)) {
+        const int index = split->indexOf(old);
+        const QList<int> sizes = split->sizes();
+        split->replaceWidget(index, replacement);
+        old->hide();
+        split->setSizes(sizes);
+        return;
+    }
+    if (QLayout* layout = parent->layout()) {
+        delete layout->replaceWidget(old, replacement);
+        old->hide();
+        old->setParent(nullptr);
+        replacement->show();
+    }
+}
+
+void MorwickWindowController::split(PaneViewController* pane, bool vertical)
+{
+    if (!pane || !m_panes.contains(pane))
+        return;
+    QWidget* view = pane->view();
+    PaneViewController* added = makePane();
+    if (const std::optional<PaneViewController::Tab> tab = pane->activeTab())
+        added->open(tab->document, tab->textView, true, OpenPolicy::insertAfterActive);
+    const double length = vertical ? view->width() : view->height();
+
+    auto* parent = qobject_cast<QSplitter*>(view->parentWidget());
+    if (parent && isSideBySide(parent) == vertical) {
+        const int index = parent->indexOf(view);
+        QList<double> lengths;
+        for (int i = 0; i < parent->count(); ++i)
+            lengths.append(vertical ? parent->widget(i)->width() : parent->widget(i)->height());
+        const double half = (lengths[index] - parent->handleWidth()) * 0.5;
+        lengths[index] = half;
+        lengths.insert(index + 1, half);
+        parent->insertWidget(index + 1, added->view());
+        parent->setSizes(childSizes(lengths, parent->handleWidth()));
+    } else {
+        auto* level = new PaneSplitView(vertical);
+        replaceInLayout(view, level);
+        level->addWidget(view);
+        level->addWidget(added->view());
+        view->show();
+        added->view()->show();
+        const double half = (length - level->dividerThickness()) * 0.5;
+        apply({half, half}, level);
+    }
+    focusPane(added);
+}
+
+void MorwickWindowController::collapse(PaneViewController* pane)
+{
+    if (m_panes.size() < 2 || !pane || !m_panes.contains(pane) || !pane->isViewLoaded())
+        return;
+    QWidget* view = pane->view();
+    auto* parent = qobject_cast<QSplitter*>(view->parentWidget());
+    if (!parent)
+        return;
+    const QRectF frame = m_window && m_window->isAncestorOf(view)
+        ? QRectF(QRect(parent->mapTo(m_window, view->geometry().topLeft()), view->size()))
+        : QRectF(view->geometry());
+    const bool wasFocused = m_focusedPane == pane;
+
+    pane->disposeAllTabs(true);
+    m_panes.removeOne(pane);
+    view->hide();
+    view->setParent(nullptr);
+    pane->deleteLater(); // takes its parentless view with it
+
+    if (parent->count() == 1) {
+        QWidget* only = parent->widget(0);
+        replaceInLayout(parent, only);
+        only->show();
+        parent->hide();
+        parent->setParent(nullptr);
+        parent->deleteLater();
+    }
+
+    if (wasFocused) {
+        PaneViewController* next = nearestPane(frame);
+        focusPane(next ? next : m_panes.value(0));
+    }
+    updateWindowTitle();
+}
+
+PaneViewController* MorwickWindowController::nearestPane(const QRectF& rect) const
+{
+    const QPointF centre = rect.center();
+    PaneViewController* best = nullptr;
+    double bestDistance = 0;
+    for (PaneViewController* pane : m_panes) {
+        double distance = std::numeric_limits<double>::max();
+        QWidget* view = pane->isViewLoaded() ? pane->view() : nullptr;
+        if (view && m_window && m_window->isAncestorOf(view)) {
+            const QPointF paneCentre = QRectF(QRect(view->mapTo(m_window, QPoint(0, 0)), view->size())).center();
+            const QPointF delta = paneCentre - centre;
+            distance = delta.x() * delta.x() + delta.y() * delta.y();
+        }
+        if (!best || distance < bestDistance) {
+            best = pane;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// Window coordinates grow downward here, so "up" looks at smaller y.
+void MorwickWindowController::focusEditorPane(FocusDirection direction)
+{
+    if (m_panes.size() < 2 || !m_focusedPane || !m_window)
+        return;
+    const auto frameOf = [this](PaneViewController* pane) -> std::optional<QRectF> {
+        QWidget* view = pane->isViewLoaded() ? pane->view() : nullptr;
+        if (!view || !m_window->isAncestorOf(view))
+            return std::nullopt;
+        return QRectF(QRect(view->mapTo(m_window, QPoint(0, 0)), view->size()));
+    };
+    const std::optional<QRectF> focused = frameOf(m_focusedPane);
+    if (!focused)
+        return;
+    const QRectF f = *focused;
+    PaneViewController* best = nullptr;
+    double bestScore = 0;
+    for (PaneViewController* pane : std::as_const(m_panes)) {
+        if (pane == m_focusedPane)
+            continue;
+        const std::optional<QRectF> frame = frameOf(pane);
+        if (!frame)
+            continue;
+        const QPointF c = frame->center();
+        std::optional<double> score;
+        switch (direction) {
+        case FocusDirection::left:
+            if (c.x() < f.left())
+                score = (f.left() - c.x()) + 0.5 * std::abs(c.y() - f.center().y());
+            break;
+        case FocusDirection::right:
+            if (c.x() > f.left() + f.width())
+                score = (c.x() - (f.left() + f.width())) + 0.5 * std::abs(c.y() - f.center().y());
+            break;
+        case FocusDirection::up:
+            if (c.y() < f.top())
+                score = (f.top() - c.y()) + 0.5 * std::abs(c.x() - f.center().x());
+            break;
+        case FocusDirection::down:
+            if (c.y() > f.top() + f.height())
+                score = (c.y() - (f.top() + f.height())) + 0.5 * std::abs(c.x() - f.center().x());
+            break;
+        }
+        if (score && (!best || *score < bestScore)) {
+            best = pane;
+            bestScore = *score;
+        }
+    }
+    if (best)
+        focusPane(best);
+}
+
+} // namespace morwick

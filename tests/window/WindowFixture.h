@@ -1,0 +1,88 @@
+#pragma once
+
+// A shown main window with scripted sheets, and files in a temporary folder.
+
+#include "core/Document.h"
+#include "platform/Prompter.h"
+#include "platform/text/TextStorage.h"
+#include "support/Wait.h"
+#include "window/MorwickWindowController.h"
+#include "window/PaneViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
+#include <memory>
+
+namespace morwick::test {
+
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        Prompter::setScript([this](const std::shared_ptr<Prompter::Pending>& pending) { prompts.push_back(pending); });
+        controller = std::make_unique<MorwickWindowController>(false);
+        controller->window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    }
+
+    void TearDown() override
+    {
+        prompts.clear();
+        controller.reset();
+        Prompter::setScript({});
+    }
+
+    // Writes `bytes` to `name` under the temporary folder (making folders on
+    // the way) and returns its path.
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void type(Document& document, const QString& text)
+    {
+        document.textStorage()->replaceCharacters(Range(int(document.textStorage()->string().size()), 0), text);
+    }
+
+    // The oldest unanswered prompt, waiting for one to come.
+    std::shared_ptr<Prompter::Pending> nextPrompt()
+    {
+        waitUntil([this] {
+            while (!prompts.empty() && prompts.front()->isAnswered())
+                prompts.pop_front();
+            return !prompts.empty();
+        });
+        if (prompts.empty())
+            return nullptr;
+        std::shared_ptr<Prompter::Pending> pending = prompts.front();
+        prompts.pop_front();
+        return pending;
+    }
+
+    PaneViewController* pane(int index = 0) const { return controller->panes().value(index); }
+    QString title() const { return controller->window()->windowTitle(); }
+
+    QTemporaryDir folder;
+    std::deque<std::shared_ptr<Prompter::Pending>> prompts;
+    std::unique_ptr<MorwickWindowController> controller;
+};
+
+} // namespace morwick::test

@@ -1,0 +1,102 @@
+#include "WindowFixture.h"
+
+#include "core/LineIndex.h"
+#include "editor/CaretReadout.h"
+#include "editor/EditorTextView.h"
+#include "editor/MultiCursorController.h"
+#include "window/StatusBarView.h"
+
+namespace morwick {
+namespace {
+
+using test::WindowFixture;
+
+struct TitleCase {
+    const char* name;
+    const char* file;     // empty: an untitled tab; null: no tab
+    bool withFolder;
+    const char* expected;
+};
+
+class WindowTitle : public WindowFixture, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(WindowTitle, NamesTheActiveDocumentAndTheFolder)
+{
+    const TitleCase& c = GetParam();
+    QDir(folder.path()).mkpath(QStringLiteral("Projects"));
+    if (c.withFolder)
+        controller->openFolder(folder.filePath(QStringLiteral("Projects")));
+    if (c.file && *c.file)
+        controller->open(write(QStringLiteral("Projects/") + QLatin1String(c.file), "# Notes\n"), std::nullopt, true,
+                         OpenPolicy::insertAfterActive);
+    else if (c.file)
+        controller->newTab();
+    EXPECT_EQ(title(), QString::fromUtf8(c.expected));
+    EXPECT_FALSE(controller->window()->isWindowModified());
+    const bool hasFile = c.file && *c.file;
+    EXPECT_EQ(controller->window()->windowFilePath().isEmpty(), !hasFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowTitle,
+    ::testing::Values(TitleCase{"FileInFolder", "notes.md", true, "notes.md — Projects"},
+                      TitleCase{"UntitledInFolder", "", true, "untitled — Projects"},
+                      TitleCase{"NothingAtAll", nullptr, false, "Morwick"},
+                      TitleCase{"FolderOnly", nullptr, true, "Projects"},
+                      TitleCase{"FileWithoutFolder", "notes.md", false, "notes.md"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowFixture, EditingSetsTheEditedMarkAndSavingClearsIt)
+{
+    const QString path = write(QStringLiteral("a.txt"), "a\n");
+    const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    type(*document, QStringLiteral("b"));
+    ASSERT_EVENTUALLY(controller->window()->isWindowModified());
+    controller->saveDocument();
+    ASSERT_EVENTUALLY(!controller->window()->isWindowModified());
+    EXPECT_EQ(read(path), QByteArray("a\nb"));
+}
+
+TEST_F(WindowFixture, ProseShowsItsWordCountAQuarterSecondAfterTheLastEditAndCodeNever)
+{
+    const QString prose = write(QStringLiteral("words.md"), "one two three\n");
+    const auto document = controller->open(prose, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto expected = [](qsizetype words) {
+        return CaretReadout::describe(LineIndex::Position{1, 1}, CaretReadout::Words{words});
+    };
+    pane()->activeTab()->textView->setSelectedRange(Range(0, 0));
+    ASSERT_EVENTUALLY(controller->statusBar()->caretText() == expected(3));
+
+    document->textStorage()->replaceCharacters(Range(int(document->textStorage()->string().size()), 0),
+                                               QStringLiteral("four five"));
+    // The old count stays on show until the count runs again.
+    QTest::qWait(0);
+    QTest::qWait(0);
+    EXPECT_EQ(controller->statusBar()->caretText(), expected(3));
+    ASSERT_EVENTUALLY(controller->statusBar()->caretText() == expected(5));
+
+    const QString code = write(QStringLiteral("main.cpp"), "int one two three;\n");
+    controller->open(code, std::nullopt, true, OpenPolicy::insertAfterActive);
+    pane()->activeTab()->textView->setSelectedRange(Range(0, 0));
+    ASSERT_EVENTUALLY(controller->statusBar()->caretText()
+                      == CaretReadout::describe(LineIndex::Position{1, 1}, std::nullopt));
+}
+
+TEST_F(WindowFixture, SeveralCaretsReadAsSelectionRegionsWithoutGrouping)
+{
+    controller->newTab();
+    Document* document = pane()->activeDocument();
+    type(*document, QString(1500, QLatin1Char('\n')));
+    QList<Range> ranges;
+    for (int i = 0; i < 1500; ++i)
+        ranges << Range(i, 0);
+    pane()->activeTab()->textView->cursors().setRanges(ranges);
+    controller->scheduleCaretUpdate();
+    EXPECT_EVENTUALLY(controller->statusBar()->caretText() == QStringLiteral("1500 selection regions"));
+    // Tearing a focused view with many carets down trips the editor's
+    // focus-out, so go back to one caret first.
+    pane()->activeTab()->textView->cursors().collapse();
+}
+
+} // namespace
+} // namespace morwick
