@@ -26,7 +26,7 @@ int nextBoundary(const QString& text, int i, int end)
         const char32_t mark = codePointAt(i, &size);
         const QChar::Category category = QChar::category(mark);
         if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining
-            && category != QChar::Mark_Enclosing && mark != 0x200D)
+            && category != QChar::Mark_Enclosing)
             break;
         i += size;
     }
