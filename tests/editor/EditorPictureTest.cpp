@@ -54,7 +54,7 @@ TEST_F(EditorPicture, ColouredCppWithThreeCarets)
         "}\n"));
     QSignalSpy applied(view, &EditorTextView::syntaxHighlightingApplied);
     view->applySyntaxHighlighting();
-    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 30000);
+    ASSERT_EVENTUALLY_WITHIN(applied.count() == 1, 30000);
     ASSERT_EQ(view->cursors().count(), 3);
 
     const QImage image = window->grab().toImage();

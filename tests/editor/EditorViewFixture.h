@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MarkedText.h"
+#include "support/Wait.h"
 
 #include "core/AppSettings.h"
 #include "core/Document.h"
@@ -49,7 +50,7 @@ protected:
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         view->setFocus();
-        QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+        ASSERT_EVENTUALLY_WITHIN(view->hasFocus(), 5000);
         setMarked(marked);
     }
 

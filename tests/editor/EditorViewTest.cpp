@@ -4,6 +4,8 @@
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/Responder.h"
 #include "platform/text/LayoutManager.h"
+#include "core/Defaults.h"
+#include "syntax/SyntaxHighlighter.h"
 #include "syntax/SyntaxLanguage.h"
 
 #include <QElapsedTimer>
@@ -55,7 +57,7 @@ TEST_F(EditorView, LosingFocusWithinTheWindowKeepsTheFirstCaret)
     auto* other = new QLineEdit(window.get());
     other->show();
     other->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY_WITH_TIMEOUT(other->hasFocus(), 5000);
+    ASSERT_EVENTUALLY_WITHIN(other->hasFocus(), 5000);
     EXPECT_EQ(marked(), QStringLiteral("|abc"));
 }
 
@@ -85,9 +87,9 @@ TEST_F(EditorView, ReportsFocusAndSelectionChanges)
     auto* other = new QLineEdit(window.get());
     other->show();
     other->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY_WITH_TIMEOUT(other->hasFocus(), 5000);
+    ASSERT_EVENTUALLY_WITHIN(other->hasFocus(), 5000);
     view->setFocus(Qt::MouseFocusReason);
-    QTRY_COMPARE_WITH_TIMEOUT(focused, 1, 5000);
+    ASSERT_EVENTUALLY_WITHIN(focused == 1, 5000);
     press(Qt::Key_Left);
     EXPECT_GE(selections, 1);
 }
@@ -100,6 +102,7 @@ TEST_F(EditorView, ScrollViewFollowsTheWrapSetting)
     AppSettings::setWordWrap(false);
     EXPECT_FALSE(view->wrapsLines());
     EXPECT_TRUE(scrollView->hasHorizontalScroller());
+    AppSettings::setWordWrap(true);
 }
 
 TEST_F(EditorView, ViewWithoutDocumentTakesTheProseFontAndSettingsTabWidth)
@@ -140,7 +143,7 @@ protected:
 TEST_F(EditorColouring, ColoursTheLayoutNotTheText)
 {
     openCpp(QStringLiteral("int x = 42; // note|"));
-    QTRY_COMPARE_WITH_TIMEOUT(spy->count(), 1, 30000);
+    ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
     EXPECT_TRUE(view->isSyntaxColored());
     EXPECT_EQ(colourAt(0), painted(Theme::Syntax::type()));
     EXPECT_EQ(colourAt(8), painted(Theme::Syntax::number()));
@@ -157,7 +160,7 @@ TEST_F(EditorColouring, ColoursTheLayoutNotTheText)
 TEST_F(EditorColouring, ReColoursOnceAfterTheLastOfSeveralQuickEdits)
 {
     openCpp(QStringLiteral("int x = 1;\n|"));
-    QTRY_COMPARE_WITH_TIMEOUT(spy->count(), 1, 30000);
+    ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
     spy->clear();
 
     QElapsedTimer sinceLastEdit;
@@ -168,7 +171,7 @@ TEST_F(EditorColouring, ReColoursOnceAfterTheLastOfSeveralQuickEdits)
         EXPECT_TRUE(view->isSyntaxHighlightingPending());
     }
     EXPECT_EQ(spy->count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(spy->count(), 1, 30000);
+    ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
     EXPECT_GE(sinceLastEdit.elapsed(), EditorTextView::highlightDelayMilliseconds);
     // Nothing else is scheduled: the burst re-coloured once.
     EXPECT_FALSE(view->isSyntaxHighlightingPending());
@@ -184,6 +187,68 @@ TEST_F(EditorColouring, PlainDocumentIsNeverColoured)
     view->applySyntaxHighlighting();
     EXPECT_EQ(applied.count(), 0);
     EXPECT_FALSE(view->isSyntaxColored());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorColouring, TurningHighlightingOffClearsAtOnce)
+{
+    openCpp(QStringLiteral("int x = 42;|"));
+    ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
+    AppSettings::setSyntaxHighlighting(false);
+    EXPECT_FALSE(view->isSyntaxColored());
+    EXPECT_FALSE(view->layoutManager()->temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, 0).isValid());
+    AppSettings::setSyntaxHighlighting(true);
+}
+
+TEST_F(EditorColouring, AppearanceChangePaintsTheOtherAppearancesColours)
+{
+    openCpp(QStringLiteral("int x = 42;|"));
+    ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
+    ASSERT_EQ(colourAt(0), Theme::Syntax::type().resolved(ColorScheme::light).rgba());
+    Defaults::store().setString(QStringLiteral("MorwickTheme"), QStringLiteral("dark"));
+    QEvent change(QEvent::ThemeChange);
+    QCoreApplication::sendEvent(view, &change);
+    ASSERT_EVENTUALLY_WITHIN(spy->count() == 2, 30000);
+    EXPECT_EQ(colourAt(0), Theme::Syntax::type().resolved(ColorScheme::dark).rgba());
+    Defaults::store().setString(QStringLiteral("MorwickTheme"), QString());
+}
+
+TEST_F(EditorColouring, TextOverTheHighlighterLimitIsShownUncoloured)
+{
+    openCpp(QStringLiteral("int x = 42;|"));
+    ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
+    document->textStorage()->setString(QString(int(SyntaxHighlighter::maximumLength) + 1, u'1'));
+    view->applySyntaxHighlighting();
+    EXPECT_FALSE(view->isSyntaxColored());
+}
+
+TEST_F(EditorView, LineNumbersFollowTheSetting)
+{
+    open(QStringLiteral("|"));
+    EXPECT_TRUE(scrollView->rulersVisible());
+    AppSettings::setLineNumbers(false);
+    EXPECT_FALSE(scrollView->rulersVisible());
+    AppSettings::setLineNumbers(true);
+}
+
+TEST_F(EditorView, TypingIntoALongDocumentLaysOutOnlyAFewLines)
+{
+    open(QStringLiteral("|"));
+    QString text;
+    for (int i = 0; i < 200000; ++i)
+        text += QStringLiteral("    line\n");
+    document->textStorage()->setString(text);
+    view->cursors().setRanges({Range(9 * 100000 + 8, 0), Range(9 * 100001 + 8, 0)});
+    nextTurn();
+    view->layoutManager()->resetLayoutCount();
+    type(QStringLiteral("("));
+    press(Qt::Key_Return);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(view->string().mid(9 * 100000, 24), QStringLiteral("    line(\n      )\n    li"));
+    EXPECT_LT(view->layoutManager()->layoutCount(), 40);
 }
 
 } // namespace

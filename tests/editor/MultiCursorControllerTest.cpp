@@ -155,7 +155,7 @@ TEST_F(MultiCursorView, ExtraCaretsAreDrawnOnlyWhileFocusedInTheActiveWindow)
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isActiveWindow(), 5000);
+    ASSERT_EVENTUALLY_WITHIN(!window->isActiveWindow(), 5000);
     EXPECT_EQ(view->cursors().count(), 2);
     EXPECT_FALSE(darkAt(5));
 }
