@@ -105,11 +105,6 @@ EditorScrollView* EditorTextView::makeScrollView(EditorTextView* view)
     scrollView->setBackgroundColor(Theme::editorSurface().current());
     scrollView->setFrameShape(QFrame::NoFrame);
     scrollView->setDocumentView(view);
-    // Qt makes a scroll area's viewport hand its focus to the scroll area,
-    // which would leave the scroll view as the window's focus widget: focus
-    // belongs to the text view, which takes the keys and answers for focus.
-    view->setFocusProxy(nullptr);
-    scrollView->setFocusProxy(view);
     scrollView->setVerticalRuler(new LineNumberRulerView(view, scrollView));
     view->applyWrapSetting();
     view->applyLineNumberSetting();

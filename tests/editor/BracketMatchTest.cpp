@@ -5,6 +5,7 @@
 #include "platform/text/LayoutManager.h"
 
 #include <QLineEdit>
+#include "support/Wait.h"
 
 using namespace morwick;
 using namespace morwick::test;
@@ -163,10 +164,10 @@ TEST_F(EditorBrackets, DecorationsArePaintedOnlyWhileTheViewHasTheFocus)
     auto* other = new QLineEdit(window.get());
     other->show();
     other->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(other->hasFocus(), 5000);
+    ASSERT_EVENTUALLY(other->hasFocus());
     EXPECT_EQ(pixel(), view->backgroundColor());
     view->setFocus();
-    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    ASSERT_EVENTUALLY(view->hasFocus());
     EXPECT_EQ(pixel(), focused);
 }
 

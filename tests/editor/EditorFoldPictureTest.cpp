@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include "support/Wait.h"
 
 using namespace morwick;
 using namespace morwick::test;
@@ -63,7 +64,7 @@ TEST_F(EditorFoldPicture, FoldedBlockThreeCaretsAndAMatchedPair)
     view->cursors().setRanges({Range(total, 0), Range(clampEnd, 0), Range(twice, 0)});
     QSignalSpy applied(view, &EditorTextView::syntaxHighlightingApplied);
     view->applySyntaxHighlighting();
-    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 30000);
+    ASSERT_EVENTUALLY_WITHIN((applied.count()) == (1), 30000);
     ASSERT_EQ(view->cursors().count(), 3);
     ASSERT_TRUE(view->isHiddenCharacter(fold->loc + 5));
 

@@ -28,7 +28,11 @@ void TextScrollView::setDocumentView(TextView* view)
     if (!view)
         return;
     setViewport(view);
-    // Focus given to the scroll view (by the tab chain or a pane) goes to the text.
+    // Focus given to the scroll view (by the tab chain or a pane) goes to the
+    // text. Qt has just made the viewport hand its focus to the scroll area;
+    // undo that first, or the proxies would form a loop and the scroll area
+    // would stay the focus widget.
+    view->setFocusProxy(nullptr);
     setFocusProxy(view);
     view->setScrollView(this);
     retile();
