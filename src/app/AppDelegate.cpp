@@ -183,6 +183,16 @@ AppDelegate::AppDelegate()
     g_shared = this;
     CommandRouter::setApplicationResponder(this);
     EditorTextView::installDocumentViewFactory();
+    // The Open and Open Folder panels of a window hand their choice here.
+    MorwickWindowController::setRouting(
+        {[](const QStringList& paths, MorwickWindowController* asking) {
+             if (g_shared)
+                 g_shared->openPicked(paths, asking);
+         },
+         [](const QString& folder, MorwickWindowController* asking) {
+             if (g_shared)
+                 g_shared->placeFolder(folder, asking);
+         }});
 }
 
 AppDelegate::~AppDelegate()
