@@ -1,9 +1,12 @@
 #include "WindowFixture.h"
 
 #include "editor/EditorTextView.h"
+#include "window/StatusBarView.h"
 #include "window/PaneSplitView.h"
 
+#include <QImage>
 #include <QLayout>
+#include <QPixmap>
 
 namespace morwick {
 namespace {
@@ -164,6 +167,29 @@ TEST_F(SplitContainer, NearestPaneIsTheOneWhoseCentreIsClosest)
     const QRect second(pane(1)->view()->mapTo(controller->window(), QPoint(0, 0)), pane(1)->view()->size());
     EXPECT_EQ(controller->nearestPane(QRectF(second.adjusted(10, 10, 0, 0))), pane(1));
     EXPECT_EQ(controller->nearestPane(QRectF(0, 0, 1, 1)), pane(0));
+}
+
+// Renders a window split right, a file in both panes. With
+// MORWICK_SPLIT_SCREENSHOT set to a path the picture is written there for a
+// person to look at.
+TEST_F(SplitContainer, PictureOfAWindowSplitRight)
+{
+    controller->openFolder(folder.path());
+    controller->open(write(QStringLiteral("notes.md"), "# Notes\n\nSplit panes share one document.\n"), std::nullopt,
+                     true, OpenPolicy::insertAfterActive);
+    controller->split(pane(), true);
+    settle();
+    auto* split = qobject_cast<PaneSplitView*>(root());
+    ASSERT_NE(split, nullptr);
+    ASSERT_EVENTUALLY(controller->statusBar()->isCaretShown());
+    const QImage picture = controller->window()->grab().toImage();
+    const QPoint divider = split->handle(1)->mapTo(controller->window(), split->handle(1)->rect().center());
+    const QColor drawn = picture.pixelColor(divider * picture.devicePixelRatio());
+    const QColor left = picture.pixelColor((divider - QPoint(40, 0)) * picture.devicePixelRatio());
+    EXPECT_NE(drawn, left); // the divider shows against the editor
+    if (const QByteArray out = qgetenv("MORWICK_SPLIT_SCREENSHOT"); !out.isEmpty()) {
+        EXPECT_TRUE(picture.save(QString::fromLocal8Bit(out)));
+    }
 }
 
 } // namespace
