@@ -176,6 +176,7 @@ void MorwickWindowController::promptForSaveConflict(std::shared_ptr<Document> do
             completion(true);
         } else if (answer.button == 1) {
             document->reload(snapshot);
+            self->refreshFindMatches(document.get());
             completion(false);
         } else {
             completion(false);
