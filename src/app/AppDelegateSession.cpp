@@ -7,6 +7,7 @@
 #include "app/Session.h"
 #include "app/SessionStore.h"
 #include "app/WindowSession.h"
+#include "window/ClosedTabStack.h"
 #include "window/MorwickWindowController.h"
 
 #include <QPointer>
@@ -24,14 +25,34 @@ void AppDelegate::restoreSession()
     WindowSession::RestoredDocuments documents;
     for (const SessionRecord::Window& window : record->windows)
         restoreWindow(window, documents);
-    // Kept even when no window came back, so that the next save still
-    // names their texts instead of sweeping them.
+    // Closed windows and tabs are kept even when no window came back, so
+    // that the next save still names their texts instead of sweeping them.
     setClosedWindows(record->closedWindows.value_or(QList<SessionRecord::Window>()));
+    if (!record->closedTabs || record->closedTabs->isEmpty())
+        return;
+    // The closed tabs of every window come back on the first one; with none
+    // restored, on the untitled window the launch would open anyway.
+    if (m_windowControllers.isEmpty())
+        makeWindow(true);
+    QList<ClosedTabStack::Entry> entries;
+    for (const SessionRecord::Tab& tab : *record->closedTabs)
+        entries.append(Session::closedTabEntry(tab));
+    m_windowControllers.front()->closedTabs().setEntries(entries);
 }
 
 void AppDelegate::watchForSessionChanges()
 {
-    Session::watchForChanges(this, sessionWindowSource());
+    const Session::WindowControllerSource source = sessionWindowSource();
+    // A closed tab's kept text is written at once, but the saved session
+    // names it only from its next save: one is scheduled, so that a crash
+    // before it cannot leave the text to be swept.
+    ClosedTabStack::setScratchStore(
+        [source](const QHash<QString, QString>& texts) {
+            SessionStore::writeScratch(texts);
+            Session::scheduleCapture(source);
+        },
+        [](const QString& scratchID) { return SessionStore::readScratch(scratchID); });
+    Session::watchForChanges(this, source);
 }
 
 Session::WindowControllerSource AppDelegate::sessionWindowSource()

@@ -9,6 +9,8 @@
 #include "platform/DefaultsStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/text/TextStorage.h"
+#include "window/ClosedTabStack.h"
+#include "window/MorwickWindowController.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -60,6 +62,18 @@ void cancelPendingCapture()
 
 } // namespace
 
+SessionRecord::Tab closedTabRecord(const ClosedTabStack::Entry& entry)
+{
+    return {entry.documentID, entry.path, entry.scratchID, entry.selectionLocation, entry.selectionLength,
+            SessionGeometry::finiteOr(entry.scrollX, 0), SessionGeometry::finiteOr(entry.scrollY, 0), entry.isPreviewing};
+}
+
+ClosedTabStack::Entry closedTabEntry(const SessionRecord::Tab& tab)
+{
+    return {tab.documentID, tab.path, tab.scratchID, tab.selectionLocation, tab.selectionLength,
+            tab.scrollX, tab.scrollY, tab.isPreviewing};
+}
+
 void watchForChanges(QObject* context, WindowControllerSource windowControllers)
 {
     if (DefaultsStore::hostsTests())
@@ -100,8 +114,21 @@ void capture(const QList<MorwickWindowController*>& windowControllers)
         if (std::optional<SessionRecord::Window> window = WindowSession::captureSession(*controller, ids, scratch))
             record.windows.append(*window);
     }
-    // TODO: join every window's closed-tab list (and merge the texts they
-    // hold into `scratch`) once the window keeps its closed tabs.
+    QList<SessionRecord::Tab> closedTabs;
+    for (MorwickWindowController* controller : windowControllers) {
+        if (!controller)
+            continue;
+        for (const ClosedTabStack::Entry& entry : controller->closedTabs().entries())
+            closedTabs.append(closedTabRecord(entry));
+        // A text an open tab already holds under the same identifier wins.
+        const QHash<QString, QString>& kept = controller->closedTabs().scratch();
+        for (auto text = kept.begin(); text != kept.end(); ++text) {
+            if (!scratch.contains(text.key()))
+                scratch.insert(text.key(), text.value());
+        }
+    }
+    if (!closedTabs.isEmpty())
+        record.closedTabs = closedTabs;
     if (const AppDelegate* delegate = AppDelegate::shared(); delegate && !delegate->closedWindows().isEmpty())
         record.closedWindows = delegate->closedWindows();
     SessionStore::save(record, scratch);

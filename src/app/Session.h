@@ -10,6 +10,8 @@
 
 class QObject;
 
+#include "window/ClosedTabStack.h"
+
 namespace morwick {
 
 class MorwickWindowController;
@@ -46,6 +48,10 @@ void capture(const QList<MorwickWindowController*>& windowControllers);
 // windows or closed tabs. None when session restore is off or the file is
 // missing or unreadable.
 std::optional<SessionRecord> savedSession();
+
+// A window's closed tab as the session records it, and back.
+SessionRecord::Tab closedTabRecord(const ClosedTabStack::Entry& entry);
+ClosedTabStack::Entry closedTabEntry(const SessionRecord::Tab& tab);
 
 // Keeps a window frame (Qt coordinates) on a visible screen area: a frame
 // showing at least 120 × 40 points on some screen stays, any other is fitted

@@ -10,6 +10,7 @@
 #include "platform/text/TextStorage.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/MorwickWindowController.h"
+#include "window/PaneSplitView.h"
 #include "window/PaneViewController.h"
 
 #include <QFileInfo>
@@ -17,7 +18,6 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
-#include <QSplitter>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -60,13 +60,6 @@ PaneViewController* paneOfView(const MorwickWindowController& controller, const 
     return nullptr;
 }
 
-// Splits are the split views of the pane tree; "vertical" in the record
-// means side by side, which is Qt's horizontal orientation.
-bool isSideBySide(const QSplitter* split)
-{
-    return split->orientation() == Qt::Horizontal;
-}
-
 // ---- Capture
 
 class Capture {
@@ -79,9 +72,9 @@ public:
 
     std::optional<SessionRecord::Layout> layout(QWidget* view)
     {
-        if (auto* split = qobject_cast<QSplitter*>(view)) {
+        if (auto* split = qobject_cast<PaneSplitView*>(view)) {
             SessionRecord::Split record;
-            record.isVertical = isSideBySide(split);
+            record.isVertical = split->isVertical();
             QList<double> lengths;
             for (int i = 0; i < split->count(); ++i) {
                 QWidget* child = split->widget(i);
@@ -152,7 +145,7 @@ std::optional<QList<qint64>> focusedPanePath(const MorwickWindowController& cont
     QList<qint64> path;
     QWidget* current = focused->view();
     while (current != root) {
-        auto* split = qobject_cast<QSplitter*>(current->parentWidget());
+        auto* split = qobject_cast<PaneSplitView*>(current->parentWidget());
         const int index = split ? split->indexOf(current) : -1;
         if (index < 0)
             return std::nullopt;
@@ -195,9 +188,7 @@ public:
     QWidget* build(const SessionRecord::Layout& layout)
     {
         if (const SessionRecord::Split* split = layout.split()) {
-            auto* view = new QSplitter(split->isVertical ? Qt::Horizontal : Qt::Vertical);
-            view->setHandleWidth(1);
-            view->setChildrenCollapsible(false);
+            auto* view = new PaneSplitView(split->isVertical);
             for (const SessionRecord::Layout& child : split->children)
                 view->addWidget(build(child));
             return view;
@@ -238,14 +229,14 @@ private:
 void applyRatios(const SessionRecord::Layout& layout, QWidget* view)
 {
     const SessionRecord::Split* record = layout.split();
-    auto* split = qobject_cast<QSplitter*>(view);
+    auto* split = qobject_cast<PaneSplitView*>(view);
     if (!record || !split)
         return;
     const int count = split->count();
     if (count != int(record->children.size()) || count < 2)
         return;
-    const double extent = isSideBySide(split) ? split->width() : split->height();
-    if (const std::optional<QList<int>> sizes = SessionGeometry::childSizes(record->ratios, count, extent, split->handleWidth()))
+    const double extent = split->isVertical() ? split->width() : split->height();
+    if (const std::optional<QList<int>> sizes = SessionGeometry::childSizes(record->ratios, count, extent, split->dividerThickness()))
         split->setSizes(*sizes);
     for (int i = 0; i < count; ++i)
         applyRatios(record->children[size_t(i)], split->widget(i));
@@ -267,7 +258,7 @@ void applyViewState(const MorwickWindowController& controller, const SessionReco
                     const RestoredTabs& opened)
 {
     if (const SessionRecord::Split* record = layout.split()) {
-        auto* split = qobject_cast<QSplitter*>(view);
+        auto* split = qobject_cast<PaneSplitView*>(view);
         if (!split || split->count() != int(record->children.size()))
             return;
         for (int i = 0; i < split->count(); ++i)
@@ -289,7 +280,7 @@ PaneViewController* paneAtPath(const MorwickWindowController& controller, const 
 {
     QWidget* current = root;
     for (const qint64 index : path) {
-        auto* split = qobject_cast<QSplitter*>(current);
+        auto* split = qobject_cast<PaneSplitView*>(current);
         if (!split || index < 0 || index >= split->count())
             return nullptr;
         current = split->widget(int(index));
@@ -330,11 +321,9 @@ void applySession(MorwickWindowController& controller, const SessionRecord::Wind
         const QRectF frame = SessionGeometry::toQtFrame(record.frame, primaryScreenGeometry());
         window->setGeometry(Session::clampToVisibleScreen(frame).toRect());
     }
-    if (record.folderPath && QFileInfo(*record.folderPath).isDir() && controller.sidebar()) {
-        // TODO: open the folder through the window's folder operation (which
-        // also re-roots find in folder and shows the sidebar) once it exists.
-        controller.sidebar()->setRoot(*record.folderPath);
-    }
+    // A fresh window has no folder, so the folder applies without a review.
+    if (record.folderPath && QFileInfo(*record.folderPath).isDir())
+        controller.applyFolder(*record.folderPath);
 
     for (PaneViewController* pane : controller.panes())
         pane->disposeAllTabs(false);

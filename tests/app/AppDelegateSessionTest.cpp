@@ -5,6 +5,7 @@
 #include "platform/text/TextStorage.h"
 #include "support/Wait.h"
 #include "window/MorwickWindowController.h"
+#include "window/OpenPolicy.h"
 #include "window/PaneViewController.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,45 @@ TEST(AppDelegateSession, ClosingAWindowKeepsItsTextSchedulesASaveAndReopensIt)
     EXPECT_EQ(reopened.textStorage()->string(), QStringLiteral("kept after closing"));
     EXPECT_TRUE(reopened.isDirty());
     EXPECT_NE(&reopened, &document);
+}
+
+TEST(AppDelegateSession, ClosedTabsComeBackOnTheFirstWindowEvenWithoutOpenWindows)
+{
+    // Quitting with no window open, after closing a tab that held text.
+    Record record;
+    record.closedTabs = QList<Record::Tab>{heldTab(QStringLiteral("T"))};
+    SessionStore::writeScratch({{QStringLiteral("T"), QStringLiteral("closed tab text")}});
+    saveSession(record, {});
+
+    const auto delegate = launch();
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    MorwickWindowController* window = delegate->windowControllers().front();
+    ASSERT_EQ(window->closedTabs().entries().size(), 1);
+    EXPECT_EQ(window->closedTabs().entries().front().scratchID, QStringLiteral("T"));
+
+    Session::capture(delegate->windowControllers());
+    EXPECT_EQ(SessionStore::readScratch(QStringLiteral("T")), QStringLiteral("closed tab text"));
+    window->reopenClosedTab();
+    EXPECT_EQ(window->panes().front()->activeDocument()->textStorage()->string(), QStringLiteral("closed tab text"));
+}
+
+TEST(AppDelegateSession, ClosingATabThatHeldTextSchedulesASave)
+{
+    const auto delegate = launch();
+    MorwickWindowController* window = delegate->windowControllers().front();
+    PaneViewController* pane = window->panes().front();
+    pane->tabs().front().document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("closed soon"));
+    pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
+    ASSERT_FALSE(Session::hasPendingCapture());
+
+    window->requestCloseTab(pane, 0);
+    ASSERT_EQ(pane->tabs().size(), 1);
+    EXPECT_TRUE(Session::hasPendingCapture());
+    ASSERT_EVENTUALLY(Session::savedSession().has_value());
+    const std::optional<Record> saved = Session::savedSession();
+    ASSERT_TRUE(saved->closedTabs);
+    ASSERT_EQ(saved->closedTabs->size(), 1);
+    EXPECT_EQ(SessionStore::readScratch(*saved->closedTabs->front().scratchID), QStringLiteral("closed soon"));
 }
 
 TEST(AppDelegateSession, AnEmptyWindowIsNotKeptWhenItCloses)

@@ -93,6 +93,27 @@ TEST(Session, NoObserverIsInstalledInAProcessThatHostsTests)
     EXPECT_EQ(NotificationCenter::shared().observerCount(Document::didChangeNotification), changes);
 }
 
+TEST(Session, TheClosedTabsOfEveryWindowAreJoinedInWindowOrder)
+{
+    MorwickWindowController first(true);
+    MorwickWindowController second(true);
+    first.closedTabs().push(QStringLiteral("/a/one.txt"), 3, 1, std::nullopt);
+    first.closedTabs().push(std::nullopt, 0, 0, QStringLiteral("kept text"));
+    second.closedTabs().push(QStringLiteral("/b/two.txt"), 0, 0, std::nullopt);
+
+    Session::capture({&first, &second});
+    const std::optional<Record> saved = Record::decode(savedFile());
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(saved->closedTabs);
+    ASSERT_EQ(saved->closedTabs->size(), 3);
+    EXPECT_EQ(saved->closedTabs->at(0).path, QStringLiteral("/a/one.txt"));
+    EXPECT_EQ(saved->closedTabs->at(0).selectionLocation, 3);
+    EXPECT_EQ(saved->closedTabs->at(2).path, QStringLiteral("/b/two.txt"));
+    const std::optional<QString> kept = saved->closedTabs->at(1).scratchID;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(SessionStore::readScratch(*kept), QStringLiteral("kept text"));
+}
+
 TEST(Session, ACaptureWithNoWindowStillWritesTheFile)
 {
     Session::capture({});
