@@ -98,5 +98,39 @@ TEST_F(WindowFixture, SeveralCaretsReadAsSelectionRegionsWithoutGrouping)
     pane()->activeTab()->textView->cursors().collapse();
 }
 
+struct LimitCase {
+    const char* name;
+    qsizetype length;
+    bool counted;
+};
+
+class WordCountLimit : public WindowFixture, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(WordCountLimit, LongProseShowsNoWordCountPastTwoMillionUnits)
+{
+    QByteArray text(GetParam().length, 'a');
+    for (qsizetype i = 1; i < text.size(); i += 2)
+        text[i] = ' ';
+    const auto document = controller->open(write(QStringLiteral("long.txt"), text), std::nullopt, true,
+                                           OpenPolicy::insertAfterActive);
+    ASSERT_NE(document, nullptr);
+    pane()->activeTab()->textView->setSelectedRange(Range(0, 0));
+    const QString withoutWords = CaretReadout::describe(LineIndex::Position{1, 1}, CaretReadout::Words{});
+    const QString withWords
+        = CaretReadout::describe(LineIndex::Position{1, 1}, CaretReadout::Words{(GetParam().length + 1) / 2});
+    ASSERT_EVENTUALLY(controller->statusBar()->caretText() == withoutWords);
+    if (GetParam().counted) {
+        ASSERT_EVENTUALLY(controller->statusBar()->caretText() == withWords);
+    } else {
+        QTest::qWait(600);
+        EXPECT_EQ(controller->statusBar()->caretText(), withoutWords);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, WordCountLimit,
+                         ::testing::Values(LimitCase{"ExactlyTwoMillion", 2'000'000, true},
+                                           LimitCase{"OneMore", 2'000'001, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace morwick
