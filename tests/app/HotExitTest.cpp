@@ -1,13 +1,13 @@
 // Black-box hot exit: the real application on a private X server, typed into
 // through the XTest extension, killed without warning and started again.
 
+#include "app/SessionRecord.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -127,11 +127,19 @@ std::optional<WindowOnScreen> windowTitled(const QProcessEnvironment& environmen
     return std::nullopt;
 }
 
-bool scratchHolds(const QString& sessionFolder, const QString& text)
+// Whether the saved session names a scratch file that holds `text`; the
+// store writes the scratch files before "session.json", so the file alone
+// proves nothing.
+bool savedSessionHolds(const QString& sessionFolder, const QString& text)
 {
-    QDirIterator files(sessionFolder + QStringLiteral("/scratch"), {QStringLiteral("*.txt")}, QDir::Files);
-    while (files.hasNext()) {
-        QFile file(files.next());
+    QFile session(sessionFolder + QStringLiteral("/session.json"));
+    if (!session.open(QIODevice::ReadOnly))
+        return false;
+    const std::optional<morwick::SessionRecord> record = morwick::SessionRecord::decode(session.readAll());
+    if (!record)
+        return false;
+    for (const QString& id : record->referencedScratchIDs()) {
+        QFile file(sessionFolder + QStringLiteral("/scratch/") + id + QStringLiteral(".txt"));
         if (file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()) == text)
             return true;
     }
@@ -213,9 +221,8 @@ TEST_F(HotExit, UnsavedTextComesBackAfterTheProcessIsKilled)
     input.click(window->geometry.center().x(), window->geometry.center().y());
     input.type(line);
     // The autosave writes the text three seconds after the last key.
-    ASSERT_TRUE(morwick::test::waitUntil([&] { return scratchHolds(sessionFolder, line); }, 30000))
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return savedSessionHolds(sessionFolder, line); }, 30000))
         << "the typed text was never saved";
-    ASSERT_TRUE(QFile::exists(sessionFolder + QStringLiteral("/session.json")));
 
     application.kill(); // SIGKILL: no quit path runs
     ASSERT_TRUE(application.waitForFinished(10000));
