@@ -12,9 +12,11 @@
 #include "window/ClosedTabStack.h"
 #include "window/MorwickWindowController.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -82,6 +84,21 @@ void watchForChanges(QObject* context, WindowControllerSource windowControllers)
     NotificationCenter& center = NotificationCenter::shared();
     center.observe(TextStorage::DidProcessEditingNotification, nullptr, context, schedule);
     center.observe(Document::didChangeNotification, nullptr, context, schedule);
+    watchTextFields(context, std::move(windowControllers));
+}
+
+void watchTextFields(QObject* context, WindowControllerSource windowControllers)
+{
+    // A field is watched from the first time it takes the focus, once.
+    static const char* const watchedProperty = "morwickRestartsAutosave";
+    QObject::connect(qApp, &QApplication::focusChanged, context, [windowControllers](QWidget*, QWidget* now) {
+        auto* field = qobject_cast<QLineEdit*>(now);
+        if (!field || field->property(watchedProperty).toBool())
+            return;
+        field->setProperty(watchedProperty, true);
+        QObject::connect(field, &QLineEdit::textEdited, field,
+                         [windowControllers] { scheduleCapture(windowControllers); });
+    });
 }
 
 void scheduleCapture(WindowControllerSource windowControllers)

@@ -34,6 +34,11 @@ using WindowControllerSource = std::function<QList<MorwickWindowController*>()>;
 // Nothing is installed in a process that hosts unit tests.
 void watchForChanges(QObject* context, WindowControllerSource windowControllers);
 
+// Text fields hold their text in their own widgets, not in a text storage:
+// from now on, every edit typed into one (a find field, a rename field)
+// also restarts the countdown. Part of watchForChanges().
+void watchTextFields(QObject* context, WindowControllerSource windowControllers);
+
 // (Re)starts the countdown; nothing while "MorwickRestoresSession" is off.
 void scheduleCapture(WindowControllerSource windowControllers);
 bool hasPendingCapture();

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 
 #include <ostream>
 
@@ -112,6 +114,23 @@ TEST(Session, TheClosedTabsOfEveryWindowAreJoinedInWindowOrder)
     const std::optional<QString> kept = saved->closedTabs->at(1).scratchID;
     ASSERT_TRUE(kept);
     EXPECT_EQ(SessionStore::readScratch(*kept), QStringLiteral("kept text"));
+}
+
+TEST(Session, TypingIntoATextFieldRestartsTheCountdown)
+{
+    QObject context;
+    Session::watchTextFields(&context, [] { return QList<MorwickWindowController*>(); });
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    ASSERT_EVENTUALLY(field->hasFocus());
+    field->setText(QStringLiteral("set by the program")); // not an edit the user typed
+    EXPECT_FALSE(Session::hasPendingCapture());
+    QTest::keyClick(field, Qt::Key_A);
+    EXPECT_TRUE(Session::hasPendingCapture());
 }
 
 TEST(Session, ACaptureWithNoWindowStillWritesTheFile)
