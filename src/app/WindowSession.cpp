@@ -5,6 +5,7 @@
 #include "core/AppSettings.h"
 #include "core/AssetFile.h"
 #include "core/Document.h"
+#include "core/LocalizedError.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
 #include "platform/text/TextStorage.h"
@@ -170,7 +171,7 @@ std::shared_ptr<Document> document(const SessionRecord::Tab& tab, RestoredDocume
     if (!result) {
         try {
             result = Document::restoringFrom(tab.path, heldText);
-        } catch (...) {
+        } catch (const LocalizedError&) {
             return nullptr; // an unreadable file without a held text drops its tab
         }
     }
