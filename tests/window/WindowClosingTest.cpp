@@ -1,0 +1,329 @@
+#include "core/AppSettings.h"
+#include "core/Defaults.h"
+#include "core/Document.h"
+#include "editor/EditorTextView.h"
+#include "platform/Prompter.h"
+#include "platform/text/TextStorage.h"
+#include "support/Wait.h"
+#include "window/MorwickWindowController.h"
+#include "window/PaneViewController.h"
+#include "window/StatusBarView.h"
+#include "window/TabBarView.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <functional>
+
+namespace morwick {
+namespace {
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+void writeFile(const QString& path, const QString& text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+void type(Document& document, const QString& text)
+{
+    document.textStorage()->replaceCharacters(Range(0, 0), text);
+}
+
+// A window over files in a temporary folder, with every prompt scripted:
+// each prompt is kept, and answered at once with the next queued title.
+class Closing : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        Prompter::setScript([this](const std::shared_ptr<Prompter::Pending>& pending) {
+            prompts << pending;
+            if (!answers.isEmpty())
+                pending->answerButton(answers.takeFirst());
+        });
+        controller = std::make_unique<MorwickWindowController>(false);
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        Prompter::setScript({});
+    }
+
+    static void keepUnsavedText(bool on)
+    {
+        Defaults::store().setBool(AppSettings::restoresSessionKey, on);
+        Defaults::store().setBool(AppSettings::keepsUnsavedChangesKey, on);
+    }
+
+    QString file(const QString& name, const QString& text = QStringLiteral("original\n"))
+    {
+        const QString path = folder.filePath(name);
+        writeFile(path, text);
+        return path;
+    }
+
+    std::shared_ptr<Document> open(const QString& name, bool dirty = false)
+    {
+        std::shared_ptr<Document> document
+            = controller->open(file(name), std::nullopt, true, OpenPolicy::insertAfterActive);
+        if (dirty)
+            type(*document, QStringLiteral("edit "));
+        return document;
+    }
+
+    PaneViewController* pane() const { return controller->focusedPane(); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<MorwickWindowController> controller;
+    QList<std::shared_ptr<Prompter::Pending>> prompts;
+    QStringList answers;
+};
+
+// ---- Every close path with every answer of its review
+
+struct ClosePath {
+    const char* name;
+    // Arranges the window and returns the one unsaved document the path asks about.
+    std::function<std::shared_ptr<Document>(Closing&)> arrange;
+    std::function<void(Closing&)> act;
+    std::function<bool(Closing&, const Document&)> closed;
+};
+
+void PrintTo(const ClosePath& path, std::ostream* out)
+{
+    *out << path.name;
+}
+
+bool tabGone(Closing& fixture, const Document& document)
+{
+    return fixture.controller->openCount(&document) == 0;
+}
+
+class ClosePathTest : public Closing,
+                      public ::testing::WithParamInterface<std::tuple<ClosePath, const char*>> {};
+
+const ClosePath closePaths[] = {
+    {"closeTab",
+     [](Closing& f) { f.open(QStringLiteral("b.txt")); return f.open(QStringLiteral("a.txt"), true); },
+     [](Closing& f) { f.controller->perform(QStringLiteral("closeTab:"), nullptr); },
+     tabGone},
+    {"tabCloseBox",
+     [](Closing& f) { auto a = f.open(QStringLiteral("a.txt"), true); f.open(QStringLiteral("b.txt")); return a; },
+     [](Closing& f) { f.pane()->tabBar()->onClose(0); },
+     tabGone},
+    {"closeOtherTabs",
+     [](Closing& f) { auto a = f.open(QStringLiteral("a.txt"), true); f.open(QStringLiteral("b.txt")); return a; },
+     [](Closing& f) { f.controller->perform(QStringLiteral("closeOtherTabs:"), nullptr); },
+     tabGone},
+    {"closeAllTabs",
+     [](Closing& f) { auto a = f.open(QStringLiteral("a.txt"), true); f.open(QStringLiteral("b.txt")); return a; },
+     [](Closing& f) { f.controller->perform(QStringLiteral("closeAllTabs:"), nullptr); },
+     [](Closing& f, const Document& d) { return tabGone(f, d) && f.controller->allDocuments().isEmpty(); }},
+    {"closePane",
+     [](Closing& f) {
+                  f.open(QStringLiteral("b.txt"));
+         f.controller->split(f.pane(), true);
+         f.controller->focusPane(f.controller->panes().last());
+         return f.open(QStringLiteral("a.txt"), true);
+     },
+     [](Closing& f) { f.controller->perform(QStringLiteral("closePane:"), nullptr); },
+     [](Closing& f, const Document& d) { return tabGone(f, d) && f.controller->panes().size() == 1; }},
+    {"closeWindow",
+     [](Closing& f) { f.controller->window()->show(); return f.open(QStringLiteral("a.txt"), true); },
+     [](Closing& f) { f.controller->window()->close(); },
+     [](Closing& f, const Document&) { return !f.controller->window()->isVisible(); }},
+};
+
+TEST_P(ClosePathTest, AsksOnceAndFollowsTheAnswer)
+{
+    keepUnsavedText(false);
+    const auto& [path, answer] = GetParam();
+    const std::shared_ptr<Document> document = path.arrange(*this);
+    const QString filePath = *document->filePath();
+    answers << QString::fromUtf8(answer);
+    path.act(*this);
+    ASSERT_EVENTUALLY(!prompts.isEmpty() && prompts.first()->isAnswered());
+    QTest::qWait(20);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts.first()->alert().messageText,
+              QStringLiteral("Do you want to save the changes made to \u201ca.txt\u201d?"));
+    EXPECT_EQ(prompts.first()->alert().informativeText,
+              QStringLiteral("Your changes will be lost if you don\u2019t save them."));
+    EXPECT_EQ(prompts.first()->alert().buttons,
+              (QStringList{QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don\u2019t Save")}));
+    const QString which = QString::fromUtf8(answer);
+    if (which == QStringLiteral("Cancel")) {
+        EXPECT_FALSE(path.closed(*this, *document));
+        EXPECT_TRUE(document->isDirty());
+        EXPECT_EQ(readFile(filePath), QStringLiteral("original\n"));
+    } else {
+        ASSERT_EVENTUALLY(path.closed(*this, *document));
+        EXPECT_FALSE(document->isDirty());
+        EXPECT_EQ(readFile(filePath), which == QStringLiteral("Save") ? QStringLiteral("edit original\n")
+                                                                      : QStringLiteral("original\n"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPathAndAnswer, ClosePathTest,
+                         ::testing::Combine(::testing::ValuesIn(closePaths),
+                                            ::testing::Values("Save", "Don\u2019t Save", "Cancel")),
+                         [](const auto& info) {
+                             const std::string answer = std::get<1>(info.param);
+                             const std::string name = answer == "Save" ? "Save" : answer == "Cancel" ? "Cancel" : "DontSave";
+                             return std::string(std::get<0>(info.param).name) + "_" + name;
+                         });
+
+// ---- Who is asked
+
+TEST_F(Closing, SecondTabOfADocumentClosesWithoutAskingTheLastAsks)
+{
+    keepUnsavedText(false);
+    const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"), true);
+    controller->split(pane(), true);
+    ASSERT_EQ(controller->openCount(a.get()), 2);
+    controller->requestCloseTab(controller->panes().last(), 0);
+    EXPECT_EQ(controller->openCount(a.get()), 1);
+    EXPECT_TRUE(prompts.isEmpty());
+    answers << QStringLiteral("Cancel");
+    controller->requestCloseTab(controller->panes().first(), 0);
+    ASSERT_EVENTUALLY(prompts.size() == 1 && prompts.first()->isAnswered());
+    EXPECT_EQ(controller->openCount(a.get()), 1);
+}
+
+TEST_F(Closing, KeptUnsavedTextClosesTabsAndWindowsWithoutAskingButNotOtherTabs)
+{
+    keepUnsavedText(true);
+    const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"), true);
+    const std::shared_ptr<Document> b = open(QStringLiteral("b.txt"), true);
+    open(QStringLiteral("c.txt"));
+    EXPECT_FALSE(controller->needsCloseReview());
+    answers << QStringLiteral("Cancel");
+    controller->perform(QStringLiteral("closeOtherTabs:"), nullptr);
+    ASSERT_EVENTUALLY(prompts.size() == 1 && prompts.first()->isAnswered());
+    EXPECT_EQ(controller->allDocuments().size(), 3);
+    controller->requestCloseTab(pane(), pane()->indexOf(a.get()));
+    EXPECT_EQ(controller->openCount(a.get()), 0);
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(controller->windowShouldClose());
+}
+
+TEST_F(Closing, CancelAtTheSecondOfThreeSheetsClosesNothingAndKeepsTheFirstAnswer)
+{
+    keepUnsavedText(false);
+    const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"), true);
+    const std::shared_ptr<Document> b = open(QStringLiteral("b.txt"), true);
+    const std::shared_ptr<Document> c = open(QStringLiteral("c.txt"), true);
+    open(QStringLiteral("kept.txt"));
+    answers << QStringLiteral("Don\u2019t Save") << QStringLiteral("Cancel");
+    controller->perform(QStringLiteral("closeOtherTabs:"), nullptr);
+    ASSERT_EVENTUALLY(prompts.size() == 2 && prompts.last()->isAnswered());
+    QTest::qWait(20);
+    EXPECT_EQ(prompts.size(), 2);
+    EXPECT_EQ(controller->allDocuments().size(), 4);
+    EXPECT_FALSE(a->isDirty());
+    EXPECT_TRUE(b->isDirty());
+    EXPECT_TRUE(c->isDirty());
+}
+
+TEST_F(Closing, DontSaveKeepsTheUnsavedMarkWhileAnotherWindowShowsTheDocument)
+{
+    // Clearing the mark would let the other window close or quit without
+    // asking about edits it still shows.
+    keepUnsavedText(false);
+    const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"), true);
+    open(QStringLiteral("b.txt"));
+    MorwickWindowController other(false);
+    other.targetPane()->open(a, nullptr, true, OpenPolicy::insertAfterActive);
+    answers << QStringLiteral("Don\u2019t Save");
+    controller->requestCloseTab(pane(), pane()->indexOf(a.get()));
+    ASSERT_EVENTUALLY(controller->openCount(a.get()) == 0);
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(a->isDirty());
+    EXPECT_TRUE(other.needsCloseReview());
+}
+
+TEST_F(Closing, CloseTabOnAnEmptyLonePaneClosesTheWindowThroughItsReview)
+{
+    keepUnsavedText(false);
+    controller->window()->show();
+    open(QStringLiteral("a.txt"));
+    controller->perform(QStringLiteral("closeTab:"), nullptr);
+    EXPECT_EQ(controller->panes().size(), 1);
+    EXPECT_TRUE(pane()->tabs().isEmpty());
+    EXPECT_TRUE(controller->window()->isVisible());
+    controller->perform(QStringLiteral("closeTab:"), nullptr);
+    EXPECT_FALSE(controller->window()->isVisible());
+}
+
+TEST_F(Closing, CloseAllTabsWithThreePanesLeavesTheLastPaneEmpty)
+{
+    open(QStringLiteral("a.txt"));
+    controller->split(pane(), true);
+    controller->split(controller->panes().last(), false);
+    ASSERT_EQ(controller->panes().size(), 3);
+    PaneViewController* last = controller->panes().last();
+    controller->perform(QStringLiteral("closeAllTabs:"), nullptr);
+    ASSERT_EVENTUALLY(controller->panes().size() == 1);
+    EXPECT_EQ(controller->panes().first(), last);
+    EXPECT_TRUE(last->tabs().isEmpty());
+}
+
+TEST_F(Closing, ClosePaneWithOnePaneDoesNothing)
+{
+    open(QStringLiteral("a.txt"), true);
+    controller->perform(QStringLiteral("closePane:"), nullptr);
+    QTest::qWait(20);
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_EQ(controller->allDocuments().size(), 1);
+}
+
+TEST_F(Closing, SavingAnUntitledDocumentInTheWindowReviewAndCancellingThePanelKeepsTheWindow)
+{
+    keepUnsavedText(false);
+    controller->window()->show();
+    auto document = std::make_shared<Document>();
+    type(*document, QStringLiteral("draft"));
+    controller->targetPane()->open(document, nullptr, true, OpenPolicy::insertAfterActive);
+    answers << QStringLiteral("Save");
+    controller->window()->close();
+    ASSERT_EVENTUALLY(prompts.size() == 2);
+    EXPECT_EQ(prompts.last()->kind(), Prompter::Kind::SavePanel);
+    prompts.last()->cancel();
+    QTest::qWait(20);
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_FALSE(controller->closeApproved());
+}
+
+TEST_F(Closing, AWindowADragLeftEmptyClosesThroughItsClosePath)
+{
+    controller->window()->show();
+    std::shared_ptr<Document> a = open(QStringLiteral("a.txt"));
+    pane()->removeTab(0, false);
+    controller->closeIfDragLeftNothing();
+    EXPECT_TRUE(controller->window()->isVisible()); // from the main queue, not at once
+    ASSERT_EVENTUALLY(!controller->window()->isVisible());
+
+    // A document that came back before the queued close keeps the window.
+    MorwickWindowController second(false);
+    second.window()->show();
+    second.closeIfDragLeftNothing();
+    second.targetPane()->open(a, nullptr, true, OpenPolicy::insertAfterActive);
+    QTest::qWait(30);
+    EXPECT_TRUE(second.window()->isVisible());
+}
+
+} // namespace
+} // namespace morwick
