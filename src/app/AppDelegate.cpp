@@ -262,6 +262,7 @@ void AppDelegate::applicationWillFinishLaunching()
     qApp->installEventFilter(m_hiddenKeys.get());
     observeLaunchNotifications();
     startInstanceServer();
+    installQuitAndDiskWatchers();
 }
 
 void AppDelegate::setInstanceServer(std::unique_ptr<InstanceServer> server)
@@ -562,8 +563,7 @@ void AppDelegate::perform(const QString& action, QObject* sender)
 {
     QWidget* target = CommandRouter::targetWindow();
     if (action == QLatin1String("terminate:")) {
-        m_isTerminating = true;
-        QApplication::quit();
+        applicationShouldTerminate();
     } else if (action == QLatin1String("hide:")) {
         for (MorwickWindowController* controller : std::as_const(m_windowControllers)) {
             if (controller->window())

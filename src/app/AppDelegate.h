@@ -25,6 +25,7 @@ namespace morwick {
 class HiddenKeyEquivalents;
 class InstanceServer;
 class MenuItem;
+class DiskChangePoller;
 class MorwickWindowController;
 
 // The application delegate: made once by main(), kept for the whole run and
@@ -67,6 +68,16 @@ public:
     // On the first turn of the event loop: a window when none was opened.
     void applicationDidFinishLaunching();
     bool isTerminating() const { return m_isTerminating; }
+
+    // ---- Quitting and changes on disk
+    // The quit path of every request to quit (the Quit command, SIGTERM, the
+    // session manager): writes the session, then reviews the windows that
+    // need it; quits unless a review was cancelled.
+    void applicationShouldTerminate();
+    bool isReviewingQuit() const { return m_isReviewingQuit; }
+    DiskChangePoller* diskChangePoller() const { return m_diskChangePoller; }
+    // One poll of the files on disk (see DiskChangePoller).
+    void checkForExternalChanges();
 
     // ---- Window list
     const QList<MorwickWindowController*>& windowControllers() const { return m_windowControllers; }
@@ -167,10 +178,13 @@ private:
     void startInstanceServer();
     void startPing();
     void recordLaunchEvent();
+    void installQuitAndDiskWatchers();
 
     QList<MorwickWindowController*> m_windowControllers; // owned
     QList<SessionRecord::Window> m_closedWindows;
     bool m_isTerminating = false;
+    bool m_isReviewingQuit = false;
+    DiskChangePoller* m_diskChangePoller = nullptr; // a child of the delegate
     std::unique_ptr<QMenu> m_mainMenu;
     QList<QPointer<QMenuBar>> m_menuBars;
     std::unique_ptr<HiddenKeyEquivalents> m_hiddenKeys;

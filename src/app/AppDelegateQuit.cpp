@@ -1,0 +1,86 @@
+// The application delegate's quit path and its watch over files on disk.
+
+#include "app/AppDelegate.h"
+
+#include "app/DiskChangePoller.h"
+#include "app/QuitReview.h"
+#include "app/Session.h"
+#include "app/SessionStore.h"
+#include "app/TerminationSignal.h"
+#include "window/ClosedTabStack.h"
+#include "window/MorwickWindowController.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QTimer>
+
+namespace morwick {
+
+void AppDelegate::installQuitAndDiskWatchers()
+{
+    ClosedTabStack::setScratchStore(&SessionStore::writeScratch, &SessionStore::readScratch);
+    QPointer<AppDelegate> self(this);
+    if (!m_diskChangePoller) {
+        m_diskChangePoller = new DiskChangePoller(
+            [self] { return self ? self->m_windowControllers : QList<MorwickWindowController*>(); }, true, this);
+    }
+    new TerminationSignal(
+        [self] {
+            if (self)
+                self->applicationShouldTerminate();
+        },
+        this);
+    // Logging out: the session is written now. When a window needs its
+    // review, the logout is cancelled (the sheets can only ask after this
+    // call has returned) and the quit goes on through the review.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [self](QSessionManager& manager) {
+        if (!self)
+            return;
+        Session::capture(self->m_windowControllers);
+        if (QuitReview::windowsToReview(self->m_windowControllers).isEmpty() || !manager.allowsInteraction())
+            return;
+        manager.cancel();
+        manager.release();
+        QTimer::singleShot(0, self, [self] {
+            if (self)
+                self->applicationShouldTerminate();
+        });
+    });
+}
+
+void AppDelegate::checkForExternalChanges()
+{
+    if (m_diskChangePoller)
+        m_diskChangePoller->checkForExternalChanges();
+}
+
+void AppDelegate::applicationShouldTerminate()
+{
+    // A quit asked for while the review of an earlier one runs waits for
+    // that review's answer.
+    if (m_isReviewingQuit)
+        return;
+    m_isTerminating = true;
+    Session::capture(m_windowControllers);
+    QList<QPointer<MorwickWindowController>> windows;
+    for (MorwickWindowController* controller : QuitReview::windowsToReview(m_windowControllers))
+        windows << controller;
+    if (windows.isEmpty()) {
+        QApplication::quit();
+        return;
+    }
+    m_isReviewingQuit = true;
+    QPointer<AppDelegate> self(this);
+    QuitReview::review(windows, [self](bool agreed) {
+        if (!self)
+            return;
+        self->m_isReviewingQuit = false;
+        if (!agreed) {
+            self->m_isTerminating = false;
+            return;
+        }
+        QApplication::quit();
+    });
+}
+
+} // namespace morwick

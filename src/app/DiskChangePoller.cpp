@@ -1,0 +1,177 @@
+#include "app/DiskChangePoller.h"
+
+#include "platform/Prompter.h"
+#include "window/MorwickWindowController.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <utility>
+
+namespace morwick {
+
+DiskChangePoller::DiskChangePoller(WindowControllerSource windowControllers, bool followApplication, QObject* parent)
+    : QObject(parent), m_windowControllers(std::move(windowControllers))
+{
+    m_queue.setObjectName(QString::fromLatin1(queueLabel));
+    m_queue.setMaxThreadCount(1);
+    if (!followApplication)
+        return;
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            applicationDidBecomeActive();
+        else
+            applicationDidResignActive();
+    });
+    // A main window becoming the active one asks for a poll at once.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (!window)
+            return;
+        for (MorwickWindowController* controller : m_windowControllers()) {
+            if (controller && controller->window() && controller->window()->windowHandle() == window) {
+                checkForExternalChanges();
+                return;
+            }
+        }
+    });
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+        startWatching();
+}
+
+DiskChangePoller::~DiskChangePoller()
+{
+    m_queue.waitForDone();
+    m_inFlight.clear();
+    if (m_inFlightCompletion)
+        std::exchange(m_inFlightCompletion, {})();
+}
+
+void DiskChangePoller::applicationDidBecomeActive()
+{
+    QPointer<DiskChangePoller> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->checkForExternalChanges();
+    });
+    startWatching();
+}
+
+void DiskChangePoller::applicationDidResignActive()
+{
+    delete m_timer.data();
+}
+
+void DiskChangePoller::startWatching()
+{
+    if (m_timer)
+        return;
+    auto* timer = new QTimer(this);
+    timer->setInterval(intervalMilliseconds);
+    timer->setTimerType(Qt::CoarseTimer); // lets the system bunch it with other timers
+    connect(timer, &QTimer::timeout, this, [this] { checkForExternalChanges(); });
+    timer->start();
+    m_timer = timer;
+}
+
+int DiskChangePoller::timerCount() const
+{
+    return int(findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly).size());
+}
+
+void DiskChangePoller::checkForExternalChanges(std::function<void()> completion)
+{
+    if (m_isResolving || Prompter::hasApplicationModalPrompt() || QApplication::activeModalWidget()) {
+        if (completion)
+            completion();
+        return;
+    }
+    m_isResolving = true;
+    QList<Survey> surveys;
+    for (MorwickWindowController* controller : m_windowControllers()) {
+        if (!controller)
+            continue;
+        Survey survey;
+        survey.controller = controller;
+        for (const std::shared_ptr<Document>& document : controller->allDocuments()) {
+            if (document->assetKind() || !document->filePath())
+                continue;
+            survey.documents << document;
+            survey.requests << Document::DiskProbeRequest{*document->filePath(), document->diskStamp(),
+                                                          !document->ignoresExternalChanges(),
+                                                          document->isMissingOnDisk()};
+        }
+        surveys << survey;
+    }
+    // Only the requests cross to the worker; documents, windows and the
+    // completion stay here, so nothing of them is ever released there.
+    QList<QList<Document::DiskProbeRequest>> requests;
+    for (const Survey& survey : std::as_const(surveys))
+        requests << survey.requests;
+    m_inFlight = std::move(surveys);
+    m_inFlightCompletion = std::move(completion);
+    m_queue.start([this, requests] {
+        QList<QList<Document::DiskProbe>> probes;
+        for (const QList<Document::DiskProbeRequest>& window : requests) {
+            QList<Document::DiskProbe> results;
+            for (const Document::DiskProbeRequest& request : window)
+                results << Document::probe(request);
+            probes << results;
+        }
+        // The poller waits for the worker before it dies, so it is alive
+        // here; a result still queued when it dies is dropped with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, probes = std::move(probes)] {
+                QList<Survey> surveys = std::exchange(m_inFlight, {});
+                for (qsizetype i = 0; i < surveys.size(); ++i)
+                    surveys[i].probes = probes.value(i);
+                apply(std::move(surveys), std::exchange(m_inFlightCompletion, {}));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DiskChangePoller::apply(QList<Survey> surveys, std::function<void()> completion)
+{
+    const QWidget* active = QApplication::activeWindow();
+    for (qsizetype i = 0; i < surveys.size(); ++i) {
+        if (surveys[i].controller && active && surveys[i].controller->window() == active) {
+            surveys.move(i, 0);
+            break;
+        }
+    }
+    QPointer<DiskChangePoller> self(this);
+    resolve(std::move(surveys), [self, completion] {
+        if (self)
+            self->m_isResolving = false;
+        if (completion)
+            completion();
+    });
+}
+
+void DiskChangePoller::resolve(QList<Survey> surveys, std::function<void()> completion)
+{
+    while (!surveys.isEmpty()) {
+        Survey survey = surveys.takeFirst();
+        MorwickWindowController* controller = survey.controller;
+        // A window that is gone, or busy with a sheet, is left for the next poll.
+        if (!controller || (controller->window() && Prompter::hasPrompt(controller->window())))
+            continue;
+        MorwickWindowController::DiskProbes probes;
+        for (qsizetype i = 0; i < survey.documents.size() && i < survey.probes.size(); ++i)
+            probes.insert(survey.documents[i].get(), survey.probes[i]);
+        const QList<std::shared_ptr<Document>> changed = controller->applyExternalChanges(probes);
+        QPointer<DiskChangePoller> self(this);
+        controller->promptForExternalChanges(changed, [self, surveys, completion]() mutable {
+            if (self)
+                self->resolve(std::move(surveys), completion);
+            else
+                completion();
+        });
+        return;
+    }
+    completion();
+}
+
+} // namespace morwick

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/Document.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace morwick {
+
+class MorwickWindowController;
+
+// Notices what other programs do to the files the windows show. While the
+// application is active a poll runs once a second, and at once when the
+// application becomes active or one of its windows becomes the active one.
+// A poll stamps every open text file with a path on one serial worker
+// ("com.morwick.external-changes"), reading a file only when its stamp
+// changed, and hands each window its results on the main thread, the
+// active window first; a window then reloads, notes or asks.
+//
+// Invariants: at most one poll is in flight; the busy flag is set from the
+// start of a poll until its last window has answered every sheet (a sheet
+// that dies with its window counts as answered); at most one timer exists,
+// and only while the application is active. The worker touches only values:
+// requests go out, probes come back.
+class DiskChangePoller final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* queueLabel = "com.morwick.external-changes";
+    static constexpr int intervalMilliseconds = 1000;
+
+    using WindowControllerSource = std::function<QList<MorwickWindowController*>()>;
+
+    // Follows the application's activation and focus window when
+    // `followApplication` is set; tests drive the two callbacks themselves.
+    DiskChangePoller(WindowControllerSource windowControllers, bool followApplication, QObject* parent = nullptr);
+    ~DiskChangePoller() override;
+
+    void applicationDidBecomeActive();
+    void applicationDidResignActive();
+    // One poll; the completion runs on the main thread when the poll ended
+    // or was dropped (busy, or an application-modal prompt is up).
+    void checkForExternalChanges(std::function<void()> completion = {});
+
+    bool isResolvingExternalChanges() const { return m_isResolving; }
+    // The repeating timer, present only while the application is active.
+    QTimer* timer() const { return m_timer; }
+    int timerCount() const;
+
+private:
+    // One window's share of a poll: its documents with the requests made
+    // for them, and after the worker ran, the probes in the same order.
+    struct Survey {
+        QPointer<MorwickWindowController> controller;
+        QList<std::shared_ptr<Document>> documents;
+        QList<Document::DiskProbeRequest> requests;
+        QList<Document::DiskProbe> probes;
+    };
+
+    void startWatching();
+    void apply(QList<Survey> surveys, std::function<void()> completion);
+    void resolve(QList<Survey> surveys, std::function<void()> completion);
+
+    WindowControllerSource m_windowControllers;
+    QThreadPool m_queue;
+    QPointer<QTimer> m_timer;
+    bool m_isResolving = false;
+    // The poll on the worker: its windows and documents, and its completion.
+    QList<Survey> m_inFlight;
+    std::function<void()> m_inFlightCompletion;
+};
+
+} // namespace morwick

@@ -1,0 +1,70 @@
+#include "app/TerminationSignal.h"
+
+#include <QSocketNotifier>
+#include <QtGlobal>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace morwick {
+
+namespace {
+
+int g_pipe[2] = {-1, -1};
+struct sigaction g_previous;
+
+void handleTerminate(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+TerminationSignal::TerminationSignal(std::function<void()> onTerminate, QObject* parent)
+    : QObject(parent), m_onTerminate(std::move(onTerminate))
+{
+    if (g_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) {
+        std::fprintf(stderr, "Morwick: could not watch for SIGTERM \u2014 %s\n",
+                     g_pipe[0] >= 0 ? "already watched" : std::strerror(errno));
+        return;
+    }
+    ::fcntl(g_pipe[0], F_SETFL, ::fcntl(g_pipe[0], F_GETFL) | O_NONBLOCK);
+    ::fcntl(g_pipe[1], F_SETFL, ::fcntl(g_pipe[1], F_GETFL) | O_NONBLOCK);
+    m_notifier = new QSocketNotifier(g_pipe[1], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { drain(); });
+    struct sigaction action = {};
+    action.sa_handler = handleTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, &g_previous);
+}
+
+TerminationSignal::~TerminationSignal()
+{
+    if (!m_notifier)
+        return;
+    ::sigaction(SIGTERM, &g_previous, nullptr);
+    delete m_notifier;
+    ::close(g_pipe[0]);
+    ::close(g_pipe[1]);
+    g_pipe[0] = g_pipe[1] = -1;
+}
+
+void TerminationSignal::drain()
+{
+    char buffer[64];
+    while (::read(g_pipe[1], buffer, sizeof buffer) > 0) {
+    }
+    if (m_onTerminate)
+        m_onTerminate();
+}
+
+} // namespace morwick

@@ -1,0 +1,204 @@
+#include "app/DiskChangePoller.h"
+#include "core/Document.h"
+#include "platform/Prompter.h"
+#include "platform/text/TextStorage.h"
+#include "support/Wait.h"
+#include "window/MorwickWindowController.h"
+#include "window/PaneViewController.h"
+#include "window/StatusBarView.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace morwick {
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    ASSERT_TRUE(file.commit());
+}
+
+// Windows over files in a temporary folder, a poller over those windows,
+// and every prompt kept for the test to answer.
+class Polling : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        Prompter::setScript([this](const std::shared_ptr<Prompter::Pending>& pending) { prompts << pending; });
+        windows.push_back(std::make_unique<MorwickWindowController>(false));
+        poller = std::make_unique<DiskChangePoller>(
+            [this] {
+                QList<MorwickWindowController*> list;
+                for (const auto& window : windows) {
+                    if (window)
+                        list << window.get();
+                }
+                return list;
+            },
+            false);
+    }
+
+    void TearDown() override
+    {
+        poller.reset();
+        windows.clear();
+        Prompter::setScript({});
+    }
+
+    MorwickWindowController& window(int i = 0) { return *windows[i]; }
+
+    std::shared_ptr<Document> open(const QString& name, int in = 0, const QByteArray& text = "first\n")
+    {
+        const QString path = folder.filePath(name);
+        writeFile(path, text);
+        return window(in).open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    }
+
+    // Runs one poll to its end (or to its first sheet); true when it ended.
+    bool pollOnce()
+    {
+        auto ended = std::make_shared<bool>(false);
+        const qsizetype asked = prompts.size();
+        poller->checkForExternalChanges([ended] { *ended = true; });
+        test::waitUntil([&] { return *ended || prompts.size() > asked; });
+        return *ended;
+    }
+
+    QTemporaryDir folder;
+    std::vector<std::unique_ptr<MorwickWindowController>> windows;
+    std::unique_ptr<DiskChangePoller> poller;
+    QList<std::shared_ptr<Prompter::Pending>> prompts;
+};
+
+TEST_F(Polling, ACleanFileChangedOutsideShowsItsNewTextWithinTwoSecondsOfTheWrite)
+{
+    // The whole road in one process: the running timer, the worker, the
+    // window's reload and its editor view.
+    window().window()->show();
+    const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"));
+    poller->applicationDidBecomeActive();
+    ASSERT_NE(poller->timer(), nullptr);
+    ASSERT_EVENTUALLY(!poller->isResolvingExternalChanges());
+    QElapsedTimer clock;
+    clock.start();
+    writeFile(*a->filePath(), "written by another program\n");
+    EditorTextView* view = window().focusedPane()->activeTab()->textView;
+    ASSERT_EVENTUALLY_WITHIN(view->string() == QStringLiteral("written by another program\n"), 2000);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_FALSE(a->isDirty());
+    EXPECT_EQ(window().statusBar()->messageText(), QStringLiteral("Reloaded ") + *a->filePath());
+}
+
+TEST_F(Polling, TwoActivationsLeaveOneTimerAndResigningRemovesIt)
+{
+    poller->applicationDidBecomeActive();
+    QTimer* first = poller->timer();
+    ASSERT_NE(first, nullptr);
+    poller->applicationDidBecomeActive();
+    EXPECT_EQ(poller->timer(), first);
+    EXPECT_EQ(poller->timerCount(), 1);
+    EXPECT_EQ(first->interval(), 1000);
+    EXPECT_TRUE(first->isActive());
+    poller->applicationDidResignActive();
+    EXPECT_EQ(poller->timer(), nullptr);
+    EXPECT_EQ(poller->timerCount(), 0);
+}
+
+TEST_F(Polling, ActivationPollsAtOnceWithoutWaitingForTheTimer)
+{
+    const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"));
+    writeFile(*a->filePath(), "changed while inactive\n");
+    poller->applicationDidBecomeActive();
+    poller->timer()->stop();
+    ASSERT_EVENTUALLY_WITHIN(a->textStorage()->string() == QStringLiteral("changed while inactive\n"), 900);
+}
+
+TEST_F(Polling, WithNoWindowsAPollEndsAndClearsItsFlag)
+{
+    windows.clear();
+    EXPECT_TRUE(pollOnce());
+    EXPECT_FALSE(poller->isResolvingExternalChanges());
+}
+
+TEST_F(Polling, NoOtherPollStartsWhileASheetWaitsAndTheNextOneRunsAfterIt)
+{
+    const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"));
+    a->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("mine "));
+    writeFile(*a->filePath(), "theirs\n");
+    EXPECT_FALSE(pollOnce());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(poller->isResolvingExternalChanges());
+
+    bool dropped = false;
+    poller->checkForExternalChanges([&dropped] { dropped = true; });
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(prompts.size(), 1);
+
+    prompts.first()->answerButton(QStringLiteral("Cancel"));
+    EXPECT_FALSE(poller->isResolvingExternalChanges());
+    writeFile(*a->filePath(), "theirs, once more\n");
+    pollOnce();
+    EXPECT_EQ(prompts.size(), 2);
+}
+
+TEST_F(Polling, ASheetDestroyedWithItsWindowStillEndsThePoll)
+{
+    // Otherwise the busy flag would stay set and no poll would run again.
+    const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"));
+    a->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("mine "));
+    writeFile(*a->filePath(), "theirs\n");
+    EXPECT_FALSE(pollOnce());
+    ASSERT_EQ(prompts.size(), 1);
+    windows.clear();
+    ASSERT_EVENTUALLY(!poller->isResolvingExternalChanges());
+    EXPECT_TRUE(pollOnce());
+}
+
+TEST_F(Polling, AnApplicationModalPromptDropsThePoll)
+{
+    const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"));
+    Prompter::showAlert(nullptr, AlertSpec{}, [](const AlertAnswer&) {});
+    writeFile(*a->filePath(), "changed\n");
+    EXPECT_TRUE(pollOnce());
+    EXPECT_EQ(a->textStorage()->string(), QStringLiteral("first\n"));
+    EXPECT_FALSE(poller->isResolvingExternalChanges());
+}
+
+TEST_F(Polling, AWindowWithASheetIsLeftForTheNextPoll)
+{
+    const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"));
+    Prompter::showAlert(window().window(), AlertSpec{}, [](const AlertAnswer&) {});
+    writeFile(*a->filePath(), "changed\n");
+    EXPECT_TRUE(pollOnce());
+    EXPECT_EQ(a->textStorage()->string(), QStringLiteral("first\n"));
+    prompts.first()->answer(0);
+    EXPECT_TRUE(pollOnce());
+    EXPECT_EQ(a->textStorage()->string(), QStringLiteral("changed\n"));
+}
+
+TEST_F(Polling, UntitledDocumentsAndPreviewsAreNeverProbedADocumentInTwoWindowsIsAskedOnce)
+{
+    windows.push_back(std::make_unique<MorwickWindowController>(false));
+    const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"));
+    window(1).targetPane()->open(a, nullptr, true, OpenPolicy::insertAfterActive);
+    window(0).targetPane()->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
+    a->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("mine "));
+    writeFile(*a->filePath(), "theirs\n");
+    EXPECT_FALSE(pollOnce());
+    ASSERT_EQ(prompts.size(), 1);
+    prompts.first()->answerButton(QStringLiteral("Cancel"));
+    ASSERT_EVENTUALLY(!poller->isResolvingExternalChanges());
+    EXPECT_EQ(prompts.size(), 1);
+}
+
+} // namespace
+} // namespace morwick

@@ -1,0 +1,171 @@
+#include "app/AppDelegate.h"
+#include "app/SessionStore.h"
+#include "core/AppSettings.h"
+#include "core/Defaults.h"
+#include "core/Document.h"
+#include "platform/Prompter.h"
+#include "platform/text/TextStorage.h"
+#include "support/Wait.h"
+#include "window/MorwickWindowController.h"
+#include "window/PaneViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+
+namespace morwick {
+namespace {
+
+void keepUnsavedText(bool on)
+{
+    Defaults::store().setBool(AppSettings::restoresSessionKey, true);
+    Defaults::store().setBool(AppSettings::keepsUnsavedChangesKey, on);
+}
+
+// A launched application whose prompts are scripted: each prompt is kept
+// and answered with the next queued title, if any.
+class Quitting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        Prompter::setScript([this](const std::shared_ptr<Prompter::Pending>& pending) {
+            prompts << pending;
+            if (!answers.isEmpty())
+                pending->answerButton(answers.takeFirst());
+        });
+        delegate = std::make_unique<AppDelegate>();
+        delegate->applicationWillFinishLaunching();
+        delegate->applicationDidFinishLaunching();
+    }
+
+    void TearDown() override
+    {
+        delegate.reset();
+        Prompter::setScript({});
+    }
+
+    // A window holding one unsaved file.
+    MorwickWindowController* unsavedWindow(const QString& name, std::shared_ptr<Document>* out = nullptr)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("text\n");
+        file.close();
+        MorwickWindowController* controller = delegate->makeWindow(false);
+        std::shared_ptr<Document> document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+        document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("unsaved "));
+        if (out)
+            *out = document;
+        return controller;
+    }
+
+    // Starts `request` from the event loop and runs the loop until the
+    // application quits (0) or `patience` passes (7).
+    static int runQuit(const std::function<void()>& request, int patience = 1500)
+    {
+        QTimer::singleShot(0, qApp, request);
+        QTimer::singleShot(patience, qApp, [] { QApplication::exit(7); });
+        return QApplication::exec();
+    }
+
+    int quit() { return runQuit([this] { delegate->applicationShouldTerminate(); }); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<AppDelegate> delegate;
+    QList<std::shared_ptr<Prompter::Pending>> prompts;
+    QStringList answers;
+};
+
+TEST_F(Quitting, NothingToAskQuitsAtOnceAfterWritingTheSession)
+{
+    keepUnsavedText(false);
+    QFile::remove(SessionStore::sessionFilePath());
+    EXPECT_EQ(quit(), 0);
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(delegate->isTerminating());
+    EXPECT_TRUE(QFile::exists(SessionStore::sessionFilePath()));
+}
+
+TEST_F(Quitting, UnsavedTextTheSessionKeepsIsNotAskedAbout)
+{
+    keepUnsavedText(true);
+    unsavedWindow(QStringLiteral("a.txt"));
+    EXPECT_EQ(quit(), 0);
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(Quitting, WindowsWithUnsavedDocumentsAreAskedInListOrderEachBroughtToTheFront)
+{
+    keepUnsavedText(false);
+    MorwickWindowController* first = unsavedWindow(QStringLiteral("a.txt"));
+    MorwickWindowController* second = unsavedWindow(QStringLiteral("b.txt"));
+    answers << QStringLiteral("Don\u2019t Save") << QStringLiteral("Don\u2019t Save");
+    EXPECT_EQ(quit(), 0);
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_EQ(prompts[0]->window(), first->window());
+    EXPECT_EQ(prompts[0]->alert().messageText, QStringLiteral("Do you want to save the changes made to \u201ca.txt\u201d?"));
+    EXPECT_EQ(prompts[1]->window(), second->window());
+    EXPECT_TRUE(delegate->isTerminating());
+}
+
+TEST_F(Quitting, TheFirstCancelKeepsRunningLeavesLaterWindowsUnaskedAndAskAgainNextTime)
+{
+    keepUnsavedText(false);
+    std::shared_ptr<Document> a;
+    unsavedWindow(QStringLiteral("a.txt"), &a);
+    unsavedWindow(QStringLiteral("b.txt"));
+    answers << QStringLiteral("Save");
+    // Saving a, then cancelling at b: a stays saved.
+    MorwickWindowController* third = unsavedWindow(QStringLiteral("c.txt"));
+    Q_UNUSED(third);
+    answers << QStringLiteral("Cancel");
+    EXPECT_EQ(quit(), 7);
+    EXPECT_EQ(prompts.size(), 2);
+    EXPECT_FALSE(a->isDirty());
+    EXPECT_FALSE(delegate->isTerminating());
+    EXPECT_FALSE(delegate->isReviewingQuit());
+
+    answers << QStringLiteral("Cancel");
+    EXPECT_EQ(quit(), 7);
+    EXPECT_EQ(prompts.size(), 3);
+}
+
+TEST_F(Quitting, AQuitAskedForDuringTheReviewWaitsForItsAnswer)
+{
+    keepUnsavedText(false);
+    unsavedWindow(QStringLiteral("a.txt"));
+    const int result = runQuit([this] {
+        delegate->applicationShouldTerminate();
+        delegate->applicationShouldTerminate();
+        QTimer::singleShot(100, qApp, [this] {
+            EXPECT_EQ(prompts.size(), 1);
+            prompts.first()->answerButton(QStringLiteral("Don\u2019t Save"));
+        });
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(prompts.size(), 1);
+}
+
+TEST_F(Quitting, SigtermTakesTheQuitPath)
+{
+    keepUnsavedText(false);
+    unsavedWindow(QStringLiteral("a.txt"));
+    answers << QStringLiteral("Cancel");
+    EXPECT_EQ(runQuit([] { std::raise(SIGTERM); }), 7);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_FALSE(delegate->isTerminating());
+
+    answers << QStringLiteral("Don\u2019t Save");
+    EXPECT_EQ(runQuit([] { std::raise(SIGTERM); }), 0);
+    EXPECT_TRUE(delegate->isTerminating());
+}
+
+} // namespace
+} // namespace morwick
