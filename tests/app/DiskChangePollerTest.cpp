@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace morwick {
@@ -198,6 +199,43 @@ TEST_F(Polling, UntitledDocumentsAndPreviewsAreNeverProbedADocumentInTwoWindowsI
     prompts.first()->answerButton(QStringLiteral("Cancel"));
     ASSERT_EVENTUALLY(!poller->isResolvingExternalChanges());
     EXPECT_EQ(prompts.size(), 1);
+}
+
+TEST_F(Polling, TheActiveWindowIsResolvedFirst)
+{
+    windows.push_back(std::make_unique<MorwickWindowController>(false));
+    QList<std::shared_ptr<Document>> documents;
+    for (int i = 0; i < 2; ++i) {
+        documents << open(QStringLiteral("w%1.txt").arg(i), i);
+        documents.last()->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("mine "));
+        writeFile(*documents.last()->filePath(), "theirs\n");
+    }
+    window(1).window()->show();
+    window(1).window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window(1).window()));
+    EXPECT_FALSE(pollOnce());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts.first()->window(), window(1).window());
+    prompts.first()->answerButton(QStringLiteral("Cancel"));
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_EQ(prompts.last()->window(), window(0).window());
+}
+
+TEST(PollingTheApplication, AMainWindowBecomingActivePollsAtOnce)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("a.txt"));
+    writeFile(path, "first\n");
+    MorwickWindowController controller(false);
+    const std::shared_ptr<Document> a = controller.open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    DiskChangePoller poller([&controller] { return QList<MorwickWindowController*>{&controller}; }, true);
+    poller.applicationDidResignActive();
+    writeFile(path, "changed before the window came forward\n");
+    controller.window()->show();
+    controller.window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
+    ASSERT_EVENTUALLY_WITHIN(a->textStorage()->string() == QStringLiteral("changed before the window came forward\n"),
+                             900);
 }
 
 } // namespace
