@@ -1556,10 +1556,10 @@ bool TextView::autoscroll(const QPointF& widgetPoint)
 QMenu* TextView::menu(QContextMenuEvent*)
 {
     auto* menu = new QMenu(this);
+    // Each item travels the responder walk when triggered, like any menu item.
     const auto add = [this, menu](const QString& title, const QString& action) {
         auto* item = new MenuItem(title, action, menu);
         item->setEnabled(validate(item));
-        connect(item, &QAction::triggered, this, [this, action] { perform(action, nullptr); });
         menu->addAction(item);
     };
     add(tr("Cut"), QStringLiteral("cut:"));

@@ -6,7 +6,10 @@
 
 #include <QCoreApplication>
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QTest>
 
 using namespace morwick;
@@ -188,4 +191,26 @@ TEST(TextViewEdit, AccessibleTextInterfaceReadsTheText)
     EXPECT_EQ(end, 11);
     text->setCursorPosition(2);
     EXPECT_EQ(view->selectedRange(), Range(2, 0));
+}
+
+TEST(TextViewEdit, ContextMenuItemPerformsOnce)
+{
+    SharedText text;
+    auto view = text.makeView();
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->setFocus();
+    setMarked(*view, QStringLiteral("ab|"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("X"));
+
+    std::unique_ptr<QMenu> menu(view->menu(nullptr));
+    QAction* paste = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Paste"))
+            paste = action;
+    }
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    EXPECT_EQ(marked(*view), QStringLiteral("abX|"));
 }
