@@ -81,7 +81,11 @@ int DiskChangePoller::timerCount() const
 
 void DiskChangePoller::checkForExternalChanges(std::function<void()> completion)
 {
-    if (m_isResolving || Prompter::hasApplicationModalPrompt() || QApplication::activeModalWidget()) {
+    // A sheet on one window does not stop the poll; an application-modal
+    // prompt or panel does.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (m_isResolving || Prompter::hasApplicationModalPrompt()
+        || (modal && modal->windowModality() == Qt::ApplicationModal)) {
         if (completion)
             completion();
         return;
