@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <csignal>
@@ -165,6 +167,25 @@ TEST_F(Quitting, SigtermTakesTheQuitPath)
     answers << QStringLiteral("Don\u2019t Save");
     EXPECT_EQ(runQuit([] { std::raise(SIGTERM); }), 0);
     EXPECT_TRUE(delegate->isTerminating());
+}
+
+TEST_F(Quitting, AWindowClosedByItsButtonLeavesTheListOnlyAfterItsReviewAgreed)
+{
+    keepUnsavedText(false);
+    MorwickWindowController* controller = unsavedWindow(QStringLiteral("a.txt"));
+    QPointer<MorwickWindowController> guard(controller);
+    answers << QStringLiteral("Cancel");
+    controller->window()->close();
+    ASSERT_EVENTUALLY(prompts.size() == 1 && prompts.first()->isAnswered());
+    QTest::qWait(30);
+    EXPECT_TRUE(delegate->windowControllers().contains(controller));
+    EXPECT_TRUE(controller->window()->isVisible());
+
+    answers << QStringLiteral("Don\u2019t Save");
+    controller->window()->close();
+    ASSERT_EVENTUALLY(!delegate->windowControllers().contains(controller));
+    EXPECT_EQ(prompts.size(), 2);
+    ASSERT_EVENTUALLY(!guard);
 }
 
 } // namespace
