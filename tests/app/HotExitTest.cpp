@@ -127,6 +127,17 @@ std::optional<WindowOnScreen> windowTitled(const QProcessEnvironment& environmen
     return std::nullopt;
 }
 
+// Whether the window titled `title` is mapped and viewable.
+bool isViewable(const QProcessEnvironment& environment, const QString& title)
+{
+    QProcess info;
+    info.setProcessEnvironment(environment);
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
+    if (!info.waitForFinished(10000))
+        return false;
+    return info.readAllStandardOutput().contains("Map State: IsViewable");
+}
+
 // Whether the saved session names a scratch file that holds `text`; the
 // store writes the scratch files before "session.json", so the file alone
 // proves nothing.
@@ -215,11 +226,30 @@ TEST_F(HotExit, UnsavedTextComesBackAfterTheProcessIsKilled)
         GTEST_SKIP() << "needs libX11 and libXtst";
     const QString line = QStringLiteral("hello from before the crash");
 
-    start();
-    std::optional<WindowOnScreen> window;
-    ASSERT_TRUE(morwick::test::waitUntil([&] { return bool(window = windowTitled(environment, QStringLiteral("untitled"))); }, 30000));
-    input.click(window->geometry.center().x(), window->geometry.center().y());
-    input.type(line);
+    // Keys reach the editor only once its window is on screen and has taken
+    // the click; on a loaded machine the first window can still be settling.
+    // The untitled window takes its title from the first line, so the title
+    // shows when the whole line has arrived. A run whose keys went astray
+    // starts over with a fresh session rather than failing on a race the
+    // application does not own.
+    bool typed = false;
+    for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+        if (attempt > 0) {
+            application.kill();
+            application.waitForFinished(10000);
+            QDir(sessionFolder).removeRecursively();
+        }
+        start();
+        std::optional<WindowOnScreen> window;
+        ASSERT_TRUE(morwick::test::waitUntil([&] {
+            window = windowTitled(environment, QStringLiteral("untitled"));
+            return window && isViewable(environment, window->title);
+        }, 30000));
+        input.click(window->geometry.center().x(), window->geometry.center().y());
+        input.type(line);
+        typed = morwick::test::waitUntil([&] { return bool(windowTitled(environment, line)); }, 15000);
+    }
+    ASSERT_TRUE(typed) << "the typed keys never reached the editor";
     // The autosave writes the text three seconds after the last key.
     ASSERT_TRUE(morwick::test::waitUntil([&] { return savedSessionHolds(sessionFolder, line); }, 30000))
         << "the typed text was never saved";
