@@ -118,9 +118,10 @@ TEST_P(WordCountLimit, LongProseShowsNoWordCountPastTwoMillionUnits)
     const QString withoutWords = CaretReadout::describe(LineIndex::Position{1, 1}, CaretReadout::Words{});
     const QString withWords
         = CaretReadout::describe(LineIndex::Position{1, 1}, CaretReadout::Words{(GetParam().length + 1) / 2});
-    ASSERT_EVENTUALLY(controller->statusBar()->caretText() == withoutWords);
+    // Long texts are slow to read and count under the sanitizers.
+    ASSERT_EVENTUALLY_WITHIN(controller->statusBar()->caretText() == withoutWords, 60000);
     if (GetParam().counted) {
-        ASSERT_EVENTUALLY(controller->statusBar()->caretText() == withWords);
+        ASSERT_EVENTUALLY_WITHIN(controller->statusBar()->caretText() == withWords, 60000);
     } else {
         QTest::qWait(600);
         EXPECT_EQ(controller->statusBar()->caretText(), withoutWords);
