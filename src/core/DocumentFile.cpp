@@ -25,32 +25,6 @@ namespace morwick {
 
 namespace {
 
-// The whole file, or FileError with the system's error number.
-QByteArray readBytes(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw FileError(path, errno);
-    QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            throw FileError(path, error);
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
-    ::close(fd);
-    return bytes;
-}
-
 // The permissions a new file gets: everything the process's umask allows
 // of rw-rw-rw-. Read from /proc so that no other thread sees umask change.
 mode_t newFileMode()
@@ -354,7 +328,7 @@ bool Document::reopen(const TextFormat::EncodingOption& option)
     const QString path = *m_filePath;
     const std::optional<DiskStamp> stamp = DiskStamp::forFile(path);
     TextFormat::refuseIfTooLarge(path);
-    const QByteArray bytes = readBytes(path);
+    const QByteArray bytes = TextFormat::readBytes(path);
     std::optional<TextFormat::Decoded> decoded = TextFormat::decode(bytes, option);
     if (!decoded)
         throw TextFileError::undecodable(path, option.name);

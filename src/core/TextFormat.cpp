@@ -163,10 +163,15 @@ const std::vector<TextFormat::EncodingOption>& TextFormat::legacyOptions()
     return options;
 }
 
+QByteArray TextFormat::readBytes(const QString& path)
+{
+    return readWholeFile(path);
+}
+
 TextFormat::Decoded TextFormat::read(const QString& path)
 {
     refuseIfTooLarge(path);
-    const QByteArray bytes = readWholeFile(path);
+    const QByteArray bytes = readBytes(path);
     std::optional<Decoded> decoded = decode(bytes);
     if (!decoded)
         throw TextFileError::notText(path);

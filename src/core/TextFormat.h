@@ -64,6 +64,10 @@ public:
     // tooLarge), passes a file-system failure on as FileError and refuses
     // bytes that are not text (TextFileError notText). Throws.
     static Decoded read(const QString& path);
+    // The bytes of a regular file, refused (TextFileError tooLarge) when they
+    // grow past the limit during the read; pipes and devices are refused with
+    // FileError, as is any file-system failure. Throws.
+    static QByteArray readBytes(const QString& path);
 
     // Guesses the format: a byte-order mark, then strict UTF-8, then (unless
     // a NUL byte shows in the first 8 KiB) windows-1252, then ISO-8859-1.
