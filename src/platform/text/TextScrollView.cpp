@@ -20,7 +20,17 @@ TextScrollView::TextScrollView(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
-TextScrollView::~TextScrollView() = default;
+TextScrollView::~TextScrollView()
+{
+    // The text view outlives this part of the scroll view: QWidget's
+    // destructor clears the focus through the proxy, and the children go
+    // after that. Unlink the text first, so that the focus leaving it (and
+    // anything the text view does then) never reaches a scroll view that is
+    // half gone; the text view is destroyed with the focus it still holds.
+    setFocusProxy(nullptr);
+    if (m_documentView && m_documentView->m_scrollView == this)
+        m_documentView->setScrollView(nullptr);
+}
 
 void TextScrollView::setDocumentView(TextView* view)
 {
@@ -44,6 +54,13 @@ bool TextScrollView::viewportEvent(QEvent* event)
     switch (event->type()) {
     case QEvent::Wheel:
         return QAbstractScrollArea::viewportEvent(event);
+    case QEvent::Resize:
+    case QEvent::Move:
+        // The viewport also changes size without the scroll view resizing
+        // (a scroller appears, a layout settles): the ruler follows it.
+        placeRuler();
+        updateScrollBars();
+        return false;
     default:
         return false;
     }
@@ -109,15 +126,20 @@ void TextScrollView::retile()
     const bool showRuler = m_rulersVisible && m_ruler;
     const int thickness = showRuler ? int(std::ceil(m_ruler->ruleThickness())) : 0;
     setViewportMargins(thickness, 0, 0, 0);
-    if (m_ruler) {
+    if (m_ruler)
         m_ruler->setVisible(showRuler);
-        if (showRuler) {
-            const QRect vp = viewport()->geometry();
-            m_ruler->setGeometry(vp.left() - thickness, vp.top(), thickness, vp.height());
-            m_ruler->raise();
-        }
-    }
+    placeRuler();
     updateScrollBars();
+}
+
+void TextScrollView::placeRuler()
+{
+    if (!m_ruler || !m_rulersVisible)
+        return;
+    const int thickness = int(std::ceil(m_ruler->ruleThickness()));
+    const QRect vp = viewport()->geometry();
+    m_ruler->setGeometry(vp.left() - thickness, vp.top(), thickness, vp.height());
+    m_ruler->raise();
 }
 
 void TextScrollView::updateScrollBars()
