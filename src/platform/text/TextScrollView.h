@@ -60,6 +60,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Lays the ruler along the viewport's left edge, as tall as the viewport.
+    void placeRuler();
+
     QPointer<TextView> m_documentView;
     QPointer<RulerView> m_ruler;
     bool m_rulersVisible = false;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include "support/Wait.h"
 
 using namespace morwick;
@@ -119,4 +120,31 @@ TEST_F(TextScrollViewTest, RulerOffersItsElementsToAccessibility)
     EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Bookmark, line 3"));
     EXPECT_EQ(element->rect().size(), QSize(36, 20));
     EXPECT_EQ(group->indexOfChild(element), 0);
+}
+
+TEST(TextScrollViewLayout, RulerStaysAsTallAsTheViewportWhenALayoutSettlesItsSize)
+{
+    SharedText doc;
+    // Made at the default size and only then laid out in a larger window,
+    // as a pane's scroll view is.
+    auto* scroll = new TextScrollView;
+    TextView* view = doc.makeView().release();
+    scroll->setDocumentView(view);
+    auto* gutter = new Gutter(view, scroll);
+    gutter->setRuleThickness(30);
+    scroll->setVerticalRuler(gutter);
+    scroll->setRulersVisible(true);
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    window.resize(500, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EVENTUALLY(gutter->height() == scroll->viewport()->height());
+    EXPECT_EQ(scroll->viewport()->height(), 900);
+
+    window.resize(500, 300);
+    EXPECT_EVENTUALLY(gutter->height() == scroll->viewport()->height() && gutter->height() == 300);
 }
