@@ -3,24 +3,30 @@
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
+#include "core/Theme.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
 #include "platform/text/TextStorage.h"
 #include "sidebar/SidebarViewController.h"
 #include "support/Wait.h"
 #include "window/MorwickWindowController.h"
+#include "window/PaneSplitView.h"
 #include "window/PaneViewController.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -419,5 +425,82 @@ TEST(WindowSession, AFolderThatStillExistsComesBack)
     const auto without = restored(record);
     EXPECT_EQ(without->sidebar()->rootFolder(), std::nullopt);
 }
+
+// ---- Restored splits are the window's own split views
+
+struct RestoredSplitRow {
+    const char* name;
+    // The child indices from the root split down to the split under test.
+    QList<int> path;
+    bool sideBySide;
+};
+
+std::ostream& operator<<(std::ostream& out, const RestoredSplitRow& row) { return out << row.name; }
+
+class RestoredSplit : public testing::TestWithParam<RestoredSplitRow> {};
+
+// A pane beside a stack of two: every split level is restored.
+TEST_P(RestoredSplit, IsAPaneSplitViewWithThe120PointDividerLimitAndThePaneDividerColour)
+{
+    const auto controller = restored(windowRecord(splitRecord(
+        true, {0.5, 0.5},
+        {paneRecord({tabRecord("A")}),
+         splitRecord(false, {0.5, 0.5}, {paneRecord({tabRecord("B")}), paneRecord({tabRecord("C")})})})));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    QWidget* view = rootOf(*controller);
+    for (const int index : GetParam().path) {
+        auto* parent = qobject_cast<PaneSplitView*>(view);
+        ASSERT_TRUE(parent);
+        view = parent->widget(index);
+    }
+    auto* split = qobject_cast<PaneSplitView*>(view);
+    ASSERT_TRUE(split) << "a restored split is a " << view->metaObject()->className();
+    EXPECT_EQ(split->isVertical(), GetParam().sideBySide);
+    ASSERT_EQ(split->count(), 2);
+    EXPECT_EQ(split->dividerThickness(), 1);
+    EXPECT_FALSE(split->childrenCollapsible());
+    auto* handle = qobject_cast<PaneSplitHandle*>(split->handle(1));
+    ASSERT_TRUE(handle);
+    // The restored halves settle one event-loop turn after the rebuild.
+    ASSERT_EVENTUALLY(std::abs(split->sizes().at(0) - split->sizes().at(1)) <= 2 && split->sizes().at(0) > 150);
+
+    // The divider paints the pane-divider colour (translucent, so compared
+    // as it lands on white) down its middle.
+    const QColor divider = Theme::paneDividerPair().chosen(Theme::increasesContrast()).current();
+    QImage expected(1, 1, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    QPainter(&expected).fillRect(QRect(0, 0, 1, 1), divider);
+    // The painted line is the handle's contents; the rest of the handle is
+    // a grab margin outside its mask.
+    const QRect line = handle->contentsRect();
+    QImage drawn(line.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::white);
+    handle->render(&drawn, QPoint(), QRegion(line), {});
+    EXPECT_EQ(drawn.pixelColor(0, 0).rgb(), expected.pixelColor(0, 0).rgb());
+    EXPECT_EQ(drawn.pixelColor(line.width() - 1, line.height() - 1).rgb(), expected.pixelColor(0, 0).rgb());
+
+    // Dragged far past either child's outer edge, the divider stops 120
+    // points from it.
+    const int extent = GetParam().sideBySide ? split->width() : split->height();
+    const QPoint centre = handle->rect().center();
+    const QPoint far = GetParam().sideBySide ? QPoint(5000, 0) : QPoint(0, 5000);
+    const auto drag = [&](int sign) {
+        QTest::mousePress(handle, Qt::LeftButton, {}, centre);
+        QMouseEvent move(QEvent::MouseMove, QPointF(centre), handle->mapToGlobal(QPointF(centre + sign * far)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, centre);
+    };
+    // The divider's position is where the first child ends.
+    drag(-1);
+    EXPECT_EQ(split->sizes().at(0), PaneSplitView::minimumPaneLength);
+    drag(1);
+    EXPECT_EQ(split->sizes().at(0), extent - PaneSplitView::minimumPaneLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSession, RestoredSplit,
+                         testing::Values(RestoredSplitRow{"side_by_side_root", {}, true},
+                                         RestoredSplitRow{"stacked_inner", {1}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
