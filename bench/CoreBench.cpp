@@ -123,5 +123,3 @@ void BM_LineNumberLookup_1_25M_Lines(benchmark::State& state)
 BENCHMARK(BM_LineNumberLookup_1_25M_Lines);
 
 } // namespace
-
-BENCHMARK_MAIN();

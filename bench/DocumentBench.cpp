@@ -6,8 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
+#include <QCoreApplication>
+
 
 #include <chrono>
 
@@ -85,17 +85,3 @@ BENCHMARK(BM_KeystrokeAtEnd_1_25M_Lines)->UseManualTime()->Iterations(2000)->Uni
 BENCHMARK(BM_KeystrokeInMiddle_1_25M_Lines)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StorageKeystroke_1_25M_Lines)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LineStartsAfterEdit_1_25M_Lines)->Iterations(20)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Keep the user's settings out of reach.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,8 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QTemporaryDir>
+#include <QCoreApplication>
+
 
 #include <chrono>
 #include <memory>
@@ -75,17 +75,3 @@ void BM_KeystrokeAboveManyFolds(benchmark::State& state)
 BENCHMARK(BM_BracketPartnerBeyondTheLimit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HiddenCharacterCheck_10kFolds)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_KeystrokeAboveManyFolds)->UseManualTime()->Iterations(500)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Keep the user's settings out of reach.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -106,17 +107,3 @@ BENCHMARK(BM_GutterKeystroke)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GutterLabelsAndMarks_1MLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IndentGuides_1MLines)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Keep the user's settings out of reach.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
