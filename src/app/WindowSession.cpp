@@ -344,8 +344,9 @@ void applySession(MorwickWindowController& controller, const SessionRecord::Wind
     QWidget* root = rebuild.build(record.layout);
     layout->addWidget(root);
 
-    // TODO: show or hide the sidebar and set its width from the record once
-    // the window offers its sidebar operations.
+    controller.setSidebarVisible(record.isSidebarVisible, false);
+    if (record.isSidebarVisible)
+        controller.setSidebarWidth(record.sidebarWidth);
 
     PaneViewController* focused = paneAtPath(controller, record.focusedPanePath, root);
     if (!focused)

@@ -28,10 +28,12 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace morwick {
 
@@ -216,6 +218,7 @@ void MorwickWindowController::setFocusedPane(PaneViewController* pane)
 
 void MorwickWindowController::placeSidebar()
 {
+    finishSidebarSlide();
     QWidget* sidebarView = m_sidebar->view();
     const bool right = AppSettings::sidebarSide() == AppSettings::SidebarSide::right;
     const QList<int> sizes = m_sidebarSplit->sizes();
@@ -248,32 +251,144 @@ std::optional<double> MorwickWindowController::sidebarArrangedWidth() const
 // A collapsed sidebar is hidden, which also hides the divider beside it.
 void MorwickWindowController::setSidebarCollapsed(bool collapsed)
 {
+    finishSidebarSlide();
     QWidget* sidebarView = m_sidebar->view();
     const int sidebarIndex = m_sidebarSplit->indexOf(sidebarView);
-    const int editorIndex = m_sidebarSplit->indexOf(editorColumn());
-    if (sidebarIndex < 0 || editorIndex < 0)
+    if (sidebarIndex < 0 || m_sidebarSplit->indexOf(editorColumn()) < 0)
         return;
-    QList<int> sizes = m_sidebarSplit->sizes();
-    const int total = std::max(1, sizes.value(0) + sizes.value(1));
     if (collapsed) {
+        const QList<int> sizes = m_sidebarSplit->sizes();
         if (!sidebarView->isHidden() && sizes[sidebarIndex] > 0)
             m_sidebarWidthBeforeCollapse = sizes[sidebarIndex];
         sidebarView->hide();
+        m_sidebarSplit->refresh(); // the column takes the room now, not a turn later
     } else {
         sidebarView->show();
-        const int width = int(std::max(m_sidebarWidthBeforeCollapse, sidebarMinimumThickness()));
-        sizes[sidebarIndex] = width;
-        sizes[editorIndex] = std::max(0, total - width);
-        m_sidebarSplit->setSizes(sizes);
+        arrangeSidebar(int(std::max(m_sidebarWidthBeforeCollapse, sidebarMinimumThickness())));
     }
     m_sidebarCollapsed = collapsed;
     sidebarCollapseDidChange();
 }
 
+// Gives the sidebar this width and the editor column the rest, whichever
+// side the sidebar is on.
+void MorwickWindowController::arrangeSidebar(int width)
+{
+    const int sidebarIndex = m_sidebarSplit->indexOf(m_sidebar->view());
+    const int editorIndex = m_sidebarSplit->indexOf(editorColumn());
+    if (sidebarIndex < 0 || editorIndex < 0)
+        return;
+    // The divider of a sidebar just shown has not been counted yet.
+    m_sidebarSplit->refresh();
+    QList<int> sizes = m_sidebarSplit->sizes();
+    const int total = std::max(1, m_sidebarSplit->contentsRect().width() - m_sidebarSplit->handleWidth());
+    sizes[sidebarIndex] = width;
+    sizes[editorIndex] = std::max(0, total - width);
+    m_sidebarSplit->setSizes(sizes);
+}
+
+void MorwickWindowController::setSidebarVisible(bool visible, bool animated, std::function<void()> completion)
+{
+    if (visible == isSidebarShown()) {
+        if (completion)
+            completion();
+        return;
+    }
+    const double duration = Theme::Motion::animates() ? 0.18 : 0.0;
+    if (animated && duration > 0 && m_window && m_window->isVisible()) {
+        slideSidebar(visible, duration, std::move(completion));
+        return;
+    }
+    setSidebarCollapsed(!visible);
+    if (completion)
+        completion();
+}
+
+void MorwickWindowController::setSidebarWidth(double width)
+{
+    const double minimum = sidebarMinimumThickness();
+    const double held = std::isnan(width) ? minimum : std::max(minimum, std::min(width, Chrome::pad(600)));
+    finishSidebarSlide();
+    if (!isSidebarShown()) {
+        m_sidebarWidthBeforeCollapse = held;
+        return;
+    }
+    arrangeSidebar(int(std::lround(held)));
+}
+
+// The slide moves the divider between the sidebar's edge and its width. The
+// sidebar's state is the one asked for from the start; the sidebar takes
+// its own minimum again when the slide ends.
+void MorwickWindowController::slideSidebar(bool visible, double duration, std::function<void()> completion)
+{
+    QWidget* sidebarView = m_sidebar->view();
+    const int sidebarIndex = m_sidebarSplit->indexOf(sidebarView);
+    const int from = sidebarView->isHidden() ? 0 : m_sidebarSplit->sizes().value(sidebarIndex);
+    finishSidebarSlide();
+
+    double widthAfter = 0; // the width a hidden sidebar comes back with
+    int to = 0;
+    if (visible) {
+        setSidebarCollapsed(false);
+        to = int(sidebarArrangedWidth().value_or(sidebarMinimumThickness()));
+    } else {
+        widthAfter = sidebarArrangedWidth().value_or(m_sidebarWidthBeforeCollapse);
+    }
+    const bool frozeTerminal = editorColumn()->terminalPresentation() != TerminalPresentation::hidden;
+    if (frozeTerminal)
+        m_terminalDrawer->beginChromeSlide();
+
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(int(std::lround(duration * 1000)));
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    m_sidebarSlide = animation;
+    m_sidebarSlideEnd = [this, visible, widthAfter, frozeTerminal, completion = std::move(completion)] {
+        m_sidebar->view()->setMinimumWidth(int(sidebarMinimumThickness()));
+        setSidebarCollapsed(!visible);
+        if (!visible)
+            m_sidebarWidthBeforeCollapse = widthAfter;
+        if (frozeTerminal)
+            m_terminalDrawer->endChromeSlide();
+        if (completion)
+            completion();
+    };
+    sidebarView->setMinimumWidth(0);
+    arrangeSidebar(from); // the first frame, before the first step comes
+    m_sidebarCollapsed = !visible;
+    sidebarCollapseDidChange();
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, animation](const QVariant& value) {
+        if (m_sidebarSlide == animation)
+            arrangeSidebar(value.toInt());
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, animation] {
+        if (m_sidebarSlide == animation)
+            finishSidebarSlide();
+    });
+    animation->start();
+}
+
+// Ends the running slide at once, in the state it was heading for.
+void MorwickWindowController::finishSidebarSlide()
+{
+    if (!m_sidebarSlide)
+        return;
+    QVariantAnimation* animation = m_sidebarSlide;
+    m_sidebarSlide = nullptr;
+    const std::function<void()> end = std::exchange(m_sidebarSlideEnd, {});
+    animation->stop();
+    animation->deleteLater();
+    if (end)
+        end();
+}
+
 void MorwickWindowController::sidebarCollapseDidChange()
 {
-    const std::optional<double> width = sidebarArrangedWidth();
-    m_sidebarCollapsed = !width.has_value();
+    // While the sidebar slides its width is on the way; its state is the
+    // one the slide heads for.
+    if (!m_sidebarSlide)
+        m_sidebarCollapsed = !sidebarArrangedWidth().has_value();
     const bool visible = !m_sidebarCollapsed;
     if (m_statusBar->isSidebarVisible() != visible) {
         m_statusBar->setSidebarVisible(visible);

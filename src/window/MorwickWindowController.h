@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class QVariantAnimation;
 class QWidget;
 
 namespace morwick {
@@ -74,6 +75,14 @@ public:
     static double sidebarMinimumThickness();
     // The sidebar's laid-out width, or none while collapsed.
     std::optional<double> sidebarArrangedWidth() const;
+    // Shows or hides the sidebar, sliding it when `animated` and motion is
+    // on and the window is on screen. `completion` runs once afterwards, at
+    // once when the sidebar already is as asked.
+    void setSidebarVisible(bool visible, bool animated, std::function<void()> completion = {});
+    // Gives the shown sidebar this width, held between its minimum and 600
+    // points, on whichever side it sits. A hidden sidebar keeps the width
+    // for when it is shown again.
+    void setSidebarWidth(double width);
 
     // Refreshes the title and the status bar's file indicators from the
     // focused pane's active tab.
@@ -238,6 +247,9 @@ private:
     void installObservers();
     void placeSidebar();
     void setSidebarCollapsed(bool collapsed);
+    void arrangeSidebar(int width);
+    void slideSidebar(bool visible, double duration, std::function<void()> completion);
+    void finishSidebarSlide();
     void sidebarCollapseDidChange();
     void applyChromeMetrics();
     void updateCaretReadout();
@@ -253,6 +265,9 @@ private:
     SidebarSplitView* m_sidebarSplit = nullptr;
     bool m_sidebarCollapsed = false;
     double m_sidebarWidthBeforeCollapse = 0;
+    // The running sidebar slide and what ends it (state, completion).
+    QPointer<QVariantAnimation> m_sidebarSlide;
+    std::function<void()> m_sidebarSlideEnd;
     bool m_closeApproved = false;
     bool m_sidebarDividerDragFrozeTerminal = false;
     bool m_caretUpdateScheduled = false;

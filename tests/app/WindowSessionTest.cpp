@@ -7,11 +7,13 @@
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
 #include "platform/text/TextStorage.h"
+#include "sidebar/SidebarSplitView.h"
 #include "sidebar/SidebarViewController.h"
 #include "support/Wait.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneSplitView.h"
 #include "window/PaneViewController.h"
+#include "window/StatusBarView.h"
 
 #include <gtest/gtest.h>
 
@@ -502,5 +504,119 @@ INSTANTIATE_TEST_SUITE_P(WindowSession, RestoredSplit,
                          testing::Values(RestoredSplitRow{"side_by_side_root", {}, true},
                                          RestoredSplitRow{"stacked_inner", {1}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// ---- The sidebar comes back shown or hidden, at its width
+
+TEST(WindowSession, AHiddenSidebarStaysHiddenAlsoWithAFolder)
+{
+    QTemporaryDir folder;
+    Record::Window record = windowRecord(paneRecord({}));
+    record.folderPath = folder.path();
+    record.isSidebarVisible = false;
+    record.sidebarWidth = 300;
+    const auto controller = restored(record);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    EXPECT_EQ(controller->sidebar()->rootFolder(), QDir::cleanPath(folder.path()));
+    EXPECT_FALSE(controller->isSidebarShown());
+    EXPECT_TRUE(controller->sidebar()->view()->isHidden());
+    EXPECT_FALSE(controller->statusBar()->isSidebarVisible());
+    EXPECT_EQ(controller->sidebarArrangedWidth(), std::nullopt);
+}
+
+} // namespace
+
+namespace morwick {
+static void PrintTo(AppSettings::SidebarSide side, std::ostream* out)
+{
+    *out << (side == AppSettings::SidebarSide::left ? "left" : "right");
+}
+} // namespace morwick
+
+namespace {
+
+class RestoredSidebar : public testing::TestWithParam<AppSettings::SidebarSide> {};
+
+TEST_P(RestoredSidebar, ComesBackShownAtItsWidthBesideTheSplitsProportions)
+{
+    AppSettings::setSidebarSide(GetParam());
+    Record::Window record = windowRecord(
+        splitRecord(true, {600.0 / 900, 300.0 / 900}, {paneRecord({tabRecord("A")}), paneRecord({tabRecord("B")})}));
+    record.isSidebarVisible = true;
+    record.sidebarWidth = 300;
+    const auto controller = restored(record);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    auto* split = qobject_cast<QSplitter*>(rootOf(*controller));
+    ASSERT_TRUE(split);
+    const auto twoToOne = [split] {
+        const QList<int> sizes = split->sizes();
+        return sizes.size() == 2 && sizes[1] > 0
+            && std::abs(sizes[0] - std::lround(2.0 / 3 * (split->width() - split->handleWidth()))) <= 1;
+    };
+    ASSERT_EVENTUALLY(twoToOne() && controller->sidebarArrangedWidth() == 300.0);
+    EXPECT_TRUE(controller->isSidebarShown());
+    QTest::qWait(50); // later layout passes keep the width
+    EXPECT_EQ(controller->sidebarArrangedWidth(), 300.0);
+    EXPECT_EQ(controller->sidebar()->view()->width(), 300);
+    const int sidebarX = GetParam() == AppSettings::SidebarSide::left ? 0 : controller->sidebarSplitView()->width() - 300;
+    EXPECT_EQ(controller->sidebar()->view()->x(), sidebarX);
+
+    // And back into a record: shown, 300 wide, the split still two to one.
+    WindowSession::DocumentIDs ids;
+    SessionStore::ScratchTexts scratch;
+    const std::optional<Record::Window> captured = capture(*controller, ids, scratch);
+    ASSERT_TRUE(captured);
+    EXPECT_TRUE(captured->isSidebarVisible);
+    EXPECT_EQ(captured->sidebarWidth, 300);
+    const Record::Split* layout = captured->layout.split();
+    ASSERT_TRUE(layout);
+    ASSERT_EQ(layout->ratios.size(), 2);
+    EXPECT_NEAR(layout->ratios[0], 2.0 / 3, 0.01);
+
+    // A second round gives the same record.
+    const auto again = restored(*captured);
+    ASSERT_EVENTUALLY(again->sidebarArrangedWidth() == 300.0);
+    WindowSession::DocumentIDs moreIDs;
+    const std::optional<Record::Window> second = capture(*again, moreIDs, scratch);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isSidebarVisible);
+    EXPECT_EQ(second->sidebarWidth, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSession, RestoredSidebar,
+                         testing::Values(AppSettings::SidebarSide::left, AppSettings::SidebarSide::right),
+                         [](const testing::TestParamInfo<AppSettings::SidebarSide>& info) {
+                             return info.param == AppSettings::SidebarSide::left ? "Left" : "Right";
+                         });
+
+TEST(WindowSession, AHiddenSidebarRoundTripsAsHidden)
+{
+    Record::Window record = windowRecord(paneRecord({tabRecord("A")}));
+    record.isSidebarVisible = false;
+    const auto controller = restored(record);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    WindowSession::DocumentIDs ids;
+    SessionStore::ScratchTexts scratch;
+    const std::optional<Record::Window> captured = capture(*controller, ids, scratch);
+    ASSERT_TRUE(captured);
+    EXPECT_FALSE(captured->isSidebarVisible);
+    EXPECT_EQ(captured->sidebarWidth, MorwickWindowController::sidebarMinimumThickness());
+
+    const auto again = restored(*captured);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(again->window()));
+    EXPECT_FALSE(again->isSidebarShown());
+}
+
+TEST(WindowSession, ASidebarWidthBelowTheMinimumComesBackAtTheMinimum)
+{
+    Record::Window record = windowRecord(paneRecord({}));
+    record.isSidebarVisible = true;
+    record.sidebarWidth = 10;
+    const auto controller = restored(record);
+    EXPECT_EVENTUALLY(controller->sidebarArrangedWidth() == std::round(MorwickWindowController::sidebarMinimumThickness()));
+}
 
 } // namespace

@@ -1,0 +1,160 @@
+#include "core/AppSettings.h"
+#include "core/ChromeMetrics.h"
+#include "sidebar/SidebarSplitView.h"
+#include "sidebar/SidebarViewController.h"
+#include "window/EditorColumnView.h"
+#include "window/MorwickWindowController.h"
+#include "window/StatusBarView.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+namespace morwick {
+
+static void PrintTo(AppSettings::SidebarSide side, std::ostream* out)
+{
+    *out << (side == AppSettings::SidebarSide::left ? "left" : "right");
+}
+
+namespace {
+
+using Side = AppSettings::SidebarSide;
+
+// A shown window whose sidebar sits on the side the row asks for.
+class SidebarOnSide : public ::testing::TestWithParam<Side> {
+protected:
+    void SetUp() override
+    {
+        AppSettings::setSidebarSide(GetParam());
+        controller = std::make_unique<MorwickWindowController>(false);
+        controller->window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
+    }
+
+    QWidget* sidebarView() const { return controller->sidebar()->view(); }
+    SidebarSplitView* split() const { return controller->sidebarSplitView(); }
+
+    // Where the divider between the sidebar and the editor column starts.
+    int dividerPosition() const
+    {
+        return GetParam() == Side::left ? sidebarView()->width() : controller->editorColumn()->width();
+    }
+
+    std::unique_ptr<MorwickWindowController> controller;
+};
+
+TEST_P(SidebarOnSide, HidingAndShowingAgainKeepsTheWidth)
+{
+    controller->setSidebarVisible(true, false);
+    controller->setSidebarWidth(260);
+    ASSERT_EQ(controller->sidebarArrangedWidth(), 260.0);
+
+    controller->setSidebarVisible(false, false);
+    EXPECT_FALSE(controller->isSidebarShown());
+    EXPECT_FALSE(controller->statusBar()->isSidebarVisible());
+    EXPECT_TRUE(sidebarView()->isHidden());
+    EXPECT_EQ(controller->sidebarArrangedWidth(), std::nullopt);
+    EXPECT_EQ(controller->editorColumn()->width(), split()->width());
+
+    controller->setSidebarVisible(true, false);
+    EXPECT_TRUE(controller->isSidebarShown());
+    EXPECT_TRUE(controller->statusBar()->isSidebarVisible());
+    EXPECT_EQ(controller->sidebarArrangedWidth(), 260.0);
+    EXPECT_EQ(sidebarView()->width(), 260);
+}
+
+TEST_P(SidebarOnSide, TheDividerSitsAtTheWidthOnTheSidebarsSide)
+{
+    controller->setSidebarVisible(true, false);
+    controller->setSidebarWidth(300);
+    ASSERT_EQ(controller->sidebarArrangedWidth(), 300.0);
+    const int expected = GetParam() == Side::left ? 300 : split()->width() - 300 - split()->handleWidth();
+    EXPECT_EQ(dividerPosition(), expected);
+    const int sidebarX = GetParam() == Side::left ? 0 : split()->width() - 300;
+    EXPECT_EQ(sidebarView()->x(), sidebarX);
+}
+
+TEST_P(SidebarOnSide, AWidthSetWhileHiddenComesBackWithTheSidebar)
+{
+    controller->setSidebarWidth(280);
+    EXPECT_FALSE(controller->isSidebarShown());
+    EXPECT_TRUE(sidebarView()->isHidden());
+
+    controller->setSidebarVisible(true, false);
+    EXPECT_EQ(controller->sidebarArrangedWidth(), 280.0);
+}
+
+TEST_P(SidebarOnSide, TheCompletionRunsOnceAlsoWhenNothingChanges)
+{
+    int runs = 0;
+    controller->setSidebarVisible(false, true, [&] { ++runs; }); // already hidden
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(controller->isSidebarShown());
+
+    // Motion is off under tests, so an animated change lands at once.
+    controller->setSidebarVisible(true, true, [&] {
+        ++runs;
+        EXPECT_TRUE(controller->isSidebarShown());
+    });
+    EXPECT_EQ(runs, 2);
+    controller->setSidebarVisible(true, true, [&] { ++runs; });
+    EXPECT_EQ(runs, 3);
+    controller->setSidebarVisible(false, false);
+    EXPECT_FALSE(controller->isSidebarShown());
+    EXPECT_EQ(runs, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, SidebarOnSide, ::testing::Values(Side::left, Side::right),
+                         [](const ::testing::TestParamInfo<Side>& info) {
+                             return info.param == Side::left ? "Left" : "Right";
+                         });
+
+struct WidthCase {
+    const char* name;
+    double asked;
+    const char* expected; // "minimum", "maximum" or a number
+};
+
+void PrintTo(const WidthCase& row, std::ostream* out) { *out << row.name; }
+
+class SidebarWidthHolding : public ::testing::TestWithParam<std::tuple<Side, WidthCase>> {};
+
+TEST_P(SidebarWidthHolding, HoldsTheWidthBetweenTheMinimumAndTheMaximum)
+{
+    const auto& [side, row] = GetParam();
+    AppSettings::setSidebarSide(side);
+    MorwickWindowController controller(false);
+    controller.window()->resize(1200, 700);
+    controller.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    controller.setSidebarVisible(true, false);
+
+    controller.setSidebarWidth(row.asked);
+    const QString expected = QString::fromLatin1(row.expected);
+    const double width = expected == QStringLiteral("minimum")   ? MorwickWindowController::sidebarMinimumThickness()
+                         : expected == QStringLiteral("maximum") ? Chrome::pad(600)
+                                                                 : expected.toDouble();
+    EXPECT_EQ(controller.sidebarArrangedWidth(), std::round(width));
+    EXPECT_TRUE(controller.isSidebarShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, SidebarWidthHolding,
+    ::testing::Combine(::testing::Values(Side::left, Side::right),
+                       ::testing::Values(WidthCase{"Within", 250, "250"}, WidthCase{"AtTheMinimum", 102, "minimum"},
+                                         WidthCase{"BelowTheMinimum", 40, "minimum"}, WidthCase{"Zero", 0, "minimum"},
+                                         WidthCase{"Negative", -300, "minimum"},
+                                         WidthCase{"NotANumber", std::numeric_limits<double>::quiet_NaN(), "minimum"},
+                                         WidthCase{"AboveTheMaximum", 5000, "maximum"},
+                                         WidthCase{"Infinite", std::numeric_limits<double>::infinity(), "maximum"})),
+    [](const ::testing::TestParamInfo<std::tuple<Side, WidthCase>>& info) {
+        return std::string(std::get<0>(info.param) == Side::left ? "Left" : "Right") + std::get<1>(info.param).name;
+    });
+
+} // namespace
+} // namespace morwick
