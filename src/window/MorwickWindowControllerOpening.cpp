@@ -228,8 +228,7 @@ void MorwickWindowController::openFolder(const QString& folder)
 void MorwickWindowController::applyFolder(const QString& folder)
 {
     m_sidebar->setRoot(Document::standardizedPath(folder));
-    if (m_sidebarCollapsed)
-        setSidebarCollapsed(false);
+    setSidebarVisible(true, m_window->isVisible());
     updateWindowTitle();
 }
 
