@@ -1,5 +1,7 @@
 #include "core/LineIndex.h"
 
+#include "platform/text/ParagraphTable.h"
+
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -81,6 +83,16 @@ LineIndex::Position LineIndex::position(qsizetype offset, QStringView text, cons
     const qsizetype line = number(p, starts);
     const qsizetype start = line - 1 < qsizetype(starts.size()) ? starts[line - 1] : 0;
     return {line, characterCount(start, p - start, text) + 1};
+}
+
+LineIndex::Position LineIndex::position(qsizetype offset, QStringView text, const ParagraphTable& paragraphs)
+{
+    // The table always ends with a paragraph, empty after a final break, so
+    // the end of such a text is the start of one more line.
+    const qsizetype p = std::clamp<qsizetype>(offset, 0, text.size());
+    const int index = paragraphs.indexOf(int(p));
+    const qsizetype start = paragraphs.start(index);
+    return {qsizetype(index) + 1, characterCount(start, p - start, text) + 1};
 }
 
 qsizetype LineIndex::characterCount(qsizetype location, qsizetype length, QStringView text)

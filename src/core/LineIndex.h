@@ -6,6 +6,8 @@
 
 namespace morwick {
 
+class ParagraphTable;
+
 // Between UTF-16 offsets and lines. A line-start table is the ascending list
 // of the offsets at which lines begin, always starting with 0 and holding
 // only starts below the text's length: the empty line after a final
@@ -43,6 +45,10 @@ public:
     // limited to 1…count.
     static LineRange range(qsizetype line, QStringView text, const Starts& starts);
     static Position position(qsizetype offset, QStringView text, const Starts& starts);
+    // The same position read from a text storage's paragraph table, which
+    // the storage keeps current with every edit: no table is built, so the
+    // cost does not grow with the text.
+    static Position position(qsizetype offset, QStringView text, const ParagraphTable& paragraphs);
     // User-perceived characters in a range (clipped to the text); a stretch
     // longer than characterCountLimit counts its UTF-16 units instead.
     static qsizetype characterCount(qsizetype location, qsizetype length, QStringView text);

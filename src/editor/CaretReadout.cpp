@@ -40,14 +40,19 @@ QString describe(LineIndex::Position caret, const std::optional<Words>& words)
 
 QString describe(Range selection, QStringView text, const LineIndex::Starts& starts, const std::optional<Words>& words)
 {
+    return describe(selection, LineIndex::position(selection.loc, text, starts),
+                    LineIndex::position(qsizetype(selection.loc) + selection.len, text, starts), text, words);
+}
+
+QString describe(Range selection, LineIndex::Position start, LineIndex::Position end, QStringView text,
+                 const std::optional<Words>& words)
+{
     const qsizetype length = text.size();
     const qsizetype clippedStart = std::clamp<qsizetype>(selection.loc, 0, length);
     const qsizetype clippedEnd = std::clamp<qsizetype>(qsizetype(selection.loc) + selection.len, clippedStart, length);
     const qsizetype clippedLength = clippedEnd - clippedStart;
 
     QStringList parts;
-    const LineIndex::Position start = LineIndex::position(selection.loc, text, starts);
-    const LineIndex::Position end = LineIndex::position(qsizetype(selection.loc) + selection.len, text, starts);
     const qsizetype lines = end.line - start.line + (end.column == 1 ? 0 : 1);
     if (lines >= 2)
         parts.append(counted(lines, QStringLiteral("line")));

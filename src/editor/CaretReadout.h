@@ -28,6 +28,9 @@ QString counted(qsizetype n, const QString& noun);
 
 QString describe(LineIndex::Position caret, const std::optional<Words>& words);
 QString describe(Range selection, QStringView text, const LineIndex::Starts& starts, const std::optional<Words>& words);
+// The same, with the positions of the selection's two ends already known.
+QString describe(Range selection, LineIndex::Position start, LineIndex::Position end, QStringView text,
+                 const std::optional<Words>& words);
 
 } // namespace CaretReadout
 } // namespace morwick

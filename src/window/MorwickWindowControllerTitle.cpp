@@ -122,11 +122,16 @@ void MorwickWindowController::updateCaretReadout()
         const int length = int(text.size());
         const int location = std::clamp(ranges.first().loc, 0, length);
         const int selected = std::min(ranges.first().len, length - location);
-        const LineIndex::Starts starts = Document::lineStarts(tab->textView);
+        // Positions come from the storage's paragraph table: nothing here
+        // grows with the text, since this runs after every keystroke.
+        const ParagraphTable& paragraphs = tab->textView->textStorage()->paragraphs();
+        const LineIndex::Position caret = LineIndex::position(location, text, paragraphs);
         if (selected < 1)
-            readout = CaretReadout::describe(LineIndex::position(location, text, starts), counted);
+            readout = CaretReadout::describe(caret, counted);
         else
-            readout = CaretReadout::describe(Range(location, selected), text, starts, counted);
+            readout = CaretReadout::describe(Range(location, selected), caret,
+                                             LineIndex::position(location + selected, text, paragraphs), text,
+                                             counted);
     }
     m_statusBar->showCaret(readout);
 }

@@ -1,5 +1,6 @@
 #include "core/LineIndex.h"
 #include "core/WordCount.h"
+#include "platform/text/ParagraphTable.h"
 
 #include <gtest/gtest.h>
 
@@ -129,4 +130,28 @@ TEST(WordCount, CountsOnlyTheRange)
     const QString text = QStringLiteral("one two three four");
     EXPECT_EQ(WordCount::words(4, 9, text), 2);
     EXPECT_EQ(WordCount::words(100, 5, text), 0);
+}
+
+// The storage's paragraph table gives every offset the same position as a
+// table of line starts built from the text.
+TEST(LineIndex, PositionsFromTheParagraphTableMatchTheLineStarts)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("one"),
+        QStringLiteral("one\n"),
+        QStringLiteral("a\r\nb\rc\nd"),
+        QStringLiteral("a\r\n\r\n"),
+        QStringLiteral("x\u2028y\u2029z\u0085"),
+        QStringLiteral("e\u0301\u0301 cafe\u0301\n\U0001F600 end"),
+    };
+    for (const QString& text : texts) {
+        ParagraphTable paragraphs;
+        paragraphs.reset(text);
+        const LineIndex::Starts starts = LineIndex::starts(text);
+        for (qsizetype offset = 0; offset <= text.size(); ++offset) {
+            EXPECT_EQ(LineIndex::position(offset, text, paragraphs), LineIndex::position(offset, text, starts))
+                << "offset " << offset << " of " << text.toStdString();
+        }
+    }
 }
