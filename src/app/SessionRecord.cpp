@@ -265,40 +265,37 @@ private:
         return integerValue(*value, into);
     }
 
-    bool floating(const QJsonObject& object, const QString& key, double& into)
+    // A required member of one JSON type, read by `convert`.
+    template <typename T, typename Convert>
+    bool typed(const QJsonObject& object, const QString& key, const QString& expected, QJsonValue::Type type,
+               Convert convert, T& into)
     {
-        const std::optional<QJsonValue> value = required(object, key, QStringLiteral("a number"));
+        const std::optional<QJsonValue> value = required(object, key, expected);
         if (!value)
             return false;
         Step step(m_path, key);
-        if (!value->isDouble())
-            return mismatch(QStringLiteral("a number"), *value);
-        into = value->toDouble();
+        if (value->type() != type)
+            return mismatch(expected, *value);
+        into = convert(*value);
         return true;
+    }
+
+    bool floating(const QJsonObject& object, const QString& key, double& into)
+    {
+        return typed(object, key, QStringLiteral("a number"), QJsonValue::Double,
+                     [](const QJsonValue& v) { return v.toDouble(); }, into);
     }
 
     bool boolean(const QJsonObject& object, const QString& key, bool& into)
     {
-        const std::optional<QJsonValue> value = required(object, key, QStringLiteral("a Boolean"));
-        if (!value)
-            return false;
-        Step step(m_path, key);
-        if (!value->isBool())
-            return mismatch(QStringLiteral("a Boolean"), *value);
-        into = value->toBool();
-        return true;
+        return typed(object, key, QStringLiteral("a Boolean"), QJsonValue::Bool,
+                     [](const QJsonValue& v) { return v.toBool(); }, into);
     }
 
     bool string(const QJsonObject& object, const QString& key, QString& into)
     {
-        const std::optional<QJsonValue> value = required(object, key, QStringLiteral("a string"));
-        if (!value)
-            return false;
-        Step step(m_path, key);
-        if (!value->isString())
-            return mismatch(QStringLiteral("a string"), *value);
-        into = value->toString();
-        return true;
+        return typed(object, key, QStringLiteral("a string"), QJsonValue::String,
+                     [](const QJsonValue& v) { return v.toString(); }, into);
     }
 
     bool optionalString(const QJsonObject& object, const QString& key, std::optional<QString>& into)
