@@ -21,6 +21,21 @@ namespace {
 
 // A plausible C++ source of `lines` lines: classes, functions, loops,
 // strings, numbers and comments.
+// `lines` lines of `pattern` repeated, "%1" in each repeat replaced by its
+// number.
+template <size_t N>
+QString repeated(const char* const (&pattern)[N], int lines)
+{
+    QString text;
+    for (int block = 0;; ++block) {
+        for (const char* line : pattern) {
+            if (lines-- == 0)
+                return text;
+            text += QString::fromLatin1(line).replace(QStringLiteral("%1"), QString::number(block)) + u'\n';
+        }
+    }
+}
+
 QString cppSource(int lines)
 {
     static const char* const pattern[] = {
@@ -45,16 +60,7 @@ QString cppSource(int lines)
         "};",
         "",
     };
-    QString text;
-    int block = 0;
-    while (true) {
-        for (const char* line : pattern) {
-            if (lines-- == 0)
-                return text;
-            text += QString::fromLatin1(line).replace(QStringLiteral("%1"), QString::number(block)) + u'\n';
-        }
-        ++block;
-    }
+    return repeated(pattern, lines);
 }
 
 QString pythonSource(int lines)
@@ -81,16 +87,7 @@ QString pythonSource(int lines)
         "",
         "",
     };
-    QString text;
-    int block = 0;
-    while (true) {
-        for (const char* line : pattern) {
-            if (lines-- == 0)
-                return text;
-            text += QString::fromLatin1(line).replace(QStringLiteral("%1"), QString::number(block)) + u'\n';
-        }
-        ++block;
-    }
+    return repeated(pattern, lines);
 }
 
 // C++ of exactly `length` characters: the largest file that is coloured.
