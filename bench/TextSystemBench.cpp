@@ -150,13 +150,13 @@ void BM_ResidentMemory(benchmark::State& state)
     state.counters["rss_above_baseline_over_text"] = (total - double(fixture->baselineBytes)) / double(fixture->textBytes);
 }
 
-void BM_KeystrokeToRepaint(benchmark::State& state)
+// Types a character and deletes it again at `at`, alternately, timing each
+// keystroke with its repaint.
+void typeAndRepaint(benchmark::State& state, int at)
 {
     TextView* view = fixture->view;
-    TextStorage& storage = fixture->storage;
-    const int middle = storage.paragraphStart(storage.paragraphCount() / 2) + 12;
-    view->setSelectedRange(Range(middle, 0));
-    view->scrollRangeToVisible(Range(middle, 0));
+    view->setSelectedRange(Range(at, 0));
+    view->scrollRangeToVisible(Range(at, 0));
     view->setFocus();
     view->repaint();
     std::vector<double> samples;
@@ -180,33 +180,18 @@ void BM_KeystrokeToRepaint(benchmark::State& state)
     fixture->shared.undo.removeAllActions();
 }
 
+void BM_KeystrokeToRepaint(benchmark::State& state)
+{
+    const TextStorage& storage = fixture->storage;
+    typeAndRepaint(state, storage.paragraphStart(storage.paragraphCount() / 2) + 12);
+}
+
 // The same keystroke near the end of the text, where the string moves
 // almost nothing: the difference to the middle is the string's own memmove.
 void BM_KeystrokeNearEnd(benchmark::State& state)
 {
-    TextView* view = fixture->view;
-    TextStorage& storage = fixture->storage;
-    const int at = storage.paragraphStart(storage.paragraphCount() - 20) + 12;
-    view->setSelectedRange(Range(at, 0));
-    view->scrollRangeToVisible(Range(at, 0));
-    view->repaint();
-    std::vector<double> samples;
-    bool type = true;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_X : Qt::Key_Backspace, Qt::NoModifier,
-                        type ? QStringLiteral("x") : QString());
-        QCoreApplication::sendEvent(view, &press);
-        view->repaint();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1000);
-        type = !type;
-    }
-    std::sort(samples.begin(), samples.end());
-    if (!samples.empty())
-        state.counters["median_ms"] = samples[samples.size() / 2];
-    fixture->shared.undo.removeAllActions();
+    const TextStorage& storage = fixture->storage;
+    typeAndRepaint(state, storage.paragraphStart(storage.paragraphCount() - 20) + 12);
 }
 
 void BM_ScrollToEnd(benchmark::State& state)
