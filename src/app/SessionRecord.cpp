@@ -340,7 +340,11 @@ private:
         return value->toArray();
     }
 
-    bool windows(const QJsonObject& object, const QString& key, QList<SessionRecord::Window>& into)
+    // A required array of objects, each read by `read` (a member of this
+    // reader) into one element.
+    template <typename T>
+    bool objectList(const QJsonObject& object, const QString& key, QList<T>& into,
+                    bool (Decoder::*read)(const QJsonObject&, T&))
     {
         const std::optional<QJsonArray> array = arrayMember(object, key);
         if (!array)
@@ -348,13 +352,18 @@ private:
         Step step(m_path, key);
         for (qsizetype i = 0; i < array->size(); ++i) {
             Step element(m_path, indexed(i));
-            const std::optional<QJsonObject> windowObject = objectValue(array->at(i));
-            SessionRecord::Window window;
-            if (!windowObject || !this->window(*windowObject, window))
+            const std::optional<QJsonObject> elementObject = objectValue(array->at(i));
+            T value;
+            if (!elementObject || !(this->*read)(*elementObject, value))
                 return false;
-            into.append(window);
+            into.append(value);
         }
         return true;
+    }
+
+    bool windows(const QJsonObject& object, const QString& key, QList<SessionRecord::Window>& into)
+    {
+        return objectList(object, key, into, &Decoder::window);
     }
 
     bool window(const QJsonObject& object, SessionRecord::Window& into)
@@ -454,19 +463,7 @@ private:
 
     bool tabList(const QJsonObject& object, const QString& key, QList<SessionRecord::Tab>& into)
     {
-        const std::optional<QJsonArray> array = arrayMember(object, key);
-        if (!array)
-            return false;
-        Step step(m_path, key);
-        for (qsizetype i = 0; i < array->size(); ++i) {
-            Step element(m_path, indexed(i));
-            const std::optional<QJsonObject> tabObject = objectValue(array->at(i));
-            SessionRecord::Tab tab;
-            if (!tabObject || !this->tab(*tabObject, tab))
-                return false;
-            into.append(tab);
-        }
-        return true;
+        return objectList(object, key, into, &Decoder::tab);
     }
 
     bool tab(const QJsonObject& object, SessionRecord::Tab& into)
