@@ -287,6 +287,18 @@ void PaneViewController::detach(const Tab& tab)
     }
 }
 
+// Takes a tab's views out of the pane and deletes them on the next turn
+// (the tab may be closing from inside one of its own views' events).
+void PaneViewController::dispose(const Tab& tab)
+{
+    if (m_contentLayout && m_contentLayout->indexOf(tab.scrollView) >= 0)
+        m_contentLayout->removeWidget(tab.scrollView);
+    tab.scrollView->hide();
+    detach(tab);
+    tab.scrollView->setParent(nullptr);
+    tab.scrollView->deleteLater();
+}
+
 void PaneViewController::removeTab(int index, bool recordingClosure)
 {
     if (index < 0 || index >= m_tabs.size())
@@ -295,12 +307,7 @@ void PaneViewController::removeTab(int index, bool recordingClosure)
         m_windowController->noteTabWillClose(m_tabs[index].document);
     const int oldActive = m_activeIndex;
     const Tab tab = m_tabs.takeAt(index);
-    if (m_contentLayout && m_contentLayout->indexOf(tab.scrollView) >= 0)
-        m_contentLayout->removeWidget(tab.scrollView);
-    tab.scrollView->hide();
-    detach(tab);
-    tab.scrollView->setParent(nullptr);
-    tab.scrollView->deleteLater();
+    dispose(tab);
 
     const int n = m_tabs.size();
     if (n > 0 && index != oldActive) {
@@ -356,14 +363,8 @@ void PaneViewController::disposeAllTabs(bool recordingClosures)
 {
     for (qsizetype i = m_tabs.size() - 1; recordingClosures && m_windowController && i >= 0; --i)
         m_windowController->noteTabWillClose(m_tabs[i].document);
-    for (const Tab& tab : std::as_const(m_tabs)) {
-        if (m_contentLayout && m_contentLayout->indexOf(tab.scrollView) >= 0)
-            m_contentLayout->removeWidget(tab.scrollView);
-        tab.scrollView->hide();
-        detach(tab);
-        tab.scrollView->setParent(nullptr);
-        tab.scrollView->deleteLater();
-    }
+    for (const Tab& tab : std::as_const(m_tabs))
+        dispose(tab);
     m_tabs.clear();
     m_activeIndex = -1;
 }

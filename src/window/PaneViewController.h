@@ -97,6 +97,7 @@ private:
     void showActiveTab();
     void adopt(EditorTextView* view);
     void detach(const Tab& tab);
+    void dispose(const Tab& tab);
     void handOverFocus();
     void refreshTitle();
     void setFindBarHeight(double height, bool animated);
