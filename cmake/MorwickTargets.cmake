@@ -2,6 +2,10 @@
 # precompiled header.
 
 set(MORWICK_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+# Lets ccache hash the precompiled header's source instead of refusing the call.
+if(CCACHE_PROGRAM)
+  list(APPEND MORWICK_WARNINGS -fpch-preprocess)
+endif()
 
 # A small chosen set of Qt headers: the whole <QtWidgets> as a precompiled
 # header was measured slower than none at all.
