@@ -25,3 +25,9 @@ add_library(morwick_thirdparty INTERFACE)
 target_link_libraries(morwick_thirdparty INTERFACE
   PkgConfig::JSC PkgConfig::VTERM PkgConfig::CMARKGFM ${CMARKGFM_EXTENSIONS_LIBRARY}
   PkgConfig::SODIUM PkgConfig::ICU)
+
+# Qt Test's targets define the test's build and source folders as absolute
+# paths (only QFINDTESTDATA reads them, and no test of ours does): they would
+# make every test object differ between two clones and defeat the shared
+# compiler cache.
+set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)

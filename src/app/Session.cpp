@@ -54,6 +54,8 @@ QTimer* autosaveTimer()
     return autosave.timer;
 }
 
+} // namespace
+
 void cancelPendingCapture()
 {
     PendingAutosave& autosave = pending();
@@ -61,8 +63,6 @@ void cancelPendingCapture()
         autosave.timer->stop();
     autosave.source = nullptr;
 }
-
-} // namespace
 
 SessionRecord::Tab closedTabRecord(const ClosedTabStack::Entry& entry)
 {

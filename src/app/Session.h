@@ -42,6 +42,8 @@ void watchTextFields(QObject* context, WindowControllerSource windowControllers)
 // (Re)starts the countdown; nothing while "MorwickRestoresSession" is off.
 void scheduleCapture(WindowControllerSource windowControllers);
 bool hasPendingCapture();
+// Withdraws the countdown without capturing.
+void cancelPendingCapture();
 
 // Withdraws the countdown, then, while "MorwickRestoresSession" is on,
 // captures every window, the closed tabs and the closed windows, and saves

@@ -52,6 +52,13 @@ void FontCache::invalidateIfMainThread()
     caches().sizedFonts.clear();
 }
 
+void FontCache::clear()
+{
+    invalidateIfMainThread();
+    if (onMainThread())
+        caches().categories.clear();
+}
+
 void FontCache::ensureInvalidationObservers()
 {
     Caches& c = caches();

@@ -24,6 +24,8 @@ public:
 
     // Empties both font caches when called on the main thread.
     static void invalidateIfMainThread();
+    // Empties every cache, the category cache too (a fresh start for tests).
+    static void clear();
 
     // For tests: how many file names the category cache holds.
     static int cachedCategoryCount();

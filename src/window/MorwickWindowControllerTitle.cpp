@@ -31,7 +31,6 @@ namespace morwick {
 namespace {
 
 // Documents longer than this show no word count.
-constexpr qsizetype wordCountLimit = 2'000'000;
 constexpr int wordCountDelayMs = 250;
 
 } // namespace
@@ -185,7 +184,7 @@ void MorwickWindowController::measureWordCount(const std::shared_ptr<Document>& 
         return;
     m_wordCountIsStale = false;
     const QString& text = document->textStorage()->string();
-    if (text.size() > wordCountLimit) {
+    if (!WordCount::countsDocument(text.size())) {
         if (m_documentWordCount) {
             m_documentWordCount.reset();
             updateCaretReadout();

@@ -477,7 +477,8 @@ TEST_F(Launched, QuitItemEndsTheEventLoop)
     ASSERT_NE(quit, nullptr);
     QTimer::singleShot(0, quit, [quit] { quit->trigger(); });
     bool timedOut = false;
-    QTimer::singleShot(10000, qApp, [&timedOut] { timedOut = true; QApplication::exit(1); });
+    QObject run; // the time limit dies with the test
+    QTimer::singleShot(10000, &run, [&timedOut] { timedOut = true; QApplication::exit(1); });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(timedOut);
     EXPECT_TRUE(delegate->isTerminating());

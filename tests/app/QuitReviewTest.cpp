@@ -69,15 +69,31 @@ protected:
     }
 
     // Starts `request` from the event loop and runs the loop until the
-    // application quits (0) or `patience` passes (7).
-    static int runQuit(const std::function<void()>& request, int patience = 1500)
+    // application quits (0), or until `settled` holds (7): a quit that the
+    // review refused leaves the application running, which no event marks.
+    // The timers die with the run, so none reaches the next one.
+    static int runQuit(const std::function<void()>& request, const std::function<bool()>& settled = {})
     {
-        QTimer::singleShot(0, qApp, request);
-        QTimer::singleShot(patience, qApp, [] { QApplication::exit(7); });
+        QObject run;
+        QTimer::singleShot(0, &run, request);
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &run, [&settled] {
+            if (settled && settled())
+                QApplication::exit(7);
+        });
+        poll.start(10);
+        QTimer::singleShot(30000, &run, [] { QApplication::exit(7); });
         return QApplication::exec();
     }
 
+    // Holds once the review has asked another question and ended.
+    std::function<bool()> reviewEnded()
+    {
+        return [this, asked = prompts.size()] { return prompts.size() > asked && !delegate->isReviewingQuit(); };
+    }
+
     int quit() { return runQuit([this] { delegate->applicationShouldTerminate(); }); }
+    int refusedQuit() { return runQuit([this] { delegate->applicationShouldTerminate(); }, reviewEnded()); }
 
     QTemporaryDir folder;
     std::unique_ptr<AppDelegate> delegate;
@@ -128,14 +144,14 @@ TEST_F(Quitting, TheFirstCancelKeepsRunningLeavesLaterWindowsUnaskedAndAskAgainN
     MorwickWindowController* third = unsavedWindow(QStringLiteral("c.txt"));
     Q_UNUSED(third);
     answers << QStringLiteral("Cancel");
-    EXPECT_EQ(quit(), 7);
+    EXPECT_EQ(refusedQuit(), 7);
     EXPECT_EQ(prompts.size(), 2);
     EXPECT_FALSE(a->isDirty());
     EXPECT_FALSE(delegate->isTerminating());
     EXPECT_FALSE(delegate->isReviewingQuit());
 
     answers << QStringLiteral("Cancel");
-    EXPECT_EQ(quit(), 7);
+    EXPECT_EQ(refusedQuit(), 7);
     EXPECT_EQ(prompts.size(), 3);
 }
 
@@ -160,7 +176,7 @@ TEST_F(Quitting, SigtermTakesTheQuitPath)
     keepUnsavedText(false);
     unsavedWindow(QStringLiteral("a.txt"));
     answers << QStringLiteral("Cancel");
-    EXPECT_EQ(runQuit([] { std::raise(SIGTERM); }), 7);
+    EXPECT_EQ(runQuit([] { std::raise(SIGTERM); }, reviewEnded()), 7);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_FALSE(delegate->isTerminating());
 

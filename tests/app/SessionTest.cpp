@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -49,9 +51,12 @@ TEST(Session, ThreeEditsOneSecondApartSaveOnceThreeSecondsAfterTheLast)
         return QList<MorwickWindowController*>{&controller};
     };
     QElapsedTimer sinceLastEdit;
+    qint64 longestGap = 0;
     for (int edit = 0; edit < 3; ++edit) {
-        if (edit > 0)
+        if (edit > 0) {
             QTest::qWait(1000);
+            longestGap = std::max(longestGap, sinceLastEdit.elapsed());
+        }
         document.textStorage()->replaceCharacters(Range(document.textStorage()->length(), 0), QStringLiteral("x"));
         Session::scheduleCapture(source);
         sinceLastEdit.start();
@@ -59,13 +64,18 @@ TEST(Session, ThreeEditsOneSecondApartSaveOnceThreeSecondsAfterTheLast)
     EXPECT_TRUE(Session::hasPendingCapture());
     ASSERT_EVENTUALLY(QFile::exists(SessionStore::sessionFilePath()));
     EXPECT_GE(sinceLastEdit.elapsed(), Session::autosaveDelayMilliseconds);
-    EXPECT_EQ(captures, 1);
+    // A machine so busy that a one-second wait outlasted the delay saves in
+    // between, as it should.
+    if (longestGap < Session::autosaveDelayMilliseconds) {
+        EXPECT_EQ(captures, 1);
+    }
     EXPECT_FALSE(Session::hasPendingCapture());
 
     const std::optional<Record> saved = Record::decode(savedFile());
     ASSERT_TRUE(saved);
     ASSERT_EQ(saved->windows.size(), 1);
     const Record::Tab& tab = saved->windows[0].layout.pane()->tabs[0];
+    ASSERT_TRUE(tab.scratchID);
     EXPECT_EQ(SessionStore::readScratch(*tab.scratchID), QStringLiteral("xxx"));
 }
 

@@ -125,6 +125,26 @@ INSTANTIATE_TEST_SUITE_P(WordCount, WordCounting,
         WordRow{"accents", QString::fromUtf8("café déjà vu"), 3}),
     [](const ::testing::TestParamInfo<WordRow>& info) { return std::string(info.param.name); });
 
+struct LimitRow {
+    const char* name;
+    qsizetype length;
+    bool counted;
+};
+
+void PrintTo(const LimitRow& row, std::ostream* os) { *os << row.name; }
+
+class WordCountLimit : public ::testing::TestWithParam<LimitRow> {};
+
+TEST_P(WordCountLimit, DocumentsUpToTwoMillionUnitsAreCounted)
+{
+    EXPECT_EQ(WordCount::countsDocument(GetParam().length), GetParam().counted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, WordCountLimit,
+    ::testing::Values(LimitRow{"empty", 0, true}, LimitRow{"exactly_two_million", 2'000'000, true},
+        LimitRow{"one_more", 2'000'001, false}, LimitRow{"sixty_four_mebi", qsizetype(64) << 20, false}),
+    [](const ::testing::TestParamInfo<LimitRow>& info) { return std::string(info.param.name); });
+
 TEST(WordCount, CountsOnlyTheRange)
 {
     const QString text = QStringLiteral("one two three four");

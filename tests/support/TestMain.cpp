@@ -1,14 +1,26 @@
 // The one main of every test binary: a QApplication on the offscreen
-// platform, unit-test mode for the settings store, and HOME and the XDG
-// folders moved to a fresh temporary folder, so that no test reads or writes
-// the user's files.
+// platform, unit-test mode for the settings store, and a listener that gives
+// every test a clean start (see TestReset.h), so that the tests of a binary
+// pass in one process whatever their order.
+#include "support/TestReset.h"
+
+#include "platform/Appearance.h"
+#include "platform/DefaultsStore.h"
+#include "platform/Prompter.h"
+#include "platform/Workspace.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QPalette>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 // The sanitizers' defaults; variables in the environment still override them.
 extern "C" const char* __lsan_default_options()
@@ -21,25 +33,114 @@ extern "C" const char* __ubsan_default_options()
     return "print_stacktrace=1:halt_on_error=1";
 }
 
+namespace morwick::test {
+
+namespace {
+
+std::vector<ResetStep>& resetSteps()
+{
+    static std::vector<ResetStep> steps;
+    return steps;
+}
+
+// Makes the folder and points the environment variable at it.
+void setFolder(const char* variable, const QString& path)
+{
+    QDir().mkpath(path);
+    qputenv(variable, path.toUtf8());
+}
+
+// Points HOME and the XDG folders into `root`, but for the config folder,
+// which stays where the process began, beside the settings suite that every
+// test empties.
+void useHome(const QString& root)
+{
+    setFolder("HOME", root);
+    setFolder("XDG_DATA_HOME", root + QStringLiteral("/.local/share"));
+    setFolder("XDG_CACHE_HOME", root + QStringLiteral("/.cache"));
+    setFolder("XDG_STATE_HOME", root + QStringLiteral("/.local/state"));
+    setFolder("XDG_RUNTIME_DIR", root + QStringLiteral("/run"));
+    QFile::setPermissions(root + QStringLiteral("/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// Runs everything posted so far, deferred deletions included.
+void drainEvents()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+class CleanStart final : public ::testing::EmptyTestEventListener {
+public:
+    CleanStart(QString processRoot, QByteArray environmentBus)
+        : m_processRoot(std::move(processRoot))
+        , m_bus(std::move(environmentBus))
+        , m_palette(QApplication::palette())
+    {
+    }
+
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        m_home = std::make_unique<QTemporaryDir>(m_processRoot + QStringLiteral("/test-XXXXXX"));
+        useHome(m_home->path());
+        if (m_bus.isNull())
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        else
+            qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus);
+        DefaultsStore::standard().clear();
+        QApplication::setPalette(m_palette);
+        QGuiApplication::clipboard()->clear();
+        Prompter::setScript({});
+        Workspace::resetDesktop();
+        Appearance::setAccessibilityFlags({});
+        Appearance::setAssistiveTechnologyActive(std::nullopt);
+        for (ResetStep step : resetSteps())
+            step();
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        // A window a test left open would take key events and timers into
+        // the next test; it is hidden (its owner, if any, still deletes it).
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                widget->hide();
+        }
+        drainEvents();
+        Prompter::setScript({});
+        m_home.reset();
+    }
+
+private:
+    QString m_processRoot;
+    QByteArray m_bus;
+    QPalette m_palette;
+    std::unique_ptr<QTemporaryDir> m_home;
+};
+
+} // namespace
+
+bool addResetStep(ResetStep step)
+{
+    resetSteps().push_back(step);
+    return true;
+}
+
+} // namespace morwick::test
+
 int main(int argc, char** argv)
 {
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/morwick-test-XXXXXX"));
-    if (!home.isValid())
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/morwick-test-XXXXXX"));
+    if (!root.isValid())
         return 2;
-    const QByteArray root = home.path().toUtf8();
-    const auto setFolder = [&root](const char* variable, const char* sub) {
-        const QByteArray path = root + sub;
-        QDir().mkpath(QString::fromUtf8(path));
-        qputenv(variable, path);
-    };
-    setFolder("HOME", "");
-    setFolder("XDG_CONFIG_HOME", "/.config");
-    setFolder("XDG_DATA_HOME", "/.local/share");
-    setFolder("XDG_CACHE_HOME", "/.cache");
-    setFolder("XDG_STATE_HOME", "/.local/state");
-    setFolder("XDG_RUNTIME_DIR", "/run");
-    QFile::setPermissions(QString::fromUtf8(root + "/run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    qputenv("XCTestConfigurationFilePath", root + "/unit-tests");
+    // The settings suite and anything made before the first test live in the
+    // process's own folder; each test then gets a fresh one inside it.
+    morwick::test::useHome(root.path());
+    morwick::test::setFolder("XDG_CONFIG_HOME", root.path() + QStringLiteral("/.config"));
+    qputenv("XCTestConfigurationFilePath", root.path().toUtf8() + "/unit-tests");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -47,5 +148,8 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Morwick"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::testing::UnitTest::GetInstance()->listeners().Append(
+        new morwick::test::CleanStart(root.path(), qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ? bus : QByteArray()));
     return RUN_ALL_TESTS();
 }

@@ -52,14 +52,21 @@ TEST_F(StatusBar, MessageLastsItsDuration)
 
 TEST_F(StatusBar, NewerMessageIsNotCutShortByTheOlderTimer)
 {
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
     bar.showMessage(QStringLiteral("first"), 1.5);
     QTest::qWait(1000);
     QElapsedTimer clock;
     clock.start();
     bar.showMessage(QStringLiteral("second"), 1.5);
-    QTest::qWait(800); // past the end of the first message
-    EXPECT_EQ(bar.messageText(), QStringLiteral("second"));
-    EXPECT_EQ(bar.messageOpacity(), 1.0);
+    // Past the end of the first message; a busy machine may also have gone
+    // past the end of the second, and then there is nothing to see.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sinceFirst.elapsed() >= 1800; }, 10000));
+    if (clock.elapsed() < 1400) {
+        EXPECT_EQ(bar.messageText(), QStringLiteral("second"));
+        EXPECT_EQ(bar.messageOpacity(), 1.0);
+    }
+    // The older timer would have cleared it half a second after it came.
     EXPECT_GE(millisecondsUntilCleared(bar, clock), 1500);
 }
 

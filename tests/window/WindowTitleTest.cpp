@@ -98,40 +98,5 @@ TEST_F(WindowFixture, SeveralCaretsReadAsSelectionRegionsWithoutGrouping)
     pane()->activeTab()->textView->cursors().collapse();
 }
 
-struct LimitCase {
-    const char* name;
-    qsizetype length;
-    bool counted;
-};
-
-class WordCountLimit : public WindowFixture, public ::testing::WithParamInterface<LimitCase> {};
-
-TEST_P(WordCountLimit, LongProseShowsNoWordCountPastTwoMillionUnits)
-{
-    QByteArray text(GetParam().length, 'a');
-    for (qsizetype i = 1; i < text.size(); i += 2)
-        text[i] = ' ';
-    const auto document = controller->open(write(QStringLiteral("long.txt"), text), std::nullopt, true,
-                                           OpenPolicy::insertAfterActive);
-    ASSERT_NE(document, nullptr);
-    pane()->activeTab()->textView->setSelectedRange(Range(0, 0));
-    const QString withoutWords = CaretReadout::describe(LineIndex::Position{1, 1}, CaretReadout::Words{});
-    const QString withWords
-        = CaretReadout::describe(LineIndex::Position{1, 1}, CaretReadout::Words{(GetParam().length + 1) / 2});
-    // Long texts are slow to read and count under the sanitizers.
-    ASSERT_EVENTUALLY_WITHIN(controller->statusBar()->caretText() == withoutWords, 60000);
-    if (GetParam().counted) {
-        ASSERT_EVENTUALLY_WITHIN(controller->statusBar()->caretText() == withWords, 60000);
-    } else {
-        QTest::qWait(600);
-        EXPECT_EQ(controller->statusBar()->caretText(), withoutWords);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Lengths, WordCountLimit,
-                         ::testing::Values(LimitCase{"ExactlyTwoMillion", 2'000'000, true},
-                                           LimitCase{"OneMore", 2'000'001, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 } // namespace
 } // namespace morwick

@@ -1,0 +1,17 @@
+// The application's part of a clean test start: no autosave is counting down
+// (its window list belongs to the test before), and the session folder of
+// this process (session file and unsaved texts) does not exist yet.
+#include "app/Session.h"
+#include "app/SessionStore.h"
+#include "support/TestReset.h"
+
+#include <QDir>
+
+namespace {
+
+const bool registered = morwick::test::addResetStep([] {
+    morwick::Session::cancelPendingCapture();
+    QDir(morwick::SessionStore::directory()).removeRecursively();
+});
+
+} // namespace
