@@ -156,7 +156,9 @@ TEST_F(EditorBrackets, DecorationsArePaintedOnlyWhileTheViewHasTheFocus)
 {
     open(QStringLiteral("(a)\nb|"));
     // The band of the caret's line, left of the text where no glyph covers it.
-    const QRectF band = view->caretDecorations().first().rect;
+    const auto decorations = view->caretDecorations();
+    ASSERT_FALSE(decorations.isEmpty());
+    const QRectF band = decorations.first().rect;
     const QPoint probe = view->widgetPoint(QPointF(band.left() + 3, band.center().y())).toPoint();
     const auto pixel = [&] { return view->grab().toImage().pixelColor(probe); };
     const QColor focused = pixel();
