@@ -55,9 +55,17 @@ void BM_TypeEIntoTheFindBarOfABigFile(benchmark::State& state)
     window.show();
     QCoreApplication::processEvents();
     bar->setTextView(view);
+    // One search before the runs, so that the first showing of the window
+    // (its first layout and paint) is not counted as a keystroke's.
+    bar->searchField()->setText(QStringLiteral("e"));
+    bar->runSearch(true);
+    while (bar->isSearching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents();
 
     double worstBlockedMs = 0;
     double worstCountMs = 0;
+    double worstStartMs = 0;
     for (auto _ : state) {
         bar->searchField()->clear();
         bar->runSearch(false);
@@ -67,7 +75,9 @@ void BM_TypeEIntoTheFindBarOfABigFile(benchmark::State& state)
         QElapsedTimer blocked;
         blocked.start();
         bar->runSearch(true); // what the pause after the keystroke runs
-        double blockedMs = double(blocked.nsecsElapsed()) / 1e6;
+        const double startMs = double(blocked.nsecsElapsed()) / 1e6;
+        double blockedMs = startMs;
+        worstStartMs = std::max(worstStartMs, startMs);
         // Each turn of the event loop is timed on its own: the one that
         // takes the matches is the other stretch the main thread is busy.
         while (bar->isSearching()) {
@@ -84,6 +94,7 @@ void BM_TypeEIntoTheFindBarOfABigFile(benchmark::State& state)
     state.counters["matches"] = double(bar->matches().size());
     state.counters["worst_blocked_ms"] = worstBlockedMs;
     state.counters["worst_count_ms"] = worstCountMs;
+    state.counters["worst_start_ms"] = worstStartMs;
     bar->setTextView(nullptr);
 }
 BENCHMARK(BM_TypeEIntoTheFindBarOfABigFile)->Unit(benchmark::kMillisecond)->Iterations(5);
