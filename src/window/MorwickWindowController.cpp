@@ -421,6 +421,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         addOpeningCommands(t);
         addSavingCommands(t);
         addClosingCommands(t);
+        addFindCommands(t);
         return t;
     }();
     return table;

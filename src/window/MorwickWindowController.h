@@ -213,6 +213,7 @@ public:
 
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
+    bool validate(MenuItem* item) override;
 
     // The window's commands, action name -> member; each part of the
     // controller adds its own.
@@ -224,6 +225,7 @@ private:
     static void addOpeningCommands(CommandTable& table);
     static void addSavingCommands(CommandTable& table);
     static void addClosingCommands(CommandTable& table);
+    static void addFindCommands(CommandTable& table);
 
     bool terminalHasFocus() const;
     bool terminalHasBusySessions() const;

@@ -107,6 +107,7 @@ void MorwickWindowController::refreshFindMatches(const Document* document)
         if (!tab || tab->document.get() != document || !pane->isFindBarVisible() || !pane->findBar())
             continue;
         pane->findBar()->setTextView(tab->textView);
+        pane->findBar()->runSearch(false);
     }
 }
 

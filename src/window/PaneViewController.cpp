@@ -15,6 +15,7 @@
 
 #include <QEasingCurve>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -447,9 +448,43 @@ void PaneViewController::closeFindBar()
     if (!m_isFindBarVisible)
         return;
     m_isFindBarVisible = false;
+    m_findBar->commitSelectionToEditor();
+    m_findBar->clearHighlights();
     setFindBarHeight(0, true);
     m_tabBar->setOpensOntoEditor(true);
     focusEditor();
+}
+
+void PaneViewController::findNext()
+{
+    if (!m_findBar || m_findBar->searchField()->text().isEmpty())
+        return;
+    const std::optional<Tab> tab = activeTab();
+    m_findBar->setTextView(tab ? tab->textView : nullptr);
+    m_findBar->findNext();
+}
+
+void PaneViewController::findPrevious()
+{
+    if (!m_findBar || m_findBar->searchField()->text().isEmpty())
+        return;
+    const std::optional<Tab> tab = activeTab();
+    m_findBar->setTextView(tab ? tab->textView : nullptr);
+    m_findBar->findPrevious();
+}
+
+// The selection becomes the search text, searched without moving the
+// selection; the bar stays as it is (open or closed).
+void PaneViewController::useSelectionForFind()
+{
+    view();
+    const std::optional<Tab> tab = activeTab();
+    if (!tab || tab->textView->selectedRange().len < 1)
+        return;
+    m_findBar->setTextView(tab->textView);
+    const Range range = tab->textView->selectedRange();
+    m_findBar->searchField()->setText(tab->textView->string().mid(range.loc, range.len));
+    m_findBar->runSearch(false);
 }
 
 void PaneViewController::setFindBarHeight(double height, bool animated)

@@ -87,8 +87,15 @@ public:
     // The active editor's selected text; none when empty or without a tab.
     std::optional<QString> selectionForFind() const;
 
+    // The find bar opens on the active tab, seeded with a one-line
+    // selection; closing it makes its current match the selection.
     void showFindBar();
     void closeFindBar();
+    // Step through the matches of the bar's search text (open or not);
+    // nothing without a search text.
+    void findNext();
+    void findPrevious();
+    void useSelectionForFind();
 
     void applyChromeMetrics();
 

@@ -7,8 +7,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
-#include "window/ChromeButton.h"
-#include "window/ChromeFont.h"
+#include "core/ChromeButton.h"
+#include "core/ChromeFont.h"
 #include "window/MorwickWindowController.h"
 #include "window/StatusTextButton.h"
 

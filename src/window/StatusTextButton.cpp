@@ -2,8 +2,8 @@
 
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
-#include "window/ChromeFont.h"
-#include "window/SystemSymbols.h"
+#include "core/ChromeFont.h"
+#include "core/SystemSymbols.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "window/TabBarAccessible.h"
 
-#include "window/ChromeButton.h"
+#include "core/ChromeButton.h"
 #include "window/TabBarView.h"
 
 namespace morwick {

@@ -5,9 +5,9 @@
 #include "core/Theme.h"
 #include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
-#include "window/ChromeButton.h"
-#include "window/ChromeFont.h"
-#include "window/SystemSymbols.h"
+#include "core/ChromeButton.h"
+#include "core/ChromeFont.h"
+#include "core/SystemSymbols.h"
 #include "window/TabBarAccessible.h"
 
 #include <QAccessible>

@@ -1,6 +1,7 @@
 #include "core/Document.h"
 #include "platform/Prompter.h"
 #include "platform/text/TextStorage.h"
+#include "search/FindBarView.h"
 #include "support/Wait.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 namespace morwick {
@@ -271,6 +274,19 @@ TEST_F(ExternalChanges, ASheetThatDiesWithItsWindowStillEndsTheChain)
     ASSERT_EQ(prompts.size(), 1);
     controller.reset();
     ASSERT_EVENTUALLY(*ended);
+}
+
+TEST_F(ExternalChanges, AReloadedDocumentIsSearchedAgainByItsOpenFindBar)
+{
+    const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"), "one x\n");
+    PaneViewController* pane = controller->focusedPane();
+    pane->showFindBar();
+    pane->findBar()->searchField()->setText(QStringLiteral("x"));
+    pane->findBar()->runSearch(false);
+    EXPECT_EQ(pane->findBar()->countLabel()->text(), QStringLiteral("1 of 1"));
+    writeFile(*a->filePath(), "x x x\n");
+    EXPECT_TRUE(*poll());
+    EXPECT_EQ(pane->findBar()->countLabel()->text(), QStringLiteral("1 of 3"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "core/AppSettings.h"
 #include "core/ChromeMetrics.h"
 #include "core/Defaults.h"
-#include "window/ChromeButton.h"
+#include "core/ChromeButton.h"
 #include "window/TabBarAccessible.h"
 #include "window/TabBarView.h"
 #include "window/TabStripLayout.h"

@@ -268,6 +268,7 @@ LayoutManager::Paragraph& LayoutManager::paragraph(int index)
             }
         };
         addFormats(m_background, true);
+        addFormats(m_emphasizedBackground, true);
         addFormats(m_foreground, false);
         if (!formats.isEmpty())
             p->layout->setFormats(formats);
@@ -673,12 +674,30 @@ void LayoutManager::invalidateLayout(Range range)
     Q_EMIT layoutInvalidated();
 }
 
+RunList& LayoutManager::runs(TemporaryAttribute key)
+{
+    return const_cast<RunList&>(std::as_const(*this).runs(key));
+}
+
+const RunList& LayoutManager::runs(TemporaryAttribute key) const
+{
+    switch (key) {
+    case TemporaryAttribute::Foreground:
+        return m_foreground;
+    case TemporaryAttribute::Background:
+        return m_background;
+    case TemporaryAttribute::EmphasizedBackground:
+        break;
+    }
+    return m_emphasizedBackground;
+}
+
 void LayoutManager::addTemporaryAttributes(const TemporaryAttributes& attributes, Range range)
 {
     if (range.len <= 0 || !m_storage)
         return;
     for (auto it = attributes.begin(); it != attributes.end(); ++it) {
-        RunList& list = it.key() == TemporaryAttribute::Foreground ? m_foreground : m_background;
+        RunList& list = runs(it.key());
         list.add(range, it.value().rgba());
     }
     dropCached(m_storage->paragraphIndex(range.loc), m_storage->paragraphIndex(range.end()));
@@ -687,7 +706,7 @@ void LayoutManager::addTemporaryAttributes(const TemporaryAttributes& attributes
 
 void LayoutManager::removeTemporaryAttribute(TemporaryAttribute key, Range range)
 {
-    RunList& list = key == TemporaryAttribute::Foreground ? m_foreground : m_background;
+    RunList& list = runs(key);
     if (list.isEmpty() || range.len <= 0 || !m_storage)
         return;
     const Range span = list.span().intersection(range);
@@ -699,7 +718,7 @@ void LayoutManager::removeTemporaryAttribute(TemporaryAttribute key, Range range
 
 QColor LayoutManager::temporaryAttribute(TemporaryAttribute key, int index) const
 {
-    const RunList& list = key == TemporaryAttribute::Foreground ? m_foreground : m_background;
+    const RunList& list = runs(key);
     std::vector<RunList::Run> runs;
     list.collect(Range(index, 1), runs);
     for (const RunList::Run& r : runs) {
@@ -743,6 +762,7 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
         const int oldLength = editedRange.len - changeInLength;
         m_foreground.edit(editedRange.loc, oldLength, editedRange.len);
         m_background.edit(editedRange.loc, oldLength, editedRange.len);
+        m_emphasizedBackground.edit(editedRange.loc, oldLength, editedRange.len);
         const int shift = paragraphs.newCount - paragraphs.oldCount;
         std::unordered_map<int, std::unique_ptr<Paragraph>> kept;
         kept.reserve(m_cache.size());

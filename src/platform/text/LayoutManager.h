@@ -44,7 +44,9 @@ class TextView;
 class LayoutManager final : public QObject {
     Q_OBJECT
 public:
-    enum class TemporaryAttribute { Foreground, Background };
+    // EmphasizedBackground is painted over Background where both are set
+    // (a current find match among the other matches).
+    enum class TemporaryAttribute { Foreground, Background, EmphasizedBackground };
     using TemporaryAttributes = QHash<TemporaryAttribute, QColor>;
     static constexpr qreal Unbounded = -1;
 
@@ -162,8 +164,12 @@ private:
     std::unordered_map<int, std::unique_ptr<Paragraph>> m_cache;
     quint64 m_useTick = 0;
     int m_layoutCount = 0;
+    RunList& runs(TemporaryAttribute key);
+    const RunList& runs(TemporaryAttribute key) const;
+
     RunList m_foreground;
     RunList m_background;
+    RunList m_emphasizedBackground;
 };
 
 } // namespace morwick

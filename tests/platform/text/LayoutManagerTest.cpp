@@ -117,8 +117,12 @@ TEST_F(LayoutManagerTest, TemporaryAttributesShiftWithEditsAndStayOutOfTheText)
     const QColor blue(Qt::blue);
     layout.addTemporaryAttributes({{LayoutManager::TemporaryAttribute::Foreground, blue}}, Range(10, 3));
     layout.addTemporaryAttributes({{LayoutManager::TemporaryAttribute::Background, QColor(Qt::yellow)}}, Range(0, 3));
+    layout.addTemporaryAttributes({{LayoutManager::TemporaryAttribute::EmphasizedBackground, QColor(Qt::red)}},
+                                  Range(5, 4));
 
     storage.replaceCharacters(Range(4, 0), QStringLiteral("static ")); // before the second "int"
+    EXPECT_EQ(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::EmphasizedBackground, 12), QColor(Qt::red));
+    EXPECT_FALSE(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::EmphasizedBackground, 5).isValid());
     EXPECT_EQ(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, 17), blue);
     EXPECT_FALSE(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, 10).isValid());
     EXPECT_EQ(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::Background, 0), QColor(Qt::yellow));
@@ -130,6 +134,9 @@ TEST_F(LayoutManagerTest, TemporaryAttributesShiftWithEditsAndStayOutOfTheText)
     // Keys are independent; removing over the whole text leaves the other key.
     layout.removeTemporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, Range(0, storage.length()));
     EXPECT_FALSE(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, 17).isValid());
+    EXPECT_TRUE(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::Background, 1).isValid());
+    EXPECT_TRUE(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::EmphasizedBackground, 12).isValid());
+    layout.removeTemporaryAttribute(LayoutManager::TemporaryAttribute::EmphasizedBackground, Range(0, storage.length()));
     EXPECT_TRUE(layout.temporaryAttribute(LayoutManager::TemporaryAttribute::Background, 1).isValid());
     EXPECT_EQ(storage.string(), QStringLiteral("int static main; it x;"));
 }

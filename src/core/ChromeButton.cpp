@@ -1,8 +1,8 @@
-#include "window/ChromeButton.h"
+#include "core/ChromeButton.h"
 
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
-#include "window/SystemSymbols.h"
+#include "core/SystemSymbols.h"
 
 #include <QEnterEvent>
 #include <QMenu>

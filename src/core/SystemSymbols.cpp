@@ -1,4 +1,4 @@
-#include "window/SystemSymbols.h"
+#include "core/SystemSymbols.h"
 
 #include <QHash>
 #include <QPainter>
@@ -34,6 +34,21 @@ void roundedFrame(QPainter& p, const QRectF& r, double stroke)
 const QHash<QString, Drawer>& drawers()
 {
     static const QHash<QString, Drawer> table{
+        {QStringLiteral("chevron.up"),
+         [](QPainter& p, const QRectF& r, double) {
+             p.drawLine(at(r, 0.2, 0.66), at(r, 0.5, 0.34));
+             p.drawLine(at(r, 0.5, 0.34), at(r, 0.8, 0.66));
+         }},
+        {QStringLiteral("chevron.down"),
+         [](QPainter& p, const QRectF& r, double) {
+             p.drawLine(at(r, 0.2, 0.34), at(r, 0.5, 0.66));
+             p.drawLine(at(r, 0.5, 0.66), at(r, 0.8, 0.34));
+         }},
+        {QStringLiteral("xmark"),
+         [](QPainter& p, const QRectF& r, double) {
+             p.drawLine(at(r, 0.22, 0.22), at(r, 0.78, 0.78));
+             p.drawLine(at(r, 0.78, 0.22), at(r, 0.22, 0.78));
+         }},
         {QStringLiteral("plus"),
          [](QPainter& p, const QRectF& r, double) {
              p.drawLine(at(r, 0.5, 0.12), at(r, 0.5, 0.88));

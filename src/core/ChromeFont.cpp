@@ -1,4 +1,4 @@
-#include "window/ChromeFont.h"
+#include "core/ChromeFont.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,0 +1,205 @@
+// The find bar's controls: building them, placing them in the search row
+// and the replace row at the interface scale, the replace row, drawing.
+
+#include "search/FindBarView.h"
+
+#include "core/AppSettings.h"
+#include "core/ChromeButton.h"
+#include "core/ChromeFont.h"
+#include "core/ChromeMetrics.h"
+#include "core/Theme.h"
+#include "platform/NotificationCenter.h"
+#include "search/FindPushButton.h"
+#include "search/FindToggleButton.h"
+#include "search/ReplaceDisclosure.h"
+#include "search/RoundedFieldBox.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <cmath>
+
+namespace morwick {
+
+namespace {
+
+QLineEdit* makeField(const QString& placeholder, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setFrame(false);
+    field->setPlaceholderText(placeholder);
+    field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    field->setPalette(palette);
+    field->setAutoFillBackground(false);
+    return field;
+}
+
+} // namespace
+
+void FindBarView::buildUI()
+{
+    m_replaceToggle = new QCheckBox(QStringLiteral("Replace"), this);
+    m_searchBox = new RoundedFieldBox(this);
+    m_replaceBox = new RoundedFieldBox(this);
+    m_searchField = makeField(QStringLiteral("Find"), m_searchBox);
+    m_replaceField = makeField(QStringLiteral("Replace with"), m_replaceBox);
+    m_countLabel = new QLabel(this);
+    m_countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_caseButton = new FindToggleButton(QStringLiteral("Aa"), QStringLiteral("Match upper and lower case exactly"), this);
+    m_wordButton = new FindToggleButton(QStringLiteral("W"), QStringLiteral("Whole word only"), this);
+    m_regexButton = new FindToggleButton(QStringLiteral(".*"), QStringLiteral("Regular expression"), this);
+    m_prevButton = new ChromeButton(QStringLiteral("chevron.up"), QStringLiteral("Previous Match (Ctrl+Shift+G)"), 12, this);
+    m_nextButton = new ChromeButton(QStringLiteral("chevron.down"), QStringLiteral("Next Match (Ctrl+G)"), 12, this);
+    m_closeButton = new ChromeButton(QStringLiteral("xmark"), QStringLiteral("Done (Esc)"), 12, this);
+    m_replaceButton = new FindPushButton(QStringLiteral("Replace"), this);
+    m_replaceAllButton = new FindPushButton(QStringLiteral("All"), this);
+
+    for (QLineEdit* field : {m_searchField, m_replaceField})
+        field->installEventFilter(this);
+    connect(m_searchField, &QLineEdit::textEdited, this, [this] { setNeedsSearch(true); });
+    connect(m_replaceToggle, &QCheckBox::clicked, this, [this] { toggleReplace(); });
+    for (FindToggleButton* toggle : {m_caseButton, m_wordButton, m_regexButton})
+        connect(toggle, &QAbstractButton::clicked, this, [this] { runSearch(false); });
+    connect(m_prevButton, &QAbstractButton::clicked, this, [this] { findPrevious(); });
+    connect(m_nextButton, &QAbstractButton::clicked, this, [this] { findNext(); });
+    connect(m_closeButton, &QAbstractButton::clicked, this, [this] {
+        if (onDismiss) {
+            const auto dismiss = onDismiss;
+            dismiss();
+        }
+    });
+    connect(m_replaceButton, &QAbstractButton::clicked, this, [this] { replaceCurrent(); });
+    connect(m_replaceAllButton, &QAbstractButton::clicked, this, [this] { replaceAll(); });
+
+    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
+                                         [this](const Notification&) { applyChromeMetrics(); });
+    applyChromeMetrics();
+    setReplaceShown(false, false);
+    updateCount();
+}
+
+void FindBarView::applyChromeMetrics()
+{
+    const QFont fieldFont = ChromeFont::system(Chrome::size(12.5, 9));
+    m_searchField->setFont(fieldFont);
+    m_replaceField->setFont(fieldFont);
+    m_countLabel->setFont(ChromeFont::system(Chrome::size(11, 9), QFont::Medium));
+    ReplaceDisclosure::style(m_replaceToggle);
+    for (FindToggleButton* toggle : {m_caseButton, m_wordButton, m_regexButton}) {
+        toggle->restyle();
+        toggle->update();
+    }
+    for (FindPushButton* button : {m_replaceButton, m_replaceAllButton}) {
+        button->restyle();
+        button->update();
+    }
+    for (ChromeButton* button : {m_prevButton, m_nextButton, m_closeButton})
+        button->applyChromeMetrics();
+    layoutControls();
+    update();
+}
+
+// The search row: the field box takes what the row leaves; from the right
+// edge the done, next and previous buttons, the count (as wide as its
+// text), the replace checkbox and the three toggles. The replace row: the
+// replacement box, then "Replace" and "All" against the right edge. Rows
+// are pad(38) high; boxes pad(38) - pad(12) high and pad(6) below the row's
+// top; toggles and push buttons pad(38) - pad(14) high; the symbol buttons
+// pad(24) square.
+void FindBarView::layoutControls()
+{
+    const double edge = Chrome::pad(10);
+    const double top = Chrome::pad(6);
+    const double fieldHeight = Chrome::pad(38) - Chrome::pad(12);
+    const double toggleHeight = Chrome::pad(38) - Chrome::pad(14);
+    const double side = Chrome::pad(24);
+    const double centre = top + fieldHeight / 2;
+    const double w = width();
+    const auto place = [](QWidget* widget, double x, double centreY, double width, double height) {
+        widget->setGeometry(QRectF(x, centreY - height / 2, std::max(0.0, width), height).toAlignedRect());
+    };
+    const auto hintWidth = [](const QWidget* widget) { return double(widget->sizeHint().width()); };
+
+    double right = w - edge;
+    place(m_closeButton, right - side, centre, side, side);
+    right -= side + Chrome::pad(8);
+    place(m_nextButton, right - side, centre, side, side);
+    right -= side + Chrome::pad(1);
+    place(m_prevButton, right - side, centre, side, side);
+    right -= side + Chrome::pad(6);
+    const double countWidth = std::ceil(QFontMetricsF(m_countLabel->font()).horizontalAdvance(m_countLabel->text()));
+    place(m_countLabel, right - countWidth, centre, countWidth, fieldHeight);
+    right -= countWidth + Chrome::pad(12);
+    const double toggleWidth = hintWidth(m_replaceToggle);
+    place(m_replaceToggle, right - toggleWidth, centre, toggleWidth, double(m_replaceToggle->sizeHint().height()));
+    right -= toggleWidth + Chrome::pad(12);
+    for (FindToggleButton* toggle : {m_regexButton, m_wordButton, m_caseButton}) {
+        const double tw = hintWidth(toggle);
+        place(toggle, right - tw, centre, tw, toggleHeight);
+        right -= tw + (toggle == m_caseButton ? Chrome::pad(8) : Chrome::pad(2));
+    }
+    // The box's least width yields when the row is too narrow.
+    place(m_searchBox, edge, centre, right - edge, fieldHeight);
+
+    const double replaceCentre = top + fieldHeight + Chrome::pad(6) + fieldHeight / 2;
+    double replaceRight = w - edge;
+    const double allWidth = hintWidth(m_replaceAllButton);
+    place(m_replaceAllButton, replaceRight - allWidth, replaceCentre, allWidth, toggleHeight);
+    replaceRight -= allWidth + Chrome::pad(4);
+    const double replaceWidth = hintWidth(m_replaceButton);
+    place(m_replaceButton, replaceRight - replaceWidth, replaceCentre, replaceWidth, toggleHeight);
+    replaceRight -= replaceWidth + Chrome::pad(6);
+    place(m_replaceBox, edge, replaceCentre, replaceRight - edge, fieldHeight);
+
+    const double inset = Chrome::pad(9);
+    for (QLineEdit* field : {m_searchField, m_replaceField}) {
+        const QWidget* box = field->parentWidget();
+        const double height = std::min<double>(box->height(), field->sizeHint().height());
+        place(field, inset, box->height() / 2.0, box->width() - 2 * inset, height);
+    }
+}
+
+void FindBarView::setReplaceShown(bool shown, bool animated)
+{
+    m_isReplaceShown = shown;
+    for (QWidget* widget : {static_cast<QWidget*>(m_replaceBox), static_cast<QWidget*>(m_replaceButton),
+                            static_cast<QWidget*>(m_replaceAllButton)})
+        widget->setVisible(shown);
+    m_replaceToggle->setChecked(shown);
+    if (onHeightChange)
+        onHeightChange(animated);
+}
+
+void FindBarView::toggleReplace()
+{
+    setReplaceShown(m_replaceToggle->isChecked(), true);
+    (m_isReplaceShown ? m_replaceField : m_searchField)->setFocus(Qt::OtherFocusReason);
+}
+
+void FindBarView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::chrome().current());
+    Theme::fillHairline(painter, *this, Theme::separatorPair().chosen(Theme::increasesContrast()).current(),
+                        Theme::HairlineEdge::bottom);
+}
+
+void FindBarView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void FindBarView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+        update();
+}
+
+} // namespace morwick

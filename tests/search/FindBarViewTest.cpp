@@ -1,0 +1,291 @@
+// The find bar over a real editor view of a document: searching, stepping,
+// the count and tone, highlights around the visible part, replacing, and a
+// long text searched off the main thread.
+
+#include "core/Document.h"
+#include "editor/EditorScrollView.h"
+#include "editor/EditorTextView.h"
+#include "platform/text/LayoutManager.h"
+#include "platform/text/TextStorage.h"
+#include "platform/text/UndoManager.h"
+#include "search/FindBarView.h"
+#include "search/FindPushButton.h"
+#include "search/RoundedFieldBox.h"
+#include "search/FindToggleButton.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace morwick::test {
+namespace {
+
+using Attribute = LayoutManager::TemporaryAttribute;
+
+class FindBar : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EditorTextView::installDocumentViewFactory();
+        document = std::make_unique<Document>();
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        bar = new FindBarView(window.get());
+        bar->setFixedHeight(76);
+        layout->addWidget(bar);
+        view = EditorTextView::from(document->makeTextView());
+        ASSERT_NE(view, nullptr);
+        layout->addWidget(EditorTextView::makeScrollView(view), 1);
+        window->resize(640, 420);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        document.reset();
+    }
+
+    void setText(const QString& text, int caret = 0)
+    {
+        document->textStorage()->setString(text);
+        view->setSelectedRange(Range(caret, 0));
+        QCoreApplication::processEvents();
+        document->undoManager()->removeAllActions();
+    }
+
+    void search(const QString& text, bool regex = false)
+    {
+        bar->regexButton()->setChecked(regex);
+        bar->searchField()->setText(text);
+        bar->setTextView(view);
+        bar->runSearch(false);
+    }
+
+    QString count() const { return bar->countLabel()->text(); }
+
+    std::unique_ptr<Document> document;
+    std::unique_ptr<QWidget> window;
+    FindBarView* bar = nullptr;
+    EditorTextView* view = nullptr;
+};
+
+TEST_F(FindBar, startsAtTheCaretAndStepsWithWrapAround)
+{
+    setText(QStringLiteral("ab ab ab"), 4);
+    search(QStringLiteral("ab"));
+    EXPECT_EQ(count(), QStringLiteral("3 of 3")); // the one after the caret, not the one holding it
+    bar->findNext();
+    EXPECT_EQ(count(), QStringLiteral("1 of 3"));
+    bar->findPrevious();
+    EXPECT_EQ(count(), QStringLiteral("3 of 3"));
+    bar->findPrevious();
+    EXPECT_EQ(count(), QStringLiteral("2 of 3"));
+    EXPECT_EQ(view->selectedRange(), Range(4, 0)); // stepping never selects
+}
+
+TEST_F(FindBar, aMovedCaretAnchorsTheNextStep)
+{
+    setText(QStringLiteral("ab ab ab ab"), 0);
+    search(QStringLiteral("ab"));
+    bar->findNext();
+    EXPECT_EQ(count(), QStringLiteral("2 of 4"));
+    view->setSelectedRange(Range(7, 0));
+    bar->findNext();
+    EXPECT_EQ(count(), QStringLiteral("4 of 4"));
+    view->setSelectedRange(Range(7, 0));
+    view->setSelectedRange(Range(5, 0));
+    bar->findPrevious();
+    EXPECT_EQ(count(), QStringLiteral("2 of 4"));
+}
+
+struct ToneCase {
+    const char* name;
+    QString query;
+    bool regex;
+    QString count;
+    RoundedFieldBox::Tone tone;
+    bool navigates;
+};
+
+class FindBarCount : public FindBar, public ::testing::WithParamInterface<ToneCase> {};
+
+TEST_P(FindBarCount, showsCountToneAndButtons)
+{
+    const ToneCase& c = GetParam();
+    setText(QStringLiteral("f(x) = g(x)"));
+    search(c.query, c.regex);
+    EXPECT_EQ(count(), c.count);
+    EXPECT_EQ(bar->searchBox()->tone(), c.tone);
+    EXPECT_EQ(bar->replaceAllButton()->isEnabled(), c.navigates);
+    if (c.tone == RoundedFieldBox::Tone::invalid) {
+        EXPECT_FALSE(view->layoutManager()->temporaryAttribute(Attribute::Background, 0).isValid());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindBarCount,
+    ::testing::Values(ToneCase{"emptyField", "", false, "", RoundedFieldBox::Tone::plain, false},
+                      ToneCase{"found", "(x)", false, "1 of 2", RoundedFieldBox::Tone::plain, true},
+                      ToneCase{"invalidPattern", "(", true, "unclosed (", RoundedFieldBox::Tone::invalid, false},
+                      ToneCase{"literalParenthesis", "(", false, "1 of 2", RoundedFieldBox::Tone::plain, true},
+                      ToneCase{"nothingFound", "zz", false, "No results", RoundedFieldBox::Tone::empty, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FindBar, keysOfTheFields)
+{
+    setText(QStringLiteral("ab ab ab"));
+    bar->setTextView(view);
+    bar->activate(std::nullopt);
+    ASSERT_EVENTUALLY(bar->searchField()->hasFocus());
+    QTest::keyClicks(bar->searchField(), QStringLiteral("ab"));
+    QTest::keyClick(bar->searchField(), Qt::Key_Return); // runs the waiting search, then steps
+    EXPECT_EQ(count(), QStringLiteral("2 of 3"));
+    QTest::keyClick(bar->searchField(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(count(), QStringLiteral("1 of 3"));
+    QTest::keyClick(bar->searchField(), Qt::Key_Tab);
+    EXPECT_FALSE(bar->replaceField()->hasFocus()); // only while the replace row shows
+    bar->setReplaceShown(true, false);
+    bar->searchField()->setFocus();
+    QTest::keyClick(bar->searchField(), Qt::Key_Tab);
+    EXPECT_TRUE(bar->replaceField()->hasFocus());
+    QTest::keyClicks(bar->replaceField(), QStringLiteral("X"));
+    QTest::keyClick(bar->replaceField(), Qt::Key_Return);
+    EXPECT_EQ(view->string(), QStringLiteral("X ab ab"));
+    EXPECT_EQ(count(), QStringLiteral("1 of 2"));
+    bool dismissed = false;
+    bar->onDismiss = [&] { dismissed = true; };
+    QTest::keyClick(bar->replaceField(), Qt::Key_Escape);
+    EXPECT_TRUE(dismissed);
+}
+
+TEST_F(FindBar, typingSearchesAfterAPauseAndScrollsToTheMatch)
+{
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    text += QStringLiteral("needle\n");
+    setText(text);
+    bar->setTextView(view);
+    bar->searchField()->setFocus();
+    QTest::keyClicks(bar->searchField(), QStringLiteral("need"));
+    EXPECT_TRUE(bar->matches().empty()); // waits for the pause
+    ASSERT_EVENTUALLY(count() == QStringLiteral("1 of 1"));
+    const QRectF match = view->layoutManager()->boundingRect(bar->matches().front());
+    EXPECT_TRUE(view->visibleRect().intersects(match.translated(view->textContainerOrigin())));
+}
+
+TEST_F(FindBar, paintsOnlyAroundTheVisiblePartAndTheCurrentMatchApart)
+{
+    QString text;
+    for (int i = 0; i < 1000; ++i)
+        text += QStringLiteral("match %1\n").arg(i);
+    setText(text);
+    search(QStringLiteral("match"));
+    const int painted = int(bar->paintedMatches().size());
+    EXPECT_GT(painted, 10);
+    EXPECT_LT(painted, 200);
+    LayoutManager* layout = view->layoutManager();
+    EXPECT_TRUE(layout->temporaryAttribute(Attribute::EmphasizedBackground, 0).isValid());
+    EXPECT_FALSE(layout->temporaryAttribute(Attribute::Background, 0).isValid());
+    EXPECT_TRUE(layout->temporaryAttribute(Attribute::Background, bar->matches()[1].loc).isValid());
+    const int last = bar->matches().back().loc;
+    EXPECT_FALSE(layout->temporaryAttribute(Attribute::Background, last).isValid());
+
+    // Wrapping backwards makes the far last match current: painted at once.
+    bar->findPrevious();
+    EXPECT_TRUE(layout->temporaryAttribute(Attribute::EmphasizedBackground, last).isValid());
+    view->enclosingScrollView()->scrollToPoint(QPointF(0, view->documentSize().height()));
+    ASSERT_EVENTUALLY(!layout->temporaryAttribute(Attribute::Background, bar->matches()[1].loc).isValid());
+    EXPECT_TRUE(layout->temporaryAttribute(Attribute::Background, bar->matches()[990].loc).isValid());
+
+    bar->clearHighlights();
+    EXPECT_FALSE(layout->temporaryAttribute(Attribute::EmphasizedBackground, last).isValid());
+    view->enclosingScrollView()->scrollToPoint(QPointF(0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->paintedMatches().isEmpty());
+    EXPECT_FALSE(document->undoManager()->canUndo()); // colours never reach the text
+}
+
+TEST_F(FindBar, replaceAllIsOneUndoStep)
+{
+    setText(QStringLiteral("ab ab ab"));
+    search(QStringLiteral("ab"));
+    bar->replaceField()->setText(QStringLiteral("abab"));
+    bar->replaceAll();
+    EXPECT_EQ(view->string(), QStringLiteral("abab abab abab"));
+    EXPECT_EQ(count().section(QLatin1Char(' '), 2), QStringLiteral("6"));
+    QCoreApplication::processEvents();
+    document->undoManager()->undo();
+    EXPECT_EQ(view->string(), QStringLiteral("ab ab ab"));
+}
+
+TEST_F(FindBar, regularExpressionTemplatesAreExpandedOnlyInRegexMode)
+{
+    setText(QStringLiteral("one two, red blue"));
+    search(QStringLiteral("(\\w+) (\\w+)"), true);
+    bar->replaceField()->setText(QStringLiteral("$2 $1"));
+    bar->replaceAll();
+    EXPECT_EQ(view->string(), QStringLiteral("two one, blue red"));
+
+    setText(QStringLiteral("me=1"));
+    bar->wordButton()->setChecked(true);
+    search(QStringLiteral("me"), false);
+    bar->replaceField()->setText(QStringLiteral("$1"));
+    bar->replaceCurrent();
+    EXPECT_EQ(view->string(), QStringLiteral("$1=1"));
+}
+
+TEST_F(FindBar, replaceAfterAnEditOnlyRefreshesFirst)
+{
+    setText(QStringLiteral("ab ab"));
+    search(QStringLiteral("ab"));
+    document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("ab "));
+    bar->replaceField()->setText(QStringLiteral("X"));
+    bar->replaceCurrent();
+    EXPECT_EQ(view->string(), QStringLiteral("ab ab ab"));
+    EXPECT_EQ(count(), QStringLiteral("1 of 3"));
+    bar->replaceCurrent();
+    EXPECT_EQ(view->string(), QStringLiteral("X ab ab"));
+}
+
+TEST_F(FindBar, aLongTextIsSearchedOffTheMainThreadAndCountedWhole)
+{
+    const int lines = int(FindBarView::InlineSearchLimit / 7) + 1000;
+    QString text;
+    text.reserve(lines * 7);
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("e line\n");
+    setText(text);
+    search(QStringLiteral("e"));
+    EXPECT_TRUE(bar->isSearching());
+    bar->findNext(); // waits for the matches, then steps
+    ASSERT_EVENTUALLY(!bar->isSearching());
+    EXPECT_EQ(count(), QStringLiteral("2 of %1").arg(2 * lines));
+}
+
+TEST_F(FindBar, replaceRowShowsAndHides)
+{
+    int heightChanges = 0;
+    bar->onHeightChange = [&](bool) { ++heightChanges; };
+    EXPECT_FALSE(bar->isReplaceShown());
+    EXPECT_FALSE(bar->replaceField()->isVisibleTo(bar));
+    bar->replaceToggle()->click();
+    EXPECT_TRUE(bar->isReplaceShown());
+    EXPECT_TRUE(bar->replaceField()->isVisibleTo(bar));
+    EXPECT_EQ(heightChanges, 1);
+}
+
+} // namespace
+} // namespace morwick::test
