@@ -158,15 +158,35 @@ std::optional<QList<qint64>> focusedPanePath(const MorwickWindowController& cont
 
 // ---- Restore
 
+// A text the session holds whose record leads elsewhere comes back as an
+// untitled document.
+std::shared_ptr<Document> untitledHolding(const QString& text)
+{
+    return Document::restoringFrom(std::nullopt, text);
+}
+
 std::shared_ptr<Document> document(const SessionRecord::Tab& tab, RestoredDocuments& documents)
 {
-    if (const auto found = documents.constFind(tab.documentID); found != documents.constEnd())
-        return *found;
+    if (const auto found = documents.byDocumentID.constFind(tab.documentID); found != documents.byDocumentID.constEnd()) {
+        if (!tab.scratchID || documents.scratchIDOf.value(tab.documentID) == *tab.scratchID)
+            return *found;
+        if (const auto other = documents.byOtherScratchID.constFind(*tab.scratchID);
+            other != documents.byOtherScratchID.constEnd())
+            return *other;
+        const std::optional<QString> otherText = SessionStore::readScratch(*tab.scratchID);
+        if (!otherText)
+            return *found;
+        const std::shared_ptr<Document> result = untitledHolding(*otherText);
+        documents.byOtherScratchID.insert(*tab.scratchID, result);
+        return result;
+    }
     const std::optional<QString> heldText = tab.scratchID ? SessionStore::readScratch(*tab.scratchID) : std::nullopt;
     std::shared_ptr<Document> result;
     if (tab.path) {
-        if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(*tab.path); kind && QFileInfo::exists(*tab.path))
-            result = Document::previewing(*tab.path, *kind);
+        if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(*tab.path); kind && QFileInfo::exists(*tab.path)) {
+            // The held text is never written over an image or a PDF.
+            result = heldText ? untitledHolding(*heldText) : std::shared_ptr<Document>(Document::previewing(*tab.path, *kind));
+        }
     }
     if (!result) {
         try {
@@ -175,7 +195,9 @@ std::shared_ptr<Document> document(const SessionRecord::Tab& tab, RestoredDocume
             return nullptr; // an unreadable file without a held text drops its tab
         }
     }
-    documents.insert(tab.documentID, result);
+    documents.byDocumentID.insert(tab.documentID, result);
+    if (tab.scratchID)
+        documents.scratchIDOf.insert(tab.documentID, *tab.scratchID);
     return result;
 }
 
