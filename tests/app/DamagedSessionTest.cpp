@@ -148,6 +148,17 @@ void giveTwoRecordsOfOneDocumentDifferentTexts()
     SessionStore::save(record, {});
 }
 
+// A held text whose file is now an image: the text must not give way to a
+// preview, nor be written over the image.
+void pointATextAtAnImage()
+{
+    const QString image = SessionStore::directory() + QStringLiteral("/picture.png");
+    writeBytes(image, "\x89PNG\r\n\x1a\n");
+    Record record = savedSession();
+    std::get<Record::Pane>(record.windows[0].layout.value).tabs[0].path = image;
+    SessionStore::save(record, {});
+}
+
 struct DamageRow {
     const char* name;
     std::function<void()> damage;
@@ -257,6 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageRow{"another_version", writeVersion2, true, allTexts},
                     DamageRow{"a_scratch_file_that_is_a_pipe", makeAScratchFileAPipe, false, {beta, gamma}},
                     DamageRow{"a_scratch_file_linked_to_dev_zero", linkAScratchFileToDevZero, false, {beta, gamma}},
+                    DamageRow{"a_held_text_whose_path_names_an_image", pointATextAtAnImage, false, allTexts},
                     DamageRow{"duplicate_scratch_ids", giveTwoRecordsOfOneDocumentDifferentTexts, false, allTexts}),
     [](const auto& info) { return std::string(info.param.name); });
 
