@@ -19,6 +19,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -220,15 +221,20 @@ public:
         // A fresh window has one empty pane: it becomes the first leaf.
         PaneViewController* pane = m_spare.isEmpty() ? m_controller.makePane() : m_spare.takeFirst();
         QList<SessionRecord::Tab>& restored = opened[pane];
+        QList<std::shared_ptr<Document>> shown;
+        QSet<const Document*> inPane;
         for (const SessionRecord::Tab& tab : record.tabs) {
-            const std::shared_ptr<Document> shown = document(tab, m_documents);
+            const std::shared_ptr<Document> each = document(tab, m_documents);
             // A second record of a document this pane already shows adds no
             // tab, so the restored records stay in step with the tabs.
-            if (!shown || pane->indexOf(shown.get()) >= 0)
+            if (!each || inPane.contains(each.get()) || pane->indexOf(each.get()) >= 0)
                 continue;
-            pane->open(shown, nullptr, false, OpenPolicy::insertAfterActive);
+            inPane.insert(each.get());
+            shown.append(each);
             restored.append(tab);
         }
+        // One batch: the tab bar is laid out once, however many tabs.
+        pane->appendTabs(shown);
         if (record.activeIndex >= 0 && record.activeIndex < record.tabs.size() && !restored.isEmpty()) {
             const QString active = record.tabs.at(record.activeIndex).documentID;
             for (int i = 0; i < restored.size(); ++i) {
