@@ -196,10 +196,10 @@ public:
         result.version = SessionRecord::currentVersion;
         windows(object, QStringLiteral("windows"), result.windows);
         QList<SessionRecord::Window> closedWindows;
-        if (windows(object, QStringLiteral("closedWindows"), closedWindows) && !closedWindows.isEmpty())
+        if (windows(object, QStringLiteral("closedWindows"), closedWindows))
             result.closedWindows = closedWindows;
         QList<SessionRecord::Tab> closedTabs;
-        if (tabList(object, QStringLiteral("closedTabs"), closedTabs) && !closedTabs.isEmpty())
+        if (tabList(object, QStringLiteral("closedTabs"), closedTabs))
             result.closedTabs = closedTabs;
         error.reset();
         return result;
