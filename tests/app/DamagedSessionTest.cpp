@@ -6,8 +6,6 @@
 #include "app/AppDelegate.h"
 #include "app/Session.h"
 #include "app/SessionStore.h"
-#include "core/AppSettings.h"
-#include "core/Defaults.h"
 #include "core/Document.h"
 #include "platform/Prompter.h"
 #include "platform/text/TextStorage.h"
@@ -172,10 +170,6 @@ class DamagedSession : public testing::TestWithParam<DamageRow> {
 protected:
     void SetUp() override
     {
-        // Both settings on, as they are by default.
-        for (const QLatin1String key : {AppSettings::restoresSessionKey, AppSettings::keepsUnsavedChangesKey})
-            Defaults::store().remove(key);
-        QDir(SessionStore::directory()).removeRecursively();
         Prompter::setScript([this](const std::shared_ptr<Prompter::Pending>& pending) { m_prompts.append(pending); });
         SessionStore::save(savedSession(), {{QStringLiteral("A"), alpha}, {QStringLiteral("B"), beta},
                                             {QStringLiteral("C"), gamma}});
@@ -186,8 +180,6 @@ protected:
         m_delegate.reset();
         m_prompts.clear();
         Prompter::setScript({});
-        Session::capture({}); // withdraws any countdown the launch started
-        QDir(SessionStore::directory()).removeRecursively();
     }
 
     void launch()
