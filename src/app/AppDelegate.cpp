@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLayout>
 #include <QMenu>
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace morwick {
 
@@ -215,6 +217,23 @@ AppDelegate::~AppDelegate()
         g_shared = nullptr;
 }
 
+namespace {
+
+// A file named on the command line whose name is no text in the system's
+// encoding cannot be opened by name: say so instead of opening nothing.
+void tellUnnamable(MorwickWindowController* controller, const QString& name)
+{
+    std::fprintf(stderr, "morwick: cannot open %s: the name is not valid in the system's encoding\n",
+                 QFile::encodeName(name).constData());
+    AlertSpec alert;
+    alert.messageText = QStringLiteral("The file “%1” can’t be opened.").arg(QFileInfo(name).fileName());
+    alert.informativeText = QStringLiteral("Its name isn’t valid text in the system’s encoding, so Morwick can’t "
+                                           "open it by name. Rename the file and open it again.");
+    Prompter::showAlert(controller ? controller->window() : nullptr, alert, [](const AlertAnswer&) {});
+}
+
+} // namespace
+
 AppDelegate* AppDelegate::shared()
 {
     return g_shared;
@@ -228,13 +247,13 @@ int AppDelegate::main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/morwick.svg")));
 
-    // Arguments name files and folders relative to where `morwick` ran.
-    QStringList paths;
-    const QStringList arguments = QApplication::arguments().mid(1);
-    for (const QString& argument : arguments) {
-        if (!argument.isEmpty())
-            paths << OpenRouting::standardized(QDir::current().absoluteFilePath(argument));
-    }
+    // Arguments name files and folders relative to where `morwick` ran, by
+    // their bytes.
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    const OpenRouting::Arguments opening = OpenRouting::fromCommandLine(arguments, QDir::currentPath());
+    const QStringList& paths = opening.paths;
     auto server = std::make_unique<InstanceServer>();
     if (server->forwardOrListen(paths))
         return 0;
@@ -246,7 +265,11 @@ int AppDelegate::main(int argc, char** argv)
     // their windows stand in for the untitled one.
     if (!paths.isEmpty())
         delegate.openPaths(paths);
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    QTimer::singleShot(0, &delegate, [&delegate, unnamable = opening.unnamable] {
+        delegate.applicationDidFinishLaunching();
+        for (const QString& name : unnamable)
+            tellUnnamable(delegate.keyWindowController(), name);
+    });
     return QApplication::exec();
 }
 

@@ -172,6 +172,7 @@ private:
     void watchWindowClose(MorwickWindowController* controller);
     Session::WindowControllerSource sessionWindowSource();
     void captureClosingWindow(MorwickWindowController* controller);
+    void restoreRecord(const SessionRecord& record);
     MorwickWindowController* restoreWindow(const SessionRecord::Window& record,
                                            WindowSession::RestoredDocuments& documents);
     void observeLaunchNotifications();

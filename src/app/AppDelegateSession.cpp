@@ -8,34 +8,74 @@
 #include "app/SessionStore.h"
 #include "app/WindowSession.h"
 #include "window/ClosedTabStack.h"
+#include "core/Document.h"
+#include "platform/Prompter.h"
 #include "window/MorwickWindowController.h"
+#include "window/OpenPolicy.h"
+#include "window/PaneViewController.h"
 
 #include <QPointer>
 #include <QWidget>
 
 namespace morwick {
 
+namespace {
+
+// After a damaged session: the scratch texts none of its readable records
+// names come back as untitled tabs of `controller`, and the window says
+// once where the damaged file went.
+void bringBackDamagedSession(MorwickWindowController& controller, const Session::LaunchSession& saved)
+{
+    PaneViewController* pane = controller.focusedPane() ? controller.focusedPane() : controller.panes().value(0);
+    for (const QString& id : saved.unnamedScratchIDs) {
+        const std::optional<QString> text = SessionStore::readScratch(id);
+        if (pane && text)
+            pane->open(Document::restoringFrom(std::nullopt, text), nullptr, false, OpenPolicy::insertAfterActive);
+    }
+    if (pane && pane->tabs().isEmpty())
+        pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
+    AlertSpec alert;
+    alert.style = AlertStyle::Warning;
+    alert.messageText = QStringLiteral("The saved session couldn’t be read.");
+    alert.informativeText = saved.setAsidePath
+        ? QStringLiteral("It was kept as “%1”. What could be read of it is open again, with every unsaved text "
+                         "found beside it.").arg(*saved.setAsidePath)
+        : QStringLiteral("What could be read of it is open again, with every unsaved text found beside it.");
+    Prompter::showAlert(controller.window(), alert, [](const AlertAnswer&) {});
+}
+
+} // namespace
+
 void AppDelegate::restoreSession()
 {
-    const std::optional<SessionRecord> record = Session::savedSession();
-    if (!record)
+    const Session::LaunchSession saved = Session::sessionForLaunch();
+    if (saved.record)
+        restoreRecord(*saved.record);
+    if (!saved.wasDamaged)
         return;
+    if (m_windowControllers.isEmpty())
+        makeWindow(saved.unnamedScratchIDs.isEmpty());
+    bringBackDamagedSession(*m_windowControllers.front(), saved);
+}
+
+void AppDelegate::restoreRecord(const SessionRecord& record)
+{
     // One table for the whole launch: a document shown in several windows
     // comes back as one document.
     WindowSession::RestoredDocuments documents;
-    for (const SessionRecord::Window& window : record->windows)
+    for (const SessionRecord::Window& window : record.windows)
         restoreWindow(window, documents);
     // Closed windows and tabs are kept even when no window came back, so
     // that the next save still names their texts instead of sweeping them.
-    setClosedWindows(record->closedWindows.value_or(QList<SessionRecord::Window>()));
-    if (!record->closedTabs || record->closedTabs->isEmpty())
+    setClosedWindows(record.closedWindows.value_or(QList<SessionRecord::Window>()));
+    if (!record.closedTabs || record.closedTabs->isEmpty())
         return;
     // The closed tabs of every window come back on the first one; with none
     // restored, on the untitled window the launch would open anyway.
     if (m_windowControllers.isEmpty())
         makeWindow(true);
     QList<ClosedTabStack::Entry> entries;
-    for (const SessionRecord::Tab& tab : *record->closedTabs)
+    for (const SessionRecord::Tab& tab : *record.closedTabs)
         entries.append(Session::closedTabEntry(tab));
     m_windowControllers.front()->closedTabs().setEntries(entries);
 }

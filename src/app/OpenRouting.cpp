@@ -1,6 +1,7 @@
 #include "app/OpenRouting.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace morwick {
@@ -17,6 +18,22 @@ QString comparable(const QString& path)
 QString OpenRouting::standardized(const QString& path)
 {
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+OpenRouting::Arguments OpenRouting::fromCommandLine(const QList<QByteArray>& arguments, const QString& folder)
+{
+    Arguments result;
+    const QDir base(folder);
+    for (const QByteArray& argument : arguments) {
+        if (argument.isEmpty())
+            continue;
+        const QString name = QFile::decodeName(argument);
+        if (QFile::encodeName(name) != argument)
+            result.unnamable << name;
+        else
+            result.paths << standardized(base.absoluteFilePath(name));
+    }
+    return result;
 }
 
 bool OpenRouting::isFolder(const QString& path)

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -52,6 +53,17 @@ QTimer* autosaveTimer()
         });
     }
     return autosave.timer;
+}
+
+// A session with nothing to bring back is not restored: version 1 without
+// windows, closed windows or closed tabs.
+std::optional<SessionRecord> worthRestoring(SessionRecord record)
+{
+    const bool holdsClosedItems = (record.closedWindows && !record.closedWindows->isEmpty())
+        || (record.closedTabs && !record.closedTabs->isEmpty());
+    if (record.windows.isEmpty() && !holdsClosedItems)
+        return std::nullopt;
+    return record;
 }
 
 } // namespace
@@ -155,17 +167,55 @@ std::optional<SessionRecord> savedSession()
 {
     if (!AppSettings::restoresSession())
         return std::nullopt;
-    QFile file(SessionStore::sessionFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    const SessionStore::SessionFile file = SessionStore::readSessionFile();
+    if (file.state != SessionStore::SessionFile::State::read)
         return std::nullopt;
-    std::optional<SessionRecord> record = SessionRecord::decode(file.readAll());
+    std::optional<SessionRecord> record = SessionRecord::decode(file.bytes);
     if (!record || record->version != SessionRecord::currentVersion)
         return std::nullopt;
-    const bool holdsClosedItems = (record->closedWindows && !record->closedWindows->isEmpty())
-        || (record->closedTabs && !record->closedTabs->isEmpty());
-    if (record->windows.isEmpty() && !holdsClosedItems)
-        return std::nullopt;
-    return record;
+    return worthRestoring(std::move(*record));
+}
+
+LaunchSession sessionForLaunch()
+{
+    if (!AppSettings::restoresSession())
+        return {};
+    const SessionStore::SessionFile file = SessionStore::readSessionFile();
+    QString failure = file.failure;
+    switch (file.state) {
+    case SessionStore::SessionFile::State::missing:
+        return {};
+    case SessionStore::SessionFile::State::unreadable:
+        break;
+    case SessionStore::SessionFile::State::read: {
+        SessionRecord::DecodingError error;
+        std::optional<SessionRecord> record = SessionRecord::decode(file.bytes, &error);
+        if (record && record->version == SessionRecord::currentVersion) {
+            LaunchSession sound;
+            sound.record = worthRestoring(std::move(*record));
+            return sound;
+        }
+        failure = record ? QStringLiteral("version %1 is not a version this build reads").arg(record->version)
+                         : error.codingPath + QStringLiteral(": ") + error.description;
+        break;
+    }
+    }
+
+    LaunchSession result;
+    result.wasDamaged = true;
+    result.setAsidePath = SessionStore::setAside(SessionStore::sessionFilePath(), failure);
+    if (file.state == SessionStore::SessionFile::State::read)
+        result.record = SessionRecord::salvage(file.bytes);
+    QSet<QString> named;
+    if (result.record) {
+        for (const QString& id : result.record->referencedScratchIDs())
+            named.insert(QFileInfo(SessionStore::scratchFilePath(id)).fileName());
+    }
+    for (const QString& id : SessionStore::scratchIDsOnDisk()) {
+        if (!named.contains(QFileInfo(SessionStore::scratchFilePath(id)).fileName()))
+            result.unnamedScratchIDs.append(id);
+    }
+    return result;
 }
 
 QRectF clampToVisibleScreen(const QRectF& frame)

@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QRectF>
+#include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -55,6 +57,20 @@ void capture(const QList<MorwickWindowController*>& windowControllers);
 // windows or closed tabs. None when session restore is off or the file is
 // missing or unreadable.
 std::optional<SessionRecord> savedSession();
+
+// What the launch restores. A readable session is savedSession(). A
+// "session.json" that is there but cannot be used (not a regular file, over
+// the size limit, not a session of this version) is set aside, never
+// overwritten, and the records of it that still read on their own are
+// restored; the scratch texts that none of them names are listed, so that
+// the launch brings them back instead of a later save sweeping them.
+struct LaunchSession {
+    std::optional<SessionRecord> record;
+    bool wasDamaged = false;
+    std::optional<QString> setAsidePath; // where the damaged file went
+    QStringList unnamedScratchIDs;
+};
+LaunchSession sessionForLaunch();
 
 // A window's closed tab as the session records it, and back.
 SessionRecord::Tab closedTabRecord(const ClosedTabStack::Entry& entry);

@@ -159,6 +159,10 @@ QString typeName(const QJsonValue& value)
 // failure ends the read.
 class Decoder {
 public:
+    // Salvaging, an element of a list that does not read is left out instead
+    // of failing the read.
+    explicit Decoder(bool salvaging = false) : m_salvaging(salvaging) {}
+
     std::optional<SessionRecord> record(const QJsonObject& object)
     {
         SessionRecord result;
@@ -177,6 +181,27 @@ public:
                 return std::nullopt;
             result.closedTabs = tabs;
         }
+        return result;
+    }
+
+    // What still reads of a damaged file: every window, closed window and
+    // closed tab, and within them every tab and split child, that reads on
+    // its own; none when the version reads as another one.
+    std::optional<SessionRecord> salvagedRecord(const QJsonObject& object)
+    {
+        SessionRecord result;
+        if (integer(object, QStringLiteral("version"), result.version)
+            && result.version != SessionRecord::currentVersion)
+            return std::nullopt;
+        result.version = SessionRecord::currentVersion;
+        windows(object, QStringLiteral("windows"), result.windows);
+        QList<SessionRecord::Window> closedWindows;
+        if (windows(object, QStringLiteral("closedWindows"), closedWindows))
+            result.closedWindows = closedWindows;
+        QList<SessionRecord::Tab> closedTabs;
+        if (tabList(object, QStringLiteral("closedTabs"), closedTabs))
+            result.closedTabs = closedTabs;
+        error.reset();
         return result;
     }
 
@@ -354,8 +379,12 @@ private:
             Step element(m_path, indexed(i));
             const std::optional<QJsonObject> elementObject = objectValue(array->at(i));
             T value;
-            if (!elementObject || !(this->*read)(*elementObject, value))
-                return false;
+            if (!elementObject || !(this->*read)(*elementObject, value)) {
+                if (!m_salvaging)
+                    return false;
+                error.reset();
+                continue;
+            }
             into.append(value);
         }
         return true;
@@ -453,8 +482,12 @@ private:
             Step element(m_path, indexed(i));
             const std::optional<QJsonObject> childObject = objectValue(children->at(i));
             SessionRecord::Layout child;
-            if (!childObject || !layout(*childObject, child))
-                return false;
+            if (!childObject || !layout(*childObject, child)) {
+                if (!m_salvaging)
+                    return false;
+                error.reset();
+                continue;
+            }
             split.children.push_back(std::move(child));
         }
         into.value = std::move(split);
@@ -479,6 +512,7 @@ private:
     }
 
     QStringList m_path;
+    const bool m_salvaging;
 };
 
 } // namespace
@@ -515,6 +549,14 @@ std::optional<QByteArray> SessionRecord::encode(const SessionRecord& record, QSt
     // can be escaped in place, as readers of the file expect it.
     json.replace("/", "\\/");
     return json;
+}
+
+std::optional<SessionRecord> SessionRecord::salvage(const QByteArray& json)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(json);
+    if (!document.isObject())
+        return std::nullopt;
+    return Decoder(true).salvagedRecord(document.object());
 }
 
 std::optional<SessionRecord> SessionRecord::decode(const QByteArray& json, DecodingError* error)

@@ -118,6 +118,11 @@ struct SessionRecord {
     // nothing produced, on a number that is not finite.
     static std::optional<QByteArray> encode(const SessionRecord& record, QString* error = nullptr);
     static std::optional<SessionRecord> decode(const QByteArray& json, DecodingError* error = nullptr);
+    // What still reads of a file that decode() refuses: every window, closed
+    // window, closed tab, tab and split child that reads on its own, the
+    // others left out. None when the text is no JSON object or names another
+    // version.
+    static std::optional<SessionRecord> salvage(const QByteArray& json);
 };
 
 } // namespace morwick

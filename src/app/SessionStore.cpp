@@ -1,15 +1,21 @@
 #include "app/SessionStore.h"
 
+#include "core/LocalizedError.h"
+#include "core/TextFileError.h"
+#include "core/TextFormat.h"
 #include "platform/DefaultsStore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace morwick::SessionStore {
 
@@ -159,15 +165,69 @@ void clear()
 
 std::optional<QString> readScratch(const QString& scratchID)
 {
-    QFile file(scratchFilePath(scratchID));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = scratchFilePath(scratchID);
+    QByteArray bytes;
+    try {
+        TextFormat::refuseIfTooLarge(path);
+        bytes = TextFormat::readBytes(path);
+    } catch (const TextFileError& error) {
+        // Too large to take back, but still the user's text: out of the
+        // sweep's way.
+        setAside(path, QString::fromUtf8(error.what()));
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    } catch (const LocalizedError&) {
         return std::nullopt;
+    }
     // Lossy on purpose: a text with a bad byte is still the user's text.
     QStringDecoder decoder(QStringDecoder::Utf8);
     return QString(decoder(bytes));
+}
+
+SessionFile readSessionFile()
+{
+    const QString path = sessionFilePath();
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT)
+        return {};
+    SessionFile file;
+    try {
+        TextFormat::refuseIfTooLarge(path);
+        file.bytes = TextFormat::readBytes(path);
+        file.state = SessionFile::State::read;
+    } catch (const LocalizedError& error) {
+        file.state = SessionFile::State::unreadable;
+        file.failure = QString::fromUtf8(error.what());
+    }
+    return file;
+}
+
+std::optional<QString> setAside(const QString& path, const QString& reason)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = directory() + QLatin1Char('/') + QFileInfo(path).fileName() + QStringLiteral(".damaged-") + stamp;
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    // A rename moves a pipe or a link as it is, without opening it.
+    if (!QFile::rename(path, target)) {
+        log(QStringLiteral("Morwick: could not set aside ") + path + QStringLiteral(" — "), reason);
+        return std::nullopt;
+    }
+    log(QStringLiteral("Morwick: set aside ") + path + QStringLiteral(" as ") + target + QStringLiteral(" — "), reason);
+    return target;
+}
+
+QStringList scratchIDsOnDisk()
+{
+    QStringList ids;
+    const QStringList entries = QDir(scratchFolder()).entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        const QString id = entry.chopped(4);
+        // Only a name the naming rule makes leads back to its own file.
+        if (!id.isEmpty() && fileNameForm(id) == id)
+            ids.append(id);
+    }
+    return ids;
 }
 
 } // namespace morwick::SessionStore

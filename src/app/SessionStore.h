@@ -2,9 +2,13 @@
 
 #include "app/SessionRecord.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace morwick {
 
@@ -39,9 +43,31 @@ void writeScratch(const ScratchTexts& scratch);
 // Deletes "session.json" and the scratch folder.
 void clear();
 
-// Reads a scratch file; none when it cannot be read. Bytes that are not
-// UTF-8 are replaced, never dropped with the rest of the text.
+// Reads a scratch file through the documents' safe reader (a regular file
+// within the size limit); none when it cannot be read. Bytes that are not
+// UTF-8 are replaced, never dropped with the rest of the text. A scratch
+// file over the limit is set aside (see setAside), so that no sweep deletes
+// the text it holds.
 std::optional<QString> readScratch(const QString& scratchID);
+
+// "session.json" as the launch finds it, read through the documents' safe
+// reader: a pipe, a device or a file over the size limit is never read.
+struct SessionFile {
+    enum class State { missing, read, unreadable };
+    State state = State::missing;
+    QByteArray bytes; // when read
+    QString failure;  // when unreadable: why
+};
+SessionFile readSessionFile();
+
+// Renames a session file that cannot be used to "<name>.damaged-<time>" in
+// the session folder, out of the scratch folder, where no save overwrites or
+// sweeps it; logs one line. The new path, or none when the rename failed.
+std::optional<QString> setAside(const QString& path, const QString& reason);
+
+// The identifiers of the scratch texts in the scratch folder, as the naming
+// rule spells their files ("<identifier>.txt").
+QStringList scratchIDsOnDisk();
 
 } // namespace SessionStore
 

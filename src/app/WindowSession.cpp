@@ -19,6 +19,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -158,15 +159,35 @@ std::optional<QList<qint64>> focusedPanePath(const MorwickWindowController& cont
 
 // ---- Restore
 
+// A text the session holds whose record leads elsewhere comes back as an
+// untitled document.
+std::shared_ptr<Document> untitledHolding(const QString& text)
+{
+    return Document::restoringFrom(std::nullopt, text);
+}
+
 std::shared_ptr<Document> document(const SessionRecord::Tab& tab, RestoredDocuments& documents)
 {
-    if (const auto found = documents.constFind(tab.documentID); found != documents.constEnd())
-        return *found;
+    if (const auto found = documents.byDocumentID.constFind(tab.documentID); found != documents.byDocumentID.constEnd()) {
+        if (!tab.scratchID || documents.scratchIDOf.value(tab.documentID) == *tab.scratchID)
+            return *found;
+        if (const auto other = documents.byOtherScratchID.constFind(*tab.scratchID);
+            other != documents.byOtherScratchID.constEnd())
+            return *other;
+        const std::optional<QString> otherText = SessionStore::readScratch(*tab.scratchID);
+        if (!otherText)
+            return *found;
+        const std::shared_ptr<Document> result = untitledHolding(*otherText);
+        documents.byOtherScratchID.insert(*tab.scratchID, result);
+        return result;
+    }
     const std::optional<QString> heldText = tab.scratchID ? SessionStore::readScratch(*tab.scratchID) : std::nullopt;
     std::shared_ptr<Document> result;
     if (tab.path) {
-        if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(*tab.path); kind && QFileInfo::exists(*tab.path))
-            result = Document::previewing(*tab.path, *kind);
+        if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(*tab.path); kind && QFileInfo::exists(*tab.path)) {
+            // The held text is never written over an image or a PDF.
+            result = heldText ? untitledHolding(*heldText) : std::shared_ptr<Document>(Document::previewing(*tab.path, *kind));
+        }
     }
     if (!result) {
         try {
@@ -175,7 +196,9 @@ std::shared_ptr<Document> document(const SessionRecord::Tab& tab, RestoredDocume
             return nullptr; // an unreadable file without a held text drops its tab
         }
     }
-    documents.insert(tab.documentID, result);
+    documents.byDocumentID.insert(tab.documentID, result);
+    if (tab.scratchID)
+        documents.scratchIDOf.insert(tab.documentID, *tab.scratchID);
     return result;
 }
 
@@ -198,15 +221,20 @@ public:
         // A fresh window has one empty pane: it becomes the first leaf.
         PaneViewController* pane = m_spare.isEmpty() ? m_controller.makePane() : m_spare.takeFirst();
         QList<SessionRecord::Tab>& restored = opened[pane];
+        QList<std::shared_ptr<Document>> shown;
+        QSet<const Document*> inPane;
         for (const SessionRecord::Tab& tab : record.tabs) {
-            const std::shared_ptr<Document> shown = document(tab, m_documents);
+            const std::shared_ptr<Document> each = document(tab, m_documents);
             // A second record of a document this pane already shows adds no
             // tab, so the restored records stay in step with the tabs.
-            if (!shown || pane->indexOf(shown.get()) >= 0)
+            if (!each || inPane.contains(each.get()) || pane->indexOf(each.get()) >= 0)
                 continue;
-            pane->open(shown, nullptr, false, OpenPolicy::insertAfterActive);
+            inPane.insert(each.get());
+            shown.append(each);
             restored.append(tab);
         }
+        // One batch: the tab bar is laid out once, however many tabs.
+        pane->appendTabs(shown);
         if (record.activeIndex >= 0 && record.activeIndex < record.tabs.size() && !restored.isEmpty()) {
             const QString active = record.tabs.at(record.activeIndex).documentID;
             for (int i = 0; i < restored.size(); ++i) {

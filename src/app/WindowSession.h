@@ -25,9 +25,18 @@ namespace WindowSession {
 // Document -> its identifier in one capture, so every tab of a document, in
 // any pane of any window, carries the same one.
 using DocumentIDs = QHash<const Document*, QString>;
-// Identifier -> document made in one restore, so a document shown in
-// several tabs and windows is read once and shared.
-using RestoredDocuments = QHash<QString, std::shared_ptr<Document>>;
+// The documents made in one restore, so a document shown in several tabs
+// and windows is read once and shared.
+struct RestoredDocuments {
+    // Document identifier -> document.
+    QHash<QString, std::shared_ptr<Document>> byDocumentID;
+    // Document identifier -> the scratch identifier its text came from.
+    QHash<QString, QString> scratchIDOf;
+    // Scratch identifier -> the untitled document of a text that a record
+    // named for a document whose first record named another text: every
+    // text the session holds comes back, none is left to be swept.
+    QHash<QString, std::shared_ptr<Document>> byOtherScratchID;
+};
 
 // The window's record; none without a window or when its pane tree cannot be
 // captured. Texts the session holds go into `scratch` under the document's

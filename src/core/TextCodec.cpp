@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace morwick::TextCodec {
@@ -80,8 +81,52 @@ constexpr std::array<char16_t, 96> Latin10Upper{{
     0x0171, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x0119, 0x021B, 0x00FF,
 }};
 
-// Bytes that windows-1252 leaves unassigned.
-constexpr std::array<unsigned char, 5> Windows1252Holes{{0x81, 0x8D, 0x8F, 0x90, 0x9D}};
+// Where ICU's converters part from the standard mappings of the code pages,
+// the tables their vendors publish: the bytes a code page leaves undefined
+// (ICU gives most of them to C1 controls, or windows-1253 0xAA to "ª"), and
+// the DOS code pages' control characters (ICU swaps 0x1A, 0x1C and 0x7F) and
+// MICRO SIGN (ICU gives 0xE6 to GREEK SMALL LETTER MU). A byte left undefined
+// fails the decoding; nothing encodes to it.
+struct Remap {
+    unsigned char byte;
+    char16_t character; // Undefined: the byte spells nothing
+};
+
+constexpr char16_t U = Undefined;
+constexpr Remap dosControls[] = {{0x1A, 0x001A}, {0x1C, 0x001C}, {0x7F, 0x007F}};
+constexpr Remap dosMicroSign[] = {{0xE6, 0x00B5}};
+constexpr Remap windows1250[] = {{0x81, U}, {0x83, U}, {0x88, U}, {0x90, U}, {0x98, U}};
+constexpr Remap windows1251[] = {{0x98, U}};
+constexpr Remap windows1252[] = {{0x81, U}, {0x8D, U}, {0x8F, U}, {0x90, U}, {0x9D, U}};
+constexpr Remap windows1253[] = {{0x81, U}, {0x88, U}, {0x8A, U}, {0x8C, U}, {0x8D, U}, {0x8E, U}, {0x8F, U}, {0x90, U},
+                                 {0x98, U}, {0x9A, U}, {0x9C, U}, {0x9D, U}, {0x9E, U}, {0x9F, U}, {0xAA, U}};
+constexpr Remap windows1254[] = {{0x81, U}, {0x8D, U}, {0x8E, U}, {0x8F, U}, {0x90, U}, {0x9D, U}, {0x9E, U}};
+constexpr Remap windows1255[] = {{0x81, U}, {0x8A, U}, {0x8C, U}, {0x8D, U}, {0x8E, U}, {0x8F, U},
+                                 {0x90, U}, {0x9A, U}, {0x9C, U}, {0x9D, U}, {0x9E, U}, {0x9F, U}};
+constexpr Remap windows1257[] = {{0x81, U}, {0x83, U}, {0x88, U}, {0x8A, U}, {0x8C, U},
+                                 {0x90, U}, {0x98, U}, {0x9A, U}, {0x9C, U}, {0x9F, U}};
+constexpr Remap windows1258[] = {{0x81, U}, {0x8A, U}, {0x8D, U}, {0x8E, U}, {0x8F, U},
+                                 {0x90, U}, {0x9A, U}, {0x9D, U}, {0x9E, U}};
+
+// The corrections of one encoding, applied in order.
+std::vector<std::span<const Remap>> corrections(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::windows1250: return {windows1250};
+    case TextEncoding::windows1251: return {windows1251};
+    case TextEncoding::windows1252: return {windows1252};
+    case TextEncoding::windows1253: return {windows1253};
+    case TextEncoding::windows1254: return {windows1254};
+    case TextEncoding::windows1255: return {windows1255};
+    case TextEncoding::windows1257: return {windows1257};
+    case TextEncoding::windows1258: return {windows1258};
+    case TextEncoding::ibm437:
+    case TextEncoding::ibm862:
+    case TextEncoding::ibm865: return {dosControls, dosMicroSign};
+    case TextEncoding::ibm866: return {dosControls};
+    default: return {};
+    }
+}
 
 struct UConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -134,9 +179,9 @@ void buildTable(SingleByteTable& table, TextEncoding encoding)
                 table.toUnicode[b] = out[0];
         }
     }
-    if (encoding == TextEncoding::windows1252) {
-        for (unsigned char hole : Windows1252Holes)
-            table.toUnicode[hole] = Undefined;
+    for (const std::span<const Remap> remaps : corrections(encoding)) {
+        for (const Remap& remap : remaps)
+            table.toUnicode[remap.byte] = remap.character;
     }
     table.fromUnicode.assign(0x10000, -1);
     for (int b = 0; b < 0x100; ++b) {
@@ -253,13 +298,20 @@ std::optional<QString> decodeUtf16(QByteArrayView bytes, ByteOrder order)
     return text;
 }
 
-QByteArray encodeUtf16(QStringView text, ByteOrder order)
+// Fails on a lone surrogate: the file would not read back.
+std::optional<QByteArray> encodeUtf16(QStringView text, ByteOrder order)
 {
     QByteArray bytes(text.size() * 2, Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(bytes.data());
     const char16_t* in = text.utf16();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = in[i];
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= text.size() || !QChar::isLowSurrogate(in[i + 1]))
+                return std::nullopt;
+        } else if (QChar::isLowSurrogate(c) && (i == 0 || !QChar::isHighSurrogate(in[i - 1]))) {
+            return std::nullopt;
+        }
         const unsigned char low = c & 0xFF;
         const unsigned char high = c >> 8;
         out[2 * i] = order == ByteOrder::little ? low : high;

@@ -18,11 +18,13 @@ namespace morwick {
 // of the bytes decodes as U+FEFF like any other character.
 //
 // The single-byte encodings decode through a 256-entry table taken once from
-// ICU's converter, so a 50 MB file costs one table lookup per byte. Two
-// entries differ from ICU on purpose: windows-1252 leaves 0x81, 0x8D, 0x8F,
-// 0x90 and 0x9D undefined (ICU maps them to C1 controls, which would make
-// every byte string decodable as windows-1252), and ISO-8859-16, which ICU
-// lacks, comes from our own table. Thread-safe.
+// ICU's converter, so a 50 MB file costs one table lookup per byte. Where
+// ICU parts from the code pages' standard mappings the table follows the
+// standard: the bytes a code page leaves undefined stay undefined (ICU maps
+// most of them to C1 controls, which would make every byte string decodable
+// as windows-1252), and the DOS code pages keep their control characters
+// and MICRO SIGN. ISO-8859-16, which ICU lacks, comes from our own table.
+// Thread-safe.
 namespace TextCodec {
 
 std::optional<QString> decode(QByteArrayView bytes, TextEncoding encoding);

@@ -16,6 +16,7 @@
 #include <QEasingCurve>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -220,6 +221,33 @@ void PaneViewController::open(std::shared_ptr<Document> document, EditorTextView
     } else {
         selectTab(k);
     }
+}
+
+int PaneViewController::appendTabs(const QList<std::shared_ptr<Document>>& documents)
+{
+    view();
+    QSet<const Document*> shown;
+    for (const Tab& tab : std::as_const(m_tabs))
+        shown.insert(tab.document.get());
+    const bool wasEmpty = m_tabs.isEmpty();
+    int added = 0;
+    for (const std::shared_ptr<Document>& document : documents) {
+        if (!document || shown.contains(document.get()))
+            continue;
+        shown.insert(document.get());
+        const auto [textView, scrollView] = makeViews(*document);
+        m_tabs.append(Tab{document, textView, scrollView, false});
+        ++added;
+    }
+    if (added == 0)
+        return 0;
+    if (wasEmpty) {
+        selectTab(0);
+    } else {
+        refreshTabBar();
+        refreshTitle();
+    }
+    return added;
 }
 
 void PaneViewController::selectTab(int index)

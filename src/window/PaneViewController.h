@@ -74,6 +74,12 @@ public:
     // already, when activating). `mirror` gives the new view its selection
     // at once and its scroll position one event-loop turn later.
     void open(std::shared_ptr<Document> document, EditorTextView* mirror, bool activate, OpenPolicy policy);
+    // Appends a tab for each document, in order, without activating any (the
+    // first one becomes active in an empty pane), and lays the tab bar out
+    // once for the whole batch: restoring thousands of tabs costs as much
+    // per tab as restoring a few. Documents the pane shows already are
+    // skipped. Returns how many tabs were added.
+    int appendTabs(const QList<std::shared_ptr<Document>>& documents);
     void selectTab(int index);
     // A dropped document goes in at `index` (or moves there when shown).
     void insertTab(std::shared_ptr<Document> document, int index);
