@@ -3,6 +3,7 @@
 #include "app/HiddenKeyEquivalents.h"
 #include "app/InstanceServer.h"
 #include "app/OpenRouting.h"
+#include "app/SessionStore.h"
 #include "app/ShortcutOverrides.h"
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLayout>
+#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace morwick {
 
@@ -236,16 +239,40 @@ int AppDelegate::main(int argc, char** argv)
             paths << OpenRouting::standardized(QDir::current().absoluteFilePath(argument));
     }
     auto server = std::make_unique<InstanceServer>();
-    if (server->forwardOrListen(paths))
+    switch (server->forwardOrListen(paths)) {
+    case InstanceServer::StartUp::forwarded:
         return 0;
+    case InstanceServer::StartUp::refused:
+        std::fprintf(stderr, "Morwick: another Morwick is running but does not answer; "
+                             "this one does not start beside it.\n");
+        return 1;
+    case InstanceServer::StartUp::listening:
+        break;
+    }
+    // One run per session folder: two would write one session file and
+    // sweep each other's unsaved texts. The lock is held until the process
+    // ends; one left by a process that died is taken over.
+    QDir().mkpath(SessionStore::directory());
+    QLockFile sessionLock(SessionStore::directory() + QStringLiteral("/session.lock"));
+    sessionLock.setStaleLockTime(0);
+    if (!sessionLock.tryLock(5000)) {
+        std::fprintf(stderr, "Morwick: another Morwick is using the session in %s; "
+                             "this one does not start beside it.\n",
+                     qUtf8Printable(SessionStore::directory()));
+        return 1;
+    }
 
     AppDelegate delegate;
     delegate.setInstanceServer(std::move(server));
     delegate.applicationWillFinishLaunching();
     // Files of the command line arrive before launching has finished, so
-    // their windows stand in for the untitled one.
-    if (!paths.isEmpty())
+    // their windows stand in for the untitled one. The saved session comes
+    // back first: its unsaved texts must stay reachable, and the next save
+    // would otherwise sweep them.
+    if (!paths.isEmpty()) {
+        delegate.restoreSession();
         delegate.openPaths(paths);
+    }
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     return QApplication::exec();
 }
@@ -357,6 +384,7 @@ MorwickWindowController* AppDelegate::makeWindow(bool openUntitled)
 {
     auto* controller = new MorwickWindowController(openUntitled);
     m_windowControllers.append(controller);
+    adoptClosedTabs(controller);
     attachMenuBar(controller);
     watchWindowClose(controller);
     if (QWidget* window = controller->window())
@@ -388,6 +416,7 @@ void AppDelegate::noteWindowWillClose(MorwickWindowController* controller)
 {
     if (m_isTerminating || !AppSettings::restoresSession() || !AppSettings::keepsUnsavedChanges())
         return;
+    keepClosedTabs(controller);
     if (controller->isEmpty())
         return;
     captureClosingWindow(controller);

@@ -5,6 +5,7 @@
 #include "app/WindowSession.h"
 #include "platform/NotificationCenter.h"
 #include "platform/commands/Responder.h"
+#include "window/ClosedTabStack.h"
 
 #include <QLatin1String>
 #include <QList>
@@ -82,6 +83,9 @@ public:
     // ---- Window list
     const QList<MorwickWindowController*>& windowControllers() const { return m_windowControllers; }
     const QList<SessionRecord::Window>& closedWindows() const { return m_closedWindows; }
+    // Tabs closed in windows that have closed since, while no other window
+    // was open to take them; the next window made takes them over.
+    const ClosedTabStack& closedTabsOfClosedWindows() const { return m_closedTabsOfClosedWindows; }
     // A new window, appended to the list and shown; with `openUntitled` it
     // holds one untitled tab, else none.
     MorwickWindowController* makeWindow(bool openUntitled);
@@ -172,6 +176,10 @@ private:
     void watchWindowClose(MorwickWindowController* controller);
     Session::WindowControllerSource sessionWindowSource();
     void captureClosingWindow(MorwickWindowController* controller);
+    // A closing window's closed tabs go to another open window, else to the
+    // delegate until a window is made: their kept texts outlive the window.
+    void keepClosedTabs(MorwickWindowController* closing);
+    void adoptClosedTabs(MorwickWindowController* controller);
     MorwickWindowController* restoreWindow(const SessionRecord::Window& record,
                                            WindowSession::RestoredDocuments& documents);
     void observeLaunchNotifications();
@@ -179,9 +187,12 @@ private:
     void startPing();
     void recordLaunchEvent();
     void installQuitAndDiskWatchers();
+    // Ends the process once the quit review agreed.
+    void quitAgreed();
 
     QList<MorwickWindowController*> m_windowControllers; // owned
     QList<SessionRecord::Window> m_closedWindows;
+    ClosedTabStack m_closedTabsOfClosedWindows;
     bool m_isTerminating = false;
     bool m_isReviewingQuit = false;
     DiskChangePoller* m_diskChangePoller = nullptr; // a child of the delegate

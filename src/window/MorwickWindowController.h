@@ -68,6 +68,9 @@ public:
     SidebarViewController* sidebar() const { return m_sidebar.get(); }
     SidebarSplitView* sidebarSplitView() const { return m_sidebarSplit; }
     bool closeApproved() const { return m_closeApproved; }
+    // The close was agreed elsewhere (the quit review): the window closes
+    // without asking again.
+    void approveClose() { m_closeApproved = true; }
 
     // Whether the sidebar is shown (its split item is not collapsed).
     bool isSidebarShown() const;
