@@ -8,12 +8,14 @@
 #include "window/ClosedTabStack.h"
 
 #include <QLatin1String>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -162,6 +164,17 @@ protected:
 
 private:
     class RoutingHost;
+
+    // The delegate's commands, action name -> what it does and whether its
+    // item is enabled (no validation: always). Commands that act on the key
+    // window are disabled while that window shows a sheet.
+    struct Action {
+        std::function<void(AppDelegate&, QObject* sender, QWidget* target)> perform;
+        std::function<bool(AppDelegate&, MenuItem* item)> validate;
+        bool actsOnKeyWindow = false;
+    };
+    using ActionTable = QHash<QString, Action>;
+    static const ActionTable& actions();
 
     void reopenClosedWindow();
     void newWindow();

@@ -67,7 +67,7 @@ void cancelPendingCapture()
 SessionRecord::Tab closedTabRecord(const ClosedTabStack::Entry& entry)
 {
     return {entry.documentID, entry.path, entry.scratchID, entry.selectionLocation, entry.selectionLength,
-            SessionGeometry::finiteOr(entry.scrollX, 0), SessionGeometry::finiteOr(entry.scrollY, 0), entry.isPreviewing};
+            SessionGeometry::finiteOr(entry.scrollX, 0), SessionGeometry::finiteOr(entry.scrollY, 0), entry.isPreviewing, std::nullopt};
 }
 
 ClosedTabStack::Entry closedTabEntry(const SessionRecord::Tab& tab)

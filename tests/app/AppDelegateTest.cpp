@@ -235,7 +235,7 @@ TEST_F(Launched, WindowAndOpenRecentMenusListWhatIsOpenAndRecent)
         if (action->property("morwickWindowEntry").toBool() && !action->isSeparator())
             titles << action->text();
     }
-    EXPECT_EQ(titles, (QStringList{only()->window()->windowTitle(), QStringLiteral("Second")}));
+    EXPECT_EQ(titles, (QStringList{only()->shownTitle(), QStringLiteral("Second")}));
 
     RecentDocuments::note(QStringLiteral("/work/one.txt"));
     QMenu* recent = nullptr;

@@ -1,0 +1,202 @@
+// Black-box lifecycle: the real application started, quit, signalled and
+// started again on a private X server; each case ends with the unsaved text
+// still reachable or the process gone, as the user would check it.
+
+#include "RealApplication.h"
+
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+using namespace morwick::test;
+
+class Lifecycle;
+
+struct LifecycleCase {
+    const char* name;
+    void (Lifecycle::*run)();
+};
+
+class Lifecycle : public RealApplication, public testing::WithParamInterface<LifecycleCase> {
+public:
+    void launchWithAFileAfterASessionWithUnsavedText();
+    void closeTabThenWindowThenRelaunch();
+    void quitWithADocumentDirtyInTwoWindows();
+    void hangUpAfterTyping();
+    void secondProcessBesideAStoppedOne();
+
+protected:
+    void SetUp() override
+    {
+        RealApplication::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        input = std::make_unique<FakeInput>(display);
+        if (!input->isReady())
+            GTEST_SKIP() << "needs libX11 and libXtst";
+    }
+
+    void TearDown() override
+    {
+        if (second.state() != QProcess::NotRunning) {
+            second.kill();
+            second.waitForFinished(10000);
+        }
+        RealApplication::TearDown();
+    }
+
+    // Clicks into the window titled `title` and presses the key there.
+    bool pressIn(const QString& title, unsigned long key, std::initializer_list<unsigned long> modifiers)
+    {
+        std::optional<WindowOnScreen> window;
+        if (!waitUntil([&] {
+                window = windowTitled(environment, title);
+                return window && isViewable(environment, title);
+            }, 30000))
+            return false;
+        input->click(window->geometry.center().x(), window->geometry.center().y());
+        input->press(key, modifiers);
+        return true;
+    }
+
+    bool ends(QProcess& process) { return process.waitForFinished(60000) || process.state() == QProcess::NotRunning; }
+
+    void signal(QProcess& process, int number) { ::kill(pid_t(process.processId()), number); }
+
+    void write(const QString& path, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    const QString line = QStringLiteral("kept until dropped");
+    std::unique_ptr<FakeInput> input;
+    QProcess second;
+};
+
+void Lifecycle::launchWithAFileAfterASessionWithUnsavedText()
+{
+    ASSERT_TRUE(startAndType(*input, line)) << "the typed keys never reached the editor";
+    ASSERT_TRUE(sessionHolds(line));
+    ASSERT_TRUE(pressIn(edited(line), 'q', {controlKey}));
+    ASSERT_TRUE(ends(application));
+
+    // As the desktop file's %F starts it: with a file.
+    const QString notes = home.path() + QStringLiteral("/notes.txt");
+    write(notes, "notes\n");
+    start({notes});
+    ASSERT_TRUE(waitUntil([&] { return isViewable(environment, QStringLiteral("notes.txt")); }, 30000));
+    ASSERT_TRUE(pressIn(QStringLiteral("notes.txt"), 'q', {controlKey}));
+    ASSERT_TRUE(ends(application));
+    EXPECT_EQ(application.exitCode(), 0);
+    EXPECT_TRUE(savedSessionHolds(sessionFolder, line)) << "the unsaved text is gone after the launch with a file";
+}
+
+void Lifecycle::closeTabThenWindowThenRelaunch()
+{
+    ASSERT_TRUE(startAndType(*input, line)) << "the typed keys never reached the editor";
+    ASSERT_TRUE(pressIn(edited(line), 'w', {controlKey})); // the tab closes, its text kept
+    ASSERT_TRUE(pressIn(QStringLiteral("Morwick"), 'w', {controlKey})); // the window closes
+    ASSERT_TRUE(waitUntil([&] { return !isViewable(environment, QStringLiteral("Morwick")); }, 30000));
+    application.terminate();
+    ASSERT_TRUE(ends(application));
+
+    start();
+    ASSERT_TRUE(pressIn(QStringLiteral("untitled"), 't', {controlKey, shiftKey})); // Reopen Closed Tab
+    EXPECT_TRUE(waitUntil([&] { return isViewable(environment, edited(line)); }, 30000))
+        << "the closed tab's text did not reopen";
+}
+
+void Lifecycle::quitWithADocumentDirtyInTwoWindows()
+{
+    // Unsaved text is not kept: the quit asks about the document, in both
+    // windows that show it.
+    write(home.path() + QStringLiteral("/.config/Morwick/Morwick.conf"),
+          "[General]\nMorwickKeepsUnsavedChanges=false\n");
+    const QString shared = home.path() + QStringLiteral("/shared.txt");
+    write(shared, "on disk\n");
+    const QString id = QStringLiteral("5B7C1E2A-9D34-4F61-8A0B-C3E2D1F4A567");
+    write(sessionFolder + QStringLiteral("/scratch/") + id + QStringLiteral(".txt"), "edited\n");
+    morwick::SessionRecord record;
+    for (int i = 0; i < 2; ++i) {
+        morwick::SessionRecord::Pane pane;
+        pane.tabs.append({id, shared, id, 0, 0, 0, 0, false, std::nullopt});
+        morwick::SessionRecord::Window window;
+        window.frame = {double(40 + 600 * i), 100, 560, 500};
+        window.isSidebarVisible = false;
+        window.sidebarWidth = 200;
+        window.layout = morwick::SessionRecord::Layout{pane};
+        record.windows.append(window);
+    }
+    write(sessionFolder + QStringLiteral("/session.json"), *morwick::SessionRecord::encode(record));
+
+    start();
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<WindowOnScreen> windows = windowsOf(environment);
+        return std::count_if(windows.begin(), windows.end(),
+                             [](const WindowOnScreen& w) { return w.title == QStringLiteral("shared.txt*"); })
+            == 2;
+    }, 30000));
+    ASSERT_TRUE(pressIn(QStringLiteral("shared.txt*"), 'q', {controlKey}));
+    // Every sheet that comes is answered Don't Save: the save-changes sheet
+    // has Save, Don't Save and Cancel in this order, Save holding the focus.
+    int answered = 0;
+    while (answered < 4 && !application.waitForFinished(500)) {
+        const std::optional<WindowOnScreen> sheet = windowTitled(environment, QStringLiteral("Morwick"));
+        if (!sheet || !isViewable(environment, sheet->title))
+            continue;
+        input->click(sheet->geometry.x() + 4, sheet->geometry.y() + 4);
+        input->press(tabKey);
+        input->press(' ');
+        ++answered;
+        waitUntil([&] { return !isViewable(environment, QStringLiteral("Morwick")); }, 10000);
+    }
+    EXPECT_TRUE(ends(application)) << "the process still runs after " << answered << " answers";
+    EXPECT_LE(answered, 2) << "the quit asked again after the review agreed";
+}
+
+void Lifecycle::hangUpAfterTyping()
+{
+    ASSERT_TRUE(startAndType(*input, line)) << "the typed keys never reached the editor";
+    QThread::msleep(300); // before the autosave's countdown runs out
+    signal(application, SIGHUP);
+    ASSERT_TRUE(ends(application));
+    EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+
+    start();
+    EXPECT_TRUE(waitUntil([&] { return isViewable(environment, edited(line)); }, 30000))
+        << "the text typed before the hang-up is not back";
+}
+
+void Lifecycle::secondProcessBesideAStoppedOne()
+{
+    start();
+    ASSERT_TRUE(waitUntil([&] { return isViewable(environment, QStringLiteral("untitled")); }, 30000));
+    signal(application, SIGSTOP);
+    start(second, {});
+    const bool ended = ends(second);
+    signal(application, SIGCONT);
+    ASSERT_TRUE(ended) << "a second instance keeps running";
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_EQ(application.state(), QProcess::Running);
+}
+
+TEST_P(Lifecycle, KeepsUnsavedTextAndEndsWhenAsked)
+{
+    (this->*GetParam().run)();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Lifecycle,
+    testing::Values(LifecycleCase{"LaunchWithAFile", &Lifecycle::launchWithAFileAfterASessionWithUnsavedText},
+                    LifecycleCase{"CloseTabThenWindow", &Lifecycle::closeTabThenWindowThenRelaunch},
+                    LifecycleCase{"QuitDirtyInTwoWindows", &Lifecycle::quitWithADocumentDirtyInTwoWindows},
+                    LifecycleCase{"HangUp", &Lifecycle::hangUpAfterTyping},
+                    LifecycleCase{"SecondInstance", &Lifecycle::secondProcessBesideAStoppedOne}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
