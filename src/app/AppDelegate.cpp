@@ -5,6 +5,7 @@
 #include "app/OpenRouting.h"
 #include "app/SessionStore.h"
 #include "app/ShortcutOverrides.h"
+#include "app/WindowCascade.h"
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
@@ -30,6 +31,7 @@
 #include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSet>
 #include <QStyle>
 #include <QTimer>
@@ -346,12 +348,21 @@ void AppDelegate::recordLaunchEvent()
 
 MorwickWindowController* AppDelegate::makeWindow(bool openUntitled)
 {
+    MorwickWindowController* key = keyWindowController();
     auto* controller = new MorwickWindowController(openUntitled);
     m_windowControllers.append(controller);
     adoptClosedTabs(controller);
     attachMenuBar(controller);
     watchWindowClose(controller);
-    if (QWidget* window = controller->window())
+    QWidget* window = controller->window();
+    if (window && key && key->window()) {
+        const QWidget* keyWindow = key->window();
+        const QScreen* screen = keyWindow->screen() ? keyWindow->screen() : QGuiApplication::primaryScreen();
+        const QRect keyFrame(keyWindow->pos(), window->size());
+        if (screen)
+            window->move(WindowCascade::nextFrame(keyFrame, screen->availableGeometry()).topLeft());
+    }
+    if (window)
         window->show();
     return controller;
 }

@@ -4,6 +4,7 @@
 
 #include "RealApplication.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <csignal>
@@ -44,6 +45,7 @@ protected:
             second.kill();
             second.waitForFinished(10000);
         }
+        input.reset(); // before its display goes away
         RealApplication::TearDown();
     }
 
@@ -104,11 +106,17 @@ void Lifecycle::closeTabThenWindowThenRelaunch()
     ASSERT_TRUE(waitUntil([&] { return !isViewable(environment, QStringLiteral("Morwick")); }, 30000));
     application.terminate();
     ASSERT_TRUE(ends(application));
+    ASSERT_TRUE(savedSessionHolds(sessionFolder, line)) << "the closed tab's text is not in the saved session";
 
     start();
-    ASSERT_TRUE(pressIn(QStringLiteral("untitled"), 't', {controlKey, shiftKey})); // Reopen Closed Tab
-    EXPECT_TRUE(waitUntil([&] { return isViewable(environment, edited(line)); }, 30000))
-        << "the closed tab's text did not reopen";
+    // Reopen Closed Tab; keys sent while the first window still settles may
+    // go astray, and a press too many only reports that nothing is left.
+    bool reopened = false;
+    for (int attempt = 0; attempt < 3 && !reopened; ++attempt) {
+        ASSERT_TRUE(pressIn(QStringLiteral("untitled"), 't', {controlKey, shiftKey}));
+        reopened = waitUntil([&] { return bool(windowTitled(environment, edited(line))); }, 10000);
+    }
+    EXPECT_TRUE(reopened) << "the closed tab's text did not reopen";
 }
 
 void Lifecycle::quitWithADocumentDirtyInTwoWindows()
@@ -145,7 +153,9 @@ void Lifecycle::quitWithADocumentDirtyInTwoWindows()
     // Every sheet that comes is answered Don't Save: the save-changes sheet
     // has Save, Don't Save and Cancel in this order, Save holding the focus.
     int answered = 0;
-    while (answered < 4 && !application.waitForFinished(500)) {
+    QElapsedTimer patience;
+    patience.start();
+    while (answered < 4 && patience.elapsed() < 90000 && !application.waitForFinished(500)) {
         const std::optional<WindowOnScreen> sheet = windowTitled(environment, QStringLiteral("Morwick"));
         if (!sheet || !isViewable(environment, sheet->title))
             continue;
