@@ -7,9 +7,13 @@ namespace morwick::WindowCascade {
 QRect nextFrame(const QRect& keyFrame, const QRect& available)
 {
     QRect frame = keyFrame.translated(step, step);
-    if (frame.right() > available.right() || frame.bottom() > available.bottom())
+    if (frame.right() > available.right() || frame.bottom() > available.bottom()) {
         frame.moveTopLeft(available.topLeft());
-    // A window wider or taller than the area shows its top-left corner.
+        // Never exactly on the key window: one that does not fit steps on
+        // from the corner, showing its title bar.
+        if (frame.topLeft() == keyFrame.topLeft())
+            frame.translate(step, step);
+    }
     frame.moveLeft(std::max(frame.left(), available.left()));
     frame.moveTop(std::max(frame.top(), available.top()));
     return frame;

@@ -86,19 +86,17 @@ TEST_F(Launched, OpensExactlyOneWindowWithOneUntitledTab)
 
 TEST_F(Launched, NewWindowsCascadeFromTheKeyWindow)
 {
-    QWidget* first = only()->window();
-    first->move(first->screen()->availableGeometry().topLeft() + QPoint(40, 40));
-    first->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
-    delegate->perform(QStringLiteral("newWindow:"), nullptr);
-    ASSERT_EQ(delegate->windowControllers().size(), 2);
-    QWidget* second = delegate->windowControllers().back()->window();
-    EXPECT_EQ(second->pos(), first->pos() + QPoint(WindowCascade::step, WindowCascade::step));
-    second->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(second));
-    delegate->perform(QStringLiteral("newWindow:"), nullptr);
-    EXPECT_EQ(delegate->windowControllers().back()->window()->pos(),
-              second->pos() + QPoint(WindowCascade::step, WindowCascade::step));
+    QWidget* previous = only()->window();
+    const QRect area = previous->screen()->availableGeometry();
+    for (int i = 0; i < 3; ++i) {
+        previous->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(previous));
+        delegate->perform(QStringLiteral("newWindow:"), nullptr);
+        QWidget* made = delegate->windowControllers().back()->window();
+        EXPECT_EQ(made->pos(), WindowCascade::nextFrame(QRect(previous->pos(), made->size()), area).topLeft());
+        EXPECT_NE(made->pos(), previous->pos()) << "a new window on top of the key window";
+        previous = made;
+    }
 }
 
 TEST_F(Launched, WhileASheetIsUpCommandsGoToItsWindowAndOnlyTheApplicationsStayEnabled)
@@ -123,6 +121,8 @@ TEST_F(Launched, WhileASheetIsUpCommandsGoToItsWindowAndOnlyTheApplicationsStayE
 
     sheet->reject();
     delete sheet;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     EXPECT_TRUE(CommandRouter::validate(&close));
     EXPECT_TRUE(CommandRouter::validate(&closeTab));
 }

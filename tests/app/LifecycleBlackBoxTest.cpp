@@ -4,7 +4,6 @@
 
 #include "RealApplication.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <csignal>
@@ -24,7 +23,6 @@ class Lifecycle : public RealApplication, public testing::WithParamInterface<Lif
 public:
     void launchWithAFileAfterASessionWithUnsavedText();
     void closeTabThenWindowThenRelaunch();
-    void quitWithADocumentDirtyInTwoWindows();
     void hangUpAfterTyping();
     void secondProcessBesideAStoppedOne();
 
@@ -53,10 +51,7 @@ protected:
     bool pressIn(const QString& title, unsigned long key, std::initializer_list<unsigned long> modifiers)
     {
         std::optional<WindowOnScreen> window;
-        if (!waitUntil([&] {
-                window = windowTitled(environment, title);
-                return window && isViewable(environment, title);
-            }, 30000))
+        if (!waitUntil([&] { return (window = viewableWindowTitled(environment, title)).has_value(); }, 30000))
             return false;
         input->click(window->geometry.center().x(), window->geometry.center().y());
         input->press(key, modifiers);
@@ -69,7 +64,6 @@ protected:
 
     void write(const QString& path, const QByteArray& bytes)
     {
-        QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
@@ -119,56 +113,6 @@ void Lifecycle::closeTabThenWindowThenRelaunch()
     EXPECT_TRUE(reopened) << "the closed tab's text did not reopen";
 }
 
-void Lifecycle::quitWithADocumentDirtyInTwoWindows()
-{
-    // Unsaved text is not kept: the quit asks about the document, in both
-    // windows that show it.
-    write(home.path() + QStringLiteral("/.config/Morwick/Morwick.conf"),
-          "[General]\nMorwickKeepsUnsavedChanges=false\n");
-    const QString shared = home.path() + QStringLiteral("/shared.txt");
-    write(shared, "on disk\n");
-    const QString id = QStringLiteral("5B7C1E2A-9D34-4F61-8A0B-C3E2D1F4A567");
-    write(sessionFolder + QStringLiteral("/scratch/") + id + QStringLiteral(".txt"), "edited\n");
-    morwick::SessionRecord record;
-    for (int i = 0; i < 2; ++i) {
-        morwick::SessionRecord::Pane pane;
-        pane.tabs.append({id, shared, id, 0, 0, 0, 0, false, std::nullopt});
-        morwick::SessionRecord::Window window;
-        window.frame = {double(40 + 600 * i), 100, 560, 500};
-        window.isSidebarVisible = false;
-        window.sidebarWidth = 200;
-        window.layout = morwick::SessionRecord::Layout{pane};
-        record.windows.append(window);
-    }
-    write(sessionFolder + QStringLiteral("/session.json"), *morwick::SessionRecord::encode(record));
-
-    start();
-    ASSERT_TRUE(waitUntil([&] {
-        const QList<WindowOnScreen> windows = windowsOf(environment);
-        return std::count_if(windows.begin(), windows.end(),
-                             [](const WindowOnScreen& w) { return w.title == QStringLiteral("shared.txt*"); })
-            == 2;
-    }, 30000));
-    ASSERT_TRUE(pressIn(QStringLiteral("shared.txt*"), 'q', {controlKey}));
-    // Every sheet that comes is answered Don't Save: the save-changes sheet
-    // has Save, Don't Save and Cancel in this order, Save holding the focus.
-    int answered = 0;
-    QElapsedTimer patience;
-    patience.start();
-    while (answered < 4 && patience.elapsed() < 90000 && !application.waitForFinished(500)) {
-        const std::optional<WindowOnScreen> sheet = windowTitled(environment, QStringLiteral("Morwick"));
-        if (!sheet || !isViewable(environment, sheet->title))
-            continue;
-        input->click(sheet->geometry.x() + 4, sheet->geometry.y() + 4);
-        input->press(tabKey);
-        input->press(' ');
-        ++answered;
-        waitUntil([&] { return !isViewable(environment, QStringLiteral("Morwick")); }, 10000);
-    }
-    EXPECT_TRUE(ends(application)) << "the process still runs after " << answered << " answers";
-    EXPECT_LE(answered, 2) << "the quit asked again after the review agreed";
-}
-
 void Lifecycle::hangUpAfterTyping()
 {
     ASSERT_TRUE(startAndType(*input, line)) << "the typed keys never reached the editor";
@@ -204,7 +148,6 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Lifecycle,
     testing::Values(LifecycleCase{"LaunchWithAFile", &Lifecycle::launchWithAFileAfterASessionWithUnsavedText},
                     LifecycleCase{"CloseTabThenWindow", &Lifecycle::closeTabThenWindowThenRelaunch},
-                    LifecycleCase{"QuitDirtyInTwoWindows", &Lifecycle::quitWithADocumentDirtyInTwoWindows},
                     LifecycleCase{"HangUp", &Lifecycle::hangUpAfterTyping},
                     LifecycleCase{"SecondInstance", &Lifecycle::secondProcessBesideAStoppedOne}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -121,11 +121,11 @@ private:
 struct WindowOnScreen {
     QString title;
     QRect geometry;
+    QString id; // the X window id, as xwininfo writes it
 };
 
 inline constexpr unsigned long controlKey = 0xffe3;
 inline constexpr unsigned long shiftKey = 0xffe1;
-inline constexpr unsigned long tabKey = 0xff09;
 
 // The titled top-level windows of the display, as xwininfo lists them.
 inline QList<WindowOnScreen> windowsOf(const QProcessEnvironment& environment)
@@ -135,13 +135,15 @@ inline QList<WindowOnScreen> windowsOf(const QProcessEnvironment& environment)
     info.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
     if (!info.waitForFinished(10000))
         return {};
-    static const QRegularExpression line(QStringLiteral(R"re("([^"]*)": \("morwick" "Morwick"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))re"));
+    static const QRegularExpression line(QStringLiteral(R"re((0x[0-9a-f]+) "([^"]*)": \("morwick" "Morwick"\)\s+(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))re"));
     QList<WindowOnScreen> windows;
     const QString output = QString::fromUtf8(info.readAllStandardOutput());
     for (auto match = line.globalMatch(output); match.hasNext();) {
         const QRegularExpressionMatch found = match.next();
-        windows.append({found.captured(1), QRect(found.captured(4).toInt(), found.captured(5).toInt(),
-                                                 found.captured(2).toInt(), found.captured(3).toInt())});
+        windows.append({found.captured(2),
+                        QRect(found.captured(5).toInt(), found.captured(6).toInt(), found.captured(3).toInt(),
+                              found.captured(4).toInt()),
+                        found.captured(1)});
     }
     return windows;
 }
@@ -156,14 +158,30 @@ inline std::optional<WindowOnScreen> windowTitled(const QProcessEnvironment& env
 }
 
 // Whether the window titled `title` is mapped and viewable.
-inline bool isViewable(const QProcessEnvironment& environment, const QString& title)
+inline bool isViewable(const QProcessEnvironment& environment, const WindowOnScreen& window)
 {
     QProcess info;
     info.setProcessEnvironment(environment);
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-name"), title});
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window.id});
     if (!info.waitForFinished(10000))
         return false;
     return info.readAllStandardOutput().contains("Map State: IsViewable");
+}
+
+// A window of the application titled `title` that is mapped and viewable
+// (the toolkit keeps hidden helper windows of the same name).
+inline std::optional<WindowOnScreen> viewableWindowTitled(const QProcessEnvironment& environment, const QString& title)
+{
+    for (const WindowOnScreen& window : windowsOf(environment)) {
+        if (window.title == title && isViewable(environment, window))
+            return window;
+    }
+    return std::nullopt;
+}
+
+inline bool isViewable(const QProcessEnvironment& environment, const QString& title)
+{
+    return viewableWindowTitled(environment, title).has_value();
 }
 
 // Whether the saved session names a scratch file that holds `text`; the
@@ -257,7 +275,7 @@ protected:
             std::optional<WindowOnScreen> window;
             if (!waitUntil([&] {
                     window = windowTitled(environment, QStringLiteral("untitled"));
-                    return window && isViewable(environment, window->title);
+                    return window && isViewable(environment, *window);
                 }, 30000))
                 continue;
             input.click(window->geometry.center().x(), window->geometry.center().y());

@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CascadeCase{"PastTheRightEdgeStartsAtTheTopLeft", {470, 100, 800, 500}, {0, 24, 800, 500}},
                     CascadeCase{"PastTheBottomStartsAtTheTopLeft", {100, 290, 800, 500}, {0, 24, 800, 500}},
                     CascadeCase{"JustFittingStays", {456, 276, 800, 500}, {480, 300, 800, 500}},
-                    CascadeCase{"LargerThanTheAreaShowsItsTopLeft", {0, 24, 2000, 1000}, {0, 24, 2000, 1000}},
+                    CascadeCase{"LargerThanTheAreaGoesToItsTopLeft", {300, 300, 2000, 1000}, {0, 24, 2000, 1000}},
+                    CascadeCase{"AtTheTopLeftAlreadyStepsOn", {0, 24, 2000, 1000}, {24, 48, 2000, 1000}},
                     CascadeCase{"AboveTheAreaComesDownIntoIt", {-100, -100, 300, 200}, {0, 24, 300, 200}}),
     [](const auto& info) { return std::string(info.param.name); });
 
