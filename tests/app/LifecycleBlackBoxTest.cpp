@@ -145,7 +145,7 @@ TEST_P(Lifecycle, KeepsUnsavedTextAndEndsWhenAsked)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, Lifecycle,
+    BlackBox, Lifecycle,
     testing::Values(LifecycleCase{"LaunchWithAFile", &Lifecycle::launchWithAFileAfterASessionWithUnsavedText},
                     LifecycleCase{"CloseTabThenWindow", &Lifecycle::closeTabThenWindowThenRelaunch},
                     LifecycleCase{"HangUp", &Lifecycle::hangUpAfterTyping},
