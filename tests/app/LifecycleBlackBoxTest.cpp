@@ -32,7 +32,11 @@ protected:
         RealApplication::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        input = std::make_unique<FakeInput>(display);
+        // The server may take a moment to accept its first client.
+        waitUntil([&] {
+            input = std::make_unique<FakeInput>(display);
+            return input->isReady();
+        }, 10000);
         if (!input->isReady())
             GTEST_SKIP() << "needs libX11 and libXtst";
     }
