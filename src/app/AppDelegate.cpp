@@ -3,7 +3,9 @@
 #include "app/HiddenKeyEquivalents.h"
 #include "app/InstanceServer.h"
 #include "app/OpenRouting.h"
+#include "app/SessionStore.h"
 #include "app/ShortcutOverrides.h"
+#include "app/WindowCascade.h"
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
@@ -27,8 +29,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLayout>
+#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSet>
 #include <QStyle>
 #include <QTimer>
@@ -43,42 +47,6 @@ namespace {
 
 AppDelegate* g_shared = nullptr;
 QPointer<QMenu> g_mainMenu;
-
-// Actions the delegate answers, as the last responder of every walk.
-const QSet<QString>& delegateActions()
-{
-    static const QSet<QString> actions = [] {
-        QSet<QString> set;
-        for (const char* a : {"terminate:", "hide:", "unhideAllApplications:", "reopenClosedWindow:", "newWindow:",
-                              "newTab:", "openDocument:", "setThemeLight:", "setThemeDark:", "setThemeSystem:",
-                              "increaseFontSize:", "decreaseFontSize:", "resetFontSize:", "toggleWordWrap:",
-                              "toggleLineNumbers:", "toggleShowHiddenFiles:", "focusFileTree:", "renameSelectedFile:",
-                              "moveSelectedFileToTrash:", "checkForUpdates:", "showAbout:", "showKeyboardShortcuts:",
-                              "showShortcutSettings:", "showVaultSettings:", "showSettings:", "toggleShellCommand:",
-                              "sendFeedback:", "openVault:", "addVault:", "newVault:", "clearRecentDocuments:",
-                              "_openRecentDocument:", "performClose:", "performMiniaturize:", "performZoom:",
-                              "arrangeInFront:", "toggleFullScreen:"})
-            set.insert(QString::fromLatin1(a));
-        return set;
-    }();
-    return actions;
-}
-
-// Commands of windows that do not exist yet (settings, shortcuts, About,
-// updates, the shell-command installer and the New Vault prompt): their
-// items stay disabled until those windows are built.
-const QSet<QString>& unavailableActions()
-{
-    static const QSet<QString> actions = [] {
-        QSet<QString> set;
-        for (const char* a : {"checkForUpdates:", "showAbout:", "showKeyboardShortcuts:", "showShortcutSettings:",
-                              "showVaultSettings:", "showSettings:", "toggleShellCommand:", "sendFeedback:",
-                              "newVault:"})
-            set.insert(QString::fromLatin1(a));
-        return set;
-    }();
-    return actions;
-}
 
 QPalette darkPalette()
 {
@@ -255,16 +223,40 @@ int AppDelegate::main(int argc, char** argv)
     const OpenRouting::Arguments opening = OpenRouting::fromCommandLine(arguments, QDir::currentPath());
     const QStringList& paths = opening.paths;
     auto server = std::make_unique<InstanceServer>();
-    if (server->forwardOrListen(paths))
+    switch (server->forwardOrListen(paths)) {
+    case InstanceServer::StartUp::forwarded:
         return 0;
+    case InstanceServer::StartUp::refused:
+        std::fprintf(stderr, "Morwick: another Morwick is running but does not answer; "
+                             "this one does not start beside it.\n");
+        return 1;
+    case InstanceServer::StartUp::listening:
+        break;
+    }
+    // One run per session folder: two would write one session file and
+    // sweep each other's unsaved texts. The lock is held until the process
+    // ends; one left by a process that died is taken over.
+    QDir().mkpath(SessionStore::directory());
+    QLockFile sessionLock(SessionStore::directory() + QStringLiteral("/session.lock"));
+    sessionLock.setStaleLockTime(0);
+    if (!sessionLock.tryLock(5000)) {
+        std::fprintf(stderr, "Morwick: another Morwick is using the session in %s; "
+                             "this one does not start beside it.\n",
+                     qUtf8Printable(SessionStore::directory()));
+        return 1;
+    }
 
     AppDelegate delegate;
     delegate.setInstanceServer(std::move(server));
     delegate.applicationWillFinishLaunching();
     // Files of the command line arrive before launching has finished, so
-    // their windows stand in for the untitled one.
-    if (!paths.isEmpty())
+    // their windows stand in for the untitled one. The saved session comes
+    // back first: its unsaved texts must stay reachable, and the next save
+    // would otherwise sweep them.
+    if (!paths.isEmpty()) {
+        delegate.restoreSession();
         delegate.openPaths(paths);
+    }
     QTimer::singleShot(0, &delegate, [&delegate, unnamable = opening.unnamable] {
         delegate.applicationDidFinishLaunching();
         for (const QString& name : unnamable)
@@ -378,11 +370,21 @@ void AppDelegate::recordLaunchEvent()
 
 MorwickWindowController* AppDelegate::makeWindow(bool openUntitled)
 {
+    MorwickWindowController* key = keyWindowController();
     auto* controller = new MorwickWindowController(openUntitled);
     m_windowControllers.append(controller);
+    adoptClosedTabs(controller);
     attachMenuBar(controller);
     watchWindowClose(controller);
-    if (QWidget* window = controller->window())
+    QWidget* window = controller->window();
+    if (window && key && key->window()) {
+        const QWidget* keyWindow = key->window();
+        const QScreen* screen = keyWindow->screen() ? keyWindow->screen() : QGuiApplication::primaryScreen();
+        const QRect keyFrame(keyWindow->pos(), window->size());
+        if (screen)
+            window->move(WindowCascade::nextFrame(keyFrame, screen->availableGeometry()).topLeft());
+    }
+    if (window)
         window->show();
     return controller;
 }
@@ -411,6 +413,7 @@ void AppDelegate::noteWindowWillClose(MorwickWindowController* controller)
 {
     if (m_isTerminating || !AppSettings::restoresSession() || !AppSettings::keepsUnsavedChanges())
         return;
+    keepClosedTabs(controller);
     if (controller->isEmpty())
         return;
     captureClosingWindow(controller);
@@ -550,7 +553,7 @@ void AppDelegate::installMainMenu(std::unique_ptr<QMenu> menu)
                     windows->addSeparator()->setProperty("morwickWindowEntry", true);
                     separated = true;
                 }
-                QAction* entry = windows->addAction(window->windowTitle());
+                QAction* entry = windows->addAction(controller->shownTitle());
                 entry->setProperty("morwickWindowEntry", true);
                 entry->setCheckable(true);
                 entry->setChecked(window == QApplication::activeWindow());
@@ -579,81 +582,154 @@ void AppDelegate::installMainMenu(std::unique_ptr<QMenu> menu)
 
 bool AppDelegate::respondsTo(const QString& action) const
 {
-    return delegateActions().contains(action);
+    return actions().contains(action);
 }
 
 void AppDelegate::perform(const QString& action, QObject* sender)
 {
-    QWidget* target = CommandRouter::targetWindow();
-    if (action == QLatin1String("terminate:")) {
-        applicationShouldTerminate();
-    } else if (action == QLatin1String("hide:")) {
-        for (MorwickWindowController* controller : std::as_const(m_windowControllers)) {
-            if (controller->window())
-                controller->window()->showMinimized();
+    if (const auto found = actions().constFind(action); found != actions().constEnd() && found->perform)
+        found->perform(*this, sender, CommandRouter::targetWindow());
+}
+
+namespace {
+
+// The item of one of three exclusive choices: checked when it is the
+// current one; always enabled.
+bool checkedWhen(MenuItem* item, bool checked)
+{
+    item->setCheckable(true);
+    item->setChecked(checked);
+    return true;
+}
+
+// Commands of windows that do not exist yet (settings, shortcuts, About,
+// updates, the shell-command installer, the New Vault prompt) and of the
+// sidebar's file tree: their items stay disabled until those are built.
+bool unavailable(AppDelegate&, MenuItem*)
+{
+    return false;
+}
+
+} // namespace
+
+const AppDelegate::ActionTable& AppDelegate::actions()
+{
+    static const ActionTable table = [] {
+        ActionTable t;
+        const auto add = [&t](const char* name, Action action) { t.insert(QString::fromLatin1(name), action); };
+        const auto allWindows = [](AppDelegate& d, auto&& change) {
+            for (MorwickWindowController* controller : std::as_const(d.m_windowControllers)) {
+                if (QWidget* window = controller->window())
+                    change(window);
+            }
+        };
+        // Quitting reviews windows with sheets of their own; not while one
+        // is already up.
+        add("terminate:", {[](AppDelegate& d, QObject*, QWidget*) { d.applicationShouldTerminate(); }, nullptr, true});
+        add("hide:", {[allWindows](AppDelegate& d, QObject*, QWidget*) {
+                          allWindows(d, [](QWidget* window) { window->showMinimized(); });
+                      },
+                      nullptr});
+        add("unhideAllApplications:", {[allWindows](AppDelegate& d, QObject*, QWidget*) {
+                                           allWindows(d, [](QWidget* window) {
+                                               if (window->isMinimized())
+                                                   window->showNormal();
+                                           });
+                                       },
+                                       nullptr});
+        add("reopenClosedWindow:", {[](AppDelegate& d, QObject*, QWidget*) { d.reopenClosedWindow(); },
+                                    [](AppDelegate& d, MenuItem*) { return !d.m_closedWindows.isEmpty(); }});
+        add("newWindow:", {[](AppDelegate& d, QObject*, QWidget*) { d.newWindow(); }, nullptr});
+        // New Tab may open a terminal tab in the key window.
+        add("newTab:", {[](AppDelegate& d, QObject* sender, QWidget*) { d.newTab(sender); }, nullptr, true});
+        add("openDocument:", {[](AppDelegate& d, QObject*, QWidget*) { d.openDocument(); }, nullptr});
+        for (const auto& [name, theme] : {std::pair{"setThemeLight:", Theme::light}, std::pair{"setThemeDark:", Theme::dark},
+                                          std::pair{"setThemeSystem:", Theme::system}}) {
+            const Theme mine = theme;
+            add(name, {[mine](AppDelegate& d, QObject*, QWidget*) { d.setTheme(mine); },
+                       [mine](AppDelegate& d, MenuItem* item) { return checkedWhen(item, d.theme() == mine); }});
         }
-    } else if (action == QLatin1String("unhideAllApplications:")) {
-        for (MorwickWindowController* controller : std::as_const(m_windowControllers)) {
-            if (controller->window() && controller->window()->isMinimized())
-                controller->window()->showNormal();
-        }
-    } else if (action == QLatin1String("reopenClosedWindow:")) {
-        reopenClosedWindow();
-    } else if (action == QLatin1String("newWindow:")) {
-        newWindow();
-    } else if (action == QLatin1String("newTab:")) {
-        newTab(sender);
-    } else if (action == QLatin1String("openDocument:")) {
-        openDocument();
-    } else if (action == QLatin1String("setThemeLight:")) {
-        setTheme(Theme::light);
-    } else if (action == QLatin1String("setThemeDark:")) {
-        setTheme(Theme::dark);
-    } else if (action == QLatin1String("setThemeSystem:")) {
-        setTheme(Theme::system);
-    } else if (action == QLatin1String("increaseFontSize:")) {
-        changeFontSize(+1);
-    } else if (action == QLatin1String("decreaseFontSize:")) {
-        changeFontSize(-1);
-    } else if (action == QLatin1String("resetFontSize:")) {
-        resetFontSize();
-    } else if (action == QLatin1String("toggleWordWrap:")) {
-        AppSettings::setWordWrap(!AppSettings::wordWrap());
-    } else if (action == QLatin1String("toggleLineNumbers:")) {
-        AppSettings::setLineNumbers(!AppSettings::lineNumbers());
-    } else if (action == QLatin1String("toggleShowHiddenFiles:")) {
-        toggleShowHiddenFiles();
-    } else if (action == QLatin1String("openVault:")) {
-        openVault(sender);
-    } else if (action == QLatin1String("addVault:")) {
-        addVault();
-    } else if (action == QLatin1String("clearRecentDocuments:")) {
-        RecentDocuments::clear();
-    } else if (action == QLatin1String("_openRecentDocument:")) {
-        if (auto* item = qobject_cast<MenuItem*>(sender); item && !item->representedObject().toString().isEmpty())
-            openPaths({item->representedObject().toString()});
-    } else if (action == QLatin1String("performClose:")) {
-        if (target)
-            target->close();
-    } else if (action == QLatin1String("performMiniaturize:")) {
-        if (target)
-            target->showMinimized();
-    } else if (action == QLatin1String("performZoom:")) {
-        if (target)
-            target->isMaximized() ? target->showNormal() : target->showMaximized();
-    } else if (action == QLatin1String("arrangeInFront:")) {
-        for (MorwickWindowController* controller : std::as_const(m_windowControllers)) {
-            if (controller->window() && controller->window()->isVisible())
-                controller->window()->raise();
-        }
-        if (target)
-            target->raise();
-    } else if (action == QLatin1String("toggleFullScreen:")) {
-        if (target)
-            target->isFullScreen() ? target->showNormal() : target->showFullScreen();
-    }
-    // The file-tree commands and the commands of the settings, shortcuts
-    // and About windows are disabled by validation until those exist.
+        add("increaseFontSize:", {[](AppDelegate& d, QObject*, QWidget*) { d.changeFontSize(+1); }, nullptr});
+        add("decreaseFontSize:", {[](AppDelegate& d, QObject*, QWidget*) { d.changeFontSize(-1); }, nullptr});
+        add("resetFontSize:", {[](AppDelegate& d, QObject*, QWidget*) { d.resetFontSize(); }, nullptr});
+        add("toggleWordWrap:", {[](AppDelegate&, QObject*, QWidget*) { AppSettings::setWordWrap(!AppSettings::wordWrap()); },
+                                [](AppDelegate&, MenuItem* item) { return checkedWhen(item, AppSettings::wordWrap()); }});
+        add("toggleLineNumbers:",
+            {[](AppDelegate&, QObject*, QWidget*) { AppSettings::setLineNumbers(!AppSettings::lineNumbers()); },
+             [](AppDelegate&, MenuItem* item) { return checkedWhen(item, AppSettings::lineNumbers()); }});
+        add("toggleShowHiddenFiles:",
+            {[](AppDelegate& d, QObject*, QWidget*) { d.toggleShowHiddenFiles(); },
+             [](AppDelegate&, MenuItem* item) {
+                 return checkedWhen(item, Defaults::store().boolValue(AppSettings::showHiddenFilesKey, false));
+             }});
+        // Enabled with a folder (and a selected row) in the key window's
+        // file tree, once the sidebar has one.
+        for (const char* name : {"focusFileTree:", "renameSelectedFile:", "moveSelectedFileToTrash:"})
+            add(name, {nullptr, unavailable});
+        add("checkForUpdates:", {nullptr, [](AppDelegate&, MenuItem* item) {
+                                     item->setText(QStringLiteral("Check for Updates…"));
+                                     return false;
+                                 }});
+        add("showKeyboardShortcuts:", {nullptr, [](AppDelegate&, MenuItem* item) {
+                                           item->setText(QStringLiteral("Keyboard Shortcuts"));
+                                           return false;
+                                       }});
+        add("toggleShellCommand:", {nullptr, [](AppDelegate&, MenuItem* item) {
+                                        item->setText(QStringLiteral("Install ‘morwick’ Command in PATH…"));
+                                        return false;
+                                    }});
+        for (const char* name : {"showAbout:", "showShortcutSettings:", "showVaultSettings:", "showSettings:",
+                                 "sendFeedback:", "newVault:"})
+            add(name, {nullptr, unavailable});
+        add("openVault:", {[](AppDelegate& d, QObject* sender, QWidget*) { d.openVault(sender); },
+                           [](AppDelegate& d, MenuItem* item) {
+                               MorwickWindowController* controller = d.keyWindowController();
+                               const std::optional<QString> folder = controller ? folderOf(controller) : std::nullopt;
+                               const QVariant represented = item->representedObject();
+                               return checkedWhen(item, represented.isValid() && !represented.toString().isEmpty()
+                                                      ? folder && *folder == represented.toString()
+                                                      : !folder);
+                           }});
+        add("addVault:", {[](AppDelegate& d, QObject*, QWidget*) { d.addVault(); }, nullptr});
+        add("clearRecentDocuments:", {[](AppDelegate&, QObject*, QWidget*) { RecentDocuments::clear(); }, nullptr});
+        add("_openRecentDocument:", {[](AppDelegate& d, QObject* sender, QWidget*) {
+                                         auto* item = qobject_cast<MenuItem*>(sender);
+                                         if (item && !item->representedObject().toString().isEmpty())
+                                             d.openPaths({item->representedObject().toString()});
+                                     },
+                                     nullptr});
+        add("performClose:", {[](AppDelegate&, QObject*, QWidget* target) {
+                                  if (target)
+                                      target->close();
+                              },
+                              nullptr, true});
+        add("performMiniaturize:", {[](AppDelegate&, QObject*, QWidget* target) {
+                                        if (target)
+                                            target->showMinimized();
+                                    },
+                                    nullptr, true});
+        add("performZoom:", {[](AppDelegate&, QObject*, QWidget* target) {
+                                 if (target)
+                                     target->isMaximized() ? target->showNormal() : target->showMaximized();
+                             },
+                             nullptr, true});
+        add("arrangeInFront:", {[allWindows](AppDelegate& d, QObject*, QWidget* target) {
+                                    allWindows(d, [](QWidget* window) {
+                                        if (window->isVisible())
+                                            window->raise();
+                                    });
+                                    if (target)
+                                        target->raise();
+                                },
+                                nullptr});
+        add("toggleFullScreen:", {[](AppDelegate&, QObject*, QWidget* target) {
+                                      if (target)
+                                          target->isFullScreen() ? target->showNormal() : target->showFullScreen();
+                                  },
+                                  nullptr, true});
+        return t;
+    }();
+    return table;
 }
 
 void AppDelegate::reopenClosedWindow()
@@ -762,68 +838,13 @@ bool AppDelegate::validateMenuItem(MenuItem* item)
     const QString action = item->actionName();
     if (action.isEmpty())
         return true;
-    if (action == QLatin1String("reopenClosedWindow:"))
-        return !m_closedWindows.isEmpty();
-    if (action == QLatin1String("setThemeLight:") || action == QLatin1String("setThemeDark:")
-        || action == QLatin1String("setThemeSystem:")) {
-        const Theme current = theme();
-        const Theme mine = action == QLatin1String("setThemeLight:") ? Theme::light
-            : action == QLatin1String("setThemeDark:")               ? Theme::dark
-                                                                     : Theme::system;
-        item->setCheckable(true);
-        item->setChecked(current == mine);
+    const auto found = actions().constFind(action);
+    if (found == actions().constEnd())
         return true;
-    }
-    if (action == QLatin1String("toggleShellCommand:")) {
-        item->setText(QStringLiteral("Install ‘morwick’ Command in PATH…"));
+    // A window answering a sheet is asked nothing else until it is done.
+    if (found->actsOnKeyWindow && CommandRouter::showsSheet(CommandRouter::targetWindow()))
         return false;
-    }
-    if (action == QLatin1String("showKeyboardShortcuts:")) {
-        item->setText(QStringLiteral("Keyboard Shortcuts"));
-        return false;
-    }
-    if (action == QLatin1String("toggleWordWrap:")) {
-        item->setCheckable(true);
-        item->setChecked(AppSettings::wordWrap());
-        return true;
-    }
-    if (action == QLatin1String("toggleLineNumbers:")) {
-        item->setCheckable(true);
-        item->setChecked(AppSettings::lineNumbers());
-        return true;
-    }
-    if (action == QLatin1String("toggleShowHiddenFiles:")) {
-        item->setCheckable(true);
-        item->setChecked(Defaults::store().boolValue(AppSettings::showHiddenFilesKey, false));
-        return true;
-    }
-    if (action == QLatin1String("renameSelectedFile:") || action == QLatin1String("moveSelectedFileToTrash:")) {
-        // Enabled while the key window's file tree has a selected row; the
-        // sidebar has no file tree yet.
-        return false;
-    }
-    if (action == QLatin1String("focusFileTree:")) {
-        // Enabled with a folder in the key window once the file tree exists.
-        return false;
-    }
-    if (action == QLatin1String("openVault:")) {
-        MorwickWindowController* controller = keyWindowController();
-        const std::optional<QString> folder = controller ? folderOf(controller) : std::nullopt;
-        const QVariant represented = item->representedObject();
-        const bool same = represented.isValid() && !represented.toString().isEmpty()
-            ? folder && *folder == represented.toString()
-            : !folder;
-        item->setCheckable(true);
-        item->setChecked(same);
-        return true;
-    }
-    if (action == QLatin1String("checkForUpdates:")) {
-        item->setText(QStringLiteral("Check for Updates…"));
-        return false;
-    }
-    if (unavailableActions().contains(action))
-        return false;
-    return true;
+    return found->validate ? found->validate(*this, item) : true;
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)

@@ -5,14 +5,17 @@
 #include "app/WindowSession.h"
 #include "platform/NotificationCenter.h"
 #include "platform/commands/Responder.h"
+#include "window/ClosedTabStack.h"
 
 #include <QLatin1String>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -82,6 +85,9 @@ public:
     // ---- Window list
     const QList<MorwickWindowController*>& windowControllers() const { return m_windowControllers; }
     const QList<SessionRecord::Window>& closedWindows() const { return m_closedWindows; }
+    // Tabs closed in windows that have closed since, while no other window
+    // was open to take them; the next window made takes them over.
+    const ClosedTabStack& closedTabsOfClosedWindows() const { return m_closedTabsOfClosedWindows; }
     // A new window, appended to the list and shown; with `openUntitled` it
     // holds one untitled tab, else none.
     MorwickWindowController* makeWindow(bool openUntitled);
@@ -159,6 +165,17 @@ protected:
 private:
     class RoutingHost;
 
+    // The delegate's commands, action name -> what it does and whether its
+    // item is enabled (no validation: always). Commands that act on the key
+    // window are disabled while that window shows a sheet.
+    struct Action {
+        std::function<void(AppDelegate&, QObject* sender, QWidget* target)> perform;
+        std::function<bool(AppDelegate&, MenuItem* item)> validate;
+        bool actsOnKeyWindow = false;
+    };
+    using ActionTable = QHash<QString, Action>;
+    static const ActionTable& actions();
+
     void reopenClosedWindow();
     void newWindow();
     void newTab(QObject* sender);
@@ -173,6 +190,10 @@ private:
     Session::WindowControllerSource sessionWindowSource();
     void captureClosingWindow(MorwickWindowController* controller);
     void restoreRecord(const SessionRecord& record);
+    // A closing window's closed tabs go to another open window, else to the
+    // delegate until a window is made: their kept texts outlive the window.
+    void keepClosedTabs(MorwickWindowController* closing);
+    void adoptClosedTabs(MorwickWindowController* controller);
     MorwickWindowController* restoreWindow(const SessionRecord::Window& record,
                                            WindowSession::RestoredDocuments& documents);
     void observeLaunchNotifications();
@@ -180,9 +201,12 @@ private:
     void startPing();
     void recordLaunchEvent();
     void installQuitAndDiskWatchers();
+    // Ends the process once the quit review agreed.
+    void quitAgreed();
 
     QList<MorwickWindowController*> m_windowControllers; // owned
     QList<SessionRecord::Window> m_closedWindows;
+    ClosedTabStack m_closedTabsOfClosedWindows;
     bool m_isTerminating = false;
     bool m_isReviewingQuit = false;
     DiskChangePoller* m_diskChangePoller = nullptr; // a child of the delegate

@@ -66,7 +66,7 @@ void AppDelegate::applicationShouldTerminate()
     for (MorwickWindowController* controller : QuitReview::windowsToReview(m_windowControllers))
         windows << controller;
     if (windows.isEmpty()) {
-        QApplication::quit();
+        quitAgreed();
         return;
     }
     m_isReviewingQuit = true;
@@ -79,8 +79,17 @@ void AppDelegate::applicationShouldTerminate()
             self->m_isTerminating = false;
             return;
         }
-        QApplication::quit();
+        self->quitAgreed();
     });
+}
+
+void AppDelegate::quitAgreed()
+{
+    // Quitting closes every window; each has been reviewed (or needed no
+    // review) and must not ask again, or the quit would stall.
+    for (MorwickWindowController* controller : std::as_const(m_windowControllers))
+        controller->approveClose();
+    QApplication::quit();
 }
 
 } // namespace morwick

@@ -115,6 +115,26 @@ void AppDelegate::captureClosingWindow(MorwickWindowController* controller)
     Session::scheduleCapture(sessionWindowSource());
 }
 
+void AppDelegate::keepClosedTabs(MorwickWindowController* closing)
+{
+    if (closing->closedTabs().isEmpty())
+        return;
+    m_closedTabsOfClosedWindows.takeOlderEntries(closing->closedTabs());
+    for (MorwickWindowController* controller : std::as_const(m_windowControllers)) {
+        if (controller != closing) {
+            adoptClosedTabs(controller);
+            break;
+        }
+    }
+    // The saved session names the moved entries only from its next save.
+    Session::scheduleCapture(sessionWindowSource());
+}
+
+void AppDelegate::adoptClosedTabs(MorwickWindowController* controller)
+{
+    controller->closedTabs().takeOlderEntries(m_closedTabsOfClosedWindows);
+}
+
 MorwickWindowController* AppDelegate::restoreWindow(const SessionRecord::Window& record,
                                                    WindowSession::RestoredDocuments& documents)
 {
@@ -122,6 +142,7 @@ MorwickWindowController* AppDelegate::restoreWindow(const SessionRecord::Window&
     // rebuilt, so it never shows at the default place first.
     auto* controller = new MorwickWindowController(false);
     m_windowControllers.append(controller);
+    adoptClosedTabs(controller);
     attachMenuBar(controller);
     watchWindowClose(controller);
     WindowSession::applySession(*controller, record, documents);

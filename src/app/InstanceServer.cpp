@@ -86,16 +86,31 @@ bool InstanceServer::isListening() const
     return m_server && m_server->isListening();
 }
 
-bool InstanceServer::forwardOrListen(const QStringList& paths)
+InstanceServer::StartUp InstanceServer::forwardOrListen(const QStringList& paths)
 {
     QLockFile lock(serverName() + QStringLiteral(".lock"));
     lock.setStaleLockTime(30000);
     const bool locked = lock.tryLock(15000);
     if (forward(paths))
-        return true;
-    if (locked)
-        listenLocked();
-    return false;
+        return StartUp::forwarded;
+    // Another process is starting and holds the lock far longer than a
+    // start takes, or an instance holds the socket without answering.
+    if (!locked || isTaken())
+        return StartUp::refused;
+    // A socket that cannot be made is logged; the session lock still keeps
+    // a second instance away from the session.
+    listenLocked();
+    return StartUp::listening;
+}
+
+bool InstanceServer::isTaken()
+{
+    QLocalSocket probe;
+    probe.connectToServer(serverName());
+    if (!probe.waitForConnected(200))
+        return false;
+    probe.disconnectFromServer();
+    return true;
 }
 
 bool InstanceServer::listen()
@@ -111,12 +126,8 @@ bool InstanceServer::listen()
 
 bool InstanceServer::listenLocked()
 {
-    QLocalSocket probe;
-    probe.connectToServer(serverName());
-    if (probe.waitForConnected(200)) {
-        probe.disconnectFromServer();
+    if (isTaken())
         return false;
-    }
     // A socket file left by a process that died.
     QLocalServer::removeServer(serverName());
     m_server = std::make_unique<QLocalServer>();

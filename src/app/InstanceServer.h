@@ -30,10 +30,17 @@ public:
     static QString serverName();
     // Hands `paths` to a running instance; false when none answers.
     static bool forward(const QStringList& paths);
-    // At start-up: hands `paths` to a running instance (true), or else
-    // listens as the running instance (false). Both happen under one lock,
-    // so that of two processes starting together exactly one listens.
-    bool forwardOrListen(const QStringList& paths);
+    enum class StartUp {
+        forwarded, // a running instance took the paths: this process ends
+        listening, // this process is the running instance
+        refused,   // an instance runs but does not answer: this process ends
+    };
+    // At start-up: hands `paths` to a running instance, or else listens as
+    // the running instance. Both happen under one lock, so that of two
+    // processes starting together exactly one listens. An instance that
+    // holds the socket without answering (stopped, hung) is never joined by
+    // a second one.
+    StartUp forwardOrListen(const QStringList& paths);
     bool isListening() const;
     // Asks a running instance what its windows show (tests); empty when
     // none answers.
@@ -48,6 +55,8 @@ public:
 private:
     void serve(QLocalSocket* socket);
     bool listenLocked();
+    // Whether some process accepts connections on the socket.
+    static bool isTaken();
 
     std::unique_ptr<QLocalServer> m_server;
 };

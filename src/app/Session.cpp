@@ -79,7 +79,7 @@ void cancelPendingCapture()
 SessionRecord::Tab closedTabRecord(const ClosedTabStack::Entry& entry)
 {
     return {entry.documentID, entry.path, entry.scratchID, entry.selectionLocation, entry.selectionLength,
-            SessionGeometry::finiteOr(entry.scrollX, 0), SessionGeometry::finiteOr(entry.scrollY, 0), entry.isPreviewing};
+            SessionGeometry::finiteOr(entry.scrollX, 0), SessionGeometry::finiteOr(entry.scrollY, 0), entry.isPreviewing, std::nullopt};
 }
 
 ClosedTabStack::Entry closedTabEntry(const SessionRecord::Tab& tab)
@@ -144,17 +144,23 @@ void capture(const QList<MorwickWindowController*>& windowControllers)
             record.windows.append(*window);
     }
     QList<SessionRecord::Tab> closedTabs;
-    for (MorwickWindowController* controller : windowControllers) {
-        if (!controller)
-            continue;
-        for (const ClosedTabStack::Entry& entry : controller->closedTabs().entries())
+    const auto addClosedTabs = [&](const ClosedTabStack& stack) {
+        for (const ClosedTabStack::Entry& entry : stack.entries())
             closedTabs.append(closedTabRecord(entry));
         // A text an open tab already holds under the same identifier wins.
-        const QHash<QString, QString>& kept = controller->closedTabs().scratch();
+        const QHash<QString, QString>& kept = stack.scratch();
         for (auto text = kept.begin(); text != kept.end(); ++text) {
             if (!scratch.contains(text.key()))
                 scratch.insert(text.key(), text.value());
         }
+    };
+    // Tabs of windows closed while no other window was open come first:
+    // they are the oldest.
+    if (const AppDelegate* delegate = AppDelegate::shared())
+        addClosedTabs(delegate->closedTabsOfClosedWindows());
+    for (MorwickWindowController* controller : windowControllers) {
+        if (controller)
+            addClosedTabs(controller->closedTabs());
     }
     if (!closedTabs.isEmpty())
         record.closedTabs = closedTabs;

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace morwick {
 
@@ -135,6 +136,28 @@ private:
         object.insert(QStringLiteral("scrollX"), number(tab.scrollX, path + QStringLiteral(".scrollX")));
         object.insert(QStringLiteral("scrollY"), number(tab.scrollY, path + QStringLiteral(".scrollY")));
         object.insert(QStringLiteral("isPreviewing"), tab.isPreviewing);
+        if (tab.diskStamp)
+            object.insert(QStringLiteral("diskStamp"), stamp(*tab.diskStamp));
+        return object;
+    }
+
+    static QJsonObject stamp(const DiskStamp& stamp)
+    {
+        // Nanoseconds since 1970 and inode numbers exceed what a JSON number
+        // holds exactly: they are written as text.
+        const qint64 nanoseconds = stamp.modified.time_since_epoch().count();
+        const lldiv_t parts = std::lldiv(nanoseconds, 1000000000LL);
+        const qint64 seconds = parts.rem < 0 ? parts.quot - 1 : parts.quot;
+        const qint64 fraction = parts.rem < 0 ? parts.rem + 1000000000LL : parts.rem;
+        QJsonObject object;
+        const QString modified
+            = QString::number(seconds) + QLatin1Char('.') + QStringLiteral("%1").arg(fraction, 9, 10, QLatin1Char('0'));
+        object.insert(QStringLiteral("modified"), modified);
+        object.insert(QStringLiteral("size"), stamp.size);
+        if (stamp.identifier) {
+            object.insert(QStringLiteral("device"), QString::number(quint64(stamp.identifier->device)));
+            object.insert(QStringLiteral("inode"), QString::number(quint64(stamp.identifier->inode)));
+        }
         return object;
     }
 };
@@ -508,7 +531,34 @@ private:
             && integer(object, QStringLiteral("selectionLength"), into.selectionLength)
             && floating(object, QStringLiteral("scrollX"), into.scrollX)
             && floating(object, QStringLiteral("scrollY"), into.scrollY)
-            && boolean(object, QStringLiteral("isPreviewing"), into.isPreviewing);
+            && boolean(object, QStringLiteral("isPreviewing"), into.isPreviewing)
+            && (into.diskStamp = stamp(object.value(QStringLiteral("diskStamp"))), true);
+    }
+
+    // Lenient: the stamp only adds a check, so a damaged one is none.
+    static std::optional<DiskStamp> stamp(const QJsonValue& value)
+    {
+        if (!value.isObject())
+            return std::nullopt;
+        const QJsonObject object = value.toObject();
+        const QStringList modified = object.value(QStringLiteral("modified")).toString().split(QLatin1Char('.'));
+        const QJsonValue size = object.value(QStringLiteral("size"));
+        bool secondsOk = false;
+        bool fractionOk = false;
+        const qint64 seconds = modified.value(0).toLongLong(&secondsOk);
+        const qint64 fraction = modified.value(1).toLongLong(&fractionOk);
+        if (modified.size() != 2 || !secondsOk || !fractionOk || fraction < 0 || fraction >= 1000000000LL
+            || !size.isDouble() || std::abs(seconds) > 9000000000LL)
+            return std::nullopt;
+        std::optional<DiskStamp::Identity> identity;
+        bool deviceOk = false;
+        bool inodeOk = false;
+        const quint64 device = object.value(QStringLiteral("device")).toString().toULongLong(&deviceOk);
+        const quint64 inode = object.value(QStringLiteral("inode")).toString().toULongLong(&inodeOk);
+        if (deviceOk && inodeOk)
+            identity = DiskStamp::Identity{dev_t(device), ino_t(inode)};
+        const DiskStamp::Time time{std::chrono::nanoseconds(seconds * 1000000000LL + fraction)};
+        return DiskStamp(time, qint64(size.toDouble()), identity);
     }
 
     QStringList m_path;

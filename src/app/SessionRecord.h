@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DiskStamp.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -35,6 +37,11 @@ struct Tab {
     double scrollX = 0;
     double scrollY = 0;
     bool isPreviewing = false;
+    // The file's stamp when the session took the tab's unsaved text: a file
+    // changed on disk since then is a change to resolve, not to overwrite.
+    // Written as {"modified": "seconds.nanoseconds", "size", "device",
+    // "inode"}; a stamp that cannot be read counts as none.
+    std::optional<DiskStamp> diskStamp;
     bool operator==(const Tab&) const = default;
 };
 

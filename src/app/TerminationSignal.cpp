@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,7 +17,12 @@ namespace morwick {
 namespace {
 
 int g_pipe[2] = {-1, -1};
-struct sigaction g_previous;
+
+// SIGHUP (the terminal that started the application went away) and SIGINT
+// (Ctrl+C there) end the run like SIGTERM: through the quit path, which
+// writes the session first.
+constexpr int watchedSignals[] = {SIGTERM, SIGHUP, SIGINT};
+struct sigaction g_previous[std::size(watchedSignals)];
 
 void handleTerminate(int)
 {
@@ -32,7 +38,7 @@ TerminationSignal::TerminationSignal(std::function<void()> onTerminate, QObject*
     : QObject(parent), m_onTerminate(std::move(onTerminate))
 {
     if (g_pipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_pipe) != 0) {
-        std::fprintf(stderr, "Morwick: could not watch for SIGTERM \u2014 %s\n",
+        std::fprintf(stderr, "Morwick: could not watch for termination signals \u2014 %s\n",
                      g_pipe[0] >= 0 ? "already watched" : std::strerror(errno));
         return;
     }
@@ -44,14 +50,16 @@ TerminationSignal::TerminationSignal(std::function<void()> onTerminate, QObject*
     action.sa_handler = handleTerminate;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, &g_previous);
+    for (std::size_t i = 0; i < std::size(watchedSignals); ++i)
+        ::sigaction(watchedSignals[i], &action, &g_previous[i]);
 }
 
 TerminationSignal::~TerminationSignal()
 {
     if (!m_notifier)
         return;
-    ::sigaction(SIGTERM, &g_previous, nullptr);
+    for (std::size_t i = 0; i < std::size(watchedSignals); ++i)
+        ::sigaction(watchedSignals[i], &g_previous[i], nullptr);
     delete m_notifier;
     ::close(g_pipe[0]);
     ::close(g_pipe[1]);

@@ -8,10 +8,10 @@ class QSocketNotifier;
 
 namespace morwick {
 
-// Turns SIGTERM into a quit request on the main thread. The signal handler
+// Turns SIGTERM, SIGHUP and SIGINT into a quit request on the main thread. The signal handler
 // only writes one byte into a socket pair; a notifier on the other end reads
 // it in the event loop and calls `onTerminate`, so nothing but the write
-// runs inside the handler. One per process; the previous handler comes back
+// runs inside the handler. One per process; the previous handlers come back
 // when it is destroyed.
 class TerminationSignal final : public QObject {
     Q_OBJECT

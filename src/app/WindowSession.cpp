@@ -116,6 +116,7 @@ private:
             if (!m_scratch.contains(record.documentID))
                 m_scratch.insert(record.documentID, text);
             record.scratchID = record.documentID;
+            record.diskStamp = document->diskStamp();
         }
         if (tab.textView) {
             const Range selection = tab.textView->selectedRange();
@@ -195,6 +196,12 @@ std::shared_ptr<Document> document(const SessionRecord::Tab& tab, RestoredDocume
         } catch (const LocalizedError&) {
             return nullptr; // an unreadable file without a held text drops its tab
         }
+        // A held text stands on the file as it was when the session took
+        // it: a file changed since then keeps that older stamp, so the
+        // change is noticed and resolved (the usual sheet), never silently
+        // overwritten by the next save.
+        if (heldText && tab.diskStamp && result->diskStamp() && *result->diskStamp() != *tab.diskStamp)
+            result->setDiskStamp(tab.diskStamp);
     }
     documents.byDocumentID.insert(tab.documentID, result);
     if (tab.scratchID)

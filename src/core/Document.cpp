@@ -86,6 +86,9 @@ void Document::postDidChange()
 
 void Document::setDirty(bool dirty)
 {
+    // A preview holds no text of its file: it has nothing to save.
+    if (m_assetKind)
+        dirty = false;
     m_dirtyAnnouncementPending = false;
     if (m_isDirty == dirty)
         return;

@@ -133,6 +133,9 @@ std::unique_ptr<Document> Document::previewing(const QString& path, AssetFile::K
     document->m_assetKind = kind;
     document->m_filePath = standardizedPath(path);
     document->m_diskStamp = DiskStamp::forFile(path);
+    // Until the tab can show the file itself, it shows what the caption
+    // tells of it, read-only; the document is never dirty and never saved.
+    document->setText(AssetFile::caption(path, AssetFile::metrics(path)));
     return document;
 }
 

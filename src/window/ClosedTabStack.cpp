@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+#include <algorithm>
+
 namespace morwick {
 
 namespace {
@@ -37,6 +39,24 @@ void ClosedTabStack::clear()
 {
     m_entries.clear();
     m_scratch.clear();
+}
+
+void ClosedTabStack::takeOlderEntries(ClosedTabStack& older)
+{
+    if (&older == this || older.m_entries.isEmpty())
+        return;
+    QList<Entry> entries = older.m_entries;
+    // A file with a later entry here keeps only that one, unless the older
+    // entry carries unsaved text.
+    entries.removeIf([this](const Entry& each) {
+        return each.path && !each.scratchID
+            && std::any_of(m_entries.begin(), m_entries.end(), [&](const Entry& mine) { return mine.path == each.path; });
+    });
+    m_entries = entries + m_entries;
+    for (auto text = older.m_scratch.begin(); text != older.m_scratch.end(); ++text)
+        m_scratch.insert(text.key(), text.value());
+    older.clear();
+    trim();
 }
 
 void ClosedTabStack::push(const std::optional<QString>& path, qint64 selectionLocation, qint64 selectionLength,

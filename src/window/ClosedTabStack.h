@@ -49,6 +49,10 @@ public:
     // read from their scratch files.
     void setEntries(const QList<Entry>& entries);
     void clear();
+    // Moves the entries and kept texts of `older` under this stack's own
+    // entries (a closed window's tabs going to a window still open);
+    // `older` is left empty.
+    void takeOlderEntries(ClosedTabStack& older);
 
     // Pushes the entry of a closing tab. With `keptText` the entry carries
     // it: held here and written to its scratch file at once.

@@ -68,6 +68,9 @@ public:
     SidebarViewController* sidebar() const { return m_sidebar.get(); }
     SidebarSplitView* sidebarSplitView() const { return m_sidebarSplit; }
     bool closeApproved() const { return m_closeApproved; }
+    // The close was agreed elsewhere (the quit review): the window closes
+    // without asking again.
+    void approveClose() { m_closeApproved = true; }
 
     // Whether the sidebar is shown (its split item is not collapsed).
     bool isSidebarShown() const;
@@ -87,6 +90,9 @@ public:
     // Refreshes the title and the status bar's file indicators from the
     // focused pane's active tab.
     void updateWindowTitle();
+    // The title as the desktop shows it: the edited mark "*" after the
+    // document's name while it has unsaved changes.
+    QString shownTitle() const;
     // Asks for one caret-readout refresh on the next event-loop turn; any
     // number of requests within one turn cost one refresh.
     void scheduleCaretUpdate();

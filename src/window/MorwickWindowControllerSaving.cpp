@@ -40,7 +40,8 @@ void MorwickWindowController::saveDocument()
 {
     const std::shared_ptr<Document> document
         = m_focusedPane && m_focusedPane->activeTab() ? m_focusedPane->activeTab()->document : nullptr;
-    if (!document)
+    // Nothing writes to an image, media or PDF file.
+    if (!document || document->assetKind())
         return;
     if (document->filePath())
         write(document, *document->filePath(), true, nullptr);
@@ -52,7 +53,7 @@ void MorwickWindowController::saveDocumentAs()
 {
     const std::shared_ptr<Document> document
         = m_focusedPane && m_focusedPane->activeTab() ? m_focusedPane->activeTab()->document : nullptr;
-    if (document)
+    if (document && !document->assetKind())
         saveAs(document, true, nullptr);
 }
 

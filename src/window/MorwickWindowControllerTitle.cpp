@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QWindow>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,6 +42,19 @@ Document* MorwickWindowController::activeEditableDocument() const
     return document && !document->assetKind() ? document : nullptr;
 }
 
+QString MorwickWindowController::shownTitle() const
+{
+    if (!m_window)
+        return QString();
+    if (const QWindow* handle = m_window->windowHandle())
+        return handle->title();
+    // Not shown yet: the placeholder worked out as the desktop would.
+    QString title = m_window->windowTitle();
+    title.replace(QStringLiteral("[*][*]"), QStringLiteral("\x01"));
+    title.replace(QStringLiteral("[*]"), m_window->isWindowModified() ? QStringLiteral("*") : QString());
+    return title.replace(QStringLiteral("\x01"), QStringLiteral("[*]"));
+}
+
 void MorwickWindowController::updateWindowTitle()
 {
     if (!m_window)
@@ -51,14 +65,18 @@ void MorwickWindowController::updateWindowTitle()
 
     Document* document = m_focusedPane ? m_focusedPane->activeDocument() : nullptr;
     if (document) {
-        QString title = document->displayName();
+        // The edited mark follows the name: "notes.md* — Projects". A
+        // "[*]" in a name is doubled, which the title shows as written.
+        QString title = document->displayName().replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"))
+            + QStringLiteral("[*]");
         if (folder)
             title += QStringLiteral(" — ") + *folder;
         m_window->setWindowTitle(title);
         m_window->setWindowFilePath(document->filePath().value_or(QString()));
         m_window->setWindowModified(document->isDirty());
     } else {
-        m_window->setWindowTitle(folder.value_or(QStringLiteral("Morwick")));
+        QString title = folder.value_or(QStringLiteral("Morwick"));
+        m_window->setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
         m_window->setWindowFilePath(QString());
         m_window->setWindowModified(false);
     }

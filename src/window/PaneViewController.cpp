@@ -168,6 +168,9 @@ std::pair<EditorTextView*, EditorScrollView*> PaneViewController::makeViews(Docu
 {
     EditorTextView* textView = EditorTextView::from(document.makeTextView());
     Q_ASSERT(textView);
+    // An image, media or PDF tab shows its caption and takes no edits.
+    if (document.assetKind())
+        textView->setEditable(false);
     adopt(textView);
     EditorScrollView* scrollView = EditorTextView::makeScrollView(textView);
     return {textView, scrollView};

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/HiddenKeyEquivalents.h"
+#include "app/WindowCascade.h"
 #include "core/AppSettings.h"
 #include "core/AssetFile.h"
 #include "core/Defaults.h"
@@ -20,12 +21,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +82,49 @@ TEST_F(Launched, OpensExactlyOneWindowWithOneUntitledTab)
     ASSERT_EQ(documents.size(), 1);
     EXPECT_FALSE(documents.front()->filePath());
     EXPECT_FALSE(documents.front()->isDirty());
+}
+
+TEST_F(Launched, NewWindowsCascadeFromTheKeyWindow)
+{
+    QWidget* previous = only()->window();
+    const QRect area = previous->screen()->availableGeometry();
+    for (int i = 0; i < 3; ++i) {
+        previous->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(previous));
+        delegate->perform(QStringLiteral("newWindow:"), nullptr);
+        QWidget* made = delegate->windowControllers().back()->window();
+        EXPECT_EQ(made->pos(), WindowCascade::nextFrame(QRect(previous->pos(), made->size()), area).topLeft());
+        EXPECT_NE(made->pos(), previous->pos()) << "a new window on top of the key window";
+        previous = made;
+    }
+}
+
+TEST_F(Launched, WhileASheetIsUpCommandsGoToItsWindowAndOnlyTheApplicationsStayEnabled)
+{
+    QWidget* window = only()->window();
+    auto* sheet = new QDialog(window);
+    sheet->open(); // window-modal, as every sheet of a window
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    EXPECT_EQ(CommandRouter::targetWindow(), window);
+
+    MenuItem close(QString(), QStringLiteral("performClose:"));
+    MenuItem closeTab(QString(), QStringLiteral("closeTab:"));
+    MenuItem newWindow(QString(), QStringLiteral("newWindow:"));
+    EXPECT_FALSE(CommandRouter::validate(&close));
+    EXPECT_FALSE(CommandRouter::validate(&closeTab)); // the window's own commands wait
+    EXPECT_TRUE(CommandRouter::validate(&newWindow));
+    EXPECT_FALSE(close.perform());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(only()->panes().front()->tabs().size(), 1);
+
+    sheet->reject();
+    delete sheet;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(CommandRouter::validate(&close));
+    EXPECT_TRUE(CommandRouter::validate(&closeTab));
 }
 
 TEST_F(Launched, EveryWindowShowsTheOneMainMenu)
@@ -235,7 +281,7 @@ TEST_F(Launched, WindowAndOpenRecentMenusListWhatIsOpenAndRecent)
         if (action->property("morwickWindowEntry").toBool() && !action->isSeparator())
             titles << action->text();
     }
-    EXPECT_EQ(titles, (QStringList{only()->window()->windowTitle(), QStringLiteral("Second")}));
+    EXPECT_EQ(titles, (QStringList{only()->shownTitle(), QStringLiteral("Second")}));
 
     RecentDocuments::note(QStringLiteral("/work/one.txt"));
     QMenu* recent = nullptr;

@@ -41,6 +41,9 @@ protected:
             if (!answers.isEmpty())
                 pending->answerButton(answers.takeFirst());
         });
+        // Every quit writes the session: a test starts without the one an
+        // earlier test left, or its windows would come back here.
+        SessionStore::clear();
         delegate = std::make_unique<AppDelegate>();
         delegate->applicationWillFinishLaunching();
         delegate->applicationDidFinishLaunching();
@@ -50,6 +53,7 @@ protected:
     {
         delegate.reset();
         Prompter::setScript({});
+        SessionStore::clear();
     }
 
     // A window holding one unsaved file.
@@ -131,6 +135,20 @@ TEST_F(Quitting, WindowsWithUnsavedDocumentsAreAskedInListOrderEachBroughtToTheF
     EXPECT_EQ(prompts[0]->alert().messageText, QStringLiteral("Do you want to save the changes made to \u201ca.txt\u201d?"));
     EXPECT_EQ(prompts[1]->window(), second->window());
     EXPECT_TRUE(delegate->isTerminating());
+}
+
+TEST_F(Quitting, OnceTheReviewAgreedWindowsCloseWithoutAskingAgain)
+{
+    keepUnsavedText(false);
+    std::shared_ptr<Document> shared;
+    unsavedWindow(QStringLiteral("a.txt"), &shared);
+    MorwickWindowController* second = delegate->makeWindow(false);
+    second->panes().front()->open(shared, nullptr, true, OpenPolicy::insertAfterActive);
+    // One answer per window; a third would mean the closing windows asked
+    // again after the review agreed.
+    answers << QStringLiteral("Don\u2019t Save") << QStringLiteral("Don\u2019t Save") << QStringLiteral("Cancel");
+    EXPECT_EQ(quit(), 0);
+    EXPECT_EQ(prompts.size(), 2);
 }
 
 TEST_F(Quitting, TheFirstCancelKeepsRunningLeavesLaterWindowsUnaskedAndAskAgainNextTime)

@@ -123,6 +123,35 @@ TEST(SessionRecord, AFullRecordSurvivesWritingAndReading)
     EXPECT_EQ(Record::decode(*json), record);
 }
 
+TEST(SessionRecord, ADiskStampSurvivesWritingAndReadingToTheNanosecond)
+{
+    Record record = exampleRecord();
+    Record::Tab held = tab(QStringLiteral("S"), QStringLiteral("/tmp/s.txt"), QStringLiteral("S"));
+    held.diskStamp = DiskStamp(DiskStamp::Time(std::chrono::nanoseconds(1765700000123456789LL)), 42,
+                               DiskStamp::Identity{dev_t(2049), ino_t(18446744073709551000ULL)});
+    Record::Tab beforeTheEpoch = held;
+    beforeTheEpoch.diskStamp = DiskStamp(DiskStamp::Time(std::chrono::nanoseconds(-1500000000LL)), 0, std::nullopt);
+    record.closedTabs = QList<Record::Tab>{held, beforeTheEpoch};
+    const std::optional<QByteArray> json = Record::encode(record);
+    ASSERT_TRUE(json);
+    EXPECT_TRUE(json->contains(R"("modified":"1765700000.123456789")"));
+    EXPECT_EQ(Record::decode(*json), record);
+}
+
+TEST(SessionRecord, ADamagedDiskStampReadsAsNone)
+{
+    const QByteArray json = R"({"version":1,"windows":[],"closedTabs":[
+        {"documentID":"A","selectionLocation":0,"selectionLength":0,"scrollX":0,"scrollY":0,"isPreviewing":false,
+         "diskStamp":{"modified":"soon","size":1}},
+        {"documentID":"B","selectionLocation":0,"selectionLength":0,"scrollX":0,"scrollY":0,"isPreviewing":false,
+         "diskStamp":7}]})";
+    const std::optional<Record> decoded = Record::decode(json);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->closedTabs->size(), 2);
+    EXPECT_EQ(decoded->closedTabs->at(0).diskStamp, std::nullopt);
+    EXPECT_EQ(decoded->closedTabs->at(1).diskStamp, std::nullopt);
+}
+
 TEST(SessionRecord, WritesCompactTextWithEscapedSlashesAndNoAbsentKeys)
 {
     Record record;

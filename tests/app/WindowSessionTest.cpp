@@ -364,6 +364,39 @@ TEST(WindowSession, AFileTabComesBackWithItsUnsavedTextAndItsMarks)
     EXPECT_FALSE(tabs[2].document->isDirty());
 }
 
+TEST(WindowSession, AHeldTextOfAFileChangedSinceItsCaptureComesBackAsChangedOnDisk)
+{
+    QTemporaryDir folder;
+    const QString path = writeFile(folder, QStringLiteral("a.txt"), "on disk\n");
+    std::optional<Record::Window> window;
+    SessionStore::ScratchTexts scratch;
+    {
+        MorwickWindowController controller(false);
+        PaneViewController* pane = controller.panes().front();
+        const std::shared_ptr<Document> document = Document::contentsOf(path);
+        pane->open(document, nullptr, true, OpenPolicy::insertAfterActive);
+        type(*document, QStringLiteral("mine"));
+        WindowSession::DocumentIDs ids;
+        window = capture(controller, ids, scratch);
+    }
+    ASSERT_TRUE(window && window->layout.pane());
+    const std::optional<DiskStamp> captured = window->layout.pane()->tabs.front().diskStamp;
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(captured, DiskStamp::forFile(path));
+    SessionStore::writeScratch(scratch);
+
+    // Between runs, another program changes the file.
+    writeFile(folder, QStringLiteral("a.txt"), "changed by another program\n");
+    const auto controller = restored(*window);
+    const std::shared_ptr<Document> document = controller->panes().front()->tabs().front().document;
+    EXPECT_EQ(document->textStorage()->string(), QStringLiteral("on disk\nmine"));
+    EXPECT_TRUE(document->isDirty());
+    // The stamp of the captured version: the next poll or save sees a
+    // change on disk instead of overwriting it.
+    EXPECT_EQ(document->diskStamp(), captured);
+    EXPECT_NE(document->diskStamp(), DiskStamp::forFile(path));
+}
+
 TEST(WindowSession, AnImageTabComesBackAsAPreviewWhileItsFileExists)
 {
     QTemporaryDir folder;

@@ -56,7 +56,7 @@ TEST(MorwickWindowController, NewWindowIsCentredWithItsSizeTitleAndLimits)
     QWidget* window = controller.window();
     EXPECT_EQ(window->size(), QSize(1000, 700));
     EXPECT_EQ(window->minimumSize(), QSize(400, 300));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("untitled"));
+    EXPECT_EQ(controller.shownTitle(), QStringLiteral("untitled"));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE((window->geometry().center() - area.center()).manhattanLength(), 2);
     EXPECT_FALSE(controller.isSidebarShown());
@@ -69,7 +69,7 @@ TEST(MorwickWindowController, NewWindowIsCentredWithItsSizeTitleAndLimits)
 TEST(MorwickWindowController, WindowWithoutTabsIsTitledMorwick)
 {
     MorwickWindowController controller(false);
-    EXPECT_EQ(controller.window()->windowTitle(), QStringLiteral("Morwick"));
+    EXPECT_EQ(controller.shownTitle(), QStringLiteral("Morwick"));
     EXPECT_TRUE(controller.panes().first()->tabs().isEmpty());
     EXPECT_EQ(controller.panes().first()->activeIndex(), -1);
 }
@@ -249,10 +249,10 @@ TEST(MorwickWindowController, ClickingIntoAPaneHandsItTheFocus)
     EXPECT_EQ(controller.focusedPane(), second);
     EXPECT_TRUE(second->tabBar()->isPaneFocused());
     EXPECT_FALSE(first->tabBar()->isPaneFocused());
-    EXPECT_EQ(controller.window()->windowTitle(), QStringLiteral("Morwick"));
+    EXPECT_EQ(controller.shownTitle(), QStringLiteral("Morwick"));
     QTest::mouseClick(first->tabBar(), Qt::LeftButton, {}, QPoint(600, 20));
     EXPECT_EQ(controller.focusedPane(), first);
-    EXPECT_EQ(controller.window()->windowTitle(), QStringLiteral("untitled"));
+    EXPECT_EQ(controller.shownTitle(), QStringLiteral("untitled"));
 }
 
 TEST(MorwickWindowController, NewTabButtonOpensAnUntitledTabAfterTheActiveOne)

@@ -57,7 +57,7 @@ TEST_P(OpenAndSaveThroughTheApplication, TitleNamesTheFileAndCtrlSWritesItBackBy
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("letter.txt"));
+    EXPECT_EQ(controller->shownTitle(), QStringLiteral("letter.txt"));
 
     EditorTextView* editor = controller->focusedPane()->activeTab()->textView;
     ASSERT_NE(editor, nullptr);

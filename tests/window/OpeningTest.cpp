@@ -4,6 +4,8 @@
 #include "editor/EditorTextView.h"
 #include "sidebar/SidebarViewController.h"
 
+#include <QImage>
+
 namespace morwick {
 namespace {
 
@@ -43,6 +45,36 @@ TEST_F(Opening, UpperCaseImageExtensionOpensAPreview)
     EXPECT_EQ(shown->assetKind(), AssetFile::Kind::image);
     EXPECT_EQ(title(), QStringLiteral("photo.PNG"));
     EXPECT_EQ(controller->activeEditableDocument(), nullptr);
+}
+
+TEST_F(Opening, AnImageTabShowsItsCaptionRefusesEditsAndIsNeverSaved)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString path = folder.filePath(QStringLiteral("pic.png"));
+    ASSERT_TRUE(image.save(path));
+    const QByteArray bytes = read(path);
+    const std::shared_ptr<Document> shown = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    ASSERT_NE(shown, nullptr);
+    EditorTextView* editor = pane()->activeTab()->textView;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(shown->textStorage()->string(), AssetFile::caption(path, AssetFile::metrics(path)));
+    EXPECT_TRUE(shown->textStorage()->string().startsWith(QStringLiteral("PNG · 3 × 2")));
+
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("typed"));
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(shown->textStorage()->string(), AssetFile::caption(path, AssetFile::metrics(path)));
+    EXPECT_FALSE(shown->isDirty());
+    shown->setDirty(true);
+    EXPECT_FALSE(shown->isDirty());
+    EXPECT_EQ(title(), QStringLiteral("pic.png"));
+
+    controller->saveDocument();
+    controller->saveDocumentAs();
+    QTest::qWait(0);
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(read(path), bytes);
 }
 
 TEST_F(Opening, ReadFailureShowsOneAlertWithTheErrorsTextsAndOpensNothing)

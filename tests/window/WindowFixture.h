@@ -78,7 +78,7 @@ protected:
     }
 
     PaneViewController* pane(int index = 0) const { return controller->panes().value(index); }
-    QString title() const { return controller->window()->windowTitle(); }
+    QString title() const { return controller->shownTitle(); }
 
     QTemporaryDir folder;
     std::deque<std::shared_ptr<Prompter::Pending>> prompts;

@@ -46,15 +46,27 @@ INSTANTIATE_TEST_SUITE_P(
                       TitleCase{"FileWithoutFolder", "notes.md", false, "notes.md"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(WindowFixture, EditingSetsTheEditedMarkAndSavingClearsIt)
+TEST_F(WindowFixture, EditingSetsTheEditedMarkInTheTitleAndSavingClearsIt)
 {
-    const QString path = write(QStringLiteral("a.txt"), "a\n");
+    QDir(folder.path()).mkpath(QStringLiteral("Projects"));
+    controller->openFolder(folder.filePath(QStringLiteral("Projects")));
+    const QString path = write(QStringLiteral("Projects/a.txt"), "a\n");
     const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    EXPECT_EQ(title(), QStringLiteral("a.txt — Projects"));
     type(*document, QStringLiteral("b"));
-    ASSERT_EVENTUALLY(controller->window()->isWindowModified());
+    ASSERT_EVENTUALLY(title() == QStringLiteral("a.txt* — Projects"));
     controller->saveDocument();
-    ASSERT_EVENTUALLY(!controller->window()->isWindowModified());
+    ASSERT_EVENTUALLY(title() == QStringLiteral("a.txt — Projects"));
     EXPECT_EQ(read(path), QByteArray("a\nb"));
+}
+
+TEST_F(WindowFixture, ANameHoldingTheMarkPlaceholderIsShownAsWritten)
+{
+    const QString path = write(QStringLiteral("odd[*].txt"), "a\n");
+    const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    EXPECT_EQ(title(), QStringLiteral("odd[*].txt"));
+    type(*document, QStringLiteral("b"));
+    ASSERT_EVENTUALLY(title() == QStringLiteral("odd[*].txt*"));
 }
 
 TEST_F(WindowFixture, ProseShowsItsWordCountAQuarterSecondAfterTheLastEditAndCodeNever)

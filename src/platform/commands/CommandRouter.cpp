@@ -21,6 +21,19 @@ QHash<QWidget*, Responder*>& windowResponders()
     return map;
 }
 
+// The registered window that `window` is, or that shows it as a sheet (a
+// dialog made on it, however deep); null for any other window.
+QWidget* registeredOwner(QWidget* window)
+{
+    for (QWidget* w = window; w;) {
+        if (windowResponders().contains(w))
+            return w;
+        QWidget* parent = w->parentWidget();
+        w = parent ? parent->window() : nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void setApplicationResponder(Responder* responder) { g_application = responder; }
@@ -48,14 +61,36 @@ Responder* windowResponder(QWidget* window)
 
 QWidget* targetWindow()
 {
-    return QApplication::activeWindow();
+    QWidget* active = QApplication::activeWindow();
+    if (!active)
+        return nullptr;
+    // While a sheet is up it is the active window, but commands are the
+    // business of the window that shows it.
+    QWidget* owner = registeredOwner(active);
+    return owner ? owner : active;
+}
+
+bool showsSheet(QWidget* window)
+{
+    if (!window)
+        return false;
+    for (QObject* child : window->children()) {
+        if (!child->isWidgetType())
+            continue;
+        auto* widget = static_cast<QWidget*>(child);
+        if (widget->isWindow() && widget->isVisible() && widget->windowModality() != Qt::NonModal)
+            return true;
+    }
+    return false;
 }
 
 Responder* target(const QString& action, QWidget* window)
 {
     if (!window)
         window = targetWindow();
-    if (window) {
+    // A window busy with a sheet takes no commands of its own; only the
+    // application's remain (which decide for themselves, see showsSheet()).
+    if (window && !showsSheet(window->window())) {
         window = window->window();
         // The focus widget of the window, whether or not the window is active.
         for (QWidget* w = window->focusWidget(); w; w = w->parentWidget()) {

@@ -29,8 +29,13 @@ void setWindowResponder(QWidget* window, Responder* responder);
 // The controller registered for the top-level `window`, or null.
 Responder* windowResponder(QWidget* window);
 
-// The window commands go to: the active window, else null.
+// The window commands go to: the active window, or, while a sheet is the
+// active window, the registered window that shows it; else null.
 QWidget* targetWindow();
+
+// Whether `window` shows a sheet: a visible modal dialog made on it. Such a
+// window takes no commands of its own until the sheet is answered.
+bool showsSheet(QWidget* window);
 
 // The first responder of the walk from `window` (null: the active window)
 // that responds to `action`, or null.

@@ -1,0 +1,159 @@
+// Black-box lifecycle: the real application started, quit, signalled and
+// started again on a private X server; each case ends with the unsaved text
+// still reachable or the process gone, as the user would check it.
+
+#include "RealApplication.h"
+
+#include <QThread>
+
+#include <csignal>
+
+namespace {
+
+using namespace morwick::test;
+
+class Lifecycle;
+
+struct LifecycleCase {
+    const char* name;
+    void (Lifecycle::*run)();
+};
+
+class Lifecycle : public RealApplication, public testing::WithParamInterface<LifecycleCase> {
+public:
+    void launchWithAFileAfterASessionWithUnsavedText();
+    void closeTabThenWindowThenRelaunch();
+    void hangUpAfterTyping();
+    void secondProcessBesideAStoppedOne();
+
+protected:
+    void SetUp() override
+    {
+        RealApplication::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The server may take a moment to accept its first client.
+        waitUntil([&] {
+            input = std::make_unique<FakeInput>(display);
+            return input->isReady();
+        }, 10000);
+        if (!input->isReady())
+            GTEST_SKIP() << "needs libX11 and libXtst";
+    }
+
+    void TearDown() override
+    {
+        if (second.state() != QProcess::NotRunning) {
+            second.kill();
+            second.waitForFinished(10000);
+        }
+        input.reset(); // before its display goes away
+        RealApplication::TearDown();
+    }
+
+    // Clicks into the window titled `title` and presses the key there.
+    bool pressIn(const QString& title, unsigned long key, std::initializer_list<unsigned long> modifiers)
+    {
+        std::optional<WindowOnScreen> window;
+        if (!waitUntil([&] { return (window = viewableWindowTitled(environment, title)).has_value(); }, 30000))
+            return false;
+        input->click(window->geometry.center().x(), window->geometry.center().y());
+        input->press(key, modifiers);
+        return true;
+    }
+
+    bool ends(QProcess& process) { return process.waitForFinished(60000) || process.state() == QProcess::NotRunning; }
+
+    void signal(QProcess& process, int number) { ::kill(pid_t(process.processId()), number); }
+
+    void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    const QString line = QStringLiteral("kept until dropped");
+    std::unique_ptr<FakeInput> input;
+    QProcess second;
+};
+
+void Lifecycle::launchWithAFileAfterASessionWithUnsavedText()
+{
+    ASSERT_TRUE(startAndType(*input, line)) << "the typed keys never reached the editor";
+    ASSERT_TRUE(sessionHolds(line));
+    ASSERT_TRUE(pressIn(edited(line), 'q', {controlKey}));
+    ASSERT_TRUE(ends(application));
+
+    // As the desktop file's %F starts it: with a file.
+    const QString notes = home.path() + QStringLiteral("/notes.txt");
+    write(notes, "notes\n");
+    start({notes});
+    ASSERT_TRUE(waitUntil([&] { return isViewable(environment, QStringLiteral("notes.txt")); }, 30000));
+    ASSERT_TRUE(pressIn(QStringLiteral("notes.txt"), 'q', {controlKey}));
+    ASSERT_TRUE(ends(application));
+    EXPECT_EQ(application.exitCode(), 0);
+    EXPECT_TRUE(savedSessionHolds(sessionFolder, line)) << "the unsaved text is gone after the launch with a file";
+}
+
+void Lifecycle::closeTabThenWindowThenRelaunch()
+{
+    ASSERT_TRUE(startAndType(*input, line)) << "the typed keys never reached the editor";
+    ASSERT_TRUE(pressIn(edited(line), 'w', {controlKey})); // the tab closes, its text kept
+    ASSERT_TRUE(pressIn(QStringLiteral("Morwick"), 'w', {controlKey})); // the window closes
+    ASSERT_TRUE(waitUntil([&] { return !isViewable(environment, QStringLiteral("Morwick")); }, 30000));
+    application.terminate();
+    ASSERT_TRUE(ends(application));
+    ASSERT_TRUE(savedSessionHolds(sessionFolder, line)) << "the closed tab's text is not in the saved session";
+
+    start();
+    // Reopen Closed Tab; keys sent while the first window still settles may
+    // go astray, and a press too many only reports that nothing is left.
+    bool reopened = false;
+    for (int attempt = 0; attempt < 3 && !reopened; ++attempt) {
+        ASSERT_TRUE(pressIn(QStringLiteral("untitled"), 't', {controlKey, shiftKey}));
+        reopened = waitUntil([&] { return bool(windowTitled(environment, edited(line))); }, 10000);
+    }
+    EXPECT_TRUE(reopened) << "the closed tab's text did not reopen";
+}
+
+void Lifecycle::hangUpAfterTyping()
+{
+    ASSERT_TRUE(startAndType(*input, line)) << "the typed keys never reached the editor";
+    QThread::msleep(300); // before the autosave's countdown runs out
+    signal(application, SIGHUP);
+    ASSERT_TRUE(ends(application));
+    EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);
+
+    start();
+    EXPECT_TRUE(waitUntil([&] { return isViewable(environment, edited(line)); }, 30000))
+        << "the text typed before the hang-up is not back";
+}
+
+void Lifecycle::secondProcessBesideAStoppedOne()
+{
+    start();
+    ASSERT_TRUE(waitUntil([&] { return isViewable(environment, QStringLiteral("untitled")); }, 30000));
+    signal(application, SIGSTOP);
+    start(second, {});
+    const bool ended = ends(second);
+    signal(application, SIGCONT);
+    ASSERT_TRUE(ended) << "a second instance keeps running";
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_EQ(application.state(), QProcess::Running);
+}
+
+TEST_P(Lifecycle, KeepsUnsavedTextAndEndsWhenAsked)
+{
+    (this->*GetParam().run)();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BlackBox, Lifecycle,
+    testing::Values(LifecycleCase{"LaunchWithAFile", &Lifecycle::launchWithAFileAfterASessionWithUnsavedText},
+                    LifecycleCase{"CloseTabThenWindow", &Lifecycle::closeTabThenWindowThenRelaunch},
+                    LifecycleCase{"HangUp", &Lifecycle::hangUpAfterTyping},
+                    LifecycleCase{"SecondInstance", &Lifecycle::secondProcessBesideAStoppedOne}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
