@@ -421,6 +421,12 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         addOpeningCommands(t);
         addSavingCommands(t);
         addClosingCommands(t);
+        // The editor's Escape with a single caret: the focused pane's find
+        // bar closes and gives the focus back to its editor.
+        t.insert(QStringLiteral("hideFindBar:"), [](MorwickWindowController& controller, QObject*) {
+            if (PaneViewController* pane = controller.focusedPane(); pane && pane->isFindBarVisible())
+                pane->closeFindBar();
+        });
         return t;
     }();
     return table;
