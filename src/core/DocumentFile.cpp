@@ -4,6 +4,7 @@
 
 #include "core/AppSettings.h"
 #include "core/DocumentTextView.h"
+#include "core/EditCarrying.h"
 #include "core/FileError.h"
 #include "core/RecentDocuments.h"
 #include "core/TextFileError.h"
@@ -364,8 +365,16 @@ void Document::save(const QString& path, CaretLines caretLines)
         destination = path;
     writeAtomically(destination, bytes, path);
 
-    // The carets of every view follow the trim like any other edit.
     if (!runs.isEmpty()) {
+        // Every view's carets are placed as the trim rule says: a caret in
+        // removed whitespace lands where the run began.
+        struct Carets {
+            DocumentTextView* view;
+            QList<Range> ranges;
+        };
+        std::vector<Carets> carets;
+        for (DocumentTextView* view : textViews())
+            carets.push_back({view, view->caretRanges()});
         QList<Replacement> removals;
         removals.reserve(runs.size());
         for (const Range& run : runs)
@@ -373,6 +382,11 @@ void Document::save(const QString& path, CaretLines caretLines)
         m_isLoadingProgrammatically = true;
         applyReplacements(removals, QStringLiteral("Trim Trailing Whitespace"));
         m_isLoadingProgrammatically = false;
+        for (Carets& c : carets) {
+            for (Range& r : c.ranges)
+                r = EditCarrying::throughDeletions(r, runs);
+            c.view->setCaretRanges(c.ranges);
+        }
     }
 
     m_filePath = standardizedPath(path);

@@ -499,9 +499,15 @@ void EditorTextView::applyPlan(const EditPlan& plan)
         undo->beginUndoGrouping();
         undo->setActionName(plan.actionName);
     }
-    // Every edit in one pass over the text, whatever their number.
-    const bool made = replaceTexts(plan.edits, plan.actionName);
-    const QList<bool> applied(plan.edits.size(), made);
+    QList<bool> applied(plan.edits.size(), false);
+    for (qsizetype i = plan.edits.size(); i-- > 0;) {
+        const TextEdit& edit = plan.edits[i];
+        if (!shouldChangeText(edit.range, edit.replacement))
+            continue;
+        storage->replaceCharacters(edit.range, edit.replacement);
+        didChangeText();
+        applied[i] = true;
+    }
     if (undo)
         undo->endUndoGrouping();
     const auto carets = plan.caretsAfter(applied);

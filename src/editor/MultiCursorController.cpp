@@ -21,6 +21,23 @@ QRectF repaintRect(const QRectF& caret)
     return caret.adjusted(-1, -1, 1, 1);
 }
 
+QList<int> shownHeads(EditorTextView* view, const QList<int>& heads)
+{
+    // With many carets only those on the rows in view are measured:
+    // measuring one lays out its line, and most are elsewhere in the text.
+    LayoutManager* layout = view ? view->layoutManager() : nullptr;
+    if (heads.size() <= 64 || !layout || !view->textStorage())
+        return heads;
+    QList<int> result;
+    const Range visible =
+        layout->characterRange(view->visibleRect().translated(-view->textContainerOrigin()));
+    for (int head : heads) {
+        if (head >= visible.loc && head <= visible.end())
+            result.append(head);
+    }
+    return result;
+}
+
 } // namespace
 
 MultiCursorController::MultiCursorController(EditorTextView* view) : m_textView(view)
@@ -211,8 +228,8 @@ void MultiCursorController::drawCarets(QPainter* painter) const
         || !m_textView->isWindowKey() || !m_textView->isFirstResponderOfWindow())
         return;
     const QColor color = m_textView->insertionPointColor();
-    for (const Cursor& c : m_cursors) {
-        if (const auto rect = caretRect(c.head))
+    for (int head : shownHeads(m_textView, heads())) {
+        if (const auto rect = caretRect(head))
             painter->fillRect(*rect, color);
     }
 }
@@ -221,7 +238,7 @@ void MultiCursorController::repaint(const QList<int>& heads) const
 {
     if (!m_textView)
         return;
-    for (int head : heads) {
+    for (int head : shownHeads(m_textView, heads)) {
         if (const auto rect = caretRect(head))
             m_textView->setNeedsDisplay(repaintRect(*rect), true);
     }

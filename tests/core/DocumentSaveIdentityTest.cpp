@@ -86,8 +86,9 @@ TEST_F(DocumentSaveIdentity, KeepsOwnerGroupModeAndExtendedAttributes)
     EXPECT_EQ(after.st_mode & 07777, 0640u);
     EXPECT_EQ(after.st_uid, before.st_uid);
     EXPECT_EQ(after.st_gid, before.st_gid);
-    if (owned)
+    if (owned) {
         EXPECT_EQ(after.st_uid, 65534u);
+    }
     if (tagged) {
         char value[16] = {};
         EXPECT_EQ(::getxattr(name.constData(), "user.morwick.test", value, sizeof value), 4);
@@ -107,8 +108,9 @@ TEST_F(DocumentSaveIdentity, WritableFileInAFolderThatForbidsNewFilesIsSavedInPl
     EXPECT_NO_THROW(saveEdited(path, QStringLiteral("two\n")));
     ::chmod(QFile::encodeName(folder).constData(), 0755);
     EXPECT_EQ(contents(path), QByteArray("one\ntwo\n"));
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         EXPECT_EQ(statOf(path).st_ino, inode); // root may create the file beside it after all
+    }
 }
 
 TEST_F(DocumentSaveIdentity, WriteFailuresAreWordedAsSaving)

@@ -44,6 +44,10 @@ protected:
     }
 
 public:
+    using EditorViewTest::document;
+    using EditorViewTest::marked;
+    using EditorViewTest::nextTurn;
+
     QTemporaryDir folder;
     QString path;
     EditorTextView* second = nullptr;
@@ -102,12 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   QStringLiteral("ab|c\nde|f\nghi\n"), QStringLiteral("abX|c\ndeX|f\nghi\n")},
         // A whole-buffer replacement made outside the view.
-        FollowRow{"outside_apply_replacements", QStringLiteral("- [ ] a|\n- [ ] b|\n"),
+        FollowRow{"outside_apply_replacements", QStringLiteral("todo a|\ntodo b|\n"),
                   [](CaretsFollowEdits& t) {
-                      t.document->applyReplacements({{Range(3, 1), QStringLiteral("x")}, {Range(11, 1), QStringLiteral("x")}},
+                      t.document->applyReplacements({{Range(0, 4), QStringLiteral("done")}, {Range(7, 4), QStringLiteral("done")}},
                                                     QStringLiteral("Toggle Task"));
                   },
-                  QStringLiteral("- [x] a|\n- [x] b|\n"), QStringLiteral("- [x] aX|\n- [x] bX|\n")},
+                  QStringLiteral("done a|\ndone b|\n"), QStringLiteral("done aX|\ndone bX|\n")},
         // Text removed around a caret: it lands at the removal's start, and
         // carets that meet merge.
         FollowRow{"removal_around_carets_merges_them", QStringLiteral("ab|cd|ef"),

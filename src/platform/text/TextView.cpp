@@ -727,9 +727,13 @@ QList<Range> TextView::endGathering()
                 const int ownLength = int(own.replacement.size());
                 if (q <= own.range.loc)
                     return change.map(q);
-                if (q >= own.range.loc + ownLength)
-                    return change.map(q - ownLength + own.range.len);
                 const TextChange::Piece& piece = change.pieces[size_t(v.edit)];
+                if (q >= own.range.loc + ownLength) {
+                    // After its own replacement: the end of it stays after
+                    // it, even where the replacement was an insertion.
+                    const int p = q - ownLength + own.range.len;
+                    return p == own.range.end() ? piece.newLoc + piece.newLength : change.map(p);
+                }
                 return std::clamp(piece.newLoc + q - own.range.loc, piece.newLoc, piece.newLoc + piece.newLength);
             };
             const int s = carry(v.selection.loc);
