@@ -144,18 +144,19 @@ UndoManager* Document::undoManager(TextView*)
     return m_undoManager.get();
 }
 
-void Document::didProcessEditing(TextStorage*, EditMask mask, Range editedRange, int changeInLength)
+void Document::didProcessEditing(TextStorage* storage, EditMask mask, Range, int)
 {
     if (!mask.testFlag(EditAction::Characters))
         return;
     m_cachedLineStarts.reset();
     m_cachedLineStartsLength = 0;
+    const TextChange& change = storage->processingChange();
     for (DocumentTextView* view : textViews()) {
-        view->adjustFolds(editedRange, changeInLength);
+        view->adjustFolds(change);
         view->setCaretDecorationsStale();
     }
     if (!m_isApplyingBatch)
-        adjustBookmarks(editedRange, changeInLength);
+        adjustBookmarks(change);
     // The flag is set now, so that nothing that runs before the deferred work
     // (a save, a session write) can see an edited buffer as clean; only its
     // announcement waits for the edit to finish.
@@ -257,11 +258,13 @@ bool Document::applyReplacements(const QList<Replacement>& replacements, const Q
             carried.push_back(*moved);
     }
 
+    // One pass over the text, however many replacements there are.
+    QList<TextEdit> edits;
+    edits.reserve(replacements.size());
+    for (const Replacement& r : replacements)
+        edits.append(TextEdit{r.range, r.text});
     m_isApplyingBatch = true;
-    m_textStorage->beginEditing();
-    for (auto it = replacements.crbegin(); it != replacements.crend(); ++it)
-        m_textStorage->replaceCharacters(it->range, it->text);
-    m_textStorage->endEditing();
+    m_textStorage->replaceCharacters(edits);
     m_isApplyingBatch = false;
 
     setBookmarks(std::move(carried));

@@ -8,6 +8,7 @@
 #include "core/TextFormat.h"
 #include "platform/text/Range.h"
 #include "platform/text/TextAttributes.h"
+#include "platform/text/TextChange.h"
 #include "platform/text/TextStorageDelegate.h"
 #include "platform/text/TextViewDelegate.h"
 #include "syntax/SyntaxLanguage.h"
@@ -256,7 +257,8 @@ public:
 private:
     struct ViewState {
         DocumentTextView* view = nullptr;
-        Range selection;
+        // Every caret of the view, the first one first.
+        QList<Range> carets;
         QPointF scrollOrigin;
     };
 
@@ -267,7 +269,7 @@ private:
     void runAfterEditWork();
     void setNeedsTitleUpdate();
     void updateUntitledTitle();
-    void adjustBookmarks(Range editedRange, int changeInLength);
+    void adjustBookmarks(const TextChange& change);
     std::vector<ViewState> captureViewStates() const;
     void restore(const std::vector<ViewState>& states);
     // The trailing spaces and tabs to remove on save, sparing lines with a

@@ -81,19 +81,26 @@ QList<Document::BookmarkRow> Document::bookmarkRows() const
     return rows;
 }
 
-void Document::adjustBookmarks(Range editedRange, int changeInLength)
+void Document::adjustBookmarks(const TextChange& change)
 {
-    if (m_bookmarks.empty())
+    if (m_bookmarks.empty() || change.isEmpty())
         return;
-    const int oldEnd = editedRange.end() - changeInLength;
     std::vector<int> moved;
     moved.reserve(m_bookmarks.size());
+    const auto& pieces = change.pieces;
     for (int bookmark : m_bookmarks) {
-        if (bookmark >= oldEnd)
-            moved.push_back(bookmark + changeInLength);
-        else if (bookmark <= editedRange.loc)
+        // The last piece that starts before the bookmark decides.
+        auto it = std::upper_bound(pieces.begin(), pieces.end(), bookmark,
+                                   [](int b, const TextChange::Piece& piece) { return b <= piece.oldLoc; });
+        if (it == pieces.begin()) {
             moved.push_back(bookmark);
+            continue;
+        }
+        const TextChange::Piece& piece = *(it - 1);
         // Strictly inside the replaced text: the line is gone.
+        if (bookmark < piece.oldEnd())
+            continue;
+        moved.push_back(change.map(bookmark));
     }
     setBookmarks(std::move(moved));
 }
@@ -104,7 +111,7 @@ std::vector<Document::ViewState> Document::captureViewStates() const
     for (DocumentTextView* view : textViews()) {
         TextView* textView = view->textView();
         const TextScrollView* scrollView = textView->enclosingScrollView();
-        states.push_back({view, textView->selectedRange(), scrollView ? scrollView->visibleOrigin() : QPointF()});
+        states.push_back({view, view->caretRanges(), scrollView ? scrollView->visibleOrigin() : QPointF()});
     }
     return states;
 }
@@ -117,8 +124,14 @@ void Document::restore(const std::vector<ViewState>& states)
         if (!live.contains(state.view))
             continue;
         TextView* textView = state.view->textView();
-        const int location = std::min(state.selection.loc, n);
-        textView->setSelectedRange(Range(location, std::min(state.selection.len, n - location)));
+        QList<Range> carets;
+        carets.reserve(state.carets.size());
+        for (const Range& r : state.carets) {
+            const int location = std::min(r.loc, n);
+            carets.append(Range(location, std::min(r.len, n - location)));
+        }
+        if (!carets.isEmpty())
+            state.view->setCaretRanges(carets);
         state.view->refreshLineNumberRuler();
         if (TextScrollView* scrollView = textView->enclosingScrollView()) {
             if (LayoutManager* layoutManager = textView->layoutManager())

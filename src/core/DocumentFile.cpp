@@ -18,6 +18,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,48 +45,153 @@ mode_t newFileMode()
     return 0644;
 }
 
+[[noreturn]] void failWriting(const QString& shownPath, int error)
+{
+    throw FileError(shownPath, error, FileError::Operation::writing);
+}
+
+void writeAll(int fd, const QByteArray& bytes, const QString& shownPath)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + written, size_t(bytes.size() - written), off_t(written));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            failWriting(shownPath, errno);
+        }
+        written += n;
+    }
+}
+
+// The extended attributes of the file at `source`, copied onto `fd` where the
+// file system and the process allow it; a copy that fails loses nothing the
+// save must keep.
+void copyExtendedAttributes(const QByteArray& source, int fd)
+{
+    const ssize_t size = ::listxattr(source.constData(), nullptr, 0);
+    if (size <= 0)
+        return;
+    QByteArray names(size, Qt::Uninitialized);
+    const ssize_t got = ::listxattr(source.constData(), names.data(), size_t(names.size()));
+    if (got <= 0)
+        return;
+    for (const QByteArray& name : names.left(got).split('\0')) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t length = ::getxattr(source.constData(), name.constData(), nullptr, 0);
+        if (length < 0)
+            continue;
+        QByteArray value(length, Qt::Uninitialized);
+        const ssize_t read = ::getxattr(source.constData(), name.constData(), value.data(), size_t(value.size()));
+        if (read >= 0)
+            ::fsetxattr(fd, name.constData(), value.constData(), size_t(read), 0);
+    }
+}
+
+// Writes over the existing file itself, for a file whose folder forbids a
+// new file beside it or that has other hard links. The new bytes are
+// complete in memory and the space they need is reserved before the first
+// byte of the file changes, so a full disk refuses the save and leaves the
+// file as it was.
+void writeInPlace(const QByteArray& target, const struct stat& existing, const QByteArray& bytes,
+                  const QString& shownPath)
+{
+    const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        failWriting(shownPath, errno);
+    const auto fail = [&](int error) {
+        ::close(fd);
+        failWriting(shownPath, error);
+    };
+    if (bytes.size() > existing.st_size) {
+        const int error = ::posix_fallocate(fd, 0, off_t(bytes.size()));
+        if (error != 0 && error != EOPNOTSUPP && error != EINVAL)
+            fail(error);
+    }
+    try {
+        writeAll(fd, bytes, shownPath);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::ftruncate(fd, off_t(bytes.size())) != 0)
+        fail(errno);
+    if (::fsync(fd) != 0)
+        fail(errno);
+    if (::close(fd) != 0)
+        failWriting(shownPath, errno);
+}
+
 // Replaces the file at `destination` as a whole or not at all: the bytes go
-// to a temporary file beside it, which is flushed and then renamed over it.
-// An existing file keeps its permissions. Errors are reported for `shownPath`.
+// to a temporary file beside it, which is flushed and then renamed over it,
+// and the folder is flushed after the rename. An existing file keeps its
+// permissions, its owner and group (as far as the process may set them) and
+// its extended attributes; a file with other hard links, or in a folder that
+// forbids the temporary file, is written in place instead, so that it stays
+// the same file. Errors are reported for `shownPath`.
 void writeAtomically(const QString& destination, const QByteArray& bytes, const QString& shownPath)
 {
     const QFileInfo info(destination);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray target = QFile::encodeName(destination);
+    struct stat existing {};
+    const bool exists = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    if (exists && existing.st_nlink > 1) {
+        writeInPlace(target, existing, bytes, shownPath);
+        return;
+    }
     QByteArray temporary = folder + "/." + QFile::encodeName(info.fileName()) + ".morwick-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw FileError(shownPath, errno);
+    if (fd < 0) {
+        const int error = errno;
+        if (exists && (error == EACCES || error == EPERM)) {
+            writeInPlace(target, existing, bytes, shownPath);
+            return;
+        }
+        failWriting(shownPath, error);
+    }
     const auto fail = [&](int error) {
         ::close(fd);
         ::unlink(temporary.constData());
-        throw FileError(shownPath, error);
+        failWriting(shownPath, error);
     };
-    struct stat existing {};
-    const QByteArray target = QFile::encodeName(destination);
-    const mode_t mode = ::stat(target.constData(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
+    const mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
+    if (exists) {
+        // Owner and group where the process may set them; the group alone
+        // when only that is allowed.
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 && ::fchown(fd, uid_t(-1), existing.st_gid) != 0) {
+            // Neither: the new file keeps the process's own owner and group.
+        }
+        copyExtendedAttributes(target, fd);
+    }
+    // After the owner: changing the owner may clear the set-id bits.
     if (::fchmod(fd, mode) != 0)
         fail(errno);
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        written += n;
+    try {
+        writeAll(fd, bytes, shownPath);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        throw;
     }
     if (::fsync(fd) != 0)
         fail(errno);
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        throw FileError(shownPath, error);
+        failWriting(shownPath, error);
     }
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        throw FileError(shownPath, error);
+        failWriting(shownPath, error);
+    }
+    // The rename itself is durable only once the folder is flushed.
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
     }
 }
 
@@ -240,9 +346,20 @@ void Document::save(const QString& path, CaretLines caretLines)
     const QList<Range> runs = AppSettings::trimTrailingWhitespaceOnSave()
         ? trailingWhitespaceRunsToTrim(caretLines)
         : QList<Range>();
-    QString text = m_textStorage->string();
-    for (auto it = runs.crbegin(); it != runs.crend(); ++it)
-        text.remove(it->loc, it->len);
+    // Built in one pass, however many runs there are.
+    QString text;
+    if (runs.isEmpty()) {
+        text = m_textStorage->string();
+    } else {
+        const QStringView whole(m_textStorage->string());
+        text.reserve(whole.size());
+        int at = 0;
+        for (const Range& run : runs) {
+            text.append(whole.mid(at, run.loc - at));
+            at = run.end();
+        }
+        text.append(whole.mid(at));
+    }
 
     const QByteArray body = m_format.encodedBody(text);
     const QByteArray bytes = m_format.hasByteOrderMark ? m_format.byteOrderMark() + body : body;
@@ -252,6 +369,8 @@ void Document::save(const QString& path, CaretLines caretLines)
     writeAtomically(destination, bytes, path);
 
     if (!runs.isEmpty()) {
+        // Every view's carets are placed as the trim rule says: a caret in
+        // removed whitespace lands where the run began.
         struct Carets {
             DocumentTextView* view;
             QList<Range> ranges;

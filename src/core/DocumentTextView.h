@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/Range.h"
+#include "platform/text/TextChange.h"
 
 #include <QList>
 
@@ -43,9 +44,9 @@ public:
     virtual void applySyntaxHighlighting() = 0;
     // Colours the view after its own short delay, once for a burst of edits.
     virtual void setNeedsSyntaxHighlighting() = 0;
-    // Shifts the view's folds through one storage edit (`editedRange` in the
-    // new text); runs while the storage is still processing the edit.
-    virtual void adjustFolds(Range editedRange, int changeInLength) = 0;
+    // Shifts the view's folds through one storage edit, every piece of it;
+    // runs while the storage is still processing the edit.
+    virtual void adjustFolds(const TextChange& change) = 0;
     // The caret lines and brackets the view highlights must be computed
     // again before they are drawn.
     virtual void setCaretDecorationsStale() = 0;

@@ -7,9 +7,10 @@
 
 namespace morwick {
 
-FileError::FileError(const QString& path, int errorNumber)
+FileError::FileError(const QString& path, int errorNumber, Operation operation)
     : m_path(path)
     , m_errorNumber(errorNumber)
+    , m_operation(operation)
 {
     noteDescription();
 }
@@ -17,6 +18,24 @@ FileError::FileError(const QString& path, int errorNumber)
 QString FileError::errorDescription() const
 {
     const QString name = QFileInfo(m_path).fileName();
+    if (m_operation == Operation::writing) {
+        const QString saving = QStringLiteral("The file “") + name + QStringLiteral("” couldn’t be saved");
+        switch (m_errorNumber) {
+        case ENOENT:
+        case ENOTDIR:
+            return saving + QStringLiteral(" because the folder it belongs in doesn’t exist.");
+        case EACCES:
+        case EPERM:
+            return saving + QStringLiteral(" because you don’t have permission.");
+        case EROFS:
+            return saving + QStringLiteral(" because the volume is read only.");
+        case ENOSPC:
+        case EDQUOT:
+            return saving + QStringLiteral(" because there isn’t enough space.");
+        default:
+            return saving + QLatin1Char('.');
+        }
+    }
     const QString opening = QStringLiteral("The file “") + name + QStringLiteral("” couldn’t be opened");
     switch (m_errorNumber) {
     case ENOENT:

@@ -11,10 +11,14 @@ namespace morwick {
 // system's error number.
 class FileError final : public LocalizedError {
 public:
-    FileError(const QString& path, int errorNumber);
+    // What failed: the description says "opened" or "saved".
+    enum class Operation { reading, writing };
+
+    FileError(const QString& path, int errorNumber, Operation operation = Operation::reading);
 
     QString path() const { return m_path; }
     int errorNumber() const { return m_errorNumber; }
+    Operation operation() const { return m_operation; }
 
     QString errorDescription() const override;
     QString recoverySuggestion() const override;
@@ -22,6 +26,7 @@ public:
 private:
     QString m_path;
     int m_errorNumber = 0;
+    Operation m_operation = Operation::reading;
 };
 
 } // namespace morwick

@@ -384,6 +384,24 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes)
 
 } // namespace
 
+bool hasLoneSurrogate(QStringView text)
+{
+    const char16_t* in = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        if (c < 0xD800 || c > 0xDFFF)
+            continue;
+        if (c <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+            ++i;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+
 bool isValidUtf8(QByteArrayView bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -459,6 +477,9 @@ std::optional<QString> decode(QByteArrayView bytes, TextEncoding encoding)
 
 std::optional<QByteArray> encode(QStringView text, TextEncoding encoding)
 {
+    const bool utf16 = encoding == TextEncoding::utf16LittleEndian || encoding == TextEncoding::utf16BigEndian;
+    if ((encoding == TextEncoding::utf8 || utf16) && hasLoneSurrogate(text))
+        return std::nullopt;
     switch (encoding) {
     case TextEncoding::utf8:
         return text.toUtf8();

@@ -34,6 +34,11 @@ std::optional<QByteArray> encode(QStringView text, TextEncoding encoding);
 // truncated sequence at the end. NUL bytes are valid.
 bool isValidUtf8(QByteArrayView bytes);
 
+// Whether the text holds a surrogate that is not half of a pair: it stands
+// for no character, so no Unicode encoding can write it, and every encoder
+// refuses such a text.
+bool hasLoneSurrogate(QStringView text);
+
 // The encoding's standard character-set name ("windows-1252", "UTF-16LE").
 QString standardName(TextEncoding encoding);
 

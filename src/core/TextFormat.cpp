@@ -295,6 +295,8 @@ QByteArray TextFormat::respelled(QStringView text, LineEnding ending)
 QByteArray TextFormat::encodedBody(const QString& text) const
 {
     if (encoding == TextEncoding::utf8) {
+        if (TextCodec::hasLoneSurrogate(text))
+            throw TextFileError::unrepresentable(*this);
         if (lineEnding == LineEnding::lf && !text.contains(u'\r'))
             return text.toUtf8();
         return respelled(text, lineEnding);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/EditPlan.h"
-#include "editor/TextEdit.h"
+#include "platform/text/TextEdit.h"
 #include "platform/text/Range.h"
 
 #include <QHash>

@@ -2,6 +2,8 @@
 
 #include "editor/TextLines.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace morwick::CurrentLine {
@@ -9,6 +11,7 @@ namespace morwick::CurrentLine {
 QList<Range> lines(const QList<Range>& ranges, const QString& text)
 {
     QList<Range> result;
+    QSet<int> seen; // line starts already listed: a set, for thousands of carets
     const int length = int(text.size());
     for (Range r : ranges) {
         const int p = std::clamp(r.loc, 0, length);
@@ -17,9 +20,10 @@ QList<Range> lines(const QList<Range>& ranges, const QString& text)
             line = Range(length, 0);
         else
             line = TextLines::lineAt(text, p).range();
-        const bool seen = std::any_of(result.begin(), result.end(), [&line](Range l) { return l.loc == line.loc; });
-        if (!seen)
+        if (!seen.contains(line.loc)) {
+            seen.insert(line.loc);
             result.append(line);
+        }
     }
     return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/TextEdit.h"
+#include "platform/text/TextEdit.h"
 #include "platform/text/Range.h"
 
 #include <QList>

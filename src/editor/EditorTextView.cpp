@@ -200,11 +200,11 @@ void EditorTextView::refreshLineNumberRuler()
     }
 }
 
-void EditorTextView::adjustFolds(Range editedRange, int changeInLength)
+void EditorTextView::adjustFolds(const TextChange& change)
 {
     // Any colours still being computed describe the text before this edit.
     ++m_textGeneration;
-    adjustFoldRanges(editedRange, changeInLength);
+    adjustFoldRanges(change);
 }
 
 void EditorTextView::setCaretDecorationsStale()
@@ -228,6 +228,15 @@ void EditorTextView::appearanceChanged()
     TextView::appearanceChanged();
     setBackgroundColor(Theme::editorSurface().current());
     setInsertionPointColor(Theme::editorText().current());
+    // Plain text takes the appearance's text colour, like every other colour.
+    if (TextStorage* storage = textStorage()) {
+        TextAttributes attributes = storage->textAttributes();
+        attributes.foreground = Theme::editorText().current();
+        storage->setTextAttributes(attributes);
+        TextAttributes typing = typingAttributes();
+        typing.foreground = attributes.foreground;
+        setTypingAttributes(typing);
+    }
     if (auto* scrollView = enclosingScrollView())
         scrollView->setBackgroundColor(Theme::editorSurface().current());
     applySyntaxHighlighting();
@@ -267,14 +276,19 @@ void EditorTextView::cancelOperation()
 
 void EditorTextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting)
 {
+    // A caret visited while a change set is gathered: only the command
+    // working at it reads this selection.
+    if (isGathering()) {
+        TextView::setSelectedRanges(ranges, affinity, stillSelecting);
+        return;
+    }
     // A selection set by anyone but the caret controller is the truth.
-    if (m_cursors && !m_cursors->isUpdatingSelection() && !m_cursors->isApplying())
+    if (m_cursors && !m_cursors->isUpdatingSelection())
         m_cursors->forget();
     TextView::setSelectedRanges(placingCaretsOutsideFolds(ranges), affinity, stillSelecting);
     if (!stillSelecting)
         revealFoldIfCaretLandedInside();
-    if (!m_cursors || !m_cursors->isApplying())
-        refreshCaretDecorations();
+    refreshCaretDecorations();
     if (onSelectionChange) {
         const auto callback = onSelectionChange;
         callback();
@@ -284,11 +298,17 @@ void EditorTextView::setSelectedRanges(const QList<Range>& ranges, Affinity affi
 void EditorTextView::didChangeText()
 {
     TextView::didChangeText();
-    // An edit that is not a multi-caret command ends multi-caret editing.
-    if (m_cursors && !m_cursors->isApplying())
+    // An edit of this view that is not a multi-caret command ends
+    // multi-caret editing.
+    if (m_cursors && !m_cursors->isPlacingChangeSet())
         m_cursors->collapse();
-    if (!m_cursors || !m_cursors->isApplying())
-        refreshCaretDecorations();
+    refreshCaretDecorations();
+}
+
+void EditorTextView::selectionsDidFollowEdit(const TextChange& change)
+{
+    if (m_cursors)
+        m_cursors->follow(change);
 }
 
 // ---- Commands at every caret
@@ -313,15 +333,14 @@ bool EditorTextView::isPureMovement(const QString& selector)
 void EditorTextView::doCommand(const QString& selector)
 {
     MultiCursorController& carets = cursors();
-    if (!carets.isApplying() && performLineCommand(selector))
+    if (performLineCommand(selector))
         return;
     // Tab and Shift-Tab deal with several carets themselves.
-    if (!carets.isApplying()
-        && (selector == QLatin1String("insertTab:") || selector == QLatin1String("insertBacktab:"))) {
+    if (selector == QLatin1String("insertTab:") || selector == QLatin1String("insertBacktab:")) {
         TextView::doCommand(selector);
         return;
     }
-    if (carets.count() >= 2 && !carets.isApplying() && selector != QLatin1String("cancelOperation:")) {
+    if (carets.count() >= 2 && selector != QLatin1String("cancelOperation:")) {
         if (const auto plain = plainMovement(selector); plain && respondsTo(*plain)) {
             carets.extendSelections([this, plain] { TextView::doCommand(*plain); });
             return;
@@ -339,7 +358,7 @@ void EditorTextView::doCommand(const QString& selector)
 void EditorTextView::insertText(const QString& text, Range replacementRange)
 {
     MultiCursorController& carets = cursors();
-    if (carets.count() >= 2 && !carets.isApplying()) {
+    if (carets.count() >= 2 && !isGathering()) {
         carets.apply(MultiCursorController::UndoGroup::open,
                      [this, text] { insertPairing(text, Range::notFound()); });
         return;
@@ -374,12 +393,7 @@ void EditorTextView::insertPairing(const QString& text, Range replacementRange)
 
 void EditorTextView::deleteBackward()
 {
-    MultiCursorController& carets = cursors();
-    if (carets.count() < 2 || carets.isApplying()) {
-        deletePairing();
-        return;
-    }
-    carets.apply(MultiCursorController::UndoGroup::open, [this] { deletePairing(); });
+    cursors().apply(MultiCursorController::UndoGroup::open, [this] { deletePairing(); });
 }
 
 void EditorTextView::deletePairing()
@@ -387,11 +401,7 @@ void EditorTextView::deletePairing()
     TextStorage* storage = textStorage();
     if (AppSettings::autoPair() && isEditable() && !hasMarkedText() && storage) {
         if (const auto pair = AutoPair::emptyPair(selectedRange(), string())) {
-            if (!shouldChangeText(*pair, QString()))
-                return;
-            storage->replaceCharacters(*pair, QString());
-            didChangeText();
-            setSelectedRange(Range(pair->loc, 0));
+            replaceText(*pair, QString(), QString(), Range(pair->loc, 0));
             return;
         }
     }
@@ -401,7 +411,7 @@ void EditorTextView::deletePairing()
 void EditorTextView::paste()
 {
     PastingScope pasting(m_isPasting);
-    if (!cursors().isApplying() && pasteLineCopy())
+    if (pasteLineCopy())
         return;
     // Any other text goes in whole at every caret, in one undo step.
     cursors().apply(MultiCursorController::UndoGroup::open, [this] { TextView::paste(); });
@@ -423,15 +433,15 @@ void EditorTextView::shiftLines(LineOperations::Shift shift)
 void EditorTextView::insertTab()
 {
     MultiCursorController& carets = cursors();
-    if (isEditable() && !carets.isApplying()
-        && LineOperations::spansMultipleLines(carets.allRanges(), string())) {
+    if (isEditable() && LineOperations::spansMultipleLines(carets.allRanges(), string())) {
         shiftLines(LineOperations::Shift::indent);
         return;
     }
-    if (isEditable() && !carets.isApplying() && carets.count() >= 2) {
-        carets.apply(MultiCursorController::UndoGroup::open, [this] { insertTab(); });
-        return;
-    }
+    carets.apply(MultiCursorController::UndoGroup::open, [this] { insertTabAtCaret(); });
+}
+
+void EditorTextView::insertTabAtCaret()
+{
     const IndentationStyle style = indentationStyle();
     const Range selection = selectedRange();
     const QString& text = string();
@@ -445,7 +455,7 @@ void EditorTextView::insertTab()
 
 void EditorTextView::insertBacktab()
 {
-    if (isEditable() && !cursors().isApplying()) {
+    if (isEditable()) {
         shiftLines(LineOperations::Shift::unindent);
         return;
     }

@@ -136,7 +136,7 @@ public:
     void configureForMorwick() override;
     void applySyntaxHighlighting() override;
     void setNeedsSyntaxHighlighting() override;
-    void adjustFolds(Range editedRange, int changeInLength) override;
+    void adjustFolds(const TextChange& change) override;
     void setCaretDecorationsStale() override;
     void refreshLineNumberRuler() override;
     QList<Range> caretRanges() const override;
@@ -147,6 +147,7 @@ public:
     using TextView::setSelectedRanges;
     void setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting) override;
     void didChangeText() override;
+    void selectionsDidFollowEdit(const TextChange& change) override;
     void insertText(const QString& text, Range replacementRange = Range::notFound()) override;
     void doCommand(const QString& selector) override;
     void deleteBackward() override;
@@ -208,6 +209,7 @@ public:
     std::optional<QString> pairableText(const QString& text, Range replacementRange) const;
     // The single-caret Backspace path: removes an empty pair at once.
     void deletePairing();
+    void insertTabAtCaret();
 
     // A command name that ends in "AndModifySelection:" gives its plain
     // movement ("moveWordLeft:"); others give none.
@@ -304,7 +306,7 @@ private:
     // Folding, mouse, caret commands and decorations.
     int tabWidth() const;
     QFont viewFont() const;
-    void adjustFoldRanges(Range editedRange, int changeInLength);
+    void adjustFoldRanges(const TextChange& change);
     int pointerIndex(const QPointF& point);
     ColumnSelection::Point columnPoint(const QPointF& point);
     void selectColumn(ColumnSelection::Point from, ColumnSelection::Point to);

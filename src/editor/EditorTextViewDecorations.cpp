@@ -63,6 +63,10 @@ std::optional<QRectF> EditorTextView::currentLineBand(Range line)
     return QRectF(0, y, width, std::max<qreal>(box.height() - inside, 0) + spacing);
 }
 
+namespace {
+constexpr qsizetype ManyCarets = 64;
+}
+
 QList<EditorTextView::Decoration> EditorTextView::caretDecorations()
 {
     LayoutManager* layout = layoutManager();
@@ -70,8 +74,15 @@ QList<EditorTextView::Decoration> EditorTextView::caretDecorations()
     if (!layout || !storage)
         return {};
     recomputeCaretDecorationsIfNeeded();
+    // With many carets only what is in view is measured: measuring lays out
+    // a line, and most of them are elsewhere in the text.
+    const bool many = m_caretLineRanges.size() + m_caretBrackets.size() > ManyCarets;
+    const Range visible = many ? layout->characterRange(visibleRect().translated(-textContainerOrigin())) : Range();
+    const auto inView = [many, &visible](Range r) { return !many || (r.end() >= visible.loc && r.loc <= visible.end()); };
     QList<Decoration> decorations;
     for (Range line : m_caretLineRanges) {
+        if (!inView(line))
+            continue;
         if (const auto band = currentLineBand(line))
             decorations.append({Decoration::Kind::currentLine, *band});
     }
@@ -86,7 +97,7 @@ QList<EditorTextView::Decoration> EditorTextView::caretDecorations()
             boxes.append(*match.partner);
         for (Range r : boxes) {
             // Folded brackets have no glyph to box.
-            if (r.end() > length || isHiddenCharacter(r.loc))
+            if (r.end() > length || !inView(r) || isHiddenCharacter(r.loc))
                 continue;
             const QRectF bounds = layout->boundingRect(r);
             if (bounds.width() <= 0)

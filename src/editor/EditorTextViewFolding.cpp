@@ -157,18 +157,34 @@ void EditorTextView::invalidateFoldLayout(Range range)
     setNeedsDisplay(QRectF(0, top, std::max<qreal>(width(), documentSize().width()), std::max<qreal>(0, bottom - top)));
 }
 
-void EditorTextView::adjustFoldRanges(Range editedRange, int changeInLength)
+void EditorTextView::adjustFoldRanges(const TextChange& change)
 {
     if (m_foldedRanges.isEmpty())
         return;
-    const Folding::Adjustment adjustment = Folding::adjusted(m_foldedRanges, editedRange, changeInLength);
-    if (!adjustment.changed)
+    // Piece by piece, front to back: each piece's range is measured where the
+    // pieces before it are already made.
+    bool changed = false;
+    Range dropped = Range::notFound();
+    for (const TextChange::Piece& piece : change.pieces) {
+        if (m_foldedRanges.isEmpty())
+            break;
+        const Folding::Adjustment adjustment = Folding::adjusted(m_foldedRanges, piece.newRange(), piece.delta());
+        if (!adjustment.changed)
+            continue;
+        changed = true;
+        m_foldedRanges = adjustment.folds;
+        if (!adjustment.dropped.isNotFound()) {
+            // Earlier drops are carried along by this piece's shift.
+            if (!dropped.isNotFound() && dropped.loc >= piece.newLoc)
+                dropped.loc += piece.delta();
+            dropped = dropped.united(adjustment.dropped);
+        }
+    }
+    if (!changed)
         return;
-    m_foldedRanges = adjustment.folds;
     rebuildFoldEndCeilings();
     // The storage is still processing its edit: the layout is redone on the
     // next turn, when the text and every layout manager agree again.
-    const Range dropped = adjustment.dropped;
     QPointer<EditorTextView> self(this);
     QTimer::singleShot(0, this, [self, dropped] {
         if (!self)

@@ -246,9 +246,7 @@ void EditorTextView::trimTrailingWhitespace()
 
 void EditorTextView::copy()
 {
-    // Inside a per-caret replay each caret copies as the text view does.
-    const auto blocks = cursors().isApplying() ? std::nullopt
-                                                : LineClipboard::blocks(cursors().allRanges(), string());
+    const auto blocks = LineClipboard::blocks(cursors().allRanges(), string());
     if (!blocks) {
         TextView::copy();
         return;
@@ -258,7 +256,7 @@ void EditorTextView::copy()
 
 void EditorTextView::cut()
 {
-    const bool wholeLines = isEditable() && textStorage() && !cursors().isApplying();
+    const bool wholeLines = isEditable() && textStorage();
     const auto blocks = wholeLines ? LineClipboard::blocks(cursors().allRanges(), string()) : std::nullopt;
     if (!blocks) {
         TextView::cut();

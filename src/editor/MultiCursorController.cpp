@@ -21,6 +21,23 @@ QRectF repaintRect(const QRectF& caret)
     return caret.adjusted(-1, -1, 1, 1);
 }
 
+QList<int> shownHeads(EditorTextView* view, const QList<int>& heads)
+{
+    // With many carets only those on the rows in view are measured:
+    // measuring one lays out its line, and most are elsewhere in the text.
+    LayoutManager* layout = view ? view->layoutManager() : nullptr;
+    if (heads.size() <= 64 || !layout || !view->textStorage())
+        return heads;
+    QList<int> result;
+    const Range visible =
+        layout->characterRange(view->visibleRect().translated(-view->textContainerOrigin()));
+    for (int head : heads) {
+        if (head >= visible.loc && head <= visible.end())
+            result.append(head);
+    }
+    return result;
+}
+
 } // namespace
 
 MultiCursorController::MultiCursorController(EditorTextView* view) : m_textView(view)
@@ -129,60 +146,65 @@ void MultiCursorController::syncSelection()
 
 void MultiCursorController::apply(UndoGroup group, const std::function<void()>& body)
 {
-    if (!m_textView || m_cursors.size() < 2 || m_isApplying) {
+    if (!m_textView || m_cursors.size() < 2 || m_textView->isGathering()) {
         body();
         return;
     }
-    m_isApplying = true;
+    // Every caret is visited against the unedited text; the edits they make
+    // are one change set, made in one pass when the last caret is done.
     UndoManager* undo = group == UndoGroup::open ? m_textView->undoManager() : nullptr;
     if (undo)
         undo->beginUndoGrouping();
     const QList<Cursor> visiting = m_cursors;
-    QList<Cursor> recorded;
-    recorded.reserve(visiting.size());
-    int delta = 0;
+    m_textView->beginGathering();
     for (const Cursor& cursor : visiting) {
-        if (!m_textView)
-            break;
-        const Range r = cursor.range();
-        const TextStorage* storage = m_textView->textStorage();
-        const int length = storage ? storage->length() : 0;
-        const int loc = std::clamp(r.loc + delta, 0, length);
-        updateSelection({Range(loc, std::clamp(r.len, 0, length - loc))});
+        m_textView->gatherAt(cursor.range());
         body();
-        if (!m_textView)
-            break;
-        const int after = m_textView->textStorage() ? m_textView->textStorage()->length() : 0;
-        delta += after - length;
-        const Range now = m_textView->selectedRange();
-        recorded.append(Cursor{now.loc, now.end()});
     }
+    m_isPlacingChangeSet = true;
+    const QList<Range> after = m_textView->endGathering();
     if (undo)
         undo->endUndoGrouping();
-    m_isApplying = false;
-    setCursors(recorded);
+    if (!after.isEmpty() && m_textView)
+        setRanges(after);
+    m_isPlacingChangeSet = false;
 }
 
 void MultiCursorController::extendSelections(const std::function<void()>& body)
 {
-    if (!m_textView || m_cursors.size() < 2 || m_isApplying) {
+    if (!m_textView || m_cursors.size() < 2 || m_textView->isGathering()) {
         body();
         return;
     }
-    m_isApplying = true;
     const QList<Cursor> visiting = m_cursors;
-    QList<Cursor> recorded;
+    m_textView->beginGathering();
     for (const Cursor& cursor : visiting) {
-        if (!m_textView)
-            break;
-        updateSelection({Range(cursor.head, 0)});
+        m_textView->gatherAt(Range(cursor.head, 0));
         body();
-        if (!m_textView)
-            break;
-        recorded.append(Cursor{cursor.anchor, m_textView->selectedRange().loc});
     }
-    m_isApplying = false;
+    const QList<Range> heads = m_textView->endGathering();
+    QList<Cursor> recorded;
+    recorded.reserve(visiting.size());
+    for (qsizetype i = 0; i < visiting.size() && i < heads.size(); ++i)
+        recorded.append(Cursor{visiting[i].anchor, heads[i].loc});
     setCursors(recorded);
+}
+
+void MultiCursorController::follow(const TextChange& change)
+{
+    if (m_cursors.size() < 2 || !m_textView || m_textView->isGathering() || m_isPlacingChangeSet)
+        return;
+    // One walk over the carets and the pieces; each caret keeps its direction.
+    const QList<Range> ranges = change.map(this->ranges());
+    QList<Cursor> moved;
+    moved.reserve(m_cursors.size());
+    for (qsizetype i = 0; i < m_cursors.size(); ++i) {
+        const Range r = ranges[i];
+        moved.append(m_cursors[i].isBackward() ? Cursor{r.end(), r.loc} : Cursor{r.loc, r.end()});
+    }
+    if (moved == m_cursors)
+        return;
+    setCursors(moved);
 }
 
 std::optional<QRectF> MultiCursorController::caretRect(int offset) const
@@ -206,8 +228,8 @@ void MultiCursorController::drawCarets(QPainter* painter) const
         || !m_textView->isWindowKey() || !m_textView->isFirstResponderOfWindow())
         return;
     const QColor color = m_textView->insertionPointColor();
-    for (const Cursor& c : m_cursors) {
-        if (const auto rect = caretRect(c.head))
+    for (int head : shownHeads(m_textView, heads())) {
+        if (const auto rect = caretRect(head))
             painter->fillRect(*rect, color);
     }
 }
@@ -216,7 +238,7 @@ void MultiCursorController::repaint(const QList<int>& heads) const
 {
     if (!m_textView)
         return;
-    for (int head : heads) {
+    for (int head : shownHeads(m_textView, heads)) {
         if (const auto rect = caretRect(head))
             m_textView->setNeedsDisplay(repaintRect(*rect), true);
     }

@@ -2,6 +2,7 @@
 
 #include "core/IndentEdit.h"
 #include "platform/text/Range.h"
+#include "platform/text/TextChange.h"
 
 #include <QList>
 #include <QPointer>
@@ -22,8 +23,11 @@ class EditorTextView;
 // The carets of one editor view. The text view knows one list of selected
 // ranges; with two or more carets the controller keeps the full list beside
 // it, hands the view the part it can show (the non-empty selections, or the
-// first caret), draws and blinks every caret itself, and replays a command
-// once per caret so that a multi-caret edit is one undo step.
+// first caret), and draws and blinks every caret itself. A command at every
+// caret is one change set: each caret is visited against the unedited text
+// and the edits are made together, in one pass and one undo step. Every
+// storage edit, whoever made it, carries the whole list (follow()); nothing
+// else moves the carets.
 //
 // It owns its list and its blink timer; it does not own the view, which owns
 // it. Invariants of the list, kept by every write: empty (a single caret,
@@ -73,15 +77,22 @@ public:
     void forget();
 
     // Runs `body` once per caret, lowest first, with the view's selection set
-    // to that caret; the carets afterwards are where each body left the
-    // selection. With fewer than two carets, without a view, or inside
-    // another replay, runs `body` once.
+    // to that caret while the view gathers a change set; the edits the
+    // bodies make are then made at once, and the carets are where each body
+    // left the selection, carried through the whole change. With fewer than
+    // two carets, without a view, or inside another gathering, runs `body`
+    // once.
     void apply(UndoGroup group, const std::function<void()>& body);
     // Runs a plain movement once per caret head, keeping every anchor.
     void extendSelections(const std::function<void()>& body);
+    // Carries every caret through a storage edit: offsets after a piece
+    // shift, carets inside removed text collapse to its start, carets that
+    // meet merge.
+    void follow(const TextChange& change);
 
-    bool isApplying() const { return m_isApplying; }
     bool isUpdatingSelection() const { return m_isUpdatingSelection; }
+    // While apply() makes its change set and places the carets after it.
+    bool isPlacingChangeSet() const { return m_isPlacingChangeSet; }
     bool caretsAreLit() const { return m_caretsAreLit; }
     bool isBlinking() const { return m_blinkTimer.isActive(); }
 
@@ -124,8 +135,8 @@ private:
     void stopBlinking();
 
     QList<Cursor> m_cursors;
-    bool m_isApplying = false;
     bool m_isUpdatingSelection = false;
+    bool m_isPlacingChangeSet = false;
     QPointer<EditorTextView> m_textView;
     QTimer m_blinkTimer;
     bool m_caretsAreLit = true;

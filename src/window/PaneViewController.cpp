@@ -11,6 +11,7 @@
 #include "search/FindBarView.h"
 #include "window/FocusCatchingView.h"
 #include "window/MorwickWindowController.h"
+#include "window/StatusBarView.h"
 #include "window/TabBarView.h"
 
 #include <QEasingCurve>
@@ -304,6 +305,18 @@ void PaneViewController::adopt(EditorTextView* view)
         if (self && self->m_windowController && self->m_windowController->focusedPane() == self)
             self->m_windowController->scheduleCaretUpdate();
     };
+    // The Command-K hint lives in the window's status bar while the chord is armed.
+    view->onChordPending = [self](const QString& hint) {
+        if (self && self->m_windowController && self->m_windowController->statusBar())
+            self->m_windowController->statusBar()->showHint(hint);
+    };
+    view->onChordEnded = [self] {
+        if (!self || !self->m_windowController || !self->m_windowController->statusBar())
+            return;
+        StatusBarView* bar = self->m_windowController->statusBar();
+        if (!bar->hasMessageTimer() && !bar->messageText().isEmpty())
+            bar->fadeOutMessage();
+    };
 }
 
 void PaneViewController::detach(const Tab& tab)
@@ -312,6 +325,8 @@ void PaneViewController::detach(const Tab& tab)
         return;
     tab.textView->onDidBecomeFocused = nullptr;
     tab.textView->onSelectionChange = nullptr;
+    tab.textView->onChordPending = nullptr;
+    tab.textView->onChordEnded = nullptr;
     tab.textView->setDelegate(nullptr);
     if (LayoutManager* layoutManager = tab.textView->layoutManager()) {
         if (tab.document && tab.document->textStorage())

@@ -24,9 +24,10 @@ public:
     void configureForMorwick() override { ++configured; }
     void applySyntaxHighlighting() override { ++colouredNow; }
     void setNeedsSyntaxHighlighting() override { ++colouringRequested; }
-    void adjustFolds(Range editedRange, int changeInLength) override
+    void adjustFolds(const TextChange& change) override
     {
-        foldEdits.append({editedRange, changeInLength});
+        for (const TextChange::Piece& piece : change.pieces)
+            foldEdits.append({piece.newRange(), piece.delta()});
     }
     void setCaretDecorationsStale() override { ++decorationsStale; }
     void refreshLineNumberRuler() override

@@ -146,6 +146,17 @@ ParagraphChange ParagraphTable::replace(QStringView text, int loc, int oldLength
     return ParagraphChange{a - 1, removed + 1, int(added.size()) + 1};
 }
 
+ParagraphChange ParagraphTable::pieceChange(const ParagraphTable& old, int oldLoc, int oldLength, int newLoc,
+                                            int newLength) const
+{
+    // The starts before a piece are those of the new text (the pieces before
+    // it are made); the ones it removed are those of the old text inside it.
+    const int a = countStartsBelow(std::max(newLoc, 1));
+    const int added = std::max(0, countStartsAtMost(newLoc + newLength) - a);
+    const int removed = std::max(0, old.countStartsAtMost(oldLoc + oldLength) - old.countStartsBelow(std::max(oldLoc, 1)));
+    return ParagraphChange{a - 1, removed + 1, added + 1};
+}
+
 void ParagraphTable::splitIfLarge(size_t b)
 {
     if (m_blocks[b].rel.size() <= MaxBlockSize)

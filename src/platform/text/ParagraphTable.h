@@ -32,6 +32,10 @@ public:
     // Updates the table after the characters [loc, loc+oldLength) of the old
     // text were replaced by newLength characters; `text` is the new text.
     ParagraphChange replace(QStringView text, int loc, int oldLength, int newLength);
+    // What replace() would have answered for one piece of a change set
+    // (front to back), with this table already made from the whole new text
+    // and `old` the table of the old text.
+    ParagraphChange pieceChange(const ParagraphTable& old, int oldLoc, int oldLength, int newLoc, int newLength) const;
 
     int count() const { return m_count; }
     int start(int index) const;

@@ -9,6 +9,11 @@
 
 namespace morwick {
 
+namespace {
+// Past this many pieces, a layout manager takes a change as one span.
+constexpr size_t ManyPieces = 4096;
+}
+
 TextStorage::TextStorage(QObject* parent) : QObject(parent) {}
 
 TextStorage::~TextStorage()
@@ -53,6 +58,17 @@ void TextStorage::setString(const QString& text)
 
 void TextStorage::setTextAttributes(const TextAttributes& attributes)
 {
+    // A new text colour changes no layout: the views only paint again.
+    TextAttributes recoloured = m_attributes;
+    recoloured.foreground = attributes.foreground;
+    if (recoloured == attributes && m_attributes.foreground != attributes.foreground && !m_processing) {
+        m_attributes = attributes;
+        for (LayoutManager* lm : std::as_const(m_layoutManagers)) {
+            if (lm->textView())
+                lm->textView()->update();
+        }
+        return;
+    }
     m_attributes = attributes;
     noteEdit(EditAction::Attributes, 0, length(), length(), ParagraphChange{0, 0, 0});
 }
@@ -69,8 +85,92 @@ void TextStorage::endEditing()
         processEditing();
 }
 
+void TextStorage::replaceCharacters(const QList<TextEdit>& edits)
+{
+    Q_ASSERT(!m_processing);
+    const int oldTextLength = length();
+    // Clamped, clipped to what the previous edit left, touching edits joined.
+    QList<TextEdit> joined;
+    joined.reserve(edits.size());
+    int previousEnd = 0;
+    for (const TextEdit& e : edits) {
+        int loc = std::clamp(e.range.loc, 0, oldTextLength);
+        int end = std::clamp(e.range.end(), loc, oldTextLength);
+        loc = std::max(loc, previousEnd);
+        end = std::max(end, loc);
+        if (!joined.isEmpty() && loc == joined.last().range.end()) {
+            joined.last().range.len += end - loc;
+            joined.last().replacement += e.replacement;
+        } else if (end > loc || !e.replacement.isEmpty()) {
+            joined.append(TextEdit{Range::fromBounds(loc, end), e.replacement});
+        }
+        previousEnd = end;
+    }
+    if (joined.isEmpty())
+        return;
+    if (joined.size() == 1) {
+        replaceCharacters(joined.first().range, joined.first().replacement);
+        return;
+    }
+
+    qsizetype newTextLength = oldTextLength;
+    for (const TextEdit& e : joined)
+        newTextLength += e.replacement.size() - e.range.len;
+    QString rebuilt;
+    rebuilt.reserve(newTextLength);
+    const QStringView old(m_text);
+    int at = 0;
+    for (const TextEdit& e : joined) {
+        rebuilt.append(old.mid(at, e.range.loc - at));
+        rebuilt.append(e.replacement);
+        at = e.range.end();
+    }
+    rebuilt.append(old.mid(at));
+    m_text = std::move(rebuilt);
+
+    // Front to back: each piece meets the paragraph table in the state where
+    // the pieces before it are made and the ones after it are not, so its
+    // position in the new text is also its position in that state. Each
+    // piece touches one block of the table and shifts the later ones; past
+    // the point where that costs more than reading the whole text once, the
+    // table is made again instead.
+    TextChange change;
+    change.pieces.reserve(size_t(joined.size()));
+    int shift = 0;
+    for (const TextEdit& e : joined) {
+        const int newLength = int(e.replacement.size());
+        change.pieces.push_back(TextChange::Piece{e.range.loc, e.range.len, e.range.loc + shift, newLength});
+        shift += change.pieces.back().delta();
+    }
+    std::vector<ParagraphChange> paragraphs;
+    paragraphs.reserve(change.pieces.size());
+    const qint64 incrementalCost = qint64(change.pieces.size()) * (1024 + m_paragraphs.blockCount());
+    if (incrementalCost > newTextLength) {
+        const ParagraphTable old = std::move(m_paragraphs);
+        m_paragraphs = ParagraphTable();
+        m_paragraphs.reset(m_text);
+        for (const TextChange::Piece& piece : change.pieces)
+            paragraphs.push_back(m_paragraphs.pieceChange(old, piece.oldLoc, piece.oldLength, piece.newLoc, piece.newLength));
+    } else {
+        for (const TextChange::Piece& piece : change.pieces)
+            paragraphs.push_back(m_paragraphs.replace(m_text, piece.newLoc, piece.oldLength, piece.newLength));
+    }
+    noteChange(EditAction::Characters, std::move(change), std::move(paragraphs));
+}
+
 void TextStorage::noteEdit(EditMask mask, int loc, int oldLength, int newLength, const ParagraphChange& change)
 {
+    TextChange pieces;
+    pieces.pieces.push_back(TextChange::Piece{loc, oldLength, loc, newLength});
+    noteChange(mask, std::move(pieces), {change});
+}
+
+void TextStorage::noteChange(EditMask mask, TextChange change, std::vector<ParagraphChange> paragraphs)
+{
+    const TextChange::Piece& first = change.pieces.front();
+    const int loc = first.newLoc;
+    const int oldLength = change.pieces.back().oldEnd() - first.oldLoc;
+    const int newLength = change.editedRange().len;
     const int delta = newLength - oldLength;
     if (m_pendingRange.isNotFound()) {
         m_pendingRange = Range(loc, newLength);
@@ -83,14 +183,25 @@ void TextStorage::noteEdit(EditMask mask, int loc, int oldLength, int newLength,
     m_pendingDelta += delta;
     m_pendingMask |= mask;
     if (mask.testFlag(EditAction::Characters)) {
+        // The paragraphs of the whole change, from its first piece's to its last's.
+        const int newEnd = paragraphs.back().first + paragraphs.back().newCount;
+        int countDelta = 0;
+        for (const ParagraphChange& p : paragraphs)
+            countDelta += p.newCount - p.oldCount;
+        const ParagraphChange whole{paragraphs.front().first, newEnd - countDelta - paragraphs.front().first,
+                                    newEnd - paragraphs.front().first};
         if (!m_hasPendingParagraphs) {
-            m_pendingParagraphs = change;
+            m_pendingParagraphs = whole;
             m_hasPendingParagraphs = true;
         } else {
             ParagraphChange& p = m_pendingParagraphs;
-            const int lo = std::min(p.first, change.first);
-            const int hi = std::max(p.first + p.newCount, change.first + change.oldCount);
-            p = ParagraphChange{lo, p.oldCount + (hi - lo) - p.newCount, (hi - lo) - change.oldCount + change.newCount};
+            const int lo = std::min(p.first, whole.first);
+            const int hi = std::max(p.first + p.newCount, whole.first + whole.oldCount);
+            p = ParagraphChange{lo, p.oldCount + (hi - lo) - p.newCount, (hi - lo) - whole.oldCount + whole.newCount};
+        }
+        if (++m_pendingEdits == 1) {
+            m_pendingChange = std::move(change);
+            m_pendingPieceParagraphs = std::move(paragraphs);
         }
     }
     if (m_editingLevel == 0)
@@ -103,27 +214,59 @@ void TextStorage::processEditing()
     const Range edited = m_pendingRange;
     const int delta = m_pendingDelta;
     const ParagraphChange paragraphs = m_hasPendingParagraphs ? m_pendingParagraphs : ParagraphChange{};
+    TextChange change;
+    std::vector<ParagraphChange> pieceParagraphs;
+    if (m_pendingEdits == 1) {
+        change = std::move(m_pendingChange);
+        pieceParagraphs = std::move(m_pendingPieceParagraphs);
+    } else if (mask.testFlag(EditAction::Characters)) {
+        // Several edits in one batch: one piece covering them all.
+        change.pieces.push_back(TextChange::Piece{edited.loc, edited.len - delta, edited.loc, edited.len});
+        pieceParagraphs.push_back(paragraphs);
+    }
     m_pendingMask = {};
     m_pendingRange = Range::notFound();
     m_pendingDelta = 0;
     m_hasPendingParagraphs = false;
+    m_pendingChange = TextChange();
+    m_pendingPieceParagraphs.clear();
+    m_pendingEdits = 0;
 
     m_processing = true;
+    m_processingChange = std::move(change);
     if (m_delegate)
         m_delegate->didProcessEditing(this, mask, edited, delta);
     const auto managers = m_layoutManagers;
-    for (LayoutManager* lm : managers)
-        lm->processEditing(mask, edited, delta, paragraphs);
+    for (LayoutManager* lm : managers) {
+        if (!mask.testFlag(EditAction::Characters)) {
+            lm->processEditing(mask, edited, delta, paragraphs);
+            continue;
+        }
+        // Piece by piece, front to back; attributes are redone once, with the
+        // last. A change of very many pieces is laid out again as one span:
+        // carrying each piece through the layout would cost more.
+        const auto& pieces = m_processingChange.pieces;
+        if (pieces.size() > ManyPieces) {
+            lm->processEditing(mask, edited, delta, paragraphs);
+            continue;
+        }
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const EditMask pieceMask = i + 1 < pieces.size() ? EditMask(EditAction::Characters) : mask;
+            lm->processEditing(pieceMask, pieces[i].newRange(), pieces[i].delta(), pieceParagraphs[i]);
+        }
+    }
     NotificationCenter::shared().post(DidProcessEditingNotification, this,
                                       {{QStringLiteral("mask"), int(mask)},
                                        {QStringLiteral("location"), edited.loc},
                                        {QStringLiteral("length"), edited.len},
                                        {QStringLiteral("changeInLength"), delta}});
     m_processing = false;
+    const TextChange announced = std::move(m_processingChange);
+    m_processingChange = TextChange();
     if (mask.testFlag(EditAction::Characters)) {
         for (LayoutManager* lm : managers) {
             if (m_layoutManagers.contains(lm) && lm->textView())
-                lm->textView()->textStorageDidProcessEditing(edited, delta);
+                lm->textView()->textStorageDidProcessEditing(announced);
         }
     }
 }

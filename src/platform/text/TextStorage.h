@@ -3,6 +3,8 @@
 #include "platform/text/ParagraphTable.h"
 #include "platform/text/Range.h"
 #include "platform/text/TextAttributes.h"
+#include "platform/text/TextChange.h"
+#include "platform/text/TextEdit.h"
 
 #include <QList>
 #include <QObject>
@@ -23,7 +25,10 @@ class TextStorageDelegate;
 // "TextStorageDidProcessEditing", then the selections of the views are
 // adjusted. Edits between beginEditing() and the outermost endEditing() are
 // announced once, with the union of the edited ranges (in the new text) and
-// the total change in length.
+// the total change in length. A change set (replaceCharacters with a list)
+// is one edit made in one pass over the text, announced once with every
+// piece it replaced (processingChange()): layout managers and views carry
+// each piece, so their cost follows the pieces, not the text between them.
 class TextStorage final : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +43,10 @@ public:
 
     // Replaces the characters of `range` with plain text.
     void replaceCharacters(Range range, const QString& text);
+    // Replaces every range of `edits` (ascending, not overlapping, measured
+    // in the current text) in one pass: the text is rebuilt once, whatever
+    // the number of edits. Edits that touch are joined; empty ones dropped.
+    void replaceCharacters(const QList<TextEdit>& edits);
     // Replaces the whole text as one edit.
     void setString(const QString& text);
 
@@ -46,9 +55,12 @@ public:
     bool isEditing() const { return m_editingLevel > 0; }
     // True while the edit is being announced.
     bool isProcessingEditing() const { return m_processing; }
+    // While an edit of characters is announced: its pieces.
+    const TextChange& processingChange() const { return m_processingChange; }
 
     const TextAttributes& textAttributes() const { return m_attributes; }
-    // An attribute-only edit of the whole text.
+    // An attribute-only edit of the whole text; a new text colour alone is
+    // no edit: the views paint again with it.
     void setTextAttributes(const TextAttributes& attributes);
 
     TextStorageDelegate* delegate() const { return m_delegate; }
@@ -75,6 +87,7 @@ public:
 
 private:
     void noteEdit(EditMask mask, int loc, int oldLength, int newLength, const ParagraphChange& change);
+    void noteChange(EditMask mask, TextChange change, std::vector<ParagraphChange> paragraphs);
     void processEditing();
 
     QString m_text;
@@ -91,6 +104,12 @@ private:
     int m_pendingDelta = 0;
     ParagraphChange m_pendingParagraphs;
     bool m_hasPendingParagraphs = false;
+    // The pieces of the batch while it holds a single change; a batch of
+    // several edits is announced as one piece covering them all.
+    TextChange m_pendingChange;
+    std::vector<ParagraphChange> m_pendingPieceParagraphs;
+    int m_pendingEdits = 0;
+    TextChange m_processingChange;
 };
 
 } // namespace morwick

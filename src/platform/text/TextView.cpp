@@ -136,6 +136,46 @@ TextView::TextView(LayoutManager* layoutManager, QWidget* parent) : QWidget(pare
     updateWrapWidth();
 }
 
+namespace {
+
+// What undoes a change set of `text`, measured in the edited text: a change
+// set again, made in one pass.
+QList<TextEdit> inverseEdits(const QString& text, const QList<TextEdit>& edits)
+{
+    QList<TextEdit> inverse;
+    inverse.reserve(edits.size());
+    int shift = 0;
+    for (const TextEdit& e : edits) {
+        inverse.append(TextEdit{Range(e.range.loc + shift, int(e.replacement.size())), text.mid(e.range.loc, e.range.len)});
+        shift += int(e.replacement.size()) - e.range.len;
+    }
+    return inverse;
+}
+
+} // namespace
+
+// A change set being gathered at many carets (see beginGathering).
+struct TextView::Gathering {
+    // The edits of the carets visited so far, one per caret that edited, in
+    // the unedited text, ascending; each clipped so as not to overlap the
+    // one before.
+    QList<TextEdit> edits;
+    struct Visit {
+        Range selection;    // where the caret was left, in its own frame
+        int edit = -1;      // its entry in `edits`, or -1
+        TextEdit own;       // its edit before clipping
+    };
+    QList<Visit> visits;
+    bool visiting = false;
+    // The edit of the caret being visited, joined from all it made.
+    TextEdit current;
+    bool hasCurrent = false;
+    QString actionName;
+    EditKind kind = EditKind::Other;
+    bool hasKind = false;
+    bool wantsScroll = false;
+};
+
 TextView::~TextView()
 {
     if (m_layoutManager) {
@@ -291,6 +331,17 @@ void TextView::setSelectedRanges(const QList<Range>& ranges)
 void TextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting)
 {
     Q_UNUSED(stillSelecting);
+    if (m_gathering) {
+        // The caret being visited, in its own frame; nothing is announced.
+        m_selection = normalizedRanges(ranges, gatheringLength());
+        const Range primary = m_selection.first();
+        if (!(primary.loc == m_anchor || primary.end() == m_anchor) || primary.len == 0)
+            m_anchor = primary.loc;
+        if (!m_keepGoalX)
+            m_goalX = -1;
+        m_affinity = affinity;
+        return;
+    }
     const QList<Range> normalized = normalizedRanges(ranges, textStorage() ? textStorage()->length() : 0);
     // The anchor stays where an extension started; otherwise the range runs forward.
     const Range primary = normalized.first();
@@ -332,30 +383,20 @@ void TextView::postSelectionChange()
     }
 }
 
-void TextView::textStorageDidProcessEditing(Range edited, int delta)
+void TextView::textStorageDidProcessEditing(const TextChange& change)
 {
-    const int oldEnd = edited.end() - delta;
-    const auto map = [&](int p) {
-        if (p <= edited.loc)
-            return p;
-        if (p >= oldEnd)
-            return p + delta;
-        return std::clamp(p, edited.loc, edited.end());
-    };
-    QList<Range> moved;
-    for (Range r : m_selection)
-        moved.append(Range::fromBounds(map(r.loc), std::max(map(r.loc), map(r.end()))));
     const int length = textStorage() ? textStorage()->length() : 0;
-    moved = normalizedRanges(moved, length);
-    m_anchor = std::clamp(map(m_anchor), 0, length);
+    const QList<Range> moved = normalizedRanges(change.map(m_selection), length);
+    m_anchor = std::clamp(change.map(m_anchor), 0, length);
     if (!m_markedRange.isNotFound()) {
-        const int s = map(m_markedRange.loc);
-        m_markedRange = Range::fromBounds(s, std::max(s, map(m_markedRange.end())));
+        const Range marked = change.map(QList<Range>{m_markedRange}).first();
+        m_markedRange = marked;
     }
     if (moved != m_selection) {
         m_selection = moved;
         postSelectionChange();
     }
+    selectionsDidFollowEdit(change);
     update();
 }
 
@@ -395,16 +436,21 @@ void TextView::registerUndoForChange(Range range, const QString& replacement)
     }
 }
 
+TextView* TextView::replayingView(TextStorage* storage, const QPointer<TextView>& preferred)
+{
+    if (preferred && storage->layoutManagers().contains(preferred->layoutManager()))
+        return preferred;
+    for (LayoutManager* lm : storage->layoutManagers()) {
+        if (lm->textView())
+            return lm->textView();
+    }
+    return nullptr;
+}
+
 void TextView::replayEdit(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred, Range range,
                           const QString& text)
 {
-    TextView* view = nullptr;
-    if (preferred && storage->layoutManagers().contains(preferred->layoutManager()))
-        view = preferred;
-    for (LayoutManager* lm : storage->layoutManagers()) {
-        if (!view && lm->textView())
-            view = lm->textView();
-    }
+    TextView* view = replayingView(storage, preferred);
     range = range.intersection(Range(0, storage->length()));
     if (view) {
         view->unmarkText();
@@ -445,11 +491,65 @@ bool TextView::shouldChangeText(const QList<Range>& ranges, const QStringList& r
 {
     if (!m_editable || !textStorage() || ranges.size() != replacements.size())
         return false;
-    // Last first, so that the inverse ranges of the earlier ones stay valid
-    // when the edits are applied back to front.
-    for (qsizetype i = ranges.size(); i-- > 0;)
-        registerUndoForChange(ranges[i], replacements[i]);
+    if (ranges.size() == 1)
+        registerUndoForChange(ranges.first(), replacements.first());
+    else
+        registerUndoForChangeSet(ranges, replacements);
     return true;
+}
+
+void TextView::registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements)
+{
+    UndoManager* manager = undoManager();
+    TextStorage* storage = textStorage();
+    if (!manager || !storage || !m_allowsUndo || !manager->isUndoRegistrationEnabled() || ranges.isEmpty())
+        return;
+    QList<TextEdit> edits;
+    edits.reserve(ranges.size());
+    for (qsizetype i = 0; i < ranges.size(); ++i)
+        edits.append(TextEdit{ranges[i], replacements[i]});
+    const QList<TextEdit> inverse = inverseEdits(storage->string(), edits);
+    QPointer<TextStorage> target(storage);
+    QPointer<UndoManager> undo(manager);
+    QPointer<TextView> self(this);
+    manager->registerUndo(storage, [target, undo, self, inverse] {
+        if (target && undo)
+            replayEdits(target, undo, self, inverse);
+    });
+    if (m_editKind == EditKind::Typing)
+        manager->setActionName(tr("Typing"));
+    m_typingStep = 0;
+}
+
+void TextView::replayEdits(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred,
+                           const QList<TextEdit>& edits)
+{
+    if (edits.size() == 1) {
+        replayEdit(storage, undoManager, preferred, edits.first().range, edits.first().replacement);
+        return;
+    }
+    TextView* view = replayingView(storage, preferred);
+    if (view && view->isEditable()) {
+        view->unmarkText();
+        if (view->replaceTexts(edits, QString())) {
+            // The first restored piece is selected; the others follow the text.
+            const Range restored(edits.first().range.loc, int(edits.first().replacement.size()));
+            view->setSelectedRanges(QList<Range>{restored}, Affinity::Downstream, false);
+            view->m_replayRun = undoManager->runId();
+            view->scrollRangeToVisible(restored);
+            return;
+        }
+    }
+    // No view left, or none that takes edits: edit the storage and keep the
+    // history going.
+    const QList<TextEdit> inverse = inverseEdits(storage->string(), edits);
+    QPointer<TextStorage> target(storage);
+    QPointer<UndoManager> undo(undoManager);
+    undoManager->registerUndo(storage, [target, undo, inverse] {
+        if (target && undo)
+            replayEdits(target, undo, nullptr, inverse);
+    });
+    storage->replaceCharacters(edits);
 }
 
 void TextView::didChangeText()
@@ -468,6 +568,37 @@ bool TextView::replaceText(Range range, const QString& text, const QString& acti
     TextStorage* storage = textStorage();
     if (!storage)
         return false;
+    if (m_gathering) {
+        if (!m_editable)
+            return false;
+        Gathering& g = *m_gathering;
+        range = range.intersection(Range(0, gatheringLength()));
+        if (!g.hasKind) {
+            g.actionName = actionName;
+            g.kind = kind;
+            g.hasKind = true;
+        }
+        if (!g.hasCurrent) {
+            g.current = TextEdit{range, text};
+            g.hasCurrent = true;
+        } else {
+            // Join with what this caret already edited: the edit so far
+            // covers [cl, cl+cn) of the caret's frame.
+            const QStringView old(storage->string());
+            const int cl = g.current.range.loc;
+            const int cn = int(g.current.replacement.size());
+            const int d = cn - g.current.range.len;
+            const int s = std::min(cl, range.loc);
+            const int e = std::max(cl + cn, range.end());
+            QString local = old.mid(s, cl - s).toString() + g.current.replacement
+                + old.mid(g.current.range.end(), e - (cl + cn)).toString();
+            local.replace(range.loc - s, range.len, text);
+            g.current = TextEdit{Range::fromBounds(s, e - d), local};
+        }
+        m_selection = normalizedRanges(QList<Range>{selectionAfter}, gatheringLength());
+        m_anchor = m_selection.first().loc;
+        return true;
+    }
     range = range.intersection(Range(0, storage->length()));
     const EditKind previous = m_editKind;
     m_editKind = kind;
@@ -483,6 +614,135 @@ bool TextView::replaceText(Range range, const QString& text, const QString& acti
     m_placingTypingCaret = false;
     didChangeText();
     return true;
+}
+
+bool TextView::replaceTexts(const QList<TextEdit>& edits, const QString& actionName, EditKind kind)
+{
+    TextStorage* storage = textStorage();
+    if (!storage || edits.isEmpty())
+        return false;
+    QList<Range> ranges;
+    QStringList replacements;
+    ranges.reserve(edits.size());
+    replacements.reserve(edits.size());
+    for (const TextEdit& e : edits) {
+        ranges.append(e.range.intersection(Range(0, storage->length())));
+        replacements.append(e.replacement);
+    }
+    const EditKind previous = m_editKind;
+    m_editKind = kind;
+    const bool allowed = shouldChangeText(ranges, replacements);
+    m_editKind = previous;
+    if (!allowed)
+        return false;
+    QList<TextEdit> clamped;
+    clamped.reserve(edits.size());
+    for (qsizetype i = 0; i < ranges.size(); ++i)
+        clamped.append(TextEdit{ranges[i], replacements[i]});
+    storage->replaceCharacters(clamped);
+    if (!actionName.isEmpty() && kind != EditKind::Typing)
+        undoManager()->setActionName(actionName);
+    didChangeText();
+    return true;
+}
+
+// ---- Gathering a change set
+
+int TextView::gatheringLength() const
+{
+    const int length = textStorage() ? textStorage()->length() : 0;
+    if (!m_gathering || !m_gathering->hasCurrent)
+        return length;
+    return length + int(m_gathering->current.replacement.size()) - m_gathering->current.range.len;
+}
+
+void TextView::beginGathering()
+{
+    Q_ASSERT(!m_gathering);
+    m_gathering = std::make_unique<Gathering>();
+}
+
+void TextView::finishGatheredCaret()
+{
+    Gathering& g = *m_gathering;
+    if (!g.visiting)
+        return;
+    Gathering::Visit visit{m_selection.first(), -1, {}};
+    if (g.hasCurrent) {
+        visit.own = g.current;
+        TextEdit clipped = g.current;
+        // A caret's edit may reach into text an earlier caret already
+        // replaced (a word deleted from two carets in it): only the rest is
+        // its own.
+        const int previousEnd = g.edits.isEmpty() ? 0 : g.edits.last().range.end();
+        if (clipped.range.loc < previousEnd)
+            clipped.range = Range::fromBounds(previousEnd, std::max(previousEnd, clipped.range.end()));
+        g.edits.append(clipped);
+        visit.edit = int(g.edits.size()) - 1;
+    }
+    g.visits.append(visit);
+    g.visiting = false;
+    g.hasCurrent = false;
+}
+
+void TextView::gatherAt(Range caret)
+{
+    Q_ASSERT(m_gathering);
+    finishGatheredCaret();
+    m_gathering->visiting = true;
+    const int length = textStorage() ? textStorage()->length() : 0;
+    m_selection = normalizedRanges(QList<Range>{caret}, length);
+    m_anchor = m_selection.first().loc;
+    m_goalX = -1;
+}
+
+QList<Range> TextView::endGathering()
+{
+    Q_ASSERT(m_gathering);
+    finishGatheredCaret();
+    const std::unique_ptr<Gathering> g = std::move(m_gathering);
+    QList<Range> after;
+    after.reserve(g->visits.size());
+    if (g->edits.isEmpty()) {
+        for (const Gathering::Visit& v : g->visits)
+            after.append(v.selection);
+    } else {
+        const QString name = g->kind == EditKind::Typing ? tr("Typing") : g->actionName;
+        TextChange change;
+        change.pieces.reserve(size_t(g->edits.size()));
+        int shift = 0;
+        for (const TextEdit& e : g->edits) {
+            const int newLength = int(e.replacement.size());
+            change.pieces.push_back(TextChange::Piece{e.range.loc, e.range.len, e.range.loc + shift, newLength});
+            shift += newLength - e.range.len;
+        }
+        if (!replaceTexts(g->edits, name, g->kind))
+            return {};
+        // Each caret's offsets, from its own frame to the edited text.
+        for (const Gathering::Visit& v : g->visits) {
+            const auto carry = [&](int q) {
+                if (v.edit < 0)
+                    return change.map(q);
+                const TextEdit& own = v.own;
+                const int ownLength = int(own.replacement.size());
+                if (q <= own.range.loc)
+                    return change.map(q);
+                const TextChange::Piece& piece = change.pieces[size_t(v.edit)];
+                if (q >= own.range.loc + ownLength) {
+                    // After its own replacement: the end of it stays after
+                    // it, even where the replacement was an insertion.
+                    const int p = q - ownLength + own.range.len;
+                    return p == own.range.end() ? piece.newLoc + piece.newLength : change.map(p);
+                }
+                return std::clamp(piece.newLoc + q - own.range.loc, piece.newLoc, piece.newLoc + piece.newLength);
+            };
+            const int s = carry(v.selection.loc);
+            after.append(Range::fromBounds(s, std::max(s, carry(v.selection.end()))));
+        }
+    }
+    if (g->wantsScroll && !after.isEmpty())
+        scrollRangeToVisible(after.first());
+    return after;
 }
 
 // ---- Marked text
@@ -718,19 +978,14 @@ void TextView::deleteSelection()
     }
     if (ranges.isEmpty() || !textStorage())
         return;
-    QStringList empties;
-    for (qsizetype i = 0; i < ranges.size(); ++i)
-        empties.append(QString());
-    if (!shouldChangeText(ranges, empties))
+    QList<TextEdit> deletions;
+    deletions.reserve(ranges.size());
+    for (Range r : ranges)
+        deletions.append(TextEdit{r, QString()});
+    const int caret = ranges.first().loc;
+    if (!replaceTexts(deletions, tr("Delete")))
         return;
-    TextStorage* storage = textStorage();
-    storage->beginEditing();
-    for (qsizetype i = ranges.size(); i-- > 0;)
-        storage->replaceCharacters(ranges[i], QString());
-    storage->endEditing();
-    undoManager()->setActionName(tr("Delete"));
-    setSelectedRanges(QList<Range>{Range(ranges.first().loc, 0)}, Affinity::Downstream, false);
-    didChangeText();
+    setSelectedRanges(QList<Range>{Range(caret, 0)}, Affinity::Downstream, false);
 }
 
 void TextView::pasteText(const QString& text, Range range)
@@ -1002,6 +1257,10 @@ void TextView::centerSelectionInVisibleArea()
 
 void TextView::scrollRangeToVisible(Range range)
 {
+    if (m_gathering) {
+        m_gathering->wantsScroll = true;
+        return;
+    }
     if (!m_scrollView || !textStorage())
         return;
     const QRectF r = m_layoutManager->boundingRect(range).translated(textContainerOrigin());

@@ -4,6 +4,8 @@
 #include "platform/text/LayoutManager.h"
 #include "platform/text/Range.h"
 #include "platform/text/TextAttributes.h"
+#include "platform/text/TextChange.h"
+#include "platform/text/TextEdit.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QMenu;
 class QMimeData;
@@ -116,6 +119,25 @@ public:
     // One edit through the protocol, selecting `selectionAfter`; false when refused.
     bool replaceText(Range range, const QString& text, const QString& actionName, Range selectionAfter,
                      EditKind kind = EditKind::Other);
+    // A change set through the protocol: every edit (ascending, disjoint,
+    // measured in the current text) made in one pass over the text, as one
+    // undo entry whose inverse is one pass too. The selection is carried
+    // through the change; false when refused.
+    bool replaceTexts(const QList<TextEdit>& edits, const QString& actionName, EditKind kind = EditKind::Other);
+
+    // ---- Gathering a change set at many carets
+    // Between beginGathering() and endGathering() edits through replaceText
+    // are noted, not made, and nothing is announced. Each caret is visited
+    // with gatherAt(); while a caret is visited, the selection and the
+    // offsets a command computes read as if only that caret's own edits were
+    // made to the unedited text, so a command written for one selection runs
+    // unchanged at each caret. endGathering() makes every noted edit as one
+    // change set and gives each visited caret's selection in the edited text.
+    // A command must read the text before it edits: the text stays unedited.
+    void beginGathering();
+    void gatherAt(Range caret);
+    bool isGathering() const { return m_gathering != nullptr; }
+    QList<Range> endGathering();
 
     // ---- Marked text (input methods)
     bool hasMarkedText() const { return !m_markedRange.isNotFound(); }
@@ -225,14 +247,21 @@ public:
     bool isWindowKey() const;
     int clickCount() const { return m_clickCount; }
 
-    // Called by the storage after each character edit: carries the
-    // selection and the marked text through it.
-    void textStorageDidProcessEditing(Range editedRange, int changeInLength);
+    // Called by the storage after each character edit, whoever made it:
+    // carries the selection and the marked text through every piece of it,
+    // then lets a subclass carry what it keeps beside the selection.
+    void textStorageDidProcessEditing(const TextChange& change);
 
     // Undo replay: applies (range -> text) through a live view of the storage
     // (the preferred one if it is still attached), or straight to the storage.
     static void replayEdit(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred, Range range,
                            const QString& text);
+    // The view an undo entry is replayed through: the preferred one while it
+    // is still attached, else the first attached view; none without one.
+    static TextView* replayingView(TextStorage* storage, const QPointer<TextView>& preferred);
+    // The same for a change set, in one pass.
+    static void replayEdits(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred,
+                            const QList<TextEdit>& edits);
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -241,6 +270,9 @@ Q_SIGNALS:
     void textChanged();
 
 protected:
+    // After the selection was carried through a storage edit.
+    virtual void selectionsDidFollowEdit(const TextChange& change) { Q_UNUSED(change); }
+
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -268,6 +300,10 @@ private:
     void layoutChanged();
     void updateWrapWidth();
     void registerUndoForChange(Range range, const QString& replacement);
+    void registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements);
+    struct Gathering;
+    void finishGatheredCaret();
+    int gatheringLength() const;
     void postSelectionChange();
     void restartBlink();
     void typeText(const QString& text, const QString& actionName = QStringLiteral("Typing"));
@@ -331,6 +367,7 @@ private:
     bool m_layoutUpdatePending = false;
     // The undo or redo step this view last replayed an action of.
     quint64 m_replayRun = 0;
+    std::unique_ptr<Gathering> m_gathering;
 };
 
 } // namespace morwick

@@ -1,6 +1,9 @@
+#include "MarkedText.h"
+
 #include "platform/NotificationCenter.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/ParagraphTable.h"
+#include "platform/text/TextChange.h"
 #include "platform/text/TextStorage.h"
 #include "platform/text/TextStorageDelegate.h"
 
@@ -10,6 +13,7 @@
 #include <QRandomGenerator>
 
 using namespace morwick;
+using namespace morwick::test;
 
 namespace {
 
@@ -27,6 +31,20 @@ struct Recorder : TextStorageDelegate {
         calls.append({mask, range, delta, storage->string()});
         if (order)
             order->append(QStringLiteral("delegate"));
+    }
+};
+
+struct PieceRecorder : TextStorageDelegate {
+    std::vector<TextChange::Piece> pieces;
+    int calls = 0;
+    Range edited;
+    int delta = 0;
+    void didProcessEditing(TextStorage* storage, EditMask, Range range, int change) override
+    {
+        ++calls;
+        pieces = storage->processingChange().pieces;
+        edited = range;
+        delta = change;
     }
 };
 
@@ -184,3 +202,102 @@ TEST(TextStorage, ContentsEndStopsBeforeTheBreak)
     EXPECT_EQ(storage.paragraphContentsEnd(2), 9);
     EXPECT_EQ(storage.paragraphRange(0), Range(0, 4));
 }
+
+// ---- Change sets: many replacements in one pass, announced once with every piece
+
+namespace {
+
+// Marked text before, the change set, marked text after: the marks are
+// carried by TextChange::map.
+struct MapRow {
+    const char* name;
+    QString before;
+    QList<TextEdit> edits;
+    QString after;
+};
+
+class ChangeSetMapping : public testing::TestWithParam<MapRow> {};
+
+TEST_P(ChangeSetMapping, CarriesEveryRangeThroughEveryPiece)
+{
+    const MapRow& row = GetParam();
+    const Marked before = parseMarked(row.before);
+    TextStorage storage;
+    storage.setString(before.text);
+    PieceRecorder recorder;
+    storage.setDelegate(&recorder);
+    storage.replaceCharacters(row.edits);
+    TextChange change;
+    change.pieces = recorder.pieces;
+    EXPECT_EQ(printMarked(storage.string(), change.map(before.ranges)), row.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangeSetMapping,
+    testing::Values(
+        MapRow{"insert_at_each_caret_keeps_carets_before_it", QStringLiteral("a|b|c"),
+               {{Range(1, 0), QStringLiteral("X")}, {Range(2, 0), QStringLiteral("Y")}}, QStringLiteral("a|Xb|Yc")},
+        MapRow{"insert_before_a_caret_shifts_it", QStringLiteral("ab|cd|"),
+               {{Range(0, 0), QStringLiteral(">>")}, {Range(3, 0), QStringLiteral("!")}}, QStringLiteral(">>ab|c!d|")},
+        MapRow{"delete_across_a_caret_collapses_it_to_the_start", QStringLiteral("ab|cd ef|gh"),
+               {{Range(1, 2), QString()}, {Range(6, 3), QStringLiteral("Z")}}, QStringLiteral("a|d e|Z")},
+        MapRow{"selection_over_a_replaced_piece_covers_the_replacement", QStringLiteral("[abc] [def]"),
+               {{Range(0, 3), QStringLiteral("x")}, {Range(4, 3), QStringLiteral("yyyy")}},
+               QStringLiteral("[x] [yyyy]")},
+        MapRow{"touching_edits_are_joined", QStringLiteral("ab|cd"),
+               {{Range(0, 2), QStringLiteral("1")}, {Range(2, 2), QStringLiteral("2")}}, QStringLiteral("|12")}),
+    [](const testing::TestParamInfo<MapRow>& info) { return std::string(info.param.name); });
+
+TEST(TextStorageChangeSet, IsAnnouncedOnceWithEveryPiece)
+{
+    TextStorage storage;
+    storage.setString(QStringLiteral("0123456789"));
+    PieceRecorder recorder;
+    storage.setDelegate(&recorder);
+    int notifications = 0;
+    QObject context;
+    NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, &storage, &context,
+                                         [&](const Notification&) { ++notifications; });
+    storage.replaceCharacters({{Range(1, 1), QStringLiteral("ab")}, {Range(5, 2), QString()}, {Range(9, 0), QStringLiteral("z")}});
+    EXPECT_EQ(storage.string(), QStringLiteral("0ab23478z9"));
+    EXPECT_EQ(recorder.calls, 1);
+    EXPECT_EQ(notifications, 1);
+    ASSERT_EQ(recorder.pieces.size(), 3u);
+    EXPECT_EQ(recorder.pieces[0], (TextChange::Piece{1, 1, 1, 2}));
+    EXPECT_EQ(recorder.pieces[1], (TextChange::Piece{5, 2, 6, 0}));
+    EXPECT_EQ(recorder.pieces[2], (TextChange::Piece{9, 0, 8, 1}));
+    EXPECT_EQ(recorder.edited, Range(1, 8));
+    EXPECT_EQ(recorder.delta, 0);
+}
+
+TEST(TextStorageChangeSet, ParagraphTableFollowsRandomChangeSets)
+{
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += (i % 7 == 0) ? QStringLiteral("x\r") : QStringLiteral("line\n");
+    TextStorage storage;
+    storage.setString(text);
+    QRandomGenerator random(7);
+    const QStringList pieces{QStringLiteral("\n"), QStringLiteral("\r"), QStringLiteral("ab"), QStringLiteral("\r\n"),
+                             QString(), QStringLiteral("q\nq\n")};
+    for (int step = 0; step < 60; ++step) {
+        QList<TextEdit> edits;
+        int at = 0;
+        while (true) {
+            at += int(random.bounded(1, 900));
+            const int len = int(random.bounded(4));
+            if (at + len > storage.length())
+                break;
+            edits.append({Range(at, len), pieces[int(random.bounded(int(pieces.size())))]});
+            at += len;
+        }
+        QString expected = storage.string();
+        for (auto it = edits.crbegin(); it != edits.crend(); ++it)
+            expected.replace(it->range.loc, it->range.len, it->replacement);
+        storage.replaceCharacters(edits);
+        ASSERT_EQ(storage.string(), expected) << "step " << step;
+        ASSERT_EQ(tableStarts(storage), naiveStarts(storage.string())) << "step " << step;
+    }
+}
+
+} // namespace
