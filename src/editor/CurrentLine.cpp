@@ -1,19 +1,20 @@
 #include "editor/CurrentLine.h"
 
 #include "editor/TextLines.h"
+#include "platform/text/TextStorage.h"
 
 #include <algorithm>
 
 namespace morwick::CurrentLine {
 
-QList<Range> lines(const QList<Range>& ranges, const QString& text)
+QList<Range> lines(const QList<Range>& ranges, const TextStorage& text)
 {
     QList<Range> result;
-    const int length = int(text.size());
+    const int length = text.length();
     for (Range r : ranges) {
         const int p = std::clamp(r.loc, 0, length);
         Range line;
-        if (length > 0 && p == length && TextLines::isLineBreak(text[length - 1]))
+        if (length > 0 && p == length && TextLines::isLineBreak(text.characterAt(length - 1)))
             line = Range(length, 0);
         else
             line = TextLines::lineAt(text, p).range();
