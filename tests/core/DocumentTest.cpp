@@ -138,6 +138,7 @@ TEST(Document, AReloadKeepsOnlyWhatChangedInItsUndoStep)
     Document document;
     const QString log = QStringLiteral("12:00:01 service started on port 8080\n").repeated(20000);
     document.reload({log, std::nullopt, TextFormat::defaultFormat()});
+    runPendingWork(); // each reload is a step of its own
     const qsizetype before = document.undoManager()->historyBytes();
     const QString grown = log + QStringLiteral("12:00:02 request served\n");
     document.reload({grown, std::nullopt, TextFormat::defaultFormat()});
@@ -150,6 +151,7 @@ TEST(Document, AReloadKeepsOnlyWhatChangedInItsUndoStep)
     QString edited = log;
     edited.replace(400000, 3, QStringLiteral("\U0001F600\r\n"));
     document.reload({edited, std::nullopt, TextFormat::defaultFormat()});
+    runPendingWork();
     EXPECT_EQ(document.textStorage()->string(), edited);
     document.undoManager()->undo();
     EXPECT_EQ(document.textStorage()->string(), log);
