@@ -158,10 +158,14 @@ void watchForAbandon(std::atomic<bool>* flag)
     JSContextGroupSetExecutionTimeLimit(threadContextGroup(), abandonCheckSeconds, abandonedOrWatchAgain, flag);
 }
 
+// Only a colouring pass is ever stopped: never the script's loading or a
+// grammar question, whose answers are kept.
+thread_local bool colouring = false;
+
 bool abandonedOrWatchAgain(JSContextRef, void* flag)
 {
     auto* abandon = static_cast<std::atomic<bool>*>(flag);
-    if (abandon->load())
+    if (colouring && abandon->load())
         return true;
     watchForAbandon(abandon);
     return false;
@@ -226,7 +230,9 @@ QList<SyntaxToken> SyntaxHighlighter::tokens(const QString& text, const QString&
                         kJSPropertyAttributeNone, nullptr);
     const JSValueRef arguments[] = {JSValueMakeString(context, source.get()), options};
 
+    colouring = true;
     const JSValueRef result = callHighlighter(context, hljs, "highlight", arguments, 2, m_abandon);
+    colouring = false;
     if (!result || !JSValueIsObject(context, result))
         return {};
     JSValueRef exception = nullptr;
