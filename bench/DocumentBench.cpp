@@ -2,7 +2,11 @@
 // (the storage edit, the work while the edit is processed and the deferred
 // work of the next turn) must not grow with the file.
 #include "core/Document.h"
+#include "core/TextFormat.h"
 #include "platform/text/TextStorage.h"
+#include "platform/text/UndoManager.h"
+
+#include "support/ResidentMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,8 +84,44 @@ void BM_LineStartsAfterEdit_1_25M_Lines(benchmark::State& state)
 
 } // namespace
 
+// The title of an untitled document of 64 Mi characters: only the start of
+// the text is read.
+void BM_UntitledTitle_64Mi(benchmark::State& state)
+{
+    const QString text = QStringLiteral("  \n").repeated(2) + QStringLiteral("notes for the week ahead\n").repeated(64 * 1024 * 1024 / 25);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Document::firstLineTitle(text));
+    state.counters["utf16_Mi"] = double(text.size()) / (1024.0 * 1024.0);
+}
+
+// A clean 8 MiB log that grows by a line before each of 100 reloads: the
+// undo history keeps only what each reload changed.
+void BM_ReloadGrowingLog_8MiB_100Times(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Document document;
+        QString log = QStringLiteral("2026-12-14 12:00:00.000 INFO worker ready, queue empty\n").repeated(8 * 1024 * 1024 / 55);
+        document.reload({log, std::nullopt, TextFormat::defaultFormat()});
+        QCoreApplication::processEvents();
+        const qint64 before = residentBytes();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 100; ++i) {
+            log += QStringLiteral("2026-12-14 12:00:%1.000 INFO request %1 served\n").arg(i, 2, 10, QLatin1Char('0'));
+            document.reload({log, std::nullopt, TextFormat::defaultFormat()});
+            QCoreApplication::processEvents();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        state.counters["rss_growth_MB"] = double(residentBytes() - before) / 1e6;
+        state.counters["undo_history_KB"] = double(document.undoManager()->historyBytes()) / 1e3;
+        state.counters["undo_steps"] = document.undoManager()->undoCount();
+    }
+}
+
 BENCHMARK(BM_KeystrokeAtEnd_1k_Lines)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeAtEnd_1_25M_Lines)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeInMiddle_1_25M_Lines)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StorageKeystroke_1_25M_Lines)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReloadGrowingLog_8MiB_100Times)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UntitledTitle_64Mi)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LineStartsAfterEdit_1_25M_Lines)->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 using namespace morwick;
@@ -285,3 +286,40 @@ void BM_RecolourWhileTyping_400000Chars(benchmark::State& state)
 BENCHMARK(BM_RecolourWhileTyping_400000Chars)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// A view closes while a pass over 400,000 units of one-line JSON is
+// colouring its text: the time from forgetting it to the worker delivering
+// the next view's runs, i.e. how long closing or quitting waits for a pass.
+void BM_AbandonPassOf400000Chars(benchmark::State& state)
+{
+    QString json = QStringLiteral("[");
+    for (int i = 0; json.size() < SyntaxHighlighter::maximumLength - 100; ++i)
+        json += QStringLiteral("{\"id\":%1,\"name\":\"item%1\",\"tags\":[\"a\",\"b\"],\"value\":%1.5},").arg(i);
+    BackgroundHighlighter& background = BackgroundHighlighter::shared();
+    for (auto _ : state) {
+        auto closing = std::make_unique<QObject>();
+        background.highlight(closing.get(), json, QStringLiteral("json"), {}, [](QList<SyntaxToken>) {});
+        // Let the pass get well under way.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QObject next;
+        bool delivered = false;
+        QElapsedTimer timer;
+        timer.start();
+        BackgroundHighlighter::forget(closing.get());
+        closing.reset();
+        background.highlight(&next, QStringLiteral("[1]"), QStringLiteral("json"), {},
+                             [&delivered](QList<SyntaxToken>) { delivered = true; });
+        while (!delivered)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_AbandonPassOf400000Chars)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

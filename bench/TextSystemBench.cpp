@@ -8,6 +8,8 @@
 #include "platform/text/TextViewDelegate.h"
 #include "platform/text/UndoManager.h"
 
+#include "support/ResidentMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -30,19 +32,6 @@ namespace {
 
 constexpr int Lines = 1250000;
 constexpr qsizetype TargetLength = 50 * 1000 * 1000;
-
-// Resident memory of the process, in bytes.
-qint64 residentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return 0;
-}
 
 // A C file of 1.25 million lines averaging 40 characters (50 MB as UTF-8).
 QString generateSource()

@@ -28,19 +28,32 @@ constexpr int titleLength = 40;
 constexpr int languageSampleLength = 200;
 
 // The offset just past the first `count` user-perceived characters.
+// The offset after the first `count` user-perceived characters. The
+// boundaries are found in a window at the start of the text, grown only
+// while it holds too few, so a huge text costs no more than a short one.
 int offsetAfterCharacters(const QString& text, int count)
 {
     if (text.size() <= count)
         return int(text.size());
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int taken = 0;
-    while (taken < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
+    for (qsizetype window = qsizetype(count) * 4 + 16;; window *= 2) {
+        const bool whole = window >= text.size();
+        const qsizetype size = whole ? text.size() : window;
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.constData(), size);
+        int taken = 0;
+        qsizetype position = 0;
+        while (taken < count) {
+            const qsizetype next = finder.toNextBoundary();
+            if (next < 0)
+                break;
+            position = next;
+            ++taken;
+        }
+        // A boundary before the window's end does not depend on what follows it.
+        if (taken == count && (whole || position < size))
+            return int(position);
+        if (whole)
             return int(text.size());
-        ++taken;
     }
-    return int(finder.position());
 }
 
 } // namespace
@@ -269,7 +282,10 @@ bool Document::applyReplacements(const QList<Replacement>& replacements, const Q
 
     setBookmarks(std::move(carried));
 
-    m_undoManager->registerUndo(this, [this, inverse, actionName] { applyReplacements(inverse, actionName); });
+    qsizetype kept = 0;
+    for (const Replacement& r : inverse)
+        kept += r.text.size() * qsizetype(sizeof(QChar));
+    m_undoManager->registerUndo(this, [this, inverse, actionName] { applyReplacements(inverse, actionName); }, kept);
     m_undoManager->setActionName(actionName);
     return true;
 }

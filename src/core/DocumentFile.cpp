@@ -527,6 +527,35 @@ Document::ExternalChange Document::checkForExternalChange(const DiskProbe& probe
     return {};
 }
 
+namespace {
+
+// The one replacement that turns `before` into `after`, leaving out their
+// common start and end, so the undo step of a reload keeps only the text
+// that changed (a log that grew by a line keeps nothing but that line's
+// neighbourhood). The cut never splits a surrogate pair or a CR LF.
+Document::Replacement changedSpan(const QString& before, const QString& after)
+{
+    const qsizetype shorter = std::min(before.size(), after.size());
+    const QChar* a = before.constData();
+    const QChar* b = after.constData();
+    qsizetype head = std::mismatch(a, a + shorter, b).first - a;
+    const auto splits = [](const QString& text, qsizetype at) {
+        return at > 0 && at < text.size()
+            && ((text[at - 1].isHighSurrogate() && text[at].isLowSurrogate())
+                || (text[at - 1] == u'\r' && text[at] == u'\n'));
+    };
+    while (head > 0 && (splits(before, head) || splits(after, head)))
+        --head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && a[before.size() - 1 - tail] == b[after.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && (splits(before, before.size() - tail) || splits(after, after.size() - tail)))
+        --tail;
+    return {Range(int(head), int(before.size() - head - tail)), after.mid(head, after.size() - head - tail)};
+}
+
+} // namespace
+
 void Document::reload(const DiskSnapshot& snapshot)
 {
     const std::vector<ViewState> states = captureViewStates();
@@ -537,12 +566,11 @@ void Document::reload(const DiskSnapshot& snapshot)
         for (int bookmark : m_bookmarks)
             bookmarkedLines.push_back(int(LineIndex::position(bookmark, m_textStorage->string(), starts).line));
     }
-    const int n = m_textStorage->length();
     if (m_indentationOrigin != IndentationOrigin::chosen)
         guessIndentation(snapshot.contents, m_filePath);
 
     m_isLoadingProgrammatically = true;
-    applyReplacements({{Range(0, n), snapshot.contents}}, QStringLiteral("Reload"));
+    applyReplacements({changedSpan(m_textStorage->string(), snapshot.contents)}, QStringLiteral("Reload"));
     m_isLoadingProgrammatically = false;
 
     if (!bookmarkedLines.empty()) {

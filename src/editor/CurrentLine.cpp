@@ -1,6 +1,7 @@
 #include "editor/CurrentLine.h"
 
 #include "editor/TextLines.h"
+#include "platform/text/TextStorage.h"
 
 #include <QSet>
 
@@ -8,15 +9,15 @@
 
 namespace morwick::CurrentLine {
 
-QList<Range> lines(const QList<Range>& ranges, const QString& text)
+QList<Range> lines(const QList<Range>& ranges, const TextStorage& text)
 {
     QList<Range> result;
     QSet<int> seen; // line starts already listed: a set, for thousands of carets
-    const int length = int(text.size());
+    const int length = text.length();
     for (Range r : ranges) {
         const int p = std::clamp(r.loc, 0, length);
         Range line;
-        if (length > 0 && p == length && TextLines::isLineBreak(text[length - 1]))
+        if (length > 0 && p == length && TextLines::isLineBreak(text.characterAt(length - 1)))
             line = Range(length, 0);
         else
             line = TextLines::lineAt(text, p).range();

@@ -77,6 +77,8 @@ EditorTextView::EditorTextView(LayoutManager* layoutManager, QWidget* parent) : 
 EditorTextView::~EditorTextView()
 {
     m_pendingHighlight.stop();
+    // A pass still colouring this view's text would only be thrown away.
+    BackgroundHighlighter::forget(this);
     if (m_styleObserver)
         NotificationCenter::shared().removeObserver(m_styleObserver);
     // The controller refers back to the view; it goes first.

@@ -29,7 +29,7 @@ void EditorTextView::recomputeCaretDecorationsIfNeeded()
     const QList<Range> ranges = cursors().allRanges();
     const QString& text = string();
     const bool allEmpty = std::all_of(ranges.begin(), ranges.end(), [](Range r) { return r.len == 0; });
-    m_caretLineRanges = AppSettings::highlightCurrentLine() && allEmpty ? CurrentLine::lines(ranges, text)
+    m_caretLineRanges = AppSettings::highlightCurrentLine() && allEmpty ? CurrentLine::lines(ranges, *textStorage())
                                                                         : QList<Range>();
     m_caretBrackets = AppSettings::matchBrackets() ? BracketMatch::matches(ranges, text) : QList<BracketMatch::Match>();
 }
@@ -44,7 +44,7 @@ std::optional<QRectF> EditorTextView::currentLineBand(Range line)
     QRectF box;
     QRectF fragment;
     if (line.loc < length) {
-        const int contentsEnd = TextLines::lineAt(string(), line.loc).contentsEnd;
+        const int contentsEnd = TextLines::lineAt(*storage, line.loc).contentsEnd;
         const Range measured = contentsEnd > line.loc ? Range::fromBounds(line.loc, contentsEnd) : Range(line.loc, 1);
         box = layout->boundingRect(measured);
         fragment = layout->lineFragmentRect(measured.end() - 1);

@@ -77,8 +77,9 @@ bool EditorTextView::removeFold(int offset)
 {
     if (const auto hiding = outermostFold(offset))
         offset = hiding->loc;
-    const QString& text = string();
-    const TextLines::Span line = TextLines::lineAt(text, std::clamp(offset, 0, int(text.size())));
+    if (!textStorage())
+        return false;
+    const TextLines::Span line = TextLines::lineAt(*textStorage(), offset);
     for (qsizetype i = 0; i < m_foldedRanges.size(); ++i) {
         const Range fold = m_foldedRanges[i];
         if (fold.loc >= line.start && fold.loc < std::max(line.end, line.start + 1)) {
@@ -93,8 +94,9 @@ bool EditorTextView::removeFold(int offset)
 
 bool EditorTextView::hasFold(int offset) const
 {
-    const QString& text = string();
-    const TextLines::Span line = TextLines::lineAt(text, std::clamp(offset, 0, int(text.size())));
+    if (!textStorage())
+        return false;
+    const TextLines::Span line = TextLines::lineAt(*textStorage(), offset);
     return std::any_of(m_foldedRanges.begin(), m_foldedRanges.end(), [&line](Range f) {
         return f.loc >= line.start && f.loc < std::max(line.end, line.start + 1);
     });

@@ -66,15 +66,15 @@ QList<QRectF> EditorTextView::indentGuideRects(const QRectF& rect)
     const int tabs = tabWidth();
     const int length = int(text.size());
 
-    int start = TextLines::lineAt(text, characters.loc).start;
+    int start = TextLines::lineAt(*textStorage(), characters.loc).start;
     while (start < characters.end()) {
-        const TextLines::Span line = TextLines::lineAt(text, start);
+        const TextLines::Span line = TextLines::lineAt(*textStorage(), start);
         if (isHiddenCharacter(start)) {
             // Every line that starts inside the fold is hidden: go on after
             // the line that holds the fold's end.
             const qsizetype k = firstFoldFrom(m_foldedRanges, start + 1);
             const int ceiling = k > 0 && k - 1 < m_foldEndCeilings.size() ? m_foldEndCeilings[k - 1] : line.end;
-            const int next = TextLines::lineAt(text, std::max(ceiling, start)).end;
+            const int next = TextLines::lineAt(*textStorage(), std::max(ceiling, start)).end;
             if (next <= start)
                 break;
             start = next;

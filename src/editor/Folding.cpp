@@ -63,9 +63,10 @@ std::optional<Range> markdownFoldRange(int headerStart, int level, const QString
 int indentationWidth(int lineStart, const QString& text, int tabWidth)
 {
     tabWidth = std::max(1, tabWidth);
-    const TextLines::Span line = TextLines::lineAt(text, lineStart);
+    // Only the leading blanks are read: a line break is not one.
+    const int length = int(text.size());
     int width = 0;
-    for (int i = line.start; i < line.contentsEnd; ++i) {
+    for (int i = TextLines::lineStart(text, lineStart); i < length; ++i) {
         if (text[i] == u' ')
             width += 1;
         else if (text[i] == u'\t')

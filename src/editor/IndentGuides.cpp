@@ -10,13 +10,12 @@ namespace morwick::IndentGuides {
 
 bool isBlankLine(int lineStart, const QString& text)
 {
-    const TextLines::Span line = TextLines::lineAt(text, lineStart);
-    for (int i = line.start; i < line.contentsEnd; ++i) {
-        const QChar c = text.at(i);
-        if (c != u' ' && c != u'\t')
-            return false;
-    }
-    return true;
+    // Only the leading blanks are read: what follows them decides.
+    const int length = int(text.size());
+    int i = TextLines::lineStart(text, lineStart);
+    while (i < length && (text.at(i) == u' ' || text.at(i) == u'\t'))
+        ++i;
+    return i == length || TextLines::isLineBreak(text.at(i));
 }
 
 int surroundingIndentWidth(int lineStart, const QString& text, int tabWidth, int limit)

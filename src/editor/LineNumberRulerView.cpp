@@ -201,11 +201,11 @@ QSet<int> LineNumberRulerView::currentLineStarts() const
 {
     QSet<int> starts;
     TextView* view = clientView();
-    if (!view)
+    if (!view || !view->textStorage())
         return starts;
     const EditorTextView* editor = editorView();
     const QList<Range> ranges = editor ? editor->cursors().allRanges() : view->selectedRanges();
-    for (Range line : CurrentLine::lines(ranges, view->string()))
+    for (Range line : CurrentLine::lines(ranges, *view->textStorage()))
         starts.insert(line.loc);
     return starts;
 }

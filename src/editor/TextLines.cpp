@@ -1,8 +1,61 @@
 #include "editor/TextLines.h"
 
+#include "platform/text/TextStorage.h"
+
 #include <algorithm>
 
 namespace morwick::TextLines {
+
+namespace {
+
+// Lines can be millions of characters long (minified files): the break is
+// looked for a block at a time, in a loop the compiler turns into vector
+// instructions, and only the block that holds one is read unit by unit.
+constexpr int Block = 32;
+
+inline bool isBreakUnit(char16_t u)
+{
+    return u == u'\n' || u == u'\r' || u == 0x0085 || (u & 0xFFFE) == 0x2028;
+}
+
+inline bool blockHasBreak(const char16_t* s)
+{
+    unsigned any = 0;
+    for (int k = 0; k < Block; ++k) {
+        const char16_t u = s[k];
+        any |= unsigned(u == u'\n') | unsigned(u == u'\r') | unsigned(u == 0x0085) | unsigned((u & 0xFFFE) == 0x2028);
+    }
+    return any != 0;
+}
+
+// The first break at or after `from`, or `length`.
+int nextBreak(const char16_t* s, int from, int length)
+{
+    int i = from;
+    while (i + Block <= length && !blockHasBreak(s + i))
+        i += Block;
+    while (i < length && !isBreakUnit(s[i]))
+        ++i;
+    return i;
+}
+
+// Just after the last break before `to`, or 0.
+int afterPreviousBreak(const char16_t* s, int to)
+{
+    int i = to;
+    while (i >= Block && !blockHasBreak(s + i - Block))
+        i -= Block;
+    while (i > 0 && !isBreakUnit(s[i - 1]))
+        --i;
+    return i;
+}
+
+const char16_t* units(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.constData());
+}
+
+} // namespace
 
 bool isLineBreak(QChar c)
 {
@@ -10,21 +63,25 @@ bool isLineBreak(QChar c)
     return u == u'\n' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029;
 }
 
+int lineStart(const QString& text, int p)
+{
+    const int length = int(text.size());
+    p = std::clamp(p, 0, length);
+    // Between CR and LF: the pair is one break, so look back from the CR.
+    if (p > 0 && p < length && text[p] == u'\n' && text[p - 1] == u'\r')
+        --p;
+    return afterPreviousBreak(units(text), p);
+}
+
 Span lineAt(const QString& text, int p)
 {
     const int length = int(text.size());
     p = std::clamp(p, 0, length);
-    int start = p;
-    // Between CR and LF: the pair is one break, so look back from the CR.
-    if (start > 0 && start < length && text[start] == u'\n' && text[start - 1] == u'\r')
-        --start;
-    while (start > 0 && !isLineBreak(text[start - 1]))
-        --start;
+    const int start = lineStart(text, p);
     int contentsEnd = p;
     if (contentsEnd > 0 && contentsEnd < length && text[contentsEnd] == u'\n' && text[contentsEnd - 1] == u'\r')
         --contentsEnd;
-    while (contentsEnd < length && !isLineBreak(text[contentsEnd]))
-        ++contentsEnd;
+    contentsEnd = nextBreak(units(text), contentsEnd, length);
     int end = contentsEnd;
     if (end < length) {
         ++end;
@@ -32,6 +89,12 @@ Span lineAt(const QString& text, int p)
             ++end;
     }
     return {start, contentsEnd, end};
+}
+
+Span lineAt(const TextStorage& storage, int p)
+{
+    const int i = storage.paragraphIndex(std::clamp(p, 0, storage.length()));
+    return {storage.paragraphStart(i), storage.paragraphContentsEnd(i), storage.paragraphEnd(i)};
 }
 
 int lastPosition(Range r)

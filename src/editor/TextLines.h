@@ -7,6 +7,8 @@
 
 namespace morwick {
 
+class TextStorage;
+
 // Lines of a text as the editing rules see them. Line breaks are LF, CR,
 // CR LF (one break), NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR; the text
 // after a final line break is an empty last line whose start, content end and
@@ -29,6 +31,11 @@ bool isLineBreak(QChar c);
 // The line that holds offset `p` (clamped to 0…length). An offset between the
 // CR and the LF of a CR LF pair belongs to the line the pair ends.
 Span lineAt(const QString& text, int p);
+// The start of that line alone, without looking for its end.
+int lineStart(const QString& text, int p);
+// The same from the storage's paragraph table, without reading the line: the
+// look-up for paths that run on every keystroke or paint.
+Span lineAt(const TextStorage& storage, int p);
 
 // location + length − 1 for a selection, the location for an empty range: a
 // selection that ends exactly at a line start does not reach that line.

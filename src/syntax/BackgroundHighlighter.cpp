@@ -45,6 +45,7 @@ void BackgroundHighlighter::stop()
     {
         QMutexLocker lock(&m_mutex);
         m_stopping = true;
+        m_abandon = true;
         m_wake.wakeAll();
     }
     if (m_thread)
@@ -87,6 +88,29 @@ void BackgroundHighlighter::highlight(QObject* receiver, const QString& text, co
     // `replaced` is released here, outside the lock and on the main thread.
 }
 
+void BackgroundHighlighter::forget(const QObject* receiver)
+{
+    if (sharedInstance)
+        sharedInstance->drop(receiver);
+}
+
+void BackgroundHighlighter::drop(const QObject* receiver)
+{
+    Q_ASSERT(QThread::currentThread() == m_mainThread->thread());
+    std::unique_ptr<Request> dropped;
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto waiting = std::find_if(m_queue.begin(), m_queue.end(),
+                                          [receiver](const auto& queued) { return queued->key == receiver; });
+        if (waiting != m_queue.end()) {
+            dropped = std::move(*waiting);
+            m_queue.erase(waiting);
+        }
+        if (m_runningKey == receiver)
+            m_abandon = true;
+    }
+}
+
 void BackgroundHighlighter::run()
 {
     // One context per thread: this one is made, used and released here.
@@ -101,16 +125,24 @@ void BackgroundHighlighter::run()
                 break;
             request = std::move(m_queue.front());
             m_queue.pop_front();
+            m_runningKey = request->key;
+            m_abandon = false;
         }
         if (!highlighter)
-            highlighter.reset(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath()));
+            highlighter.reset(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath(), &m_abandon));
         QList<SyntaxToken> tokens = colour(*highlighter, *request);
+        bool abandoned = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_runningKey = nullptr;
+            abandoned = m_abandon;
+        }
 
         // Only the main thread looks at the receiver and calls the callbacks.
         QMetaObject::invokeMethod(
             m_mainThread.get(),
-            [request = std::shared_ptr<Request>(std::move(request)), tokens = std::move(tokens)]() mutable {
-                if (!request->receiver)
+            [request = std::shared_ptr<Request>(std::move(request)), tokens = std::move(tokens), abandoned]() mutable {
+                if (abandoned || !request->receiver)
                     return;
                 if (request->isCurrent && !request->isCurrent())
                     return;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -34,6 +35,10 @@ class SyntaxHighlighter;
 //
 // A language the script has no grammar for is checked once and from then on
 // answered with no runs, without calling the script.
+//
+// A pass in flight can be abandoned: the script stops within a few
+// hundredths of a second, so neither quitting nor closing a view waits for
+// the colouring of a large text.
 class BackgroundHighlighter {
 public:
     using IsCurrent = std::function<bool()>;
@@ -55,6 +60,11 @@ public:
     void highlight(QObject* receiver, const QString& text, const QString& language, IsCurrent isCurrent,
                    Completion done);
 
+    // The receiver is going away: its waiting request is dropped and its
+    // pass in flight abandoned. Main thread only; nothing happens when the
+    // process never coloured anything.
+    static void forget(const QObject* receiver);
+
 private:
     struct Request {
         const QObject* key = nullptr;
@@ -69,11 +79,16 @@ private:
     void run();
     QList<SyntaxToken> colour(SyntaxHighlighter& highlighter, const Request& request);
     void stop();
+    void drop(const QObject* receiver);
 
     QMutex m_mutex;
     QWaitCondition m_wake;
     std::deque<std::unique_ptr<Request>> m_queue;
     bool m_stopping = false;
+    // The receiver of the pass in flight (guarded by the mutex), and the flag
+    // that abandons it (read by the script's watchdog on the worker).
+    const QObject* m_runningKey = nullptr;
+    std::atomic<bool> m_abandon{false};
     std::unique_ptr<QThread> m_thread;
     // Lives on the main thread; the worker posts results to it.
     std::unique_ptr<QObject> m_mainThread;

@@ -9,9 +9,21 @@
 #include <algorithm>
 #include <vector>
 
+// The engine's watchdog: exported by the library, though left out of its
+// public headers. When a script has run `limit` seconds the callback is
+// asked whether to stop it; a false answer lets it run another `limit`.
+extern "C" {
+typedef bool (*JSShouldTerminateCallback)(JSContextRef context, void* info);
+void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit, JSShouldTerminateCallback callback,
+                                         void* info);
+}
+
 namespace morwick {
 
 namespace {
+
+// How often a running pass looks at its abandon flag.
+constexpr double abandonCheckSeconds = 0.01;
 
 // Owns a JSStringRef for the length of one call.
 class ScriptString {
@@ -87,9 +99,10 @@ JSObjectRef highlighterObject(JSContextRef context)
     return JSValueToObject(context, value, nullptr);
 }
 
-// hljs.<name>(arguments…) with hljs as `this`; null when the call threw.
+// hljs.<name>(arguments…) with hljs as `this`; null when the call threw
+// (silently when the pass was abandoned).
 JSValueRef callHighlighter(JSContextRef context, JSObjectRef hljs, const char* name,
-                           const JSValueRef* arguments, size_t count)
+                           const JSValueRef* arguments, size_t count, const std::atomic<bool>* abandon)
 {
     const ScriptString functionName(name);
     JSValueRef exception = nullptr;
@@ -101,7 +114,8 @@ JSValueRef callHighlighter(JSContextRef context, JSObjectRef hljs, const char* n
     if (!exception)
         result = JSObjectCallAsFunction(context, callable, hljs, count, arguments, &exception);
     if (exception) {
-        reportException(context, exception);
+        if (!abandon || !abandon->load())
+            reportException(context, exception);
         return nullptr;
     }
     return result;
@@ -134,6 +148,29 @@ JSContextGroupRef threadContextGroup()
     return group;
 }
 
+// Asks `flag` every few hundredths of a second of script time whether to
+// stop. The engine asks only once per limit it was given, so a "go on"
+// sets the limit again.
+bool abandonedOrWatchAgain(JSContextRef, void* flag);
+
+void watchForAbandon(std::atomic<bool>* flag)
+{
+    JSContextGroupSetExecutionTimeLimit(threadContextGroup(), abandonCheckSeconds, abandonedOrWatchAgain, flag);
+}
+
+// Only a colouring pass is ever stopped: never the script's loading or a
+// grammar question, whose answers are kept.
+thread_local bool colouring = false;
+
+bool abandonedOrWatchAgain(JSContextRef, void* flag)
+{
+    auto* abandon = static_cast<std::atomic<bool>*>(flag);
+    if (colouring && abandon->load())
+        return true;
+    watchForAbandon(abandon);
+    return false;
+}
+
 } // namespace
 
 SyntaxHighlighter& SyntaxHighlighter::shared()
@@ -147,11 +184,14 @@ QString SyntaxHighlighter::bundledScriptPath()
     return QStringLiteral(":/resources/highlight.min.js");
 }
 
-SyntaxHighlighter::SyntaxHighlighter(const QString& scriptPath)
+SyntaxHighlighter::SyntaxHighlighter(const QString& scriptPath, const std::atomic<bool>* abandon)
+    : m_abandon(abandon)
 {
     const std::optional<QString> script = readUtf8File(scriptPath);
     if (!script)
         return;
+    if (abandon)
+        watchForAbandon(const_cast<std::atomic<bool>*>(abandon));
     JSGlobalContextRef context = JSGlobalContextCreateInGroup(threadContextGroup(), nullptr);
     if (!context)
         return;
@@ -190,7 +230,9 @@ QList<SyntaxToken> SyntaxHighlighter::tokens(const QString& text, const QString&
                         kJSPropertyAttributeNone, nullptr);
     const JSValueRef arguments[] = {JSValueMakeString(context, source.get()), options};
 
-    const JSValueRef result = callHighlighter(context, hljs, "highlight", arguments, 2);
+    colouring = true;
+    const JSValueRef result = callHighlighter(context, hljs, "highlight", arguments, 2, m_abandon);
+    colouring = false;
     if (!result || !JSValueIsObject(context, result))
         return {};
     JSValueRef exception = nullptr;
@@ -221,7 +263,7 @@ bool SyntaxHighlighter::supports(const QString& language) const
         return false;
     const ScriptString languageName(language);
     const JSValueRef arguments[] = {JSValueMakeString(context, languageName.get())};
-    const JSValueRef grammar = callHighlighter(context, hljs, "getLanguage", arguments, 1);
+    const JSValueRef grammar = callHighlighter(context, hljs, "getLanguage", arguments, 1, m_abandon);
     return grammar && !JSValueIsUndefined(context, grammar) && !JSValueIsNull(context, grammar);
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <optional>
 
 struct OpaqueJSContext;
@@ -63,13 +64,17 @@ private:
 
     // Creates a context on the calling thread and evaluates the script at
     // `scriptPath` in it; the context stays absent when the file is missing
-    // or not UTF-8.
-    explicit SyntaxHighlighter(const QString& scriptPath);
+    // or not UTF-8. With `abandon`, a pass stops within a few hundredths of
+    // a second once the flag is set, giving no runs; the flag must outlive
+    // the highlighter. (The engine builds its checks into code compiled
+    // after the limit is set, so it is set before the script is read.)
+    explicit SyntaxHighlighter(const QString& scriptPath, const std::atomic<bool>* abandon = nullptr);
 
     // The bundled highlighter script's resource path.
     static QString bundledScriptPath();
 
     OpaqueJSContext* m_context = nullptr;
+    const std::atomic<bool>* m_abandon = nullptr;
 };
 
 } // namespace morwick

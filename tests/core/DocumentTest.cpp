@@ -133,6 +133,30 @@ TEST(Document, AttributeOnlyChangesNeverDirty)
     EXPECT_EQ(posts.count(), 0);
 }
 
+TEST(Document, AReloadKeepsOnlyWhatChangedInItsUndoStep)
+{
+    Document document;
+    const QString log = QStringLiteral("12:00:01 service started on port 8080\n").repeated(20000);
+    document.reload({log, std::nullopt, TextFormat::defaultFormat()});
+    runPendingWork(); // each reload is a step of its own
+    const qsizetype before = document.undoManager()->historyBytes();
+    const QString grown = log + QStringLiteral("12:00:02 request served\n");
+    document.reload({grown, std::nullopt, TextFormat::defaultFormat()});
+    runPendingWork();
+    EXPECT_EQ(document.textStorage()->string(), grown);
+    EXPECT_LT(document.undoManager()->historyBytes() - before, 1024);
+    // Undoing it gives back exactly the old text; an edit in the middle too.
+    document.undoManager()->undo();
+    EXPECT_EQ(document.textStorage()->string(), log);
+    QString edited = log;
+    edited.replace(400000, 3, QStringLiteral("\U0001F600\r\n"));
+    document.reload({edited, std::nullopt, TextFormat::defaultFormat()});
+    runPendingWork();
+    EXPECT_EQ(document.textStorage()->string(), edited);
+    document.undoManager()->undo();
+    EXPECT_EQ(document.textStorage()->string(), log);
+}
+
 TEST(Document, UndoingAReloadMarksTheDocumentDirty)
 {
     Document document;
@@ -168,6 +192,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, DocumentFirstLineTitle,
         TitleCase{"counts_user_perceived_characters",
                   QString(41, u'e').replace(0, 1, QStringLiteral("e\u0301")), QStringLiteral("e\u0301") + QString(39, u'e') + QChar(0x2026)},
         TitleCase{"first_text_after_four_thousand_characters", QString(4000, u' ') + QStringLiteral("late"), std::nullopt},
+        TitleCase{"the_four_thousandth_character_still_counts", QString(3999, u'\n') + QStringLiteral("late"), QStringLiteral("l")},
+        TitleCase{"long_clusters_are_counted_whole", QStringLiteral("e\u0301\u0301\u0301\u0301").repeated(4001),
+                  QStringLiteral("e\u0301\u0301\u0301\u0301").repeated(40) + QChar(0x2026)},
         TitleCase{"blank_text", QStringLiteral(" \t\n \n"), std::nullopt},
         TitleCase{"empty_text", QString(), std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 #include "editor/BracketMatch.h"
 #include "editor/CurrentLine.h"
 #include "platform/text/LayoutManager.h"
+#include "platform/text/TextStorage.h"
 
 #include <QLineEdit>
 #include "support/Wait.h"
@@ -63,10 +64,12 @@ TEST(BracketMatchRules, TwoCaretsAtOneBracketGiveOneMatch)
 
 TEST(CurrentLineRules, LinesOfTheCarets)
 {
-    const QString text = QStringLiteral("ab\ncd\n");
+    TextStorage text;
+    text.setString(QStringLiteral("ab\ncd\n"));
     EXPECT_EQ(CurrentLine::lines({Range(1, 0), Range(2, 0), Range(4, 0), Range(6, 0)}, text),
               (QList<Range>{Range(0, 3), Range(3, 3), Range(6, 0)}));
-    EXPECT_EQ(CurrentLine::lines({Range(0, 0)}, QString()), (QList<Range>{Range(0, 0)}));
+    TextStorage empty;
+    EXPECT_EQ(CurrentLine::lines({Range(0, 0)}, empty), (QList<Range>{Range(0, 0)}));
 }
 
 // ---- Views

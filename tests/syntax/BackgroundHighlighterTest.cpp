@@ -52,6 +52,28 @@ struct Requester {
     }
 };
 
+// Collects the log messages while it lives.
+struct CapturedMessages {
+    QStringList lines;
+    QtMessageHandler previous = nullptr;
+    CapturedMessages()
+    {
+        sink() = &lines;
+        previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& message) { sink()->append(message); });
+    }
+    ~CapturedMessages()
+    {
+        qInstallMessageHandler(previous);
+        sink() = nullptr;
+    }
+    static QStringList*& sink()
+    {
+        static QStringList* current = nullptr;
+        return current;
+    }
+};
+
 TEST(BackgroundHighlighter, delivers_the_same_runs_as_the_synchronous_call_on_the_main_thread)
 {
     const QString text = QStringLiteral("int main() { return 0x10; } // done\n");
@@ -140,13 +162,32 @@ TEST(BackgroundHighlighter, the_main_thread_stays_free_while_the_worker_colours)
     EXPECT_LE(view.tokens.last().end(), large.size());
 }
 
+TEST(BackgroundHighlighter, a_forgotten_receiver_gets_nothing_and_the_worker_colours_on)
+{
+    const CapturedMessages messages;
+
+    QString large = QStringLiteral("[");
+    while (large.size() < SyntaxHighlighter::maximumLength - 64)
+        large += QStringLiteral("{\"id\":1,\"name\":\"item\",\"tags\":[\"a\",\"b\"]},");
+    auto closing = std::make_unique<Requester>();
+    closing->request(large, QStringLiteral("json"));
+    Requester next;
+    next.request(QStringLiteral("return 1;"), QStringLiteral("cpp"));
+    // The pass in flight (or still waiting) is abandoned; the script's
+    // context stays usable for the next request.
+    BackgroundHighlighter::forget(&closing->object);
+    ASSERT_TRUE(waitFor([&] { return next.deliveries == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closing->deliveries, 0);
+    EXPECT_EQ(describe(next.tokens, QStringLiteral("return 1;")),
+              (std::vector<std::string>{"(0,6) keyword 'return'", "(7,1) number '1'"}));
+
+    EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u'\n').toStdString();
+}
+
 TEST(BackgroundHighlighter, unsupported_language_and_overlong_text_give_no_runs_without_a_message)
 {
-    QStringList messages;
-    static QStringList* sink = nullptr;
-    sink = &messages;
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext&, const QString& message) { sink->append(message); });
+    const CapturedMessages messages;
 
     Requester unknown;
     unknown.tokens = {{0, 1, K::keyword}};
@@ -164,8 +205,7 @@ TEST(BackgroundHighlighter, unsupported_language_and_overlong_text_give_no_runs_
     ASSERT_TRUE(waitFor([&] { return overlong.deliveries == 1; }));
     EXPECT_TRUE(overlong.tokens.isEmpty());
 
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u'\n').toStdString();
 }
 
 } // namespace

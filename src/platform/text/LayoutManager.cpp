@@ -3,12 +3,14 @@
 #include "platform/text/LayoutManagerDelegate.h"
 #include "platform/text/TextStorage.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace morwick {
 
@@ -34,43 +36,6 @@ std::vector<Range> merged(const QList<Range>& ranges)
     return joined;
 }
 } // namespace
-
-// One laid-out paragraph: its visible characters in a QTextLayout, and the
-// hidden ranges (relative to the paragraph) that were left out of it.
-struct LayoutManager::Paragraph {
-    std::unique_ptr<QTextLayout> layout; // null: the paragraph takes no room
-    std::vector<Range> hidden;
-    int length = 0;
-    int contentsLength = 0;
-    int visibleLength = 0;
-    int rows = 0;
-    bool breakHidden = false;
-    bool joinsPrevious = false;
-    quint64 lastUse = 0;
-
-    int toLayout(int rel) const
-    {
-        int lp = rel;
-        for (Range h : hidden) {
-            if (h.loc >= rel)
-                break;
-            lp -= std::min(h.end(), rel) - h.loc;
-        }
-        return std::clamp(lp, 0, visibleLength);
-    }
-    int toParagraph(int lp) const
-    {
-        int rel = lp;
-        for (Range h : hidden) {
-            if (h.loc < rel)
-                rel += h.len;
-            else
-                break;
-        }
-        return std::min(rel, length);
-    }
-    QTextLine line(int index) const { return layout->lineAt(std::clamp(index, 0, layout->lineCount() - 1)); }
-};
 
 LayoutManager::LayoutManager(QObject* parent) : QObject(parent)
 {
@@ -134,7 +99,9 @@ void LayoutManager::updateMetrics()
     const QFontMetricsF fm(m_font);
     m_rowHeight = defaultLineHeight(m_font) + std::max<qreal>(0, attributes.lineSpacing);
     m_ascent = fm.ascent();
-    m_averageCharWidth = std::max<qreal>(1, fm.averageCharWidth());
+    // What unshaped text is estimated at: exact for a fixed-pitch font.
+    const qreal average = QFontInfo(m_font).fixedPitch() ? fm.horizontalAdvance(QLatin1Char('0')) : fm.averageCharWidth();
+    m_averageCharWidth = std::max<qreal>(1, average);
     m_spaceWidth = fm.horizontalAdvance(QLatin1Char(' '));
 }
 
@@ -204,93 +171,163 @@ LayoutManager::Paragraph& LayoutManager::paragraph(int index)
     trimCache();
     auto p = std::make_unique<Paragraph>();
     p->lastUse = m_useTick;
-    ++m_layoutCount;
     const QString& text = m_storage->string();
     const int start = m_storage->paragraphStart(index);
     const int end = m_storage->paragraphEnd(index);
     const int contentsEnd = m_storage->paragraphContentsEnd(index);
     p->length = end - start;
-    p->contentsLength = contentsEnd - start;
+    std::vector<Range> hidden;
     for (Range h : merged(hiddenIn(Range(start, end - start)))) {
         const Range clipped = h.intersection(Range(start, end - start));
         if (clipped.len > 0)
-            p->hidden.push_back(Range(clipped.loc - start, clipped.len));
+            hidden.push_back(Range(clipped.loc - start, clipped.len));
     }
-    QString visible;
-    if (p->hidden.empty()) {
-        visible = text.mid(start, p->contentsLength);
-    } else {
-        int at = 0;
-        for (Range h : p->hidden) {
-            if (h.loc > at)
-                visible += QStringView(text).mid(start + at, std::min(h.loc, p->contentsLength) - at);
-            at = std::max(at, h.end());
-            if (at >= p->contentsLength)
-                break;
-        }
-        if (at < p->contentsLength)
-            visible += QStringView(text).mid(start + at, p->contentsLength - at);
-        p->breakHidden = p->length > p->contentsLength && !p->hidden.empty()
-            && p->hidden.back().end() > p->contentsLength;
-    }
-    p->visibleLength = int(visible.size());
+    p->cut(QStringView(text).mid(start, contentsEnd - start), hidden);
+    p->breakHidden = p->length > p->contentsLength && !hidden.empty() && hidden.back().end() > p->contentsLength;
+    int visible = 0;
+    for (const Piece& piece : p->pieces)
+        visible += piece.visibleLength;
     p->joinsPrevious = index > 0 && isHidden(start - 1);
-    const bool takesNoRoom = visible.isEmpty() && (p->joinsPrevious || p->breakHidden
-                                                   || (p->contentsLength > 0 && p->length == p->contentsLength));
-    if (!takesNoRoom) {
-        p->layout = std::make_unique<QTextLayout>(visible, m_font);
-        QTextOption option;
-        option.setTabStopDistance(std::max<qreal>(1, m_storage->textAttributes().tabInterval));
-        option.setWrapMode(wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-        if (!wraps())
-            option.setFlags(QTextOption::IncludeTrailingSpaces);
-        p->layout->setTextOption(option);
-        p->layout->setCacheEnabled(true);
-        // Colours of the temporary attributes are formats of the layout.
-        std::vector<RunList::Run> runs;
-        QList<QTextLayout::FormatRange> formats;
-        const auto addFormats = [&](const RunList& list, bool background) {
-            runs.clear();
-            list.collect(Range(start, p->contentsLength), runs);
-            for (const RunList::Run& r : runs) {
-                const int a = p->toLayout(std::max(r.start, start) - start);
-                const int b = p->toLayout(std::min(r.end, contentsEnd) - start);
-                if (b <= a)
-                    continue;
-                QTextLayout::FormatRange f;
-                f.start = a;
-                f.length = b - a;
-                if (background)
-                    f.format.setBackground(QColor::fromRgba(r.color));
-                else
-                    f.format.setForeground(QColor::fromRgba(r.color));
-                formats.append(f);
-            }
-        };
-        addFormats(m_background, true);
-        addFormats(m_emphasizedBackground, true);
-        addFormats(m_foreground, false);
-        if (!formats.isEmpty())
-            p->layout->setFormats(formats);
-        const qreal lineWidth = wraps() ? std::max<qreal>(1, m_wrapWidth - 2 * m_padding) : UnboundedWidth;
-        p->layout->beginLayout();
-        int row = 0;
-        for (;;) {
-            QTextLine line = p->layout->createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(lineWidth);
-            line.setPosition(QPointF(0, row * m_rowHeight + (m_ascent - line.ascent())));
-            m_maxUsedWidth = std::max(m_maxUsedWidth, line.naturalTextWidth());
-            ++row;
-        }
-        p->layout->endLayout();
-        p->rows = std::max(1, row);
-    }
-    m_heights.setHeight(index, float(p->layout ? p->rows * m_rowHeight : 0));
+    p->takesNoRoom = visible == 0
+        && (p->joinsPrevious || p->breakHidden || (p->contentsLength > 0 && p->length == p->contentsLength));
+    estimatePieces(*p);
     Paragraph& result = *p;
     m_cache.emplace(index, std::move(p));
+    // A short paragraph is shaped at once; a long one piece by piece as it
+    // is looked at.
+    if (!result.takesNoRoom && !result.isLong())
+        shaped(index, result, 0);
+    updateHeight(index, result);
     return result;
+}
+
+void LayoutManager::estimate(Piece& piece) const
+{
+    piece.width = piece.visibleLength * m_averageCharWidth;
+    if (!wraps()) {
+        piece.rows = 1;
+        return;
+    }
+    const qreal width = std::max<qreal>(1, m_wrapWidth - 2 * m_padding);
+    piece.rows = std::max(1, int(std::ceil(piece.width / width)));
+}
+
+void LayoutManager::estimatePieces(Paragraph& p) const
+{
+    for (Piece& piece : p.pieces) {
+        if (!piece.measured)
+            estimate(piece);
+    }
+}
+
+void LayoutManager::updateHeight(int index, const Paragraph& p)
+{
+    const int rows = p.takesNoRoom ? 0 : (wraps() ? p.rows() : 1);
+    m_heights.setHeight(index, float(rows * m_rowHeight));
+    if (!wraps() && !p.takesNoRoom)
+        m_maxUsedWidth = std::max(m_maxUsedWidth, p.width());
+}
+
+void LayoutManager::dropOldPieceLayouts(Paragraph& p)
+{
+    // Only the pieces looked at most recently keep their layouts; the others
+    // keep what they measured.
+    constexpr size_t Kept = 48;
+    std::vector<quint64> uses;
+    for (const Piece& piece : p.pieces) {
+        if (piece.layout)
+            uses.push_back(piece.lastUse);
+    }
+    if (uses.size() <= Kept)
+        return;
+    std::nth_element(uses.begin(), uses.end() - Kept, uses.end());
+    const quint64 keepFrom = *(uses.end() - Kept);
+    for (Piece& piece : p.pieces) {
+        if (piece.layout && piece.lastUse < keepFrom)
+            piece.layout.reset();
+    }
+}
+
+LayoutManager::Piece& LayoutManager::shaped(int index, Paragraph& p, int pieceIndex)
+{
+    Piece& piece = p.pieces[size_t(pieceIndex)];
+    piece.lastUse = ++m_pieceTick;
+    if (piece.layout)
+        return piece;
+    ++m_layoutCount;
+    m_shapedCharacters += piece.visibleLength;
+    const QString& text = m_storage->string();
+    const int start = m_storage->paragraphStart(index) + piece.start;
+    QString visible;
+    if (piece.hidden.empty()) {
+        visible = text.mid(start, piece.length);
+    } else {
+        int at = 0;
+        for (Range h : piece.hidden) {
+            if (h.loc > at)
+                visible += QStringView(text).mid(start + at, h.loc - at);
+            at = std::max(at, h.end());
+        }
+        if (at < piece.length)
+            visible += QStringView(text).mid(start + at, piece.length - at);
+    }
+    piece.layout = std::make_unique<QTextLayout>(visible, m_font);
+    QTextOption option;
+    option.setTabStopDistance(std::max<qreal>(1, m_storage->textAttributes().tabInterval));
+    option.setWrapMode(wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    if (!wraps())
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+    piece.layout->setTextOption(option);
+    piece.layout->setCacheEnabled(true);
+    // Colours of the temporary attributes are formats of the layout.
+    std::vector<RunList::Run> runs;
+    QList<QTextLayout::FormatRange> formats;
+    const int end = start + piece.length;
+    const auto addFormats = [&](const RunList& list, bool background) {
+        runs.clear();
+        list.collect(Range(start, piece.length), runs);
+        for (const RunList::Run& r : runs) {
+            const int a = piece.toLayout(std::max(r.start, start) - start);
+            const int b = piece.toLayout(std::min(r.end, end) - start);
+            if (b <= a)
+                continue;
+            QTextLayout::FormatRange f;
+            f.start = a;
+            f.length = b - a;
+            if (background)
+                f.format.setBackground(QColor::fromRgba(r.color));
+            else
+                f.format.setForeground(QColor::fromRgba(r.color));
+            formats.append(f);
+        }
+    };
+    addFormats(m_background, true);
+    addFormats(m_emphasizedBackground, true);
+    addFormats(m_foreground, false);
+    if (!formats.isEmpty())
+        piece.layout->setFormats(formats);
+    const qreal lineWidth = wraps() ? std::max<qreal>(1, m_wrapWidth - 2 * m_padding) : UnboundedWidth;
+    piece.layout->beginLayout();
+    int row = 0;
+    qreal widest = 0;
+    for (;;) {
+        QTextLine line = piece.layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        line.setPosition(QPointF(0, row * m_rowHeight + (m_ascent - line.ascent())));
+        widest = std::max(widest, line.naturalTextWidth());
+        ++row;
+    }
+    piece.layout->endLayout();
+    piece.rows = std::max(1, row);
+    piece.width = widest;
+    piece.measured = true;
+    if (p.isLong())
+        dropOldPieceLayouts(p);
+    m_maxUsedWidth = std::max(m_maxUsedWidth, p.isLong() && !wraps() ? p.width() : widest);
+    updateHeight(index, p);
+    return piece;
 }
 
 void LayoutManager::dropCached(int first, int last)
@@ -308,6 +345,29 @@ void LayoutManager::dropCached(int first, int last)
     }
     for (int i = first; i <= last; ++i)
         m_cache.erase(i);
+}
+
+void LayoutManager::dropShaped(Range range)
+{
+    const int first = m_storage->paragraphIndex(range.loc);
+    const int last = m_storage->paragraphIndex(range.end());
+    // Long paragraphs keep their pieces and measures: only the layouts of the
+    // pieces in the range are made again.
+    const auto dropPieces = [&](int index) {
+        auto it = m_cache.find(index);
+        if (it == m_cache.end() || !it->second->isLong())
+            return false;
+        Paragraph& p = *it->second;
+        const int start = m_storage->paragraphStart(index);
+        const int a = p.pieceAt(std::max(0, range.loc - start));
+        const int b = p.pieceAt(std::max(0, range.end() - start));
+        for (int k = a; k <= b; ++k)
+            p.pieces[size_t(k)].layout.reset();
+        return true;
+    };
+    const bool firstKept = dropPieces(first);
+    const bool lastKept = last != first && dropPieces(last);
+    dropCached(firstKept ? first + 1 : first, lastKept ? last - 1 : last);
 }
 
 int LayoutManager::paragraphAtY(double y)
@@ -350,6 +410,34 @@ int LayoutManager::resolveVisible(int position) const
     return position;
 }
 
+std::pair<int, int> LayoutManager::pieceLine(int index, Paragraph& p, int row)
+{
+    if (!wraps())
+        return {0, 0};
+    // Shaping a piece may change its row count, which moves the rows after
+    // it: look again until the row stays in the piece.
+    int k = p.pieceAtRow(row);
+    for (;;) {
+        const int first = p.firstRow(k);
+        const Piece& piece = shaped(index, p, k);
+        if (row < first + piece.rows || k + 1 == int(p.pieces.size()))
+            return {k, std::clamp(row - first, 0, piece.layout->lineCount() - 1)};
+        ++k;
+    }
+}
+
+int LayoutManager::pieceUnder(int index, Paragraph& p, qreal x)
+{
+    int k = p.pieceAtX(x);
+    for (;;) {
+        const qreal left = p.pieceX(k);
+        const Piece& piece = shaped(index, p, k);
+        if (x < left + piece.width || k + 1 == int(p.pieces.size()))
+            return k;
+        ++k;
+    }
+}
+
 LayoutManager::Place LayoutManager::place(int position, Affinity affinity)
 {
     const int length = m_storage ? m_storage->length() : 0;
@@ -359,19 +447,23 @@ LayoutManager::Place LayoutManager::place(int position, Affinity affinity)
     if (!m_storage)
         return pl;
     Paragraph& p = paragraph(pl.paragraph);
-    if (!p.layout)
+    if (p.takesNoRoom)
         return pl;
     const int rel = position - m_storage->paragraphStart(pl.paragraph);
-    pl.layoutPos = p.toLayout(rel);
+    // At a boundary of wrapped pieces, upstream is the end of the row above.
+    pl.piece = p.pieceAt(std::min(rel, p.contentsLength), affinity == Affinity::Upstream && wraps());
+    const Piece& piece = shaped(pl.paragraph, p, pl.piece);
+    pl.layoutPos = piece.toLayout(rel - piece.start);
     int line = 0;
-    for (int k = 0; k < p.layout->lineCount(); ++k) {
-        const QTextLine l = p.layout->lineAt(k);
+    for (int k = 0; k < piece.layout->lineCount(); ++k) {
+        const QTextLine l = piece.layout->lineAt(k);
         if (pl.layoutPos >= l.textStart())
             line = k;
     }
-    if (affinity == Affinity::Upstream && line > 0 && pl.layoutPos == p.layout->lineAt(line).textStart())
+    if (affinity == Affinity::Upstream && line > 0 && pl.layoutPos == piece.layout->lineAt(line).textStart())
         --line;
     pl.line = line;
+    pl.row = wraps() ? p.firstRow(pl.piece) + line : 0;
     return pl;
 }
 
@@ -381,18 +473,25 @@ QRectF LayoutManager::rowRect(int paragraphIndex, int line) const
     return QRectF(0, paragraphTop(paragraphIndex) + line * m_rowHeight, width, m_rowHeight);
 }
 
-Range LayoutManager::rowCharacters(int paragraphIndex, int line)
+Range LayoutManager::rowCharacters(int paragraphIndex, int row)
 {
     const int start = m_storage->paragraphStart(paragraphIndex);
     int end = m_storage->paragraphEnd(paragraphIndex);
     Paragraph& p = paragraph(paragraphIndex);
-    if (!p.layout)
+    if (p.takesNoRoom)
         return Range::fromBounds(start, end);
-    const int lines = p.layout->lineCount();
-    line = std::clamp(line, 0, lines - 1);
-    const int from = line == 0 ? 0 : p.toParagraph(p.layout->lineAt(line).textStart());
-    if (line + 1 < lines)
-        return Range::fromBounds(start + from, start + p.toParagraph(p.layout->lineAt(line + 1).textStart()));
+    int from = 0;
+    if (wraps()) {
+        const auto [k, line] = pieceLine(paragraphIndex, p, row);
+        const Piece& piece = p.pieces[size_t(k)];
+        const int lines = piece.layout->lineCount();
+        from = piece.start + (line == 0 ? 0 : piece.toParagraph(piece.layout->lineAt(line).textStart()));
+        if (line + 1 < lines)
+            return Range::fromBounds(start + from,
+                                     start + piece.start + piece.toParagraph(piece.layout->lineAt(line + 1).textStart()));
+        if (k + 1 < int(p.pieces.size()))
+            return Range::fromBounds(start + from, start + p.pieces[size_t(k) + 1].start);
+    }
     if (p.breakHidden) {
         // The row goes on through the hidden text to the visible line break
         // that ends it.
@@ -409,7 +508,7 @@ Range LayoutManager::rowCharacters(int paragraphIndex, int line)
         }
         e = std::min(e, m_storage->length());
         const int q = m_storage->paragraphIndex(e);
-        end = q > paragraphIndex && !paragraph(q).layout ? m_storage->paragraphEnd(q) : std::max(end, e);
+        end = q > paragraphIndex && paragraph(q).takesNoRoom ? m_storage->paragraphEnd(q) : std::max(end, e);
     }
     return Range::fromBounds(start + from, end);
 }
@@ -420,32 +519,33 @@ QRectF LayoutManager::caretRect(int position, Affinity affinity)
     if (!m_storage)
         return QRectF(m_padding, 0, 0, m_rowHeight);
     Paragraph& p = paragraph(pl.paragraph);
-    if (!p.layout)
+    if (p.takesNoRoom)
         return QRectF(m_padding, paragraphTop(pl.paragraph), 0, m_rowHeight);
-    const QTextLine l = p.line(pl.line);
-    return QRectF(m_padding + l.cursorToX(pl.layoutPos), paragraphTop(pl.paragraph) + pl.line * m_rowHeight, 0,
-                  m_rowHeight);
+    const Piece& piece = shaped(pl.paragraph, p, pl.piece);
+    const qreal x = wraps() ? 0 : p.pieceX(pl.piece);
+    return QRectF(m_padding + x + piece.line(pl.line).cursorToX(pl.layoutPos),
+                  paragraphTop(pl.paragraph) + pl.row * m_rowHeight, 0, m_rowHeight);
 }
 
 QRectF LayoutManager::lineFragmentRect(int index, Range* rowRange)
 {
     const Place pl = place(index, Affinity::Downstream);
     if (rowRange)
-        *rowRange = m_storage ? rowCharacters(pl.paragraph, pl.line) : Range();
-    return rowRect(pl.paragraph, pl.line);
+        *rowRange = m_storage ? rowCharacters(pl.paragraph, pl.row) : Range();
+    return rowRect(pl.paragraph, pl.row);
 }
 
 QRectF LayoutManager::lineFragmentUsedRect(int index, Range* rowRange)
 {
     const Place pl = place(index, Affinity::Downstream);
     if (rowRange)
-        *rowRange = m_storage ? rowCharacters(pl.paragraph, pl.line) : Range();
-    QRectF r = rowRect(pl.paragraph, pl.line);
+        *rowRange = m_storage ? rowCharacters(pl.paragraph, pl.row) : Range();
+    QRectF r = rowRect(pl.paragraph, pl.row);
     qreal width = 0;
     if (m_storage) {
         Paragraph& p = paragraph(pl.paragraph);
-        if (p.layout)
-            width = p.line(pl.line).naturalTextWidth();
+        if (!p.takesNoRoom)
+            width = wraps() ? shaped(pl.paragraph, p, pl.piece).line(pl.line).naturalTextWidth() : p.width();
     }
     r.setWidth(width + 2 * m_padding);
     return r;
@@ -469,34 +569,65 @@ QRectF LayoutManager::boundingRect(Range range)
     const int p1 = m_storage->paragraphIndex(range.end() - 1);
     QRectF result;
     const auto unite = [&result](const QRectF& r) { result = result.isNull() ? r : result.united(r); };
+    // The rows of one piece that the paragraph-relative span [a, b] meets.
+    const auto piecePart = [&](int i, Paragraph& p, int k, int a, int b) {
+        const Piece& piece = shaped(i, p, k);
+        const int la = piece.toLayout(a - piece.start);
+        const int lb = piece.toLayout(b - piece.start);
+        const double top = paragraphTop(i) + (wraps() ? p.firstRow(k) : 0) * m_rowHeight;
+        const qreal left = m_padding + (wraps() ? 0 : p.pieceX(k));
+        const int lines = piece.layout->lineCount();
+        const bool lastPiece = k + 1 == int(p.pieces.size()) || !wraps();
+        for (int n = 0; n < lines; ++n) {
+            const QTextLine l = piece.layout->lineAt(n);
+            const int ls = l.textStart();
+            const int le = ls + l.textLength();
+            const bool lastLine = n + 1 == lines && lastPiece;
+            if (lb < ls || la > le || (la == le && !lastLine) || (lb == ls && la != lb))
+                continue;
+            const qreal x1 = l.cursorToX(std::max(la, ls));
+            const qreal x2 = l.cursorToX(std::min(lb, le));
+            unite(QRectF(left + x1, top + n * m_rowHeight, std::max<qreal>(0, x2 - x1), m_rowHeight));
+        }
+    };
     const auto paragraphPart = [&](int i) {
         const int start = m_storage->paragraphStart(i);
         Paragraph& p = paragraph(i);
         const Range part = range.intersection(Range(start, p.length));
-        if (!p.layout) {
+        if (p.takesNoRoom) {
             unite(caretRect(start));
             return;
         }
-        const int a = p.toLayout(part.loc - start);
-        const int b = p.toLayout(part.end() - start);
-        const double top = paragraphTop(i);
-        for (int k = 0; k < p.layout->lineCount(); ++k) {
-            const QTextLine l = p.layout->lineAt(k);
-            const int ls = l.textStart();
-            const int le = ls + l.textLength();
-            const bool lastLine = k + 1 == p.layout->lineCount();
-            if (b < ls || a > le || (a == le && !lastLine) || (b == ls && a != b))
-                continue;
-            const qreal x1 = l.cursorToX(std::max(a, ls));
-            const qreal x2 = l.cursorToX(std::min(b, le));
-            unite(QRectF(m_padding + x1, top + k * m_rowHeight, std::max<qreal>(0, x2 - x1), m_rowHeight));
+        const int a = std::min(part.loc - start, p.contentsLength);
+        const int b = std::min(part.end() - start, p.contentsLength);
+        const int k0 = p.pieceAt(a);
+        const int k1 = p.pieceAt(b, b > a);
+        // Only the pieces at the two ends are shaped; those between count
+        // with the rows or the width they have.
+        piecePart(i, p, k0, a, k0 == k1 ? b : p.pieces[size_t(k0)].end());
+        if (k1 > k0)
+            piecePart(i, p, k1, p.pieces[size_t(k1)].start, b);
+        if (k1 > k0 + 1) {
+            const double top = paragraphTop(i);
+            if (wraps()) {
+                const int r0 = p.firstRow(k0 + 1);
+                const int r1 = p.firstRow(k1);
+                unite(QRectF(m_padding, top + r0 * m_rowHeight, std::max<qreal>(1, m_wrapWidth - 2 * m_padding),
+                             (r1 - r0) * m_rowHeight));
+            } else {
+                const qreal x0 = p.pieceX(k0 + 1);
+                unite(QRectF(m_padding + x0, top, p.pieceX(k1) - x0, m_rowHeight));
+            }
         }
         // A visible line break in the range: a space-wide box at the row's end.
         const int breakAt = start + p.contentsLength;
         if (p.length > p.contentsLength && range.contains(breakAt) && !p.breakHidden) {
-            const int last = p.layout->lineCount() - 1;
-            const qreal x = p.layout->lineAt(last).cursorToX(p.visibleLength);
-            unite(QRectF(m_padding + x, top + last * m_rowHeight, m_spaceWidth, m_rowHeight));
+            const int k = int(p.pieces.size()) - 1;
+            const Piece& piece = shaped(i, p, k);
+            const int last = piece.layout->lineCount() - 1;
+            const qreal x = (wraps() ? 0 : p.pieceX(k)) + piece.layout->lineAt(last).cursorToX(piece.visibleLength);
+            const int row = (wraps() ? p.firstRow(k) : 0) + last;
+            unite(QRectF(m_padding + x, paragraphTop(i) + row * m_rowHeight, m_spaceWidth, m_rowHeight));
         }
     };
     paragraphPart(p0);
@@ -521,7 +652,54 @@ Range LayoutManager::characterRange(const QRectF& rect)
     };
     const Range first = rowCharacters(i0, std::max(0, lineAt(i0, rect.top())));
     const Range last = rowCharacters(i1, std::max(0, lineAt(i1, rect.bottom() - 0.001)));
-    return Range::fromBounds(first.loc, std::max(first.end(), last.end()));
+    int from = first.loc;
+    int to = std::max(first.end(), last.end());
+    if (!wraps()) {
+        // Of an unwrapped long row only the pieces across the rectangle.
+        Paragraph& top = paragraph(i0);
+        if (top.isLong() && !top.takesNoRoom) {
+            const int k = top.pieceAtX(rect.left() - m_padding);
+            from = std::max(from, m_storage->paragraphStart(i0) + top.pieces[size_t(k)].start);
+        }
+        Paragraph& bottom = paragraph(i1);
+        if (bottom.isLong() && !bottom.takesNoRoom) {
+            const int k = bottom.pieceAtX(rect.right() - m_padding);
+            if (k + 1 < int(bottom.pieces.size()))
+                to = std::min(to, m_storage->paragraphStart(i1) + bottom.pieces[size_t(k)].end());
+        }
+    }
+    return Range::fromBounds(from, std::max(from, to));
+}
+
+int LayoutManager::indexInParagraph(int i, const QPointF& point, bool onCharacter, qreal* fraction)
+{
+    Paragraph& p = paragraph(i);
+    const int start = m_storage->paragraphStart(i);
+    const int row = std::clamp(int(std::floor((point.y() - paragraphTop(i)) / m_rowHeight)), 0,
+                               wraps() ? p.rows() - 1 : 0);
+    const qreal x = point.x() - m_padding;
+    int k = 0;
+    int line = 0;
+    if (wraps())
+        std::tie(k, line) = pieceLine(i, p, row);
+    else
+        k = pieceUnder(i, p, x);
+    const Piece& piece = shaped(i, p, k);
+    const qreal left = wraps() ? 0 : p.pieceX(k);
+    const QTextLine l = piece.line(line);
+    int lp = l.xToCursor(x - left, onCharacter ? QTextLine::CursorOnCharacter : QTextLine::CursorBetweenCharacters);
+    // The end of a wrapped row is the start of the next: stay on this row.
+    const int lineEnd = l.textStart() + l.textLength();
+    const bool rowFollows = wraps() && (line + 1 < piece.layout->lineCount() || k + 1 < int(p.pieces.size()));
+    if (lp >= lineEnd && lineEnd > l.textStart() && rowFollows)
+        lp = lineEnd - 1;
+    if (fraction && lp < piece.visibleLength) {
+        const qreal x0 = l.cursorToX(lp);
+        const qreal x1 = l.cursorToX(lp + 1);
+        if (x1 > x0)
+            *fraction = std::clamp((x - left - x0) / (x1 - x0), 0.0, 1.0);
+    }
+    return start + piece.start + piece.toParagraph(lp);
 }
 
 int LayoutManager::characterIndex(const QPointF& point, qreal* fraction)
@@ -531,26 +709,9 @@ int LayoutManager::characterIndex(const QPointF& point, qreal* fraction)
     if (!m_storage || m_storage->length() == 0)
         return 0;
     const int i = paragraphAtY(std::max<qreal>(0, point.y()));
-    Paragraph& p = paragraph(i);
-    const int start = m_storage->paragraphStart(i);
-    if (!p.layout)
-        return std::min(start, m_storage->length() - 1);
-    const int line = std::clamp(int(std::floor((point.y() - paragraphTop(i)) / m_rowHeight)), 0,
-                                p.layout->lineCount() - 1);
-    const QTextLine l = p.layout->lineAt(line);
-    const qreal x = point.x() - m_padding;
-    int lp = l.xToCursor(x, QTextLine::CursorOnCharacter);
-    const int lineEnd = l.textStart() + l.textLength();
-    if (lp >= lineEnd && lineEnd > l.textStart() && line + 1 < p.layout->lineCount())
-        lp = lineEnd - 1;
-    const int index = std::min(start + p.toParagraph(lp), m_storage->length() - 1);
-    if (fraction && lp < p.visibleLength) {
-        const qreal x0 = l.cursorToX(lp);
-        const qreal x1 = l.cursorToX(lp + 1);
-        if (x1 > x0)
-            *fraction = std::clamp((x - x0) / (x1 - x0), 0.0, 1.0);
-    }
-    return index;
+    if (paragraph(i).takesNoRoom)
+        return std::min(m_storage->paragraphStart(i), m_storage->length() - 1);
+    return std::min(indexInParagraph(i, point, true, fraction), m_storage->length() - 1);
 }
 
 int LayoutManager::insertionIndex(const QPointF& point)
@@ -558,19 +719,9 @@ int LayoutManager::insertionIndex(const QPointF& point)
     if (!m_storage || m_storage->length() == 0)
         return 0;
     const int i = paragraphAtY(std::max<qreal>(0, point.y()));
-    Paragraph& p = paragraph(i);
-    const int start = m_storage->paragraphStart(i);
-    if (!p.layout)
-        return resolveVisible(start);
-    const int line = std::clamp(int(std::floor((point.y() - paragraphTop(i)) / m_rowHeight)), 0,
-                                p.layout->lineCount() - 1);
-    const QTextLine l = p.layout->lineAt(line);
-    int lp = l.xToCursor(point.x() - m_padding, QTextLine::CursorBetweenCharacters);
-    // The end of a wrapped row is the start of the next: stay on this row.
-    const int lineEnd = l.textStart() + l.textLength();
-    if (line + 1 < p.layout->lineCount() && lp >= lineEnd && lineEnd > l.textStart())
-        lp = lineEnd - 1;
-    return start + p.toParagraph(lp);
+    if (paragraph(i).takesNoRoom)
+        return resolveVisible(m_storage->paragraphStart(i));
+    return indexInParagraph(i, point, false, nullptr);
 }
 
 std::optional<QRectF> LayoutManager::extraLineFragmentRect()
@@ -581,7 +732,7 @@ std::optional<QRectF> LayoutManager::extraLineFragmentRect()
     if (length > 0 && !ParagraphTable::isStartAt(m_storage->string(), length))
         return std::nullopt;
     const int last = m_storage->paragraphCount() - 1;
-    if (!paragraph(last).layout)
+    if (paragraph(last).takesNoRoom)
         return std::nullopt;
     return rowRect(last, 0);
 }
@@ -620,8 +771,37 @@ void LayoutManager::ensureLayoutForRect(const QRectF& rect)
     int i = paragraphAtY(rect.top());
     const int n = m_storage->paragraphCount();
     while (i < n && paragraphTop(i) <= rect.bottom()) {
-        paragraph(i);
+        forPiecesIn(i, rect, [](const Piece&, const QPointF&) {});
         i = nextShown(i);
+    }
+}
+
+void LayoutManager::forPiecesIn(int index, const QRectF& rect, const std::function<void(const Piece&, const QPointF&)>& f)
+{
+    Paragraph& p = paragraph(index);
+    if (p.takesNoRoom)
+        return;
+    const double top = paragraphTop(index);
+    if (!p.isLong()) {
+        f(shaped(index, p, 0), QPointF(m_padding, top));
+        return;
+    }
+    // Pieces are shaped in order, so each one's place counts what the pieces
+    // before it measured.
+    if (wraps()) {
+        int row = 0;
+        for (int k = 0; k < int(p.pieces.size()) && top + row * m_rowHeight < rect.bottom(); ++k) {
+            if (top + (row + p.pieces[size_t(k)].rows) * m_rowHeight > rect.top())
+                f(shaped(index, p, k), QPointF(m_padding, top + row * m_rowHeight));
+            row += p.pieces[size_t(k)].rows;
+        }
+    } else {
+        qreal x = m_padding;
+        for (int k = 0; k < int(p.pieces.size()) && x < rect.right(); ++k) {
+            if (x + p.pieces[size_t(k)].width > rect.left())
+                f(shaped(index, p, k), QPointF(x, top));
+            x += p.pieces[size_t(k)].width;
+        }
     }
 }
 
@@ -700,7 +880,7 @@ void LayoutManager::addTemporaryAttributes(const TemporaryAttributes& attributes
         RunList& list = runs(it.key());
         list.add(range, it.value().rgba());
     }
-    dropCached(m_storage->paragraphIndex(range.loc), m_storage->paragraphIndex(range.end()));
+    dropShaped(range);
     Q_EMIT layoutInvalidated();
 }
 
@@ -712,7 +892,7 @@ void LayoutManager::removeTemporaryAttribute(TemporaryAttribute key, Range range
     const Range span = list.span().intersection(range);
     list.remove(range);
     if (span.len > 0)
-        dropCached(m_storage->paragraphIndex(span.loc), m_storage->paragraphIndex(span.end()));
+        dropShaped(span);
     Q_EMIT layoutInvalidated();
 }
 
@@ -745,9 +925,9 @@ void LayoutManager::drawText(QPainter* painter, const QRectF& rect, const QPoint
         painter->resetTransform();
     }
     while (i < n && paragraphTop(i) < rect.bottom()) {
-        Paragraph& p = paragraph(i);
-        if (p.layout)
-            p.layout->draw(painter, QPointF(at.x() + m_padding, at.y() + paragraphTop(i)));
+        forPiecesIn(i, rect, [&](const Piece& piece, const QPointF& place) {
+            piece.layout->draw(painter, place + at);
+        });
         i = nextShown(i);
     }
     painter->restore();
@@ -764,6 +944,22 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
         m_background.edit(editedRange.loc, oldLength, editedRange.len);
         m_emphasizedBackground.edit(editedRange.loc, oldLength, editedRange.len);
         const int shift = paragraphs.newCount - paragraphs.oldCount;
+        // An edit inside one long paragraph keeps the pieces it did not touch.
+        std::unique_ptr<Paragraph> carried;
+        if (paragraphs.oldCount == 1 && paragraphs.newCount == 1) {
+            auto it = m_cache.find(paragraphs.first);
+            if (it != m_cache.end() && it->second->isLong() && !it->second->takesNoRoom
+                && !it->second->joinsPrevious && !it->second->breakHidden) {
+                const int start = m_storage->paragraphStart(paragraphs.first);
+                const int contentsEnd = m_storage->paragraphContentsEnd(paragraphs.first);
+                const QStringView contents = QStringView(m_storage->string()).mid(start, contentsEnd - start);
+                if (contents.size() > LaidOutParagraph::LongParagraph
+                    && it->second->carryEdit(contents, editedRange.loc - start, oldLength, editedRange.len)) {
+                    carried = std::move(it->second);
+                    estimatePieces(*carried);
+                }
+            }
+        }
         std::unordered_map<int, std::unique_ptr<Paragraph>> kept;
         kept.reserve(m_cache.size());
         for (auto& [index, p] : m_cache) {
@@ -789,6 +985,10 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
             if (int(heights.size()) < paragraphs.newCount)
                 heights.push_back(estimatedHeight(n - 1, m_storage->length() - previous));
             m_heights.replace(paragraphs.first, paragraphs.oldCount, heights);
+        }
+        if (carried) {
+            updateHeight(paragraphs.first, *carried);
+            m_cache.emplace(paragraphs.first, std::move(carried));
         }
     }
     if (mask.testFlag(EditAction::Attributes)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/HeightIndex.h"
+#include "platform/text/LaidOutParagraph.h"
 #include "platform/text/ParagraphTable.h"
 #include "platform/text/Range.h"
 #include "platform/text/RunList.h"
@@ -12,6 +13,8 @@
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -30,7 +33,10 @@ class TextView;
 // with QTextLayout at the view's wrap width (or unwrapped), in the storage's
 // font, tab interval and line spacing, and only while they are needed (a
 // bounded cache); every other paragraph has an estimated height. A height
-// index maps y to paragraphs and back.
+// index maps y to paragraphs and back. A long paragraph is shaped in pieces
+// (LaidOutParagraph), only those that something looks at, so a keystroke,
+// a caret move or a paint costs the same on a line of a million characters
+// as on a short one.
 //
 // It owns its temporary attributes (colours kept out of the storage and
 // shifted by edits) and its cached layouts; it owns neither the storage nor
@@ -114,10 +120,15 @@ public:
     // Called by the storage when the layout manager is attached or removed.
     void setTextStorage(TextStorage* storage);
 
-    // How many paragraphs have been laid out since the last reset (for tests
-    // that guard per-edit cost).
+    // How many paragraph pieces, and how many characters, have been shaped
+    // since the last reset (for tests that guard per-edit cost).
     int layoutCount() const { return m_layoutCount; }
-    void resetLayoutCount() { m_layoutCount = 0; }
+    qint64 shapedCharacterCount() const { return m_shapedCharacters; }
+    void resetLayoutCount()
+    {
+        m_layoutCount = 0;
+        m_shapedCharacters = 0;
+    }
     int cachedParagraphCount() const { return int(m_cache.size()); }
 
 Q_SIGNALS:
@@ -125,17 +136,40 @@ Q_SIGNALS:
     void layoutInvalidated();
 
 private:
-    struct Paragraph;
+    using Paragraph = LaidOutParagraph;
+    using Piece = LaidOutParagraph::Piece;
+    // Where a caret position is shown: its paragraph, the piece and the line
+    // of the piece's layout, and the row of the paragraph.
     struct Place {
         int paragraph = 0;
+        int piece = 0;
         int layoutPos = 0;
         int line = 0;
+        int row = 0;
     };
 
     void updateMetrics();
     float estimatedHeight(int paragraph, int length) const;
     void rebuildHeights();
     Paragraph& paragraph(int index);
+    void estimate(Piece& piece) const;
+    void estimatePieces(Paragraph& p) const;
+    // The piece shaped (laid out anew when it has no layout); the
+    // paragraph's height follows what it measures.
+    Piece& shaped(int index, Paragraph& p, int piece);
+    void dropOldPieceLayouts(Paragraph& p);
+    void updateHeight(int index, const Paragraph& p);
+    // The piece and its line that show the paragraph's row, shaping as it goes.
+    std::pair<int, int> pieceLine(int index, Paragraph& p, int row);
+    // The piece under x on an unwrapped row, shaped.
+    int pieceUnder(int index, Paragraph& p, qreal x);
+    // The character at a point inside paragraph `index` (CursorOnCharacter or
+    // BetweenCharacters), with its layout position's x span for fractions.
+    int indexInParagraph(int index, const QPointF& point, bool onCharacter, qreal* fraction);
+    void dropShaped(Range range);
+    // Calls f with each piece of the paragraph that meets `rect`, shaped, and
+    // the container point its layout is drawn at.
+    void forPiecesIn(int index, const QRectF& rect, const std::function<void(const Piece&, const QPointF&)>& f);
     void dropCached(int first, int last);
     void trimCache();
     QList<Range> hiddenIn(Range range) const;
@@ -163,7 +197,9 @@ private:
     HeightIndex m_heights;
     std::unordered_map<int, std::unique_ptr<Paragraph>> m_cache;
     quint64 m_useTick = 0;
+    quint64 m_pieceTick = 0;
     int m_layoutCount = 0;
+    qint64 m_shapedCharacters = 0;
     RunList& runs(TemporaryAttribute key);
     const RunList& runs(TemporaryAttribute key) const;
 

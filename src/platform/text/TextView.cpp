@@ -419,15 +419,16 @@ void TextView::registerUndoForChange(Range range, const QString& replacement)
         if (target && undo)
             replayEdit(target, undo, self, inverse, old);
     };
+    const qsizetype bytes = old.size() * qsizetype(sizeof(QChar));
     if (m_editKind == EditKind::Typing && manager->isOnlyImplicitGroupOpen() && m_typingStep != 0) {
         if (manager->currentTopGroupId() == m_typingStep) {
-            manager->registerUndo(storage, std::move(action));
+            manager->registerUndo(storage, std::move(action), bytes);
             return;
         }
-        if (manager->appendToLastStep(m_typingStep, storage, action))
+        if (manager->appendToLastStep(m_typingStep, storage, action, bytes))
             return;
     }
-    manager->registerUndo(storage, std::move(action));
+    manager->registerUndo(storage, std::move(action), bytes);
     if (m_editKind == EditKind::Typing) {
         manager->setActionName(tr("Typing"));
         m_typingStep = manager->currentTopGroupId() ? manager->currentTopGroupId() : manager->lastUndoStepId();
@@ -472,10 +473,13 @@ void TextView::replayEdit(TextStorage* storage, UndoManager* undoManager, QPoint
     const Range inverse(range.loc, int(text.size()));
     QPointer<TextStorage> target(storage);
     QPointer<UndoManager> undo(undoManager);
-    undoManager->registerUndo(storage, [target, undo, inverse, old] {
-        if (target && undo)
-            replayEdit(target, undo, nullptr, inverse, old);
-    });
+    undoManager->registerUndo(
+        storage,
+        [target, undo, inverse, old] {
+            if (target && undo)
+                replayEdit(target, undo, nullptr, inverse, old);
+        },
+        old.size() * qsizetype(sizeof(QChar)));
     storage->replaceCharacters(range, text);
 }
 

@@ -39,14 +39,14 @@ bool UndoManager::isOnlyImplicitGroupOpen() const
     return m_open.empty() || (m_open.size() == 1 && m_open.front().implicit);
 }
 
-void UndoManager::registerUndo(QObject* target, Action action)
+void UndoManager::registerUndo(QObject* target, Action action, qsizetype bytes)
 {
     if (!isUndoRegistrationEnabled() || !action)
         return;
     openImplicitGroupIfNeeded();
     if (m_state == State::Normal)
         m_redo.clear();
-    Entry e{QPointer<QObject>(target), std::move(action)};
+    Entry e{QPointer<QObject>(target), std::move(action), bytes};
     if (m_open.empty()) {
         // No grouping at all: the action is a step of its own.
         Group g;
@@ -58,7 +58,7 @@ void UndoManager::registerUndo(QObject* target, Action action)
     m_open.back().entries.push_back(std::move(e));
 }
 
-bool UndoManager::appendToLastStep(quint64 stepId, QObject* target, Action action)
+bool UndoManager::appendToLastStep(quint64 stepId, QObject* target, Action action, qsizetype bytes)
 {
     if (!isUndoRegistrationEnabled() || m_state != State::Normal || stepId == 0)
         return false;
@@ -69,7 +69,8 @@ bool UndoManager::appendToLastStep(quint64 stepId, QObject* target, Action actio
     if (m_undo.empty() || m_undo.back().id != stepId)
         return false;
     m_redo.clear();
-    m_undo.back().entries.push_back(Entry{QPointer<QObject>(target), std::move(action)});
+    m_undo.back().entries.push_back(Entry{QPointer<QObject>(target), std::move(action), bytes});
+    keepWithinBudget();
     Q_EMIT changed();
     return true;
 }
@@ -122,7 +123,46 @@ void UndoManager::closeTopLevel(Group group)
         m_undo.push_back(std::move(group));
         break;
     }
+    keepWithinBudget();
     Q_EMIT changed();
+}
+
+qsizetype UndoManager::Group::bytes() const
+{
+    qsizetype total = 0;
+    for (const Entry& e : entries)
+        total += e.bytes;
+    return total;
+}
+
+qsizetype UndoManager::historyBytes() const
+{
+    qsizetype total = 0;
+    for (const std::vector<Group>* stack : {&m_undo, &m_redo}) {
+        for (const Group& g : *stack)
+            total += g.bytes();
+    }
+    return total;
+}
+
+void UndoManager::setMemoryBudget(qsizetype bytes)
+{
+    m_memoryBudget = bytes;
+    keepWithinBudget();
+}
+
+void UndoManager::keepWithinBudget()
+{
+    qsizetype total = historyBytes();
+    size_t dropped = 0;
+    // The newest undo step stays, whatever it costs: the last action can
+    // always be undone.
+    while (total > m_memoryBudget && dropped + 1 < m_undo.size()) {
+        total -= m_undo[dropped].bytes();
+        ++dropped;
+    }
+    if (dropped > 0)
+        m_undo.erase(m_undo.begin(), m_undo.begin() + long(dropped));
 }
 
 bool UndoManager::canUndo() const

@@ -22,15 +22,22 @@ namespace morwick {
 // fills the undo stack; any other registration clears the redo stack.
 // Actions belong to a target object; an action whose target is gone is
 // skipped.
+//
+// The history has a memory budget: each registration may say how many bytes
+// its action keeps (the text it restores), and when the steps together keep
+// more than the budget the oldest undo steps are dropped, never the newest.
 class UndoManager final : public QObject {
     Q_OBJECT
 public:
     using Action = std::function<void()>;
 
+    static constexpr qsizetype DefaultMemoryBudget = qsizetype(256) * 1024 * 1024;
+
     explicit UndoManager(QObject* parent = nullptr);
     ~UndoManager() override;
 
-    void registerUndo(QObject* target, Action action);
+    // `bytes`: about how much memory the action keeps alive.
+    void registerUndo(QObject* target, Action action, qsizetype bytes = 0);
     void setActionName(const QString& name);
 
     void beginUndoGrouping();
@@ -76,7 +83,12 @@ public:
     quint64 lastUndoStepId() const { return m_undo.empty() ? 0 : m_undo.back().id; }
     quint64 currentTopGroupId() const { return m_open.empty() ? 0 : m_open.front().id; }
     bool isOnlyImplicitGroupOpen() const;
-    bool appendToLastStep(quint64 stepId, QObject* target, Action action);
+    bool appendToLastStep(quint64 stepId, QObject* target, Action action, qsizetype bytes = 0);
+
+    qsizetype memoryBudget() const { return m_memoryBudget; }
+    void setMemoryBudget(qsizetype bytes);
+    // What the steps on both stacks keep, as their registrations said.
+    qsizetype historyBytes() const;
 
     int undoCount() const { return int(m_undo.size()); }
     int redoCount() const { return int(m_redo.size()); }
@@ -88,12 +100,14 @@ private:
     struct Entry {
         QPointer<QObject> target;
         Action action;
+        qsizetype bytes = 0;
     };
     struct Group {
         quint64 id = 0;
         QString name;
         bool implicit = false;
         std::vector<Entry> entries;
+        qsizetype bytes() const;
     };
     enum class State { Normal, Undoing, Redoing };
 
@@ -101,6 +115,7 @@ private:
     void closeImplicitGroup();
     void closeTopLevel(Group group);
     void run(std::vector<Group>& from, State state);
+    void keepWithinBudget();
 
     std::vector<Group> m_undo;
     std::vector<Group> m_redo;
@@ -111,6 +126,7 @@ private:
     int m_disabled = 0;
     State m_state = State::Normal;
     quint64 m_runId = 0;
+    qsizetype m_memoryBudget = DefaultMemoryBudget;
 };
 
 } // namespace morwick

@@ -255,3 +255,125 @@ TEST_F(LayoutManagerTest, PaintingOverALargeFoldLaysOutOnlyWhatShows)
     EXPECT_LE(layout.layoutCount(), 10);
     EXPECT_EQ(layout.lineFragmentRect(storage.length() - 2).top(), layout.rowHeight()); // "}"
 }
+
+// ---- Long paragraphs, laid out in pieces
+
+namespace {
+
+// One line of words, `length` characters long, without a line break.
+QString longLine(int length)
+{
+    QString text;
+    text.reserve(length + 16);
+    for (int i = 0; text.size() < length; ++i)
+        text += QStringLiteral("w%1 ").arg(i % 1000, 3, 10, QLatin1Char('0'));
+    text.truncate(length);
+    return text;
+}
+
+class LongLineLayout : public LayoutManagerTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        LayoutManagerTest::SetUp();
+        if (GetParam())
+            layout.setWrapWidth(charWidth() * 80.5);
+    }
+};
+
+} // namespace
+
+TEST_P(LongLineLayout, AKeystrokeShapesOnlyThePiecesItShows)
+{
+    storage.setString(longLine(1000000));
+    const QRectF screen(0, 0, 800, 600);
+    layout.ensureLayoutForRect(screen);
+    layout.caretRect(40);
+    layout.resetLayoutCount();
+    storage.replaceCharacters(Range(40, 0), QStringLiteral("x"));
+    layout.caretRect(41);
+    layout.ensureLayoutForRect(screen);
+    // What the current-line band measures: the whole line.
+    layout.boundingRect(Range(0, storage.paragraphContentsEnd(0)));
+    const Range shown = layout.characterRange(screen);
+    EXPECT_LE(layout.shapedCharacterCount(), 4 * LaidOutParagraph::PieceLength);
+    if (!GetParam()) {
+        EXPECT_LE(shown.len, 3 * LaidOutParagraph::PieceLength);
+    }
+    // Moving the caret along the shown text shapes nothing more.
+    layout.resetLayoutCount();
+    for (int p = 41; p < 60; ++p)
+        layout.caretRect(p);
+    EXPECT_EQ(layout.layoutCount(), 0);
+}
+
+TEST_P(LongLineLayout, PiecesGiveTheGeometryOfOneLine)
+{
+    storage.setString(longLine(30000) + QStringLiteral("\nend"));
+    const int contentsEnd = storage.paragraphContentsEnd(0);
+    const qreal row = layout.rowHeight();
+    if (!GetParam()) {
+        // Unwrapped, in a fixed-width font: every caret sits at its column.
+        for (int p : {0, 1, 2047, 2048, 2049, 4000, 12345, contentsEnd - 1, contentsEnd}) {
+            EXPECT_NEAR(layout.caretRect(p).x(), p * charWidth(), 0.5) << "at " << p;
+            EXPECT_EQ(layout.insertionIndex(QPointF(p * charWidth() + 0.2, row / 2)), p) << "at " << p;
+        }
+        EXPECT_EQ(layout.characterIndex(QPointF(5000.6 * charWidth(), row / 2)), 5000);
+        EXPECT_NEAR(layout.boundingRect(Range(1000, 9000)).width(), 9000 * charWidth(), 1);
+        Range rowRange;
+        layout.lineFragmentRect(20000, &rowRange);
+        EXPECT_EQ(rowRange, Range(0, contentsEnd + 1));
+        // Only the pieces across the rectangle count as shown.
+        const Range shown = layout.characterRange(QRectF(20000 * charWidth(), 0, 100, 1));
+        EXPECT_TRUE(shown.contains(20000));
+        EXPECT_LT(shown.len, 3 * LaidOutParagraph::PieceLength);
+    } else {
+        // Wrapped: the rows follow one another without gaps, each caret
+        // round-trips through its point, and the rows add up to the height.
+        int at = 0;
+        int rows = 0;
+        while (at < storage.length()) {
+            Range rowRange;
+            const QRectF rect = layout.lineFragmentRect(at, &rowRange);
+            ASSERT_EQ(rowRange.loc, at);
+            ASSERT_EQ(rect.top(), rows * row) << "row at " << at;
+            ASSERT_GT(rowRange.len, 0);
+            EXPECT_EQ(layout.insertionIndex(layout.caretRect(at).center()), at);
+            at = rowRange.end();
+            ++rows;
+        }
+        EXPECT_GT(rows, 30000 / 81);
+        EXPECT_EQ(layout.documentHeight(), rows * row);
+    }
+}
+
+TEST_P(LongLineLayout, EditsInsideALongLineKeepItsGeometry)
+{
+    storage.setString(longLine(40000));
+    QRandomGenerator random(11);
+    const QStringList inserts{QStringLiteral("x"), QString(), QStringLiteral("word "),
+                              QString(3000, u'y')};
+    for (int step = 0; step < 60; ++step) {
+        const int loc = int(random.bounded(storage.length()));
+        const int len = int(random.bounded(std::min(storage.length() - loc, 2500) + 1));
+        storage.replaceCharacters(Range(loc, len), inserts[int(random.bounded(int(inserts.size())))]);
+        layout.caretRect(loc);
+    }
+    LayoutManager fresh;
+    fresh.setLineFragmentPadding(0);
+    storage.addLayoutManager(&fresh);
+    if (GetParam())
+        fresh.setWrapWidth(layout.wrapWidth());
+    for (int p = 0; p <= storage.length(); p += 997) {
+        if (!GetParam()) {
+            ASSERT_EQ(layout.caretRect(p), fresh.caretRect(p)) << "at " << p;
+        }
+        // Wrapped, the carried pieces may break rows elsewhere than a fresh
+        // cut; the character under each caret is the same.
+        ASSERT_EQ(layout.insertionIndex(layout.caretRect(p).center()), p) << "at " << p;
+    }
+    storage.removeLayoutManager(&fresh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrapping, LongLineLayout, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "wrapped" : "unwrapped"; });

@@ -18,7 +18,7 @@ struct Value : QObject {
     void set(const QString& to)
     {
         const QString from = text;
-        undo->registerUndo(this, [this, from] { set(from); });
+        undo->registerUndo(this, [this, from] { set(from); }, from.size() * qsizetype(sizeof(QChar)));
         text = to;
     }
 };
@@ -106,6 +106,24 @@ TEST_F(UndoManagerTest, ActionsOfADeadTargetAreSkipped)
     delete other;
     manager.undo();
     EXPECT_EQ(value.text, QString());
+}
+
+TEST_F(UndoManagerTest, OverTheMemoryBudgetTheOldestStepsGoAndTheNewestStays)
+{
+    manager.setMemoryBudget(100);
+    value.set(QString(20, u'a')); // keeps "" (0 bytes)
+    value.set(QString(20, u'b')); // keeps 20 a (40 bytes)
+    value.set(QString(20, u'c')); // keeps 20 b (40 bytes)
+    EXPECT_EQ(manager.undoCount(), 3);
+    EXPECT_EQ(manager.historyBytes(), 80);
+    value.set(QString(200, u'd')); // keeps 20 c: 120 bytes, over the budget
+    EXPECT_EQ(manager.undoCount(), 2);
+    EXPECT_LE(manager.historyBytes(), 100);
+    value.set(QString()); // keeps 200 d (400 bytes) alone: still undoable
+    EXPECT_EQ(manager.undoCount(), 1);
+    manager.undo();
+    EXPECT_EQ(value.text, QString(200, u'd'));
+    EXPECT_FALSE(manager.canUndo());
 }
 
 TEST(UndoManagerByEvent, EachEventLoopTurnIsOneStep)

@@ -1,0 +1,165 @@
+// A document that is one very long line (minified JSON): a keystroke near
+// its start and a caret move, each with the repaint that follows, with
+// wrapping off and on; and the processor time the idle app spends while the
+// caret blinks. Costs must not grow with the length of the line.
+#include "core/AppSettings.h"
+#include "core/Document.h"
+#include "editor/EditorScrollView.h"
+#include "editor/EditorTextView.h"
+#include "platform/text/TextStorage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+using namespace morwick;
+
+namespace {
+
+struct Pane {
+    QTemporaryDir folder;
+    std::unique_ptr<Document> document;
+    std::unique_ptr<EditorScrollView> scrollView;
+    EditorTextView* view = nullptr;
+};
+
+// One line of JSON records, `length` UTF-16 units long, without a line break.
+QString minifiedJson(int length)
+{
+    QString text;
+    text.reserve(length + 128);
+    text += u'[';
+    for (int i = 0; text.size() < length; ++i)
+        text += QStringLiteral("{\"id\":%1,\"name\":\"item%1\",\"tags\":[\"a\",\"b\"],\"value\":%2},")
+                    .arg(i)
+                    .arg(i * 0.25);
+    text.truncate(length - 1);
+    text += u']';
+    return text;
+}
+
+void runEventsFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The file opened in an 800 × 600 pane with the caret near the start of the
+// line, focused, after its colouring has settled.
+std::unique_ptr<Pane> openLongLine(int length, bool wrap)
+{
+    AppSettings::setWordWrap(wrap);
+    EditorTextView::installDocumentViewFactory();
+    auto pane = std::make_unique<Pane>();
+    const QString path = QDir(pane->folder.path()).filePath(QStringLiteral("long.json"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(minifiedJson(length).toUtf8());
+    file.close();
+    pane->document = Document::contentsOf(path);
+    pane->view = EditorTextView::from(pane->document->makeTextView());
+    pane->scrollView.reset(EditorTextView::makeScrollView(pane->view));
+    pane->scrollView->resize(800, 600);
+    pane->scrollView->show();
+    pane->scrollView->activateWindow();
+    pane->view->setFocus();
+    pane->view->setSelectedRange(Range(40, 0));
+    pane->view->scrollRangeToVisible(Range(40, 0));
+    runEventsFor(300);
+    return pane;
+}
+
+// Times `step` with the events it posts and the repaint of the whole pane.
+template<typename Step>
+void timeSteps(benchmark::State& state, Pane& pane, Step step)
+{
+    std::vector<double> samples;
+    bool even = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        step(even);
+        QCoreApplication::processEvents();
+        pane.scrollView->repaint();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1000);
+        even = !even;
+    }
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty()) {
+        state.counters["median_ms"] = samples[samples.size() / 2];
+        state.counters["max_ms"] = samples.back();
+    }
+}
+
+// Types a character near the start of the line and deletes it again.
+void BM_LongLineKeystroke(benchmark::State& state)
+{
+    auto pane = openLongLine(int(state.range(0)), state.range(1) != 0);
+    timeSteps(state, *pane, [&](bool type) {
+        QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_X : Qt::Key_Backspace, Qt::NoModifier,
+                        type ? QStringLiteral("x") : QString());
+        QCoreApplication::sendEvent(pane->view, &press);
+    });
+}
+
+// Moves the caret one character right, then back.
+void BM_LongLineCaretMove(benchmark::State& state)
+{
+    auto pane = openLongLine(int(state.range(0)), state.range(1) != 0);
+    timeSteps(state, *pane, [&](bool right) {
+        pane->view->doCommand(right ? QStringLiteral("moveRight:") : QStringLiteral("moveLeft:"));
+    });
+}
+
+// The share of one core the idle app uses while the caret blinks.
+void BM_LongLineIdleBlink(benchmark::State& state)
+{
+    auto pane = openLongLine(int(state.range(0)), state.range(1) != 0);
+    const auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    double share = 0;
+    for (auto _ : state) {
+        const double cpu0 = cpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        runEventsFor(3000);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        share = (cpuSeconds() - cpu0) / wall;
+        state.SetIterationTime(wall);
+    }
+    state.counters["cpu_percent"] = share * 100;
+}
+
+} // namespace
+
+BENCHMARK(BM_LongLineKeystroke)
+    ->ArgsProduct({{100000, 1000000, 4000000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLineCaretMove)
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLineIdleBlink)
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
