@@ -137,6 +137,11 @@ void BackgroundHighlighter::run()
             m_runningKey = nullptr;
             abandoned = m_abandon;
         }
+        // A pass stopped half-way can leave the script's lazily built
+        // grammars half-built, and every later pass of that language would
+        // come back empty: the next pass starts in a fresh context.
+        if (abandoned)
+            highlighter.reset();
 
         // Only the main thread looks at the receiver and calls the callbacks.
         QMetaObject::invokeMethod(

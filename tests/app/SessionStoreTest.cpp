@@ -1,4 +1,5 @@
 #include "app/SessionStore.h"
+#include "support/ChildTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -232,7 +233,7 @@ TEST(SessionStore, TestProcessesKeepTheirOwnFoldersAndRemoveThemAtExit)
     QStringList folders;
     for (int run = 0; run < 2; ++run) {
         QProcess child;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment environment = morwick::test::childTestEnvironment();
         environment.insert(QStringLiteral("MORWICK_SESSION_STORE_CHILD"), QStringLiteral("1"));
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),

@@ -1,4 +1,5 @@
 #include "core/Defaults.h"
+#include "support/ChildTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ TEST(Defaults, ChildProcessStartsEmpty)
 TEST(Defaults, SuiteStartsEmptyAndIsRemovedAtExit)
 {
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = morwick::test::childTestEnvironment();
     environment.insert(QLatin1String(ChildVariable), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),

@@ -165,9 +165,10 @@ TEST_F(EditorColouring, ReColoursOnceAfterTheLastOfSeveralQuickEdits)
 
     QElapsedTimer sinceLastEdit;
     for (const char* key : {"i", "n", "t", " ", "y"}) {
-        // No event loop turn between the keys: however slow the machine,
-        // the delay cannot run out inside the burst.
+        // The once-per-turn work after each key, but no timers: however slow
+        // the machine, the delay cannot run out inside the burst.
         QTest::keyClicks(view, QString::fromLatin1(key));
+        QCoreApplication::sendPostedEvents();
         sinceLastEdit.start();
         EXPECT_TRUE(view->isSyntaxHighlightingPending());
     }
