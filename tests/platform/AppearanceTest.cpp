@@ -208,7 +208,7 @@ protected:
     void SetUp() override
     {
         if (!bus.isRunning())
-            GTEST_SKIP() << "dbus-daemon is not installed";
+            GTEST_SKIP() << PrivateSessionBus::SkipReason;
         qDBusRegisterMetaType<PortalSettings>();
     }
 

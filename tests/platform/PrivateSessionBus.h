@@ -8,14 +8,27 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <utility>
+
 // A session bus of this test process alone: a dbus-daemon that knows no
 // service files, so nothing real is ever started through it. Its address
 // becomes DBUS_SESSION_BUS_ADDRESS, so it must be made before anything uses
 // the session bus. Fake desktop services register on `serviceConnection()`.
+// Qt keeps the first session-bus connection of a process for good, so only
+// the first bus of a process runs; a later one does not (isRunning() is
+// false, and its tests skip: ctest runs each of them in a process of its
+// own).
 class PrivateSessionBus {
 public:
+    static constexpr const char* SkipReason
+        = "needs a private session bus: dbus-daemon is missing, or this process already used one "
+          "(ctest runs each such test in a process of its own)";
+
     PrivateSessionBus()
     {
+        static bool madeInThisProcess = false;
+        if (std::exchange(madeInThisProcess, true))
+            return;
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty() || !m_folder.isValid())
             return;

@@ -167,7 +167,7 @@ protected:
     {
         WorkspaceTest::SetUp();
         if (!bus.isRunning())
-            GTEST_SKIP() << "dbus-daemon is not installed";
+            GTEST_SKIP() << PrivateSessionBus::SkipReason;
         // Only the URL opener is replaced: the bus call is the real one.
         Workspace::setDesktop(recorder.desktop(std::nullopt));
     }
