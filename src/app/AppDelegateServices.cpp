@@ -13,7 +13,6 @@
 #include "window/StatusBarView.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -26,9 +25,7 @@ AppDelegate::SubmitAppEvent AppDelegate::defaultSubmitAppEvent()
             api->submitAppEvent(submission, context, std::move(done));
             return;
         }
-        QTimer::singleShot(0, context, [done = std::move(done)] {
-            done({std::nullopt, WebAPI::Failure{WebAPI::Failure::Kind::unconfigured, 0, {}}});
-        });
+        WebAPI::failUnconfigured(context, std::move(done));
     };
 }
 

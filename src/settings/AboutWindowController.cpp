@@ -5,6 +5,7 @@
 #include "platform/commands/CommandRouter.h"
 #include "settings/Acknowledgements.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -22,12 +23,11 @@ AboutWindowController::AboutWindowController(QObject* parent)
     m_window->setWindowTitle(QStringLiteral("About Morwick"));
     m_window->setAttribute(Qt::WA_QuitOnClose, false);
     m_window->resize(minimumWidth, 200);
-    QPalette palette = m_window->palette();
-    palette.setColor(QPalette::Window, Theme::utilitySurface().current());
-    m_window->setPalette(palette);
     m_window->setAutoFillBackground(true);
     CommandRouter::setWindowResponder(m_window, this);
     buildContent();
+    applyColours();
+    m_window->installEventFilter(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = m_window->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -39,6 +39,7 @@ AboutWindowController::~AboutWindowController()
 {
     if (m_window) {
         CommandRouter::setWindowResponder(m_window, nullptr);
+        m_window->removeEventFilter(this);
         delete m_window;
     }
 }
@@ -60,9 +61,6 @@ void AboutWindowController::buildContent()
     m_version = new QLabel(Acknowledgements::versionLine());
     m_version->setFont(ChromeFont::system(12));
     m_version->setAlignment(Qt::AlignHCenter);
-    QPalette secondary = m_version->palette();
-    secondary.setColor(QPalette::WindowText, Theme::secondaryLabel().current());
-    m_version->setPalette(secondary);
 
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(24, 28, 24, 28);
@@ -76,6 +74,27 @@ void AboutWindowController::buildContent()
     layout->setSizeConstraint(QLayout::SetFixedSize);
     m_name->setMinimumWidth(minimumWidth - 2 * 24);
     m_window->adjustSize();
+}
+
+void AboutWindowController::applyColours()
+{
+    // Only a real change is set: setting a palette is itself a change.
+    const auto set = [](QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+        QPalette palette = widget->palette();
+        if (palette.color(role) == colour)
+            return;
+        palette.setColor(role, colour);
+        widget->setPalette(palette);
+    };
+    set(m_window, QPalette::Window, Theme::utilitySurface().current());
+    set(m_version, QPalette::WindowText, Theme::secondaryLabel().current());
+}
+
+bool AboutWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange))
+        applyColours();
+    return QObject::eventFilter(watched, event);
 }
 
 void AboutWindowController::showWindow()

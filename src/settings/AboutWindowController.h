@@ -33,8 +33,13 @@ public:
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
 
+protected:
+    // Follows the appearance: the window's surface and the version's colour.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildContent();
+    void applyColours();
 
     QPointer<QWidget> m_window;
     QLabel* m_icon = nullptr;

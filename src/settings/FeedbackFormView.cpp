@@ -6,12 +6,12 @@
 #include "settings/Feedback.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 namespace morwick {
 
@@ -19,9 +19,11 @@ namespace {
 
 void useSecondaryColour(QWidget* widget)
 {
+    const QColor colour = Theme::secondaryLabel().current();
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondaryLabel().current());
-    palette.setColor(QPalette::Text, Theme::secondaryLabel().current());
+    if (palette.color(QPalette::WindowText) == colour)
+        return;
+    palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
 }
 
@@ -41,10 +43,8 @@ FeedbackFormView::Submit FeedbackFormView::defaultSubmit()
             api->submitFeedback(submission, context, std::move(done));
             return;
         }
-        // No service: the same outcome as any failed send, a turn later.
-        QTimer::singleShot(0, context, [done = std::move(done)] {
-            done({std::nullopt, WebAPI::Failure{WebAPI::Failure::Kind::unconfigured, 0, {}}});
-        });
+        // No service: the same outcome as any failed send.
+        WebAPI::failUnconfigured(context, std::move(done));
     };
 }
 
@@ -106,6 +106,13 @@ void FeedbackFormView::build()
     stack->addWidget(m_emailBox);
     stack->addWidget(m_messageBox);
     stack->addLayout(row);
+}
+
+void FeedbackFormView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange) && m_statusLabel)
+        useSecondaryColour(m_statusLabel);
 }
 
 void FeedbackFormView::textDidChange()

@@ -53,6 +53,10 @@ public:
 
     static Submit defaultSubmit();
 
+protected:
+    // Follows the appearance: the status line's colour.
+    void changeEvent(QEvent* event) override;
+
 private:
     void build();
     void textDidChange();

@@ -4,6 +4,7 @@
 #include <QLatin1String>
 #include <QNetworkRequest>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -134,6 +135,16 @@ public:
     void ping(QObject* context, PingHandler done) const;
     void submitAppEvent(const AppEventSubmission& submission, QObject* context, AppEventHandler done) const;
     void submitFeedback(const FeedbackSubmission& submission, QObject* context, FeedbackHandler done) const;
+
+    // Ends a call that had no service to go to: `done` runs a turn later
+    // with the unconfigured failure, unless `context` is gone by then.
+    template <class T>
+    static void failUnconfigured(QObject* context, std::function<void(const Result<T>&)> done)
+    {
+        QTimer::singleShot(0, context, [done = std::move(done)] {
+            done({std::nullopt, Failure{Failure::Kind::unconfigured, 0, {}}});
+        });
+    }
 
     // Answer decoding (members beyond the one read are ignored).
     static Result<Ping> decodePing(const QByteArray& body);

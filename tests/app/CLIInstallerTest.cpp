@@ -187,3 +187,22 @@ TEST_F(ShellCommand, CancellingChangesNothingAndAFailureIsShown)
     EXPECT_EQ(alerts[2].informativeText, QStringLiteral("The morwick command is missing from the Morwick installation."));
     EXPECT_FALSE(QFileInfo::exists(bin));
 }
+
+TEST_F(ShellCommand, TheInstallQuestionNamesWhatItWillReplace)
+{
+    QDir().mkpath(bin);
+    writeScript(link());
+    AppDelegate delegate;
+    delegate.setCLIInstaller(installer());
+    QList<AlertSpec> alerts;
+    Prompter::setScript([&alerts](const std::shared_ptr<Prompter::Pending>& pending) {
+        alerts << pending->alert();
+        pending->answerButton(QStringLiteral("Cancel"));
+    });
+    delegate.toggleShellCommand();
+    Prompter::setScript({});
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].informativeText.contains(QStringLiteral("It replaces what is at ") + link() + QStringLiteral(" now.")))
+        << qPrintable(alerts[0].informativeText);
+    EXPECT_EQ(installer().status().kind, Kind::installedElsewhere);
+}

@@ -1,37 +1,12 @@
 #include "settings/UpdateFeed.h"
 
-#include <gtest/gtest.h>
+#include "settings/SigningKey.h"
 
-#include <sodium.h>
+#include <gtest/gtest.h>
 
 using namespace morwick;
 
 namespace {
-
-// A key pair made for the test and feeds signed with it.
-struct TestKey {
-    QByteArray publicKey{crypto_sign_PUBLICKEYBYTES, '\0'};
-    QByteArray secretKey{crypto_sign_SECRETKEYBYTES, '\0'};
-
-    TestKey()
-    {
-        EXPECT_GE(sodium_init(), 0);
-        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
-                            reinterpret_cast<unsigned char*>(secretKey.data()));
-    }
-
-    QByteArray sign(const QByteArray& payload) const
-    {
-        QByteArray signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(payload.constData()),
-                             static_cast<unsigned long long>(payload.size()),
-                             reinterpret_cast<const unsigned char*>(secretKey.constData()));
-        return signature;
-    }
-
-    QByteArray feed(const QByteArray& payload) const { return sign(payload).toBase64() + '\n' + payload; }
-};
 
 const QByteArray payload = R"({"version":"2.0","build":"12","url":"https://example.org/morwick/2.0"})";
 
@@ -39,7 +14,7 @@ const QByteArray payload = R"({"version":"2.0","build":"12","url":"https://examp
 
 TEST(UpdateFeed, AFeedSignedWithTheKeyIsBelieved)
 {
-    const TestKey key;
+    const morwick::test::SigningKey key;
     const UpdateFeed::Outcome outcome = UpdateFeed::read(key.feed(payload), key.publicKey);
     ASSERT_TRUE(outcome.item) << qPrintable(outcome.error);
     EXPECT_EQ(*outcome.item, (UpdateFeed::Item{QStringLiteral("2.0"), QStringLiteral("12"),
@@ -48,8 +23,8 @@ TEST(UpdateFeed, AFeedSignedWithTheKeyIsBelieved)
 
 TEST(UpdateFeed, ATamperedOrForeignFeedIsRefused)
 {
-    const TestKey key;
-    const TestKey other;
+    const morwick::test::SigningKey key;
+    const morwick::test::SigningKey other;
     QByteArray tampered = key.feed(payload);
     tampered.replace("2.0", "9.0");
     EXPECT_FALSE(UpdateFeed::read(tampered, key.publicKey).item);
@@ -61,7 +36,7 @@ TEST(UpdateFeed, ATamperedOrForeignFeedIsRefused)
 
 TEST(UpdateFeed, ASignedFeedStillNeedsAnHttpsDownloadAndAVersion)
 {
-    const TestKey key;
+    const morwick::test::SigningKey key;
     EXPECT_FALSE(UpdateFeed::read(key.feed(R"({"version":"2.0","build":"1","url":"http://example.org/x"})"), key.publicKey).item);
     EXPECT_FALSE(UpdateFeed::read(key.feed(R"({"version":"","build":"1","url":"https://example.org/x"})"), key.publicKey).item);
     EXPECT_FALSE(UpdateFeed::read(key.feed(R"({"version":2,"build":"1","url":"https://example.org/x"})"), key.publicKey).item);

@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
+#include "settings/SigningKey.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/Wait.h"
 
@@ -9,34 +10,12 @@
 
 #include <QNetworkAccessManager>
 
-#include <sodium.h>
 
 using namespace morwick;
 using morwick::test::LoopbackHttpServer;
+using morwick::test::SigningKey;
 
 namespace {
-
-struct SigningKey {
-    QByteArray publicKey{crypto_sign_PUBLICKEYBYTES, '\0'};
-    QByteArray secretKey{crypto_sign_SECRETKEYBYTES, '\0'};
-
-    SigningKey()
-    {
-        EXPECT_GE(sodium_init(), 0);
-        crypto_sign_keypair(reinterpret_cast<unsigned char*>(publicKey.data()),
-                            reinterpret_cast<unsigned char*>(secretKey.data()));
-    }
-
-    QByteArray feed(const QByteArray& payload) const
-    {
-        QByteArray signature(crypto_sign_BYTES, '\0');
-        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(payload.constData()),
-                             static_cast<unsigned long long>(payload.size()),
-                             reinterpret_cast<const unsigned char*>(secretKey.constData()));
-        return signature.toBase64() + '\n' + payload;
-    }
-};
 
 const QByteArray newer = R"({"version":"2.0","build":"3","url":"https://example.org/download"})";
 const QByteArray same = R"({"version":"0.1.0","build":"1","url":"https://example.org/download"})";
