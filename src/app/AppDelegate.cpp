@@ -17,6 +17,8 @@
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "sidebar/SidebarViewController.h"
+#include "settings/AboutWindowController.h"
+#include "settings/UpdaterService.h"
 #include "sidebar/VaultStore.h"
 #include "terminal/TerminalDrawerController.h"
 #include "window/EditorColumnView.h"
@@ -148,7 +150,8 @@ private:
 };
 
 AppDelegate::AppDelegate()
-    : m_systemPalette(QApplication::palette())
+    : submitAppEvent(defaultSubmitAppEvent())
+    , m_systemPalette(QApplication::palette())
 {
     g_shared = this;
     CommandRouter::setApplicationResponder(this);
@@ -350,20 +353,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (DefaultsStore::hostsTests())
         return;
     recordLaunchEvent();
-    // Hand-over: the update service (UpdaterService) is made here.
-}
-
-void AppDelegate::startPing()
-{
-    // Hand-over: the web service's ping task (WebAPI::ping) starts here; until
-    // the web API client exists nothing is sent.
-}
-
-void AppDelegate::recordLaunchEvent()
-{
-    // Hand-over: the launch event (LaunchEvent::submission with the version
-    // text, then WebAPI::submitAppEvent) is sent here; until the web API
-    // client exists nothing is sent and "MorwickLastRunVersion" stays as it is.
+    setUpdaterService(new UpdaterService(UpdaterService::buildConfiguration(), this));
 }
 
 // ---- Window list
@@ -602,9 +592,9 @@ bool checkedWhen(MenuItem* item, bool checked)
     return true;
 }
 
-// Commands of windows that do not exist yet (settings, shortcuts, About,
-// updates, the shell-command installer, the New Vault prompt) and of the
-// sidebar's file tree: their items stay disabled until those are built.
+// Commands of windows that do not exist yet (settings, shortcuts, the New
+// Vault prompt) and of the sidebar's file tree: their items stay disabled
+// until those are built.
 bool unavailable(AppDelegate&, MenuItem*)
 {
     return false;
@@ -666,19 +656,28 @@ const AppDelegate::ActionTable& AppDelegate::actions()
         // file tree, once the sidebar has one.
         for (const char* name : {"focusFileTree:", "renameSelectedFile:", "moveSelectedFileToTrash:"})
             add(name, {nullptr, unavailable});
-        add("checkForUpdates:", {nullptr, [](AppDelegate&, MenuItem* item) {
-                                     item->setText(QStringLiteral("Check for Updates…"));
-                                     return false;
+        add("checkForUpdates:", {[](AppDelegate& d, QObject*, QWidget*) { d.checkForUpdates(); },
+                                 [](AppDelegate& d, MenuItem* item) {
+                                     UpdaterService* service = d.m_updaterService;
+                                     item->setText(service && service->pendingVersion()
+                                                       ? QStringLiteral("Update Available…")
+                                                       : QStringLiteral("Check for Updates…"));
+                                     return service && service->canCheckForUpdates();
                                  }});
         add("showKeyboardShortcuts:", {nullptr, [](AppDelegate&, MenuItem* item) {
                                            item->setText(QStringLiteral("Keyboard Shortcuts"));
                                            return false;
                                        }});
-        add("toggleShellCommand:", {nullptr, [](AppDelegate&, MenuItem* item) {
-                                        item->setText(QStringLiteral("Install ‘morwick’ Command in PATH…"));
-                                        return false;
-                                    }});
-        for (const char* name : {"showAbout:", "showShortcutSettings:", "showVaultSettings:", "showSettings:",
+        add("toggleShellCommand:",
+            {[](AppDelegate& d, QObject*, QWidget*) { d.toggleShellCommand(); },
+             [](AppDelegate& d, MenuItem* item) {
+                 item->setText(d.m_cliInstaller.status().kind == CLIInstaller::Status::Kind::installed
+                                   ? QStringLiteral("Uninstall ‘morwick’ Command from PATH")
+                                   : QStringLiteral("Install ‘morwick’ Command in PATH…"));
+                 return true;
+             }});
+        add("showAbout:", {[](AppDelegate& d, QObject*, QWidget*) { d.showAbout(); }, nullptr});
+        for (const char* name : {"showShortcutSettings:", "showVaultSettings:", "showSettings:",
                                  "sendFeedback:", "newVault:"})
             add(name, {nullptr, unavailable});
         add("openVault:", {[](AppDelegate& d, QObject* sender, QWidget*) { d.openVault(sender); },

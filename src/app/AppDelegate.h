@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/CLIInstaller.h"
 #include "app/Session.h"
 #include "app/SessionRecord.h"
 #include "app/WindowSession.h"
 #include "platform/NotificationCenter.h"
 #include "platform/commands/Responder.h"
+#include "settings/WebAPI.h"
 #include "window/ClosedTabStack.h"
 
 #include <QLatin1String>
@@ -25,11 +27,13 @@ class QWidget;
 
 namespace morwick {
 
+class AboutWindowController;
 class HiddenKeyEquivalents;
 class InstanceServer;
 class MenuItem;
 class DiskChangePoller;
 class MorwickWindowController;
+class UpdaterService;
 
 // The application delegate: made once by main(), kept for the whole run and
 // the last responder of every action walk. It owns the window list (every
@@ -152,6 +156,28 @@ public:
     // Installs a built menu as the main menu and in every window's menu bar.
     void installMainMenu(std::unique_ptr<QMenu> menu);
 
+    // ---- Outside services (AppDelegateServices.cpp)
+    // Sends a launch event; by default through the configured web service
+    // (failing as unconfigured, silently, when there is none).
+    using SubmitAppEvent = std::function<void(const WebAPI::AppEventSubmission& submission, QObject* context,
+                                              WebAPI::AppEventHandler done)>;
+    SubmitAppEvent submitAppEvent;
+    static SubmitAppEvent defaultSubmitAppEvent();
+    // Sends this launch's event; once the service accepted it, its version
+    // becomes the last-run version.
+    void recordLaunchEvent();
+    void recordLaunchEvent(const WebAPI::AppEventSubmission& submission);
+    // Made at the end of launching, except in a process that hosts tests.
+    UpdaterService* updaterService() const { return m_updaterService; }
+    void setUpdaterService(UpdaterService* service);
+    AboutWindowController* aboutWindowController() const { return m_aboutWindowController.get(); }
+    void showAbout();
+    void checkForUpdates();
+    const CLIInstaller& cliInstaller() const { return m_cliInstaller; }
+    void setCLIInstaller(const CLIInstaller& installer) { m_cliInstaller = installer; }
+    // The shell-command item: asks to install or to uninstall, then does it.
+    void toggleShellCommand();
+
     // ---- Commands and validation
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
@@ -199,7 +225,12 @@ private:
     void observeLaunchNotifications();
     void startInstanceServer();
     void startPing();
-    void recordLaunchEvent();
+    void confirmInstallShellCommand(const CLIInstaller::Status& status);
+    void confirmUninstallShellCommand();
+    void changeShellCommand(bool install);
+    void reportShellCommand(const CLIInstaller::Outcome& outcome, const QString& success, const QString& detail,
+                            const QString& failure);
+    QWidget* alertWindow() const;
     void installQuitAndDiskWatchers();
     // Ends the process once the quit review agreed.
     void quitAgreed();
@@ -217,6 +248,9 @@ private:
     std::optional<NotificationCenter::Token> m_vaultsObserver;
     std::optional<NotificationCenter::Token> m_shortcutsObserver;
     QPalette m_systemPalette;
+    UpdaterService* m_updaterService = nullptr; // a child of the delegate
+    std::unique_ptr<AboutWindowController> m_aboutWindowController;
+    CLIInstaller m_cliInstaller;
 };
 
 } // namespace morwick

@@ -1,0 +1,158 @@
+#include "app/AppDelegate.h"
+
+#include "core/AppVersion.h"
+#include "core/ChromeButton.h"
+#include "core/Defaults.h"
+#include "platform/commands/MenuItem.h"
+#include "settings/AboutWindowController.h"
+#include "settings/LaunchEvent.h"
+#include "settings/UpdaterService.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/Wait.h"
+#include "window/MorwickWindowController.h"
+#include "window/StatusBarView.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QWidget>
+
+using namespace morwick;
+using morwick::test::LoopbackHttpServer;
+
+namespace {
+
+void configureService(const LoopbackHttpServer& server)
+{
+    Defaults::store().setString(WebAPI::baseURLKey, server.url().toString());
+    Defaults::store().setString(WebAPI::clientTokenKey, QStringLiteral("t0ken"));
+}
+
+// A launch-event sender that answers with `accepted` a turn later.
+AppDelegate::SubmitAppEvent answering(bool accepted, std::vector<WebAPI::AppEventSubmission>* sent)
+{
+    return [accepted, sent](const WebAPI::AppEventSubmission& submission, QObject* context, WebAPI::AppEventHandler done) {
+        sent->push_back(submission);
+        QTimer::singleShot(0, context, [accepted, done] {
+            if (accepted)
+                done({WebAPI::AppEventReceipt{1}, {}});
+            else
+                done({std::nullopt, WebAPI::Failure{WebAPI::Failure::Kind::transport, 0, QStringLiteral("offline")}});
+        });
+    };
+}
+
+} // namespace
+
+TEST(LaunchEvents, TheLastRunVersionMovesOnlyWhenTheServiceAccepts)
+{
+    AppDelegate delegate;
+    std::vector<WebAPI::AppEventSubmission> sent;
+    delegate.submitAppEvent = answering(false, &sent);
+    delegate.recordLaunchEvent();
+    ASSERT_EVENTUALLY(sent.size() == 1);
+    QTest::qWait(20);
+    EXPECT_FALSE(Defaults::store().contains(LaunchEvent::lastRunVersionKey));
+    EXPECT_TRUE(Defaults::store().contains(LaunchEvent::installIDKey));
+
+    // The next launch of the same version sends the same kind again.
+    delegate.recordLaunchEvent();
+    ASSERT_EVENTUALLY(sent.size() == 2);
+    EXPECT_EQ(sent[1].kind, WebAPI::AppEventSubmission::Kind::installed);
+    EXPECT_EQ(sent[1].installID, sent[0].installID);
+
+    delegate.submitAppEvent = answering(true, &sent);
+    delegate.recordLaunchEvent();
+    ASSERT_EVENTUALLY(Defaults::store().contains(LaunchEvent::lastRunVersionKey));
+    EXPECT_EQ(Defaults::store().stringValue(LaunchEvent::lastRunVersionKey), AppVersion::displayText());
+    EXPECT_EQ(sent[2].appVersion, AppVersion::displayText());
+
+    delegate.recordLaunchEvent();
+    ASSERT_EVENTUALLY(sent.size() == 4);
+    EXPECT_EQ(sent[3].kind, WebAPI::AppEventSubmission::Kind::launched);
+}
+
+TEST(LaunchEvents, NothingIsSentWithoutAConfiguredService)
+{
+    LoopbackHttpServer server;
+    server.respond(201, R"({"id":1})");
+    Defaults::store().setString(WebAPI::baseURLKey, server.url().toString()); // no token
+    {
+        AppDelegate delegate;
+        delegate.applicationWillFinishLaunching();
+        delegate.applicationDidFinishLaunching();
+        delegate.recordLaunchEvent();
+        QTest::qWait(200);
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(Defaults::store().contains(LaunchEvent::lastRunVersionKey));
+}
+
+TEST(LaunchEvents, AConfiguredServiceIsPingedAndGetsTheLaunchEvent)
+{
+    LoopbackHttpServer server;
+    configureService(server);
+    AppDelegate delegate;
+    delegate.applicationWillFinishLaunching();
+    server.respond(200, R"({"ok":true})");
+    delegate.applicationDidFinishLaunching();
+    ASSERT_EVENTUALLY_WITHIN(server.requests().size() == 1, 30000);
+    EXPECT_EQ(server.requests()[0].method, "GET");
+    EXPECT_EQ(server.requests()[0].path, "/api/v1/ping");
+
+    server.respond(201, R"({"id":77})");
+    delegate.recordLaunchEvent();
+    ASSERT_EVENTUALLY_WITHIN(Defaults::store().contains(LaunchEvent::lastRunVersionKey), 30000);
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[1].path, "/api/v1/app_events");
+    const QJsonObject event =
+        QJsonDocument::fromJson(server.requests()[1].body).object().value(QStringLiteral("app_event")).toObject();
+    EXPECT_EQ(event.value(QStringLiteral("kind")).toString(), QStringLiteral("installed"));
+    EXPECT_EQ(event.value(QStringLiteral("app_version")).toString(), AppVersion::displayText());
+    EXPECT_EQ(event.value(QStringLiteral("install_id")).toString(),
+              Defaults::store().stringValue(LaunchEvent::installIDKey));
+}
+
+TEST(UpdateCommands, TheMenuAndTheStatusBarFollowTheUpdateService)
+{
+    AppDelegate delegate;
+    delegate.applicationWillFinishLaunching();
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(delegate.updaterService(), nullptr) << "no update service under tests";
+    MenuItem item(QString(), QStringLiteral("checkForUpdates:"));
+    EXPECT_FALSE(delegate.validate(&item));
+    EXPECT_EQ(item.text(), QStringLiteral("Check for Updates…"));
+    delegate.perform(QStringLiteral("checkForUpdates:"), &item); // does nothing
+
+    UpdaterService::Configuration keyless;
+    auto* service = new UpdaterService(keyless, &delegate);
+    delegate.setUpdaterService(service);
+    StatusBarView* bar = delegate.windowControllers().value(0)->statusBar();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->updateButton()->isHidden());
+    service->setPendingVersion(QStringLiteral("2.0"));
+    EXPECT_FALSE(delegate.validate(&item)) << "no updater without a key";
+    EXPECT_EQ(item.text(), QStringLiteral("Update Available…"));
+    EXPECT_FALSE(bar->updateButton()->isHidden());
+    service->setPendingVersion(std::nullopt);
+    EXPECT_TRUE(bar->updateButton()->isHidden());
+    delegate.validate(&item);
+    EXPECT_EQ(item.text(), QStringLiteral("Check for Updates…"));
+}
+
+TEST(AboutCommand, ShowsOneAboutWindowForTheRun)
+{
+    AppDelegate delegate;
+    MenuItem item(QString(), QStringLiteral("showAbout:"));
+    EXPECT_TRUE(delegate.validate(&item));
+    delegate.perform(QStringLiteral("showAbout:"), &item);
+    AboutWindowController* about = delegate.aboutWindowController();
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->window()->isVisible());
+    about->window()->close();
+    delegate.perform(QStringLiteral("showAbout:"), &item);
+    EXPECT_EQ(delegate.aboutWindowController(), about);
+    EXPECT_TRUE(about->window()->isVisible());
+}

@@ -1,0 +1,153 @@
+#include "settings/FeedbackFormView.h"
+
+#include "core/Defaults.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace morwick;
+
+namespace {
+
+// A form whose sends wait in `pending` until the test answers them.
+class FeedbackForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = std::make_unique<FeedbackFormView>();
+        form->resize(512, 240);
+        form->submit = [this](const WebAPI::FeedbackSubmission& submission, QObject*, WebAPI::FeedbackHandler done) {
+            sent.push_back(submission);
+            pending = std::move(done);
+        };
+        form->show();
+    }
+
+    void type(const QString& text)
+    {
+        form->messageView()->setFocus();
+        form->messageView()->insertPlainText(text);
+    }
+
+    void answer(bool accepted)
+    {
+        ASSERT_TRUE(pending);
+        WebAPI::FeedbackHandler done = std::move(pending);
+        pending = nullptr;
+        if (accepted)
+            done({WebAPI::FeedbackReceipt{5}, {}});
+        else
+            done({std::nullopt, WebAPI::Failure{WebAPI::Failure::Kind::badStatus, 500, {}}});
+    }
+
+    std::unique_ptr<FeedbackFormView> form;
+    std::vector<WebAPI::FeedbackSubmission> sent;
+    WebAPI::FeedbackHandler pending;
+};
+
+} // namespace
+
+TEST_F(FeedbackForm, BlanksAndLineBreaksNeverEnableSend)
+{
+    EXPECT_FALSE(form->sendButton()->isEnabled());
+    EXPECT_EQ(form->messageView()->placeholderText(), QStringLiteral("A bug, a feature request, or anything else."));
+    EXPECT_EQ(form->emailField()->placeholderText(), QStringLiteral("Email (optional)"));
+    type(QStringLiteral("  \n\t \n"));
+    EXPECT_FALSE(form->sendButton()->isEnabled());
+    form->emailField()->setText(QStringLiteral("me@example.org"));
+    EXPECT_FALSE(form->sendButton()->isEnabled());
+    form->send();
+    EXPECT_TRUE(sent.empty());
+    type(QStringLiteral("x"));
+    EXPECT_TRUE(form->sendButton()->isEnabled());
+}
+
+TEST_F(FeedbackForm, SendingLocksTheFormAndSendsTheMessageAsTyped)
+{
+    type(QStringLiteral("\nIt broke.\n"));
+    form->emailField()->setText(QStringLiteral("  me@example.org  "));
+    QTest::mouseClick(form->sendButton(), Qt::LeftButton);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].message, QStringLiteral("\nIt broke.\n"));
+    EXPECT_EQ(sent[0].email, QStringLiteral("me@example.org"));
+    EXPECT_EQ(form->statusLabel()->text(), QStringLiteral("Sending…"));
+    EXPECT_FALSE(form->sendButton()->isEnabled());
+    EXPECT_TRUE(form->messageView()->isReadOnly());
+    EXPECT_FALSE(form->emailField()->isEnabled());
+}
+
+TEST_F(FeedbackForm, AnAcceptedMessageEmptiesTheFormAndKeepsTheAddress)
+{
+    type(QStringLiteral("Thanks"));
+    form->emailField()->setText(QStringLiteral("me@example.org"));
+    form->send();
+    answer(true);
+    EXPECT_EQ(form->statusLabel()->text(), QStringLiteral("Thanks — sent."));
+    EXPECT_TRUE(form->messageView()->toPlainText().isEmpty());
+    EXPECT_FALSE(form->messageView()->isReadOnly());
+    EXPECT_TRUE(form->emailField()->isEnabled());
+    EXPECT_EQ(form->emailField()->text(), QStringLiteral("me@example.org"));
+    EXPECT_FALSE(form->sendButton()->isEnabled());
+    type(QStringLiteral("More"));
+    EXPECT_TRUE(form->sendButton()->isEnabled());
+}
+
+TEST_F(FeedbackForm, AFailedSendKeepsEverythingForAnotherTry)
+{
+    type(QStringLiteral("Hello"));
+    form->send();
+    answer(false);
+    EXPECT_EQ(form->statusLabel()->text(), QStringLiteral("Couldn’t send — check your connection and try again."));
+    EXPECT_EQ(form->messageView()->toPlainText(), QStringLiteral("Hello"));
+    EXPECT_TRUE(form->sendButton()->isEnabled());
+    EXPECT_FALSE(form->messageView()->isReadOnly());
+    EXPECT_TRUE(form->emailField()->isEnabled());
+}
+
+TEST_F(FeedbackForm, AnOutcomeAfterTheFormIsGoneChangesNothing)
+{
+    type(QStringLiteral("Hello"));
+    form->send();
+    form.reset();
+    answer(true);
+    SUCCEED();
+}
+
+TEST(FeedbackFormDefault, WithoutAServiceNothingIsSentAndTheSendFails)
+{
+    morwick::test::LoopbackHttpServer server;
+    FeedbackFormView form;
+    form.messageView()->setPlainText(QStringLiteral("Hello"));
+    form.send();
+    ASSERT_EVENTUALLY(form.statusLabel()->text() == QStringLiteral("Couldn’t send — check your connection and try again."));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST(FeedbackFormDefault, WithAServiceTheMessageReachesIt)
+{
+    morwick::test::LoopbackHttpServer server;
+    server.respond(201, R"({"id":12})");
+    Defaults::store().setString(WebAPI::baseURLKey, server.url().toString());
+    Defaults::store().setString(WebAPI::clientTokenKey, QStringLiteral("t0ken"));
+    FeedbackFormView form;
+    form.messageView()->setPlainText(QStringLiteral("Hello"));
+    form.emailField()->setText(QStringLiteral(" "));
+    form.send();
+    ASSERT_EVENTUALLY_WITHIN(form.statusLabel()->text() == QStringLiteral("Thanks — sent."), 30000);
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().path, "/api/v1/feedback");
+    EXPECT_EQ(server.requests().first().headers.value("x-morwick-client-token"), "t0ken");
+    const QJsonObject message =
+        QJsonDocument::fromJson(server.requests().first().body).object().value(QStringLiteral("feedback")).toObject();
+    EXPECT_EQ(message.value(QStringLiteral("message")).toString(), QStringLiteral("Hello"));
+    EXPECT_FALSE(message.contains(QStringLiteral("email")));
+}
