@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace morwick {
 
@@ -103,6 +104,49 @@ const QHash<QString, Drawer>& drawers()
              for (double x : {0.18, 0.5, 0.82})
                  p.drawEllipse(at(r, x, 0.5), d / 2, d / 2);
              p.restore();
+         }},
+        {QStringLiteral("list.bullet.indent"),
+         [](QPainter& p, const QRectF& r, double) {
+             for (const auto& [x, y] : {std::pair{0.12, 0.22}, std::pair{0.3, 0.5}, std::pair{0.3, 0.78}}) {
+                 p.drawPoint(at(r, x, y));
+                 p.drawLine(at(r, x + 0.16, y), at(r, 0.9, y));
+             }
+         }},
+        {QStringLiteral("magnifyingglass"),
+         [](QPainter& p, const QRectF& r, double s) {
+             p.drawEllipse(part(r, 0.1, 0.1, 0.58, 0.58).adjusted(s / 2, s / 2, -s / 2, -s / 2));
+             p.drawLine(at(r, 0.6, 0.6), at(r, 0.88, 0.88));
+         }},
+        {QStringLiteral("terminal"),
+         [](QPainter& p, const QRectF& r, double s) {
+             roundedFrame(p, r, s);
+             p.drawLine(at(r, 0.24, 0.36), at(r, 0.38, 0.5));
+             p.drawLine(at(r, 0.38, 0.5), at(r, 0.24, 0.64));
+             p.drawLine(at(r, 0.46, 0.66), at(r, 0.72, 0.66));
+         }},
+        {QStringLiteral("folder.fill"),
+         [](QPainter& p, const QRectF& r, double) {
+             const QColor color = p.pen().color();
+             QPainterPath folder;
+             folder.moveTo(at(r, 0.04, 0.24));
+             folder.lineTo(at(r, 0.38, 0.24));
+             folder.lineTo(at(r, 0.46, 0.33));
+             folder.lineTo(at(r, 0.96, 0.33));
+             folder.lineTo(at(r, 0.96, 0.84));
+             folder.lineTo(at(r, 0.04, 0.84));
+             folder.closeSubpath();
+             p.save();
+             p.setPen(QPen(color, r.width() * 0.04, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+             p.setBrush(color);
+             p.drawPath(folder);
+             p.restore();
+         }},
+        {QStringLiteral("chevron.up.chevron.down"),
+         [](QPainter& p, const QRectF& r, double) {
+             p.drawLine(at(r, 0.28, 0.38), at(r, 0.5, 0.14));
+             p.drawLine(at(r, 0.5, 0.14), at(r, 0.72, 0.38));
+             p.drawLine(at(r, 0.28, 0.62), at(r, 0.5, 0.86));
+             p.drawLine(at(r, 0.5, 0.86), at(r, 0.72, 0.62));
          }},
         {QStringLiteral("pin"),
          [](QPainter& p, const QRectF& r, double) {
