@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace morwick {
@@ -24,6 +25,29 @@ QPointF at(const QRectF& r, double x, double y)
 QRectF part(const QRectF& r, double x, double y, double w, double h)
 {
     return QRectF(at(r, x, y), QSizeF(w * r.width(), h * r.height()));
+}
+
+// A closed shape through points of the unit square, filled in the pen's
+// colour (and outlined with `outline` of the box's width, rounding corners).
+void fillShape(QPainter& p, const QRectF& r, std::initializer_list<QPointF> points, double outline = 0)
+{
+    QPainterPath shape;
+    for (const QPointF& point : points) {
+        if (shape.elementCount() == 0)
+            shape.moveTo(at(r, point.x(), point.y()));
+        else
+            shape.lineTo(at(r, point.x(), point.y()));
+    }
+    shape.closeSubpath();
+    const QColor color = p.pen().color();
+    p.save();
+    if (outline > 0)
+        p.setPen(QPen(color, r.width() * outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    else
+        p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(shape);
+    p.restore();
 }
 
 void roundedFrame(QPainter& p, const QRectF& r, double stroke)
@@ -126,20 +150,7 @@ const QHash<QString, Drawer>& drawers()
          }},
         {QStringLiteral("folder.fill"),
          [](QPainter& p, const QRectF& r, double) {
-             const QColor color = p.pen().color();
-             QPainterPath folder;
-             folder.moveTo(at(r, 0.04, 0.24));
-             folder.lineTo(at(r, 0.38, 0.24));
-             folder.lineTo(at(r, 0.46, 0.33));
-             folder.lineTo(at(r, 0.96, 0.33));
-             folder.lineTo(at(r, 0.96, 0.84));
-             folder.lineTo(at(r, 0.04, 0.84));
-             folder.closeSubpath();
-             p.save();
-             p.setPen(QPen(color, r.width() * 0.04, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-             p.setBrush(color);
-             p.drawPath(folder);
-             p.restore();
+             fillShape(p, r, {{0.04, 0.24}, {0.38, 0.24}, {0.46, 0.33}, {0.96, 0.33}, {0.96, 0.84}, {0.04, 0.84}}, 0.04);
          }},
         {QStringLiteral("chevron.up.chevron.down"),
          [](QPainter& p, const QRectF& r, double) {
@@ -150,22 +161,8 @@ const QHash<QString, Drawer>& drawers()
          }},
         {QStringLiteral("pin"),
          [](QPainter& p, const QRectF& r, double) {
-             const QColor color = p.pen().color();
-             QPainterPath head;
-             head.moveTo(at(r, 0.3, 0.08));
-             head.lineTo(at(r, 0.7, 0.08));
-             head.lineTo(at(r, 0.64, 0.2));
-             head.lineTo(at(r, 0.66, 0.5));
-             head.lineTo(at(r, 0.8, 0.64));
-             head.lineTo(at(r, 0.2, 0.64));
-             head.lineTo(at(r, 0.34, 0.5));
-             head.lineTo(at(r, 0.36, 0.2));
-             head.closeSubpath();
-             p.save();
-             p.setPen(Qt::NoPen);
-             p.setBrush(color);
-             p.drawPath(head);
-             p.restore();
+             fillShape(p, r,
+                 {{0.3, 0.08}, {0.7, 0.08}, {0.64, 0.2}, {0.66, 0.5}, {0.8, 0.64}, {0.2, 0.64}, {0.34, 0.5}, {0.36, 0.2}});
              p.drawLine(at(r, 0.5, 0.64), at(r, 0.5, 0.95));
          }},
     };

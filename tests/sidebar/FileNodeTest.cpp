@@ -2,35 +2,21 @@
 
 #include "core/AppSettings.h"
 
+#include "sidebar/SidebarTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace morwick;
+using morwick::test::bumpStamp;
+using morwick::test::touch;
 
 namespace {
-
-void touch(const QString& path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
-
-// Gives a folder a modification time of its own, so that a change made
-// within one clock tick still shows in its stamp.
-void bumpStamp(const QString& path)
-{
-    static time_t seconds = 1'000'000;
-    ++seconds;
-    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
 
 std::vector<QString> names(const std::vector<FileNode::Ptr>& nodes)
 {

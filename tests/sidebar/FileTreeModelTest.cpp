@@ -1,5 +1,7 @@
 #include "sidebar/FileTreeModel.h"
 
+#include "sidebar/SidebarTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
@@ -9,26 +11,11 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 using namespace morwick;
+using morwick::test::bumpStamp;
+using morwick::test::touch;
 
 namespace {
-
-void touch(const QString& path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-}
-
-void bumpStamp(const QString& path)
-{
-    static time_t seconds = 2'000'000;
-    ++seconds;
-    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
 
 QStringList rowNames(const QAbstractItemModel& model, const QModelIndex& parent = {})
 {
