@@ -73,6 +73,17 @@ const QString& deepTree()
     return path;
 }
 
+// The listing alone (reading, filtering, sorting, making the nodes).
+void ListTenThousandEntryFolder(benchmark::State& state)
+{
+    const QString folder = wideFolder();
+    for (auto _ : state) {
+        FileNode::Reading reading = FileNode::read(folder);
+        benchmark::DoNotOptimize(reading);
+    }
+}
+BENCHMARK(ListTenThousandEntryFolder)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void ExpandTenThousandEntryFolder(benchmark::State& state)
 {
     const QString parent = QFileInfo(wideFolder()).path();

@@ -286,12 +286,17 @@ bool FileNode::isDisplayableFile(const QString& path)
         return true;
     // The MIME database stands in for the system's type registry: an
     // extension it does not know is shown, a known one only when it is text.
+    // The answer depends on the extension alone; each thread keeps its own.
+    thread_local QHash<QString, bool> answers;
+    if (const auto known = answers.constFind(extension); known != answers.constEnd())
+        return *known;
     static const QMimeDatabase database;
     const QList<QMimeType> types = database.mimeTypesForFileName(QStringLiteral("x.") + extension);
-    if (types.isEmpty())
-        return true;
-    return std::any_of(types.begin(), types.end(),
-        [](const QMimeType& type) { return type.inherits(QStringLiteral("text/plain")); });
+    const bool shown = types.isEmpty()
+        || std::any_of(types.begin(), types.end(),
+            [](const QMimeType& type) { return type.inherits(QStringLiteral("text/plain")); });
+    answers.insert(extension, shown);
+    return shown;
 }
 
 FileNode::DiskSurvey FileNode::survey(const std::vector<ListedFolder>& folders)
