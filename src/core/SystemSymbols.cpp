@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 namespace morwick {
 
@@ -23,6 +25,29 @@ QPointF at(const QRectF& r, double x, double y)
 QRectF part(const QRectF& r, double x, double y, double w, double h)
 {
     return QRectF(at(r, x, y), QSizeF(w * r.width(), h * r.height()));
+}
+
+// A closed shape through points of the unit square, filled in the pen's
+// colour (and outlined with `outline` of the box's width, rounding corners).
+void fillShape(QPainter& p, const QRectF& r, std::initializer_list<QPointF> points, double outline = 0)
+{
+    QPainterPath shape;
+    for (const QPointF& point : points) {
+        if (shape.elementCount() == 0)
+            shape.moveTo(at(r, point.x(), point.y()));
+        else
+            shape.lineTo(at(r, point.x(), point.y()));
+    }
+    shape.closeSubpath();
+    const QColor color = p.pen().color();
+    p.save();
+    if (outline > 0)
+        p.setPen(QPen(color, r.width() * outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    else
+        p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawPath(shape);
+    p.restore();
 }
 
 void roundedFrame(QPainter& p, const QRectF& r, double stroke)
@@ -104,24 +129,40 @@ const QHash<QString, Drawer>& drawers()
                  p.drawEllipse(at(r, x, 0.5), d / 2, d / 2);
              p.restore();
          }},
+        {QStringLiteral("list.bullet.indent"),
+         [](QPainter& p, const QRectF& r, double) {
+             for (const auto& [x, y] : {std::pair{0.12, 0.22}, std::pair{0.3, 0.5}, std::pair{0.3, 0.78}}) {
+                 p.drawPoint(at(r, x, y));
+                 p.drawLine(at(r, x + 0.16, y), at(r, 0.9, y));
+             }
+         }},
+        {QStringLiteral("magnifyingglass"),
+         [](QPainter& p, const QRectF& r, double s) {
+             p.drawEllipse(part(r, 0.1, 0.1, 0.58, 0.58).adjusted(s / 2, s / 2, -s / 2, -s / 2));
+             p.drawLine(at(r, 0.6, 0.6), at(r, 0.88, 0.88));
+         }},
+        {QStringLiteral("terminal"),
+         [](QPainter& p, const QRectF& r, double s) {
+             roundedFrame(p, r, s);
+             p.drawLine(at(r, 0.24, 0.36), at(r, 0.38, 0.5));
+             p.drawLine(at(r, 0.38, 0.5), at(r, 0.24, 0.64));
+             p.drawLine(at(r, 0.46, 0.66), at(r, 0.72, 0.66));
+         }},
+        {QStringLiteral("folder.fill"),
+         [](QPainter& p, const QRectF& r, double) {
+             fillShape(p, r, {{0.04, 0.24}, {0.38, 0.24}, {0.46, 0.33}, {0.96, 0.33}, {0.96, 0.84}, {0.04, 0.84}}, 0.04);
+         }},
+        {QStringLiteral("chevron.up.chevron.down"),
+         [](QPainter& p, const QRectF& r, double) {
+             p.drawLine(at(r, 0.28, 0.38), at(r, 0.5, 0.14));
+             p.drawLine(at(r, 0.5, 0.14), at(r, 0.72, 0.38));
+             p.drawLine(at(r, 0.28, 0.62), at(r, 0.5, 0.86));
+             p.drawLine(at(r, 0.5, 0.86), at(r, 0.72, 0.62));
+         }},
         {QStringLiteral("pin"),
          [](QPainter& p, const QRectF& r, double) {
-             const QColor color = p.pen().color();
-             QPainterPath head;
-             head.moveTo(at(r, 0.3, 0.08));
-             head.lineTo(at(r, 0.7, 0.08));
-             head.lineTo(at(r, 0.64, 0.2));
-             head.lineTo(at(r, 0.66, 0.5));
-             head.lineTo(at(r, 0.8, 0.64));
-             head.lineTo(at(r, 0.2, 0.64));
-             head.lineTo(at(r, 0.34, 0.5));
-             head.lineTo(at(r, 0.36, 0.2));
-             head.closeSubpath();
-             p.save();
-             p.setPen(Qt::NoPen);
-             p.setBrush(color);
-             p.drawPath(head);
-             p.restore();
+             fillShape(p, r,
+                 {{0.3, 0.08}, {0.7, 0.08}, {0.64, 0.2}, {0.66, 0.5}, {0.8, 0.64}, {0.2, 0.64}, {0.34, 0.5}, {0.36, 0.2}});
              p.drawLine(at(r, 0.5, 0.64), at(r, 0.5, 0.95));
          }},
     };

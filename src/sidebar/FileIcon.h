@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/DynamicColor.h"
+
+#include <QString>
+
+#include <variant>
+
+namespace morwick {
+
+// The icon of a file, decided from its name alone: a glyph of the icon font
+// in a colour of the icon tables, or the "folder.fill" symbol for folders
+// (which callers choose themselves). Constant; main thread.
+class FileIcon {
+public:
+    struct Symbol {
+        QString name;
+        bool operator==(const Symbol&) const = default;
+    };
+    struct Style {
+        // A system symbol, or a code point of the icon font.
+        std::variant<Symbol, char32_t> mark;
+        DynamicColor color;
+        bool operator==(const Style&) const = default;
+    };
+
+    // The style of a file (path or bare name); never fails, a name nothing
+    // recognises gets unknown().
+    static Style style(const QString& path);
+    static const Style& folder();
+    static const Style& unknown();
+};
+
+} // namespace morwick

@@ -1,0 +1,336 @@
+#include "sidebar/FileNode.h"
+
+#include "core/AppSettings.h"
+#include "core/AssetFile.h"
+#include "syntax/SyntaxLanguage.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMimeDatabase>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace morwick {
+
+namespace {
+
+enum class EntryKind { folder, other, unknown };
+
+struct Entry {
+    QString name;
+    EntryKind kind;
+};
+
+// The entries of a folder, without "." and "..": hidden ones only when
+// asked for. The kind comes with the listing where the file system gives it;
+// a symbolic link is never a folder. False when the folder cannot be opened.
+bool listEntries(const QString& folder, bool includeHidden, std::vector<Entry>& entries)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR* dir = ::opendir(encoded.constData());
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        if (!includeHidden && name[0] == '.')
+            continue;
+        EntryKind kind = EntryKind::unknown;
+        switch (entry->d_type) {
+        case DT_DIR: kind = EntryKind::folder; break;
+        case DT_UNKNOWN: break;
+        default: kind = EntryKind::other; break;
+        }
+        entries.push_back({QFile::decodeName(name), kind});
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// Whether an entry the listing gave no kind for is a folder; nullopt when
+// it cannot be looked at (the entry is then left out).
+std::optional<bool> isFolderOnDisk(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return S_ISDIR(info.st_mode);
+}
+
+QString childPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? QString(folder + name) : QString(folder + QLatin1Char('/') + name);
+}
+
+QCollator& treeCollator()
+{
+    // One per thread: a collator is not to be shared between threads.
+    thread_local QCollator collator = [] {
+        // The C locale collates by code unit (capitals first, no numbers);
+        // a process without a locale sorts as an English one does.
+        const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
+        QCollator c(locale);
+        c.setNumericMode(true);
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+} // namespace
+
+FileNode::FileNode(const QString& path, bool isDirectory)
+    : m_path(standardized(path))
+    , m_isDirectory(isDirectory)
+{
+}
+
+QString FileNode::standardized(const QString& path)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
+
+QString FileNode::name() const { return SyntaxLanguage::lastPathComponent(m_path); }
+
+const std::vector<FileNode::Ptr>& FileNode::children()
+{
+    if (!m_children) {
+        m_stamp = DiskStamp::forDirectory(m_path);
+        Reading reading = read(m_path);
+        m_children = std::move(reading.nodes);
+        m_emptyReason = reading.reason;
+    }
+    return *m_children;
+}
+
+void FileNode::dropListing()
+{
+    m_children.reset();
+    m_emptyReason.reset();
+    m_stamp.reset();
+}
+
+std::vector<FileNode::ListedFolder> FileNode::listedFolders() const
+{
+    std::vector<ListedFolder> result;
+    if (!m_isDirectory || !m_children)
+        return result;
+    result.emplace_back(m_path, m_stamp);
+    for (const Ptr& child : *m_children) {
+        if (!child->m_isDirectory || !child->m_children)
+            continue;
+        std::vector<ListedFolder> below = child->listedFolders();
+        std::move(below.begin(), below.end(), std::back_inserter(result));
+    }
+    return result;
+}
+
+std::vector<FileNode*> FileNode::adopt(const DiskSurvey& survey)
+{
+    std::vector<FileNode*> changed;
+    if (!m_isDirectory || !m_children)
+        return changed;
+    const auto found = survey.listings.constFind(m_path);
+    // A listing is applied only over the stamp it was surveyed against: a
+    // folder read again since then keeps its newer reading.
+    if (found != survey.listings.constEnd() && found->expected == m_stamp) {
+        const DiskSurvey::Listing& listing = *found;
+        m_stamp = listing.found;
+        QHash<QString, Ptr> old;
+        old.reserve(int(m_children->size()));
+        for (const Ptr& child : *m_children) {
+            if (!old.contains(child->m_path))
+                old.insert(child->m_path, child);
+        }
+        std::vector<Ptr> merged;
+        merged.reserve(listing.nodes.size());
+        for (const Ptr& fresh : listing.nodes) {
+            const Ptr kept = old.value(fresh->m_path);
+            merged.push_back(kept && kept->m_isDirectory == fresh->m_isDirectory ? kept : fresh);
+        }
+        m_children = std::move(merged);
+        m_emptyReason = listing.reason;
+        changed.push_back(this);
+    }
+    for (const Ptr& child : *m_children) {
+        if (!child->m_isDirectory)
+            continue;
+        std::vector<FileNode*> below = child->adopt(survey);
+        changed.insert(changed.end(), below.begin(), below.end());
+    }
+    return changed;
+}
+
+std::optional<std::vector<FileNode::Ptr>> FileNode::pathTo(const QString& path)
+{
+    const QString target = standardized(path);
+    if (m_path == target)
+        return std::vector<Ptr>{shared_from_this()};
+    const QString prefix = m_path.endsWith(QLatin1Char('/')) ? m_path : QString(m_path + QLatin1Char('/'));
+    if (!m_isDirectory || !target.startsWith(prefix))
+        return std::nullopt;
+    for (const Ptr& child : children()) {
+        if (auto chain = child->pathTo(target)) {
+            chain->insert(chain->begin(), shared_from_this());
+            return chain;
+        }
+    }
+    return std::nullopt;
+}
+
+FileNode::Ptr FileNode::noteChildCreated(const QString& path, bool isDirectory)
+{
+    Ptr node = make(path, isDirectory);
+    if (m_children) {
+        m_children->push_back(node);
+        sortInTreeOrder(*m_children);
+        refreshEmptyReason();
+    }
+    return node;
+}
+
+void FileNode::noteMoved(const QString& path)
+{
+    m_path = standardized(path);
+    if (!m_children)
+        return;
+    for (const Ptr& child : *m_children)
+        child->noteMoved(childPath(m_path, child->name()));
+}
+
+void FileNode::noteChildRenamed(const Ptr& child, const QString& path)
+{
+    child->noteMoved(path);
+    if (m_children)
+        sortInTreeOrder(*m_children);
+}
+
+void FileNode::noteChildRemoved(const FileNode* child)
+{
+    if (!m_children)
+        return;
+    std::erase_if(*m_children, [child](const Ptr& node) { return node.get() == child; });
+    refreshEmptyReason();
+}
+
+void FileNode::noteChildAdopted(const Ptr& node, const QString& path)
+{
+    node->noteMoved(path);
+    if (!m_children)
+        return;
+    std::erase_if(*m_children, [&node](const Ptr& each) { return each == node; });
+    m_children->push_back(node);
+    sortInTreeOrder(*m_children);
+    refreshEmptyReason();
+}
+
+void FileNode::refreshEmptyReason()
+{
+    if (!m_children->empty())
+        m_emptyReason.reset();
+    else if (!m_emptyReason)
+        m_emptyReason = EmptyReason::empty;
+}
+
+FileNode::Reading FileNode::read(const QString& folder)
+{
+    const bool showsHidden = AppSettings::showHiddenFiles();
+    std::vector<Entry> entries;
+    if (!listEntries(folder, showsHidden, entries))
+        return {{}, EmptyReason::unreadable};
+
+    Reading reading;
+    reading.nodes.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        const QString path = childPath(folder, entry.name);
+        bool isFolder = entry.kind == EntryKind::folder;
+        if (entry.kind == EntryKind::unknown) {
+            const std::optional<bool> onDisk = isFolderOnDisk(path);
+            if (!onDisk)
+                continue;
+            isFolder = *onDisk;
+        }
+        if (isFolder || isDisplayableFile(entry.name))
+            reading.nodes.push_back(make(path, isFolder));
+    }
+    if (!reading.nodes.empty()) {
+        sortInTreeOrder(reading.nodes);
+        return reading;
+    }
+    if (!entries.empty())
+        reading.reason = EmptyReason::filtered;
+    else if (showsHidden)
+        reading.reason = EmptyReason::empty;
+    else {
+        // Nothing visible: a folder of only hidden entries is filtered, not
+        // empty.
+        std::vector<Entry> all;
+        reading.reason = listEntries(folder, true, all) && !all.empty() ? EmptyReason::filtered : EmptyReason::empty;
+    }
+    return reading;
+}
+
+bool FileNode::isDisplayableFile(const QString& path)
+{
+    const QString extension = SyntaxLanguage::pathExtension(path);
+    if (extension.isEmpty())
+        return true;
+    const QString lower = extension.toLower();
+    if (SyntaxLanguage::byExtension().contains(lower) || AssetFile::byExtension().contains(lower))
+        return true;
+    // The MIME database stands in for the system's type registry: an
+    // extension it does not know is shown, a known one only when it is text.
+    // The answer depends on the extension alone; each thread keeps its own.
+    thread_local QHash<QString, bool> answers;
+    if (const auto known = answers.constFind(extension); known != answers.constEnd())
+        return *known;
+    static const QMimeDatabase database;
+    const QList<QMimeType> types = database.mimeTypesForFileName(QStringLiteral("x.") + extension);
+    const bool shown = types.isEmpty()
+        || std::any_of(types.begin(), types.end(),
+            [](const QMimeType& type) { return type.inherits(QStringLiteral("text/plain")); });
+    answers.insert(extension, shown);
+    return shown;
+}
+
+FileNode::DiskSurvey FileNode::survey(const std::vector<ListedFolder>& folders)
+{
+    DiskSurvey result;
+    for (const auto& [path, stamp] : folders) {
+        std::optional<DiskStamp> found = DiskStamp::forDirectory(path);
+        if (found == stamp)
+            continue;
+        Reading reading = read(path);
+        result.listings.insert(path, DiskSurvey::Listing{stamp, std::move(found), std::move(reading.nodes), reading.reason});
+    }
+    return result;
+}
+
+void FileNode::sortInTreeOrder(std::vector<Ptr>& nodes)
+{
+    struct Keyed {
+        bool isDirectory;
+        QCollatorSortKey key;
+        Ptr node;
+    };
+    QCollator& collator = treeCollator();
+    std::vector<Keyed> keyed;
+    keyed.reserve(nodes.size());
+    for (Ptr& node : nodes)
+        keyed.push_back({node->m_isDirectory, collator.sortKey(node->name()), std::move(node)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.isDirectory != b.isDirectory)
+            return a.isDirectory;
+        return a.key.compare(b.key) < 0;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        nodes[i] = std::move(keyed[i].node);
+}
+
+} // namespace morwick

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/DiskStamp.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace morwick {
+
+// One file or folder of a sidebar's tree. A folder lists its entries lazily,
+// the first time its children are asked for, keeps them in tree order
+// (folders first, then names in the numeric, case-insensitive order of a
+// file manager; equal names keep their order) and remembers the stamp the
+// folder had just before it was read, so that a later survey reads again
+// only the folders whose stamps changed.
+//
+// Nodes are compared by identity: a merge keeps the node of every entry that
+// is still there under the same path and kind, so views holding nodes keep
+// their rows, expansion and selection. A node has no link to its parent.
+// Paths are clean absolute paths. A symbolic link is never a folder here,
+// so the tree never descends through one (a link to a parent would loop).
+//
+// Node state belongs to the main thread; read(), isDisplayableFile() and
+// survey() touch no existing node and are safe on any thread.
+class FileNode : public std::enable_shared_from_this<FileNode> {
+public:
+    using Ptr = std::shared_ptr<FileNode>;
+
+    // Why a listed folder shows no rows.
+    enum class EmptyReason { unreadable, empty, filtered };
+
+    // A folder and the stamp its node held when the survey was asked for.
+    using ListedFolder = std::pair<QString, std::optional<DiskStamp>>;
+
+    // The re-listings of the folders whose stamps changed, made off the main
+    // thread and merged on it.
+    struct DiskSurvey {
+        struct Listing {
+            std::optional<DiskStamp> expected;
+            std::optional<DiskStamp> found;
+            std::vector<Ptr> nodes;
+            std::optional<EmptyReason> reason;
+        };
+        // Folder path (as its node holds it) -> listing; unchanged folders
+        // have no entry.
+        QHash<QString, Listing> listings;
+    };
+
+    // One folder's entries as they are now.
+    struct Reading {
+        std::vector<Ptr> nodes;
+        std::optional<EmptyReason> reason;
+    };
+
+    // Nodes live in shared pointers (views and cells hold them too).
+    FileNode(const QString& path, bool isDirectory);
+    static Ptr make(const QString& path, bool isDirectory) { return std::make_shared<FileNode>(path, isDirectory); }
+
+    const QString& path() const { return m_path; }
+    QString name() const;
+    bool isDirectory() const { return m_isDirectory; }
+
+    // The children in tree order, listing the folder on first use. Asked on
+    // a file, the listing fails: no children, reason unreadable.
+    const std::vector<Ptr>& children();
+    // The children if listed, without listing.
+    const std::optional<std::vector<Ptr>>& cachedChildren() const { return m_children; }
+    bool isListed() const { return m_children.has_value(); }
+    const std::optional<EmptyReason>& cachedEmptyReason() const { return m_emptyReason; }
+    const std::optional<DiskStamp>& stamp() const { return m_stamp; }
+    // Forgets the listing (children, reason and stamp), so that the folder
+    // is read afresh when next shown.
+    void dropListing();
+
+    // This folder and every listed folder below it with its stamp, in
+    // pre-order; empty for a file or an unlisted folder.
+    std::vector<ListedFolder> listedFolders() const;
+    // Merges a survey into this subtree; returns the folders whose children
+    // changed, parents before their descendants.
+    std::vector<FileNode*> adopt(const DiskSurvey& survey);
+    // The chain of nodes from this node down to the node of `path`, both
+    // ends included, listing folders on the way; none when the path is not
+    // in this subtree.
+    std::optional<std::vector<Ptr>> pathTo(const QString& path);
+
+    // Local edits made through the sidebar; folder stamps stay, so the next
+    // survey reads these folders again and keeps the nodes made here.
+    Ptr noteChildCreated(const QString& path, bool isDirectory);
+    void noteMoved(const QString& path);
+    void noteChildRenamed(const Ptr& child, const QString& path);
+    void noteChildRemoved(const FileNode* child);
+    void noteChildAdopted(const Ptr& node, const QString& path);
+
+    // Lists one folder: new nodes in tree order and the empty reason.
+    static Reading read(const QString& folder);
+    // Whether the tree shows a file of this name (the same rule decides
+    // which files a folder search looks into).
+    static bool isDisplayableFile(const QString& path);
+    // Re-reads the folders whose stamps changed.
+    static DiskSurvey survey(const std::vector<ListedFolder>& folders);
+    // Sorts nodes in tree order, stably.
+    static void sortInTreeOrder(std::vector<Ptr>& nodes);
+    // The clean absolute form of a path.
+    static QString standardized(const QString& path);
+
+private:
+    void refreshEmptyReason();
+
+    QString m_path;
+    bool m_isDirectory = false;
+    std::optional<std::vector<Ptr>> m_children;
+    std::optional<EmptyReason> m_emptyReason;
+    std::optional<DiskStamp> m_stamp;
+};
+
+} // namespace morwick

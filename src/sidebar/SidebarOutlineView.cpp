@@ -1,0 +1,85 @@
+#include "sidebar/SidebarOutlineView.h"
+
+#include "sidebar/SidebarRowView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace morwick {
+
+SidebarOutlineView::SidebarOutlineView(QWidget* parent)
+    : QTreeView(parent)
+{
+    setHeaderHidden(true);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setUniformRowHeights(true);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    // Rows draw their own selection; the style's highlight stays invisible.
+    QPalette colors = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colors.setColor(group, QPalette::Highlight, Qt::transparent);
+        colors.setColor(group, QPalette::HighlightedText, colors.color(group, QPalette::Text));
+    }
+    setPalette(colors);
+    // Focus moving elsewhere in the window (the editor) changes how rows
+    // draw; the view's own focus events do not see focus moving from the
+    // tree into a cell's field and back.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if ((old && (old == this || isAncestorOf(old))) || (now && (now == this || isAncestorOf(now))))
+            viewport()->update();
+    });
+}
+
+void SidebarOutlineView::setActiveItem(const QModelIndex& index)
+{
+    if (m_activeItem == index)
+        return;
+    m_activeItem = index;
+    viewport()->update();
+}
+
+void SidebarOutlineView::keyPressEvent(QKeyEvent* event)
+{
+    std::function<void()>* callback = nullptr;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: callback = &onActivateRow; break;
+    case Qt::Key_Right: callback = &onExpandRow; break;
+    case Qt::Key_Left: callback = &onCollapseRow; break;
+    default: QTreeView::keyPressEvent(event); return;
+    }
+    event->accept();
+    if (*callback)
+        (*callback)();
+}
+
+void SidebarOutlineView::focusInEvent(QFocusEvent* event)
+{
+    QTreeView::focusInEvent(event);
+    viewport()->update();
+}
+
+void SidebarOutlineView::focusOutEvent(QFocusEvent* event)
+{
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void SidebarOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    const QRectF row(0, option.rect.top(), viewport()->width(), option.rect.height());
+    SidebarRowView::drawBackground(*painter, row, selected, SidebarRowView::isKeyboardFocused(*this),
+        m_activeItem.isValid() && m_activeItem == index);
+    // The marks are drawn; the style draws neither selection nor focus.
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    QTreeView::drawRow(painter, plain, index);
+}
+
+} // namespace morwick

@@ -1,0 +1,165 @@
+#include "sidebar/FileCellView.h"
+#include "sidebar/FileCellDelegate.h"
+#include "sidebar/FileTreeModel.h"
+#include "sidebar/SidebarOutlineView.h"
+#include "sidebar/SidebarRowView.h"
+
+#include "core/ChromeMetrics.h"
+#include "core/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace morwick;
+
+namespace {
+
+class SidebarRowsTest : public ::testing::Test {
+protected:
+    SidebarRowsTest()
+    {
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            QFile file(dir.filePath(QString::fromUtf8(name)));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        model = std::make_unique<FileTreeModel>(FileNode::make(dir.path(), true));
+        auto* layout = new QVBoxLayout(&window);
+        outline = new SidebarOutlineView;
+        outline->setItemDelegate(new FileCellDelegate(outline));
+        outline->setModel(model.get());
+        other = new QLineEdit;
+        layout->addWidget(outline);
+        layout->addWidget(other);
+        window.resize(300, 300);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        outline->setCurrentIndex(model->index(1, 0));
+    }
+
+    // The colour in the middle of a row's fill area (left of the icon).
+    QColor fillAt(int row)
+    {
+        const QRect rect = outline->visualRect(model->index(row, 0));
+        const QImage image = outline->viewport()->grab().toImage();
+        return image.pixelColor(int(Chrome::pad(5)) + 1, rect.center().y());
+    }
+
+    QColor plain() { return fillAt(2); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<FileTreeModel> model;
+    QWidget window;
+    SidebarOutlineView* outline;
+    QLineEdit* other;
+};
+
+} // namespace
+
+TEST_F(SidebarRowsTest, SelectionShowsOnlyWhileTheTreeHasFocusAndTheActiveRowKeepsItsMark)
+{
+    outline->setFocus();
+    QTRY_VERIFY(SidebarRowView::isKeyboardFocused(*outline));
+    const QColor background = fillAt(2);
+    EXPECT_NE(fillAt(1), background);
+    outline->setActiveItem(model->index(0, 0));
+    EXPECT_NE(fillAt(0), background);
+
+    other->setFocus();
+    QTRY_VERIFY(!SidebarRowView::isKeyboardFocused(*outline));
+    EXPECT_EQ(fillAt(1), background);
+    EXPECT_NE(fillAt(0), background);
+}
+
+TEST_F(SidebarRowsTest, AFieldInsideTheTreeCountsAsTreeFocus)
+{
+    auto* cell = new FileCellView(outline->viewport());
+    cell->configure(model->root()->children()[1], std::nullopt, false);
+    cell->beginEditing();
+    cell->show();
+    cell->label()->setFocus();
+    QTRY_VERIFY(cell->label()->hasFocus());
+    EXPECT_TRUE(SidebarRowView::isKeyboardFocused(*outline));
+}
+
+TEST_F(SidebarRowsTest, ReturnAndArrowsGoToTheCallbacksAndAreConsumed)
+{
+    outline->setFocus();
+    QStringList calls;
+    QTest::keyClick(outline, Qt::Key_Return); // no callbacks: nothing happens
+    outline->onActivateRow = [&] { calls << QStringLiteral("activate"); };
+    outline->onExpandRow = [&] { calls << QStringLiteral("expand"); };
+    outline->onCollapseRow = [&] { calls << QStringLiteral("collapse"); };
+    QTest::keyClick(outline, Qt::Key_Return);
+    QTest::keyClick(outline, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(outline, Qt::Key_Right);
+    QTest::keyClick(outline, Qt::Key_Left);
+    EXPECT_EQ(calls, (QStringList{"activate", "activate", "expand", "collapse"}));
+    QTest::keyClick(outline, Qt::Key_Down);
+    EXPECT_EQ(outline->currentIndex().row(), 2);
+}
+
+TEST(FileCellView, ShowsTheNameOrTheGivenTitleAndReservesRoomForThePin)
+{
+    const FileNode::Ptr node = FileNode::make(QStringLiteral("/p/Notes.md"), false);
+    FileCellView cell;
+    cell.resize(200, 26);
+    cell.configure(node, std::nullopt, false);
+    EXPECT_EQ(cell.label()->text(), QStringLiteral("Notes.md"));
+    EXPECT_FALSE(cell.isEditing());
+    FileCellView::Layout parts = cell.cellLayout();
+    EXPECT_EQ(parts.icon, QRectF(2, 5, 16, 16));
+    EXPECT_EQ(parts.label.left(), 25);
+    EXPECT_EQ(parts.label.right(), 200 - 8);
+    EXPECT_EQ(parts.pin.width(), 0);
+
+    cell.configure(node, QStringLiteral(""), true);
+    EXPECT_EQ(cell.label()->text(), QString());
+    parts = cell.cellLayout();
+    EXPECT_EQ(parts.pin, QRectF(200 - 8 - 11, 5, 11, 16));
+    EXPECT_EQ(parts.label.right(), 200 - 8 - 11 - 4);
+
+    cell.beginEditing();
+    EXPECT_TRUE(cell.isEditing());
+    cell.configure(node, std::nullopt, false);
+    EXPECT_FALSE(cell.isEditing());
+    EXPECT_EQ(cell.cellLayout().label.right(), 200 - 8);
+}
+
+TEST(FileCellView, DrawsTheIconInItsColourAndAFolderAlwaysAsAFolder)
+{
+    auto inkIn = [](const FileNode& node, const QColor& color) {
+        QImage image(40, 26, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        FileCellView::paintCell(painter, QRectF(0, 0, 40, 26), node, QString(), false, false);
+        painter.end();
+        int count = 0;
+        for (int y = 0; y < 26; ++y)
+            for (int x = 0; x < 20; ++x)
+                count += image.pixelColor(x, y) == color;
+        return count;
+    };
+    const QColor gitRed(0xF5, 0x4D, 0x27);
+    EXPECT_GT(inkIn(*FileNode::make(QStringLiteral("/p/.gitignore"), false), gitRed), 5);
+    const FileNode::Ptr folder = FileNode::make(QStringLiteral("/p/.gitignore"), true);
+    EXPECT_EQ(inkIn(*folder, gitRed), 0);
+    const QColor folderInk = Theme::systemSecondaryLabel().current();
+    QImage image(40, 26, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    FileCellView::paintCell(painter, QRectF(0, 0, 40, 26), *folder, QString(), false, false);
+    painter.end();
+    bool found = false;
+    for (int y = 0; y < 26 && !found; ++y)
+        for (int x = 0; x < 20 && !found; ++x)
+            found = image.pixelColor(x, y).rgb() == folderInk.rgb() && image.pixelColor(x, y).alpha() > 0;
+    EXPECT_TRUE(found);
+}
