@@ -568,15 +568,10 @@ void TabBarView::setDropIndex(std::optional<int> index)
     update();
 }
 
+// Entering and moving over the bar do the same.
 void TabBarView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (!TabDrag::token(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    setDropIndex(insertionIndex(event->position()));
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
+    dragMoveEvent(event);
 }
 
 void TabBarView::dragMoveEvent(QDragMoveEvent* event)

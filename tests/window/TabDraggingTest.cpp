@@ -135,6 +135,26 @@ TEST_F(TabDragging, ATabDroppedInAnotherWindowKeepsItsUnsavedTextUndoAndCarets)
     EXPECT_TRUE(TabDrag::active().isEmpty());
 }
 
+TEST_F(TabDragging, ATabDroppedInAnotherWindowKeepsItsScrollPosition)
+{
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    const auto moved = openUntitled(pane(), lines.join(QLatin1Char('\n')));
+    openUntitled(pane(), QString());
+    pane()->selectTab(0);
+    EditorScrollView* scroll = pane()->activeTab()->scrollView;
+    scroll->scrollToPoint(QPointF(0, 600));
+    ASSERT_EVENTUALLY(scroll->visibleOrigin().y() > 100);
+    const QPointF origin = scroll->visibleOrigin();
+
+    PaneViewController* target = other->panes().front();
+    dropOn(target->tabBar(), QPoint(40, 20));
+    dragTab(pane(), 0);
+    ASSERT_EQ(documents(target), QList<const Document*>{moved.get()});
+    EXPECT_EVENTUALLY(target->activeTab()->scrollView->visibleOrigin() == origin);
+}
+
 TEST_F(TabDragging, ATabDroppedOnItsOwnBarMovesWithinIt)
 {
     const auto a = openUntitled(pane(), QString());
