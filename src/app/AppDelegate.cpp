@@ -165,7 +165,8 @@ AppDelegate::AppDelegate()
          [](const QString& folder, MorwickWindowController* asking) {
              if (g_shared)
                  g_shared->placeFolder(folder, asking);
-         }});
+         },
+         [] { return g_shared ? g_shared->makeWindow(false) : nullptr; }});
 }
 
 AppDelegate::~AppDelegate()

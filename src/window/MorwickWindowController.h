@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+class QPrinter;
 class QVariantAnimation;
 class QWidget;
 
@@ -117,6 +119,8 @@ public:
     struct Routing {
         std::function<void(const QStringList& paths, MorwickWindowController* asking)> openPicked;
         std::function<void(const QString& folder, MorwickWindowController* asking)> placeFolder;
+        // Makes, registers and shows a new window with one empty pane.
+        std::function<MorwickWindowController*()> makeWindow;
     };
     static void setRouting(Routing routing);
     void newTab();
@@ -164,6 +168,10 @@ public:
     void saveDocumentAs();
     void saveAllDocuments();
     void revertDocumentToSaved();
+    // The print dialog, then the active text document printed with its
+    // header and page numbers.
+    void printDocument();
+    static QPrinter& sharedPrinter();
     void saveAs(std::shared_ptr<Document> document, bool sparingCaretLines, SaveCompletion completion);
     void write(std::shared_ptr<Document> document, const QString& path, bool sparingCaretLines,
                SaveCompletion completion);
@@ -194,6 +202,14 @@ public:
     // Closes the window, through its review, once a drag left it without
     // documents.
     void closeIfDragLeftNothing();
+    // A dragged tab dropped on a pane of this window, at an index.
+    void acceptTabDrop(const QString& token, PaneViewController* pane, int index);
+    // A dragged tab dropped outside every editor window becomes a window of
+    // its own near the drop point (a screen point); refused for the only
+    // tab of a window's only pane.
+    void detachTabToNewWindow(const QString& token, const QPoint& point);
+    static bool canMakeWindow();
+    static MorwickWindowController* makeWindow();
     // Tabs of this window showing this very document.
     int openCount(const Document* document) const;
     void closeTab();
@@ -232,6 +248,7 @@ private:
     static void addSavingCommands(CommandTable& table);
     static void addClosingCommands(CommandTable& table);
     static void addFindCommands(CommandTable& table);
+    static void addPrintingCommands(CommandTable& table);
 
     bool terminalHasFocus() const;
     bool terminalHasBusySessions() const;

@@ -46,6 +46,8 @@ bool MorwickWindowController::validate(MenuItem* item)
         const Document* document = m_focusedPane ? m_focusedPane->activeDocument() : nullptr;
         return !document || !document->assetKind();
     }
+    if (item->actionName() == QLatin1String("printDocument:"))
+        return activeEditableDocument() != nullptr;
     return Responder::validate(item);
 }
 

@@ -51,6 +51,16 @@ void MorwickWindowController::setRouting(Routing value)
     routing() = std::move(value);
 }
 
+bool MorwickWindowController::canMakeWindow()
+{
+    return bool(routing().makeWindow);
+}
+
+MorwickWindowController* MorwickWindowController::makeWindow()
+{
+    return routing().makeWindow ? routing().makeWindow() : nullptr;
+}
+
 void MorwickWindowController::addOpeningCommands(CommandTable& table)
 {
     table.insert(QStringLiteral("newTab:"), [](MorwickWindowController& c, QObject*) { c.newTab(); });

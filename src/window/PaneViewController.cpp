@@ -9,6 +9,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/text/TextStorage.h"
 #include "search/FindBarView.h"
+#include "syntax/AssetPreviewView.h"
 #include "window/FocusCatchingView.h"
 #include "window/MorwickWindowController.h"
 #include "window/StatusBarView.h"
@@ -115,6 +116,7 @@ void PaneViewController::loadView()
         if (self && self->m_windowController)
             self->m_windowController->requestCloseTab(self, index);
     };
+    wireTabMenuAndDrag();
     m_tabBar->onNewTab = [self] {
         if (!self)
             return;
@@ -281,17 +283,52 @@ void PaneViewController::showActiveTab()
             tab.scrollView->hide();
         }
     }
+    if (m_loadedAssetPreview && m_contentLayout->indexOf(m_loadedAssetPreview) >= 0) {
+        m_contentLayout->removeWidget(m_loadedAssetPreview);
+        m_loadedAssetPreview->hide();
+    }
     // Keep the stretch only while no tab is shown.
     if (QLayoutItem* last = m_contentLayout->itemAt(m_contentLayout->count() - 1); last && last->spacerItem())
         delete m_contentLayout->takeAt(m_contentLayout->count() - 1);
     const std::optional<Tab> tab = activeTab();
+    const std::optional<QString> asset = drawnAssetURL();
+    if (!asset && m_loadedAssetPreview)
+        m_loadedAssetPreview->unload();
     if (!tab) {
         m_contentLayout->addStretch(1);
         return;
     }
-    tab->scrollView->setParent(m_contentContainer);
-    m_contentLayout->addWidget(tab->scrollView, 1);
-    tab->scrollView->show();
+    QWidget* content = tab->scrollView;
+    if (asset) {
+        if (!m_loadedAssetPreview)
+            m_loadedAssetPreview = new AssetPreviewView(m_contentContainer);
+        m_loadedAssetPreview->show(*asset);
+        content = m_loadedAssetPreview;
+    }
+    content->setParent(m_contentContainer);
+    m_contentLayout->addWidget(content, 1);
+    content->show();
+}
+
+AssetPreviewView* PaneViewController::loadedAssetPreview() const
+{
+    return m_loadedAssetPreview;
+}
+
+bool PaneViewController::rendersAsImage(const std::optional<QString>& path)
+{
+    return path && QFileInfo(*path).suffix().toLower() == QLatin1String("svg");
+}
+
+std::optional<QString> PaneViewController::drawnAssetURL() const
+{
+    const std::optional<Tab> tab = activeTab();
+    if (!tab || !tab->document->filePath())
+        return std::nullopt;
+    const std::optional<QString>& path = tab->document->filePath();
+    if (tab->document->assetKind() || (tab->isPreviewing && rendersAsImage(path)))
+        return path;
+    return std::nullopt;
 }
 
 void PaneViewController::adopt(EditorTextView* view)
@@ -414,6 +451,8 @@ void PaneViewController::disposeAllTabs(bool recordingClosures)
         dispose(tab);
     m_tabs.clear();
     m_activeIndex = -1;
+    if (m_loadedAssetPreview)
+        m_loadedAssetPreview->unload();
 }
 
 void PaneViewController::refreshTabBar()
@@ -443,6 +482,15 @@ void PaneViewController::focusEditor()
     if (!m_view || !m_view->window() || m_view->window() == m_view)
         return;
     const std::optional<Tab> tab = activeTab();
+    if (tab && drawnAssetURL()) {
+        if (m_loadedAssetPreview)
+            m_loadedAssetPreview->setFocus(Qt::OtherFocusReason);
+        else
+            m_contentContainer->setFocus(Qt::OtherFocusReason);
+        if (m_windowController)
+            m_windowController->setFocusedPane(this);
+        return;
+    }
     if (!tab) {
         m_contentContainer->setFocus(Qt::OtherFocusReason);
         if (m_windowController)

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 
 #include <memory>
@@ -22,6 +23,7 @@ class EditorScrollView;
 class EditorTextView;
 class FindBarView;
 class FocusCatchingView;
+class AssetPreviewView;
 class MorwickWindowController;
 class TabBarView;
 
@@ -105,8 +107,27 @@ public:
 
     void applyChromeMetrics();
 
+    // Where a tab's editor stands: its carets and its scroll position.
+    struct ViewState {
+        QList<Range> selection;
+        QPointF scrollOrigin;
+    };
+    std::optional<ViewState> viewState(const Document* document) const;
+    // Gives the tab showing `document` these carets at once and this scroll
+    // position once its view has been laid out.
+    void restoreViewState(const Document* document, const ViewState& state);
+
+    // The view of image, media and PDF tabs: made the first time one is
+    // shown, then kept for the pane's life.
+    AssetPreviewView* loadedAssetPreview() const;
+    // The file the active tab shows as a picture or player: an asset
+    // tab's file, or a previewed SVG drawing; none otherwise.
+    std::optional<QString> drawnAssetURL() const;
+    static bool rendersAsImage(const std::optional<QString>& path);
+
 private:
     void loadView();
+    void wireTabMenuAndDrag();
     void showActiveTab();
     void adopt(EditorTextView* view);
     void detach(const Tab& tab);
@@ -126,6 +147,7 @@ private:
     bool m_isFindBarVisible = false;
     QList<Tab> m_tabs;
     int m_activeIndex = -1;
+    QPointer<AssetPreviewView> m_loadedAssetPreview;
 };
 
 } // namespace morwick

@@ -9,8 +9,17 @@
 #include "core/ChromeFont.h"
 #include "core/SystemSymbols.h"
 #include "window/TabBarAccessible.h"
+#include "window/TabDrag.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QLineF>
+#include <QMenu>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPointer>
+#include <QWindow>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -43,6 +52,7 @@ TabBarView::TabBarView(QWidget* parent)
     TabBarAccessible::install();
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, true);
+    setAcceptDrops(true);
     m_newTabButton = new ChromeButton(QStringLiteral("plus"), QStringLiteral("New Tab (Ctrl+N)"), 12, this);
     m_splitRightButton
         = new ChromeButton(QStringLiteral("rectangle.split.2x1"), QStringLiteral("Split Right (Ctrl+\\)"), 12, this);
@@ -253,6 +263,7 @@ void TabBarView::paintEvent(QPaintEvent*)
         drawTab(painter, m_selectedIndex);
     if (!m_opensOntoEditor)
         drawBottomHairline(painter);
+    drawDropMark(painter);
 }
 
 void TabBarView::drawBottomHairline(QPainter& painter)
@@ -412,26 +423,35 @@ QString TabBarView::accessibilityDescription(const Item& item)
     return parts.join(QStringLiteral(", "));
 }
 
-// A click on a tab's close box closes it; a single click elsewhere on a tab
-// selects it; a double click on the empty bar opens a new tab, any other
-// click there reports the bar clicked.
+// A click on a tab's close box closes it, but only where the box is drawn
+// (the hovered tab, or the clean active tab of the focused pane); a single
+// click elsewhere on a tab selects it and may start a drag; a double click
+// on the empty bar opens a new tab, any other click there reports the bar
+// clicked and may move the window.
 void TabBarView::click(const QPointF& point, int clickCount)
 {
+    m_mouseDownIndex.reset();
+    m_windowDragPoint.reset();
     if (const std::optional<int> index = tabAt(point)) {
-        if (accessoryBox(*index).contains(point)) {
+        if (accessoryBox(*index).contains(point) && accessoryMark(*index) == AccessoryMark::closeBox) {
             if (onClose)
                 onClose(*index);
-        } else if (clickCount == 1 && onSelect) {
-            onSelect(*index);
+        } else if (clickCount == 1) {
+            m_mouseDownIndex = *index;
+            m_mouseDownPoint = point;
+            if (onSelect)
+                onSelect(*index);
         }
         return;
     }
     if (clickCount == 2) {
         if (onNewTab)
             onNewTab();
-    } else if (onBarClicked) {
-        onBarClicked();
+        return;
     }
+    if (onBarClicked)
+        onBarClicked();
+    m_windowDragPoint = point;
 }
 
 void TabBarView::mousePressEvent(QMouseEvent* event)
@@ -441,6 +461,9 @@ void TabBarView::mousePressEvent(QMouseEvent* event)
     } else if (event->button() == Qt::MiddleButton) {
         if (const std::optional<int> index = tabAt(event->position()); index && onClose)
             onClose(*index);
+    } else {
+        QWidget::mousePressEvent(event);
+        return;
     }
     event->accept();
 }
@@ -452,10 +475,217 @@ void TabBarView::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
+void TabBarView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_mouseDownIndex.reset();
+    m_windowDragPoint.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
 void TabBarView::mouseMoveEvent(QMouseEvent* event)
 {
     updateHover(event->position());
+    const QPointF p = event->position();
+    if (m_windowDragPoint && (event->buttons() & Qt::LeftButton)) {
+        // The empty bar moves the window, where the window system lets it.
+        if (QLineF(*m_windowDragPoint, p).length() >= QApplication::startDragDistance()) {
+            m_windowDragPoint.reset();
+            if (QWindow* handle = window()->windowHandle())
+                handle->startSystemMove();
+        }
+    } else if (m_mouseDownIndex && (event->buttons() & Qt::LeftButton)) {
+        const int index = *m_mouseDownIndex;
+        if (index >= 0 && index < m_items.size() && QLineF(m_mouseDownPoint, p).length() > dragThreshold) {
+            m_mouseDownIndex.reset();
+            beginTabDrag(index);
+            return;
+        }
+    }
     QWidget::mouseMoveEvent(event);
+}
+
+QPixmap TabBarView::snapshot(const QRectF& r)
+{
+    if (!(r.width() > 0) || !(r.height() > 0))
+        return {};
+    const QPixmap whole = grab(r.toAlignedRect());
+    QPixmap clipped(whole.size());
+    clipped.setDevicePixelRatio(whole.devicePixelRatio());
+    clipped.fill(Qt::transparent);
+    QPainter painter(&clipped);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setClipPath(tabShape(QRectF(0, 0, r.width(), r.height())));
+    painter.drawPixmap(0, 0, whole);
+    return clipped;
+}
+
+void TabBarView::beginTabDrag(int index)
+{
+    if (!makeDragToken)
+        return;
+    const std::optional<QString> token = makeDragToken(index);
+    if (!token)
+        return;
+    m_draggingToken = token;
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(TabDrag::pasteboardType), token->toUtf8());
+    // The drag belongs to the application, not to this bar: a drop can
+    // close the bar's pane before the drag returns.
+    auto* drag = new QDrag(qApp);
+    drag->setMimeData(data);
+    const QRectF frame = tabRect(index);
+    drag->setPixmap(snapshot(frame));
+    drag->setHotSpot((m_mouseDownPoint - frame.topLeft()).toPoint());
+    const QPointer<TabBarView> self(this);
+    const TabDrag::Outcome outcome = TabDrag::run(drag);
+    drag->deleteLater();
+    if (self && self->m_draggingToken == token) {
+        if (outcome.action == Qt::IgnoreAction && !TabDrag::isOverAMorwickWindow(outcome.endPoint)
+            && self->onDropOutside)
+            self->onDropOutside(*token, outcome.endPoint);
+    }
+    TabDrag::active().remove(*token);
+    if (self) {
+        self->m_draggingToken.reset();
+        self->setDropIndex(std::nullopt);
+    }
+}
+
+int TabBarView::insertionIndex(const QPointF& point)
+{
+    for (int i = 0; i < m_items.size(); ++i) {
+        if (point.x() < tabRect(i).center().x())
+            return i;
+    }
+    return int(m_items.size());
+}
+
+void TabBarView::setDropIndex(std::optional<int> index)
+{
+    if (index == m_dropIndex)
+        return;
+    m_dropIndex = index;
+    update();
+}
+
+// Entering and moving over the bar do the same.
+void TabBarView::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+}
+
+void TabBarView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!TabDrag::token(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    setDropIndex(insertionIndex(event->position()));
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void TabBarView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setDropIndex(std::nullopt);
+    QWidget::dragLeaveEvent(event);
+}
+
+void TabBarView::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> token = TabDrag::token(event->mimeData());
+    if (!token) {
+        event->ignore();
+        return;
+    }
+    const int index = m_dropIndex.value_or(insertionIndex(event->position()));
+    setDropIndex(std::nullopt);
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    if (onDropTab)
+        onDropTab(*token, index);
+}
+
+void TabBarView::drawDropMark(QPainter& painter)
+{
+    if (!m_dropIndex)
+        return;
+    const int n = int(m_items.size());
+    double x = m_trafficLightInset + pad(6);
+    if (*m_dropIndex < n)
+        x = tabRect(*m_dropIndex).left() - 1;
+    else if (n > 0)
+        x = tabRect(n - 1).right() + 1;
+    painter.fillRect(QRectF(x - 1, pad(7), 2, height() - pad(12)), accentColor());
+}
+
+QMenu* TabBarView::menuFor(const QPointF& point)
+{
+    const std::optional<int> index = m_items.isEmpty() ? std::nullopt : tabAt(point);
+    if (!index)
+        return nullptr;
+    m_menuTabIndex = *index;
+    m_menuRevealURL = revealableURL ? revealableURL(*index) : std::nullopt;
+    m_menuPinURL = pinnableURL ? pinnableURL(*index) : std::nullopt;
+    const std::optional<Paths> paths = copyablePaths ? copyablePaths(*index) : std::nullopt;
+    m_menuAbsolutePath = paths ? std::optional<QString>(paths->first) : std::nullopt;
+    m_menuRelativePath = paths ? paths->second : std::nullopt;
+
+    auto* menu = new QMenu(this);
+    const auto add = [this, menu](const QString& title, void (TabBarView::*action)(), bool enabled) {
+        QAction* item = menu->addAction(title, this, action);
+        item->setEnabled(enabled);
+    };
+    add(QStringLiteral("Close Tab"), &TabBarView::contextCloseTab, true);
+    add(QStringLiteral("Reveal in Sidebar"), &TabBarView::contextRevealInSidebar, m_menuRevealURL.has_value());
+    add(m_items[*index].isPinned ? QStringLiteral("Unpin File") : QStringLiteral("Pin File"),
+        &TabBarView::contextTogglePin, m_menuPinURL.has_value());
+    menu->addSeparator();
+    add(QStringLiteral("Copy Path"), &TabBarView::contextCopyPath, m_menuAbsolutePath.has_value());
+    add(QStringLiteral("Copy Relative Path"), &TabBarView::contextCopyRelativePath, m_menuRelativePath.has_value());
+    return menu;
+}
+
+void TabBarView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = menuFor(event->pos());
+    if (!menu) {
+        event->ignore();
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void TabBarView::contextCloseTab()
+{
+    if (m_menuTabIndex >= 0 && m_menuTabIndex < m_items.size() && onClose)
+        onClose(m_menuTabIndex);
+}
+
+void TabBarView::contextRevealInSidebar()
+{
+    if (m_menuRevealURL && onRevealInSidebar)
+        onRevealInSidebar(*m_menuRevealURL);
+}
+
+void TabBarView::contextTogglePin()
+{
+    if (m_menuPinURL && onTogglePin)
+        onTogglePin(*m_menuPinURL);
+}
+
+void TabBarView::contextCopyPath()
+{
+    if (m_menuAbsolutePath && onCopyPath)
+        onCopyPath(*m_menuAbsolutePath);
+}
+
+void TabBarView::contextCopyRelativePath()
+{
+    if (m_menuRelativePath && onCopyPath)
+        onCopyPath(*m_menuRelativePath);
 }
 
 void TabBarView::leaveEvent(QEvent* event)

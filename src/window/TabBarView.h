@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class QMenu;
 class QPainterPath;
 
 namespace morwick {
@@ -65,6 +66,43 @@ public:
     std::function<void()> onNewTab;
     std::function<void()> onSplitRight;
     std::function<void()> onSplitDown;
+    // Dragging a tab: the token naming the drag (none refuses it), a tab
+    // dropped on this bar at an index, and this bar's tab dropped outside
+    // every editor window, at a screen point.
+    std::function<std::optional<QString>(int)> makeDragToken;
+    std::function<void(const QString& token, int index)> onDropTab;
+    std::function<void(const QString& token, const QPoint& screenPoint)> onDropOutside;
+    // The context menu's questions and answers; a missing answer leaves
+    // its item disabled.
+    std::function<std::optional<QString>(int)> revealableURL;
+    std::function<void(const QString&)> onRevealInSidebar;
+    std::function<std::optional<QString>(int)> pinnableURL;
+    std::function<void(const QString&)> onTogglePin;
+    using Paths = std::pair<QString, std::optional<QString>>; // absolute, relative
+    std::function<std::optional<Paths>(int)> copyablePaths;
+    std::function<void(const QString&)> onCopyPath;
+
+    // A press moving farther than this from where it started drags the tab.
+    static constexpr double dragThreshold = 4.0;
+
+    // The context menu of the tab at a point (bar coordinates), owned by
+    // the caller; null over no tab.
+    QMenu* menuFor(const QPointF& point);
+    void contextCloseTab();
+    void contextRevealInSidebar();
+    void contextTogglePin();
+    void contextCopyPath();
+    void contextCopyRelativePath();
+
+    // Where a tab dropped at this point goes: before the first tab whose
+    // middle lies right of it, else at the end.
+    int insertionIndex(const QPointF& point);
+    std::optional<int> dropIndex() const { return m_dropIndex; }
+    std::optional<int> mouseDownIndex() const { return m_mouseDownIndex; }
+    const std::optional<QString>& draggingToken() const { return m_draggingToken; }
+    // The tab as drawn, transparent outside its outline; null for an empty
+    // rectangle.
+    QPixmap snapshot(const QRectF& rect);
 
     // The drawn and hit-tested rectangle of tab `index`; empty outside the
     // items.
@@ -108,6 +146,12 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -121,6 +165,9 @@ private:
     static QPainterPath tabShape(const QRectF& r);
     std::optional<int> tabAt(const QPointF& point);
     void click(const QPointF& point, int clickCount);
+    void beginTabDrag(int index);
+    void setDropIndex(std::optional<int> index);
+    void drawDropMark(QPainter& painter);
 
     QList<Item> m_items;
     int m_selectedIndex = -1;
@@ -135,6 +182,16 @@ private:
     double m_trafficLightInset = 0;
     std::vector<TabStripLayout::Frame> m_tabFrames;
     double m_tabLayoutWidth = -1;
+    std::optional<int> m_mouseDownIndex;
+    QPointF m_mouseDownPoint;
+    std::optional<QPointF> m_windowDragPoint; // a press on the empty bar
+    std::optional<QString> m_draggingToken;
+    std::optional<int> m_dropIndex;
+    int m_menuTabIndex = -1;
+    std::optional<QString> m_menuRevealURL;
+    std::optional<QString> m_menuPinURL;
+    std::optional<QString> m_menuAbsolutePath;
+    std::optional<QString> m_menuRelativePath;
 };
 
 } // namespace morwick

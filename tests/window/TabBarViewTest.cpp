@@ -4,13 +4,20 @@
 #include "core/ChromeButton.h"
 #include "window/TabBarAccessible.h"
 #include "window/TabBarView.h"
+#include "window/TabDrag.h"
 #include "window/TabStripLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QFontMetricsF>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace morwick {
@@ -179,6 +186,29 @@ TEST_F(TabBar, TooltipsCoverEachTab)
     EXPECT_EQ(bar.toolTipRects()[1].second, QStringLiteral("/tmp/b.txt"));
 }
 
+// A press as the window system delivers it: no move before it, so the
+// hover state is whatever it was (stale after the pointer left the window).
+void press(QWidget& widget, const QPointF& point, Qt::MouseButton button = Qt::LeftButton, bool doubleClick = false)
+{
+    QMouseEvent event(doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress, point,
+                      widget.mapToGlobal(point), button, button, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+void release(QWidget& widget, const QPointF& point)
+{
+    QMouseEvent event(QEvent::MouseButtonRelease, point, widget.mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
+void drag(QWidget& widget, const QPointF& point)
+{
+    QMouseEvent event(QEvent::MouseMove, point, widget.mapToGlobal(point), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+}
+
 TEST_F(TabBar, ClicksSelectCloseAndReportTheBar)
 {
     int selected = -1, closed = -1, barClicks = 0, newTabs = 0;
@@ -188,6 +218,7 @@ TEST_F(TabBar, ClicksSelectCloseAndReportTheBar)
     bar.onNewTab = [&] { ++newTabs; };
     QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(2).topLeft().toPoint() + QPoint(12, 12));
     EXPECT_EQ(selected, 2);
+    bar.updateHover(bar.accessoryBox(1).center());
     QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.accessoryBox(1).center().toPoint());
     EXPECT_EQ(closed, 1);
     QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(600, 20));
@@ -196,6 +227,210 @@ TEST_F(TabBar, ClicksSelectCloseAndReportTheBar)
     EXPECT_EQ(newTabs, 1);
     QTest::mouseClick(&bar, Qt::MiddleButton, {}, bar.tabRect(0).center().toPoint());
     EXPECT_EQ(closed, 0);
+}
+
+struct CloseBoxCase {
+    const char* name;
+    int tab;
+    std::optional<int> hovered; // the tab the bar last saw the pointer over
+    bool doubleClick;
+    int closed;   // -1: none
+    int selected; // -1: none
+};
+
+class TabBarCloseBox : public TabBar, public ::testing::WithParamInterface<CloseBoxCase> {};
+
+// Tab 0 is the clean active tab of the focused pane, tab 1 has unsaved
+// changes (its box shows the dot), tab 2 is clean and inactive.
+TEST_P(TabBarCloseBox, AnswersOnlyWhereTheBoxIsDrawn)
+{
+    const CloseBoxCase& c = GetParam();
+    int selected = -1, closed = -1;
+    bar.onSelect = [&](int i) { selected = i; };
+    bar.onClose = [&](int i) { closed = i; };
+    if (c.hovered)
+        bar.updateHover(bar.tabRect(*c.hovered).center());
+    else
+        bar.clearHover();
+    const QPointF point = bar.accessoryBox(c.tab).center();
+    if (c.doubleClick)
+        press(bar, point, Qt::LeftButton, true);
+    else
+        press(bar, point);
+    EXPECT_EQ(closed, c.closed);
+    EXPECT_EQ(selected, c.selected);
+    if (c.closed >= 0 || c.doubleClick) {
+        EXPECT_FALSE(bar.mouseDownIndex()); // no drag from that press
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TabBarCloseBox,
+    ::testing::Values(CloseBoxCase{"clean_active_tab_of_the_focused_pane", 0, std::nullopt, false, 0, -1},
+                      CloseBoxCase{"dirty_tab_shows_its_dot", 1, std::nullopt, false, -1, 1},
+                      CloseBoxCase{"stale_hover_elsewhere", 2, 0, false, -1, 2},
+                      CloseBoxCase{"hovered_dirty_tab", 1, 1, false, 1, -1},
+                      CloseBoxCase{"hovered_clean_tab", 2, 2, false, 2, -1},
+                      CloseBoxCase{"double_click_in_a_drawn_box", 2, 2, true, 2, -1},
+                      CloseBoxCase{"double_click_without_a_box", 2, std::nullopt, true, -1, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TabBar, MiddleClickOnTheEmptyBarDoesNothing)
+{
+    int closed = -1, barClicks = 0;
+    bar.onClose = [&](int i) { closed = i; };
+    bar.onBarClicked = [&] { ++barClicks; };
+    press(bar, QPointF(600, 20), Qt::MiddleButton);
+    EXPECT_EQ(closed, -1);
+    EXPECT_EQ(barClicks, 0);
+}
+
+struct ThresholdCase {
+    const char* name;
+    double distance;
+    bool drags;
+};
+
+class TabBarDragThreshold : public TabBar, public ::testing::WithParamInterface<ThresholdCase> {
+protected:
+    void TearDown() override { TabDrag::setRunner({}); }
+};
+
+TEST_P(TabBarDragThreshold, StartsOnlyBeyondFourPoints)
+{
+    int asked = 0, runs = 0;
+    bar.makeDragToken = [&](int index) -> std::optional<QString> {
+        ++asked;
+        EXPECT_EQ(index, 2);
+        return QStringLiteral("T");
+    };
+    TabDrag::setRunner([&](QDrag*) {
+        ++runs;
+        EXPECT_EQ(bar.draggingToken(), std::optional<QString>(QStringLiteral("T")));
+        return TabDrag::Outcome{Qt::MoveAction, QPoint()};
+    });
+    const QPointF start = bar.tabRect(2).center();
+    press(bar, start);
+    EXPECT_EQ(bar.mouseDownIndex(), std::optional<int>(2));
+    drag(bar, start + QPointF(GetParam().distance, 0));
+    EXPECT_EQ(asked, GetParam().drags ? 1 : 0);
+    EXPECT_EQ(runs, GetParam().drags ? 1 : 0);
+    // A press starts at most one drag.
+    drag(bar, start + QPointF(20, 0));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(bar.draggingToken());
+    release(bar, start);
+    EXPECT_FALSE(bar.mouseDownIndex());
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, TabBarDragThreshold,
+                         ::testing::Values(ThresholdCase{"exactly_four", 4.0, false},
+                                           ThresholdCase{"just_beyond", 4.01, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TabBar, InsertionIndexFollowsTheMiddlesOfTheTabs)
+{
+    QList<TabBarView::Item> five;
+    for (const char* title : {"a", "b", "c", "d", "e"})
+        five << item(QString::fromLatin1(title));
+    bar.setItems(five);
+    EXPECT_EQ(bar.insertionIndex(QPointF(bar.tabRect(2).center().x() + 1, 0)), 3);
+    EXPECT_EQ(bar.insertionIndex(QPointF(bar.tabRect(0).center().x() - 1, 30)), 0);
+    EXPECT_EQ(bar.insertionIndex(QPointF(bar.tabRect(4).center().x() + 1, 20)), 5);
+    bar.setItems({});
+    EXPECT_EQ(bar.insertionIndex(QPointF(100, 20)), 0);
+}
+
+TEST_F(TabBar, OnlyADraggedTabIsTakenAndDroppedAtTheMarkedIndex)
+{
+    QMimeData text;
+    text.setText(QStringLiteral("words"));
+    QDragEnterEvent enterText(bar.tabRect(1).center().toPoint(), Qt::MoveAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(&bar, &enterText);
+    EXPECT_FALSE(enterText.isAccepted());
+    EXPECT_FALSE(bar.dropIndex());
+
+    std::optional<std::pair<QString, int>> dropped;
+    bar.onDropTab = [&](const QString& token, int index) { dropped = {token, index}; };
+    QMimeData tab;
+    tab.setData(QString::fromLatin1(TabDrag::pasteboardType), "TOKEN");
+    const QPoint point = (bar.tabRect(1).center() + QPointF(2, 0)).toPoint();
+    QDragEnterEvent enter(point, Qt::MoveAction, &tab, Qt::LeftButton, {});
+    QApplication::sendEvent(&bar, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
+    EXPECT_EQ(bar.dropIndex(), std::optional<int>(2));
+    QDropEvent drop(point, Qt::MoveAction, &tab, Qt::LeftButton, {});
+    QApplication::sendEvent(&bar, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_FALSE(bar.dropIndex());
+    ASSERT_TRUE(dropped);
+    EXPECT_EQ(dropped->first, QStringLiteral("TOKEN"));
+    EXPECT_EQ(dropped->second, 2);
+}
+
+struct MenuState {
+    QStringList titles;
+    QList<bool> enabled;
+};
+
+MenuState read(QMenu* menu)
+{
+    MenuState state;
+    for (QAction* action : menu->actions()) {
+        state.titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        state.enabled << action->isEnabled();
+    }
+    return state;
+}
+
+TEST_F(TabBar, ContextMenuOfAnUntitledTabOnlyCloses)
+{
+    bar.copyablePaths = [](int) { return std::optional<TabBarView::Paths>(); };
+    int closed = -1;
+    bar.onClose = [&](int i) { closed = i; };
+    EXPECT_EQ(bar.menuFor(QPointF(600, 20)), nullptr); // the empty bar has no menu
+    std::unique_ptr<QMenu> menu(bar.menuFor(bar.tabRect(2).center()));
+    ASSERT_TRUE(menu);
+    const MenuState state = read(menu.get());
+    EXPECT_EQ(state.titles, (QStringList{QStringLiteral("Close Tab"), QStringLiteral("Reveal in Sidebar"),
+                                         QStringLiteral("Pin File"), QStringLiteral("-"), QStringLiteral("Copy Path"),
+                                         QStringLiteral("Copy Relative Path")}));
+    EXPECT_EQ(state.enabled, (QList<bool>{true, false, false, true, false, false}));
+    for (QAction* action : menu->actions())
+        EXPECT_TRUE(action->shortcut().isEmpty());
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(closed, 2);
+}
+
+TEST_F(TabBar, ContextMenuActsOnWhatItWasBuiltFor)
+{
+    QList<TabBarView::Item> items = bar.items();
+    items[1].isPinned = true;
+    bar.setItems(items);
+    QStringList copied, pinned;
+    bar.pinnableURL = [](int i) { return std::optional<QString>(QStringLiteral("/w/%1.txt").arg(i)); };
+    bar.onTogglePin = [&](const QString& url) { pinned << url; };
+    bar.copyablePaths = [](int i) {
+        return std::optional<TabBarView::Paths>({QStringLiteral("/w/%1.txt").arg(i), QStringLiteral("%1.txt").arg(i)});
+    };
+    bar.onCopyPath = [&](const QString& path) { copied << path; };
+    std::unique_ptr<QMenu> menu(bar.menuFor(bar.tabRect(1).center()));
+    ASSERT_TRUE(menu);
+    const MenuState state = read(menu.get());
+    EXPECT_EQ(state.titles[2], QStringLiteral("Unpin File"));
+    EXPECT_EQ(state.enabled, (QList<bool>{true, false, true, true, true, true}));
+    menu->actions()[2]->trigger();
+    menu->actions()[4]->trigger();
+    menu->actions()[5]->trigger();
+    EXPECT_EQ(pinned, QStringList{QStringLiteral("/w/1.txt")});
+    EXPECT_EQ(copied, (QStringList{QStringLiteral("/w/1.txt"), QStringLiteral("1.txt")}));
+    // A tab that left since the menu opened is not closed.
+    int closed = -1;
+    bar.onClose = [&](int i) { closed = i; };
+    bar.setItems({item(QStringLiteral("a.txt"))});
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(closed, -1);
 }
 
 TEST_F(TabBar, ButtonsCallTheirCallbacks)

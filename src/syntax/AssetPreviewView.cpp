@@ -1,0 +1,527 @@
+#include "syntax/AssetPreviewView.h"
+
+#include "core/AppSettings.h"
+#include "core/ChromeFont.h"
+#include "core/ChromeMetrics.h"
+#include "core/SystemSymbols.h"
+#include "core/Theme.h"
+#include "platform/Appearance.h"
+#include "platform/NotificationCenter.h"
+
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMediaPlayer>
+#include <QMovie>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSvgRenderer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVideoWidget>
+
+#include <cmath>
+
+namespace morwick {
+
+namespace {
+
+// The strip under the preview that carries the caption.
+class CaptionBar : public QWidget {
+public:
+    explicit CaptionBar(QWidget* parent)
+        : QWidget(parent)
+    {
+        label = new QLabel(this);
+        label->setObjectName(QStringLiteral("caption"));
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+
+    QLabel* label = nullptr;
+    QString text;
+
+    void setText(const QString& caption)
+    {
+        text = caption;
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const double inset = Chrome::pad(10);
+        label->setGeometry(QRectF(inset, 0, std::max(0.0, width() - 2 * inset), height()).toRect());
+        elide();
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::chrome().current());
+        Theme::fillHairline(painter, *this, Theme::separatorPair().chosen(Appearance::increaseContrast()).current(),
+                            Theme::HairlineEdge::top);
+    }
+
+private:
+    // Too long a caption loses its middle.
+    void elide()
+    {
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(0, label->width())));
+    }
+};
+
+// An image, an animation or a drawing, centred and scaled down to fit;
+// never enlarged.
+class ImageCanvas : public QWidget {
+public:
+    explicit ImageCanvas(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void setImage(const QImage& picture)
+    {
+        image = picture;
+        natural = picture.size();
+        update();
+    }
+
+    void setDrawing(const QString& path)
+    {
+        drawing = new QSvgRenderer(path, this);
+        natural = drawing->defaultSize();
+        if (drawing->animated())
+            connect(drawing, &QSvgRenderer::repaintNeeded, this, qOverload<>(&QWidget::update));
+        update();
+    }
+
+    void setMovie(QMovie* animation)
+    {
+        movie = animation;
+        movie->setParent(this);
+        movie->jumpToFrame(0);
+        natural = movie->currentImage().size();
+        connect(movie, &QMovie::frameChanged, this, qOverload<>(&QWidget::update));
+        movie->start();
+        update();
+    }
+
+    QRectF target() const
+    {
+        if (natural.isEmpty())
+            return {};
+        QSizeF size = natural;
+        if (size.width() > width() || size.height() > height())
+            size.scale(QSizeF(width(), height()), Qt::KeepAspectRatio);
+        return QRectF((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+    }
+
+    QImage image;
+    QPointer<QSvgRenderer> drawing;
+    QPointer<QMovie> movie;
+    QSizeF natural;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QRectF box = target();
+        if (box.isEmpty())
+            return;
+        if (drawing)
+            drawing->render(&painter, box);
+        else if (movie)
+            painter.drawImage(box, movie->currentImage());
+        else
+            painter.drawImage(box, image);
+    }
+};
+
+// A video or a sound with a play and pause button; playback never starts
+// by itself.
+class MediaPanel : public QWidget {
+public:
+    MediaPanel(const QString& path, bool hasPicture, QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        player = new QMediaPlayer(this);
+        output = new QAudioOutput(this);
+        player->setAudioOutput(output);
+        if (hasPicture) {
+            auto* video = new QVideoWidget(this);
+            player->setVideoOutput(video);
+            layout->addWidget(video, 1);
+        } else {
+            layout->addStretch(1);
+        }
+        button = new QPushButton(QStringLiteral("Play"), this);
+        button->setFocusPolicy(Qt::NoFocus);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(button);
+        row->addStretch(1);
+        layout->addLayout(row);
+        if (!hasPicture)
+            layout->addStretch(1);
+        connect(button, &QPushButton::clicked, this, [this] {
+            if (player->playbackState() == QMediaPlayer::PlayingState)
+                player->pause();
+            else
+                player->play();
+        });
+        connect(player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+            button->setText(state == QMediaPlayer::PlayingState ? QStringLiteral("Pause") : QStringLiteral("Play"));
+        });
+        player->setSource(QUrl::fromLocalFile(path));
+    }
+
+    QMediaPlayer* player = nullptr;
+    QAudioOutput* output = nullptr;
+    QPushButton* button = nullptr;
+};
+
+// A PDF's pages, one under the other, fitted to the width.
+class PdfPanel : public QPdfView {
+public:
+    PdfPanel(const QString& path, QWidget* parent)
+        : QPdfView(parent)
+    {
+        pdf = new QPdfDocument(this);
+        pdf->load(path);
+        setDocument(pdf);
+        setPageMode(QPdfView::PageMode::MultiPage);
+        setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    }
+
+    // The document goes first, while the view can still hear it go.
+    ~PdfPanel() override
+    {
+        setDocument(nullptr);
+        delete pdf;
+    }
+
+    QPdfDocument* pdf = nullptr;
+};
+
+// The failure panel's symbol, drawn when the symbol set has it.
+class FailureIcon : public QWidget {
+public:
+    explicit FailureIcon(QWidget* parent)
+        : QWidget(parent)
+    {
+    }
+    QString symbol;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!SystemSymbols::exists(symbol))
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        SystemSymbols::draw(painter, symbol, rect(), Theme::systemQuaternaryLabel().current(), 1.0);
+    }
+};
+
+QString lowerExtension(const QString& path)
+{
+    return QFileInfo(path).suffix().toLower();
+}
+
+bool isDrawing(const QString& path)
+{
+    const QString extension = lowerExtension(path);
+    return extension == QLatin1String("svg") || extension == QLatin1String("svgz");
+}
+
+} // namespace
+
+AssetPreviewView::AssetPreviewView(QWidget* parent)
+    : QWidget(parent)
+{
+    build();
+}
+
+AssetPreviewView::~AssetPreviewView() = default;
+
+void AssetPreviewView::build()
+{
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_previewContainer = new QWidget(this);
+    m_containerLayout = new QVBoxLayout(m_previewContainer);
+    m_containerLayout->setContentsMargins(0, 0, 0, 0);
+    m_containerLayout->setSpacing(0);
+    auto* caption = new CaptionBar(this);
+    m_captionBar = caption;
+    m_captionLabel = caption->label;
+    layout->addWidget(m_previewContainer, 1);
+    layout->addWidget(m_captionBar);
+
+    m_failureStack = new QWidget(m_previewContainer);
+    auto* stack = new QVBoxLayout(m_failureStack);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_failureIcon = new FailureIcon(m_failureStack);
+    m_failureTitle = new QLabel(m_failureStack);
+    m_failureTitle->setObjectName(QStringLiteral("failureTitle"));
+    m_failureTitle->setAlignment(Qt::AlignHCenter);
+    m_failureHint = new QLabel(m_failureStack);
+    m_failureHint->setObjectName(QStringLiteral("failureHint"));
+    m_failureHint->setAlignment(Qt::AlignHCenter);
+    m_failureHint->setWordWrap(true);
+    stack->addWidget(m_failureIcon, 0, Qt::AlignHCenter);
+    stack->addWidget(m_failureTitle);
+    stack->addWidget(m_failureHint);
+    m_containerLayout->addStretch(1);
+    m_containerLayout->addWidget(m_failureStack, 0, Qt::AlignHCenter);
+    m_containerLayout->addStretch(1);
+    m_failureStack->hide();
+
+    applyChromeMetrics();
+    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
+                                         [this](const Notification&) { applyChromeMetrics(); });
+}
+
+void AssetPreviewView::applyChromeMetrics()
+{
+    m_captionBar->setFixedHeight(int(Chrome::pad(22)));
+    m_failureStack->layout()->setSpacing(int(Chrome::pad(6)));
+    const int side = int(std::ceil(Chrome::size(26, 9)));
+    m_failureIcon->setFixedSize(side, side);
+    m_failureTitle->setFont(ChromeFont::system(Chrome::size(13, 9)));
+    m_failureHint->setFont(ChromeFont::system(Chrome::size(11, 9)));
+    m_captionLabel->setFont(ChromeFont::system(Chrome::size(11, 9)));
+    // The hint wraps within 0.8 of the view's width, to at most 3 lines.
+    m_failureStack->setMaximumWidth(std::max(1, int(width() * 0.8)));
+    m_failureHint->setMaximumHeight(m_failureHint->fontMetrics().lineSpacing() * 3);
+    static_cast<CaptionBar*>(m_captionBar)->setText(static_cast<CaptionBar*>(m_captionBar)->text);
+    updateColors();
+    updateGeometry();
+}
+
+void AssetPreviewView::updateColors()
+{
+    QPalette title = m_failureTitle->palette();
+    title.setColor(QPalette::WindowText, Theme::systemTertiaryLabel().current());
+    m_failureTitle->setPalette(title);
+    QPalette hint = m_failureHint->palette();
+    hint.setColor(QPalette::WindowText, Theme::systemQuaternaryLabel().current());
+    m_failureHint->setPalette(hint);
+    QPalette caption = m_captionLabel->palette();
+    caption.setColor(QPalette::WindowText, Theme::systemSecondaryLabel().current());
+    m_captionLabel->setPalette(caption);
+}
+
+void AssetPreviewView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_failureStack->setMaximumWidth(std::max(1, int(width() * 0.8)));
+}
+
+std::optional<QSizeF> AssetPreviewView::vectorImage(const QString& path)
+{
+    if (AssetFile::byExtension().contains(lowerExtension(path)))
+        return std::nullopt;
+    QSizeF size;
+    if (isDrawing(path)) {
+        const QSvgRenderer renderer(path);
+        if (renderer.isValid())
+            size = renderer.defaultSize();
+    } else {
+        QImageReader reader(path);
+        if (reader.canRead())
+            size = reader.size();
+    }
+    if (!(size.width() > 0 && size.height() > 0))
+        return std::nullopt;
+    return size;
+}
+
+std::optional<AssetPreviewView::Failure> AssetPreviewView::failureReason(const QString& path,
+                                                                         const std::optional<AssetFile::Metrics>& metrics)
+{
+    if (!metrics)
+        return Failure{QStringLiteral("questionmark.folder"), QStringLiteral("This file has gone"),
+                       QStringLiteral("It was moved or deleted after the tab was opened.")};
+    if (AssetFile::kind(path) == AssetFile::Kind::image && !metrics->pixelSize)
+        return Failure{QStringLiteral("photo.badge.exclamationmark"), QStringLiteral("Can’t show this file"),
+                       QStringLiteral("Its bytes don’t spell a picture anything here can read.")};
+    return std::nullopt;
+}
+
+void AssetPreviewView::show(const QString& path)
+{
+    const std::optional<DiskStamp> stamp = DiskStamp::forFile(path);
+    if (m_shownURL == path && m_shownStamp == stamp)
+        return;
+    m_shownURL = path;
+    m_shownStamp = stamp;
+    tearDownPreview();
+
+    std::optional<AssetFile::Metrics> metrics = AssetFile::metrics(path);
+    if (const std::optional<QSizeF> size = vectorImage(path)) {
+        if (metrics) {
+            metrics->pixelSize = QSizeF(std::trunc(size->width()), std::trunc(size->height()));
+            metrics->frameCount = 1;
+        }
+        m_failureStack->hide();
+        showVector(path);
+    } else if (const std::optional<Failure> failure = failureReason(path, metrics)) {
+        showFailure(*failure);
+    } else if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(path); kind && makePreview(path, *kind)) {
+        m_failureStack->hide();
+    } else {
+        showFailure(Failure{QStringLiteral("eye.slash"), QStringLiteral("Can’t show this file"),
+                            QStringLiteral("Previews of this kind of file aren’t available on this system.")});
+    }
+    static_cast<CaptionBar*>(m_captionBar)->setText(AssetFile::caption(path, metrics));
+}
+
+void AssetPreviewView::unload()
+{
+    m_shownURL.reset();
+    m_shownStamp.reset();
+    tearDownPreview();
+    m_failureStack->hide();
+    static_cast<CaptionBar*>(m_captionBar)->setText(QString());
+}
+
+void AssetPreviewView::refresh()
+{
+    if (!m_shownURL)
+        return;
+    const QString path = *m_shownURL;
+    m_shownURL.reset();
+    m_shownStamp.reset();
+    show(path);
+}
+
+void AssetPreviewView::tearDownPreview()
+{
+    for (QPointer<QWidget>* view : {&m_preview, &m_vectorView}) {
+        if (*view) {
+            m_containerLayout->removeWidget(*view);
+            (*view)->hide();
+            (*view)->deleteLater();
+        }
+        *view = nullptr;
+    }
+}
+
+void AssetPreviewView::pin(QWidget* view)
+{
+    // The preview fills the container; the failure panel stays hidden.
+    m_containerLayout->insertWidget(0, view, 100);
+    view->show();
+}
+
+void AssetPreviewView::showVector(const QString& path)
+{
+    auto* canvas = new ImageCanvas(m_previewContainer);
+    canvas->setObjectName(QStringLiteral("vectorView"));
+    if (isDrawing(path))
+        canvas->setDrawing(path);
+    else
+        canvas->setImage(QImage(path));
+    m_vectorView = canvas;
+    pin(canvas);
+}
+
+// The stand-in for the system's file preview: a reader for each kind.
+QWidget* AssetPreviewView::makePreview(const QString& path, AssetFile::Kind kind)
+{
+    QWidget* view = nullptr;
+    switch (kind) {
+    case AssetFile::Kind::image: {
+        auto* canvas = new ImageCanvas(m_previewContainer);
+        QImageReader reader(path);
+        if (reader.supportsAnimation() && reader.imageCount() != 1) {
+            auto* movie = new QMovie(path, QByteArray(), canvas);
+            movie->setCacheMode(QMovie::CacheNone);
+            if (movie->isValid())
+                canvas->setMovie(movie);
+            else
+                canvas->setImage(QImage(path));
+        } else {
+            reader.setAutoTransform(true);
+            canvas->setImage(reader.read());
+        }
+        view = canvas;
+        break;
+    }
+    case AssetFile::Kind::video:
+    case AssetFile::Kind::audio:
+        view = new MediaPanel(path, kind == AssetFile::Kind::video, m_previewContainer);
+        break;
+    case AssetFile::Kind::pdf:
+        view = new PdfPanel(path, m_previewContainer);
+        break;
+    }
+    view->setObjectName(QStringLiteral("preview"));
+    m_preview = view;
+    pin(view);
+    return view;
+}
+
+void AssetPreviewView::showFailure(const Failure& failure)
+{
+    tearDownPreview();
+    m_failureStack->show();
+    m_failureTitle->setText(failure.title);
+    m_failureHint->setText(failure.hint);
+    auto* icon = static_cast<FailureIcon*>(m_failureIcon);
+    icon->symbol = failure.symbol;
+    icon->setAccessibleName(failure.title);
+    icon->setVisible(SystemSymbols::exists(failure.symbol));
+    icon->update();
+}
+
+bool AssetPreviewView::isFailureShown() const
+{
+    return !m_failureStack->isHidden();
+}
+
+QString AssetPreviewView::failureTitle() const
+{
+    return m_failureTitle->text();
+}
+
+QString AssetPreviewView::failureHint() const
+{
+    return m_failureHint->text();
+}
+
+QString AssetPreviewView::caption() const
+{
+    return static_cast<CaptionBar*>(m_captionBar)->text;
+}
+
+void AssetPreviewView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::editorSurface().current());
+}
+
+void AssetPreviewView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange) {
+        updateColors();
+        update();
+        m_captionBar->update();
+    }
+}
+
+} // namespace morwick

@@ -1,0 +1,200 @@
+#include "syntax/AssetPreviewView.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QMovie>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace morwick {
+namespace {
+
+// A GIF of two 1 × 1 frames, written out byte by byte (nothing here writes GIFs).
+QByteArray twoFrameGif()
+{
+    QByteArray bytes("GIF89a");
+    bytes.append(QByteArray::fromHex("0100" "0100" "80" "00" "00")); // 1 × 1, two-colour table
+    bytes.append(QByteArray::fromHex("000000" "ffffff"));
+    bytes.append(QByteArray::fromHex("21ff0b") + QByteArray("NETSCAPE2.0") + QByteArray::fromHex("03010000" "00"));
+    for (int frame = 0; frame < 2; ++frame) {
+        bytes.append(QByteArray::fromHex("21f904" "000a00" "00" "00")); // 0.1 s
+        bytes.append(QByteArray::fromHex("2c" "00000000" "01000100" "00"));
+        bytes.append(QByteArray::fromHex(frame == 0 ? "02024401" "00" : "02024c01" "00"));
+    }
+    bytes.append(char(0x3b));
+    return bytes;
+}
+
+class AssetPreview : public ::testing::Test {
+protected:
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        return path;
+    }
+
+    QString png(const QString& name, QSize size)
+    {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        const QString path = folder.filePath(name);
+        EXPECT_TRUE(image.save(path, "PNG"));
+        return path;
+    }
+
+    QString pdf(const QString& name, int pages)
+    {
+        const QString path = folder.filePath(name);
+        QPdfWriter writer(path);
+        QPainter painter(&writer);
+        for (int page = 0; page < pages; ++page) {
+            if (page)
+                writer.newPage();
+            painter.drawText(QPointF(100, 100), QStringLiteral("page %1").arg(page + 1));
+        }
+        painter.end();
+        return path;
+    }
+
+    QTemporaryDir folder;
+    AssetPreviewView view;
+};
+
+TEST_F(AssetPreview, APngShowsInThePreviewWithItsPixelSizeInTheCaption)
+{
+    const QString path = png(QStringLiteral("shot.png"), QSize(64, 48));
+    view.resize(400, 300);
+    view.show(path);
+    ASSERT_NE(view.preview(), nullptr);
+    EXPECT_EQ(view.vectorView(), nullptr);
+    EXPECT_FALSE(view.isFailureShown());
+    EXPECT_TRUE(view.caption().startsWith(QStringLiteral("PNG · 64 × 48 · ")));
+    EXPECT_EQ(view.shownURL(), std::optional<QString>(path));
+}
+
+TEST_F(AssetPreview, AnAnimatedGifIsShownAsAnAnimationWithItsFrameCount)
+{
+    const QString path = write(QStringLiteral("spin.gif"), twoFrameGif());
+    ASSERT_EQ(QImageReader(path).imageCount(), 2);
+    view.show(path);
+    ASSERT_NE(view.preview(), nullptr);
+    EXPECT_FALSE(view.isFailureShown());
+    EXPECT_NE(view.preview()->findChild<QMovie*>(), nullptr);
+    EXPECT_TRUE(view.caption().contains(QStringLiteral("2 frames"))) << view.caption().toStdString();
+}
+
+TEST_F(AssetPreview, AnSvgIsDrawnAsAnImageSizedInWholePoints)
+{
+    const QString path = write(QStringLiteral("logo.svg"),
+                               "<svg xmlns='http://www.w3.org/2000/svg' width='120.7' height='30.2'>"
+                               "<rect width='120' height='30' fill='blue'/></svg>");
+    view.show(path);
+    ASSERT_NE(view.vectorView(), nullptr);
+    EXPECT_EQ(view.preview(), nullptr);
+    EXPECT_TRUE(view.caption().startsWith(QStringLiteral("SVG · 120 × 30 · "))) << view.caption().toStdString();
+}
+
+TEST_F(AssetPreview, APdfShowsItsPagesInAPdfView)
+{
+    const QString path = pdf(QStringLiteral("paper.pdf"), 3);
+    view.show(path);
+    auto* pdfView = qobject_cast<QPdfView*>(view.preview());
+    ASSERT_NE(pdfView, nullptr);
+    ASSERT_NE(pdfView->document(), nullptr);
+    EXPECT_EQ(pdfView->document()->pageCount(), 3);
+    EXPECT_TRUE(view.caption().startsWith(QStringLiteral("PDF · ")));
+}
+
+struct FailureCase {
+    const char* name;
+    const char* file;
+    bool exists;
+    const char* title;
+    const char* hint;
+    const char* caption;
+};
+
+class AssetFailure : public AssetPreview, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(AssetFailure, ShowsThePanelAndACaptionWithoutPixelSize)
+{
+    const FailureCase& c = GetParam();
+    const QString path = c.exists ? write(QString::fromLatin1(c.file), "not a picture at all")
+                                  : folder.filePath(QString::fromLatin1(c.file));
+    view.show(path);
+    EXPECT_TRUE(view.isFailureShown());
+    EXPECT_EQ(view.preview(), nullptr);
+    EXPECT_EQ(view.vectorView(), nullptr);
+    EXPECT_EQ(view.failureTitle(), QString::fromUtf8(c.title));
+    EXPECT_EQ(view.failureHint(), QString::fromUtf8(c.hint));
+    EXPECT_TRUE(view.caption().startsWith(QString::fromUtf8(c.caption))) << view.caption().toStdString();
+    EXPECT_FALSE(view.caption().contains(QStringLiteral("×")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AssetFailure,
+    ::testing::Values(FailureCase{"gone", "gone.mp4", false, "This file has gone",
+                                  "It was moved or deleted after the tab was opened.", "MP4"},
+                      FailureCase{"broken_png", "broken.png", true, "Can’t show this file",
+                                  "Its bytes don’t spell a picture anything here can read.", "PNG · "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AssetPreview, AGoneFilesCaptionIsItsExtensionAlone)
+{
+    view.show(folder.filePath(QStringLiteral("clip.mov")));
+    EXPECT_EQ(view.caption(), QStringLiteral("MOV"));
+}
+
+TEST_F(AssetPreview, TheSameUnchangedFileKeepsItsViewAndATouchedOneIsRebuilt)
+{
+    const QString path = png(QStringLiteral("a.png"), QSize(10, 10));
+    view.show(path);
+    const QPointer<QWidget> first = view.preview();
+    ASSERT_TRUE(first);
+    view.show(path);
+    EXPECT_EQ(view.preview(), first.data());
+
+    // A new modification date is a new stamp.
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    struct utimbuf times {info.st_atime, info.st_mtime + 10};
+    ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &times), 0);
+    view.show(path);
+    EXPECT_NE(view.preview(), first.data());
+
+    const QPointer<QWidget> second = view.preview();
+    view.refresh();
+    EXPECT_NE(view.preview(), second.data());
+    ASSERT_NE(view.preview(), nullptr);
+}
+
+TEST_F(AssetPreview, UnloadEmptiesEverythingAndRefreshWithNothingShownDoesNothing)
+{
+    view.refresh();
+    EXPECT_FALSE(view.shownURL());
+    view.show(png(QStringLiteral("b.png"), QSize(4, 4)));
+    view.unload();
+    EXPECT_FALSE(view.shownURL());
+    EXPECT_EQ(view.preview(), nullptr);
+    EXPECT_FALSE(view.isFailureShown());
+    EXPECT_TRUE(view.caption().isEmpty());
+    view.refresh();
+    EXPECT_EQ(view.preview(), nullptr);
+}
+
+} // namespace
+} // namespace morwick
