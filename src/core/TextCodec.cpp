@@ -6,6 +6,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -405,6 +406,11 @@ qsizetype widenAscii(const unsigned char* in, qsizetype n, char16_t* out)
 
 } // namespace
 
+qsizetype editingRoom(qsizetype units)
+{
+    return std::max<qsizetype>(units / 64, 16384);
+}
+
 std::optional<qsizetype> decodeUtf8Prefix(QByteArrayView bytes, char16_t* out, qsizetype& written)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -470,8 +476,9 @@ namespace {
 // kept: the caller decides about byte-order marks.
 std::optional<QString> decodeUtf8(QByteArrayView bytes)
 {
-    // Every byte gives at most one UTF-16 unit (four bytes give two).
-    QString text(bytes.size(), Qt::Uninitialized);
+    // Every byte gives at most one UTF-16 unit (four bytes give two), and
+    // room is left to type into.
+    QString text(bytes.size() + editingRoom(bytes.size()), Qt::Uninitialized);
     char16_t* const out = reinterpret_cast<char16_t*>(text.data());
     LargeBuffer::preferLargePages(out, size_t(bytes.size()) * sizeof(char16_t));
     qsizetype written = 0;

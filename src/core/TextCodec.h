@@ -41,6 +41,11 @@ bool isValidUtf8(QByteArrayView bytes);
 // UTF-8. `out` needs room for one unit per byte.
 std::optional<qsizetype> decodeUtf8Prefix(QByteArrayView bytes, char16_t* out, qsizetype& written);
 
+// How many UTF-16 units beyond a decoded text of `units` its string keeps
+// free, so that typing into a large file does not move the whole text to a
+// larger block at the first keystroke.
+qsizetype editingRoom(qsizetype units);
+
 // Whether the text holds a surrogate that is not half of a pair: it stands
 // for no character, so no Unicode encoding can write it, and every encoder
 // refuses such a text.

@@ -152,8 +152,9 @@ std::optional<TextFormat::Decoded> readUtf8(const QString& path)
     constexpr qsizetype MaxHeld = 3; // the start of a sequence cut by a piece's end
     RegularFile file(path);
     std::unique_ptr<char[]> buffer(new char[size_t(Piece + MaxHeld)]);
-    // One unit per byte at most; pages never written are never used.
-    QString text(file.size(), Qt::Uninitialized);
+    // One unit per byte at most, and room to type into: the first edit of a
+    // large file must not move its text. Pages never written cost nothing.
+    QString text(file.size() + TextCodec::editingRoom(file.size()), Qt::Uninitialized);
     LargeBuffer::preferLargePages(text.data(), size_t(text.size()) * sizeof(char16_t));
     qsizetype written = 0;
     qsizetype held = 0;
