@@ -67,9 +67,12 @@ QString writeSource(const QString& folder, int lines)
 {
     QByteArray text;
     text.reserve(qsizetype(lines) * 42);
-    for (int i = 0; i < lines; ++i)
-        text += i % 8 == 0 ? QByteArray("int function") + QByteArray::number(i) + "(void) {\n"
-                           : QByteArray("    value = value * 31 + ") + QByteArray::number(i) + ";\n";
+    for (int i = 0; i < lines; ++i) {
+        if (i % 8 == 0)
+            text += "int function" + QByteArray::number(i) + "(void) {\n";
+        else
+            text += "    value = value * 31 + " + QByteArray::number(i) + ";\n";
+    }
     const QString path = QDir(folder).filePath(QStringLiteral("big.c"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);
