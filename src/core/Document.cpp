@@ -192,7 +192,7 @@ void Document::runAfterEditWork()
     }
     for (DocumentTextView* view : textViews()) {
         view->setNeedsSyntaxHighlighting();
-        view->refreshLineNumberRuler();
+        view->refreshLineNumberRulerAfterEdit();
     }
     if (!m_filePath)
         setNeedsTitleUpdate();

@@ -53,6 +53,8 @@ public:
     // When the view has a line-number gutter: gives it the document's line
     // table again, resizes it to the line count and redraws it.
     virtual void refreshLineNumberRuler() = 0;
+    // The same after an edit of the text: only what the edit changed.
+    virtual void refreshLineNumberRulerAfterEdit() { refreshLineNumberRuler(); }
 
     // Every caret of the view as a range, in text order (one range, the
     // selection, while it has a single caret).

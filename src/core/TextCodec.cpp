@@ -1,16 +1,23 @@
 #include "core/TextCodec.h"
 
-#include <QStringDecoder>
+#include "core/LargeBuffer.h"
+
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace morwick::TextCodec {
 
@@ -368,17 +375,117 @@ std::optional<QByteArray> encodeUtf32(QStringView text, ByteOrder order)
     return bytes;
 }
 
+// Widens a run of ASCII bytes, sixteen at a time where the processor allows;
+// stops at the first byte that is not ASCII. Gives the bytes consumed.
+qsizetype widenAscii(const unsigned char* in, qsizetype n, char16_t* out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; n - i >= 16; i += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        if (_mm_movemask_epi8(chunk) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
+    }
+#else
+    for (; n - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        for (int k = 0; k < 8; ++k)
+            out[i + k] = char16_t(in[i + k]);
+    }
+#endif
+    for (; i < n && in[i] < 0x80; ++i)
+        out[i] = char16_t(in[i]);
+    return i;
+}
+
+} // namespace
+
+qsizetype editingRoom(qsizetype units)
+{
+    return std::max<qsizetype>(units / 64, 16384);
+}
+
+std::optional<qsizetype> decodeUtf8Prefix(QByteArrayView bytes, char16_t* out, qsizetype& written)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    qsizetype o = written;
+    while (i < n) {
+        const qsizetype ascii = widenAscii(p + i, n - i, out + o);
+        i += ascii;
+        o += ascii;
+        if (i >= n)
+            break;
+        const unsigned char lead = p[i];
+        int trailing = 0;
+        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+        char32_t c = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            trailing = 1;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            trailing = 2;
+            c = lead & 0x0F;
+            if (lead == 0xE0)
+                low = 0xA0; // no overlong forms
+            else if (lead == 0xED)
+                high = 0x9F; // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            trailing = 3;
+            c = lead & 0x07;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F; // nothing above U+10FFFF
+        } else {
+            return std::nullopt;
+        }
+        // A sequence cut by the end of the bytes waits for the next ones.
+        if (n - i <= trailing)
+            break;
+        if (p[i + 1] < low || p[i + 1] > high)
+            return std::nullopt;
+        for (int k = 1; k <= trailing; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return std::nullopt;
+            c = (c << 6) | (p[i + k] & 0x3F);
+        }
+        i += trailing + 1;
+        if (c >= 0x10000) {
+            out[o++] = char16_t(0xD800 + ((c - 0x10000) >> 10));
+            out[o++] = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out[o++] = char16_t(c);
+        }
+    }
+    written = o;
+    return i;
+}
+
+namespace {
+
+// Strict UTF-8 checked and decoded in one pass, straight into the text that
+// is returned: no intermediate buffer, no second pass. A leading U+FEFF is
+// kept: the caller decides about byte-order marks.
 std::optional<QString> decodeUtf8(QByteArrayView bytes)
 {
-    if (!isValidUtf8(bytes))
+    // Every byte gives at most one UTF-16 unit (four bytes give two), and
+    // room is left to type into.
+    QString text(bytes.size() + editingRoom(bytes.size()), Qt::Uninitialized);
+    char16_t* const out = reinterpret_cast<char16_t*>(text.data());
+    LargeBuffer::preferLargePages(out, size_t(bytes.size()) * sizeof(char16_t));
+    qsizetype written = 0;
+    const std::optional<qsizetype> consumed = decodeUtf8Prefix(bytes, out, written);
+    if (consumed != bytes.size())
         return std::nullopt;
-    // Keep a leading U+FEFF: the caller decides about byte-order marks, and
-    // Qt's decoder would otherwise swallow one.
-    QStringDecoder decoder(QStringConverter::Utf8,
-        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
+    text.truncate(written);
     return text;
 }
 

@@ -34,6 +34,18 @@ std::optional<QByteArray> encode(QStringView text, TextEncoding encoding);
 // truncated sequence at the end. NUL bytes are valid.
 bool isValidUtf8(QByteArrayView bytes);
 
+// Decodes strict UTF-8 from `bytes` into `out` from unit `written` on, as
+// far as whole sequences go: a sequence cut by the end of the bytes is left
+// for the caller to hand in again with the bytes after it. Gives the number
+// of bytes decoded and advances `written`; nothing when the bytes are not
+// UTF-8. `out` needs room for one unit per byte.
+std::optional<qsizetype> decodeUtf8Prefix(QByteArrayView bytes, char16_t* out, qsizetype& written);
+
+// How many UTF-16 units beyond a decoded text of `units` its string keeps
+// free, so that typing into a large file does not move the whole text to a
+// larger block at the first keystroke.
+qsizetype editingRoom(qsizetype units);
+
 // Whether the text holds a surrogate that is not half of a pair: it stands
 // for no character, so no Unicode encoding can write it, and every encoder
 // refuses such a text.

@@ -1,15 +1,19 @@
 #include "core/TextFormat.h"
 
 #include "core/FileError.h"
+#include "core/LargeBuffer.h"
 #include "core/TextCodec.h"
 #include "core/TextFileError.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,13 +24,40 @@ namespace {
 
 constexpr qsizetype NulTestLength = 8192;
 
-TextFormat::Decoded decodedText(const QString& raw, TextEncoding encoding, bool hasMark)
+// Turns every CR and CR LF into LF where the text lies: the result is never
+// longer, so no second copy of a large text is made.
+void normalizeInPlace(QString& text)
+{
+    const qsizetype first = text.indexOf(u'\r');
+    if (first < 0)
+        return;
+    char16_t* data = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype n = text.size();
+    qsizetype length = first;
+    bool afterCR = false;
+    for (qsizetype i = first; i < n; ++i) {
+        const char16_t c = data[i];
+        if (c == u'\r') {
+            data[length++] = u'\n';
+            afterCR = true;
+        } else if (c == u'\n' && afterCR) {
+            afterCR = false;
+        } else {
+            data[length++] = c;
+            afterCR = false;
+        }
+    }
+    text.truncate(length);
+}
+
+TextFormat::Decoded decodedText(QString&& raw, TextEncoding encoding, bool hasMark)
 {
     TextFormat format;
     format.encoding = encoding;
     format.hasByteOrderMark = hasMark;
     format.lineEnding = TextFormat::detectedLineEnding(raw);
-    return {TextFormat::normalized(raw), format};
+    normalizeInPlace(raw);
+    return {std::move(raw), format};
 }
 
 QByteArray bytesOf(std::initializer_list<unsigned char> bytes)
@@ -37,50 +68,125 @@ QByteArray bytesOf(std::initializer_list<unsigned char> bytes)
     return result;
 }
 
-// Reads a whole regular file; throws FileError with the system's reason.
-// Anything else is refused: a pipe would block until some writer came, and a
-// device such as /dev/zero would never end.
+// A regular file open for reading; throws FileError with the system's
+// reason. Anything else is refused: a pipe would block until some writer
+// came, and a device such as /dev/zero would never end.
+class RegularFile {
+public:
+    explicit RegularFile(const QString& path) : m_path(path)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        m_fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (m_fd < 0)
+            throw FileError(path, errno);
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0)
+            throw FileError(path, errno);
+        if (!S_ISREG(info.st_mode))
+            throw FileError(path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+        m_size = qsizetype(std::max<off_t>(info.st_size, 0));
+    }
+    ~RegularFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    // The size when it was opened.
+    qsizetype size() const { return m_size; }
+
+    // Up to `length` bytes; none at the end of the file. A file that grows
+    // past the limit while it is read is refused.
+    qsizetype read(char* into, qsizetype length)
+    {
+        for (;;) {
+            const ssize_t n = ::read(m_fd, into, size_t(length));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw FileError(m_path, errno);
+            m_read += n;
+            if (m_read > TextFormat::maximumFileSize)
+                throw TextFileError::tooLarge(m_path, m_read);
+            return qsizetype(n);
+        }
+    }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    qsizetype m_size = 0;
+    qsizetype m_read = 0;
+};
+
 QByteArray readWholeFile(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw FileError(path, errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw FileError(path, error);
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        throw FileError(path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    QByteArray bytes;
-    if (info.st_size > 0)
-        bytes.reserve(qsizetype(info.st_size));
-    char buffer[1 << 16];
+    RegularFile file(path);
+    // Read straight into the array, sized from the file; a file that grows
+    // while it is read makes the array grow with it.
+    QByteArray bytes(file.size() + 1, Qt::Uninitialized);
+    LargeBuffer::preferLargePages(bytes.data(), size_t(bytes.size()));
+    qsizetype filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(fd);
-            throw FileError(path, error);
-        }
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() + std::max<qsizetype>(bytes.size() / 2, 1 << 16));
+        const qsizetype n = file.read(bytes.data() + filled, bytes.size() - filled);
         if (n == 0)
             break;
-        bytes.append(buffer, qsizetype(n));
-        // A file that grows past the limit while it is read is refused too.
-        if (bytes.size() > TextFormat::maximumFileSize) {
-            ::close(fd);
-            throw TextFileError::tooLarge(path, bytes.size());
-        }
+        filled += n;
     }
-    ::close(fd);
+    bytes.truncate(filled);
     return bytes;
+}
+
+// Reads a UTF-8 file (with or without its mark) a piece at a time, decoding
+// each piece straight into the text: the file's bytes are never held whole,
+// so opening touches the memory of the text and nothing more. Nothing when
+// the bytes are not UTF-8: the caller reads them whole and guesses.
+std::optional<TextFormat::Decoded> readUtf8(const QString& path)
+{
+    constexpr qsizetype Piece = qsizetype(1) << 20;
+    constexpr qsizetype MaxHeld = 3; // the start of a sequence cut by a piece's end
+    RegularFile file(path);
+    std::unique_ptr<char[]> buffer(new char[size_t(Piece + MaxHeld)]);
+    // One unit per byte at most, and room to type into: the first edit of a
+    // large file must not move its text. Pages never written cost nothing.
+    QString text(file.size() + TextCodec::editingRoom(file.size()), Qt::Uninitialized);
+    LargeBuffer::preferLargePages(text.data(), size_t(text.size()) * sizeof(char16_t));
+    qsizetype written = 0;
+    qsizetype held = 0;
+    bool first = true;
+    bool hasMark = false;
+    for (;;) {
+        const qsizetype n = file.read(buffer.get() + held, Piece);
+        if (n == 0)
+            break;
+        qsizetype available = held + n;
+        const char* from = buffer.get();
+        if (first) {
+            first = false;
+            if (available >= 3 && QByteArrayView(from, 3) == QByteArrayView("\xEF\xBB\xBF", 3)) {
+                hasMark = true;
+                from += 3;
+                available -= 3;
+            }
+        }
+        if (text.size() - written < available)
+            text.resize(std::max(written + available, text.size() + text.size() / 2));
+        const std::optional<qsizetype> consumed = TextCodec::decodeUtf8Prefix(
+            QByteArrayView(from, available), reinterpret_cast<char16_t*>(text.data()), written);
+        if (!consumed || available - *consumed > MaxHeld)
+            return std::nullopt;
+        held = available - *consumed;
+        std::memmove(buffer.get(), from + *consumed, size_t(held));
+    }
+    if (held > 0)
+        return std::nullopt;
+    text.truncate(written);
+    return decodedText(std::move(text), TextEncoding::utf8, hasMark);
 }
 
 } // namespace
@@ -171,6 +277,8 @@ QByteArray TextFormat::readBytes(const QString& path)
 TextFormat::Decoded TextFormat::read(const QString& path)
 {
     refuseIfTooLarge(path);
+    if (std::optional<Decoded> utf8 = readUtf8(path))
+        return std::move(*utf8);
     const QByteArray bytes = readBytes(path);
     std::optional<Decoded> decoded = decode(bytes);
     if (!decoded)
@@ -186,16 +294,16 @@ std::optional<TextFormat::Decoded> TextFormat::decode(QByteArrayView bytes)
         if (!bytes.startsWith(mark.bytes))
             continue;
         if (auto raw = TextCodec::decode(bytes.sliced(mark.bytes.size()), mark.encoding))
-            return decodedText(*raw, mark.encoding, true);
+            return decodedText(std::move(*raw), mark.encoding, true);
         break;
     }
     if (auto raw = TextCodec::decode(bytes, TextEncoding::utf8))
-        return decodedText(*raw, TextEncoding::utf8, false);
+        return decodedText(std::move(*raw), TextEncoding::utf8, false);
     if (bytes.first(std::min(bytes.size(), NulTestLength)).contains('\0'))
         return std::nullopt;
     for (TextEncoding encoding : {TextEncoding::windows1252, TextEncoding::isoLatin1}) {
         if (auto raw = TextCodec::decode(bytes, encoding))
-            return decodedText(*raw, encoding, false);
+            return decodedText(std::move(*raw), encoding, false);
     }
     return std::nullopt;
 }
@@ -215,7 +323,7 @@ std::optional<TextFormat::Decoded> TextFormat::decode(QByteArrayView bytes, cons
     auto raw = TextCodec::decode(bytes, option.encoding);
     if (!raw)
         return std::nullopt;
-    return decodedText(*raw, option.encoding, hasMark);
+    return decodedText(std::move(*raw), option.encoding, hasMark);
 }
 
 TextFormat::LineEnding TextFormat::detectedLineEnding(QStringView text)
@@ -245,26 +353,8 @@ TextFormat::LineEnding TextFormat::detectedLineEnding(QStringView text)
 
 QString TextFormat::normalized(const QString& text)
 {
-    if (!text.contains(u'\r'))
-        return text;
-    QString result(text.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(result.data());
-    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
-    qsizetype length = 0;
-    bool afterCR = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = in[i];
-        if (c == u'\r') {
-            out[length++] = u'\n';
-            afterCR = true;
-        } else if (c == u'\n' && afterCR) {
-            afterCR = false;
-        } else {
-            out[length++] = c;
-            afterCR = false;
-        }
-    }
-    result.truncate(length);
+    QString result = text;
+    normalizeInPlace(result);
     return result;
 }
 

@@ -189,9 +189,11 @@ void EditorTextView::applyWrapSetting()
 
 void EditorTextView::applyLineNumberSetting()
 {
-    if (TextScrollView* scrollView = enclosingScrollView())
+    if (TextScrollView* scrollView = enclosingScrollView()) {
         scrollView->setRulersVisible(AppSettings::lineNumbers());
-    refreshLineNumberRuler();
+        if (auto* gutter = qobject_cast<LineNumberRulerView*>(scrollView->verticalRuler()))
+            gutter->refresh();
+    }
 }
 
 void EditorTextView::refreshLineNumberRuler()
@@ -199,6 +201,14 @@ void EditorTextView::refreshLineNumberRuler()
     if (TextScrollView* scrollView = enclosingScrollView()) {
         if (auto* gutter = qobject_cast<LineNumberRulerView*>(scrollView->verticalRuler()))
             gutter->refresh();
+    }
+}
+
+void EditorTextView::refreshLineNumberRulerAfterEdit()
+{
+    if (TextScrollView* scrollView = enclosingScrollView()) {
+        if (auto* gutter = qobject_cast<LineNumberRulerView*>(scrollView->verticalRuler()))
+            gutter->textDidChange();
     }
 }
 
@@ -211,8 +221,11 @@ void EditorTextView::adjustFolds(const TextChange& change)
 
 void EditorTextView::setCaretDecorationsStale()
 {
+    // What is painted now is cleared; the decorations in their new places
+    // are painted once the layout has followed the edit (editRepaintRect).
     m_caretDecorationsAreStale = true;
-    update();
+    for (const Decoration& d : std::as_const(m_paintedDecorations))
+        setNeedsDisplay(d.rect.adjusted(-1, -1, 1, 1), true);
 }
 
 QList<Range> EditorTextView::caretRanges() const
@@ -559,13 +572,51 @@ void EditorTextView::applySyntaxHighlighting()
         paintSyntaxTokens({});
         return;
     }
+    if (!isVisible()) {
+        // A view not on screen yet is coloured once its pane has placed it:
+        // at once when it is shown then, or else (a background tab) when it
+        // is first shown. Requests of one turn are one.
+        m_highlightWhenShown = false;
+        if (m_highlightTurnPosted)
+            return;
+        m_highlightTurnPosted = true;
+        QPointer<EditorTextView> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (!self)
+                return;
+            self->m_highlightTurnPosted = false;
+            const std::optional<QString> language = self->syntaxLanguage();
+            if (!language || self->string().size() > SyntaxHighlighter::maximumLength)
+                return;
+            if (self->m_coloursOnlyWhenShown && !self->isVisible()) {
+                self->m_highlightWhenShown = true;
+                return;
+            }
+            self->requestSyntaxHighlighting(self->m_highlightRequest, *language);
+        });
+        return;
+    }
+    requestSyntaxHighlighting(request, *language);
+}
+
+void EditorTextView::showEvent(QShowEvent* event)
+{
+    TextView::showEvent(event);
+    if (m_highlightWhenShown) {
+        m_highlightWhenShown = false;
+        applySyntaxHighlighting();
+    }
+}
+
+void EditorTextView::requestSyntaxHighlighting(quint64 request, const QString& language)
+{
     // The text is tokenised on the highlighter's worker thread; the runs are
     // painted only if this is still the latest request and the text has not
     // changed since.
     const quint64 generation = m_textGeneration;
     QPointer<EditorTextView> self(this);
     BackgroundHighlighter::shared().highlight(
-        this, string(), *language,
+        this, string(), language,
         [self, request, generation] {
             return self && self->m_highlightRequest == request && self->m_textGeneration == generation;
         },

@@ -135,10 +135,16 @@ public:
     void setDocument(Document* document) override;
     void configureForMorwick() override;
     void applySyntaxHighlighting() override;
+    // Set by the pane: while this view is not on screen (a background tab)
+    // its colouring waits until it is first shown.
+    void setColoursOnlyWhenShown(bool only) { m_coloursOnlyWhenShown = only; }
+    // Whether a colouring waits for the view to be shown.
+    bool isSyntaxHighlightingWaitingToBeShown() const { return m_highlightWhenShown; }
     void setNeedsSyntaxHighlighting() override;
     void adjustFolds(const TextChange& change) override;
     void setCaretDecorationsStale() override;
     void refreshLineNumberRuler() override;
+    void refreshLineNumberRulerAfterEdit() override;
     QList<Range> caretRanges() const override;
     void setCaretRanges(const QList<Range>& ranges) override;
     LayoutManagerDelegate* layoutManagerDelegate() override { return this; }
@@ -296,7 +302,16 @@ public:
     bool caretDecorationsAreStale() const { return m_caretDecorationsAreStale; }
     const QList<Decoration>& paintedDecorations() const { return m_paintedDecorations; }
     const QList<QRectF>& repaintedRows() const { return m_repaintedRows; }
+    // Whether the last edit left every line's indentation, and with it the
+    // guides and the fold marks, as they were.
+    bool lastEditKeptIndentation() const { return m_lastEditKeptIndentation; }
     qreal systemInsertionPointWidth() const { return m_systemInsertionPointWidth; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // An edit that can change a line's indentation also changes the guides of
+    // the blank lines around it, and the caret decorations follow the edit.
+    QRectF editRepaintRect(const TextChange& change, const QRectF& rows) override;
 
 Q_SIGNALS:
     // Syntax colours were painted (or cleared) on the layout.
@@ -327,6 +342,11 @@ private:
     bool m_caretDecorationsAreStale = true;
     QList<Decoration> m_paintedDecorations;
     QList<QRectF> m_repaintedRows;
+    bool m_lastEditKeptIndentation = false;
+    bool m_coloursOnlyWhenShown = false;
+    bool m_highlightWhenShown = false;
+    bool m_highlightTurnPosted = false;
+    void requestSyntaxHighlighting(quint64 request, const QString& language);
     qreal m_systemInsertionPointWidth = 1.0;
 
     void applyEditorStyle();

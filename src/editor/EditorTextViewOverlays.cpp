@@ -5,6 +5,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Document.h"
+#include "core/LineIndex.h"
 #include "core/Theme.h"
 #include "editor/Folding.h"
 #include "editor/IndentGuides.h"
@@ -105,6 +106,32 @@ QList<QRectF> EditorTextView::indentGuideRects(const QRectF& rect)
         start = line.end;
     }
     return guides;
+}
+
+QRectF EditorTextView::editRepaintRect(const TextChange& change, const QRectF& rows)
+{
+    refreshCaretDecorations();
+    // Text typed or removed after the first visible character of a line
+    // leaves its indentation, and so every guide and fold mark, as it was.
+    m_lastEditKeptIndentation = false;
+    const QString& text = string();
+    for (const TextChange::Piece& piece : change.pieces) {
+        const int start = TextLines::lineAt(*textStorage(), piece.newLoc).start;
+        int first = start;
+        while (first < piece.newLoc && (text[first] == u' ' || text[first] == u'\t'))
+            ++first;
+        const bool keepsIndentation = first < piece.newLoc
+            && std::none_of(text.begin() + piece.newLoc, text.begin() + piece.newLoc + piece.newLength,
+                            [](QChar c) { return LineIndex::isTerminator(c.unicode()); });
+        if (!keepsIndentation) {
+            Document* doc = document();
+            const bool guides = doc && doc->filePath()
+                && AppSettings::category(doc->filePath()) == AppSettings::FontCategory::code;
+            return guides ? rows.united(visibleRect()) : rows;
+        }
+    }
+    m_lastEditKeptIndentation = true;
+    return rows;
 }
 
 void EditorTextView::drawIndentGuides(QPainter* painter, const QRectF& rect)

@@ -67,8 +67,8 @@ LineNumberRulerView::LineNumberRulerView(TextView* textView, TextScrollView* scr
         connect(scrollView, &TextScrollView::boundsDidChange, this, &LineNumberRulerView::scrolled);
     }
     if (textView) {
-        connect(textView, &TextView::textChanged, this, &LineNumberRulerView::refresh);
-        connect(textView, &TextView::selectionChanged, this, &LineNumberRulerView::redraw);
+        connect(textView, &TextView::textChanged, this, &LineNumberRulerView::textDidChange);
+        connect(textView, &TextView::selectionChanged, this, &LineNumberRulerView::redrawCurrentLines);
     }
     NotificationCenter& center = NotificationCenter::shared();
     m_observers.append(center.observe(QString(Document::bookmarksDidChangeNotification), nullptr, this,
@@ -113,6 +113,50 @@ void LineNumberRulerView::refresh()
 {
     updateThickness();
     redraw();
+}
+
+void LineNumberRulerView::textDidChange()
+{
+    const TextStorage* text = storage();
+    const EditorTextView* editor = editorView();
+    if (!text || !editor || text->paragraphCount() != m_paintedLineCount || editor->lastEditMovedRows()
+        || !editor->lastEditKeptIndentation()) {
+        refresh();
+        return;
+    }
+    redrawCurrentLines();
+}
+
+QSet<int> LineNumberRulerView::currentLineIndexes() const
+{
+    QSet<int> lines;
+    const TextStorage* text = storage();
+    if (!text)
+        return lines;
+    for (int start : currentLineStarts())
+        lines.insert(text->paragraphIndex(start));
+    return lines;
+}
+
+void LineNumberRulerView::redrawCurrentLines()
+{
+    // Caret lines are few; past a handful the whole gutter is cheaper to
+    // find than each row.
+    constexpr int FewLines = 64;
+    const TextStorage* text = storage();
+    const QSet<int> now = currentLineIndexes();
+    if (now == m_paintedCurrentLines)
+        return;
+    if (!text || text->paragraphCount() != m_paintedLineCount || now.size() + m_paintedCurrentLines.size() > FewLines) {
+        redraw();
+        return;
+    }
+    const QSet<int> changed = (now - m_paintedCurrentLines) + (m_paintedCurrentLines - now);
+    ++m_redrawCount;
+    for (const LineLabel& label : visibleLineLabels()) {
+        if (changed.contains(text->paragraphIndex(label.charStart)))
+            update(QRectF(0, label.top - 1, width(), label.height + 2).toAlignedRect());
+    }
 }
 
 void LineNumberRulerView::scrolled()
@@ -318,6 +362,8 @@ void LineNumberRulerView::drawHashMarksAndLabels(QPainter* painter, const QRectF
     const QList<LineLabel> labels = visibleLineLabels();
     const QHash<int, FoldMark> marks = foldMarks(labels);
     const QSet<int> current = currentLineStarts();
+    m_paintedCurrentLines = currentLineIndexes();
+    m_paintedLineCount = storage() ? storage()->paragraphCount() : -1;
     const EditorTextView* editor = editorView();
     const Document* doc = editor ? editor->document() : nullptr;
     if (!m_cachedLabelHeight)

@@ -74,6 +74,10 @@ public:
     void updateThickness();
     // Thickness, line table and drawing after an edit, a fold or a setting.
     void refresh();
+    // After an edit of the text: everything when lines moved or their
+    // indentation (and so their fold marks) changed, else only the numbers
+    // whose current-line highlight changed.
+    void textDidChange();
 
     // Line starts of the lines that hold a caret.
     QSet<int> currentLineStarts() const;
@@ -125,6 +129,9 @@ private:
     EditorTextView* editorView() const;
     TextStorage* storage() const;
     void redraw();
+    // Redraws the rows of the lines that gained or lost a caret.
+    void redrawCurrentLines();
+    QSet<int> currentLineIndexes() const;
     std::optional<LineLabel> labelAt(qreal y, const QList<LineLabel>& labels) const;
     void scrolled();
 
@@ -137,6 +144,9 @@ private:
     QHash<int, QString> m_cachedLabels;
     std::optional<int> m_menuLineStart;
     int m_redrawCount = 0;
+    // The lines drawn as current in the last paint, and the line count then.
+    QSet<int> m_paintedCurrentLines;
+    int m_paintedLineCount = -1;
 };
 
 } // namespace morwick

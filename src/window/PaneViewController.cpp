@@ -174,6 +174,8 @@ std::pair<EditorTextView*, EditorScrollView*> PaneViewController::makeViews(Docu
     // An image, media or PDF tab shows its caption and takes no edits.
     if (document.assetKind())
         textView->setEditable(false);
+    // A background tab is coloured when it is first shown.
+    textView->setColoursOnlyWhenShown(true);
     adopt(textView);
     EditorScrollView* scrollView = EditorTextView::makeScrollView(textView);
     return {textView, scrollView};

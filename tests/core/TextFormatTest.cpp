@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include <QDir>
 #include <QFile>
@@ -544,6 +546,52 @@ TEST(TextFormat, ReadingDecodesAndNormalisesTheFile)
     EXPECT_EQ(decoded.text, QString::fromUtf8("café\nbar\n"));
     EXPECT_EQ(decoded.format, formatOf(TextEncoding::windows1252, false, LineEnding::crlf));
 }
+
+// Files are read a megabyte at a time; whatever falls on a piece's edge, a
+// file reads as its whole bytes decode.
+struct PieceEdgeCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+class ReadingAcrossPieces : public ::testing::TestWithParam<PieceEdgeCase> {};
+
+QByteArray filler(qsizetype size)
+{
+    QByteArray text;
+    text.reserve(size);
+    while (text.size() < size)
+        text += "line of text\r\n";
+    text.truncate(size);
+    return text;
+}
+
+constexpr qsizetype PieceSize = qsizetype(1) << 20;
+
+TEST_P(ReadingAcrossPieces, ReadsAsTheWholeBytesDecode)
+{
+    QTemporaryDir dir;
+    const QByteArray& contents = GetParam().bytes;
+    const QString path = writeFile(dir, QStringLiteral("piece.txt"), contents);
+    const std::optional<TextFormat::Decoded> whole = TextFormat::decode(contents);
+    ASSERT_TRUE(whole);
+    const TextFormat::Decoded read = TextFormat::read(path);
+    EXPECT_EQ(read.format, whole->format);
+    EXPECT_EQ(read.text.size(), whole->text.size());
+    EXPECT_TRUE(read.text == whole->text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextFormat, ReadingAcrossPieces,
+    ::testing::Values(PieceEdgeCase{"TwoByteLetterCut", filler(PieceSize - 1) + "\xC3\xA9 after"},
+                      PieceEdgeCase{"ThreeByteLetterCutAfterOne", filler(PieceSize - 1) + "\xE2\x82\xAC after"},
+                      PieceEdgeCase{"ThreeByteLetterCutAfterTwo", filler(PieceSize - 2) + "\xE2\x82\xAC after"},
+                      PieceEdgeCase{"FourByteLetterCut", filler(PieceSize - 3) + "\xF0\x9F\x98\x80 after"},
+                      PieceEdgeCase{"CrLfCut", filler(PieceSize - 1) + "\r\nnext\r\n"},
+                      PieceEdgeCase{"MarkedUtf8OverSeveralPieces", "\xEF\xBB\xBF" + filler(3 * PieceSize + 7)},
+                      PieceEdgeCase{"Latin1ByteInTheSecondPiece", filler(PieceSize + 100) + "caf\xE9"},
+                      PieceEdgeCase{"SequenceCutByTheEndOfTheFile", filler(PieceSize + 3) + "\xE2\x82"}),
+    [](const ::testing::TestParamInfo<PieceEdgeCase>& info) { return std::string(info.param.name); });
 
 TEST(TextFormat, UndecodableNamesTheChosenEncoding)
 {

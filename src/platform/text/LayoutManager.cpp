@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace morwick {
 
@@ -933,11 +934,50 @@ void LayoutManager::drawText(QPainter* painter, const QRectF& rect, const QPoint
     painter->restore();
 }
 
+std::optional<LayoutManager::EditDamage> LayoutManager::takeEditDamage()
+{
+    const PendingDamage damage = std::exchange(m_damage, PendingDamage{});
+    if (!damage.pending || damage.whole || !m_storage)
+        return std::nullopt;
+    // A paragraph laid out anew may measure otherwise than its estimate;
+    // only a few short ones are laid out here, the rest count as moved.
+    constexpr int LaidOutAtOnce = 64;
+    const int n = m_storage->paragraphCount();
+    const int first = std::clamp(damage.first, 0, n - 1);
+    const int last = std::clamp(first + damage.count, first + 1, n);
+    bool toEnd = damage.shifts || last - first > LaidOutAtOnce;
+    if (!toEnd) {
+        for (int i = first; i < last; ++i) {
+            if (paragraph(i).isLong() && wraps())
+                toEnd = true;
+        }
+        const double height = m_heights.top(last) - m_heights.top(first);
+        if (std::abs(height - damage.oldHeight) > 0.01)
+            toEnd = true;
+    }
+    return EditDamage{m_heights.top(first), m_heights.top(last), toEnd};
+}
+
 void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeInLength,
                                    const ParagraphChange& paragraphs)
 {
     if (!m_storage)
         return;
+    if (mask.testFlag(EditAction::Characters)) {
+        if (!m_damage.pending) {
+            m_damage = PendingDamage{true, false, paragraphs.oldCount != paragraphs.newCount, paragraphs.first,
+                                     paragraphs.newCount,
+                                     m_heights.top(paragraphs.first + paragraphs.oldCount) - m_heights.top(paragraphs.first)};
+        } else {
+            // Several edits before the view looked: repaint from the first down.
+            m_damage.shifts = true;
+            m_damage.first = std::min(m_damage.first, paragraphs.first);
+        }
+    }
+    if (mask.testFlag(EditAction::Attributes)) {
+        m_damage.pending = true;
+        m_damage.whole = true;
+    }
     if (mask.testFlag(EditAction::Characters)) {
         const int oldLength = editedRange.len - changeInLength;
         m_foreground.edit(editedRange.loc, oldLength, editedRange.len);

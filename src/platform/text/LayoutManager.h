@@ -131,6 +131,21 @@ public:
     }
     int cachedParagraphCount() const { return int(m_cache.size()); }
 
+    // What the character edits since the last call changed on screen, in
+    // container coordinates: the rows from `top` to `bottom`, and everything
+    // below when later paragraphs moved or changed height. Nothing when an
+    // edit changed the whole layout (or no edit was made): the view repaints
+    // all of itself. The edited paragraphs are laid out here, as painting
+    // would, so that their heights are final.
+    struct EditDamage {
+        qreal top = 0;
+        qreal bottom = 0;
+        bool toEnd = false;
+    };
+    std::optional<EditDamage> takeEditDamage();
+    // Whether an edit of characters alone waits for takeEditDamage().
+    bool hasPartialEditDamage() const { return m_damage.pending && !m_damage.whole; }
+
 Q_SIGNALS:
     // The layout of `range` changed (an edit, folds, colours, width).
     void layoutInvalidated();
@@ -202,6 +217,18 @@ private:
     qint64 m_shapedCharacters = 0;
     RunList& runs(TemporaryAttribute key);
     const RunList& runs(TemporaryAttribute key) const;
+
+    // The edits not yet taken by the view: their first paragraph, how many
+    // paragraphs the last one left, and how tall they were before it.
+    struct PendingDamage {
+        bool pending = false;
+        bool whole = false;
+        bool shifts = false;
+        int first = 0;
+        int count = 0;
+        double oldHeight = 0;
+    };
+    PendingDamage m_damage;
 
     RunList m_foreground;
     RunList m_background;

@@ -280,7 +280,11 @@ QSizeF TextView::documentSize() const
 
 void TextView::layoutChanged()
 {
-    update();
+    // A character edit repaints only what it changed, once the storage has
+    // told the view about it (textStorageDidProcessEditing).
+    TextStorage* storage = textStorage();
+    if (!(storage && storage->isProcessingEditing() && m_layoutManager->hasPartialEditDamage()))
+        update();
     if (m_scrollView && !m_layoutUpdatePending) {
         m_layoutUpdatePending = true;
         QTimer::singleShot(0, this, [this] {
@@ -352,10 +356,12 @@ void TextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, 
     if (!m_keepGoalX)
         m_goalX = -1;
     const bool changed = normalized != m_selection || affinity != m_affinity;
-    m_selection = normalized;
-    m_affinity = affinity;
     if (changed) {
-        update();
+        // The rows of the old selection and of the new one.
+        const QRectF before = selectionRepaintRect(m_selection);
+        m_selection = normalized;
+        m_affinity = affinity;
+        setNeedsDisplay(before.united(selectionRepaintRect(m_selection)));
         restartBlink();
         postSelectionChange();
     }
@@ -397,7 +403,36 @@ void TextView::textStorageDidProcessEditing(const TextChange& change)
         postSelectionChange();
     }
     selectionsDidFollowEdit(change);
-    update();
+    const std::optional<LayoutManager::EditDamage> damage = m_layoutManager->takeEditDamage();
+    m_lastEditMovedRows = !damage || damage->toEnd;
+    if (!damage) {
+        update();
+        return;
+    }
+    const QRectF visible = visibleRect();
+    const qreal top = damage->top + m_inset.height() - 1;
+    const qreal bottom = damage->toEnd ? std::max(visible.bottom(), top) : damage->bottom + m_inset.height() + 1;
+    setNeedsDisplay(editRepaintRect(change, QRectF(visible.left(), top, visible.width(), bottom - top)));
+}
+
+QRectF TextView::selectionRepaintRect(const QList<Range>& ranges) const
+{
+    const QRectF visible = visibleRect();
+    const int length = textStorage() ? textStorage()->length() : 0;
+    QRectF area;
+    for (Range r : ranges) {
+        if (r.isNotFound())
+            continue;
+        r = Range::fromBounds(std::clamp(r.loc, 0, length), std::clamp(r.end(), 0, length));
+        if (r.len == 0) {
+            area = area.united(insertionPointRect(r.loc, m_affinity).adjusted(-2, -1, 2, 1));
+            continue;
+        }
+        const QRectF first = insertionPointRect(r.loc, Affinity::Downstream);
+        const QRectF last = insertionPointRect(r.end(), Affinity::Upstream);
+        area = area.united(QRectF(visible.left(), first.top() - 1, visible.width(), last.bottom() - first.top() + 2));
+    }
+    return area.intersected(visible.adjusted(-4, -4, 4, 4));
 }
 
 // ---- Edit protocol

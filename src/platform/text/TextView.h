@@ -272,6 +272,25 @@ Q_SIGNALS:
 protected:
     // After the selection was carried through a storage edit.
     virtual void selectionsDidFollowEdit(const TextChange& change) { Q_UNUSED(change); }
+    // What an edit makes the view repaint: `rows`, the rows of the edited
+    // paragraphs (and all below them when they moved), in document
+    // coordinates. A subclass that draws something the edit can change
+    // outside those rows widens it.
+    virtual QRectF editRepaintRect(const TextChange& change, const QRectF& rows)
+    {
+        Q_UNUSED(change);
+        return rows;
+    }
+    // The rows that show the selection `ranges` (the caret's rectangle for
+    // an empty one), within the visible rectangle; what a selection change
+    // repaints.
+    QRectF selectionRepaintRect(const QList<Range>& ranges) const;
+public:
+    // Whether the last edit moved or re-measured rows below the edited
+    // ones (or changed the whole layout): what sits beside the rows, such
+    // as line numbers, has to be drawn again.
+    bool lastEditMovedRows() const { return m_lastEditMovedRows; }
+protected:
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -298,6 +317,7 @@ private:
 
     void setScrollView(TextScrollView* view) { m_scrollView = view; }
     void layoutChanged();
+    bool m_lastEditMovedRows = true;
     void updateWrapWidth();
     void registerUndoForChange(Range range, const QString& replacement);
     void registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements);

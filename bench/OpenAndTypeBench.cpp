@@ -1,0 +1,169 @@
+// What opening a large file and typing into it cost in work that a later
+// change could bring back unnoticed: the memory the open allocates in large
+// blocks for each byte of the text (the text once, never a copy of it or of
+// the file's bytes), and the area a keystroke repaints in the text view and
+// in the gutter (the edited row and the caret, not the visible text).
+#include "core/Document.h"
+#include "editor/EditorScrollView.h"
+#include "editor/EditorTextView.h"
+#include "editor/LineNumberRulerView.h"
+#include "platform/text/TextStorage.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPaintEvent>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+// Large blocks are counted as they are made: glibc's own allocator does the
+// work, this only notes the size of every block of a megabyte or more.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_realloc(void* pointer, std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+}
+
+namespace {
+constexpr std::size_t LargeBlock = std::size_t(1) << 20;
+std::atomic<long long> largeBytes{0};
+void noteBlock(std::size_t size)
+{
+    if (size >= LargeBlock + 4096)
+        largeBytes += (long long)size;
+}
+} // namespace
+
+extern "C" void* malloc(std::size_t size)
+{
+    noteBlock(size);
+    return __libc_malloc(size);
+}
+
+extern "C" void* realloc(void* pointer, std::size_t size)
+{
+    noteBlock(size);
+    return __libc_realloc(pointer, size);
+}
+
+extern "C" void* calloc(std::size_t count, std::size_t size)
+{
+    noteBlock(count * size);
+    return __libc_calloc(count, size);
+}
+
+using namespace morwick;
+
+namespace {
+
+// `lines` lines of C, about forty bytes each, written to a file in `folder`.
+QString writeSource(const QString& folder, int lines)
+{
+    QByteArray text;
+    text.reserve(qsizetype(lines) * 42);
+    for (int i = 0; i < lines; ++i) {
+        if (i % 8 == 0)
+            text += "int function" + QByteArray::number(i) + "(void) {\n";
+        else
+            text += "    value = value * 31 + " + QByteArray::number(i) + ";\n";
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("big.c"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return path;
+}
+
+// Opening a file as a document: reading, decoding, normalising and the line
+// table. `large bytes per text byte` is what the open allocated in blocks of
+// a megabyte or more, per byte of the UTF-16 text it made: 1 is the text
+// itself; a whole copy of the file's bytes adds 0.5, a copy of the text 1.
+void BM_OpenDocument(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString path = writeSource(folder.path(), int(state.range(0)));
+    double ratio = 0;
+    for (auto _ : state) {
+        const long long before = largeBytes;
+        std::unique_ptr<Document> document = Document::contentsOf(path);
+        const double textBytes = double(document->textStorage()->length()) * 2;
+        ratio = double(largeBytes - before) / textBytes;
+        benchmark::DoNotOptimize(document.get());
+    }
+    state.counters["large bytes per text byte"] = ratio;
+    if (ratio > 1.2)
+        state.SkipWithError("opening copies the text or the file's bytes");
+}
+BENCHMARK(BM_OpenDocument)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
+// Sums the area of every paint a widget gets.
+class PaintedArea : public QObject {
+public:
+    explicit PaintedArea(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    qint64 take() { return std::exchange(m_area, 0); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint) {
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+                m_area += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_widget;
+    qint64 m_area = 0;
+};
+
+// Typing at the end of a long code file shown 1000 × 800, as a user types:
+// each key painted before the next. The counters give the share of the
+// visible text and of the gutter that one keystroke repaints on average.
+void BM_KeystrokePaintedArea(benchmark::State& state)
+{
+    EditorTextView::installDocumentViewFactory();
+    QTemporaryDir folder;
+    const QString path = writeSource(folder.path(), int(state.range(0)));
+    std::unique_ptr<Document> document = Document::contentsOf(path);
+    EditorTextView* view = EditorTextView::from(document->makeTextView());
+    std::unique_ptr<EditorScrollView> scrollView(EditorTextView::makeScrollView(view));
+    scrollView->resize(1000, 800);
+    scrollView->show();
+    auto* gutter = qobject_cast<LineNumberRulerView*>(scrollView->verticalRuler());
+    const int end = document->textStorage()->length();
+    view->setSelectedRange(Range(end, 0));
+    view->scrollRangeToVisible(Range(end, 0));
+    view->setFocus();
+    view->insertText(QStringLiteral("value"));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    PaintedArea text(view);
+    PaintedArea numbers(gutter);
+    qint64 keys = 0;
+    qint64 textArea = 0;
+    qint64 gutterArea = 0;
+    for (auto _ : state) {
+        view->insertText(QStringLiteral("x"));
+        QCoreApplication::processEvents();
+        textArea += text.take();
+        gutterArea += numbers.take();
+        ++keys;
+    }
+    const double textShare = double(textArea) / double(keys) / (double(view->width()) * view->height());
+    const double gutterShare
+        = gutter ? double(gutterArea) / double(keys) / (double(gutter->width()) * gutter->height()) : 0;
+    state.counters["text share per key"] = textShare;
+    state.counters["gutter share per key"] = gutterShare;
+    if (textShare > 0.1 || gutterShare > 0.1)
+        state.SkipWithError("a keystroke repaints far more than its row");
+}
+BENCHMARK(BM_KeystrokePaintedArea)->Arg(200'000)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,160 @@
+// An edit repaints only the rows it changed (and the caret's places); what is
+// on screen afterwards must be exactly what a full repaint draws. A view kept
+// off screen by its pane is coloured when it is first shown.
+#include "EditorViewFixture.h"
+
+#include "core/AppSettings.h"
+#include "editor/LineNumberRulerView.h"
+#include "syntax/SyntaxLanguage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+
+using namespace morwick;
+using namespace morwick::test;
+
+namespace {
+
+struct EditCase {
+    const char* name;
+    const char* marked;
+    std::function<void(EditorTextView*, Document*)> edit;
+};
+
+class EditRepaint : public EditorViewTest, public ::testing::WithParamInterface<EditCase> {
+protected:
+    // What the window shows now: its backing store, as painted so far.
+    QImage onScreen() const
+    {
+        QCoreApplication::processEvents();
+        return window->screen()->grabWindow(window->winId()).toImage();
+    }
+
+    QImage afterFullRepaint() const
+    {
+        view->repaint();
+        if (auto* gutter = scrollView->verticalRuler())
+            gutter->repaint();
+        return onScreen();
+    }
+};
+
+QString codeLines()
+{
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += i % 5 == 0 ? QStringLiteral("block {\n") : (i % 5 == 3 ? QStringLiteral("\n") : QStringLiteral("    inner(%1);\n").arg(i));
+    return text;
+}
+
+TEST_P(EditRepaint, LeavesNothingStaleOnScreen)
+{
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("code.cpp"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(codeLines().toUtf8());
+    file.close();
+    openFile(path, QString::fromUtf8(GetParam().marked).replace(QStringLiteral("<code>"), codeLines()));
+    view->clearFocus();
+    nextTurn();
+    (void)onScreen();
+    GetParam().edit(view, document.get());
+    const QImage partial = onScreen();
+    EXPECT_TRUE(partial == afterFullRepaint());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EditorView, EditRepaint,
+    ::testing::Values(
+        EditCase{"TypingInALine", "    in|ner();\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("xyz")); }},
+        EditCase{"NewLineMovesTheRowsBelow", "block {\n    in|ner();\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertNewline(); }},
+        EditCase{"JoiningLines", "block {\n|    inner();\n<code>",
+                 [](EditorTextView* view, Document*) { view->deleteBackward(); }},
+        EditCase{"TypingThatWrapsTheLine", "    inner();|\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QString(120, u'w')); }},
+        EditCase{"IndentingMovesTheGuidesOfBlankLines", "block {\n|inner();\n\n\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("        ")); }},
+        EditCase{"TypingOverASelection", "    [inner();\nblock] {\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("q")); }},
+        EditCase{"UndoOfATypedWord", "    inner|();\n<code>",
+                 [](EditorTextView* view, Document*) {
+                     view->insertText(QStringLiteral("abc"));
+                     QCoreApplication::processEvents();
+                     QCoreApplication::processEvents();
+                     view->undo();
+                 }},
+        EditCase{"EditByTheDocumentAboveTheView", "<code>|",
+                 [](EditorTextView*, Document* document) {
+                     document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("top\n"));
+                 }}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+class EditorRepaintEconomy : public EditorViewTest {};
+
+TEST_F(EditorRepaintEconomy, TypingInALineRepaintsItsRowAndNotTheGutter)
+{
+    open(QStringLiteral("first\nsec|ond\nthird\nfourth"));
+    nextTurn();
+    auto* gutter = qobject_cast<LineNumberRulerView*>(scrollView->verticalRuler());
+    ASSERT_NE(gutter, nullptr);
+    (void)gutter->grab();
+    nextTurn();
+    const int redraws = gutter->redrawCount();
+    QRegion painted;
+    struct Catcher : QObject {
+        QRegion* region;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *region += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } catcher;
+    catcher.region = &painted;
+    view->installEventFilter(&catcher);
+    type(QStringLiteral("x"));
+    view->removeEventFilter(&catcher);
+    EXPECT_EQ(gutter->redrawCount(), redraws);
+    ASSERT_FALSE(painted.isEmpty());
+    const qreal row = view->layoutManager()->rowHeight();
+    EXPECT_LE(painted.boundingRect().height(), 2 * row + 4);
+    EXPECT_EQ(marked(), QStringLiteral("first\nsecx|ond\nthird\nfourth"));
+}
+
+TEST_F(EditorRepaintEconomy, ABackgroundViewIsColouredWhenFirstShown)
+{
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("hidden.cpp"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("int x = 42; // note\n");
+    file.close();
+    std::unique_ptr<Document> hidden = Document::contentsOf(path);
+    EditorTextView* background = EditorTextView::from(hidden->makeTextView());
+    ASSERT_NE(background, nullptr);
+    background->setColoursOnlyWhenShown(true);
+    std::unique_ptr<EditorScrollView> pane(EditorTextView::makeScrollView(background));
+    QSignalSpy applied(background, &EditorTextView::syntaxHighlightingApplied);
+    nextTurn();
+    EXPECT_TRUE(background->isSyntaxHighlightingWaitingToBeShown());
+    EXPECT_FALSE(background->isSyntaxColored());
+    EXPECT_EQ(applied.count(), 0);
+    pane->resize(400, 300);
+    pane->show();
+    ASSERT_EVENTUALLY_WITHIN(applied.count() == 1, 30000);
+    EXPECT_TRUE(background->isSyntaxColored());
+    EXPECT_FALSE(background->isSyntaxHighlightingWaitingToBeShown());
+    pane.reset();
+}
+
+} // namespace
