@@ -422,6 +422,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         addSavingCommands(t);
         addClosingCommands(t);
         addFindCommands(t);
+        addPreviewCommands(t);
         return t;
     }();
     return table;

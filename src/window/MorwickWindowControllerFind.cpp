@@ -46,6 +46,8 @@ bool MorwickWindowController::validate(MenuItem* item)
         const Document* document = m_focusedPane ? m_focusedPane->activeDocument() : nullptr;
         return !document || !document->assetKind();
     }
+    if (const std::optional<bool> preview = validatePreview(item))
+        return *preview;
     return Responder::validate(item);
 }
 

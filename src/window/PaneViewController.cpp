@@ -9,8 +9,10 @@
 #include "platform/NotificationCenter.h"
 #include "platform/text/TextStorage.h"
 #include "search/FindBarView.h"
+#include "syntax/PreviewTextView.h"
 #include "window/FocusCatchingView.h"
 #include "window/MorwickWindowController.h"
+#include "window/PanePreview.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
 
@@ -130,6 +132,8 @@ void PaneViewController::loadView()
                                              const Document* active = activeDocument();
                                              if (!active || notification.sender != active->textStorage())
                                                  return;
+                                             if (isPreviewingActiveTab())
+                                                 preview()->scheduleRefresh();
                                              if (m_windowController && m_windowController->focusedPane() == this)
                                                  m_windowController->noteActiveDocumentEdited();
                                          });
@@ -281,6 +285,10 @@ void PaneViewController::showActiveTab()
             tab.scrollView->hide();
         }
     }
+    if (m_preview && m_preview->hasView() && m_contentLayout->indexOf(m_preview->view()) >= 0) {
+        m_contentLayout->removeWidget(m_preview->view());
+        m_preview->view()->hide();
+    }
     // Keep the stretch only while no tab is shown.
     if (QLayoutItem* last = m_contentLayout->itemAt(m_contentLayout->count() - 1); last && last->spacerItem())
         delete m_contentLayout->takeAt(m_contentLayout->count() - 1);
@@ -289,9 +297,69 @@ void PaneViewController::showActiveTab()
         m_contentLayout->addStretch(1);
         return;
     }
+    if (tab->isPreviewing && PanePreview::canPreview(*tab->document)) {
+        PreviewTextView* previewView = preview()->view();
+        previewView->setParent(m_contentContainer);
+        m_contentLayout->addWidget(previewView, 1);
+        previewView->show();
+        m_preview->render(*tab->document, true);
+        return;
+    }
     tab->scrollView->setParent(m_contentContainer);
     m_contentLayout->addWidget(tab->scrollView, 1);
     tab->scrollView->show();
+}
+
+// ---- Rendered preview
+
+PanePreview* PaneViewController::preview()
+{
+    if (!m_preview) {
+        m_preview = new PanePreview(this);
+        m_preview->previewedDocument = [this]() -> Document* {
+            return isPreviewingActiveTab() ? activeDocument() : nullptr;
+        };
+        m_preview->onFocus = [this] {
+            if (m_windowController)
+                m_windowController->setFocusedPane(this);
+        };
+    }
+    return m_preview;
+}
+
+bool PaneViewController::canPreviewActiveTab() const
+{
+    const std::optional<Tab> tab = activeTab();
+    return tab && PanePreview::canPreview(*tab->document);
+}
+
+bool PaneViewController::isPreviewingActiveTab() const
+{
+    const std::optional<Tab> tab = activeTab();
+    return tab && tab->isPreviewing;
+}
+
+void PaneViewController::toggleMarkdownPreview()
+{
+    if (!canPreviewActiveTab())
+        return;
+    Tab& tab = m_tabs[m_activeIndex];
+    const double top = tab.isPreviewing ? preview()->topLine(*tab.document)
+                                        : (tab.textView ? PanePreview::topLine(*tab.textView) : 1.0);
+    tab.isPreviewing = !tab.isPreviewing;
+    showActiveTab();
+    if (m_view)
+        m_view->layout()->activate();
+    if (tab.isPreviewing) {
+        // The preview scrolls there once its render arrives.
+        preview()->render(*tab.document, true, top);
+    } else {
+        preview()->cancelRefresh();
+        if (tab.textView)
+            PanePreview::scroll(*tab.textView, top);
+    }
+    focusEditor();
+    refreshTitle();
 }
 
 void PaneViewController::adopt(EditorTextView* view)
@@ -450,7 +518,10 @@ void PaneViewController::focusEditor()
         return;
     }
     // The editor's focus callback does the rest of the hand-over.
-    tab->textView->setFocus(Qt::OtherFocusReason);
+    if (tab->isPreviewing && m_preview && m_preview->hasView())
+        m_preview->view()->setFocus(Qt::OtherFocusReason);
+    else
+        tab->textView->setFocus(Qt::OtherFocusReason);
     if (m_windowController && m_windowController->focusedPane() != this)
         m_windowController->setFocusedPane(this);
 }

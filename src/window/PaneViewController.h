@@ -23,6 +23,7 @@ class EditorTextView;
 class FindBarView;
 class FocusCatchingView;
 class MorwickWindowController;
+class PanePreview;
 class TabBarView;
 
 // One pane of a window's split tree: a tab bar across the top, a find bar
@@ -105,6 +106,16 @@ public:
 
     void applyChromeMetrics();
 
+    // ---- Rendered preview of a Markdown tab
+    // Whether the active tab can switch to a preview (a Markdown file).
+    bool canPreviewActiveTab() const;
+    bool isPreviewingActiveTab() const;
+    // Switches the active tab between its editor and its preview, keeping
+    // the line at the top.
+    void toggleMarkdownPreview();
+    // The pane's preview, made on first use.
+    PanePreview* preview();
+
 private:
     void loadView();
     void showActiveTab();
@@ -126,6 +137,7 @@ private:
     bool m_isFindBarVisible = false;
     QList<Tab> m_tabs;
     int m_activeIndex = -1;
+    PanePreview* m_preview = nullptr;
 };
 
 } // namespace morwick
