@@ -241,6 +241,8 @@ public:
         std::vector<Container> containers;
         for (cmark_node* child = cmark_node_first_child(root); child; child = cmark_node_next(child))
             block(child, containers);
+        if (m_free && !m_empty)
+            prepareBox();
         return std::move(m_document);
     }
 
@@ -387,7 +389,7 @@ private:
     // block a previous box left behind takes no height.
     void prepareBox()
     {
-        if (m_free && !m_empty) {
+        if (m_free) {
             QTextBlockFormat collapsed;
             collapsed.setLineHeight(0, QTextBlockFormat::FixedHeight);
             m_cursor.setBlockFormat(collapsed);
@@ -465,6 +467,35 @@ private:
         return int(i + 1);
     }
 
+    // Whether the first block of a list item is a task: the parser says so,
+    // or its text starts with a bracketed state followed by a blank or the
+    // end, in plain text that the source shows as written (not escaped, not
+    // code). The marker is taken off the text in the second case.
+    std::optional<bool> taskState(cmark_node* block, cmark_node* item, QList<MarkdownRun>& runs) const
+    {
+        if (block != item && cmark_node_first_child(item) != block)
+            return std::nullopt;
+        if (isType(item, "tasklist"))
+            return cmark_gfm_extensions_get_tasklist_item_checked(item);
+        if (runs.isEmpty())
+            return std::nullopt;
+        const MarkdownRun& first = runs.first();
+        const QString& text = first.text;
+        if (text.size() < 3 || text[0] != u'[' || text[2] != u']' || first.format.isAnchor()
+            || first.format.boolProperty(inlineCodeProperty) || first.format.font() != m_style.baseFont)
+            return std::nullopt;
+        const QChar state = text[1];
+        if (state != u' ' && state != u'x' && state != u'X')
+            return std::nullopt;
+        if (text.size() > 3 && text[3] != u' ' && text[3] != u'\t')
+            return std::nullopt;
+        const int offset = taskStateOffset(item);
+        if (offset < 0 || m_source[offset] != state)
+            return std::nullopt;
+        runs.first().text = text.mid(text.size() > 3 ? 4 : 3);
+        return state != u' ';
+    }
+
     QList<MarkdownRun> checkbox(bool checked, int sourceOffset) const
     {
         QTextCharFormat box = baseFormat();
@@ -532,11 +563,10 @@ private:
             QList<QTextOption::Tab> tabs{QTextOption::Tab(left, QTextOption::LeftTab)};
             format.setTabPositions(tabs);
             QList<MarkdownRun> marker;
-            if (isType(intent.item, "tasklist")) {
-                const bool checked = cmark_gfm_extensions_get_tasklist_item_checked(intent.item);
-                if (checked)
+            if (const std::optional<bool> checked = taskState(node, intent.item, runs)) {
+                if (*checked)
                     dim(runs);
-                marker = checkbox(checked, taskStateOffset(intent.item));
+                marker = checkbox(*checked, taskStateOffset(intent.item));
             } else {
                 QTextCharFormat markerFormat = baseFormat();
                 markerFormat.setForeground(m_style.colors.secondary);
@@ -553,7 +583,6 @@ private:
         startBlock(format);
         MarkdownRun::insert(m_cursor, runs);
         m_boxed = intent.quote;
-        Q_UNUSED(node);
     }
 
     void codeBlock(cmark_node* node, const std::vector<Container>& containers)

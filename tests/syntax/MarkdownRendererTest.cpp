@@ -46,6 +46,21 @@ std::unique_ptr<QTextDocument> rendered(const QString& text)
     return render(text, testStyle(), colourer.colourer());
 }
 
+// The text as shown: every block on a line of its own, except the empty
+// blocks without height that stand between boxes.
+QString shown(const QTextDocument& document)
+{
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat format = block.blockFormat();
+        if (block.text().isEmpty() && format.lineHeightType() == QTextBlockFormat::FixedHeight
+            && format.lineHeight() == 0)
+            continue;
+        lines.append(block.text());
+    }
+    return lines.join(u'\n');
+}
+
 QTextCharFormat formatAt(const QTextDocument& document, int position)
 {
     QTextCursor cursor(const_cast<QTextDocument*>(&document));
@@ -64,7 +79,7 @@ class RenderedHeading : public ::testing::TestWithParam<HeadingSize> {};
 TEST_P(RenderedHeading, TakesItsBoldSizeAndMarksItsFirstCharacterOnly)
 {
     const auto document = rendered(QString::fromUtf8(GetParam().text));
-    EXPECT_EQ(document->toPlainText(), u"Title");
+    EXPECT_EQ(shown(*document), u"Title");
     const QTextCharFormat first = formatAt(*document, 0);
     EXPECT_EQ(first.font().pointSizeF(), GetParam().points);
     EXPECT_TRUE(first.font().bold());
@@ -92,7 +107,7 @@ class RenderedListItem : public ::testing::TestWithParam<ListCase> {};
 TEST_P(RenderedListItem, StartsWithItsMarker)
 {
     const auto document = rendered(QString::fromUtf8(GetParam().text));
-    EXPECT_EQ(document->toPlainText(), QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(shown(*document), QString::fromUtf8(GetParam().shown));
     const std::optional<Task> found = task(0, *document);
     ASSERT_EQ(found.has_value(), GetParam().checked.has_value());
     if (found) {
@@ -118,7 +133,7 @@ TEST(MarkdownRenderer, ACheckedTaskIsDimmedButItsLinksKeepTheirColour)
     const Style style = testStyle();
     const auto document = rendered(QStringLiteral("- [x] done [here](https://example.com)"));
     EXPECT_EQ(formatAt(*document, 2).foreground().color(), style.colors.secondary);
-    const int link = int(document->toPlainText().indexOf(u"here"));
+    const int link = int(shown(*document).indexOf(u"here"));
     EXPECT_EQ(formatAt(*document, link).foreground().color(), style.colors.link);
     EXPECT_EQ(formatAt(*document, link).anchorHref(), u"https://example.com");
 }
@@ -127,8 +142,8 @@ TEST(MarkdownRenderer, TasksAreNumberedInTextOrderAndOnlyCheckboxesAreTasks)
 {
     const QString source = QStringLiteral("- [ ] a\n- [x] b\n\ntext\n\n1. [ ] c\n");
     const auto document = rendered(source);
-    const QString shown = document->toPlainText();
-    const int third = int(shown.lastIndexOf(u"☐"));
+    const QString text = shown(*document);
+    const int third = int(text.lastIndexOf(u"☐"));
     const std::optional<Task> found = task(third, *document);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->ordinal, 2);
@@ -137,14 +152,14 @@ TEST(MarkdownRenderer, TasksAreNumberedInTextOrderAndOnlyCheckboxesAreTasks)
     EXPECT_EQ(source.mid(found->sourceOffset - 1, 3), u"[ ]");
     EXPECT_FALSE(task(third + 1, *document));
     EXPECT_FALSE(task(-1, *document));
-    EXPECT_FALSE(task(int(shown.size()) + 5, *document));
+    EXPECT_FALSE(task(int(text.size()) + 5, *document));
 }
 
 TEST(MarkdownRenderer, TaskOffsetsCountUtf16UnitsAfterWideCharacters)
 {
     const QString source = QStringLiteral("Ünïcödé 😀 text\n\n- [ ] after");
     const auto document = rendered(source);
-    const int box = int(document->toPlainText().indexOf(u"☐"));
+    const int box = int(shown(*document).indexOf(u"☐"));
     const std::optional<Task> found = task(box, *document);
     ASSERT_TRUE(found);
     EXPECT_EQ(source.mid(found->sourceOffset - 1, 3), u"[ ]");
@@ -162,7 +177,7 @@ TEST(MarkdownRenderer, AZshFenceIsColouredAsBashByTheHighlighter)
 {
     const Style style = testStyle();
     const auto document = render(QStringLiteral("```zsh\nif true; then echo hi; fi\n```"), style, Colourer::shared());
-    EXPECT_EQ(document->toPlainText(), u"if true; then echo hi; fi");
+    EXPECT_EQ(shown(*document), u"if true; then echo hi; fi");
     EXPECT_EQ(formatAt(*document, 0).foreground().color(), style.colors.keyword);
     EXPECT_EQ(formatAt(*document, 0).font().pointSizeF(), 12);
 }
@@ -185,7 +200,7 @@ TEST(MarkdownRenderer, CodeIsColouredWithinItsBudgetOnly)
 TEST(MarkdownRenderer, CodeBlocksLoseTheirTrailingLineBreaksAndKeepOneParagraphPerLine)
 {
     const auto document = rendered(QStringLiteral("```\none\n\ntwo\n\n\n```"));
-    EXPECT_EQ(document->toPlainText(), u"one\n\ntwo");
+    EXPECT_EQ(shown(*document), u"one\n\ntwo");
 }
 
 TEST(MarkdownRenderer, TablesAreCompletedWithEmptyCells)
@@ -217,7 +232,7 @@ TEST(MarkdownRenderer, TablesAreCompletedWithEmptyCells)
               Qt::AlignHCenter);
     EXPECT_EQ(table->cellAt(2, 2).firstCursorPosition().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
               Qt::AlignRight);
-    EXPECT_TRUE(document->toPlainText().endsWith(u"after"));
+    EXPECT_TRUE(shown(*document).endsWith(u"after"));
     // A paragraph after a box has at least 0.7 P above it.
     EXPECT_GE(document->lastBlock().blockFormat().topMargin(), 0.7 * 13);
 }
@@ -225,7 +240,7 @@ TEST(MarkdownRenderer, TablesAreCompletedWithEmptyCells)
 TEST(MarkdownRenderer, InlineCodeIsPaddedAndMarked)
 {
     const auto document = rendered(QStringLiteral("a `x` b"));
-    EXPECT_EQ(document->toPlainText(), u"a \u00A0x\u00A0 b");
+    EXPECT_EQ(shown(*document), u"a \u00A0x\u00A0 b");
     for (int i = 2; i <= 4; ++i) {
         EXPECT_TRUE(formatAt(*document, i).boolProperty(inlineCodeProperty)) << i;
         EXPECT_EQ(formatAt(*document, i).font().pointSizeF(), 12);
@@ -235,14 +250,14 @@ TEST(MarkdownRenderer, InlineCodeIsPaddedAndMarked)
 
 TEST(MarkdownRenderer, EmptyRuleAndOversizedTexts)
 {
-    EXPECT_TRUE(rendered(QString())->toPlainText().isEmpty());
-    EXPECT_EQ(rendered(QStringLiteral("***"))->toPlainText(), QString(200, QChar(0x2500)));
+    EXPECT_TRUE(shown(*rendered(QString())).isEmpty());
+    EXPECT_EQ(shown(*rendered(QStringLiteral("***"))), QString(200, QChar(0x2500)));
     const QString parsed = QStringLiteral("# H\n") + QString(plainTextLimit - 4, u'a');
     EXPECT_EQ(headings(*rendered(parsed)).size(), 1);
     const QString plain = parsed + u'a';
     const auto document = rendered(plain);
     EXPECT_TRUE(headings(*document).isEmpty());
-    EXPECT_EQ(document->toPlainText(), plain);
+    EXPECT_EQ(shown(*document), plain);
 }
 
 TEST(MarkdownRenderer, PreviewCodeFontIsNineTenthsOfTheCodeFontAndAtLeastEight)
