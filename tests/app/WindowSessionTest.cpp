@@ -666,6 +666,8 @@ TEST(WindowSessionPreview, OnlyTheActiveTabsPreviewComesBackAndItIsCaptured)
     Record::Tab active = tabRecord(QStringLiteral("B"), second);
     active.isPreviewing = true;
     const auto controller = restored(windowRecord(paneRecord({inactive, active}, 1)));
+    // The tabs' view state is applied on the next turn of the event loop.
+    QCoreApplication::processEvents();
     PaneViewController* pane = controller->panes().front();
     ASSERT_EQ(pane->tabs().size(), 2);
     EXPECT_FALSE(pane->tabs().at(0).isPreviewing);
@@ -686,6 +688,7 @@ TEST(WindowSessionPreview, ATabThatCannotPreviewOpensInItsEditor)
     Record::Tab tab = tabRecord(QStringLiteral("A"), writeFile(folder, QStringLiteral("notes.txt"), "text\n"));
     tab.isPreviewing = true;
     const auto controller = restored(windowRecord(paneRecord({tab})));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(controller->panes().front()->isPreviewingActiveTab());
 }
 
