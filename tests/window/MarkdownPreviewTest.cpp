@@ -11,6 +11,7 @@
 #include "platform/text/TextStorage.h"
 #include "platform/text/UndoManager.h"
 #include "support/Wait.h"
+#include "window/MenuLookup.h"
 #include "syntax/MarkdownRenderer.h"
 #include "syntax/PreviewTextView.h"
 #include "window/MorwickWindowController.h"
@@ -32,18 +33,7 @@
 namespace morwick {
 namespace {
 
-MenuItem* menuItem(QMenu* menu, const QString& action)
-{
-    for (QAction* entry : menu->actions()) {
-        if (auto* item = qobject_cast<MenuItem*>(entry); item && item->actionName() == action)
-            return item;
-        if (entry->menu()) {
-            if (MenuItem* found = menuItem(entry->menu(), action))
-                return found;
-        }
-    }
-    return nullptr;
-}
+using test::menuItem;
 
 class MarkdownPreview : public ::testing::Test {
 protected:
