@@ -10,6 +10,7 @@
 #include "editor/EditorTextView.h"
 #include "platform/text/TextStorage.h"
 #include "syntax/PreviewTextView.h"
+#include "window/MorwickWindowController.h"
 #include "window/PanePreview.h"
 #include "window/PaneViewController.h"
 
