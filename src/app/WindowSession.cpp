@@ -301,15 +301,17 @@ void applyViewState(const MorwickWindowController& controller, const SessionReco
             applyViewState(controller, record->children[size_t(i)], split->widget(i), opened);
         return;
     }
-    const PaneViewController* pane = paneOfView(controller, view);
+    PaneViewController* pane = paneOfView(controller, view);
     if (!pane || !opened.contains(pane))
         return;
     const QList<SessionRecord::Tab>& restored = opened.value(pane);
     const QList<PaneViewController::Tab>& tabs = pane->tabs();
     for (int i = 0; i < restored.size() && i < tabs.size(); ++i)
         restoreTab(restored.at(i), tabs.at(i));
-    // TODO: bring back the active tab's rendered preview once panes can
-    // show previews.
+    // Only the active tab's preview comes back; the others open in their editors.
+    const int active = pane->activeIndex();
+    if (active >= 0 && active < restored.size() && restored.at(active).isPreviewing && pane->canPreviewActiveTab())
+        pane->toggleMarkdownPreview();
 }
 
 PaneViewController* paneAtPath(const MorwickWindowController& controller, const QList<qint64>& path, QWidget* root)

@@ -60,6 +60,7 @@ public:
 
 private:
     friend class BackgroundHighlighter;
+    friend class PreviewRenderQueue;
     friend struct SyntaxHighlighterTestAccess;
 
     // Creates a context on the calling thread and evaluates the script at

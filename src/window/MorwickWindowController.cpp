@@ -423,6 +423,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         addClosingCommands(t);
         addFindCommands(t);
         addPrintingCommands(t);
+        addPreviewCommands(t);
         return t;
     }();
     return table;

@@ -249,6 +249,9 @@ private:
     static void addClosingCommands(CommandTable& table);
     static void addFindCommands(CommandTable& table);
     static void addPrintingCommands(CommandTable& table);
+    static void addPreviewCommands(CommandTable& table);
+    // Enables and checks the preview command; none for other items.
+    std::optional<bool> validatePreview(MenuItem* item) const;
 
     bool terminalHasFocus() const;
     bool terminalHasBusySessions() const;

@@ -48,6 +48,8 @@ bool MorwickWindowController::validate(MenuItem* item)
     }
     if (item->actionName() == QLatin1String("printDocument:"))
         return activeEditableDocument() != nullptr;
+    if (const std::optional<bool> preview = validatePreview(item))
+        return *preview;
     return Responder::validate(item);
 }
 

@@ -10,8 +10,10 @@
 #include "platform/text/TextStorage.h"
 #include "search/FindBarView.h"
 #include "syntax/AssetPreviewView.h"
+#include "syntax/PreviewTextView.h"
 #include "window/FocusCatchingView.h"
 #include "window/MorwickWindowController.h"
+#include "window/PanePreview.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
 
@@ -132,6 +134,8 @@ void PaneViewController::loadView()
                                              const Document* active = activeDocument();
                                              if (!active || notification.sender != active->textStorage())
                                                  return;
+                                             if (isPreviewingActiveTab())
+                                                 preview()->scheduleRefresh();
                                              if (m_windowController && m_windowController->focusedPane() == this)
                                                  m_windowController->noteActiveDocumentEdited();
                                          });
@@ -289,6 +293,10 @@ void PaneViewController::showActiveTab()
         m_contentLayout->removeWidget(m_loadedAssetPreview);
         m_loadedAssetPreview->hide();
     }
+    if (m_preview && m_preview->hasView() && m_contentLayout->indexOf(m_preview->view()) >= 0) {
+        m_contentLayout->removeWidget(m_preview->view());
+        m_preview->view()->hide();
+    }
     // Keep the stretch only while no tab is shown.
     if (QLayoutItem* last = m_contentLayout->itemAt(m_contentLayout->count() - 1); last && last->spacerItem())
         delete m_contentLayout->takeAt(m_contentLayout->count() - 1);
@@ -306,10 +314,14 @@ void PaneViewController::showActiveTab()
             m_loadedAssetPreview = new AssetPreviewView(m_contentContainer);
         m_loadedAssetPreview->show(*asset);
         content = m_loadedAssetPreview;
+    } else if (tab->isPreviewing && PanePreview::canPreview(*tab->document)) {
+        content = preview()->view();
     }
     content->setParent(m_contentContainer);
     m_contentLayout->addWidget(content, 1);
     content->show();
+    if (content != tab->scrollView && !asset)
+        m_preview->render(*tab->document, true);
 }
 
 AssetPreviewView* PaneViewController::loadedAssetPreview() const
@@ -331,6 +343,58 @@ std::optional<QString> PaneViewController::drawnAssetURL() const
     if (tab->document->assetKind() || (tab->isPreviewing && rendersAsImage(path)))
         return path;
     return std::nullopt;
+}
+
+// ---- Rendered preview
+
+PanePreview* PaneViewController::preview()
+{
+    if (!m_preview) {
+        m_preview = new PanePreview(this);
+        m_preview->previewedDocument = [this]() -> Document* {
+            return isPreviewingActiveTab() ? activeDocument() : nullptr;
+        };
+        m_preview->onFocus = [this] {
+            if (m_windowController)
+                m_windowController->setFocusedPane(this);
+        };
+    }
+    return m_preview;
+}
+
+bool PaneViewController::canPreviewActiveTab() const
+{
+    const std::optional<Tab> tab = activeTab();
+    return tab && PanePreview::canPreview(*tab->document);
+}
+
+bool PaneViewController::isPreviewingActiveTab() const
+{
+    const std::optional<Tab> tab = activeTab();
+    return tab && tab->isPreviewing;
+}
+
+void PaneViewController::toggleMarkdownPreview()
+{
+    if (!canPreviewActiveTab())
+        return;
+    Tab& tab = m_tabs[m_activeIndex];
+    const double top = tab.isPreviewing ? preview()->topLine(*tab.document)
+                                        : (tab.textView ? PanePreview::topLine(*tab.textView) : 1.0);
+    tab.isPreviewing = !tab.isPreviewing;
+    showActiveTab();
+    if (m_view)
+        m_view->layout()->activate();
+    if (tab.isPreviewing) {
+        // The preview scrolls there once its render arrives.
+        preview()->render(*tab.document, true, top);
+    } else {
+        preview()->cancelRefresh();
+        if (tab.textView)
+            PanePreview::scroll(*tab.textView, top);
+    }
+    focusEditor();
+    refreshTitle();
 }
 
 void PaneViewController::adopt(EditorTextView* view)
@@ -500,7 +564,10 @@ void PaneViewController::focusEditor()
         return;
     }
     // The editor's focus callback does the rest of the hand-over.
-    tab->textView->setFocus(Qt::OtherFocusReason);
+    if (tab->isPreviewing && m_preview && m_preview->hasView())
+        m_preview->view()->setFocus(Qt::OtherFocusReason);
+    else
+        tab->textView->setFocus(Qt::OtherFocusReason);
     if (m_windowController && m_windowController->focusedPane() != this)
         m_windowController->setFocusedPane(this);
 }

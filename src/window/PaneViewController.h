@@ -25,6 +25,7 @@ class FindBarView;
 class FocusCatchingView;
 class AssetPreviewView;
 class MorwickWindowController;
+class PanePreview;
 class TabBarView;
 
 // One pane of a window's split tree: a tab bar across the top, a find bar
@@ -125,6 +126,16 @@ public:
     std::optional<QString> drawnAssetURL() const;
     static bool rendersAsImage(const std::optional<QString>& path);
 
+    // ---- Rendered preview of a Markdown tab
+    // Whether the active tab can switch to a preview (a Markdown file).
+    bool canPreviewActiveTab() const;
+    bool isPreviewingActiveTab() const;
+    // Switches the active tab between its editor and its preview, keeping
+    // the line at the top.
+    void toggleMarkdownPreview();
+    // The pane's preview, made on first use.
+    PanePreview* preview();
+
 private:
     void loadView();
     void wireTabMenuAndDrag();
@@ -148,6 +159,7 @@ private:
     QList<Tab> m_tabs;
     int m_activeIndex = -1;
     QPointer<AssetPreviewView> m_loadedAssetPreview;
+    PanePreview* m_preview = nullptr;
 };
 
 } // namespace morwick

@@ -653,3 +653,43 @@ TEST(WindowSession, ASidebarWidthBelowTheMinimumComesBackAtTheMinimum)
 }
 
 } // namespace
+
+namespace {
+
+TEST(WindowSessionPreview, OnlyTheActiveTabsPreviewComesBackAndItIsCaptured)
+{
+    QTemporaryDir folder;
+    const QString first = writeFile(folder, QStringLiteral("first.md"), "# First\n");
+    const QString second = writeFile(folder, QStringLiteral("second.md"), "# Second\n");
+    Record::Tab inactive = tabRecord(QStringLiteral("A"), first);
+    inactive.isPreviewing = true;
+    Record::Tab active = tabRecord(QStringLiteral("B"), second);
+    active.isPreviewing = true;
+    const auto controller = restored(windowRecord(paneRecord({inactive, active}, 1)));
+    // The tabs' view state is applied on the next turn of the event loop.
+    QCoreApplication::processEvents();
+    PaneViewController* pane = controller->panes().front();
+    ASSERT_EQ(pane->tabs().size(), 2);
+    EXPECT_FALSE(pane->tabs().at(0).isPreviewing);
+    EXPECT_TRUE(pane->tabs().at(1).isPreviewing);
+    EXPECT_TRUE(pane->isPreviewingActiveTab());
+
+    WindowSession::DocumentIDs ids;
+    SessionStore::ScratchTexts scratch;
+    const std::optional<Record::Window> window = capture(*controller, ids, scratch);
+    ASSERT_TRUE(window && window->layout.pane());
+    EXPECT_FALSE(window->layout.pane()->tabs.at(0).isPreviewing);
+    EXPECT_TRUE(window->layout.pane()->tabs.at(1).isPreviewing);
+}
+
+TEST(WindowSessionPreview, ATabThatCannotPreviewOpensInItsEditor)
+{
+    QTemporaryDir folder;
+    Record::Tab tab = tabRecord(QStringLiteral("A"), writeFile(folder, QStringLiteral("notes.txt"), "text\n"));
+    tab.isPreviewing = true;
+    const auto controller = restored(windowRecord(paneRecord({tab})));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller->panes().front()->isPreviewingActiveTab());
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "platform/commands/MenuItem.h"
 #include "search/FindBarView.h"
 #include "support/Wait.h"
+#include "window/MenuLookup.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 
@@ -25,18 +26,7 @@
 namespace morwick {
 namespace {
 
-MenuItem* menuItem(QMenu* menu, const QString& action)
-{
-    for (QAction* entry : menu->actions()) {
-        if (auto* item = qobject_cast<MenuItem*>(entry); item && item->actionName() == action)
-            return item;
-        if (entry->menu()) {
-            if (MenuItem* found = menuItem(entry->menu(), action))
-                return found;
-        }
-    }
-    return nullptr;
-}
+using test::menuItem;
 
 class FindCommands : public ::testing::Test {
 protected:

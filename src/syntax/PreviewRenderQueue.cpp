@@ -1,0 +1,143 @@
+#include "syntax/PreviewRenderQueue.h"
+
+#include "syntax/SyntaxHighlighter.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QTextDocument>
+#include <QThread>
+
+namespace morwick {
+
+namespace {
+
+PreviewRenderQueue* sharedInstance = nullptr;
+
+} // namespace
+
+PreviewRenderQueue& PreviewRenderQueue::shared()
+{
+    static PreviewRenderQueue* instance = [] {
+        auto* made = new PreviewRenderQueue;
+        sharedInstance = made;
+        qAddPostRoutine([] {
+            delete sharedInstance;
+            sharedInstance = nullptr;
+        });
+        return made;
+    }();
+    return *instance;
+}
+
+PreviewRenderQueue::PreviewRenderQueue() : m_mainThread(std::make_unique<QObject>()) {}
+
+PreviewRenderQueue::~PreviewRenderQueue()
+{
+    stop();
+}
+
+void PreviewRenderQueue::start()
+{
+    if (m_thread)
+        return;
+    m_thread.reset(QThread::create([this] { run(); }));
+    m_thread->setObjectName(QStringLiteral("Markdown preview"));
+    m_thread->start(QThread::LowPriority);
+}
+
+void PreviewRenderQueue::stop()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopping = true;
+        m_wake.wakeAll();
+    }
+    if (m_thread)
+        m_thread->wait();
+    m_queue.clear();
+}
+
+void PreviewRenderQueue::render(QObject* receiver, const QString& text, const MarkdownRenderer::Style& style,
+                                Completion done)
+{
+    auto job = std::make_unique<Job>();
+    job->key = receiver;
+    job->receiver = receiver;
+    job->text = text;
+    job->style = style;
+    job->done = std::move(done);
+    QMutexLocker lock(&m_mutex);
+    start();
+    for (std::unique_ptr<Job>& waiting : m_queue) {
+        if (waiting->key == receiver && !waiting->disposal) {
+            // Its callback dies here, on the main thread.
+            std::swap(waiting, job);
+            m_wake.wakeAll();
+            return;
+        }
+    }
+    m_queue.push_back(std::move(job));
+    m_wake.wakeAll();
+}
+
+void PreviewRenderQueue::dispose(std::unique_ptr<QTextDocument> document)
+{
+    if (!document)
+        return;
+    QMutexLocker lock(&m_mutex);
+    start();
+    document->moveToThread(m_thread.get());
+    auto job = std::make_unique<Job>();
+    job->disposal = std::move(document);
+    m_queue.push_back(std::move(job));
+    m_wake.wakeAll();
+}
+
+void PreviewRenderQueue::run()
+{
+    std::unique_ptr<SyntaxHighlighter> highlighter;
+    const MarkdownRenderer::Colourer colourer{
+        [&](const QString& language) {
+            if (!highlighter)
+                highlighter.reset(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath()));
+            return highlighter->supports(language);
+        },
+        [&](const QString& code, const QString& language) {
+            if (!highlighter)
+                highlighter.reset(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath()));
+            return highlighter->tokens(code, language);
+        }};
+    for (;;) {
+        std::unique_ptr<Job> job;
+        {
+            QMutexLocker lock(&m_mutex);
+            while (!m_stopping && m_queue.empty())
+                m_wake.wait(&m_mutex);
+            if (m_stopping)
+                break;
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        if (job->disposal) {
+            job->disposal.reset();
+            continue;
+        }
+        std::unique_ptr<QTextDocument> made = MarkdownRenderer::render(job->text, job->style, colourer);
+        made->moveToThread(m_mainThread->thread());
+        auto rendered = std::make_shared<std::unique_ptr<QTextDocument>>(std::move(made));
+        QPointer<QObject> receiver = job->receiver;
+        auto done = std::make_shared<Completion>(std::move(job->done));
+        // The callback and the document are only ever touched on the main thread.
+        QMetaObject::invokeMethod(
+            m_mainThread.get(),
+            [receiver, done, rendered] {
+                if (receiver && *done)
+                    (*done)(std::move(*rendered));
+                rendered->reset();
+            },
+            Qt::QueuedConnection);
+    }
+    highlighter.reset();
+}
+
+} // namespace morwick

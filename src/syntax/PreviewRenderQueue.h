@@ -1,0 +1,70 @@
+#pragma once
+
+#include "syntax/MarkdownRenderer.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWaitCondition>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QTextDocument;
+class QThread;
+
+namespace morwick {
+
+class SyntaxHighlighter;
+
+// Renders Markdown previews off the GUI thread, so that refreshing the
+// preview of a large file never makes typing wait. One worker thread, with
+// a highlighter of its own for fenced code, works through the requests in
+// order; a request still waiting is replaced by a newer one of the same
+// receiver. The rendered document is handed over to the main thread and
+// reaches the receiver only while it exists.
+//
+// Documents that a view no longer shows can be handed back: they are
+// deleted on the worker, since taking a large one apart takes time too.
+class PreviewRenderQueue {
+public:
+    using Completion = std::function<void(std::unique_ptr<QTextDocument>)>;
+
+    // The process's queue, made on first use on the main thread; its thread
+    // stops when the application object goes.
+    static PreviewRenderQueue& shared();
+
+    ~PreviewRenderQueue();
+    PreviewRenderQueue(const PreviewRenderQueue&) = delete;
+    PreviewRenderQueue& operator=(const PreviewRenderQueue&) = delete;
+
+    // Main thread only.
+    void render(QObject* receiver, const QString& text, const MarkdownRenderer::Style& style, Completion done);
+    void dispose(std::unique_ptr<QTextDocument> document);
+
+private:
+    struct Job {
+        const QObject* key = nullptr;
+        QPointer<QObject> receiver;
+        QString text;
+        MarkdownRenderer::Style style;
+        Completion done;
+        std::unique_ptr<QTextDocument> disposal;
+    };
+
+    PreviewRenderQueue();
+    void start();
+    void run();
+    void stop();
+
+    QMutex m_mutex;
+    QWaitCondition m_wake;
+    std::deque<std::unique_ptr<Job>> m_queue;
+    bool m_stopping = false;
+    std::unique_ptr<QThread> m_thread;
+    std::unique_ptr<QObject> m_mainThread;
+};
+
+} // namespace morwick

@@ -1,0 +1,305 @@
+#include "syntax/PreviewTextView.h"
+
+#include "core/Document.h"
+#include "core/Theme.h"
+#include "platform/commands/MenuItem.h"
+#include "platform/text/UndoManager.h"
+#include "syntax/MarkdownRenderer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace morwick {
+
+namespace {
+
+QPointF blockOrigin(const QTextDocument& document, const QTextBlock& block)
+{
+    const QRectF bounds = document.documentLayout()->blockBoundingRect(block);
+    return bounds.topLeft() - block.layout()->boundingRect().topLeft();
+}
+
+} // namespace
+
+PreviewTextView::PreviewTextView(QWidget* parent)
+    : QTextBrowser(parent)
+{
+    setReadOnly(true);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    // Links of the web and mail open in the desktop's applications; other
+    // schemes (local files, scripts) are not followed from a document.
+    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
+        const QString scheme = url.scheme().toLower();
+        if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
+            QDesktopServices::openUrl(url);
+    });
+}
+
+PreviewTextView::~PreviewTextView()
+{
+    // The view must stop using the document before it goes.
+    setDocument(nullptr);
+}
+
+void PreviewTextView::applyInsets(QTextDocument& document) const
+{
+    QTextFrameFormat root = document.rootFrame()->frameFormat();
+    root.setLeftMargin(horizontalInset);
+    root.setRightMargin(horizontalInset);
+    root.setTopMargin(verticalInset);
+    root.setBottomMargin(verticalInset);
+    document.rootFrame()->setFrameFormat(root);
+}
+
+std::unique_ptr<QTextDocument> PreviewTextView::showRendered(std::unique_ptr<QTextDocument> rendered, bool fresh)
+{
+    const int offset = verticalScrollBar()->value();
+    applyInsets(*rendered);
+    std::unique_ptr<QTextDocument> old = std::move(m_shown);
+    m_shown = std::move(rendered);
+    setDocument(m_shown.get());
+    if (fresh) {
+        QTextCursor cursor(m_shown.get());
+        setTextCursor(cursor);
+        verticalScrollBar()->setValue(0);
+    } else {
+        // Lay out as far as the old offset shows, so it can be kept.
+        m_shown->documentLayout()->hitTest(QPointF(0, offset + viewport()->height()), Qt::FuzzyHit);
+        verticalScrollBar()->setValue(offset);
+    }
+    viewport()->update();
+    return old;
+}
+
+std::optional<int> PreviewTextView::characterIndex(const QPoint& viewportPoint) const
+{
+    const QTextDocument* text = document();
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const QPointF point = QPointF(viewportPoint) + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const int hit = text->documentLayout()->hitTest(point, Qt::FuzzyHit);
+    for (const int candidate : {hit, hit - 1}) {
+        if (candidate < 0 || candidate >= text->characterCount() - 1)
+            continue;
+        const QTextBlock block = text->findBlock(candidate);
+        if (!block.isValid() || !block.layout())
+            continue;
+        const int inBlock = candidate - block.position();
+        if (inBlock >= block.length() - 1)
+            continue;
+        const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+        if (!line.isValid())
+            continue;
+        const QPointF origin = blockOrigin(*text, block);
+        const double x1 = line.cursorToX(inBlock);
+        const double x2 = line.cursorToX(inBlock + 1);
+        const QRectF glyph(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1), line.height());
+        if (glyph.contains(point))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+double PreviewTextView::characterTop(int position) const
+{
+    const QTextDocument* text = document();
+    const QTextBlock block = text->findBlock(position);
+    if (!block.isValid())
+        return 0;
+    const QRectF bounds = text->documentLayout()->blockBoundingRect(block);
+    double top = bounds.top();
+    if (const QTextLayout* layout = block.layout()) {
+        const QTextLine line = layout->lineForTextPosition(position - block.position());
+        if (line.isValid())
+            top = blockOrigin(*text, block).y() + line.y();
+    }
+    return top - verticalInset;
+}
+
+double PreviewTextView::usedHeight() const
+{
+    const QTextDocument* text = document();
+    text->documentLayout()->pageCount(); // lays the whole text out
+    return std::max(0.0, text->documentLayout()->documentSize().height() - 2 * verticalInset);
+}
+
+double PreviewTextView::visibleTop() const
+{
+    return verticalScrollBar()->value() - verticalInset;
+}
+
+void PreviewTextView::scrollToY(double y)
+{
+    const double target = y < 1 ? 0 : y + verticalInset;
+    if (target > 0)
+        document()->documentLayout()->hitTest(QPointF(0, target + viewport()->height()), Qt::FuzzyHit);
+    verticalScrollBar()->setValue(int(std::lround(std::clamp(target, 0.0, double(verticalScrollBar()->maximum())))));
+}
+
+void PreviewTextView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        if (const std::optional<int> index = characterIndex(event->position().toPoint())) {
+            if (const std::optional<MarkdownRenderer::Task> task = MarkdownRenderer::task(*index, *document())) {
+                if (onToggleTask)
+                    onToggleTask(task->ordinal, task->isChecked, task->sourceOffset);
+                event->accept();
+                return;
+            }
+        }
+    }
+    QTextBrowser::mousePressEvent(event);
+}
+
+void PreviewTextView::mouseMoveEvent(QMouseEvent* event)
+{
+    QTextBrowser::mouseMoveEvent(event);
+    Qt::CursorShape shape = Qt::IBeamCursor;
+    if (const std::optional<int> index = characterIndex(event->position().toPoint())) {
+        QTextCursor cursor(document());
+        cursor.setPosition(*index + 1);
+        const QTextCharFormat format = cursor.charFormat();
+        if (format.hasProperty(MarkdownRenderer::taskProperty) || format.isAnchor())
+            shape = Qt::PointingHandCursor;
+    }
+    viewport()->setCursor(shape);
+}
+
+void PreviewTextView::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(viewport());
+        paintBoxes(painter, event->rect());
+    }
+    QTextBrowser::paintEvent(event);
+}
+
+// Inline code sits on a rounded box as tall as the code font, one per line
+// the code spans; a quote paragraph has its rule on the left.
+void PreviewTextView::paintBoxes(QPainter& painter, const QRect& area)
+{
+    const QTextDocument* text = document();
+    if (!text || text->isEmpty())
+        return;
+    const QPointF scroll(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    painter.translate(-scroll);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF visible = QRectF(area).translated(scroll);
+    const QColor fill = Theme::codeBlockFill().current();
+    const QColor rule = Theme::quoteRule().current();
+    const int first = text->documentLayout()->hitTest(visible.topLeft(), Qt::FuzzyHit);
+    for (QTextBlock block = text->findBlock(std::max(0, first)); block.isValid(); block = block.next()) {
+        const QRectF bounds = text->documentLayout()->blockBoundingRect(block);
+        if (bounds.top() > visible.bottom())
+            break;
+        if (bounds.bottom() < visible.top() || !block.layout())
+            continue;
+        const QPointF origin = blockOrigin(*text, block);
+        const QVariant ruleWidth = block.blockFormat().property(MarkdownRenderer::quoteRuleProperty);
+        if (ruleWidth.isValid()) {
+            const double w = ruleWidth.toDouble();
+            painter.fillRect(QRectF(origin.x(), bounds.top(), w, bounds.height()), rule);
+        }
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.boolProperty(MarkdownRenderer::inlineCodeProperty))
+                continue;
+            const QFont font = format.font();
+            const QFontMetricsF metrics(font);
+            const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 12;
+            const double v = std::max(1.0, MarkdownRenderer::roundPoints(0.1 * size));
+            const double r = std::max(2.0, MarkdownRenderer::roundPoints(0.2 * size));
+            const double h = 1;
+            const int start = fragment.position() - block.position();
+            const int end = start + fragment.length();
+            for (int l = 0; l < block.layout()->lineCount(); ++l) {
+                const QTextLine line = block.layout()->lineAt(l);
+                const int from = std::max(start, line.textStart());
+                const int to = std::min(end, line.textStart() + line.textLength());
+                if (from >= to)
+                    continue;
+                const double x1 = line.cursorToX(from);
+                const double x2 = line.cursorToX(to);
+                const double lineLeft = origin.x() + line.x();
+                const double a = origin.x() + std::min(x1, x2) - h;
+                const double x = std::max(a, lineLeft);
+                const double width = std::abs(x2 - x1) + 2 * h - (a < lineLeft ? lineLeft - a : 0);
+                const double baseline = origin.y() + line.y() + line.ascent();
+                const QRectF box(x, baseline - metrics.ascent() - v, width, metrics.ascent() + metrics.descent() + 2 * v);
+                QPainterPath path;
+                path.addRoundedRect(box, r, r);
+                painter.fillPath(path, fill);
+            }
+        }
+    }
+}
+
+void PreviewTextView::changeEvent(QEvent* event)
+{
+    QTextBrowser::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange
+         || event->type() == QEvent::StyleChange)
+        && onAppearanceChange)
+        onAppearanceChange();
+}
+
+bool PreviewTextView::respondsTo(const QString& action) const
+{
+    return action == u"undo:" || action == u"redo:" || action == u"copy:" || action == u"selectAll:";
+}
+
+void PreviewTextView::perform(const QString& action, QObject* sender)
+{
+    Q_UNUSED(sender);
+    if (action == u"copy:") {
+        copy();
+    } else if (action == u"selectAll:") {
+        selectAll();
+    } else if (m_document) {
+        if (action == u"undo:")
+            m_document->undoManager()->undo();
+        else if (action == u"redo:")
+            m_document->undoManager()->redo();
+    }
+}
+
+bool PreviewTextView::validate(MenuItem* item)
+{
+    const QString action = item->actionName();
+    if (action == u"copy:")
+        return textCursor().hasSelection();
+    if (action == u"selectAll:")
+        return document() && !document()->isEmpty();
+    if (!m_document)
+        return false;
+    UndoManager* manager = m_document->undoManager();
+    if (action == u"undo:") {
+        item->setText(manager->undoMenuItemTitle());
+        return manager->canUndo();
+    }
+    if (action == u"redo:") {
+        item->setText(manager->redoMenuItemTitle());
+        return manager->canRedo();
+    }
+    return Responder::validate(item);
+}
+
+} // namespace morwick
