@@ -1,0 +1,102 @@
+// 100 MB of `seq` output through a terminal session and its view, in a shown
+// window: the CPU time of this process (the shell and seq are not counted)
+// and the longest time the GUI thread went without turning its event loop.
+
+#include "terminal/ChildReaper.h"
+#include "terminal/TerminalSession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace morwick;
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(900, 600);
+    TerminalSession session(QStringLiteral("/bin/bash"), QDir::homePath(), std::nullopt, 1);
+    session.shellArguments = {QStringLiteral("--norc"), QStringLiteral("--noprofile")};
+    session.terminalView()->setParent(&window);
+    session.terminalView()->setGeometry(0, 0, 900, 600);
+    window.show();
+    session.ensureStarted();
+
+    // With --screenshot PATH: a coloured listing, then a full-screen pager,
+    // grabbed into PATH.
+    const QStringList arguments = app.arguments();
+    if (const qsizetype option = arguments.indexOf(QStringLiteral("--screenshot")); option >= 0) {
+        const QString path = arguments.value(option + 1, QStringLiteral("terminal.png"));
+        session.terminalView()->setFocus();
+        session.terminalView()->send(QByteArrayLiteral("ls --color=always -l /usr /etc | head -30\r"));
+        QTimer::singleShot(2500, [&] {
+            session.terminalView()->grab().save(path + QStringLiteral(".ls.png"));
+            session.terminalView()->send(QByteArrayLiteral("less /etc/services\r"));
+        });
+        QTimer::singleShot(5000, [&] {
+            session.terminalView()->grab().save(path);
+            session.terminalView()->send(QByteArrayLiteral("q"));
+            session.terminate();
+            app.quit();
+        });
+        app.exec();
+        return 0;
+    }
+
+    // 1..12,500,000 is 100.9 MB of text.
+    const QString marker = QStringLiteral("BENCH-DONE");
+    QElapsedTimer wall;
+    double cpuStart = 0;
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    QTimer::singleShot(500, [&] {
+        session.terminalView()->send(QByteArrayLiteral("seq 1 12500000; echo BENCH-''DONE\r"));
+        wall.start();
+        cpuStart = cpuSeconds();
+        sinceTick.start();
+        ticker.start();
+    });
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!wall.isValid() || !session.terminalView()->screenText().contains(marker))
+            return;
+        poll.stop();
+        ticker.stop();
+        std::printf("100.9 MB of seq output: %.2f s CPU of this process, %.2f s wall, longest event-loop gap %lld ms\n",
+            cpuSeconds() - cpuStart, double(wall.elapsed()) / 1000.0, static_cast<long long>(longestGap));
+        session.terminate();
+        QTimer::singleShot(0, &app, [&] { app.quit(); });
+    });
+    poll.start();
+    app.exec();
+    // Let the reaper collect the shell.
+    QElapsedTimer waiting;
+    waiting.start();
+    while (ChildReaper::instance().pendingCount() > 0 && waiting.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return 0;
+}
