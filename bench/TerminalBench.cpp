@@ -12,18 +12,28 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 using namespace morwick;
 
 namespace {
 
-double cpuSeconds()
+double cpuSeconds(bool system = false)
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    const timeval& time = system ? usage.ru_stime : usage.ru_utime;
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
+// CPU time of the calling thread: what it spent working, whatever the
+// scheduler did meanwhile.
+qint64 threadCpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 } // namespace
@@ -65,18 +75,26 @@ int main(int argc, char** argv)
     const QString marker = QStringLiteral("BENCH-DONE");
     QElapsedTimer wall;
     double cpuStart = 0;
+    double systemStart = 0;
     qint64 longestGap = 0;
+    qint64 longestWork = 0;
+    qint64 lastTickCpu = 0;
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(1);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         longestGap = std::max(longestGap, sinceTick.restart());
+        const qint64 cpu = threadCpuMicroseconds();
+        longestWork = std::max(longestWork, cpu - lastTickCpu);
+        lastTickCpu = cpu;
     });
     QTimer::singleShot(500, [&] {
         session.terminalView()->send(QByteArrayLiteral("seq 1 12500000; echo BENCH-''DONE\r"));
         wall.start();
-        cpuStart = cpuSeconds();
+        cpuStart = cpuSeconds() + cpuSeconds(true);
+        systemStart = cpuSeconds(true);
         sinceTick.start();
+        lastTickCpu = threadCpuMicroseconds();
         ticker.start();
     });
     QTimer poll;
@@ -86,8 +104,10 @@ int main(int argc, char** argv)
             return;
         poll.stop();
         ticker.stop();
-        std::printf("100.9 MB of seq output: %.2f s CPU of this process, %.2f s wall, longest event-loop gap %lld ms\n",
-            cpuSeconds() - cpuStart, double(wall.elapsed()) / 1000.0, static_cast<long long>(longestGap));
+        std::printf("100.9 MB of seq output: %.2f s CPU of this process (%.2f s in the kernel), %.2f s wall; between two turns of the event "
+                    "loop at most %.1f ms of GUI-thread CPU, %lld ms of wall time\n",
+            cpuSeconds() + cpuSeconds(true) - cpuStart, cpuSeconds(true) - systemStart, double(wall.elapsed()) / 1000.0, double(longestWork) / 1000.0,
+            static_cast<long long>(longestGap));
         session.terminate();
         QTimer::singleShot(0, &app, [&] { app.quit(); });
     });

@@ -16,6 +16,13 @@ enum class AlertStyle { Informational, Warning, Critical };
 // Whether Return chooses the first button or no button at all.
 enum class DefaultButton { First, None };
 
+// An editable text line in an alert: its text when the alert opens (selected
+// whole, so typing replaces it) and the placeholder shown while it is empty.
+struct AlertTextField {
+    QString text;
+    QString placeholder;
+};
+
 // What an alert asks. Buttons are in order; the first is the affirmative one
 // and, unless `defaultButton` says otherwise, answers Return. A button titled
 // "Cancel" answers Escape. An alert without buttons gets one "OK".
@@ -27,6 +34,9 @@ struct AlertSpec {
     DefaultButton defaultButton = DefaultButton::First;
     // The title of the suppression check box; empty: no check box.
     QString suppressionText;
+    // A text line for the user to fill in; the alert then has its first
+    // button (which Return chooses) and "Cancel".
+    std::optional<AlertTextField> textField;
 
     // The buttons the alert shows: `buttons`, or "OK" alone.
     QStringList effectiveButtons() const;
@@ -39,6 +49,7 @@ struct AlertSpec {
 struct AlertAnswer {
     int button = 0;          // index into AlertSpec::effectiveButtons()
     bool suppressed = false; // the suppression check box was ticked
+    QString text;            // the text field's text, for an alert with one
 };
 
 enum class PanelSelection { Files, Folders, FilesAndFolders };
@@ -118,6 +129,9 @@ public:
         bool answer(int index, bool suppressed = false);
         // Alerts: the button with this title; false when there is none.
         bool answerButton(const QString& title, bool suppressed = false);
+        // Alerts with a text field: the button with this title, the field
+        // holding `text`.
+        bool answerButtonWithText(const QString& title, const QString& text);
         // Panels: the chosen paths (a save panel takes the first).
         bool choose(const QStringList& paths);
         // Any prompt: the cancel answer.

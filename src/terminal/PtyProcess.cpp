@@ -24,6 +24,9 @@ namespace morwick {
 
 namespace {
 
+// What one read of a pseudo-terminal returns at most.
+constexpr ssize_t ttyBufferSize = 4095;
+
 int openProcessDescriptor(pid_t pid)
 {
 #ifdef SYS_pidfd_open
@@ -133,18 +136,32 @@ void PtyProcess::readAvailable()
     clock.start();
     QPointer<PtyProcess> self(this);
     do {
-        ssize_t count = 0;
-        do
-            count = ::read(m_primary, buffer.data(), maximumSlice);
-        while (count < 0 && errno == EINTR);
-        if (count <= 0) {
+        // Gather what is there into one piece: long runs of output are
+        // handled far faster whole than read by read.
+        std::size_t filled = 0;
+        bool closed = false;
+        while (filled < maximumSlice) {
+            const ssize_t count = ::read(m_primary, buffer.data() + filled, maximumSlice - filled);
+            if (count > 0) {
+                filled += std::size_t(count);
+                // Less than the pseudo-terminal's buffer holds: drained, no
+                // need for another call to learn it.
+                if (count < ttyBufferSize)
+                    break;
+                continue;
+            }
+            if (count < 0 && errno == EINTR)
+                continue;
             // EAGAIN: drained for now. EIO or 0: every process closed its side.
-            if ((count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) && m_readNotifier)
-                m_readNotifier->setEnabled(false);
-            return;
+            closed = count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
         }
-        if (onOutput)
-            onOutput(buffer.data(), std::size_t(count));
+        if (closed && m_readNotifier)
+            m_readNotifier->setEnabled(false);
+        if (filled > 0 && onOutput)
+            onOutput(buffer.data(), filled);
+        if (filled < maximumSlice)
+            return;
     } while (self && m_primary >= 0 && clock.elapsed() < sliceMilliseconds);
 }
 

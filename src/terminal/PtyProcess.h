@@ -58,7 +58,7 @@ public:
     // wrote before ending has been delivered first.
     std::function<void(int waitStatus)> onExit;
 
-    static constexpr std::size_t maximumSlice = 1 << 14;
+    static constexpr std::size_t maximumSlice = 1 << 16;
     static constexpr int sliceMilliseconds = 8;
 
 private:

@@ -62,6 +62,7 @@ void TerminalScreen::receive(const char* data, std::size_t length)
 
 void TerminalScreen::feed(const QByteArray& data)
 {
+    m_plainScreenValid = false;
     vterm_input_write(m_vterm, data.constData(), std::size_t(data.size()));
     vterm_screen_flush_damage(m_screen);
 }
@@ -84,6 +85,7 @@ void TerminalScreen::passThrough(const char* data, std::size_t length, const Ter
         const std::size_t end = plainPossible && newline
             ? std::size_t(static_cast<const char*>(newline) - data) + 1
             : length;
+        m_plainScreenValid = false;
         vterm_input_write(m_vterm, data + position, end - position);
         position = end;
     }
@@ -142,16 +144,18 @@ std::size_t TerminalScreen::writePlainLines(const char* data, std::size_t length
 
     // Bring the cursor to the bottom the ordinary way first.
     std::size_t first = 0;
-    while (!isReadyForPlainLines()) {
+    while (!m_plainScreenValid && !isReadyForPlainLines()) {
         if (first >= m_plainLines.size() || first > std::size_t(m_rows) + 1)
             return first == 0 ? 0 : m_plainLines[first - 1].first + m_plainLines[first - 1].second + 2;
         const auto& line = m_plainLines[first];
+        m_plainScreenValid = false;
         vterm_input_write(m_vterm, data + line.first, line.second + 2);
         totalRows -= rowsOf(line.second);
         ++first;
     }
     const std::size_t bytesTaken = m_plainLines.back().first + m_plainLines.back().second + 2;
     if (totalRows <= 2 * std::size_t(m_rows)) {
+        m_plainScreenValid = false;
         vterm_input_write(m_vterm, data + m_plainLines[first].first, bytesTaken - m_plainLines[first].first);
         return bytesTaken;
     }
@@ -176,29 +180,41 @@ std::size_t TerminalScreen::writePlainLines(const char* data, std::size_t length
     const std::size_t pushes = screenRowsGone + textRowsGone;
     std::size_t skip = pushes > std::size_t(m_scrollbackLimit) ? pushes - std::size_t(m_scrollbackLimit) : 0;
 
-    std::vector<VTermScreenCell> cells(static_cast<std::size_t>(m_columns));
-    for (int row = 0; row < m_rows - 1; ++row) {
-        if (skip > 0) {
-            --skip;
-            continue;
+    if (m_plainScreenValid) {
+        for (TerminalLine& line : m_plainScreen) {
+            if (skip > 0)
+                --skip;
+            else
+                pushScrollback(std::move(line));
         }
-        for (int column = 0; column < m_columns; ++column)
-            vterm_screen_get_cell(m_screen, VTermPos{row, column}, &cells[std::size_t(column)]);
-        pushScrollback(lineFromCells(cells.data(), m_columns));
+    } else {
+        std::vector<VTermScreenCell> cells(static_cast<std::size_t>(m_columns));
+        for (int row = 0; row < m_rows - 1; ++row) {
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            for (int column = 0; column < m_columns; ++column)
+                vterm_screen_get_cell(m_screen, VTermPos{row, column}, &cells[std::size_t(column)]);
+            pushScrollback(lineFromCells(cells.data(), m_columns));
+        }
     }
+    const auto rowText = [&](std::size_t offset, std::size_t characters, std::size_t row) {
+        const std::size_t start = row * std::size_t(m_columns);
+        const std::size_t count = std::min(std::size_t(m_columns), characters - std::min(characters, start));
+        TerminalLine line;
+        line.plain.assign(data + offset + start, count);
+        while (!line.plain.empty() && line.plain.back() == ' ')
+            line.plain.pop_back();
+        return line;
+    };
     const auto pushRows = [&](std::size_t offset, std::size_t characters, std::size_t rows) {
         for (std::size_t row = 0; row < rows; ++row) {
             if (skip > 0) {
                 --skip;
                 continue;
             }
-            const std::size_t start = row * std::size_t(m_columns);
-            const std::size_t count = std::min(std::size_t(m_columns), characters - std::min(characters, start));
-            TerminalLine line;
-            line.plain.assign(data + offset + start, count);
-            while (!line.plain.empty() && line.plain.back() == ' ')
-                line.plain.pop_back();
-            pushScrollback(std::move(line));
+            pushScrollback(rowText(offset, characters, row));
         }
     };
     for (std::size_t index = first; index < split; ++index) {
@@ -219,6 +235,17 @@ std::size_t TerminalScreen::writePlainLines(const char* data, std::size_t length
     const std::size_t tail = splitLine.first + splitRowsGone * std::size_t(m_columns);
     vterm_input_write(m_vterm, data + tail, bytesTaken - tail);
     m_damaged = true;
+
+    // Remember the rows left above the cursor for the next fast write.
+    m_plainScreen.clear();
+    for (std::size_t row = splitRowsGone; row < rowsOf(splitLine.second); ++row)
+        m_plainScreen.push_back(rowText(splitLine.first, splitLine.second, row));
+    for (std::size_t index = split + 1; index < m_plainLines.size(); ++index) {
+        const auto& line = m_plainLines[index];
+        for (std::size_t row = 0; row < rowsOf(line.second); ++row)
+            m_plainScreen.push_back(rowText(line.first, line.second, row));
+    }
+    m_plainScreenValid = m_plainScreen.size() == std::size_t(m_rows) - 1;
     return bytesTaken;
 }
 
@@ -319,6 +346,7 @@ void TerminalScreen::resize(int rows, int columns)
         return;
     m_rows = rows;
     m_columns = columns;
+    m_plainScreenValid = false;
     vterm_set_size(m_vterm, rows, columns);
     vterm_screen_flush_damage(m_screen);
     m_damaged = true;

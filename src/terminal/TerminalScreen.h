@@ -114,6 +114,11 @@ private:
     int m_mouseMode = 0;
     bool m_damaged = true;
     std::vector<std::pair<std::size_t, std::size_t>> m_plainLines; // reused (offset, length)
+    // The rows above the cursor as the last fast write left them, while
+    // nothing else has touched the emulator since: the next fast write then
+    // needs neither its checks nor the emulator's cells.
+    std::vector<TerminalLine> m_plainScreen;
+    bool m_plainScreenValid = false;
 };
 
 } // namespace morwick

@@ -76,7 +76,6 @@ TerminalView::TerminalView(QWidget* parent)
     m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     updateCellSize();
     m_frameTimer.setSingleShot(true);
-    m_frameTimer.setInterval(16);
     connect(&m_frameTimer, &QTimer::timeout, this, [this] { update(); });
 
     m_screen->onOutput = [this](const char* data, std::size_t length) {
@@ -156,6 +155,7 @@ void TerminalView::processExited(int waitStatus)
 
 void TerminalView::receive(const char* data, std::size_t length)
 {
+    m_bytesSincePaint += length;
     const std::size_t before = m_screen->scrollback().size();
     m_screen->receive(data, length);
     // A view scrolled back stays on the same lines while output arrives.
@@ -169,8 +169,11 @@ void TerminalView::receive(const char* data, std::size_t length)
 
 void TerminalView::scheduleRepaint()
 {
-    if (!m_frameTimer.isActive())
-        m_frameTimer.start();
+    if (m_frameTimer.isActive())
+        return;
+    // During a flood of output nobody reads along: fewer frames leave the
+    // time to the output.
+    m_frameTimer.start(m_floodingSincePaint ? floodFrameMilliseconds : frameMilliseconds);
 }
 
 void TerminalView::setTerminalFont(const QFont& font)
@@ -444,6 +447,8 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double
 
 void TerminalView::paintEvent(QPaintEvent*)
 {
+    m_floodingSincePaint = m_bytesSincePaint > floodBytes;
+    m_bytesSincePaint = 0;
     QPainter painter(this);
     painter.fillRect(rect(), m_colors.background);
     const int first = firstVisibleLine();

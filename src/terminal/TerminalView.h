@@ -144,7 +144,14 @@ private:
     Colors m_colors;
     QSizeF m_frameSize;
     bool m_frameOnly = false;
+    // Output between two frames above floodBytes makes the next frame wait
+    // floodFrameMilliseconds instead of one frame.
+    static constexpr int frameMilliseconds = 16;
+    static constexpr int floodFrameMilliseconds = 50;
+    static constexpr std::size_t floodBytes = 1 << 16;
     QTimer m_frameTimer;
+    std::size_t m_bytesSincePaint = 0;
+    bool m_floodingSincePaint = false;
     int m_scrollOffset = 0;
     std::optional<Point> m_anchor;
     std::optional<Point> m_extent;

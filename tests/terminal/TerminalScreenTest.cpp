@@ -57,6 +57,18 @@ TEST(TerminalScreen, ManyPlainLinesInOneReadMatchLinesReadOneByOne)
     }
 }
 
+TEST(TerminalScreen, PlainLinesInManyReadsMatchLinesReadOneByOne)
+{
+    const std::string text = randomLines(2000, 11) + "\x1b[1mbold\x1b[0m\r\n" + randomLines(2000, 12);
+    TerminalScreen chunked(5, 16);
+    for (std::size_t start = 0; start < text.size(); start += 700)
+        receive(chunked, text.substr(start, 700));
+    TerminalScreen piecewise(5, 16);
+    for (const char c : text)
+        piecewise.receive(&c, 1);
+    EXPECT_EQ(everything(chunked), everything(piecewise));
+}
+
 TEST(TerminalScreen, AScrollRegionKeepsLinesInsideIt)
 {
     const std::string text = "\x1b[2;5r\x1b[5;1H" + randomLines(100, 7);
