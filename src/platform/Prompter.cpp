@@ -312,20 +312,33 @@ void showTextFieldAlert(const std::shared_ptr<State>& state, const AlertSpec& sp
 
 } // namespace
 
+void Prompter::showTextAlert(QWidget* window, const AlertSpec& spec, TextAlertHandler handler)
+{
+    AlertSpec withField = spec;
+    if (!withField.textField)
+        withField.textField = AlertTextField{};
+    const int cancelIndex = withField.cancelIndex();
+    auto state = beginPrompt(Kind::Alert, window, [handler = std::move(handler), cancelIndex](const Reply& reply) {
+        if (handler)
+            handler(AlertAnswer{reply.cancelled ? cancelIndex : reply.button, false},
+                reply.cancelled ? QString() : reply.text);
+    });
+    if (script()) {
+        runScript(state, [&withField](Pending& p) { p.m_alert = withField; });
+        return;
+    }
+    showTextFieldAlert(state, withField);
+}
+
 void Prompter::showAlert(QWidget* window, const AlertSpec& spec, AlertHandler handler)
 {
     const int cancelIndex = spec.cancelIndex();
     auto state = beginPrompt(Kind::Alert, window, [handler = std::move(handler), cancelIndex](const Reply& reply) {
         if (handler)
-            handler(AlertAnswer{reply.cancelled ? cancelIndex : reply.button, !reply.cancelled && reply.suppressed,
-                reply.cancelled ? QString() : reply.text});
+            handler(AlertAnswer{reply.cancelled ? cancelIndex : reply.button, !reply.cancelled && reply.suppressed});
     });
     if (script()) {
         runScript(state, [&spec](Pending& p) { p.m_alert = spec; });
-        return;
-    }
-    if (spec.textField) {
-        showTextFieldAlert(state, spec);
         return;
     }
 

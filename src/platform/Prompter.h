@@ -34,8 +34,8 @@ struct AlertSpec {
     DefaultButton defaultButton = DefaultButton::First;
     // The title of the suppression check box; empty: no check box.
     QString suppressionText;
-    // A text line for the user to fill in; the alert then has its first
-    // button (which Return chooses) and "Cancel".
+    // A text line for the user to fill in (alerts shown with showTextAlert):
+    // the alert then has its first button (which Return chooses) and "Cancel".
     std::optional<AlertTextField> textField;
 
     // The buttons the alert shows: `buttons`, or "OK" alone.
@@ -49,7 +49,6 @@ struct AlertSpec {
 struct AlertAnswer {
     int button = 0;          // index into AlertSpec::effectiveButtons()
     bool suppressed = false; // the suppression check box was ticked
-    QString text;            // the text field's text, for an alert with one
 };
 
 enum class PanelSelection { Files, Folders, FilesAndFolders };
@@ -98,6 +97,10 @@ public:
     using SaveHandler = std::function<void(const std::optional<QString>&)>;
 
     static void showAlert(QWidget* window, const AlertSpec& spec, AlertHandler handler);
+    // The answer and the field's text (empty when cancelled).
+    using TextAlertHandler = std::function<void(const AlertAnswer&, const QString&)>;
+    // An alert with a text field (spec.textField; an empty one without).
+    static void showTextAlert(QWidget* window, const AlertSpec& spec, TextAlertHandler handler);
     static void showOpenPanel(QWidget* window, const OpenPanelSpec& spec, OpenHandler handler);
     static void showSavePanel(QWidget* window, const SavePanelSpec& spec, SaveHandler handler);
 

@@ -20,10 +20,11 @@ void RenameTerminalTabPrompt::present(QWidget* window, std::function<void()> onD
     spec.informativeText = QString::fromLatin1(informativeText);
     spec.buttons = {QStringLiteral("Rename"), QStringLiteral("Cancel")};
     spec.textField = AlertTextField{m_fieldText, m_automaticTitle};
-    Prompter::showAlert(window, spec,
-        [onDismiss = std::move(onDismiss), completion = std::move(completion)](const AlertAnswer& answer) {
+    Prompter::showTextAlert(window, spec,
+        [onDismiss = std::move(onDismiss), completion = std::move(completion)](const AlertAnswer& answer,
+            const QString& text) {
             if (answer.button == 0 && completion)
-                completion(answer.text);
+                completion(text);
             if (onDismiss)
                 onDismiss();
         });
