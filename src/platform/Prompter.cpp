@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -25,6 +27,7 @@ struct Reply {
     int button = 0;
     bool suppressed = false;
     QStringList paths;
+    QString text;
 };
 
 enum class Delivery { Now, NextTurn };
@@ -188,7 +191,7 @@ bool Prompter::Pending::answer(int index, bool suppressed)
 {
     if (m_kind != Kind::Alert || index < 0 || index >= m_alert.effectiveButtons().size())
         return false;
-    return m_state->end(Reply{false, index, suppressed, {}}, Delivery::Now);
+    return m_state->end(Reply{false, index, suppressed, {}, {}}, Delivery::Now);
 }
 
 bool Prompter::Pending::answerButton(const QString& title, bool suppressed)
@@ -198,13 +201,24 @@ bool Prompter::Pending::answerButton(const QString& title, bool suppressed)
     return answer(int(m_alert.effectiveButtons().indexOf(title)), suppressed);
 }
 
+bool Prompter::Pending::answerButtonWithText(const QString& title, const QString& text)
+{
+    if (m_kind != Kind::Alert || !m_alert.textField)
+        return false;
+    const int index = int(m_alert.effectiveButtons().indexOf(title));
+    if (index < 0)
+        return false;
+    Reply reply{false, index, false, {}, text};
+    return m_state->end(reply, Delivery::Now);
+}
+
 bool Prompter::Pending::choose(const QStringList& paths)
 {
     if (m_kind == Kind::Alert)
         return false;
     if (paths.isEmpty())
         return cancel();
-    Reply reply{false, 0, false, absolutePaths(m_kind == Kind::SavePanel ? paths.mid(0, 1) : paths)};
+    Reply reply{false, 0, false, absolutePaths(m_kind == Kind::SavePanel ? paths.mid(0, 1) : paths), {}};
     return m_state->end(reply, Delivery::Now);
 }
 
@@ -261,6 +275,60 @@ void present(const std::shared_ptr<State>& state, QDialog* dialog)
 }
 
 } // namespace
+
+namespace {
+
+// An alert with a text line: the message, the informative text under it, the
+// field, and the first button with "Cancel".
+void showTextFieldAlert(const std::shared_ptr<State>& state, const AlertSpec& spec)
+{
+    auto* dialog = new QInputDialog(state->window);
+    dialog->setWindowTitle(QGuiApplication::applicationDisplayName());
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setLabelText(spec.informativeText.isEmpty() ? spec.messageText
+                                                        : spec.messageText + QStringLiteral("\n\n") + spec.informativeText);
+    dialog->setTextValue(spec.textField->text);
+    dialog->setOkButtonText(spec.effectiveButtons().value(0));
+    dialog->setCancelButtonText(CancelTitle);
+    if (auto* field = dialog->findChild<QLineEdit*>()) {
+        field->setPlaceholderText(spec.textField->placeholder);
+        field->setMinimumWidth(280);
+        field->selectAll();
+    }
+    std::weak_ptr<State> weak = state;
+    QObject::connect(dialog, &QDialog::finished, dialog, [weak, dialog](int result) {
+        Reply reply;
+        if (result == QDialog::Accepted) {
+            reply.cancelled = false;
+            reply.button = 0;
+            reply.text = dialog->textValue();
+        }
+        dialog->deleteLater();
+        if (auto s = weak.lock())
+            s->end(reply, Delivery::Now);
+    });
+    present(state, dialog);
+}
+
+} // namespace
+
+void Prompter::showTextAlert(QWidget* window, const AlertSpec& spec, TextAlertHandler handler)
+{
+    AlertSpec withField = spec;
+    if (!withField.textField)
+        withField.textField = AlertTextField{};
+    const int cancelIndex = withField.cancelIndex();
+    auto state = beginPrompt(Kind::Alert, window, [handler = std::move(handler), cancelIndex](const Reply& reply) {
+        if (handler)
+            handler(AlertAnswer{reply.cancelled ? cancelIndex : reply.button, false},
+                reply.cancelled ? QString() : reply.text);
+    });
+    if (script()) {
+        runScript(state, [&withField](Pending& p) { p.m_alert = withField; });
+        return;
+    }
+    showTextFieldAlert(state, withField);
+}
 
 void Prompter::showAlert(QWidget* window, const AlertSpec& spec, AlertHandler handler)
 {

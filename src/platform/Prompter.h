@@ -16,6 +16,13 @@ enum class AlertStyle { Informational, Warning, Critical };
 // Whether Return chooses the first button or no button at all.
 enum class DefaultButton { First, None };
 
+// An editable text line in an alert: its text when the alert opens (selected
+// whole, so typing replaces it) and the placeholder shown while it is empty.
+struct AlertTextField {
+    QString text;
+    QString placeholder;
+};
+
 // What an alert asks. Buttons are in order; the first is the affirmative one
 // and, unless `defaultButton` says otherwise, answers Return. A button titled
 // "Cancel" answers Escape. An alert without buttons gets one "OK".
@@ -27,6 +34,9 @@ struct AlertSpec {
     DefaultButton defaultButton = DefaultButton::First;
     // The title of the suppression check box; empty: no check box.
     QString suppressionText;
+    // A text line for the user to fill in (alerts shown with showTextAlert):
+    // the alert then has its first button (which Return chooses) and "Cancel".
+    std::optional<AlertTextField> textField;
 
     // The buttons the alert shows: `buttons`, or "OK" alone.
     QStringList effectiveButtons() const;
@@ -87,6 +97,10 @@ public:
     using SaveHandler = std::function<void(const std::optional<QString>&)>;
 
     static void showAlert(QWidget* window, const AlertSpec& spec, AlertHandler handler);
+    // The answer and the field's text (empty when cancelled).
+    using TextAlertHandler = std::function<void(const AlertAnswer&, const QString&)>;
+    // An alert with a text field (spec.textField; an empty one without).
+    static void showTextAlert(QWidget* window, const AlertSpec& spec, TextAlertHandler handler);
     static void showOpenPanel(QWidget* window, const OpenPanelSpec& spec, OpenHandler handler);
     static void showSavePanel(QWidget* window, const SavePanelSpec& spec, SaveHandler handler);
 
@@ -118,6 +132,9 @@ public:
         bool answer(int index, bool suppressed = false);
         // Alerts: the button with this title; false when there is none.
         bool answerButton(const QString& title, bool suppressed = false);
+        // Alerts with a text field: the button with this title, the field
+        // holding `text`.
+        bool answerButtonWithText(const QString& title, const QString& text);
         // Panels: the chosen paths (a save panel takes the first).
         bool choose(const QStringList& paths);
         // Any prompt: the cancel answer.

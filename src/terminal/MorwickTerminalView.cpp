@@ -1,0 +1,96 @@
+#include "terminal/MorwickTerminalView.h"
+
+#include <cmath>
+
+namespace morwick {
+
+namespace {
+
+bool matches(const QSizeF& a, const QSizeF& b)
+{
+    return std::abs(a.width() - b.width()) < 0.5 && std::abs(a.height() - b.height()) < 0.5;
+}
+
+bool isLargeEnough(const QSizeF& size)
+{
+    return size.width() >= MorwickTerminalView::minimumWidth && size.height() >= MorwickTerminalView::minimumHeight;
+}
+
+} // namespace
+
+MorwickTerminalView::MorwickTerminalView(QWidget* parent)
+    : TerminalView(parent)
+{
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setInterval(settleDelayMilliseconds);
+    connect(&m_settleTimer, &QTimer::timeout, this, [this] {
+        if (!freezePTYSize)
+            settlePTYToCurrentSize();
+    });
+}
+
+void MorwickTerminalView::setFrameSize(const QSizeF& size)
+{
+    if (matches(size, frameSize())) {
+        // Already accounted for (Qt reports the size after it changed).
+        setFrameOnly(size);
+        return;
+    }
+    // The grid is drawn from the top, so a frame that changes alone keeps
+    // the caret over its row without moving anything.
+    if (freezePTYSize || !isLargeEnough(size)) {
+        setFrameOnly(size);
+        return;
+    }
+    if (processID() > 0) {
+        setFrameOnly(size);
+        m_settleTimer.start();
+        return;
+    }
+    resizeGridToFrame(size);
+}
+
+void MorwickTerminalView::cancelSettle()
+{
+    m_settleTimer.stop();
+    freezePTYSize = false;
+}
+
+void MorwickTerminalView::settlePTYToCurrentSize()
+{
+    cancelSettle();
+    const QSizeF size(width(), height());
+    if (!isLargeEnough(size))
+        return;
+    resizeGridToFrame(size);
+}
+
+void MorwickTerminalView::applySettledSize(const QSizeF& size)
+{
+    cancelSettle();
+    if (!isLargeEnough(size))
+        return;
+    if (matches(size, QSizeF(width(), height())) && matches(size, frameSize()))
+        return;
+    setFrameOnly(size);
+    resizeGridToFrame(size);
+}
+
+void MorwickTerminalView::setNSViewFrameSize(MorwickTerminalView* view, const QSizeF& size)
+{
+    if (!view || matches(QSizeF(view->width(), view->height()), size))
+        return;
+    view->setFrameOnly(size);
+}
+
+void MorwickTerminalView::viewWillStartLiveResize()
+{
+    freezePTYSize = true;
+}
+
+void MorwickTerminalView::viewDidEndLiveResize()
+{
+    settlePTYToCurrentSize();
+}
+
+} // namespace morwick

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "terminal/TerminalView.h"
+
+#include <functional>
+
+namespace morwick {
+
+// The terminal view of a session. Its frame and its grid are apart: while
+// `freezePTYSize` is set (a live resize, a sidebar or drawer slide) only the
+// frame follows size changes; with a running shell a burst of changes
+// resizes the grid and the pseudo-terminal once, 0.1 s after the last one;
+// before the shell starts the grid follows at once. The grid stays anchored
+// at the top while only the frame changes, so the caret keeps its row.
+class MorwickTerminalView : public TerminalView {
+    Q_OBJECT
+public:
+    explicit MorwickTerminalView(QWidget* parent = nullptr);
+
+    // While set, size changes move only the frame.
+    bool freezePTYSize = false;
+    // Installed by the session: whether its shell runs with nothing else in
+    // the terminal's foreground.
+    std::function<bool()> isShellIdle;
+
+    // Ends any freeze and gives grid and pseudo-terminal the frame's size
+    // (when it is at least 40 x 24).
+    void settlePTYToCurrentSize();
+    // Ends any freeze and sizes frame, grid and pseudo-terminal to `size` at
+    // once (nothing for less than 40 x 24 or the size the frame has).
+    void applySettledSize(const QSizeF& size);
+    // Changes only the frame of `view`, past every rule.
+    static void setNSViewFrameSize(MorwickTerminalView* view, const QSizeF& size);
+
+    // A live resize of the window (or a drag that acts as one) starts or ends.
+    void viewWillStartLiveResize();
+    void viewDidEndLiveResize();
+
+    // Whether a grid resize waits for the size to settle.
+    bool hasPendingSettle() const { return m_settleTimer.isActive(); }
+
+    static constexpr double minimumWidth = 40;
+    static constexpr double minimumHeight = 24;
+    static constexpr int settleDelayMilliseconds = 100;
+
+protected:
+    void setFrameSize(const QSizeF& size) override;
+
+private:
+    void cancelSettle();
+
+    QTimer m_settleTimer;
+};
+
+} // namespace morwick

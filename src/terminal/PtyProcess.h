@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <sys/types.h>
+
+class QSocketNotifier;
+
+namespace morwick {
+
+// A child process on a new pseudo-terminal: started with forkpty and execve
+// (the exact argument list, argument zero and environment given), read in
+// bounded slices on the main thread, and collected with waitpid(WNOHANG)
+// when a process descriptor of the child reports its end (no process-wide
+// SIGCHLD handler, so other children's statuses are never taken).
+class PtyProcess : public QObject {
+    Q_OBJECT
+public:
+    explicit PtyProcess(QObject* parent = nullptr);
+    // Ends a running child as terminate() does.
+    ~PtyProcess() override;
+
+    struct StartSpec {
+        QString executable;
+        QString argumentZero;
+        QStringList arguments;
+        QStringList environment; // "NAME=value" entries, exactly
+        QString workingDirectory;
+        int rows = 24;
+        int columns = 80;
+    };
+    // False (with nothing started) when the pseudo-terminal cannot be made.
+    bool start(const StartSpec& spec);
+
+    // The child's process id, 0 when there is none.
+    pid_t pid() const { return m_pid; }
+    // Our side of the pseudo-terminal, -1 when there is none.
+    int primaryDescriptor() const { return m_primary; }
+    bool isRunning() const { return m_pid > 0; }
+
+    void write(const char* data, std::size_t length);
+    void setWindowSize(int rows, int columns, int pixelWidth, int pixelHeight);
+
+    // Closes our side, hangs up the child's session and hands the child to
+    // the reaper (which ends whatever ignores the hang-up); no exit is
+    // reported afterwards.
+    void terminate();
+
+    // Output, in pieces of at most maximumSlice bytes; the pieces of one
+    // wake-up take about sliceMilliseconds at most.
+    std::function<void(const char*, std::size_t)> onOutput;
+    // The child ended and was collected: its raw wait status. Output it
+    // wrote before ending has been delivered first.
+    std::function<void(int waitStatus)> onExit;
+
+    static constexpr std::size_t maximumSlice = 1 << 16;
+    static constexpr int sliceMilliseconds = 8;
+
+private:
+    void readAvailable();
+    void childMayHaveExited();
+    void closeChannel();
+
+    pid_t m_pid = 0;
+    int m_primary = -1;
+    int m_processDescriptor = -1;
+    QSocketNotifier* m_readNotifier = nullptr;
+    QSocketNotifier* m_exitNotifier = nullptr;
+    class QTimer* m_exitPoll = nullptr;
+    QByteArray m_pendingWrite;
+    QSocketNotifier* m_writeNotifier = nullptr;
+};
+
+} // namespace morwick

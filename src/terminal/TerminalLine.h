@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QRgb>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace morwick {
+
+// How one cell is drawn. Colours are sRGB; a default colour is the view's
+// foreground or background at the time it is drawn.
+struct TerminalCellStyle {
+    enum Flag : quint8 {
+        defaultForeground = 1 << 0,
+        defaultBackground = 1 << 1,
+        bold = 1 << 2,
+        italic = 1 << 3,
+        underline = 1 << 4,
+        reverse = 1 << 5,
+        strike = 1 << 6,
+    };
+    QRgb foreground = 0;
+    QRgb background = 0;
+    quint8 flags = defaultForeground | defaultBackground;
+
+    bool operator==(const TerminalCellStyle&) const = default;
+};
+
+// One row of the terminal, as the scrollback keeps it and the view draws it.
+// A plain row (the common case of ordinary output) is ASCII in the default
+// style, one column per character, and keeps only its bytes; any other row
+// keeps its cells. Trailing blank cells are dropped.
+struct TerminalLine {
+    struct Cell {
+        quint16 start = 0;  // into text
+        quint8 length = 0;  // UTF-16 units of the cell's characters (0: blank)
+        quint8 width = 1;   // columns: 2 for a wide character
+        TerminalCellStyle style;
+    };
+
+    std::string plain;
+    QString text;
+    std::vector<Cell> cells;
+
+    bool isPlain() const { return cells.empty(); }
+    // The columns the row fills.
+    int columnCount() const;
+    // The characters of the row, a blank for every blank cell.
+    QString toString() const;
+};
+
+} // namespace morwick

@@ -1,0 +1,275 @@
+#include "terminal/TerminalOutputFilter.h"
+
+#include <QByteArray>
+
+#include <charconv>
+#include <vector>
+
+namespace morwick {
+
+namespace {
+
+constexpr char ESC = 0x1b;
+constexpr char BEL = 0x07;
+constexpr char CAN = 0x18;
+constexpr char SUB = 0x1a;
+
+std::vector<int> numbers(const std::string& parameters)
+{
+    std::vector<int> result;
+    std::size_t start = 0;
+    while (start <= parameters.size()) {
+        std::size_t end = parameters.find(';', start);
+        if (end == std::string::npos)
+            end = parameters.size();
+        int value = 0;
+        std::from_chars(parameters.data() + start, parameters.data() + end, value);
+        result.push_back(value);
+        start = end + 1;
+    }
+    return result;
+}
+
+} // namespace
+
+void TerminalOutputFilter::feed(const char* data, std::size_t length, Sink& sink)
+{
+    std::size_t spanStart = 0;
+    const auto flushUpTo = [&](std::size_t end) {
+        if (end > spanStart)
+            sink.passThrough(data + spanStart, end - spanStart, m_modes);
+        spanStart = end;
+    };
+
+    std::size_t i = 0;
+    if (m_escapeHeld) {
+        m_escapeHeld = false;
+        if (length > 0 && data[0] != ']') {
+            const char escape = ESC;
+            sink.passThrough(&escape, 1, m_modes);
+        }
+    }
+    for (; i < length; ++i) {
+        const char c = data[i];
+        switch (m_state) {
+        case State::ground:
+            if (c == ESC) {
+                m_escapeIntermediate = 0;
+                m_state = State::escape;
+            } else if (c == 0x0e || c == 0x0f) {
+                flushUpTo(i + 1);
+                m_modes.shiftedOut = c == 0x0e;
+            }
+            break;
+        case State::escape:
+            if (c == ']') {
+                // The ESC may have come at the end of the last read (held
+                // back then) or just before this byte.
+                if (i > 0)
+                    flushUpTo(i - 1);
+                spanStart = i + 1;
+                m_command.clear();
+                m_commandOverflow = false;
+                m_state = State::osc;
+            } else if (c == '[') {
+                m_parameters.clear();
+                m_intermediates.clear();
+                m_state = State::csi;
+            } else if (c == 'P' || c == '_' || c == '^' || c == 'X') {
+                m_state = State::string;
+            } else if (c == 'c') {
+                m_modes = TerminalModes{};
+                flushUpTo(i + 1);
+                m_state = State::ground;
+            } else if (c == ESC) {
+                m_escapeIntermediate = 0;
+                m_state = State::escape;
+            } else if (c >= 0x20 && c <= 0x2f) {
+                // An intermediate (a character-set choice): its final byte follows.
+                m_escapeIntermediate = c;
+            } else {
+                if (m_escapeIntermediate == '(' || m_escapeIntermediate == ')') {
+                    flushUpTo(i + 1);
+                    (m_escapeIntermediate == '(' ? m_modes.lineDrawingG0 : m_modes.lineDrawingG1) = c == '0';
+                }
+                m_state = State::ground;
+            }
+            break;
+        case State::csi:
+            if (c >= 0x30 && c <= 0x3f) {
+                if (m_parameters.size() < 64)
+                    m_parameters.push_back(c);
+            } else if (c >= 0x20 && c <= 0x2f) {
+                if (m_intermediates.size() < 4)
+                    m_intermediates.push_back(c);
+            } else if (c >= 0x40 && c <= 0x7e) {
+                m_state = State::ground;
+                if (isNoteworthy(c)) {
+                    flushUpTo(i + 1);
+                    applyControlSequence(c, sink);
+                }
+            } else if (c == CAN || c == SUB) {
+                m_state = State::ground;
+            } else if (c == ESC) {
+                m_escapeIntermediate = 0;
+                m_state = State::escape;
+            }
+            break;
+        case State::osc:
+            if (c == BEL) {
+                finishCommand(sink);
+                spanStart = i + 1;
+                m_state = State::ground;
+            } else if (c == ESC) {
+                m_state = State::oscEscape;
+            } else if (c == CAN || c == SUB) {
+                spanStart = i + 1;
+                m_state = State::ground;
+            } else if (m_command.size() < maximumCommandLength) {
+                m_command.push_back(c);
+            } else {
+                m_commandOverflow = true;
+            }
+            break;
+        case State::oscEscape:
+            finishCommand(sink);
+            if (c == '\\') {
+                spanStart = i + 1;
+                m_state = State::ground;
+            } else if (c == ']') {
+                spanStart = i + 1;
+                m_command.clear();
+                m_commandOverflow = false;
+                m_state = State::osc;
+            } else {
+                // Any other escape ends the command and starts anew: this
+                // byte is read again as the one after an ESC.
+                const char escape = ESC;
+                sink.passThrough(&escape, 1, m_modes);
+                spanStart = i;
+                m_escapeIntermediate = 0;
+                m_state = State::escape;
+                --i;
+            }
+            break;
+        case State::string:
+            if (c == ESC)
+                m_state = State::stringEscape;
+            else if (c == BEL || c == CAN || c == SUB)
+                m_state = State::ground;
+            break;
+        case State::stringEscape:
+            m_state = c == '\\' ? State::ground : (c == ESC ? State::stringEscape : State::string);
+            break;
+        }
+    }
+    switch (m_state) {
+    case State::osc:
+    case State::oscEscape:
+        // The held command is passed on (or handled) once its terminator comes.
+        spanStart = std::max(spanStart, length);
+        break;
+    case State::escape:
+        // An ESC that may open a command: hold it until the next read tells.
+        if (length > 0 && spanStart < length && data[length - 1] == ESC) {
+            flushUpTo(length - 1);
+            spanStart = length;
+            m_escapeHeld = true;
+            m_state = State::escape;
+        }
+        break;
+    default:
+        break;
+    }
+    flushUpTo(length);
+}
+
+void TerminalOutputFilter::finishCommand(Sink& sink)
+{
+    if (m_commandOverflow) {
+        m_command.clear();
+        return;
+    }
+    const std::size_t separator = m_command.find(';');
+    const std::string number = m_command.substr(0, separator);
+    const QString text = separator == std::string::npos
+        ? QString()
+        : QString::fromUtf8(m_command.data() + separator + 1, qsizetype(m_command.size() - separator - 1));
+    if (number == "0" || number == "2") {
+        sink.titleChanged(text);
+    } else if (number == "1") {
+        // The icon name: nothing shows it.
+    } else if (number == "7") {
+        sink.directoryReported(text);
+    } else {
+        std::string whole = "\x1b]" + m_command + "\x1b\\";
+        sink.passThrough(whole.data(), whole.size(), m_modes);
+    }
+    m_command.clear();
+}
+
+bool TerminalOutputFilter::isNoteworthy(char final) const
+{
+    switch (final) {
+    case 'r':
+    case 'h':
+    case 'l':
+        return true;
+    case 'p':
+        return m_intermediates == "!";
+    case 'J':
+        return m_parameters == "3";
+    default:
+        return false;
+    }
+}
+
+void TerminalOutputFilter::applyControlSequence(char final, Sink& sink)
+{
+    const bool isPrivate = !m_parameters.empty() && m_parameters.front() == '?';
+    const std::string parameters = isPrivate ? m_parameters.substr(1) : m_parameters;
+    if (!m_intermediates.empty()) {
+        if (final == 'p' && m_intermediates == "!") {
+            const bool alternate = m_modes.alternateScreen;
+            m_modes = TerminalModes{};
+            m_modes.alternateScreen = alternate;
+        }
+        return;
+    }
+    switch (final) {
+    case 'r':
+        if (!isPrivate) {
+            const std::vector<int> values = numbers(parameters);
+            m_modes.regionTop = values.empty() ? 0 : values[0];
+            m_modes.regionBottom = values.size() < 2 ? 0 : values[1];
+        }
+        break;
+    case 'h':
+    case 'l': {
+        const bool set = final == 'h';
+        for (const int mode : numbers(parameters)) {
+            if (isPrivate) {
+                if (mode == 6)
+                    m_modes.originMode = set;
+                else if (mode == 7)
+                    m_modes.autowrap = set;
+                else if (mode == 69)
+                    m_modes.leftRightMargins = set;
+                else if (mode == 47 || mode == 1047 || mode == 1049)
+                    m_modes.alternateScreen = set;
+            } else if (mode == 4) {
+                m_modes.insertMode = set;
+            }
+        }
+        break;
+    }
+    case 'J':
+        if (!isPrivate && parameters == "3")
+            sink.scrollbackCleared();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace morwick

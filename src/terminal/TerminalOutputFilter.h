@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <string>
+
+namespace morwick {
+
+// What a program's output has set that decides whether plain lines can take
+// the fast way through the screen: a scroll region, origin mode, autowrap,
+// left and right margins, insert mode and the alternate screen.
+struct TerminalModes {
+    int regionTop = 0;    // 0: the default (the top row)
+    int regionBottom = 0; // 0: the default (the bottom row)
+    bool originMode = false;
+    bool autowrap = true;
+    bool leftRightMargins = false;
+    bool insertMode = false;
+    bool alternateScreen = false;
+    // Line drawing chosen as the G0 or G1 character set, and G1 shifted in.
+    bool lineDrawingG0 = false;
+    bool lineDrawingG1 = false;
+    bool shiftedOut = false;
+
+    // Whether lines written at the bottom of a screen of `rows` rows simply
+    // scroll the whole screen up.
+    bool scrollsWholeScreen(int rows) const
+    {
+        const bool fullRegion = regionTop <= 1 && (regionBottom == 0 || regionBottom >= rows);
+        const bool lineDrawing = shiftedOut ? lineDrawingG1 : lineDrawingG0;
+        return fullRegion && !originMode && autowrap && !leftRightMargins && !insertMode && !alternateScreen
+            && !lineDrawing;
+    }
+};
+
+// Sits between the pseudo-terminal and the emulator. It takes the window
+// title (OSC 0 and 2) and the current-directory report (OSC 7) out of the
+// stream itself, holding an operating-system command until its terminator
+// however the reads split it; every other command is passed on whole, in
+// one piece. It notices the request to clear the scrollback (CSI 3 J) and
+// keeps the modes that decide how plain lines land on the screen. Everything else passes
+// through untouched, in order.
+class TerminalOutputFilter {
+public:
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        // Bytes for the emulator; `modes` hold throughout them.
+        virtual void passThrough(const char* data, std::size_t length, const TerminalModes& modes) = 0;
+        virtual void titleChanged(const QString& title) = 0;
+        virtual void directoryReported(const QString& report) = 0;
+        // After the bytes that asked for it have been passed through.
+        virtual void scrollbackCleared() = 0;
+    };
+
+    // Operating-system commands longer than this are dropped.
+    static constexpr std::size_t maximumCommandLength = 1 << 16;
+
+    void feed(const char* data, std::size_t length, Sink& sink);
+    const TerminalModes& modes() const { return m_modes; }
+
+private:
+    enum class State { ground, escape, csi, osc, oscEscape, string, stringEscape };
+
+    void finishCommand(Sink& sink);
+    // A complete control sequence `final` with the collected parameters;
+    // returns whether it changed a mode or asked for something, so that the
+    // bytes up to here must be passed on first.
+    bool isNoteworthy(char final) const;
+    void applyControlSequence(char final, Sink& sink);
+
+    State m_state = State::ground;
+    TerminalModes m_modes;
+    std::string m_command; // the operating-system command being held
+    bool m_commandOverflow = false;
+    std::string m_parameters; // of the control sequence being read
+    std::string m_intermediates;
+    char m_escapeIntermediate = 0; // of the escape sequence being read
+    bool m_escapeHeld = false; // an ESC ended the last read and is not passed on yet
+};
+
+} // namespace morwick

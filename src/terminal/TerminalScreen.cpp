@@ -1,0 +1,548 @@
+#include "terminal/TerminalScreen.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cstring>
+
+namespace morwick {
+
+namespace {
+
+VTermColor vtermColor(const QColor& color)
+{
+    VTermColor result;
+    const QColor rgb = color.toRgb();
+    vterm_color_rgb(&result, uint8_t(rgb.red()), uint8_t(rgb.green()), uint8_t(rgb.blue()));
+    return result;
+}
+
+bool isPrintableAscii(char c)
+{
+    return c >= 0x20 && c < 0x7f;
+}
+
+} // namespace
+
+TerminalScreen::TerminalScreen(int rows, int columns)
+    : m_rows(std::max(rows, 1))
+    , m_columns(std::max(columns, 1))
+{
+    m_vterm = vterm_new(m_rows, m_columns);
+    vterm_set_utf8(m_vterm, 1);
+    m_screen = vterm_obtain_screen(m_vterm);
+    m_state = vterm_obtain_state(m_vterm);
+    static const VTermScreenCallbacks callbacks = {
+        &TerminalScreen::onDamage,
+        nullptr,
+        &TerminalScreen::onMoveCursor,
+        &TerminalScreen::onTermProp,
+        &TerminalScreen::onBellCallback,
+        nullptr,
+        &TerminalScreen::onPushLine,
+        &TerminalScreen::onPopLine,
+    };
+    vterm_screen_set_callbacks(m_screen, &callbacks, this);
+    vterm_screen_set_damage_merge(m_screen, VTERM_DAMAGE_SCROLL);
+    vterm_screen_enable_altscreen(m_screen, 1);
+    vterm_output_set_callback(m_vterm, &TerminalScreen::onOutputCallback, this);
+    vterm_screen_reset(m_screen, 1);
+}
+
+TerminalScreen::~TerminalScreen()
+{
+    vterm_free(m_vterm);
+}
+
+void TerminalScreen::receive(const char* data, std::size_t length)
+{
+    m_filter.feed(data, length, *this);
+    vterm_screen_flush_damage(m_screen);
+}
+
+void TerminalScreen::feed(const QByteArray& data)
+{
+    m_plainScreenValid = false;
+    vterm_input_write(m_vterm, data.constData(), std::size_t(data.size()));
+    vterm_screen_flush_damage(m_screen);
+}
+
+void TerminalScreen::passThrough(const char* data, std::size_t length, const TerminalModes& modes)
+{
+    const bool plainPossible = modes.scrollsWholeScreen(m_rows);
+    std::size_t position = 0;
+    while (position < length) {
+        if (plainPossible) {
+            const std::size_t taken = writePlainLines(data + position, length - position);
+            if (taken > 0) {
+                position += taken;
+                continue;
+            }
+        }
+        // Up to the next line end, so that the fast way can be tried again
+        // on the lines after it.
+        const void* newline = std::memchr(data + position, '\n', length - position);
+        const std::size_t end = plainPossible && newline
+            ? std::size_t(static_cast<const char*>(newline) - data) + 1
+            : length;
+        m_plainScreenValid = false;
+        vterm_input_write(m_vterm, data + position, end - position);
+        position = end;
+    }
+}
+
+bool TerminalScreen::isReadyForPlainLines() const
+{
+    VTermPos position;
+    vterm_state_get_cursorpos(m_state, &position);
+    if (position.row != m_rows - 1 || position.col != 0)
+        return false;
+    VTermValue value;
+    for (const VTermAttr attribute : {VTERM_ATTR_BOLD, VTERM_ATTR_UNDERLINE, VTERM_ATTR_ITALIC, VTERM_ATTR_BLINK,
+             VTERM_ATTR_REVERSE, VTERM_ATTR_STRIKE, VTERM_ATTR_FONT}) {
+        if (vterm_state_get_penattr(m_state, attribute, &value) && value.number != 0)
+            return false;
+    }
+    vterm_state_get_penattr(m_state, VTERM_ATTR_FOREGROUND, &value);
+    if (!VTERM_COLOR_IS_DEFAULT_FG(&value.color))
+        return false;
+    vterm_state_get_penattr(m_state, VTERM_ATTR_BACKGROUND, &value);
+    if (!VTERM_COLOR_IS_DEFAULT_BG(&value.color))
+        return false;
+    VTermScreenCell cell;
+    for (int column = 0; column < m_columns; ++column) {
+        vterm_screen_get_cell(m_screen, VTermPos{m_rows - 1, column}, &cell);
+        if (cell.chars[0] != 0 || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || cell.attrs.reverse)
+            return false;
+    }
+    return true;
+}
+
+std::size_t TerminalScreen::writePlainLines(const char* data, std::size_t length)
+{
+    // The complete plain lines at the start of data.
+    m_plainLines.clear();
+    std::size_t position = 0;
+    while (position < length) {
+        std::size_t end = position;
+        while (end < length && isPrintableAscii(data[end]))
+            ++end;
+        if (end + 1 >= length || data[end] != '\r' || data[end + 1] != '\n')
+            break;
+        m_plainLines.emplace_back(position, end - position);
+        position = end + 2;
+    }
+    const auto rowsOf = [this](std::size_t characters) {
+        return characters == 0 ? std::size_t(1) : (characters + std::size_t(m_columns) - 1) / std::size_t(m_columns);
+    };
+    std::size_t totalRows = 0;
+    for (const auto& line : m_plainLines)
+        totalRows += rowsOf(line.second);
+    // Not worth it unless several screens' worth scroll by.
+    if (totalRows <= 2 * std::size_t(m_rows))
+        return 0;
+
+    // Bring the cursor to the bottom the ordinary way first.
+    std::size_t first = 0;
+    while (!m_plainScreenValid && !isReadyForPlainLines()) {
+        if (first >= m_plainLines.size() || first > std::size_t(m_rows) + 1)
+            return first == 0 ? 0 : m_plainLines[first - 1].first + m_plainLines[first - 1].second + 2;
+        const auto& line = m_plainLines[first];
+        m_plainScreenValid = false;
+        vterm_input_write(m_vterm, data + line.first, line.second + 2);
+        totalRows -= rowsOf(line.second);
+        ++first;
+    }
+    const std::size_t bytesTaken = m_plainLines.back().first + m_plainLines.back().second + 2;
+    if (totalRows <= 2 * std::size_t(m_rows)) {
+        m_plainScreenValid = false;
+        vterm_input_write(m_vterm, data + m_plainLines[first].first, bytesTaken - m_plainLines[first].first);
+        return bytesTaken;
+    }
+
+    // The rows that stay on the screen: the last rows - 1, above the cursor.
+    const std::size_t keptRows = std::size_t(m_rows) - 1;
+    std::size_t kept = 0;
+    std::size_t split = m_plainLines.size();
+    while (split > first && kept < keptRows) {
+        --split;
+        kept += rowsOf(m_plainLines[split].second);
+    }
+    // Of the line at `split`, the first rows scroll off and the rest stays.
+    const std::size_t splitRowsGone = kept - keptRows;
+
+    // Everything above the cursor scrolls off first, then the text's rows;
+    // only the newest ones fit in the scrollback.
+    const std::size_t screenRowsGone = std::size_t(m_rows) - 1;
+    std::size_t textRowsGone = splitRowsGone;
+    for (std::size_t index = first; index < split; ++index)
+        textRowsGone += rowsOf(m_plainLines[index].second);
+    const std::size_t pushes = screenRowsGone + textRowsGone;
+    std::size_t skip = pushes > std::size_t(m_scrollbackLimit) ? pushes - std::size_t(m_scrollbackLimit) : 0;
+
+    if (m_plainScreenValid) {
+        for (TerminalLine& line : m_plainScreen) {
+            if (skip > 0)
+                --skip;
+            else
+                pushScrollback(std::move(line));
+        }
+    } else {
+        std::vector<VTermScreenCell> cells(static_cast<std::size_t>(m_columns));
+        for (int row = 0; row < m_rows - 1; ++row) {
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            for (int column = 0; column < m_columns; ++column)
+                vterm_screen_get_cell(m_screen, VTermPos{row, column}, &cells[std::size_t(column)]);
+            pushScrollback(lineFromCells(cells.data(), m_columns));
+        }
+    }
+    const auto rowText = [&](std::size_t offset, std::size_t characters, std::size_t row) {
+        const std::size_t start = row * std::size_t(m_columns);
+        const std::size_t count = std::min(std::size_t(m_columns), characters - std::min(characters, start));
+        TerminalLine line;
+        line.plain.assign(data + offset + start, count);
+        while (!line.plain.empty() && line.plain.back() == ' ')
+            line.plain.pop_back();
+        return line;
+    };
+    const auto pushRows = [&](std::size_t offset, std::size_t characters, std::size_t rows) {
+        for (std::size_t row = 0; row < rows; ++row) {
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            pushScrollback(rowText(offset, characters, row));
+        }
+    };
+    for (std::size_t index = first; index < split; ++index) {
+        const auto& line = m_plainLines[index];
+        const std::size_t rows = rowsOf(line.second);
+        if (skip >= rows) {
+            skip -= rows;
+            continue;
+        }
+        pushRows(line.first, line.second, rows);
+    }
+    const auto& splitLine = m_plainLines[split];
+    pushRows(splitLine.first, splitLine.second, splitRowsGone);
+
+    // A blank screen, then the rows that stay, written the ordinary way.
+    static constexpr char clear[] = "\x1b[H\x1b[2J";
+    vterm_input_write(m_vterm, clear, sizeof clear - 1);
+    const std::size_t tail = splitLine.first + splitRowsGone * std::size_t(m_columns);
+    vterm_input_write(m_vterm, data + tail, bytesTaken - tail);
+    m_damaged = true;
+
+    // Remember the rows left above the cursor for the next fast write.
+    m_plainScreen.clear();
+    for (std::size_t row = splitRowsGone; row < rowsOf(splitLine.second); ++row)
+        m_plainScreen.push_back(rowText(splitLine.first, splitLine.second, row));
+    for (std::size_t index = split + 1; index < m_plainLines.size(); ++index) {
+        const auto& line = m_plainLines[index];
+        for (std::size_t row = 0; row < rowsOf(line.second); ++row)
+            m_plainScreen.push_back(rowText(line.first, line.second, row));
+    }
+    m_plainScreenValid = m_plainScreen.size() == std::size_t(m_rows) - 1;
+    return bytesTaken;
+}
+
+void TerminalScreen::pushScrollback(TerminalLine line)
+{
+    if (m_scrollbackLimit <= 0)
+        return;
+    while (m_scrollback.size() >= std::size_t(m_scrollbackLimit))
+        m_scrollback.pop_front();
+    m_scrollback.push_back(std::move(line));
+    m_damaged = true;
+}
+
+TerminalLine TerminalScreen::lineFromCells(const VTermScreenCell* cells, int count) const
+{
+    TerminalLine line;
+    int used = count;
+    const auto isBlank = [](const VTermScreenCell& cell) {
+        return cell.chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) && !cell.attrs.reverse
+            && !cell.attrs.underline && !cell.attrs.strike;
+    };
+    while (used > 0 && isBlank(cells[used - 1]))
+        --used;
+    bool plain = true;
+    for (int index = 0; index < used && plain; ++index) {
+        const VTermScreenCell& cell = cells[index];
+        const uint32_t character = cell.chars[0];
+        plain = (character == 0 || (character >= 0x20 && character < 0x7f)) && cell.chars[1] == 0 && cell.width == 1
+            && VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) && !cell.attrs.bold
+            && !cell.attrs.italic && !cell.attrs.underline && !cell.attrs.reverse && !cell.attrs.strike;
+    }
+    if (plain) {
+        line.plain.resize(std::size_t(used));
+        for (int index = 0; index < used; ++index)
+            line.plain[std::size_t(index)] = cells[index].chars[0] == 0 ? ' ' : char(cells[index].chars[0]);
+        return line;
+    }
+    line.cells.reserve(std::size_t(used));
+    for (int index = 0; index < used; ++index) {
+        const VTermScreenCell& source = cells[index];
+        TerminalLine::Cell cell;
+        cell.start = quint16(line.text.size());
+        for (int part = 0; part < VTERM_MAX_CHARS_PER_CELL && source.chars[part] != 0; ++part) {
+            const char32_t character = source.chars[part];
+            if (character > 0x10ffff)
+                break;
+            line.text += QString::fromUcs4(&character, 1);
+        }
+        cell.length = quint8(line.text.size() - cell.start);
+        cell.width = quint8(std::clamp(int(source.width), 1, 2));
+        TerminalCellStyle& style = cell.style;
+        style.flags = 0;
+        VTermColor foreground = source.fg;
+        VTermColor background = source.bg;
+        if (VTERM_COLOR_IS_DEFAULT_FG(&foreground)) {
+            style.flags |= TerminalCellStyle::defaultForeground;
+        } else {
+            vterm_screen_convert_color_to_rgb(m_screen, &foreground);
+            style.foreground = qRgb(foreground.rgb.red, foreground.rgb.green, foreground.rgb.blue);
+        }
+        if (VTERM_COLOR_IS_DEFAULT_BG(&background)) {
+            style.flags |= TerminalCellStyle::defaultBackground;
+        } else {
+            vterm_screen_convert_color_to_rgb(m_screen, &background);
+            style.background = qRgb(background.rgb.red, background.rgb.green, background.rgb.blue);
+        }
+        if (source.attrs.bold)
+            style.flags |= TerminalCellStyle::bold;
+        if (source.attrs.italic)
+            style.flags |= TerminalCellStyle::italic;
+        if (source.attrs.underline)
+            style.flags |= TerminalCellStyle::underline;
+        if (source.attrs.reverse)
+            style.flags |= TerminalCellStyle::reverse;
+        if (source.attrs.strike)
+            style.flags |= TerminalCellStyle::strike;
+        line.cells.push_back(cell);
+        // The right half of a wide character is part of this cell.
+        if (cell.width == 2)
+            ++index;
+    }
+    return line;
+}
+
+TerminalLine TerminalScreen::screenLine(int row) const
+{
+    std::vector<VTermScreenCell> cells(static_cast<std::size_t>(m_columns));
+    for (int column = 0; column < m_columns; ++column)
+        vterm_screen_get_cell(m_screen, VTermPos{row, column}, &cells[std::size_t(column)]);
+    return lineFromCells(cells.data(), m_columns);
+}
+
+void TerminalScreen::resize(int rows, int columns)
+{
+    rows = std::max(rows, 1);
+    columns = std::max(columns, 1);
+    if (rows == m_rows && columns == m_columns)
+        return;
+    m_rows = rows;
+    m_columns = columns;
+    m_plainScreenValid = false;
+    vterm_set_size(m_vterm, rows, columns);
+    vterm_screen_flush_damage(m_screen);
+    m_damaged = true;
+}
+
+void TerminalScreen::setScrollbackLimit(int lines)
+{
+    m_scrollbackLimit = std::max(lines, 0);
+    while (m_scrollback.size() > std::size_t(m_scrollbackLimit))
+        m_scrollback.pop_front();
+}
+
+void TerminalScreen::clearScrollback()
+{
+    m_scrollback.clear();
+    m_damaged = true;
+}
+
+void TerminalScreen::setColors(const QColor& foreground, const QColor& background, const std::vector<QColor>& palette)
+{
+    const VTermColor fg = vtermColor(foreground);
+    const VTermColor bg = vtermColor(background);
+    vterm_state_set_default_colors(m_state, &fg, &bg);
+    for (std::size_t index = 0; index < std::min<std::size_t>(palette.size(), 16); ++index) {
+        VTermColor color = vtermColor(palette[index]);
+        vterm_state_set_palette_color(m_state, int(index), &color);
+    }
+    m_damaged = true;
+}
+
+void TerminalScreen::sendKey(int vtermKey, int modifiers)
+{
+    vterm_keyboard_key(m_vterm, VTermKey(vtermKey), VTermModifier(modifiers));
+}
+
+void TerminalScreen::sendCharacter(char32_t character, int modifiers)
+{
+    vterm_keyboard_unichar(m_vterm, uint32_t(character), VTermModifier(modifiers));
+}
+
+void TerminalScreen::sendMouse(int row, int column, int button, bool pressed, int modifiers)
+{
+    vterm_mouse_move(m_vterm, row, column, VTermModifier(modifiers));
+    vterm_mouse_button(m_vterm, button, pressed, VTermModifier(modifiers));
+}
+
+void TerminalScreen::sendMouseMove(int row, int column, int modifiers)
+{
+    vterm_mouse_move(m_vterm, row, column, VTermModifier(modifiers));
+}
+
+void TerminalScreen::sendPaste(const QString& text)
+{
+    vterm_keyboard_start_paste(m_vterm);
+    QString normalized = text;
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+    normalized.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    const QByteArray bytes = normalized.toUtf8();
+    if (onOutput && !bytes.isEmpty())
+        onOutput(bytes.constData(), std::size_t(bytes.size()));
+    vterm_keyboard_end_paste(m_vterm);
+}
+
+void TerminalScreen::titleChanged(const QString& title)
+{
+    if (onTitle)
+        onTitle(title);
+}
+
+void TerminalScreen::directoryReported(const QString& report)
+{
+    if (onDirectoryReport)
+        onDirectoryReport(report);
+}
+
+void TerminalScreen::scrollbackCleared()
+{
+    clearScrollback();
+}
+
+int TerminalScreen::onDamage(VTermRect, void* user)
+{
+    static_cast<TerminalScreen*>(user)->m_damaged = true;
+    return 1;
+}
+
+int TerminalScreen::onMoveCursor(VTermPos position, VTermPos, int visible, void* user)
+{
+    auto* self = static_cast<TerminalScreen*>(user);
+    self->m_cursor.row = position.row;
+    self->m_cursor.column = position.col;
+    self->m_cursor.visible = visible != 0;
+    self->m_damaged = true;
+    return 1;
+}
+
+int TerminalScreen::onTermProp(VTermProp property, VTermValue* value, void* user)
+{
+    auto* self = static_cast<TerminalScreen*>(user);
+    switch (property) {
+    case VTERM_PROP_CURSORVISIBLE:
+        self->m_cursor.visible = value->boolean != 0;
+        break;
+    case VTERM_PROP_ALTSCREEN:
+        self->m_alternateScreen = value->boolean != 0;
+        break;
+    case VTERM_PROP_MOUSE:
+        self->m_mouseMode = value->number;
+        break;
+    default:
+        break;
+    }
+    self->m_damaged = true;
+    return 1;
+}
+
+int TerminalScreen::onBellCallback(void* user)
+{
+    auto* self = static_cast<TerminalScreen*>(user);
+    if (self->onBell)
+        self->onBell();
+    return 1;
+}
+
+int TerminalScreen::onPushLine(int columns, const VTermScreenCell* cells, void* user)
+{
+    auto* self = static_cast<TerminalScreen*>(user);
+    if (self->m_scrollbackLimit > 0)
+        self->pushScrollback(self->lineFromCells(cells, columns));
+    return 1;
+}
+
+int TerminalScreen::onPopLine(int columns, VTermScreenCell* cells, void* user)
+{
+    // A taller screen takes back the newest scrollback rows.
+    auto* self = static_cast<TerminalScreen*>(user);
+    if (self->m_scrollback.empty())
+        return 0;
+    const TerminalLine line = std::move(self->m_scrollback.back());
+    self->m_scrollback.pop_back();
+    VTermColor foreground;
+    VTermColor background;
+    vterm_state_get_default_colors(self->m_state, &foreground, &background);
+    int column = 0;
+    const auto blankCell = [&](VTermScreenCell& cell) {
+        std::memset(&cell, 0, sizeof cell);
+        cell.width = 1;
+        cell.fg = foreground;
+        cell.bg = background;
+        cell.fg.type = VTermColorType(cell.fg.type | VTERM_COLOR_DEFAULT_FG);
+        cell.bg.type = VTermColorType(cell.bg.type | VTERM_COLOR_DEFAULT_BG);
+    };
+    if (line.isPlain()) {
+        for (; column < columns && std::size_t(column) < line.plain.size(); ++column) {
+            blankCell(cells[column]);
+            cells[column].chars[0] = uint32_t(uint8_t(line.plain[std::size_t(column)]));
+        }
+    } else {
+        for (const TerminalLine::Cell& source : line.cells) {
+            if (column + source.width > columns)
+                break;
+            VTermScreenCell& cell = cells[column];
+            blankCell(cell);
+            const QList<uint> characters = QStringView(line.text).mid(source.start, source.length).toUcs4();
+            for (qsizetype part = 0; part < std::min<qsizetype>(characters.size(), VTERM_MAX_CHARS_PER_CELL); ++part)
+                cell.chars[part] = characters[part];
+            cell.width = char(source.width);
+            const TerminalCellStyle& style = source.style;
+            if (!(style.flags & TerminalCellStyle::defaultForeground))
+                vterm_color_rgb(&cell.fg, uint8_t(qRed(style.foreground)), uint8_t(qGreen(style.foreground)),
+                    uint8_t(qBlue(style.foreground)));
+            if (!(style.flags & TerminalCellStyle::defaultBackground))
+                vterm_color_rgb(&cell.bg, uint8_t(qRed(style.background)), uint8_t(qGreen(style.background)),
+                    uint8_t(qBlue(style.background)));
+            cell.attrs.bold = (style.flags & TerminalCellStyle::bold) ? 1 : 0;
+            cell.attrs.italic = (style.flags & TerminalCellStyle::italic) ? 1 : 0;
+            cell.attrs.underline = (style.flags & TerminalCellStyle::underline) ? 1 : 0;
+            cell.attrs.reverse = (style.flags & TerminalCellStyle::reverse) ? 1 : 0;
+            cell.attrs.strike = (style.flags & TerminalCellStyle::strike) ? 1 : 0;
+            column += source.width;
+            if (source.width == 2 && column - 1 < columns) {
+                blankCell(cells[column - 1]);
+            }
+        }
+    }
+    for (; column < columns; ++column)
+        blankCell(cells[column]);
+    self->m_damaged = true;
+    return 1;
+}
+
+void TerminalScreen::onOutputCallback(const char* data, std::size_t length, void* user)
+{
+    auto* self = static_cast<TerminalScreen*>(user);
+    if (self->onOutput)
+        self->onOutput(data, length);
+}
+
+} // namespace morwick

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "terminal/TerminalLine.h"
+#include "terminal/TerminalOutputFilter.h"
+
+#include <QColor>
+#include <QString>
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <vterm.h>
+
+namespace morwick {
+
+// The emulator of one terminal: libvterm's parser and screen behind our
+// output filter, with our own scrollback store. It takes the program's
+// output, encodes keys for it, and tells what to draw; it knows nothing of
+// the pseudo-terminal or the view.
+//
+// Ordinary output (ASCII lines ending in CR LF, at the bottom of a screen
+// that scrolls whole, in the default style) takes a fast way: the lines that
+// would scroll off at once go straight to the scrollback, and only the lines
+// that stay on the screen pass through the emulator. The result is the same
+// as feeding every line.
+class TerminalScreen : private TerminalOutputFilter::Sink {
+public:
+    TerminalScreen(int rows, int columns);
+    ~TerminalScreen() override;
+    TerminalScreen(const TerminalScreen&) = delete;
+    TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+    // The program's output.
+    void receive(const char* data, std::size_t length);
+    // Processes `data` in the emulator as if the program had written it, past
+    // the filter (nothing reaches the program).
+    void feed(const QByteArray& data);
+
+    void resize(int rows, int columns);
+    int rows() const { return m_rows; }
+    int columns() const { return m_columns; }
+
+    // The rows that scrolled off, oldest first; at most scrollbackLimit().
+    const std::deque<TerminalLine>& scrollback() const { return m_scrollback; }
+    int scrollbackLimit() const { return m_scrollbackLimit; }
+    void setScrollbackLimit(int lines);
+    void clearScrollback();
+    // Row `row` of the screen (0 is the top).
+    TerminalLine screenLine(int row) const;
+
+    struct Cursor {
+        int row = 0;
+        int column = 0;
+        bool visible = true;
+    };
+    Cursor cursor() const { return m_cursor; }
+    bool isAlternateScreen() const { return m_alternateScreen; }
+    // Whether the program asked for mouse reports.
+    bool wantsMouse() const { return m_mouseMode != 0; }
+
+    // Colours of default text and background and the 16 ANSI colours.
+    void setColors(const QColor& foreground, const QColor& background, const std::vector<QColor>& palette);
+
+    // Keys, encoded for the program through onOutput.
+    void sendKey(int vtermKey, int modifiers);
+    void sendCharacter(char32_t character, int modifiers);
+    void sendMouse(int row, int column, int button, bool pressed, int modifiers);
+    void sendMouseMove(int row, int column, int modifiers);
+    // Pasted text, bracketed when the program asked for that.
+    void sendPaste(const QString& text);
+
+    // Bytes the emulator answers or encodes for the program.
+    std::function<void(const char*, std::size_t)> onOutput;
+    std::function<void(const QString&)> onTitle;
+    std::function<void(const QString&)> onDirectoryReport;
+    std::function<void()> onBell;
+
+    // Whether anything visible changed since the last takeDamage().
+    bool takeDamage() { return std::exchange(m_damaged, false); }
+
+private:
+    void passThrough(const char* data, std::size_t length, const TerminalModes& modes) override;
+    void titleChanged(const QString& title) override;
+    void directoryReported(const QString& report) override;
+    void scrollbackCleared() override;
+
+    // The number of bytes of `data` taken by the fast way (0: none).
+    std::size_t writePlainLines(const char* data, std::size_t length);
+    bool isReadyForPlainLines() const;
+    void pushScrollback(TerminalLine line);
+    TerminalLine lineFromCells(const VTermScreenCell* cells, int count) const;
+
+    static int onDamage(VTermRect rect, void* user);
+    static int onMoveCursor(VTermPos position, VTermPos old, int visible, void* user);
+    static int onTermProp(VTermProp property, VTermValue* value, void* user);
+    static int onBellCallback(void* user);
+    static int onPushLine(int columns, const VTermScreenCell* cells, void* user);
+    static int onPopLine(int columns, VTermScreenCell* cells, void* user);
+    static void onOutputCallback(const char* data, std::size_t length, void* user);
+
+    VTerm* m_vterm = nullptr;
+    VTermScreen* m_screen = nullptr;
+    VTermState* m_state = nullptr;
+    TerminalOutputFilter m_filter;
+    int m_rows = 0;
+    int m_columns = 0;
+    std::deque<TerminalLine> m_scrollback;
+    int m_scrollbackLimit = 10000;
+    Cursor m_cursor;
+    bool m_alternateScreen = false;
+    int m_mouseMode = 0;
+    bool m_damaged = true;
+    std::vector<std::pair<std::size_t, std::size_t>> m_plainLines; // reused (offset, length)
+    // The rows above the cursor as the last fast write left them, while
+    // nothing else has touched the emulator since: the next fast write then
+    // needs neither its checks nor the emulator's cells.
+    std::vector<TerminalLine> m_plainScreen;
+    bool m_plainScreenValid = false;
+};
+
+} // namespace morwick

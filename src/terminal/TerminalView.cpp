@@ -1,0 +1,641 @@
+#include "terminal/TerminalView.h"
+
+#include "terminal/PtyProcess.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace morwick {
+
+namespace {
+
+// The empty margin around the grid.
+constexpr double inset = 4;
+
+int vtermModifiers(Qt::KeyboardModifiers modifiers)
+{
+    int result = VTERM_MOD_NONE;
+    if (modifiers & Qt::ShiftModifier)
+        result |= VTERM_MOD_SHIFT;
+    if (modifiers & Qt::AltModifier)
+        result |= VTERM_MOD_ALT;
+    if (modifiers & Qt::ControlModifier)
+        result |= VTERM_MOD_CTRL;
+    return result;
+}
+
+std::optional<VTermKey> vtermKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Return: return VTERM_KEY_ENTER;
+    case Qt::Key_Enter: return VTERM_KEY_KP_ENTER;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VTERM_KEY_TAB;
+    case Qt::Key_Backspace: return VTERM_KEY_BACKSPACE;
+    case Qt::Key_Escape: return VTERM_KEY_ESCAPE;
+    case Qt::Key_Up: return VTERM_KEY_UP;
+    case Qt::Key_Down: return VTERM_KEY_DOWN;
+    case Qt::Key_Left: return VTERM_KEY_LEFT;
+    case Qt::Key_Right: return VTERM_KEY_RIGHT;
+    case Qt::Key_Insert: return VTERM_KEY_INS;
+    case Qt::Key_Delete: return VTERM_KEY_DEL;
+    case Qt::Key_Home: return VTERM_KEY_HOME;
+    case Qt::Key_End: return VTERM_KEY_END;
+    case Qt::Key_PageUp: return VTERM_KEY_PAGEUP;
+    case Qt::Key_PageDown: return VTERM_KEY_PAGEDOWN;
+    default:
+        if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+            return VTermKey(VTERM_KEY_FUNCTION(key - Qt::Key_F1 + 1));
+        return std::nullopt;
+    }
+}
+
+QColor resolvedColor(QRgb rgb, bool isDefault, const QColor& fallback)
+{
+    return isDefault ? fallback : QColor::fromRgb(rgb);
+}
+
+} // namespace
+
+TerminalView::TerminalView(QWidget* parent)
+    : QWidget(parent)
+    , m_screen(std::make_unique<TerminalScreen>(24, 80))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setCursor(Qt::IBeamCursor);
+    m_colors = {QColor(Qt::black), QColor(Qt::white), QColor(Qt::black), QColor(0, 0, 255, 40), QColor(Qt::black)};
+    m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    updateCellSize();
+    m_frameTimer.setSingleShot(true);
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] { update(); });
+
+    m_screen->onOutput = [this](const char* data, std::size_t length) {
+        if (m_process)
+            m_process->write(data, length);
+    };
+    m_screen->onTitle = [this](const QString& title) {
+        if (m_delegate)
+            m_delegate->titleDidChange(title);
+    };
+    m_screen->onDirectoryReport = [this](const QString& report) {
+        if (m_delegate)
+            m_delegate->directoryWasReported(report);
+    };
+}
+
+TerminalView::~TerminalView()
+{
+    m_delegate = nullptr;
+    terminateProcess();
+}
+
+void TerminalView::setScrollbackLines(int lines)
+{
+    m_screen->setScrollbackLimit(lines);
+}
+
+bool TerminalView::startProcess(const QString& executable, const QStringList& arguments,
+    const QStringList& environment, const QString& argumentZero, const QString& workingDirectory)
+{
+    if (m_process && m_process->isRunning())
+        return false;
+    delete m_process;
+    m_process = new PtyProcess(this);
+    m_process->onOutput = [this](const char* data, std::size_t length) { receive(data, length); };
+    m_process->onExit = [this](int status) { processExited(status); };
+    PtyProcess::StartSpec spec;
+    spec.executable = executable;
+    spec.argumentZero = argumentZero;
+    spec.arguments = arguments;
+    spec.environment = environment;
+    spec.workingDirectory = workingDirectory;
+    spec.rows = rows();
+    spec.columns = columns();
+    if (!m_process->start(spec)) {
+        delete m_process;
+        m_process = nullptr;
+        return false;
+    }
+    m_process->setWindowSize(rows(), columns(), int(columns() * m_cellSize.width()),
+        int(rows() * m_cellSize.height()));
+    return true;
+}
+
+pid_t TerminalView::processID() const
+{
+    return m_process ? m_process->pid() : 0;
+}
+
+int TerminalView::primaryDescriptor() const
+{
+    return m_process ? m_process->primaryDescriptor() : -1;
+}
+
+void TerminalView::terminateProcess()
+{
+    if (m_process)
+        m_process->terminate();
+}
+
+void TerminalView::processExited(int waitStatus)
+{
+    scheduleRepaint();
+    if (m_delegate)
+        m_delegate->processDidExit(waitStatus);
+}
+
+void TerminalView::receive(const char* data, std::size_t length)
+{
+    m_bytesSincePaint += length;
+    const std::size_t before = m_screen->scrollback().size();
+    m_screen->receive(data, length);
+    // A view scrolled back stays on the same lines while output arrives.
+    if (m_scrollOffset > 0) {
+        const int grown = int(m_screen->scrollback().size()) - int(before);
+        m_scrollOffset = std::clamp(m_scrollOffset + std::max(grown, 0), 0, int(m_screen->scrollback().size()));
+    }
+    if (m_screen->takeDamage())
+        scheduleRepaint();
+}
+
+void TerminalView::scheduleRepaint()
+{
+    if (m_frameTimer.isActive())
+        return;
+    // During a flood of output nobody reads along: fewer frames leave the
+    // time to the output.
+    m_frameTimer.start(m_floodingSincePaint ? floodFrameMilliseconds : frameMilliseconds);
+}
+
+void TerminalView::setTerminalFont(const QFont& font)
+{
+    m_font = font;
+    m_font.setKerning(false);
+    m_font.setStyleHint(QFont::TypeWriter);
+    updateCellSize();
+    update();
+}
+
+void TerminalView::updateCellSize()
+{
+    m_boldFont = m_font;
+    m_boldFont.setBold(true);
+    const QFontMetricsF metrics(m_font);
+    m_cellSize = QSizeF(std::max(1.0, metrics.horizontalAdvance(QLatin1Char('W'))),
+        std::max(1.0, std::ceil(metrics.height())));
+    m_ascent = metrics.ascent();
+}
+
+void TerminalView::setColors(const Colors& colors, const std::vector<QColor>& palette)
+{
+    m_colors = colors;
+    m_screen->setColors(colors.foreground, colors.background, palette);
+    update();
+}
+
+void TerminalView::feed(const QByteArray& data)
+{
+    m_screen->feed(data);
+    if (m_screen->takeDamage())
+        scheduleRepaint();
+}
+
+void TerminalView::send(const QByteArray& data)
+{
+    if (m_process)
+        m_process->write(data.constData(), std::size_t(data.size()));
+}
+
+QStringList TerminalView::screenText() const
+{
+    QStringList lines;
+    for (int row = 0; row < m_screen->rows(); ++row) {
+        QString text = m_screen->screenLine(row).toString();
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        lines.append(text);
+    }
+    return lines;
+}
+
+QSize TerminalView::gridSizeFor(const QSizeF& size) const
+{
+    const int columns = std::max(1, int((size.width() - 2 * inset) / m_cellSize.width()));
+    const int rows = std::max(1, int((size.height() - 2 * inset) / m_cellSize.height()));
+    return QSize(columns, rows);
+}
+
+void TerminalView::resizeGridToFrame(const QSizeF& size)
+{
+    m_frameSize = size;
+    const QSize grid = gridSizeFor(size);
+    if (grid.width() == columns() && grid.height() == rows())
+        return;
+    m_screen->resize(grid.height(), grid.width());
+    m_scrollOffset = std::min(m_scrollOffset, int(m_screen->scrollback().size()));
+    if (m_process)
+        m_process->setWindowSize(grid.height(), grid.width(), int(grid.width() * m_cellSize.width()),
+            int(grid.height() * m_cellSize.height()));
+    if (m_delegate)
+        m_delegate->sizeDidChange(grid.width(), grid.height());
+    scheduleRepaint();
+}
+
+void TerminalView::setFrameSize(const QSizeF& size)
+{
+    resizeGridToFrame(size);
+}
+
+void TerminalView::setFrameOnly(const QSizeF& size)
+{
+    m_frameSize = size;
+    const QSize whole(int(std::lround(size.width())), int(std::lround(size.height())));
+    if (whole != QWidget::size()) {
+        m_frameOnly = true;
+        resize(whole);
+        m_frameOnly = false;
+    }
+}
+
+void TerminalView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_frameOnly)
+        return;
+    const QSizeF size(width(), height());
+    // A resize the view already accounted for (one that was pending while
+    // it was hidden) changes nothing more.
+    if (std::abs(size.width() - m_frameSize.width()) < 0.5 && std::abs(size.height() - m_frameSize.height()) < 0.5)
+        return;
+    setFrameSize(size);
+}
+
+bool TerminalView::event(QEvent* event)
+{
+    // Tab and Backtab belong to the shell, not to focus navigation.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TerminalView::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_process || !m_process->isRunning()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    int modifiers = vtermModifiers(event->modifiers());
+    if (event->key() == Qt::Key_Backtab)
+        modifiers |= VTERM_MOD_SHIFT;
+    scrollToBottom();
+    if (const std::optional<VTermKey> key = vtermKey(event->key())) {
+        m_screen->sendKey(*key, modifiers);
+        event->accept();
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int key = event->key();
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+            m_screen->sendCharacter(char32_t('a' + (key - Qt::Key_A)), modifiers & ~VTERM_MOD_SHIFT);
+            event->accept();
+            return;
+        }
+        if (key >= Qt::Key_At && key <= Qt::Key_Underscore) {
+            m_screen->sendCharacter(char32_t(key), modifiers & ~VTERM_MOD_SHIFT);
+            event->accept();
+            return;
+        }
+        if (key == Qt::Key_Space) {
+            m_screen->sendCharacter(U' ', modifiers & ~VTERM_MOD_SHIFT);
+            event->accept();
+            return;
+        }
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || (text.size() == 1 && text.at(0).unicode() < 0x20)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Shift is already in the character.
+    const int characterModifiers = modifiers & ~VTERM_MOD_SHIFT;
+    for (const char32_t character : text.toUcs4())
+        m_screen->sendCharacter(character, characterModifiers);
+    event->accept();
+}
+
+int TerminalView::firstVisibleLine() const
+{
+    return int(m_screen->scrollback().size()) - m_scrollOffset;
+}
+
+TerminalLine TerminalView::lineAt(int line) const
+{
+    const int stored = int(m_screen->scrollback().size());
+    if (line < 0)
+        return {};
+    if (line < stored)
+        return m_screen->scrollback()[std::size_t(line)];
+    if (line - stored < m_screen->rows())
+        return m_screen->screenLine(line - stored);
+    return {};
+}
+
+TerminalView::Point TerminalView::pointAt(const QPointF& position) const
+{
+    const int row = std::clamp(int(std::floor((position.y() - inset) / m_cellSize.height())), 0, rows() - 1);
+    const int column = std::clamp(int(std::lround((position.x() - inset) / m_cellSize.width())), 0, columns());
+    return {firstVisibleLine() + row, column};
+}
+
+bool TerminalView::isSelected(int line, int column) const
+{
+    if (!m_anchor || !m_extent || *m_anchor == *m_extent)
+        return false;
+    const Point start = std::min(*m_anchor, *m_extent);
+    const Point end = std::max(*m_anchor, *m_extent);
+    const Point here{line, column};
+    return !(here < start) && here < end;
+}
+
+void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double y, int lineIndex) const
+{
+    const double cellWidth = m_cellSize.width();
+    const double cellHeight = m_cellSize.height();
+    const double baseline = y + m_ascent;
+    const auto selectionCovers = [&](int column) { return isSelected(lineIndex, column); };
+
+    if (line.isPlain()) {
+        if (!line.plain.empty()) {
+            painter.setPen(m_colors.foreground);
+            painter.setFont(m_font);
+            painter.drawText(QPointF(inset, baseline), QString::fromLatin1(line.plain.data(), qsizetype(line.plain.size())));
+        }
+    } else {
+        int column = 0;
+        std::size_t index = 0;
+        while (index < line.cells.size()) {
+            // A run of cells of one style and width is drawn in one go.
+            const TerminalLine::Cell& first = line.cells[index];
+            std::size_t end = index + 1;
+            while (end < line.cells.size() && line.cells[end].style == first.style && line.cells[end].width == 1
+                && first.width == 1)
+                ++end;
+            int runColumns = 0;
+            QString text;
+            for (std::size_t cell = index; cell < end; ++cell) {
+                runColumns += line.cells[cell].width;
+                text += line.cells[cell].length == 0
+                    ? QStringView(u" ")
+                    : QStringView(line.text).mid(line.cells[cell].start, line.cells[cell].length);
+            }
+            const TerminalCellStyle& style = first.style;
+            QColor foreground = resolvedColor(style.foreground, style.flags & TerminalCellStyle::defaultForeground,
+                m_colors.foreground);
+            QColor background = resolvedColor(style.background, style.flags & TerminalCellStyle::defaultBackground,
+                m_colors.background);
+            if (style.flags & TerminalCellStyle::reverse)
+                std::swap(foreground, background);
+            const QRectF area(inset + column * cellWidth, y, runColumns * cellWidth, cellHeight);
+            if (background != m_colors.background)
+                painter.fillRect(area, background);
+            painter.setPen(foreground);
+            QFont font = (style.flags & TerminalCellStyle::bold) ? m_boldFont : m_font;
+            if (style.flags & (TerminalCellStyle::italic | TerminalCellStyle::underline | TerminalCellStyle::strike)) {
+                font.setItalic(style.flags & TerminalCellStyle::italic);
+                font.setUnderline(style.flags & TerminalCellStyle::underline);
+                font.setStrikeOut(style.flags & TerminalCellStyle::strike);
+            }
+            painter.setFont(font);
+            if (first.width == 2 || end - index == 1) {
+                painter.drawText(QPointF(area.left(), baseline), text);
+            } else {
+                painter.drawText(QPointF(area.left(), baseline), text);
+            }
+            column += runColumns;
+            index = end;
+        }
+    }
+    // The selection, over the text.
+    if (m_anchor && m_extent && *m_anchor != *m_extent) {
+        int start = -1;
+        for (int column = 0; column <= columns(); ++column) {
+            const bool selected = column < columns() && selectionCovers(column);
+            if (selected && start < 0)
+                start = column;
+            if (!selected && start >= 0) {
+                painter.fillRect(QRectF(inset + start * cellWidth, y, (column - start) * cellWidth, cellHeight),
+                    m_colors.selectionBackground);
+                start = -1;
+            }
+        }
+    }
+}
+
+void TerminalView::paintEvent(QPaintEvent*)
+{
+    m_floodingSincePaint = m_bytesSincePaint > floodBytes;
+    m_bytesSincePaint = 0;
+    QPainter painter(this);
+    painter.fillRect(rect(), m_colors.background);
+    const int first = firstVisibleLine();
+    const int visibleRows = std::min(rows(), int(std::ceil(height() / m_cellSize.height())) + 1);
+    for (int row = 0; row < visibleRows; ++row)
+        paintLine(painter, lineAt(first + row), inset + row * m_cellSize.height(), first + row);
+
+    const TerminalScreen::Cursor cursor = m_screen->cursor();
+    if (cursor.visible && m_scrollOffset == 0 && m_process && m_process->isRunning()) {
+        const QRectF cell(inset + cursor.column * m_cellSize.width(), inset + cursor.row * m_cellSize.height(),
+            m_cellSize.width(), m_cellSize.height());
+        if (m_hasFocus) {
+            painter.fillRect(cell, m_colors.caret);
+            const TerminalLine line = m_screen->screenLine(cursor.row);
+            const QString text = line.toString();
+            if (cursor.column < text.size() && text.at(cursor.column) != QLatin1Char(' ')) {
+                painter.setPen(m_colors.background);
+                painter.setFont(m_font);
+                painter.drawText(QPointF(cell.left(), cell.top() + m_ascent), text.mid(cursor.column, 1));
+            }
+        } else {
+            painter.setPen(m_colors.caret);
+            painter.drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+    }
+}
+
+bool TerminalView::sendMouseEvent(QMouseEvent* event, bool pressed)
+{
+    if (!m_screen->wantsMouse() || (event->modifiers() & Qt::ShiftModifier) || !m_process)
+        return false;
+    const Point point = pointAt(event->position());
+    const int row = point.line - int(m_screen->scrollback().size());
+    int button = 0;
+    switch (event->button()) {
+    case Qt::LeftButton: button = 1; break;
+    case Qt::MiddleButton: button = 2; break;
+    case Qt::RightButton: button = 3; break;
+    default: break;
+    }
+    if (button == 0)
+        m_screen->sendMouseMove(row, std::min(point.column, columns() - 1), vtermModifiers(event->modifiers()));
+    else
+        m_screen->sendMouse(row, std::min(point.column, columns() - 1), button, pressed,
+            vtermModifiers(event->modifiers()));
+    return true;
+}
+
+void TerminalView::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    if (sendMouseEvent(event, true))
+        return;
+    if (event->button() == Qt::LeftButton) {
+        m_anchor = m_extent = pointAt(event->position());
+        m_selecting = true;
+        update();
+    } else if (event->button() == Qt::MiddleButton) {
+        const QString text = QApplication::clipboard()->text(QClipboard::Selection);
+        if (!text.isEmpty())
+            m_screen->sendPaste(text);
+    }
+}
+
+void TerminalView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_selecting) {
+        m_extent = pointAt(event->position());
+        update();
+        return;
+    }
+    if (event->buttons() != Qt::NoButton)
+        sendMouseEvent(event, true);
+}
+
+void TerminalView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_selecting && event->button() == Qt::LeftButton) {
+        m_selecting = false;
+        m_extent = pointAt(event->position());
+        const QString text = selectedText();
+        if (!text.isEmpty() && QApplication::clipboard()->supportsSelection())
+            QApplication::clipboard()->setText(text, QClipboard::Selection);
+        update();
+        return;
+    }
+    sendMouseEvent(event, false);
+}
+
+void TerminalView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (m_screen->wantsMouse() && !(event->modifiers() & Qt::ShiftModifier)) {
+        sendMouseEvent(event, true);
+        return;
+    }
+    // A word: the run of non-blank characters under the pointer.
+    const Point point = pointAt(event->position());
+    const QString text = lineAt(point.line).toString();
+    int start = std::min(point.column, int(text.size()));
+    int end = start;
+    while (start > 0 && !text.at(start - 1).isSpace())
+        --start;
+    while (end < text.size() && !text.at(end).isSpace())
+        ++end;
+    m_anchor = Point{point.line, start};
+    m_extent = Point{point.line, end};
+    m_selecting = false;
+    update();
+}
+
+void TerminalView::wheelEvent(QWheelEvent* event)
+{
+    const int steps = event->angleDelta().y() / 40;
+    if (steps == 0)
+        return;
+    if (m_screen->isAlternateScreen()) {
+        // Programs on the alternate screen scroll themselves.
+        for (int step = 0; step < std::abs(steps); ++step)
+            m_screen->sendKey(steps > 0 ? VTERM_KEY_UP : VTERM_KEY_DOWN, VTERM_MOD_NONE);
+        return;
+    }
+    m_scrollOffset = std::clamp(m_scrollOffset + steps, 0, int(m_screen->scrollback().size()));
+    update();
+}
+
+void TerminalView::focusInEvent(QFocusEvent* event)
+{
+    m_hasFocus = true;
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TerminalView::focusOutEvent(QFocusEvent* event)
+{
+    m_hasFocus = false;
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+QString TerminalView::selectedText() const
+{
+    if (!m_anchor || !m_extent || *m_anchor == *m_extent)
+        return QString();
+    const Point start = std::min(*m_anchor, *m_extent);
+    const Point end = std::max(*m_anchor, *m_extent);
+    QStringList lines;
+    for (int line = start.line; line <= end.line; ++line) {
+        const QString text = lineAt(line).toString();
+        const int from = line == start.line ? start.column : 0;
+        const int to = line == end.line ? end.column : int(text.size());
+        QString piece = text.mid(from, std::max(0, to - from));
+        while (piece.endsWith(QLatin1Char(' ')))
+            piece.chop(1);
+        lines.append(piece);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TerminalView::copy()
+{
+    const QString text = selectedText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
+}
+
+void TerminalView::paste()
+{
+    const QString text = QApplication::clipboard()->text();
+    if (!text.isEmpty() && m_process) {
+        scrollToBottom();
+        m_screen->sendPaste(text);
+    }
+}
+
+void TerminalView::selectAll()
+{
+    m_anchor = Point{0, 0};
+    m_extent = Point{int(m_screen->scrollback().size()) + rows() - 1, columns()};
+    update();
+}
+
+void TerminalView::scrollToBottom()
+{
+    if (m_scrollOffset != 0) {
+        m_scrollOffset = 0;
+        update();
+    }
+}
+
+} // namespace morwick

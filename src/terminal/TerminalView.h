@@ -1,0 +1,162 @@
+#pragma once
+
+#include "terminal/TerminalScreen.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace morwick {
+
+class PtyProcess;
+
+// What a terminal view tells its owner about its child process, on the main
+// thread.
+class TerminalViewDelegate {
+public:
+    virtual ~TerminalViewDelegate() = default;
+    virtual void titleDidChange(const QString& title) = 0;
+    // The text of a current-directory report (a file URL), or none.
+    virtual void directoryWasReported(const std::optional<QString>& report) = 0;
+    // The child ended; its raw wait status when known.
+    virtual void processDidExit(std::optional<int> waitStatus) = 0;
+    virtual void sizeDidChange(int columns, int rows) = 0;
+};
+
+// A terminal on a pseudo-terminal: the emulator's grid drawn cell by cell in
+// the view's font and colours, over a 10,000-line scrollback; the keyboard,
+// the mouse and pasted text go to the child; text can be selected with the
+// mouse and copied. The grid follows the view's size through
+// resizeGridToFrame(), which subclasses may hold back (setFrameSize()).
+// Output is handled in bounded slices and drawn at most once per frame.
+class TerminalView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TerminalView(QWidget* parent = nullptr);
+    ~TerminalView() override;
+
+    // Not owned; the owner clears it before it goes.
+    void setDelegate(TerminalViewDelegate* delegate) { m_delegate = delegate; }
+
+    void setScrollbackLines(int lines);
+
+    // Starts the child on a new pseudo-terminal of the grid's size. False
+    // when a child runs already or the pseudo-terminal cannot be made.
+    bool startProcess(const QString& executable, const QStringList& arguments, const QStringList& environment,
+        const QString& argumentZero, const QString& workingDirectory);
+    // The child's process id, 0 when there is none.
+    pid_t processID() const;
+    // Our side of the pseudo-terminal, -1 when there is none.
+    int primaryDescriptor() const;
+    // Closes the channel and hangs up the child; no exit is reported.
+    void terminateProcess();
+
+    QFont terminalFont() const { return m_font; }
+    void setTerminalFont(const QFont& font);
+
+    struct Colors {
+        QColor foreground;
+        QColor background;
+        QColor caret;
+        QColor selectionBackground;
+        QColor selectionForeground;
+    };
+    void setColors(const Colors& colors, const std::vector<QColor>& palette);
+    const Colors& colors() const { return m_colors; }
+
+    // Processed as if the child had written it; nothing reaches the child.
+    void feed(const QByteArray& data);
+    // Written to the child as if the user had typed it.
+    void send(const QByteArray& data);
+
+    int columns() const { return m_screen->columns(); }
+    int rows() const { return m_screen->rows(); }
+    const TerminalScreen& screen() const { return *m_screen; }
+    // The text of the screen's rows, one line each, trailing blanks dropped.
+    QStringList screenText() const;
+
+    // The grid and the pseudo-terminal take the size that fits `size`.
+    void resizeGridToFrame(const QSizeF& size);
+    // The grid size that fits `size` in the current font.
+    QSize gridSizeFor(const QSizeF& size) const;
+    QSizeF cellSize() const { return m_cellSize; }
+
+    // The selection's text (empty without a selection) and the clipboard.
+    QString selectedText() const;
+    void copy();
+    void paste();
+    void selectAll();
+    // Lines scrolled back from the bottom.
+    int scrollOffset() const { return m_scrollOffset; }
+    void scrollToBottom();
+
+protected:
+    // The view's frame took `size`; the base resizes the grid to it.
+    virtual void setFrameSize(const QSizeF& size);
+    // The frame size the view last accounted for.
+    QSizeF frameSize() const { return m_frameSize; }
+    // Changes the frame without the grid (for subclasses' own rules).
+    void setFrameOnly(const QSizeF& size);
+
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    struct Point {
+        int line = 0; // into scrollback + screen
+        int column = 0;
+        auto operator<=>(const Point&) const = default;
+    };
+
+    void receive(const char* data, std::size_t length);
+    void processExited(int waitStatus);
+    void scheduleRepaint();
+    void updateCellSize();
+    TerminalLine lineAt(int line) const;
+    int firstVisibleLine() const;
+    Point pointAt(const QPointF& position) const;
+    void paintLine(QPainter& painter, const TerminalLine& line, double y, int lineIndex) const;
+    bool isSelected(int line, int column) const;
+    bool sendMouseEvent(QMouseEvent* event, bool pressed);
+
+    std::unique_ptr<TerminalScreen> m_screen;
+    PtyProcess* m_process = nullptr;
+    TerminalViewDelegate* m_delegate = nullptr;
+    QFont m_font;
+    QFont m_boldFont;
+    QSizeF m_cellSize{8, 16};
+    double m_ascent = 12;
+    Colors m_colors;
+    QSizeF m_frameSize;
+    bool m_frameOnly = false;
+    // Output between two frames above floodBytes makes the next frame wait
+    // floodFrameMilliseconds instead of one frame.
+    static constexpr int frameMilliseconds = 16;
+    static constexpr int floodFrameMilliseconds = 50;
+    static constexpr std::size_t floodBytes = 1 << 16;
+    QTimer m_frameTimer;
+    std::size_t m_bytesSincePaint = 0;
+    bool m_floodingSincePaint = false;
+    int m_scrollOffset = 0;
+    std::optional<Point> m_anchor;
+    std::optional<Point> m_extent;
+    bool m_selecting = false;
+    bool m_hasFocus = false;
+};
+
+} // namespace morwick

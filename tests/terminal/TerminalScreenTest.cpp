@@ -1,0 +1,128 @@
+#include "terminal/TerminalScreen.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace morwick;
+
+namespace {
+
+QStringList everything(const TerminalScreen& screen)
+{
+    QStringList lines;
+    for (const TerminalLine& line : screen.scrollback())
+        lines.append(line.toString().trimmed());
+    for (int row = 0; row < screen.rows(); ++row)
+        lines.append(screen.screenLine(row).toString().trimmed());
+    return lines;
+}
+
+void receive(TerminalScreen& screen, const std::string& bytes)
+{
+    screen.receive(bytes.data(), bytes.size());
+}
+
+// Lines of random length (some wider than the screen), in CR LF.
+std::string randomLines(int count, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    std::string text;
+    for (int line = 0; line < count; ++line) {
+        const int length = random.bounded(0, 30);
+        for (int index = 0; index < length; ++index)
+            text.push_back(char('a' + random.bounded(0, 26)));
+        text += std::to_string(line) + "\r\n";
+    }
+    return text;
+}
+
+TEST(TerminalScreen, ManyPlainLinesInOneReadMatchLinesReadOneByOne)
+{
+    for (const quint32 seed : {1u, 2u, 3u}) {
+        const std::string text = "\x1b[31mred\x1b[0m start\r\n" + randomLines(400, seed) + "tail without end";
+        TerminalScreen whole(6, 20);
+        whole.setScrollbackLimit(150);
+        receive(whole, text);
+        TerminalScreen piecewise(6, 20);
+        piecewise.setScrollbackLimit(150);
+        for (const char c : text)
+            piecewise.receive(&c, 1);
+        EXPECT_EQ(everything(whole), everything(piecewise)) << "seed " << seed;
+        EXPECT_EQ(int(whole.scrollback().size()), 150);
+        EXPECT_EQ(whole.cursor().row, piecewise.cursor().row);
+        EXPECT_EQ(whole.cursor().column, piecewise.cursor().column);
+    }
+}
+
+TEST(TerminalScreen, PlainLinesInManyReadsMatchLinesReadOneByOne)
+{
+    const std::string text = randomLines(2000, 11) + "\x1b[1mbold\x1b[0m\r\n" + randomLines(2000, 12);
+    TerminalScreen chunked(5, 16);
+    for (std::size_t start = 0; start < text.size(); start += 700)
+        receive(chunked, text.substr(start, 700));
+    TerminalScreen piecewise(5, 16);
+    for (const char c : text)
+        piecewise.receive(&c, 1);
+    EXPECT_EQ(everything(chunked), everything(piecewise));
+}
+
+TEST(TerminalScreen, AScrollRegionKeepsLinesInsideIt)
+{
+    const std::string text = "\x1b[2;5r\x1b[5;1H" + randomLines(100, 7);
+    TerminalScreen whole(8, 20);
+    receive(whole, text);
+    TerminalScreen piecewise(8, 20);
+    for (const char c : text)
+        piecewise.receive(&c, 1);
+    EXPECT_EQ(everything(whole), everything(piecewise));
+}
+
+TEST(TerminalScreen, ClearingTheScrollbackEmptiesIt)
+{
+    TerminalScreen screen(4, 20);
+    receive(screen, randomLines(50, 3));
+    ASSERT_FALSE(screen.scrollback().empty());
+    receive(screen, "\x1b[3J");
+    EXPECT_TRUE(screen.scrollback().empty());
+}
+
+TEST(TerminalScreen, WideAndCombiningCharactersKeepTheirColumns)
+{
+    TerminalScreen screen(4, 20);
+    receive(screen, "a\xe4\xb8\xad" "b e\xcc\x81" "c\x1b[38;2;1;2;3mT\x1b[38;5;196mX");
+    const TerminalLine line = screen.screenLine(0);
+    EXPECT_EQ(line.toString(), QString::fromUtf8("a\xe4\xb8\xad" "b e\xcc\x81" "cTX"));
+    EXPECT_EQ(line.columnCount(), 9);
+    ASSERT_FALSE(line.isPlain());
+    EXPECT_EQ(line.cells[1].width, 2);
+    const TerminalLine::Cell& trueColour = line.cells[line.cells.size() - 2];
+    EXPECT_EQ(trueColour.style.foreground, qRgb(1, 2, 3));
+    EXPECT_EQ(line.cells.back().style.foreground, qRgb(255, 0, 0));
+}
+
+struct Collected final {
+    QStringList titles;
+    QStringList reports;
+};
+
+TEST(TerminalScreen, TitlesAndDirectoryReportsSurviveAnySplit)
+{
+    const std::string text = "before\x1b]2;h\xc3\xa9llo world\x07mid\x1b]7;file:///tmp/a%20b\x1b\\after\x1b]0;two\x07";
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+        TerminalScreen screen(4, 40);
+        Collected collected;
+        screen.onTitle = [&](const QString& title) { collected.titles.append(title); };
+        screen.onDirectoryReport = [&](const QString& report) { collected.reports.append(report); };
+        receive(screen, text.substr(0, split));
+        receive(screen, text.substr(split));
+        EXPECT_EQ(collected.titles, (QStringList{QString::fromUtf8("h\xc3\xa9llo world"), QStringLiteral("two")}))
+            << "split at " << split;
+        EXPECT_EQ(collected.reports, QStringList{QStringLiteral("file:///tmp/a%20b")}) << "split at " << split;
+        EXPECT_EQ(screen.screenLine(0).toString().trimmed(), QStringLiteral("beforemidafter")) << "split at " << split;
+    }
+}
+
+} // namespace

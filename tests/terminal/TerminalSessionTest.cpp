@@ -1,0 +1,210 @@
+#include "terminal/ChildReaper.h"
+#include "terminal/TerminalSession.h"
+
+#include "support/Wait.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+
+using namespace morwick;
+using morwick::test::waitUntil;
+
+namespace {
+
+constexpr int generous = 60000;
+
+// A session of `bash --norc --noprofile` in a shown window.
+class SessionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(640, 400);
+        session = makeSession(1);
+    }
+
+    std::unique_ptr<TerminalSession> makeSession(int index)
+    {
+        auto made = std::make_unique<TerminalSession>(QStringLiteral("/bin/bash"), QDir::homePath(), std::nullopt, index);
+        made->shellArguments = {QStringLiteral("--norc"), QStringLiteral("--noprofile")};
+        return made;
+    }
+
+    void show(TerminalSession& shown)
+    {
+        shown.terminalView()->setParent(window.get());
+        shown.terminalView()->setGeometry(0, 0, 640, 400);
+        window->show();
+        shown.terminalView()->show();
+    }
+
+    void start()
+    {
+        show(*session);
+        session->ensureStarted();
+        ASSERT_TRUE(session->isRunning());
+        // The prompt is up when bash answers.
+        type("PS1='$ '");
+        ASSERT_TRUE(waitForLine(QStringLiteral("$")));
+    }
+
+    void type(const QString& line) { session->terminalView()->send((line + QLatin1Char('\r')).toUtf8()); }
+
+    bool waitForLine(const QString& line, int timeout = generous)
+    {
+        return waitUntil([&] { return session->terminalView()->screenText().contains(line); }, timeout);
+    }
+
+    void TearDown() override
+    {
+        if (session)
+            session->terminate();
+        session.reset();
+        window.reset();
+        EXPECT_TRUE(waitUntil([] { return ChildReaper::instance().pendingCount() == 0; }, generous));
+    }
+
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<TerminalSession> session;
+};
+
+TEST_F(SessionTest, StartsOnlyInAWindowAtFortyByTwentyFour)
+{
+    session->terminalView()->resize(200, 100);
+    session->ensureStarted();
+    EXPECT_FALSE(session->hasStarted()); // in no window
+    session->terminalView()->setParent(window.get());
+    window->show();
+    session->terminalView()->show();
+    session->terminalView()->resize(39, 24);
+    session->ensureStarted();
+    EXPECT_FALSE(session->hasStarted());
+    session->terminalView()->resize(40, 23);
+    session->ensureStarted();
+    EXPECT_FALSE(session->hasStarted());
+    session->terminalView()->resize(40, 24);
+    session->ensureStarted();
+    EXPECT_TRUE(session->hasStarted());
+    const pid_t first = session->terminalView()->processID();
+    session->ensureStarted();
+    EXPECT_EQ(session->terminalView()->processID(), first);
+}
+
+TEST_F(SessionTest, EchoAppearsOnTheScreen)
+{
+    start();
+    type(QStringLiteral("echo hello"));
+    EXPECT_TRUE(waitForLine(QStringLiteral("hello")));
+}
+
+TEST_F(SessionTest, ATitleSplitOverTwoReadsArrivesWhole)
+{
+    start();
+    QStringList titles;
+    session->onTitleChange = [&](TerminalSession* changed) { titles.append(changed->title()); };
+    // The pause makes the shell write the command in two pieces.
+    type(QStringLiteral("printf '\\033]2;spl'; sleep 0.5; printf 'it title\\007'; echo done"));
+    ASSERT_TRUE(waitForLine(QStringLiteral("done")));
+    EXPECT_EQ(titles, QStringList{QStringLiteral("split title")});
+}
+
+TEST_F(SessionTest, BusyWhileAForegroundProgramRuns)
+{
+    start();
+    EXPECT_FALSE(session->hasForegroundChildProcess());
+    type(QStringLiteral("sleep 5"));
+    ASSERT_TRUE(waitUntil([&] { return session->hasForegroundChildProcess(); }, generous));
+    EXPECT_TRUE(waitUntil([&] { return !session->hasForegroundChildProcess(); }, generous));
+    type(QStringLiteral("sleep 30 &"));
+    type(QStringLiteral("echo started"));
+    ASSERT_TRUE(waitForLine(QStringLiteral("started")));
+    EXPECT_FALSE(session->hasForegroundChildProcess());
+}
+
+TEST_F(SessionTest, DirectoryFollowsTheShellAndItsReports)
+{
+    start();
+    type(QStringLiteral("cd /tmp && printf '\\033]7;file://%s/usr\\007' \"$HOSTNAME\"; echo moved"));
+    ASSERT_TRUE(waitForLine(QStringLiteral("moved")));
+    EXPECT_EQ(session->currentDirectory(), QStringLiteral("/tmp"));
+    EXPECT_EQ(session->reportedDirectory(), QStringLiteral("/usr"));
+    type(QStringLiteral("printf '\\033]7;file://elsewhere/usr\\007'; echo foreign"));
+    ASSERT_TRUE(waitForLine(QStringLiteral("foreign")));
+    EXPECT_EQ(session->reportedDirectory(), std::nullopt);
+}
+
+struct ExitRow {
+    const char* name;
+    const char* command;
+    const char* title;
+};
+
+class SessionExit : public SessionTest, public testing::WithParamInterface<ExitRow> {};
+
+TEST_P(SessionExit, TitleTellsHowTheShellEnded)
+{
+    start();
+    int exits = 0;
+    session->onExit = [&](TerminalSession*) { ++exits; };
+    type(QString::fromLatin1(GetParam().command));
+    ASSERT_TRUE(waitUntil([&] { return exits == 1; }, generous));
+    EXPECT_FALSE(session->isRunning());
+    EXPECT_EQ(session->title(), QString::fromLatin1(GetParam().title));
+    session->ensureStarted();
+    EXPECT_EQ(session->terminalView()->processID(), 0); // never a second shell
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, SessionExit,
+    testing::Values(ExitRow{"status_0", "exit 0", "bash (exit 0)"}, ExitRow{"status_3", "exit 3", "bash (exit 3)"},
+        ExitRow{"killed", "kill -KILL $$", "bash (killed SIGKILL)"},
+        ExitRow{"signal_30", "kill -30 $$", "bash (killed signal 30)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, EndingASessionLeavesNoProcessBehind)
+{
+    start();
+    // Both the shell and its job ignore the hang-up and SIGTERM.
+    type(QStringLiteral("trap '' HUP TERM; sleep 300 & sleep 300"));
+    ASSERT_TRUE(waitUntil([&] { return session->hasForegroundChildProcess(); }, generous));
+    const pid_t shell = session->terminalView()->processID();
+    ASSERT_GE(ChildReaper::sessionMembers(shell).size(), 3);
+    session->terminate();
+    EXPECT_FALSE(session->isRunning());
+    EXPECT_TRUE(waitUntil([&] { return ChildReaper::sessionMembers(shell).isEmpty(); }, generous));
+    EXPECT_TRUE(waitUntil([] { return ChildReaper::instance().pendingCount() == 0; }, generous));
+    EXPECT_NE(::kill(shell, 0), 0); // collected: no zombie either
+}
+
+TEST_F(SessionTest, TerminatingBeforeTheStartStartsNothing)
+{
+    session->terminate();
+    show(*session);
+    session->ensureStarted();
+    EXPECT_FALSE(session->hasStarted());
+    EXPECT_TRUE(session->isTerminated());
+}
+
+TEST_F(SessionTest, EmptyTitlesFallBack)
+{
+    session->titleDidChange(QStringLiteral("user@host:~/src/app"));
+    EXPECT_EQ(session->title(), QStringLiteral("app"));
+    session->titleDidChange(QStringLiteral("   "));
+    EXPECT_EQ(session->title(), QStringLiteral("bash"));
+    session->titleDidChange(QStringLiteral("user@host:"));
+    EXPECT_EQ(session->title(), QStringLiteral("bash"));
+}
+
+TEST(TerminalColor, ChannelsAreSixteenBitAndClamped)
+{
+    const QRgba64 color = TerminalSession::terminalColor(QColor::fromRgbF(1.2f, 0.5f, 0.0f));
+    EXPECT_EQ(color.red(), 65535);
+    EXPECT_EQ(color.green(), 32768);
+    EXPECT_EQ(color.blue(), 0);
+}
+
+} // namespace
