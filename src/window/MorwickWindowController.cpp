@@ -423,6 +423,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         addClosingCommands(t);
         addFindCommands(t);
         addPrintingCommands(t);
+        addProjectSearchCommands(t);
         return t;
     }();
     return table;
