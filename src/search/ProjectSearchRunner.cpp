@@ -1,12 +1,14 @@
 #include "search/ProjectSearchRunner.h"
 
-#include "core/Document.h"
 #include "core/TextFormat.h"
 #include "search/FileScanFilter.h"
+#include "search/LiteralPrefilter.h"
 #include "search/ProjectSearch.h"
 
 #include <QCollator>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
@@ -58,6 +60,13 @@ QCollator makeCollator()
     return collator;
 }
 
+// One collator per thread: a collator is not to be shared between threads.
+const QCollator& collator()
+{
+    thread_local const QCollator made = makeCollator();
+    return made;
+}
+
 QString displayPath(const QString& path, const QString& rootPrefix)
 {
     if (path.size() > rootPrefix.size() && path.startsWith(rootPrefix))
@@ -86,19 +95,16 @@ ProjectSearchRunner::~ProjectSearchRunner()
     m_queue.waitForDone();
 }
 
-bool ProjectSearchRunner::sortsBefore(const QString& a, const QString& b)
-{
-    thread_local const QCollator collator = makeCollator();
-    return collator.compare(a, b) < 0;
-}
-
 void ProjectSearchRunner::cancel()
 {
     requireMainThread("cancel");
     m_shared->raise();
 }
 
-std::optional<QString> ProjectSearchRunner::readText(const QString& path, qint64 maxSize)
+namespace {
+
+// The bytes of a file of at most `maxSize` bytes, read into memory.
+std::optional<QByteArray> readBytes(const QString& path, qint64 maxSize)
 {
     const QByteArray encoded = QFile::encodeName(path);
     struct stat status {};
@@ -112,12 +118,25 @@ std::optional<QString> ProjectSearchRunner::readText(const QString& path, qint64
     QByteArray bytes = file.read(maxSize + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > maxSize)
         return std::nullopt;
+    return bytes;
+}
+
+std::optional<QString> decodedText(const QByteArray& bytes)
+{
     if (QByteArrayView(bytes).first(std::min(bytes.size(), binaryProbeLength)).contains('\0'))
         return std::nullopt;
     std::optional<TextFormat::Decoded> decoded = TextFormat::decode(bytes);
     if (!decoded)
         return std::nullopt;
     return std::move(decoded->text);
+}
+
+} // namespace
+
+std::optional<QString> ProjectSearchRunner::readText(const QString& path, qint64 maxSize)
+{
+    const std::optional<QByteArray> bytes = readBytes(path, maxSize);
+    return bytes ? decodedText(*bytes) : std::nullopt;
 }
 
 void ProjectSearchRunner::search(const QString& root, const SearchQuery& query, OpenBuffers openBuffers,
@@ -148,9 +167,14 @@ void ProjectSearchRunner::search(const QString& root, const SearchQuery& query, 
                 Qt::QueuedConnection);
         };
 
-        const QString rootPath = Document::standardizedPath(root);
+        // The standardized form open documents are keyed by (as
+        // Document::standardizedPath makes it), without linking the document
+        // model into the search.
+        const QString rootPath = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
         const QString rootPrefix = rootPath.endsWith(u'/') ? rootPath : rootPath + u'/';
+        const std::optional<LiteralPrefilter> prefilter = LiteralPrefilter::make(query);
         Progress progress;
+        std::vector<QCollatorSortKey> keys; // of progress.results, in order
         QElapsedTimer sinceReport;
         bool reportedOnce = false;
         const bool cut = FileScanFilter::enumerateFiles(
@@ -163,18 +187,24 @@ void ProjectSearchRunner::search(const QString& root, const SearchQuery& query, 
                 }
                 std::optional<QString> text;
                 bool isOpenDocument = false;
+                // A file whose bytes cannot hold a match is not decoded.
+                bool ruledOut = false;
                 const auto open = openBuffers.constFind(path);
                 if (open != openBuffers.constEnd()) {
                     text = *open;
                     isOpenDocument = true;
-                } else {
-                    text = readText(path, options.maxFileSize);
+                } else if (const std::optional<QByteArray> bytes = readBytes(path, options.maxFileSize)) {
+                    if (prefilter && !prefilter->mayMatch(*bytes))
+                        ruledOut = true;
+                    else
+                        text = decodedText(*bytes);
                 }
                 const int scanned = progress.filesScanned + 1;
-                if (text) {
+                if (text || ruledOut) {
                     const int cap = std::min(options.maxMatchesPerFile,
                                              options.maxTotalMatches - progress.totalMatches);
-                    QList<SearchMatch> matches = ProjectSearch::matches(query, *text, qsizetype(cap) + 1);
+                    QList<SearchMatch> matches =
+                        text ? ProjectSearch::matches(query, *text, qsizetype(cap) + 1) : QList<SearchMatch>();
                     if (matches.size() > cap) {
                         matches.resize(cap);
                         progress.hitLimit = true;
@@ -182,11 +212,16 @@ void ProjectSearchRunner::search(const QString& root, const SearchQuery& query, 
                     if (!matches.isEmpty()) {
                         SearchFileResult result{path, displayPath(path, rootPrefix), isOpenDocument,
                                                 std::move(matches)};
+                        // Sort keys are made once per result; comparing them is
+                        // cheaper than collating the two paths each time.
+                        QCollatorSortKey key = collator().sortKey(result.displayPath);
                         const auto at = std::upper_bound(
-                            progress.results.begin(), progress.results.end(), result.displayPath,
-                            [](const QString& name, const SearchFileResult& r) { return sortsBefore(name, r.displayPath); });
+                            keys.begin(), keys.end(), key,
+                            [](const QCollatorSortKey& a, const QCollatorSortKey& b) { return a.compare(b) < 0; });
+                        const qsizetype index = at - keys.begin();
+                        keys.insert(at, std::move(key));
                         progress.totalMatches += int(result.matches.size());
-                        progress.results.insert(at, std::move(result));
+                        progress.results.insert(index, std::move(result));
                     }
                     if (scanned % reportEveryFiles == 0 || !reportedOnce
                         || sinceReport.elapsed() >= reportEveryMilliseconds) {

@@ -66,9 +66,6 @@ public:
     // take the process down.
     static std::optional<QString> readText(const QString& path, qint64 maxSize);
 
-    // The order of results: case-insensitive, digit runs by value.
-    static bool sortsBefore(const QString& a, const QString& b);
-
 private:
     struct Shared;
     std::shared_ptr<Shared> m_shared;

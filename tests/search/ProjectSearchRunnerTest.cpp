@@ -147,6 +147,15 @@ TEST_F(Runner, searchesOpenDocumentsInTheirCurrentText)
     EXPECT_TRUE(done.results[2].isOpenDocument);
 }
 
+TEST_F(Runner, findsWhatOnlyDecodingShows)
+{
+    // Bytes that never spell "kelvin" in ASCII but decode to a match.
+    write(QStringLiteral("sign.txt"), "\xE2\x84\xAA" "elvin\n");
+    write(QStringLiteral("latin1.txt"), "caf\xE9 kelvin\n");
+    const Progress done = run(QStringLiteral("KELVIN"));
+    EXPECT_EQ(paths(done), (QStringList{QStringLiteral("latin1.txt"), QStringLiteral("sign.txt")}));
+}
+
 TEST_F(Runner, reportsProgressFromTheFirstFileRead)
 {
     for (int i = 0; i < 60; ++i)
