@@ -25,8 +25,11 @@ namespace morwick {
 // cancel, makes earlier searches obsolete: a walk stops at its next check,
 // and a report it already posted is dropped on the main thread before it
 // reaches a callback. search() and cancel() are main-thread only.
+//
+// The runner is a QObject only to receive its posts on the main thread; it
+// has no meta-object of its own, so a program that links just the search
+// does not pull in the library's widgets.
 class ProjectSearchRunner : public QObject {
-    Q_OBJECT
 public:
     struct Options {
         qint64 maxFileSize = 2'097'152;
