@@ -29,8 +29,9 @@ TEST_P(Prefilter, agreesWithTheDecodedSearch)
     ASSERT_TRUE(filter.has_value());
     EXPECT_EQ(filter->mayMatch(c.bytes), c.mayMatch);
     // Never a "no" where the text holds a match.
-    if (!c.mayMatch)
+    if (!c.mayMatch) {
         EXPECT_TRUE(query.matches(QString::fromUtf8(c.bytes), 10).ranges.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -221,8 +221,9 @@ TEST_F(ProjectSearchWindow, pictureOfThePanelWithResults)
     QCoreApplication::processEvents();
     const QImage picture = controller->window()->grab().toImage();
     EXPECT_FALSE(picture.isNull());
-    if (const QString path = qEnvironmentVariable("MORWICK_PROJECT_SEARCH_SCREENSHOT"); !path.isEmpty())
+    if (const QString path = qEnvironmentVariable("MORWICK_PROJECT_SEARCH_SCREENSHOT"); !path.isEmpty()) {
         EXPECT_TRUE(picture.save(path));
+    }
 }
 
 } // namespace
