@@ -287,6 +287,7 @@ private:
     std::shared_ptr<Document> openDocumentAnywhere(const QString& path) const;
     void openSearchResult(const QString& path, Range range);
     void reportReplacement(const ReplaceOutcome& outcome);
+    void showProjectSearchInSidebar(bool shown);
     // After a folder switch the shown panel searches the new folder.
     void reactivateProjectSearch(const QString& folder);
 

@@ -16,6 +16,8 @@
 #include "search/ProjectSearchPanelView.h"
 #include "search/ProjectSearchText.h"
 #include "search/SearchQuery.h"
+#include "sidebar/SidebarModeButton.h"
+#include "sidebar/SidebarOutlineView.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
@@ -66,16 +68,18 @@ bool MorwickWindowController::isProjectSearchShown() const
 
 ProjectSearchPanelView* MorwickWindowController::makeProjectSearchPanel()
 {
-    // The panel fills the sidebar's view while it is shown.
+    // While shown, the panel takes the place of the file tree in the
+    // sidebar's column, between the mode buttons and the footer.
     QWidget* host = m_sidebar->view();
-    auto* layout = qobject_cast<QVBoxLayout*>(host->layout());
+    auto* panel = new ProjectSearchPanelView(host);
+    auto* layout = qobject_cast<QBoxLayout*>(host->layout());
     if (!layout) {
         layout = new QVBoxLayout(host);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
     }
-    auto* panel = new ProjectSearchPanelView(host);
-    layout->addWidget(panel);
+    const int treeIndex = layout->indexOf(m_sidebar->outlineView());
+    layout->insertWidget(treeIndex >= 0 ? treeIndex + 1 : layout->count(), panel, 1);
     panel->hide();
     QPointer<MorwickWindowController> self(this);
     panel->onDismiss = [self] {
@@ -106,7 +110,7 @@ void MorwickWindowController::setProjectSearchVisible(bool visible, const std::o
         }
         if (!m_projectSearchPanel)
             m_projectSearchPanel = makeProjectSearchPanel();
-        m_projectSearchPanel->show();
+        showProjectSearchInSidebar(true);
         setSidebarVisible(true, true);
         m_projectSearchPanel->activate(*root, seed);
         return;
@@ -114,11 +118,24 @@ void MorwickWindowController::setProjectSearchVisible(bool visible, const std::o
     if (!isProjectSearchShown())
         return;
     m_projectSearchPanel->cancelSearch();
-    m_projectSearchPanel->hide();
+    showProjectSearchInSidebar(false);
     if (PaneViewController* pane = m_focusedPane) {
         setFocusedPane(pane);
         pane->focusEditor();
     }
+}
+
+// The sidebar shows either the file tree or the panel; the mode buttons say
+// which.
+void MorwickWindowController::showProjectSearchInSidebar(bool shown)
+{
+    if (QWidget* tree = m_sidebar->outlineView())
+        tree->setVisible(!shown);
+    m_projectSearchPanel->setVisible(shown);
+    if (SidebarModeButton* files = m_sidebar->filesButton())
+        files->setActive(!shown);
+    if (SidebarModeButton* search = m_sidebar->searchButton())
+        search->setActive(shown);
 }
 
 void MorwickWindowController::reactivateProjectSearch(const QString& folder)
