@@ -167,6 +167,15 @@ AppDelegate::AppDelegate()
                  g_shared->placeFolder(folder, asking);
          },
          [] { return g_shared ? g_shared->makeWindow(false) : nullptr; }});
+    // Find in folder searches and changes open documents in every window.
+    MorwickWindowController::setOpenDocumentsLookup([] {
+        QList<std::shared_ptr<Document>> documents;
+        if (g_shared) {
+            for (const MorwickWindowController* controller : g_shared->windowControllers())
+                documents += controller->allDocuments();
+        }
+        return documents;
+    });
 }
 
 AppDelegate::~AppDelegate()

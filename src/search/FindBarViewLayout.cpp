@@ -9,6 +9,7 @@
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
 #include "platform/NotificationCenter.h"
+#include "search/FindField.h"
 #include "search/FindPushButton.h"
 #include "search/FindToggleButton.h"
 #include "search/ReplaceDisclosure.h"
@@ -24,30 +25,13 @@
 
 namespace morwick {
 
-namespace {
-
-QLineEdit* makeField(const QString& placeholder, QWidget* parent)
-{
-    auto* field = new QLineEdit(parent);
-    field->setFrame(false);
-    field->setPlaceholderText(placeholder);
-    field->setAttribute(Qt::WA_MacShowFocusRect, false);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, Qt::transparent);
-    field->setPalette(palette);
-    field->setAutoFillBackground(false);
-    return field;
-}
-
-} // namespace
-
 void FindBarView::buildUI()
 {
     m_replaceToggle = new QCheckBox(QStringLiteral("Replace"), this);
     m_searchBox = new RoundedFieldBox(this);
     m_replaceBox = new RoundedFieldBox(this);
-    m_searchField = makeField(QStringLiteral("Find"), m_searchBox);
-    m_replaceField = makeField(QStringLiteral("Replace with"), m_replaceBox);
+    m_searchField = FindField::make(QStringLiteral("Find"), m_searchBox);
+    m_replaceField = FindField::make(QStringLiteral("Replace with"), m_replaceBox);
     m_countLabel = new QLabel(this);
     m_countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_caseButton = new FindToggleButton(QStringLiteral("Aa"), QStringLiteral("Match upper and lower case exactly"), this);

@@ -424,6 +424,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         addFindCommands(t);
         addPrintingCommands(t);
         addPreviewCommands(t);
+        addProjectSearchCommands(t);
         return t;
     }();
     return table;

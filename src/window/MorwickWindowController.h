@@ -4,6 +4,8 @@
 #include "editor/CaretReadout.h"
 #include "platform/commands/Responder.h"
 #include "platform/text/Range.h"
+#include "search/ProjectSearchRunner.h"
+#include "search/SearchFileResult.h"
 #include "window/ClosedTabStack.h"
 #include "window/PaneViewController.h"
 
@@ -29,6 +31,8 @@ class Document;
 class EditorColumnView;
 class PaneSplitView;
 class PaneViewController;
+class ProjectSearchPanelView;
+class SearchQuery;
 class SidebarSplitView;
 class SidebarViewController;
 class StatusBarView;
@@ -233,6 +237,34 @@ public:
     // One "has changed on disk" sheet per document, one after another.
     void promptForExternalChanges(QList<std::shared_ptr<Document>> documents, std::function<void()> completion);
 
+    // ---- Find in folder
+    // Every open document of every window, for find in folder, set by the
+    // application; unset, the documents of the asking window.
+    using OpenDocumentsLookup = std::function<QList<std::shared_ptr<Document>>()>;
+    static void setOpenDocumentsLookup(OpenDocumentsLookup lookup);
+    // The panel, made on first show and kept for the life of the window.
+    ProjectSearchPanelView* projectSearchPanel() const;
+    // Whether the sidebar shows find in folder.
+    bool isProjectSearchShown() const;
+    // Shows (activated with the seed) or hides find in folder; showing it
+    // without a folder beeps and says so in the status bar.
+    void setProjectSearchVisible(bool visible, const std::optional<QString>& seed);
+    // The current texts of every open document with a file, of every window.
+    ProjectSearchRunner::OpenBuffers openBuffers() const;
+    struct ReplaceOutcome {
+        int filesChanged = 0;
+        int replaced = 0;
+        // (path, reason), in result order.
+        QList<std::pair<QString, QString>> skipped;
+    };
+    // Asks first when several files are involved and the setting says so.
+    void confirmAndReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
+                              const QString& replacementTemplate);
+    // Opens every listed file here and replaces every match of its current
+    // text as one undo step "Replace All in Folder"; nothing is saved.
+    ReplaceOutcome performReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
+                                     const QString& replacementTemplate);
+
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
     bool validate(MenuItem* item) override;
@@ -252,6 +284,15 @@ private:
     static void addPreviewCommands(CommandTable& table);
     // Enables and checks the preview command; none for other items.
     std::optional<bool> validatePreview(MenuItem* item) const;
+    static void addProjectSearchCommands(CommandTable& table);
+    ProjectSearchPanelView* makeProjectSearchPanel();
+    // An open document of the file: this window's, else another window's.
+    std::shared_ptr<Document> openDocumentAnywhere(const QString& path) const;
+    void openSearchResult(const QString& path, Range range);
+    void reportReplacement(const ReplaceOutcome& outcome);
+    void showProjectSearchInSidebar(bool shown);
+    // After a folder switch the shown panel searches the new folder.
+    void reactivateProjectSearch(const QString& folder);
 
     bool terminalHasFocus() const;
     bool terminalHasBusySessions() const;
@@ -306,6 +347,7 @@ private:
     QTimer m_pendingWordCount;
     std::shared_ptr<Document> m_wordCountTarget; // held while a count is pending
     ClosedTabStack m_closedTabs;
+    QPointer<ProjectSearchPanelView> m_projectSearchPanel;
 };
 
 } // namespace morwick

@@ -7,6 +7,7 @@
 #include "core/Document.h"
 #include "platform/commands/MenuItem.h"
 #include "search/FindBarView.h"
+#include "sidebar/SidebarViewController.h"
 #include "window/PaneViewController.h"
 #include "window/TabBarView.h"
 
@@ -42,6 +43,9 @@ bool MorwickWindowController::validate(MenuItem* item)
 {
     static const QStringList findActions{QStringLiteral("showFindBar:"), QStringLiteral("findNextMatch:"),
                                          QStringLiteral("findPreviousMatch:"), QStringLiteral("useSelectionForFind:")};
+    // Find in folder needs a folder.
+    if (item->actionName() == QLatin1String("showProjectSearch:"))
+        return m_sidebar->rootFolder().has_value();
     if (findActions.contains(item->actionName())) {
         const Document* document = m_focusedPane ? m_focusedPane->activeDocument() : nullptr;
         return !document || !document->assetKind();

@@ -240,6 +240,7 @@ void MorwickWindowController::applyFolder(const QString& folder)
     m_sidebar->setRoot(Document::standardizedPath(folder));
     setSidebarVisible(true, m_window->isVisible());
     updateWindowTitle();
+    reactivateProjectSearch(*m_sidebar->rootFolder());
 }
 
 void MorwickWindowController::closeDocuments(const QString& outsideFolder, std::function<void(bool)> completion)

@@ -1,0 +1,217 @@
+// The find-in-folder panel's controls: building them, placing them at the
+// interface scale, the replace row and the hairline above the results.
+
+#include "search/ProjectSearchPanelView.h"
+
+#include "core/AppSettings.h"
+#include "core/ChromeFont.h"
+#include "core/ChromeMetrics.h"
+#include "core/Defaults.h"
+#include "core/Theme.h"
+#include "platform/NotificationCenter.h"
+#include "search/FindField.h"
+#include "search/FindPushButton.h"
+#include "search/FindToggleButton.h"
+#include "search/ProjectSearchOutlineView.h"
+#include "search/ReplaceDisclosure.h"
+#include "search/RoundedFieldBox.h"
+#include "search/SearchResultModel.h"
+#include "search/SearchResultRowDelegate.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QWindow>
+
+#include <cmath>
+
+namespace morwick {
+
+void ProjectSearchPanelView::buildUI()
+{
+    m_searchBox = new RoundedFieldBox(this);
+    m_replaceBox = new RoundedFieldBox(this);
+    m_searchField = FindField::make(QStringLiteral("Find in folder…"), m_searchBox);
+    m_replaceField = FindField::make(QStringLiteral("Replace with"), m_replaceBox);
+    m_caseButton = new FindToggleButton(QStringLiteral("Aa"), QStringLiteral("Match upper and lower case exactly"), this);
+    m_wordButton = new FindToggleButton(QStringLiteral("W"), QStringLiteral("Whole word only"), this);
+    m_regexButton = new FindToggleButton(QStringLiteral(".*"), QStringLiteral("Regular expression"), this);
+    m_replaceToggle = new QCheckBox(QStringLiteral("Replace"), this);
+    m_replaceAllButton = new FindPushButton(QStringLiteral("Replace All"), this);
+    m_summaryLabel = new QLabel(this);
+    m_summaryLabel->setTextFormat(Qt::PlainText);
+    m_summaryLabel->setWordWrap(false);
+
+    m_model = new SearchResultModel(this);
+    m_delegate = new SearchResultRowDelegate(this);
+    m_outline = new ProjectSearchOutlineView(this);
+    m_outline->setModel(m_model);
+    m_outline->setItemDelegate(m_delegate);
+    m_outline->setHeaderHidden(true);
+    m_outline->setUniformRowHeights(true);
+    m_outline->setExpandsOnDoubleClick(false);
+    m_outline->setFrameShape(QFrame::NoFrame);
+    m_outline->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_outline->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_outline->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_outline->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_outline->viewport()->setAutoFillBackground(false);
+    m_outline->setAutoFillBackground(false);
+    m_outline->setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
+
+    for (QLineEdit* field : {m_searchField, m_replaceField})
+        field->installEventFilter(this);
+    connect(m_searchField, &QLineEdit::textEdited, this, [this] { m_pendingSearch.start(); });
+    for (FindToggleButton* toggle : {m_caseButton, m_wordButton, m_regexButton})
+        connect(toggle, &QAbstractButton::clicked, this, [this] { optionsChanged(); });
+    connect(m_replaceToggle, &QCheckBox::clicked, this, [this] { toggleReplace(); });
+    connect(m_replaceAllButton, &QAbstractButton::clicked, this, [this] { requestReplaceAll(); });
+    connect(m_outline, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) { rowClicked(index); });
+    connect(m_outline, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { rowClicked(index); });
+    connect(m_outline, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        if (const SearchFileResult* file = m_model->file(index); file && !m_rebuilding)
+            m_collapsedFiles.insert(file->path);
+    });
+    connect(m_outline, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (const SearchFileResult* file = m_model->file(index); file && !m_rebuilding)
+            m_collapsedFiles.remove(file->path);
+    });
+    m_outline->onActivateRow = [this] {
+        openRow(m_outline->selectionModel()->hasSelection() ? m_outline->currentIndex() : QModelIndex());
+    };
+    m_outline->onCancel = [this] {
+        if (onDismiss) {
+            const auto dismiss = onDismiss;
+            dismiss();
+        }
+    };
+
+    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
+                                         [this](const Notification&) { applyChromeMetrics(); });
+
+    // Tab goes from the search field to the replace field (when shown) and
+    // on to the results.
+    setTabOrder(m_searchField, m_replaceField);
+    setTabOrder(m_replaceField, m_outline);
+    m_showsReplace = Defaults::store().boolValue(showsReplaceKey);
+    Defaults::store().setBool(showsReplaceKey, m_showsReplace);
+    m_replaceAllButton->setEnabled(false);
+    restoreOptions();
+    applyChromeMetrics();
+    applyReplaceShown();
+    updateSummary();
+}
+
+void ProjectSearchPanelView::applyChromeMetrics()
+{
+    const QFont fieldFont = ChromeFont::system(Chrome::size(12.5, 9));
+    m_searchField->setFont(fieldFont);
+    m_replaceField->setFont(fieldFont);
+    m_summaryLabel->setFont(ChromeFont::system(Chrome::size(11, 9), QFont::Medium));
+    ReplaceDisclosure::style(m_replaceToggle);
+    for (FindToggleButton* toggle : {m_caseButton, m_wordButton, m_regexButton}) {
+        toggle->restyle();
+        toggle->update();
+    }
+    m_replaceAllButton->restyle();
+    m_replaceAllButton->update();
+    const int rowHeight = int(std::lround(Chrome::pad(22)));
+    m_delegate->setRowHeight(rowHeight);
+    m_outline->setIndentation(int(std::lround(Chrome::pad(14))));
+    m_outline->reset();
+    showResults(m_results, m_hitLimit);
+    layoutControls();
+    update();
+}
+
+void ProjectSearchPanelView::applyReplaceShown()
+{
+    m_replaceToggle->setChecked(m_showsReplace);
+    m_replaceBox->setVisible(m_showsReplace);
+    m_replaceAllButton->setVisible(m_showsReplace);
+    m_replaceField->setFocusPolicy(m_showsReplace ? Qt::StrongFocus : Qt::NoFocus);
+    layoutControls();
+}
+
+void ProjectSearchPanelView::layoutControls()
+{
+    const double edge = Chrome::pad(10);
+    const double boxHeight = Chrome::pad(26);
+    const double buttonHeight = Chrome::pad(26) - Chrome::pad(4);
+    const double w = width();
+    const auto place = [](QWidget* widget, double x, double y, double width, double height) {
+        widget->setGeometry(QRectF(x, y, std::max(0.0, width), std::max(0.0, height)).toAlignedRect());
+    };
+    const auto hintWidth = [](const QWidget* widget) { return double(widget->sizeHint().width()); };
+
+    const double boxRight = w - edge;
+    double y = Chrome::pad(8);
+    place(m_searchBox, edge, y, boxRight - edge, boxHeight);
+    const double inset = Chrome::pad(9);
+    const double fieldHeight = m_searchField->sizeHint().height();
+    place(m_searchField, inset, (boxHeight - fieldHeight) / 2, m_searchBox->width() - 2 * inset, fieldHeight);
+    y += boxHeight + Chrome::pad(6);
+
+    double x = edge;
+    for (FindToggleButton* toggle : {m_caseButton, m_wordButton, m_regexButton}) {
+        const double tw = hintWidth(toggle);
+        place(toggle, x, y, tw, buttonHeight);
+        x += tw + Chrome::pad(2);
+    }
+    const double checkWidth = hintWidth(m_replaceToggle);
+    const double checkHeight = m_replaceToggle->sizeHint().height();
+    place(m_replaceToggle, std::max(x + Chrome::pad(6), boxRight - checkWidth), y + (buttonHeight - checkHeight) / 2,
+          checkWidth, checkHeight);
+    y += buttonHeight;
+
+    if (m_showsReplace) {
+        y += Chrome::pad(6);
+        const double allWidth = hintWidth(m_replaceAllButton);
+        place(m_replaceAllButton, boxRight - allWidth, y + (boxHeight - buttonHeight) / 2, allWidth, buttonHeight);
+        const double replaceRight = boxRight - allWidth - Chrome::pad(8);
+        place(m_replaceBox, edge, y, replaceRight - edge, boxHeight);
+        place(m_replaceField, inset, (boxHeight - fieldHeight) / 2, m_replaceBox->width() - 2 * inset, fieldHeight);
+        y += boxHeight;
+    }
+
+    y += Chrome::pad(6) + 1;
+    double resultsTop = y;
+    if (!m_summaryText.isEmpty()) {
+        const double summaryHeight = QFontMetricsF(m_summaryLabel->font()).height();
+        place(m_summaryLabel, edge + 1, y, boxRight - edge - 1, summaryHeight);
+        resultsTop = y + summaryHeight + Chrome::pad(7);
+    }
+    place(m_outline, 0, resultsTop, w, height() - resultsTop);
+    update();
+}
+
+void ProjectSearchPanelView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void ProjectSearchPanelView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        update();
+}
+
+// The hairline above the results, one device pixel high.
+void ProjectSearchPanelView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::sidebarSurface().current());
+    const double top = m_outline->geometry().top();
+    if (top <= 0)
+        return;
+    const double pixel = 1.0 / (window() && window()->windowHandle() ? window()->windowHandle()->devicePixelRatio() : 2.0);
+    const QColor color = Theme::separatorPair().chosen(Theme::increasesContrast()).current();
+    painter.fillRect(QRectF(0, top - pixel, width(), pixel), color);
+}
+
+} // namespace morwick

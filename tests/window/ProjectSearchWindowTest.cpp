@@ -1,0 +1,230 @@
+// Find in folder in a real window: showing and hiding the panel, opening a
+// result, and replacing in every listed file, including one that another
+// window has open with unsaved edits.
+
+#include "core/AppSettings.h"
+#include "core/Defaults.h"
+#include "platform/text/UndoManager.h"
+#include "search/ProjectSearchPanelView.h"
+#include "search/SearchQuery.h"
+#include "window/StatusBarView.h"
+#include "window/WindowFixture.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace morwick::test {
+namespace {
+
+class ProjectSearchWindow : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        other = std::make_unique<MorwickWindowController>(false);
+        MorwickWindowController::setOpenDocumentsLookup([this] {
+            QList<std::shared_ptr<Document>> all = controller->allDocuments();
+            if (other)
+                all += other->allDocuments();
+            return all;
+        });
+    }
+
+    void TearDown() override
+    {
+        MorwickWindowController::setOpenDocumentsLookup({});
+        other.reset();
+        WindowFixture::TearDown();
+    }
+
+    // Shows the panel on the folder and searches for `text` to the end.
+    ProjectSearchPanelView* searchFor(const QString& text)
+    {
+        controller->applyFolder(folder.path());
+        controller->perform(QStringLiteral("showProjectSearch:"), nullptr);
+        ProjectSearchPanelView* panel = controller->projectSearchPanel();
+        EXPECT_NE(panel, nullptr);
+        if (!panel)
+            return nullptr;
+        panel->searchField()->setText(text);
+        panel->runSearchNow();
+        EXPECT_TRUE(waitUntil([&] { return !panel->isSearching(); }, 30000));
+        return panel;
+    }
+
+    std::shared_ptr<Document> documentOf(const QString& path) const
+    {
+        for (const std::shared_ptr<Document>& document : controller->allDocuments()) {
+            if (document->filePath() == Document::standardizedPath(path))
+                return document;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<MorwickWindowController> other;
+};
+
+TEST_F(ProjectSearchWindow, withoutAFolderItBeepsAndSaysSo)
+{
+    controller->perform(QStringLiteral("showProjectSearch:"), nullptr);
+    EXPECT_EQ(controller->projectSearchPanel(), nullptr);
+    EXPECT_EQ(controller->statusBar()->messageText(), QStringLiteral("Open a folder to search"));
+}
+
+TEST_F(ProjectSearchWindow, showsOnePanelAndHidesItAgain)
+{
+    write(QStringLiteral("a.txt"), "needle\n");
+    ProjectSearchPanelView* panel = searchFor(QStringLiteral("needle"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(controller->isProjectSearchShown());
+    EXPECT_TRUE(controller->isSidebarShown());
+    EXPECT_EQ(panel->summaryText(), QStringLiteral("1 match in 1 file"));
+    controller->perform(QStringLiteral("showProjectSearch:"), nullptr);
+    EXPECT_EQ(controller->projectSearchPanel(), panel);
+    controller->perform(QStringLiteral("hideProjectSearch:"), nullptr);
+    EXPECT_FALSE(controller->isProjectSearchShown());
+}
+
+TEST_F(ProjectSearchWindow, escapeInTheFieldClosesThePanel)
+{
+    write(QStringLiteral("a.txt"), "needle\n");
+    ProjectSearchPanelView* panel = searchFor(QStringLiteral("needle"));
+    ASSERT_NE(panel, nullptr);
+    QTest::keyClick(panel->searchField(), Qt::Key_Escape);
+    EXPECT_FALSE(controller->isProjectSearchShown());
+}
+
+TEST_F(ProjectSearchWindow, returnOpensTheSelectedResultAtItsMatch)
+{
+    const QString path = write(QStringLiteral("a.txt"), "first\nsecond needle\n");
+    ProjectSearchPanelView* panel = searchFor(QStringLiteral("needle"));
+    ASSERT_NE(panel, nullptr);
+    QTest::keyClick(panel->searchField(), Qt::Key_Down); // the file row
+    QTest::keyClick(panel->searchField(), Qt::Key_Down); // its match
+    QTest::keyClick(panel->searchField(), Qt::Key_Return);
+    const std::shared_ptr<Document> document = documentOf(path);
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(pane()->activeTab());
+    EXPECT_EQ(pane()->activeDocument(), document.get());
+    EXPECT_EQ(pane()->activeTab()->textView->selectedRange().loc, 13);
+}
+
+TEST_F(ProjectSearchWindow, replacesInEveryFileAsOneUndoStepEach)
+{
+    const QString a = write(QStringLiteral("a.txt"), "foo and foo\n");
+    const QString b = write(QStringLiteral("b.txt"), "foo on disk\n");
+    const QString c = write(QStringLiteral("sub/c.txt"), "more foo\n");
+    // b is open in the other window with unsaved edits.
+    const std::shared_ptr<Document> dirty = other->open(b, std::nullopt, true, OpenPolicy::insertAfterActive);
+    ASSERT_NE(dirty, nullptr);
+    type(*dirty, QStringLiteral("unsaved foo\n"));
+    ASSERT_TRUE(dirty->isDirty());
+
+    ProjectSearchPanelView* panel = searchFor(QStringLiteral("foo"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->results().size(), 3);
+    EXPECT_TRUE(panel->results()[1].isOpenDocument);
+    EXPECT_EQ(panel->summaryText(), QStringLiteral("5 matches in 3 files"));
+
+    panel->replaceField()->setText(QStringLiteral("bar"));
+    panel->requestReplaceAll();
+    const std::shared_ptr<Prompter::Pending> question = nextPrompt();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->alert().messageText, QStringLiteral("Replace 5 occurrences in 3 files?"));
+    ASSERT_TRUE(question->answerButton(QStringLiteral("Replace All")));
+    ASSERT_EVENTUALLY(documentOf(c) != nullptr);
+
+    EXPECT_EQ(documentOf(a)->textStorage()->string(), QStringLiteral("bar and bar\n"));
+    EXPECT_EQ(documentOf(c)->textStorage()->string(), QStringLiteral("more bar\n"));
+    // The dirty file is changed in its one open document, unsaved edits kept.
+    EXPECT_EQ(documentOf(b), dirty);
+    EXPECT_EQ(dirty->textStorage()->string(), QStringLiteral("bar on disk\nunsaved bar\n"));
+    EXPECT_EQ(panel->summaryText(), QStringLiteral("Replaced 5 occurrences in 3 files"));
+    // Nothing is written.
+    EXPECT_EQ(read(a), QByteArray("foo and foo\n"));
+    EXPECT_EQ(read(b), QByteArray("foo on disk\n"));
+
+    for (const std::shared_ptr<Document>& document : {documentOf(a), dirty, documentOf(c)}) {
+        EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Replace All in Folder"));
+        EXPECT_TRUE(document->isDirty());
+    }
+    dirty->undoManager()->undo();
+    EXPECT_EQ(dirty->textStorage()->string(), QStringLiteral("foo on disk\nunsaved foo\n"));
+    EXPECT_EQ(documentOf(a)->textStorage()->string(), QStringLiteral("bar and bar\n"));
+    documentOf(a)->undoManager()->undo();
+    EXPECT_EQ(documentOf(a)->textStorage()->string(), QStringLiteral("foo and foo\n"));
+}
+
+TEST_F(ProjectSearchWindow, dontAskAgainIsStoredOnlyWhenConfirmed)
+{
+    write(QStringLiteral("a.txt"), "foo\n");
+    write(QStringLiteral("b.txt"), "foo\n");
+    ProjectSearchPanelView* panel = searchFor(QStringLiteral("foo"));
+    ASSERT_NE(panel, nullptr);
+    panel->requestReplaceAll();
+    std::shared_ptr<Prompter::Pending> question = nextPrompt();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->alert().suppressionText, QStringLiteral("Don't ask again"));
+    ASSERT_TRUE(question->answerButton(QStringLiteral("Cancel"), true));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(AppSettings::confirmsProjectReplace());
+    EXPECT_EQ(documentOf(folder.filePath(QStringLiteral("a.txt"))), nullptr);
+
+    panel->requestReplaceAll();
+    question = nextPrompt();
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(question->answerButton(QStringLiteral("Replace All"), true));
+    ASSERT_EVENTUALLY(!AppSettings::confirmsProjectReplace());
+}
+
+TEST_F(ProjectSearchWindow, aDeletedFileIsSkippedAndReported)
+{
+    const QString a = write(QStringLiteral("a.txt"), "foo\n");
+    Defaults::store().setBool(AppSettings::confirmsProjectReplaceKey, false);
+    write(QStringLiteral("b.txt"), "foo\n");
+    ProjectSearchPanelView* panel = searchFor(QStringLiteral("foo"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QFile::remove(a));
+    const MorwickWindowController::ReplaceOutcome outcome =
+        controller->performReplaceAll(panel->results(), SearchQuery(QStringLiteral("foo"), false, false, false),
+                                      QStringLiteral("x"));
+    EXPECT_EQ(outcome.filesChanged, 1);
+    ASSERT_EQ(outcome.skipped.size(), 1);
+    const std::shared_ptr<Prompter::Pending> sheet = nextPrompt();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->alert().messageText, QStringLiteral("1 file was skipped"));
+    EXPECT_TRUE(sheet->alert().informativeText.startsWith(QStringLiteral("a.txt — ")));
+}
+
+// Renders the window with the panel and its results; with
+// MORWICK_PROJECT_SEARCH_SCREENSHOT set to a path the picture is written
+// there for a person to look at.
+TEST_F(ProjectSearchWindow, pictureOfThePanelWithResults)
+{
+    write(QStringLiteral("README.md"), "# Notes\n\nSee the needle in the haystack.\n");
+    write(QStringLiteral("src/main.cpp"), "int main()\n{\n    return needle(1);\n}\n");
+    write(QStringLiteral("src/needle.h"), "int needle(int);\n// needle: finds it\n");
+    write(QStringLiteral("docs/guide/intro.md"), QByteArray("A long line ").repeated(40) + "with a needle in it\n");
+    const QString open = write(QStringLiteral("notes.txt"), "nothing yet\n");
+    const std::shared_ptr<Document> document = controller->open(open, std::nullopt, true, OpenPolicy::insertAfterActive);
+    ASSERT_NE(document, nullptr);
+    type(*document, QStringLiteral("an unsaved needle\n"));
+    controller->window()->resize(1000, 640);
+    controller->setSidebarWidth(340);
+    ProjectSearchPanelView* panel = searchFor(QStringLiteral("needle"));
+    ASSERT_NE(panel, nullptr);
+    panel->replaceToggle()->click();
+    panel->replaceField()->setText(QStringLiteral("pin"));
+    EXPECT_EQ(panel->summaryText(), QStringLiteral("6 matches in 5 files"));
+    QCoreApplication::processEvents();
+    const QImage picture = controller->window()->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    if (const QString path = qEnvironmentVariable("MORWICK_PROJECT_SEARCH_SCREENSHOT"); !path.isEmpty()) {
+        EXPECT_TRUE(picture.save(path));
+    }
+}
+
+} // namespace
+} // namespace morwick::test
