@@ -156,7 +156,9 @@ TEST(Appearance, AnimationsAreOffUnderTestsAndWhenMotionIsReduced)
     // This process only: each test runs in a process of its own.
     const QByteArray saved = qgetenv(DefaultsStore::TestEnvironmentKey);
     qunsetenv(DefaultsStore::TestEnvironmentKey);
-    // Outside tests the getters would ask the portal: keep it out of reach.
+    // Outside tests the getters would ask the portal: keep it out of reach
+    // (a bus claimed before has no portal either).
+    PrivateSessionBus::claimSessionBus();
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/morwick-no-bus");
     EXPECT_TRUE(Appearance::animationsEnabled());
     AccessibilityFlags reduced;
@@ -168,6 +170,8 @@ TEST(Appearance, AnimationsAreOffUnderTestsAndWhenMotionIsReduced)
 
 TEST(Appearance, WithoutASessionBusEveryFlagStaysOff)
 {
+    if (!PrivateSessionBus::claimSessionBus())
+        GTEST_SKIP() << PrivateSessionBus::SkipReason;
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/morwick-no-bus");
     Appearance::readAccessibilityFlags();
     for (int i = 0; i < 10; ++i)

@@ -15,19 +15,27 @@
 // becomes DBUS_SESSION_BUS_ADDRESS, so it must be made before anything uses
 // the session bus. Fake desktop services register on `serviceConnection()`.
 // Qt keeps the first session-bus connection of a process for good, so only
-// the first bus of a process runs; a later one does not (isRunning() is
-// false, and its tests skip: ctest runs each of them in a process of its
-// own).
+// the first test of a process that uses the session bus gets the bus it
+// wants: a later private bus does not run (isRunning() is false), and tests
+// that point the session bus nowhere skip once another one has claimed it
+// (ctest runs each of them in a process of its own).
 class PrivateSessionBus {
 public:
     static constexpr const char* SkipReason
-        = "needs a private session bus: dbus-daemon is missing, or this process already used one "
+        = "needs the session bus of its own process: dbus-daemon is missing, or another test of this process already used it "
           "(ctest runs each such test in a process of its own)";
+
+    // Claims the process's session bus for the calling test; true only for
+    // the first claim of the process.
+    static bool claimSessionBus()
+    {
+        static bool claimed = false;
+        return !std::exchange(claimed, true);
+    }
 
     PrivateSessionBus()
     {
-        static bool madeInThisProcess = false;
-        if (std::exchange(madeInThisProcess, true))
+        if (!claimSessionBus())
             return;
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty() || !m_folder.isValid())

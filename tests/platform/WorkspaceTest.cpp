@@ -200,6 +200,8 @@ TEST_F(WorkspaceBus, WithoutAFileManagerOnTheBusTheFolderOpens)
 
 TEST_F(WorkspaceTest, WithoutASessionBusTheFolderOpens)
 {
+    if (!PrivateSessionBus::claimSessionBus())
+        GTEST_SKIP() << PrivateSessionBus::SkipReason;
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/morwick-no-bus");
     Workspace::setDesktop(recorder.desktop(std::nullopt));
     const QString item = makeFile(QStringLiteral("c.txt"));
