@@ -1,7 +1,7 @@
 #include "search/FileScanFilter.h"
 
 #include "core/AssetFile.h"
-#include "search/DisplayableFile.h"
+#include "core/DisplayableFile.h"
 
 #include <QFile>
 

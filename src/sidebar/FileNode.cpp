@@ -1,14 +1,13 @@
 #include "sidebar/FileNode.h"
 
 #include "core/AppSettings.h"
-#include "core/AssetFile.h"
+#include "core/DisplayableFile.h"
 #include "syntax/SyntaxLanguage.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QMimeDatabase>
 
 #include <algorithm>
 
@@ -278,25 +277,7 @@ FileNode::Reading FileNode::read(const QString& folder)
 
 bool FileNode::isDisplayableFile(const QString& path)
 {
-    const QString extension = SyntaxLanguage::pathExtension(path);
-    if (extension.isEmpty())
-        return true;
-    const QString lower = extension.toLower();
-    if (SyntaxLanguage::byExtension().contains(lower) || AssetFile::byExtension().contains(lower))
-        return true;
-    // The MIME database stands in for the system's type registry: an
-    // extension it does not know is shown, a known one only when it is text.
-    // The answer depends on the extension alone; each thread keeps its own.
-    thread_local QHash<QString, bool> answers;
-    if (const auto known = answers.constFind(extension); known != answers.constEnd())
-        return *known;
-    static const QMimeDatabase database;
-    const QList<QMimeType> types = database.mimeTypesForFileName(QStringLiteral("x.") + extension);
-    const bool shown = types.isEmpty()
-        || std::any_of(types.begin(), types.end(),
-            [](const QMimeType& type) { return type.inherits(QStringLiteral("text/plain")); });
-    answers.insert(extension, shown);
-    return shown;
+    return DisplayableFile::isDisplayable(path);
 }
 
 FileNode::DiskSurvey FileNode::survey(const std::vector<ListedFolder>& folders)

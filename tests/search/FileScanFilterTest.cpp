@@ -1,7 +1,7 @@
 // The folder walk: which folders are cut off, which names are never
 // reported, asset files, symbolic links and the file limit.
 
-#include "search/DisplayableFile.h"
+#include "core/DisplayableFile.h"
 #include "search/FileScanFilter.h"
 
 #include <gtest/gtest.h>
