@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <utility>
 
 // Large blocks are counted as they are made: glibc's own allocator does the
@@ -149,20 +150,30 @@ void BM_KeystrokePaintedArea(benchmark::State& state)
     qint64 keys = 0;
     qint64 textArea = 0;
     qint64 gutterArea = 0;
+    // A key and its Backspace, so that the line keeps its length (a line
+    // that grew by thousands of keys would wrap and measure reflowing).
     for (auto _ : state) {
         view->insertText(QStringLiteral("x"));
         QCoreApplication::processEvents();
+        view->deleteBackward();
+        QCoreApplication::processEvents();
         textArea += text.take();
         gutterArea += numbers.take();
-        ++keys;
+        keys += 2;
     }
     const double textShare = double(textArea) / double(keys) / (double(view->width()) * view->height());
     const double gutterShare
         = gutter ? double(gutterArea) / double(keys) / (double(gutter->width()) * gutter->height()) : 0;
     state.counters["text share per key"] = textShare;
     state.counters["gutter share per key"] = gutterShare;
-    if (textShare > 0.1 || gutterShare > 0.1)
-        state.SkipWithError("a keystroke repaints far more than its row");
+    if (textShare > 0.1 || gutterShare > 0.1) {
+        static std::string message;
+        message = QStringLiteral("a keystroke repaints far more than its row (text %1, gutter %2)")
+                      .arg(textShare)
+                      .arg(gutterShare)
+                      .toStdString();
+        state.SkipWithError(message.c_str());
+    }
 }
 BENCHMARK(BM_KeystrokePaintedArea)->Arg(200'000)->Unit(benchmark::kMicrosecond);
 
