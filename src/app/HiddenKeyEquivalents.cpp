@@ -1,6 +1,6 @@
 #include "app/HiddenKeyEquivalents.h"
 
-#include "app/KeyBinding.h"
+#include "core/KeyBinding.h"
 #include "platform/commands/MenuItem.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/ShortcutCatalog.h"
+#include "core/ShortcutCatalog.h"
 
 #include "platform/commands/MenuItem.h"
 
