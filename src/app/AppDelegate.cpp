@@ -16,6 +16,8 @@
 #include "platform/Workspace.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
+#include "settings/SettingsWindowController.h"
+#include "settings/ShortcutsWindowController.h"
 #include "sidebar/SidebarViewController.h"
 #include "settings/AboutWindowController.h"
 #include "settings/UpdaterService.h"
@@ -347,7 +349,8 @@ void AppDelegate::observeLaunchNotifications()
         if (!overrides.isEmpty())
             ShortcutOverrides::apply(overrides, menu->actions());
         self->installMainMenu(std::move(menu));
-        // The Keyboard Shortcuts window rebuilds its content here once it exists.
+        if (self->m_shortcutsWindowController)
+            self->m_shortcutsWindowController->rebuildContent();
     });
 }
 
@@ -674,10 +677,6 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                                                        : QStringLiteral("Check for Updates…"));
                                      return service && service->canCheckForUpdates();
                                  }});
-        add("showKeyboardShortcuts:", {nullptr, [](AppDelegate&, MenuItem* item) {
-                                           item->setText(QStringLiteral("Keyboard Shortcuts"));
-                                           return false;
-                                       }});
         add("toggleShellCommand:",
             {[](AppDelegate& d, QObject*, QWidget*) { d.toggleShellCommand(); },
              [](AppDelegate& d, MenuItem* item) {
@@ -687,9 +686,9 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                  return true;
              }});
         add("showAbout:", {[](AppDelegate& d, QObject*, QWidget*) { d.showAbout(); }, nullptr});
-        for (const char* name : {"showShortcutSettings:", "showVaultSettings:", "showSettings:",
-                                 "sendFeedback:", "newVault:"})
+        for (const char* name : {"sendFeedback:", "newVault:"})
             add(name, {nullptr, unavailable});
+        addSettingsActions(t);
         add("openVault:", {[](AppDelegate& d, QObject* sender, QWidget*) { d.openVault(sender); },
                            [](AppDelegate& d, MenuItem* item) {
                                MorwickWindowController* controller = d.keyWindowController();

@@ -60,6 +60,8 @@ bool HiddenKeyEquivalents::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
         return false;
+    if (const QWidget* focus = QApplication::focusWidget(); focus && focus->property(recordsKeyChordsProperty).toBool())
+        return false;
     const int code = key->key();
     if (code == Qt::Key_unknown || code == 0 || code == Qt::Key_Shift || code == Qt::Key_Control
         || code == Qt::Key_Alt || code == Qt::Key_Meta)
