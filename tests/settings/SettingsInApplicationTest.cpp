@@ -118,6 +118,30 @@ TEST_F(SettingsInApplication, ARecordedShortcutReachesTheMenusOfEveryWindow)
     }
 }
 
+TEST_F(SettingsInApplication, ARecordingCellTakesTheChordOfAHiddenAlias)
+{
+    delegate->showSettingsPane(QStringLiteral("Shortcuts"));
+    SettingsWindowController* settings = delegate->settingsWindowController();
+    QWidget* window = settings->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    int row = -1;
+    for (qsizetype i = 0; i < settings->visibleShortcuts().size(); ++i) {
+        if (settings->visibleShortcuts().at(i).id == QLatin1String("saveAllDocuments:"))
+            row = int(i);
+    }
+    ASSERT_GE(row, 0);
+    settings->beginRecording(row);
+    ShortcutRecorderView* recorder = settings->recorderView(row);
+    ASSERT_EVENTUALLY(recorder->hasFocus());
+    const double size = AppSettings::fontSize();
+    // Ctrl+= is the hidden alias of Increase Font Size.
+    QTest::keyClick(recorder, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(AppSettings::fontSize(), size);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_FALSE(settings->recordingCommandID());
+}
+
 TEST_F(SettingsInApplication, TurningSessionRestoreOffDeletesTheSavedSessionOnlyWhenConfirmed)
 {
     SessionStore::save(SessionRecord{}, {});
