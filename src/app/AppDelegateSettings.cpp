@@ -50,7 +50,7 @@ void AppDelegate::showSettings()
         };
         m_settingsWindowController->clearSavedSession = [] { SessionStore::clear(); };
     }
-    m_settingsWindowController->refresh();
+    // Showing re-reads every control.
     m_settingsWindowController->showWindow();
     bringToFront(m_settingsWindowController->window());
 }

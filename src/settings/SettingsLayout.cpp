@@ -1,6 +1,7 @@
 #include "settings/SettingsLayout.h"
 
 #include "core/ChromeFont.h"
+#include "core/ChromeMetrics.h"
 #include "core/Theme.h"
 #include "settings/HairlineView.h"
 #include "settings/SettingsLabel.h"
@@ -36,6 +37,13 @@ void clearBackground(QAbstractScrollArea* area)
     area->viewport()->setAutoFillBackground(false);
     area->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
     area->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+}
+
+void paintAsPanel(QAbstractScrollArea* list)
+{
+    list->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: %1; border-radius: %2px; }")
+                            .arg(Theme::panelSurface().current().name(QColor::HexArgb))
+                            .arg(Chrome::pad(6)));
 }
 
 QWidget* makePane(QWidget* content, int width)

@@ -37,6 +37,9 @@ void centre(QWidget* window);
 QLabel* label(const QString& text, double size, QFont::Weight weight = QFont::Normal, Tone tone = Tone::primary);
 // A scroll area that draws no background of its own.
 void clearBackground(QAbstractScrollArea* area);
+// A list drawn on the theme's panel surface with rounded corners; applied
+// again when the appearance changes.
+void paintAsPanel(QAbstractScrollArea* list);
 
 // A pane of the given width holding the content centred, 22 points below
 // its top, with 26 points to spare below the content.

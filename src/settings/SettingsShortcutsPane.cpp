@@ -3,7 +3,6 @@
 #include "settings/SettingsWindowController.h"
 
 #include "core/ChromeFont.h"
-#include "core/ChromeMetrics.h"
 #include "core/Theme.h"
 #include "editor/KeyChords.h"
 #include "platform/Appearance.h"
@@ -104,9 +103,7 @@ QWidget* SettingsWindowController::makeShortcutsPane()
     m_shortcutTable->setFixedSize(SettingsLayout::contentWidth, 260);
     m_shortcutTable->setFrameShape(QFrame::NoFrame);
     m_shortcutTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_shortcutTable->setStyleSheet(QStringLiteral("QListWidget { background: %1; border-radius: %2px; }")
-                                       .arg(Theme::panelSurface().current().name(QColor::HexArgb))
-                                       .arg(Chrome::pad(6)));
+    SettingsLayout::paintAsPanel(m_shortcutTable);
     QPointer<SettingsWindowController> self(this);
     m_shortcutTable->onReturn = [self] {
         if (!self)
@@ -260,16 +257,18 @@ void SettingsWindowController::filterShortcuts()
     }
     const QSignalBlocker blocker(m_shortcutTable);
     m_shortcutTable->clear();
+    const ShortcutOverrides::Overrides overrides = ShortcutOverrides::all();
     for (const ShortcutCatalog::Command& command : std::as_const(m_visibleShortcuts)) {
         auto* item = new QListWidgetItem;
         item->setSizeHint(QSize(SettingsLayout::contentWidth - 16, 26));
         item->setData(Qt::AccessibleTextRole, command.path);
         m_shortcutTable->addItem(item);
-        m_shortcutTable->setItemWidget(item, shortcutCell(command));
+        m_shortcutTable->setItemWidget(item, shortcutCell(command, overrides));
     }
 }
 
-QWidget* SettingsWindowController::shortcutCell(const ShortcutCatalog::Command& command)
+QWidget* SettingsWindowController::shortcutCell(const ShortcutCatalog::Command& command,
+                                                const ShortcutOverrides::Overrides& overrides)
 {
     auto* cell = new QWidget;
     auto* layout = new QHBoxLayout(cell);
@@ -282,8 +281,8 @@ QWidget* SettingsWindowController::shortcutCell(const ShortcutCatalog::Command& 
     layout->addWidget(title, 1, Qt::AlignVCenter);
     auto* recorder = new ShortcutRecorderView;
     recorder->setFixedSize(150, 21);
-    recorder->setBinding(effectiveBinding(command));
-    recorder->setCustomised(ShortcutOverrides::all().contains(command.id));
+    recorder->setBinding(overrides.value(command.id, command.defaultBinding));
+    recorder->setCustomised(overrides.contains(command.id));
     recorder->focusReturnsTo = m_shortcutTable;
     QPointer<SettingsWindowController> self(this);
     recorder->onRecord = [self](const KeyBinding& binding) {

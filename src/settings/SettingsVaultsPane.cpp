@@ -3,7 +3,6 @@
 #include "settings/SettingsWindowController.h"
 
 #include "core/ChromeFont.h"
-#include "core/ChromeMetrics.h"
 #include "core/Theme.h"
 #include "platform/Prompter.h"
 #include "platform/commands/CommandRouter.h"
@@ -44,19 +43,6 @@ QWidget* vaultCell(const Vault& vault)
     return cell;
 }
 
-// A scrolling list drawn on the panel surface with rounded corners.
-void stylePanelList(QListWidget* list, int width, int height)
-{
-    list->setFixedSize(width, height);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    const QColor surface = Theme::panelSurface().current();
-    list->setStyleSheet(QStringLiteral("QListWidget { background: %1; border-radius: %2px; }")
-                            .arg(surface.name(QColor::HexArgb))
-                            .arg(Chrome::pad(6)));
-}
-
 } // namespace
 
 QWidget* SettingsWindowController::makeVaultsPane()
@@ -64,7 +50,10 @@ QWidget* SettingsWindowController::makeVaultsPane()
     m_vaultTable = new QListWidget;
     m_vaultTable->setObjectName(QStringLiteral("vaultTable"));
     m_vaultTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    stylePanelList(m_vaultTable, SettingsLayout::contentWidth, 190);
+    m_vaultTable->setFixedSize(SettingsLayout::contentWidth, 190);
+    m_vaultTable->setFrameShape(QFrame::NoFrame);
+    m_vaultTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SettingsLayout::paintAsPanel(m_vaultTable);
     connect(m_vaultTable, &QListWidget::itemSelectionChanged, this,
             [this] { m_removeVaultButton->setEnabled(!m_vaultTable->selectedItems().isEmpty()); });
 

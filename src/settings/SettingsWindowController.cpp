@@ -8,13 +8,14 @@
 #include "settings/HairlineView.h"
 #include "settings/SettingsLayout.h"
 #include "settings/ShortcutRecorderView.h"
+#include "settings/ShortcutTableView.h"
 #include "settings/UtilityWindow.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -118,7 +119,7 @@ void SettingsWindowController::addTab(const QString& label, const QString& symbo
     const int index = int(m_tabs.size());
     connect(button, &QToolButton::clicked, this, [this, index] { selectTab(index); });
     m_panes->addWidget(pane);
-    m_tabs.append({label, button, pane});
+    m_tabs.append({label, symbol, button, pane});
 }
 
 void SettingsWindowController::selectTab(int index)
@@ -193,6 +194,11 @@ void SettingsWindowController::refresh()
     reloadVaults();
     reloadShortcuts();
     refreshEditorControls();
+    // The panel colour follows the appearance.
+    SettingsLayout::paintAsPanel(m_vaultTable);
+    SettingsLayout::paintAsPanel(m_shortcutTable);
+    for (const Tab& tab : std::as_const(m_tabs))
+        tab.button->setIcon(symbolIcon(tab.symbol));
 }
 
 void SettingsWindowController::observe()

@@ -129,6 +129,7 @@ public:
 private:
     struct Tab {
         QString label;
+        QString symbol;
         QToolButton* button = nullptr;
         QWidget* pane = nullptr;
     };
@@ -160,7 +161,7 @@ private:
     void reloadShortcuts();
     void filterShortcuts();
     void refreshShortcutButtons();
-    QWidget* shortcutCell(const ShortcutCatalog::Command& command);
+    QWidget* shortcutCell(const ShortcutCatalog::Command& command, const ShortcutOverrides::Overrides& overrides);
     void startRecorder(ShortcutRecorderView* recorder);
     void recorderCancelled();
     void recorderFinished(const KeyBinding& binding);

@@ -1,6 +1,7 @@
 #include "settings/ShortcutRecorderView.h"
 
 #include "core/AccentColor.h"
+#include "core/ChromeFont.h"
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
 
@@ -86,9 +87,7 @@ ShortcutRecorderView::ShortcutRecorderView(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QStringLiteral("Shortcut"));
     m_label = new QLabel(this);
-    QFont font = m_label->font();
-    font.setPointSizeF(12);
-    m_label->setFont(font);
+    m_label->setFont(ChromeFont::system(12));
     m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_label->setTextFormat(Qt::PlainText);
     m_label->setMinimumWidth(0);
