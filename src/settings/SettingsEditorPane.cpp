@@ -145,13 +145,10 @@ QWidget* SettingsWindowController::makeEditorPane()
         AppSettings::setFontSize(value);
         refresh();
     });
-    auto* sizeStack = new QWidget;
-    auto* sizeLayout = new QHBoxLayout(sizeStack);
-    sizeLayout->setContentsMargins(0, 0, 0, 0);
-    sizeLayout->setSpacing(4);
-    sizeLayout->addWidget(sizeBox);
-    sizeLayout->addWidget(m_sizeStepper);
-    sizeLayout->addWidget(SettingsLayout::label(QStringLiteral("pt"), 13, QFont::Normal, SettingsLayout::Tone::secondary));
+    QWidget* sizeStack = SettingsLayout::makeRow(
+        {sizeBox, m_sizeStepper,
+         SettingsLayout::label(QStringLiteral("pt"), 13, QFont::Normal, SettingsLayout::Tone::secondary)},
+        4);
 
     QStringList lineHeightTitles;
     for (const Choice& choice : lineHeights())

@@ -9,6 +9,7 @@
 #include "settings/UtilityWindow.h"
 
 #include <QAbstractScrollArea>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace morwick::SettingsLayout {
@@ -44,6 +45,29 @@ void paintAsPanel(QAbstractScrollArea* list)
     list->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: %1; border-radius: %2px; }")
                             .arg(Theme::panelSurface().current().name(QColor::HexArgb))
                             .arg(Chrome::pad(6)));
+}
+
+void makePanelList(QAbstractScrollArea* list, int width, int height)
+{
+    list->setFixedSize(width, height);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    paintAsPanel(list);
+}
+
+QWidget* makeRow(const QList<QWidget*>& views, int spacing)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (QWidget* view : views) {
+        if (view)
+            layout->addWidget(view);
+        else
+            layout->addStretch(1);
+    }
+    return row;
 }
 
 QWidget* makePane(QWidget* content, int width)

@@ -40,6 +40,10 @@ void clearBackground(QAbstractScrollArea* area);
 // A list drawn on the theme's panel surface with rounded corners; applied
 // again when the appearance changes.
 void paintAsPanel(QAbstractScrollArea* list);
+// A frameless list of a fixed size on the panel surface, scrolling down only.
+void makePanelList(QAbstractScrollArea* list, int width, int height);
+// The views side by side with that spacing; a null view is a stretch.
+QWidget* makeRow(const QList<QWidget*>& views, int spacing);
 
 // A pane of the given width holding the content centred, 22 points below
 // its top, with 26 points to spare below the content.

@@ -100,10 +100,7 @@ QWidget* SettingsWindowController::makeShortcutsPane()
     m_shortcutTable->setObjectName(QStringLiteral("shortcutTable"));
     m_shortcutTable->setAccessibleName(QStringLiteral("Commands and shortcuts"));
     m_shortcutTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_shortcutTable->setFixedSize(SettingsLayout::contentWidth, 260);
-    m_shortcutTable->setFrameShape(QFrame::NoFrame);
-    m_shortcutTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SettingsLayout::paintAsPanel(m_shortcutTable);
+    SettingsLayout::makePanelList(m_shortcutTable, SettingsLayout::contentWidth, 260);
     QPointer<SettingsWindowController> self(this);
     m_shortcutTable->onReturn = [self] {
         if (!self)
@@ -158,15 +155,9 @@ QWidget* SettingsWindowController::makeShortcutsPane()
     connect(m_clearShortcutButton, &QPushButton::clicked, this, [this] { clearSelectedShortcut(); });
     connect(m_resetShortcutButton, &QPushButton::clicked, this, [this] { resetSelectedShortcut(); });
     connect(m_resetAllShortcutsButton, &QPushButton::clicked, this, [this] { resetAllShortcuts(); });
-    auto* buttons = new QWidget;
+    QWidget* buttons =
+        SettingsLayout::makeRow({m_clearShortcutButton, m_resetShortcutButton, nullptr, m_resetAllShortcutsButton}, 8);
     buttons->setFixedWidth(SettingsLayout::contentWidth);
-    auto* buttonRow = new QHBoxLayout(buttons);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(8);
-    buttonRow->addWidget(m_clearShortcutButton);
-    buttonRow->addWidget(m_resetShortcutButton);
-    buttonRow->addStretch(1);
-    buttonRow->addWidget(m_resetAllShortcutsButton);
 
     auto* message = new SettingsLabel(QString(), Theme::systemSecondaryLabel());
     message->setObjectName(QStringLiteral("shortcutMessageField"));

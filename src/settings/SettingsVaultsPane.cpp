@@ -50,10 +50,7 @@ QWidget* SettingsWindowController::makeVaultsPane()
     m_vaultTable = new QListWidget;
     m_vaultTable->setObjectName(QStringLiteral("vaultTable"));
     m_vaultTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_vaultTable->setFixedSize(SettingsLayout::contentWidth, 190);
-    m_vaultTable->setFrameShape(QFrame::NoFrame);
-    m_vaultTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SettingsLayout::paintAsPanel(m_vaultTable);
+    SettingsLayout::makePanelList(m_vaultTable, SettingsLayout::contentWidth, 190);
     connect(m_vaultTable, &QListWidget::itemSelectionChanged, this,
             [this] { m_removeVaultButton->setEnabled(!m_vaultTable->selectedItems().isEmpty()); });
 
@@ -73,13 +70,7 @@ QWidget* SettingsWindowController::makeVaultsPane()
     m_removeVaultButton = new QPushButton(QStringLiteral("Remove"));
     m_removeVaultButton->setObjectName(QStringLiteral("removeVaultButton"));
     connect(m_removeVaultButton, &QPushButton::clicked, this, [this] { removeSelectedVault(); });
-    auto* buttons = new QWidget;
-    auto* buttonRow = new QHBoxLayout(buttons);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(8);
-    buttonRow->addWidget(addFolder);
-    buttonRow->addWidget(newVault);
-    buttonRow->addWidget(m_removeVaultButton);
+    QWidget* buttons = SettingsLayout::makeRow({addFolder, newVault, m_removeVaultButton}, 8);
 
     QWidget* stack = SettingsLayout::makeStack({
         {SettingsLayout::makeSectionLabel(QStringLiteral("Vaults"))},

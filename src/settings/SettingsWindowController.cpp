@@ -4,7 +4,6 @@
 #include "core/SystemSymbols.h"
 #include "core/Theme.h"
 #include "platform/NotificationCenter.h"
-#include "platform/commands/CommandRouter.h"
 #include "settings/HairlineView.h"
 #include "settings/SettingsLayout.h"
 #include "settings/ShortcutRecorderView.h"
@@ -81,7 +80,6 @@ void SettingsWindowController::buildWindow()
 {
     m_window = SettingsLayout::makeUtilityWindow(QString());
     m_window->setObjectName(QStringLiteral("settingsWindow"));
-    CommandRouter::setWindowResponder(m_window.get(), this);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -213,17 +211,6 @@ void SettingsWindowController::observe()
                 self->refresh();
         });
     }
-}
-
-bool SettingsWindowController::respondsTo(const QString& action) const
-{
-    return action == QLatin1String("closeTab:");
-}
-
-void SettingsWindowController::perform(const QString& action, QObject*)
-{
-    if (action == QLatin1String("closeTab:") && m_window)
-        m_window->close();
 }
 
 } // namespace morwick

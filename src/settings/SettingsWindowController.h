@@ -4,7 +4,6 @@
 #include "core/KeyBinding.h"
 #include "core/ShortcutCatalog.h"
 #include "core/ShortcutOverrides.h"
-#include "platform/commands/Responder.h"
 #include "sidebar/VaultStore.h"
 
 #include <QFontDialog>
@@ -50,7 +49,7 @@ class UtilityWindow;
 // The Shortcuts tab drives the key-binding overrides: the overrides store
 // checks each chord, reports conflicts and writes; this tab shows its
 // answers and speaks them to screen-reader users. Main thread only.
-class SettingsWindowController final : public QObject, public Responder {
+class SettingsWindowController final : public QObject {
     Q_OBJECT
 public:
     using MenuMaker = std::function<std::unique_ptr<QMenu>()>;
@@ -122,9 +121,6 @@ public:
     static QString announcement(const ShortcutOverrides::Assignment& outcome, const KeyBinding& binding,
                                 const QString& command);
 
-    // Close Tab while this window is key closes it.
-    bool respondsTo(const QString& action) const override;
-    void perform(const QString& action, QObject* sender) override;
 
 private:
     struct Tab {

@@ -4,6 +4,7 @@
 #include "core/ChromeFont.h"
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
+#include "editor/ChordRecognizer.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -49,27 +50,12 @@ QAccessibleInterface* recorderAccessibleFactory(const QString& className, QObjec
     return nullptr;
 }
 
-bool isModifierKey(int key)
+// Keys that are no stroke of their own: modifiers, and dead keys, which
+// wait for the key they combine with.
+bool isNoStroke(int key)
 {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_Mode_switch:
-    case Qt::Key_unknown:
-        return true;
-    default:
-        // Dead keys wait for the key they combine with.
-        return key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay;
-    }
+    return key == Qt::Key_unknown || ChordRecognizer::isModifierKey(key)
+        || (key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay);
 }
 
 } // namespace
@@ -210,7 +196,7 @@ bool ShortcutRecorderView::capture(QKeyEvent* event)
             return true;
         }
     }
-    if (isModifierKey(key))
+    if (isNoStroke(key))
         return false;
     const KeyBinding recorded = KeyBinding::fromKeySequence(QKeySequence(QKeyCombination(held, Qt::Key(key))));
     // A key without a character form (a media key, say) cannot be a

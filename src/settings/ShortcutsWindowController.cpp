@@ -3,7 +3,6 @@
 #include "core/KeyBinding.h"
 #include "core/ShortcutCatalog.h"
 #include "editor/KeyChords.h"
-#include "platform/commands/CommandRouter.h"
 #include "settings/SettingsLayout.h"
 
 #include <QAction>
@@ -107,7 +106,6 @@ ShortcutsWindowController::ShortcutsWindowController(MenuProvider menuProvider)
     , m_window(SettingsLayout::makeUtilityWindow(QStringLiteral("Keyboard Shortcuts")))
 {
     m_window->resize(560, 420);
-    CommandRouter::setWindowResponder(m_window.get(), this);
     rebuildContent();
     SettingsLayout::centre(m_window.get());
 }
@@ -329,17 +327,6 @@ void ShortcutsWindowController::rebuildContent()
     m_scrollView = scroll;
     m_noteLabel = note;
     content->setFixedSize(scroll->width() + 48, scroll->height() + 40 + 14 + noteHeight);
-}
-
-bool ShortcutsWindowController::respondsTo(const QString& action) const
-{
-    return action == QLatin1String("closeTab:");
-}
-
-void ShortcutsWindowController::perform(const QString& action, QObject*)
-{
-    if (action == QLatin1String("closeTab:") && m_window)
-        m_window->close();
 }
 
 } // namespace morwick

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/commands/Responder.h"
 
 #include <QLabel>
 #include <QList>
@@ -24,7 +23,7 @@ namespace morwick {
 // keys and gestures that have no menu item, in two balanced columns. It
 // keeps nothing of its own between builds; rebuildContent() builds it anew
 // from the menu the provider gives. Main thread only.
-class ShortcutsWindowController final : public QObject, public Responder {
+class ShortcutsWindowController final : public QObject {
     Q_OBJECT
 public:
     struct Row {
@@ -66,9 +65,6 @@ public:
     static QWidget* makeColumnsView(const QMenu* menu);
     static QScrollArea* makeScrollingColumnsView(const QMenu* menu, int maxHeight);
 
-    // Close Tab while this window is key closes it.
-    bool respondsTo(const QString& action) const override;
-    void perform(const QString& action, QObject* sender) override;
 
 private:
     static QWidget* makeColumn(const QList<Section>& sections);

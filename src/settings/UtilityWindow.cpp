@@ -1,6 +1,7 @@
 #include "settings/UtilityWindow.h"
 
 #include "core/Theme.h"
+#include "platform/commands/CommandRouter.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -13,6 +14,18 @@ UtilityWindow::UtilityWindow(const QString& title)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(title);
+    CommandRouter::setWindowResponder(this, this);
+}
+
+bool UtilityWindow::respondsTo(const QString& action) const
+{
+    return action == QLatin1String("closeTab:");
+}
+
+void UtilityWindow::perform(const QString& action, QObject*)
+{
+    if (action == QLatin1String("closeTab:"))
+        close();
 }
 
 void UtilityWindow::centre()

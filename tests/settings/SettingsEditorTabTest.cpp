@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "platform/NotificationCenter.h"
+#include "platform/commands/CommandRouter.h"
 #include "settings/SettingsGroupView.h"
 #include "settings/SettingsStepper.h"
 
@@ -261,7 +262,7 @@ TEST_F(SettingsWindowTest, PanesAreChosenByTheirExactLabel)
 
 TEST_F(SettingsWindowTest, CloseTabClosesTheWindow)
 {
-    controller->perform(QStringLiteral("closeTab:"), nullptr);
+    EXPECT_TRUE(CommandRouter::send(QStringLiteral("closeTab:"), nullptr, controller->window()));
     EXPECT_FALSE(controller->window()->isVisible());
 }
 

@@ -223,6 +223,9 @@ TEST(ShortcutsWindow, TheWindowFitsTheCardAndTheNote)
     EXPECT_EQ(window->width(), scroll->width() + 48);
     EXPECT_EQ(controller.noteLabel()->y(), 20 + scroll->height() + 14);
     EXPECT_EQ(window->height(), controller.noteLabel()->geometry().bottom() + 1 + 20);
+    window->show();
+    EXPECT_TRUE(CommandRouter::send(QStringLiteral("closeTab:"), nullptr, window));
+    EXPECT_FALSE(window->isVisible());
 }
 
 // Through the application: the window follows the user's overrides, and
