@@ -605,9 +605,8 @@ bool checkedWhen(MenuItem* item, bool checked)
     return true;
 }
 
-// Commands of windows that do not exist yet (settings, shortcuts, the New
-// Vault prompt) and of the sidebar's file tree: their items stay disabled
-// until those are built.
+// Commands of what does not exist yet (the New Vault prompt) and of the
+// sidebar's file tree: their items stay disabled until those are built.
 bool unavailable(AppDelegate&, MenuItem*)
 {
     return false;
@@ -686,8 +685,7 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                  return true;
              }});
         add("showAbout:", {[](AppDelegate& d, QObject*, QWidget*) { d.showAbout(); }, nullptr});
-        for (const char* name : {"sendFeedback:", "newVault:"})
-            add(name, {nullptr, unavailable});
+        add("newVault:", {nullptr, unavailable});
         addSettingsActions(t);
         add("openVault:", {[](AppDelegate& d, QObject* sender, QWidget*) { d.openVault(sender); },
                            [](AppDelegate& d, MenuItem* item) {

@@ -80,6 +80,7 @@ void AppDelegate::addSettingsActions(ActionTable& table)
         {[](AppDelegate& d, QObject*, QWidget*) { d.showSettingsPane(QStringLiteral("Shortcuts")); }, nullptr});
     add("showVaultSettings:",
         {[](AppDelegate& d, QObject*, QWidget*) { d.showSettingsPane(QStringLiteral("Vaults")); }, nullptr});
+    add("sendFeedback:", {[](AppDelegate& d, QObject*, QWidget*) { d.showSettingsPane(QStringLiteral("Help")); }, nullptr});
     add("showKeyboardShortcuts:", {[](AppDelegate& d, QObject*, QWidget*) { d.showKeyboardShortcuts(); },
                                    [](AppDelegate& d, MenuItem* item) {
                                        const bool visible = d.m_shortcutsWindowController

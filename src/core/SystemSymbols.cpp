@@ -56,6 +56,12 @@ void roundedFrame(QPainter& p, const QRectF& r, double stroke)
     p.drawRoundedRect(frame, r.width() * 0.14, r.width() * 0.14);
 }
 
+// The circle of the circled symbols.
+void ring(QPainter& p, const QRectF& r, double stroke)
+{
+    p.drawEllipse(part(r, 0.08, 0.08, 0.84, 0.84).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2));
+}
+
 const QHash<QString, Drawer>& drawers()
 {
     static const QHash<QString, Drawer> table{
@@ -113,7 +119,7 @@ const QHash<QString, Drawer>& drawers()
          }},
         {QStringLiteral("arrow.down.circle"),
          [](QPainter& p, const QRectF& r, double s) {
-             p.drawEllipse(part(r, 0.08, 0.08, 0.84, 0.84).adjusted(s / 2, s / 2, -s / 2, -s / 2));
+             ring(p, r, s);
              p.drawLine(at(r, 0.5, 0.27), at(r, 0.5, 0.71));
              p.drawLine(at(r, 0.32, 0.53), at(r, 0.5, 0.71));
              p.drawLine(at(r, 0.68, 0.53), at(r, 0.5, 0.71));
@@ -202,13 +208,13 @@ const QHash<QString, Drawer>& drawers()
          }},
         {QStringLiteral("info.circle"),
          [](QPainter& p, const QRectF& r, double s) {
-             p.drawEllipse(part(r, 0.08, 0.08, 0.84, 0.84).adjusted(s / 2, s / 2, -s / 2, -s / 2));
+             ring(p, r, s);
              p.drawPoint(at(r, 0.5, 0.3));
              p.drawLine(at(r, 0.5, 0.44), at(r, 0.5, 0.72));
          }},
         {QStringLiteral("questionmark.circle"),
          [](QPainter& p, const QRectF& r, double s) {
-             p.drawEllipse(part(r, 0.08, 0.08, 0.84, 0.84).adjusted(s / 2, s / 2, -s / 2, -s / 2));
+             ring(p, r, s);
              QPainterPath hook;
              hook.moveTo(at(r, 0.38, 0.38));
              hook.cubicTo(at(r, 0.38, 0.24), at(r, 0.62, 0.24), at(r, 0.62, 0.38));

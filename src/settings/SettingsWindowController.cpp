@@ -8,6 +8,7 @@
 #include "settings/SettingsLayout.h"
 #include "settings/ShortcutRecorderView.h"
 #include "settings/ShortcutTableView.h"
+#include "settings/UpdaterService.h"
 #include "settings/UtilityWindow.h"
 
 #include <QApplication>
@@ -57,6 +58,8 @@ SettingsWindowController::SettingsWindowController(MenuMaker makeDefaultMenu)
     addTab(QStringLiteral("Appearance"), QStringLiteral("paintbrush"), makeAppearancePane());
     addTab(QStringLiteral("Vaults"), QStringLiteral("folder"), makeVaultsPane());
     addTab(QStringLiteral("Shortcuts"), QStringLiteral("keyboard"), makeShortcutsPane());
+    addTab(QStringLiteral("About"), QStringLiteral("info.circle"), makeAboutPane());
+    addTab(QStringLiteral("Help"), QStringLiteral("questionmark.circle"), makeHelpPane());
     selectTab(0);
     m_window->centre();
     observe();
@@ -211,6 +214,10 @@ void SettingsWindowController::observe()
                 self->refresh();
         });
     }
+    center.observe(UpdaterService::updateAvailabilityDidChange, nullptr, this, [self](const Notification&) {
+        if (self)
+            self->refreshUpdateRow();
+    });
 }
 
 } // namespace morwick

@@ -31,6 +31,7 @@ class QWidget;
 
 namespace morwick {
 
+class FeedbackFormView;
 class RoundedFieldBox;
 class SettingsStepper;
 class ShortcutRecorderView;
@@ -97,6 +98,16 @@ public:
     const QList<Vault>& vaults() const { return m_vaults; }
     void removeSelectedVault();
 
+    // ---- About and Help tabs
+    // The address the Help tab offers for writing from one's own mail.
+    static QString supportAddress();
+    // The update button and status line, from the update service's pending
+    // version.
+    void refreshUpdateRow();
+    // Puts the address on the clipboard; the button says "Copied" for 1.2 s.
+    void copySupportAddress();
+    FeedbackFormView* feedbackForm() const { return m_feedbackForm; }
+
     // ---- Shortcuts tab
     const QList<ShortcutCatalog::Command>& shortcutCommands() const { return m_shortcutCommands; }
     const QList<ShortcutCatalog::Command>& visibleShortcuts() const { return m_visibleShortcuts; }
@@ -151,6 +162,10 @@ private:
     QWidget* makeVaultsPane();
     void reloadVaults();
     void performRemoveVault(const Vault& vault);
+
+    // About and Help (SettingsAboutPane.cpp).
+    QWidget* makeAboutPane();
+    QWidget* makeHelpPane();
 
     // Shortcuts (SettingsShortcutsPane.cpp).
     QWidget* makeShortcutsPane();
@@ -215,6 +230,11 @@ private:
 
     QListWidget* m_vaultTable = nullptr;
     QPushButton* m_removeVaultButton = nullptr;
+
+    QPushButton* m_copyAddressButton = nullptr;
+    FeedbackFormView* m_feedbackForm = nullptr;
+    QPushButton* m_updateButton = nullptr;
+    QLabel* m_updateStatusLabel = nullptr;
 };
 
 } // namespace morwick

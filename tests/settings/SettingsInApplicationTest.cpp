@@ -66,7 +66,7 @@ TEST_F(SettingsInApplication, TheMenuCommandsOpenTheWindowOnTheirTab)
         const char* pane;
     };
     for (const Case& c : {Case{"showSettings:", "Editor"}, Case{"showShortcutSettings:", "Shortcuts"},
-                          Case{"showVaultSettings:", "Vaults"}}) {
+                          Case{"showVaultSettings:", "Vaults"}, Case{"sendFeedback:", "Help"}}) {
         MenuItem* item = find(AppDelegate::mainMenu()->actions(), QLatin1String(c.action));
         ASSERT_TRUE(item) << c.action;
         EXPECT_TRUE(CommandRouter::validate(item));
