@@ -4,18 +4,20 @@
 #include "app/InstanceServer.h"
 #include "app/OpenRouting.h"
 #include "app/SessionStore.h"
-#include "app/ShortcutOverrides.h"
 #include "app/WindowCascade.h"
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
 #include "core/RecentDocuments.h"
+#include "core/ShortcutOverrides.h"
 #include "editor/EditorTextView.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Prompter.h"
 #include "platform/Workspace.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
+#include "settings/SettingsWindowController.h"
+#include "settings/ShortcutsWindowController.h"
 #include "sidebar/SidebarViewController.h"
 #include "settings/AboutWindowController.h"
 #include "settings/UpdaterService.h"
@@ -347,7 +349,8 @@ void AppDelegate::observeLaunchNotifications()
         if (!overrides.isEmpty())
             ShortcutOverrides::apply(overrides, menu->actions());
         self->installMainMenu(std::move(menu));
-        // The Keyboard Shortcuts window rebuilds its content here once it exists.
+        if (self->m_shortcutsWindowController)
+            self->m_shortcutsWindowController->rebuildContent();
     });
 }
 
@@ -602,9 +605,8 @@ bool checkedWhen(MenuItem* item, bool checked)
     return true;
 }
 
-// Commands of windows that do not exist yet (settings, shortcuts, the New
-// Vault prompt) and of the sidebar's file tree: their items stay disabled
-// until those are built.
+// Commands of what does not exist yet (the New Vault prompt) and of the
+// sidebar's file tree: their items stay disabled until those are built.
 bool unavailable(AppDelegate&, MenuItem*)
 {
     return false;
@@ -674,10 +676,6 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                                                        : QStringLiteral("Check for Updates…"));
                                      return service && service->canCheckForUpdates();
                                  }});
-        add("showKeyboardShortcuts:", {nullptr, [](AppDelegate&, MenuItem* item) {
-                                           item->setText(QStringLiteral("Keyboard Shortcuts"));
-                                           return false;
-                                       }});
         add("toggleShellCommand:",
             {[](AppDelegate& d, QObject*, QWidget*) { d.toggleShellCommand(); },
              [](AppDelegate& d, MenuItem* item) {
@@ -687,9 +685,8 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                  return true;
              }});
         add("showAbout:", {[](AppDelegate& d, QObject*, QWidget*) { d.showAbout(); }, nullptr});
-        for (const char* name : {"showShortcutSettings:", "showVaultSettings:", "showSettings:",
-                                 "sendFeedback:", "newVault:"})
-            add(name, {nullptr, unavailable});
+        add("newVault:", {nullptr, unavailable});
+        addSettingsActions(t);
         add("openVault:", {[](AppDelegate& d, QObject* sender, QWidget*) { d.openVault(sender); },
                            [](AppDelegate& d, MenuItem* item) {
                                MorwickWindowController* controller = d.keyWindowController();

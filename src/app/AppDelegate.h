@@ -34,6 +34,8 @@ class MenuItem;
 class DiskChangePoller;
 class MorwickWindowController;
 class UpdaterService;
+class SettingsWindowController;
+class ShortcutsWindowController;
 
 // The application delegate: made once by main(), kept for the whole run and
 // the last responder of every action walk. It owns the window list (every
@@ -178,6 +180,16 @@ public:
     // The shell-command item: asks to install or to uninstall, then does it.
     void toggleShellCommand();
 
+    // ---- Settings windows (AppDelegateSettings.cpp), made on first use
+    // Shows the settings window, re-read, key and in front.
+    void showSettings();
+    // The same, on the tab with that label.
+    void showSettingsPane(const QString& label);
+    // Shows the keyboard-shortcuts window, or hides it while it is visible.
+    void showKeyboardShortcuts();
+    SettingsWindowController* settingsWindowController() const { return m_settingsWindowController.get(); }
+    ShortcutsWindowController* shortcutsWindowController() const { return m_shortcutsWindowController.get(); }
+
     // ---- Commands and validation
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
@@ -201,6 +213,7 @@ private:
     };
     using ActionTable = QHash<QString, Action>;
     static const ActionTable& actions();
+    static void addSettingsActions(ActionTable& table);
 
     void reopenClosedWindow();
     void newWindow();
@@ -251,6 +264,8 @@ private:
     UpdaterService* m_updaterService = nullptr; // a child of the delegate
     std::unique_ptr<AboutWindowController> m_aboutWindowController;
     CLIInstaller m_cliInstaller;
+    std::unique_ptr<SettingsWindowController> m_settingsWindowController;
+    std::unique_ptr<ShortcutsWindowController> m_shortcutsWindowController;
 };
 
 } // namespace morwick

@@ -3,7 +3,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/HiddenKeyEquivalents.h"
-#include "app/KeyBinding.h"
+#include "core/KeyBinding.h"
 #include "core/RecentDocuments.h"
 #include "core/TextFormat.h"
 #include "editor/EditorTextView.h"

@@ -1,6 +1,6 @@
 #include "app/HiddenKeyEquivalents.h"
 
-#include "app/KeyBinding.h"
+#include "core/KeyBinding.h"
 #include "platform/commands/MenuItem.h"
 
 #include <QApplication>
@@ -59,6 +59,8 @@ bool HiddenKeyEquivalents::eventFilter(QObject* watched, QEvent* event)
     if (watched != QApplication::focusWidget() && watched != QApplication::activeWindow())
         return false;
     if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return false;
+    if (const QWidget* focus = QApplication::focusWidget(); focus && focus->property(recordsKeyChordsProperty).toBool())
         return false;
     const int code = key->key();
     if (code == Qt::Key_unknown || code == 0 || code == Qt::Key_Shift || code == Qt::Key_Control

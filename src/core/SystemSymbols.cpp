@@ -56,6 +56,12 @@ void roundedFrame(QPainter& p, const QRectF& r, double stroke)
     p.drawRoundedRect(frame, r.width() * 0.14, r.width() * 0.14);
 }
 
+// The circle of the circled symbols.
+void ring(QPainter& p, const QRectF& r, double stroke)
+{
+    p.drawEllipse(part(r, 0.08, 0.08, 0.84, 0.84).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2));
+}
+
 const QHash<QString, Drawer>& drawers()
 {
     static const QHash<QString, Drawer> table{
@@ -113,7 +119,7 @@ const QHash<QString, Drawer>& drawers()
          }},
         {QStringLiteral("arrow.down.circle"),
          [](QPainter& p, const QRectF& r, double s) {
-             p.drawEllipse(part(r, 0.08, 0.08, 0.84, 0.84).adjusted(s / 2, s / 2, -s / 2, -s / 2));
+             ring(p, r, s);
              p.drawLine(at(r, 0.5, 0.27), at(r, 0.5, 0.71));
              p.drawLine(at(r, 0.32, 0.53), at(r, 0.5, 0.71));
              p.drawLine(at(r, 0.68, 0.53), at(r, 0.5, 0.71));
@@ -164,6 +170,57 @@ const QHash<QString, Drawer>& drawers()
              fillShape(p, r,
                  {{0.3, 0.08}, {0.7, 0.08}, {0.64, 0.2}, {0.66, 0.5}, {0.8, 0.64}, {0.2, 0.64}, {0.34, 0.5}, {0.36, 0.2}});
              p.drawLine(at(r, 0.5, 0.64), at(r, 0.5, 0.95));
+         }},
+        {QStringLiteral("textformat"),
+         [](QPainter& p, const QRectF& r, double) {
+             // A large and a small A side by side.
+             p.drawLine(at(r, 0.06, 0.82), at(r, 0.3, 0.18));
+             p.drawLine(at(r, 0.3, 0.18), at(r, 0.54, 0.82));
+             p.drawLine(at(r, 0.15, 0.58), at(r, 0.45, 0.58));
+             p.drawLine(at(r, 0.58, 0.82), at(r, 0.75, 0.42));
+             p.drawLine(at(r, 0.75, 0.42), at(r, 0.92, 0.82));
+             p.drawLine(at(r, 0.64, 0.68), at(r, 0.86, 0.68));
+         }},
+        {QStringLiteral("paintbrush"),
+         [](QPainter& p, const QRectF& r, double) {
+             // A handle running down to a rounded bristle tip.
+             p.drawLine(at(r, 0.86, 0.1), at(r, 0.5, 0.52));
+             QPainterPath tip;
+             tip.moveTo(at(r, 0.44, 0.48));
+             tip.cubicTo(at(r, 0.3, 0.5), at(r, 0.26, 0.62), at(r, 0.24, 0.74));
+             tip.cubicTo(at(r, 0.22, 0.84), at(r, 0.14, 0.88), at(r, 0.1, 0.9));
+             tip.cubicTo(at(r, 0.3, 0.94), at(r, 0.5, 0.86), at(r, 0.54, 0.6));
+             tip.closeSubpath();
+             p.drawPath(tip);
+         }},
+        {QStringLiteral("folder"),
+         [](QPainter& p, const QRectF& r, double) {
+             QPainterPath outline;
+             outline.moveTo(at(r, 0.08, 0.82));
+             outline.lineTo(at(r, 0.08, 0.2));
+             outline.lineTo(at(r, 0.38, 0.2));
+             outline.lineTo(at(r, 0.46, 0.3));
+             outline.lineTo(at(r, 0.92, 0.3));
+             outline.lineTo(at(r, 0.92, 0.82));
+             outline.closeSubpath();
+             p.drawPath(outline);
+             p.drawLine(at(r, 0.08, 0.4), at(r, 0.92, 0.4));
+         }},
+        {QStringLiteral("info.circle"),
+         [](QPainter& p, const QRectF& r, double s) {
+             ring(p, r, s);
+             p.drawPoint(at(r, 0.5, 0.3));
+             p.drawLine(at(r, 0.5, 0.44), at(r, 0.5, 0.72));
+         }},
+        {QStringLiteral("questionmark.circle"),
+         [](QPainter& p, const QRectF& r, double s) {
+             ring(p, r, s);
+             QPainterPath hook;
+             hook.moveTo(at(r, 0.38, 0.38));
+             hook.cubicTo(at(r, 0.38, 0.24), at(r, 0.62, 0.24), at(r, 0.62, 0.38));
+             hook.cubicTo(at(r, 0.62, 0.48), at(r, 0.5, 0.5), at(r, 0.5, 0.6));
+             p.drawPath(hook);
+             p.drawPoint(at(r, 0.5, 0.73));
          }},
     };
     return table;

@@ -52,4 +52,13 @@ void VaultStore::add(const QString& folder)
     NotificationCenter::shared().post(didChange);
 }
 
+void VaultStore::remove(const QString& folder)
+{
+    QStringList paths = storedPaths();
+    if (!paths.removeOne(standardized(folder)))
+        return;
+    Defaults::store().setStringList(key, paths);
+    NotificationCenter::shared().post(didChange);
+}
+
 } // namespace morwick

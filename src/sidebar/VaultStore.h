@@ -25,6 +25,10 @@ public:
     static QList<Vault> vaults();
     // Appends the folder unless the list already holds it.
     static void add(const QString& folder);
+    // Takes the first stored path equal to the folder's standardised path off
+    // the list; writes and posts only when something was removed. The folder
+    // itself is never touched.
+    static void remove(const QString& folder);
 };
 
 } // namespace morwick

@@ -1,6 +1,6 @@
-#include "KeyBindingPrinting.h"
 #include "app/AppDelegate.h"
-#include "app/ShortcutOverrides.h"
+#include "core/KeyBindingPrinting.h"
+#include "core/ShortcutOverrides.h"
 #include "platform/commands/MenuItem.h"
 #include "support/Wait.h"
 #include "window/MorwickWindowController.h"

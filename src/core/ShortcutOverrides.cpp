@@ -1,6 +1,6 @@
-#include "app/ShortcutOverrides.h"
+#include "core/ShortcutOverrides.h"
 
-#include "app/ShortcutCatalog.h"
+#include "core/ShortcutCatalog.h"
 #include "core/Defaults.h"
 #include "platform/NotificationCenter.h"
 

@@ -1,4 +1,4 @@
-#include "app/ShortcutCatalog.h"
+#include "core/ShortcutCatalog.h"
 
 #include "platform/commands/MenuItem.h"
 
@@ -17,13 +17,6 @@ QSet<QString> setOf(std::initializer_list<const char*> names)
     return result;
 }
 
-struct PathItem {
-    QStringList path;
-    QAction* item = nullptr;
-};
-
-// Depth first, without separators and hidden items; submenus add their
-// item's title to the path. Yields every item with an action and a title.
 void collectItems(const QList<QAction*>& menu, const QStringList& path, QList<PathItem>& into)
 {
     for (QAction* item : menu) {
@@ -39,6 +32,13 @@ void collectItems(const QList<QAction*>& menu, const QStringList& path, QList<Pa
 }
 
 } // namespace
+
+QList<PathItem> collectItems(const QList<QAction*>& menu)
+{
+    QList<PathItem> items;
+    collectItems(menu, {}, items);
+    return items;
+}
 
 const QSet<QString>& fixedSelectors()
 {
@@ -118,8 +118,7 @@ KeyBinding binding(const QAction* item)
 
 QList<Command> commands(const QList<QAction*>& menu)
 {
-    QList<PathItem> items;
-    collectItems(menu, {}, items);
+    const QList<PathItem> items = collectItems(menu);
     QList<Command> result;
     QSet<QString> taken;
     for (const PathItem& entry : items) {

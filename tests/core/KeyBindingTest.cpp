@@ -1,4 +1,4 @@
-#include "app/KeyBinding.h"
+#include "core/KeyBinding.h"
 #include "KeyBindingPrinting.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "app/KeyBinding.h"
+#include "core/KeyBinding.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -29,6 +30,16 @@ struct Command {
     KeyBinding defaultBinding;
     bool operator==(const Command&) const = default;
 };
+
+// An item of a menu walk and the titles of the submenus above it.
+struct PathItem {
+    QStringList path;
+    QAction* item = nullptr;
+};
+// The menu walked depth first in menu order, without separators and hidden
+// items; submenus add their item's title to the path. Every item with an
+// action and a title.
+QList<PathItem> collectItems(const QList<QAction*>& menu);
 
 // Actions whose shortcuts never change.
 const QSet<QString>& fixedSelectors();

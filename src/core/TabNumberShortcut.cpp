@@ -1,7 +1,7 @@
-#include "app/TabNumberShortcut.h"
+#include "core/TabNumberShortcut.h"
 
-#include "app/KeyBinding.h"
-#include "app/ShortcutOverrides.h"
+#include "core/KeyBinding.h"
+#include "core/ShortcutOverrides.h"
 #include "platform/commands/MenuItem.h"
 
 namespace morwick::TabNumberShortcut {

@@ -7,6 +7,11 @@
 
 namespace morwick {
 
+// The property a widget sets to true while it records key chords: keys it
+// has the focus for are its own then, so handlers of application-wide keys
+// (the hidden menu aliases) leave them alone.
+inline constexpr char recordsKeyChordsProperty[] = "morwickRecordsKeyChords";
+
 // A key chord as the user binds it to a command: the unshifted key (one
 // character, lower case for letters; empty when the command has no shortcut)
 // and the modifier flags Shift, Control, Option and Command. Every binding is

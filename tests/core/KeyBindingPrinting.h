@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KeyBinding.h"
+#include "core/KeyBinding.h"
 
 #include <ostream>
 

@@ -1,0 +1,141 @@
+// The About tab (name, version, updates, the open-source notices) and the
+// Help tab (the feedback form and the support address).
+#include "settings/SettingsWindowController.h"
+
+#include "core/ChromeFont.h"
+#include "core/Theme.h"
+#include "platform/commands/CommandRouter.h"
+#include "settings/Acknowledgements.h"
+#include "settings/FeedbackFormView.h"
+#include "settings/SettingsLabel.h"
+#include "settings/SettingsLayout.h"
+#include "settings/UpdaterService.h"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace morwick {
+
+namespace {
+
+const QString copyAddressTitle = QStringLiteral("Copy Email Address");
+
+// The notices: selectable, never editable, in small fixed-pitch text.
+QPlainTextEdit* makeNoticeView()
+{
+    auto* notices = new QPlainTextEdit;
+    notices->setObjectName(QStringLiteral("noticeView"));
+    notices->setPlainText(Acknowledgements::noticeText());
+    notices->setReadOnly(true);
+    notices->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    notices->setFrameShape(QFrame::NoFrame);
+    notices->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    notices->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(ChromeFont::system(10).pointSizeF());
+    notices->setFont(font);
+    // Room around the text inside the panel (one margin on every side).
+    notices->document()->setDocumentMargin(11);
+    SettingsLayout::clearBackground(notices);
+    QPalette palette = notices->palette();
+    palette.setColor(QPalette::Text, Theme::systemSecondaryLabel().current());
+    notices->setPalette(palette);
+    return notices;
+}
+
+} // namespace
+
+QString SettingsWindowController::supportAddress()
+{
+    return QStringLiteral("support@morwick.app");
+}
+
+QWidget* SettingsWindowController::makeAboutPane()
+{
+    QLabel* name = SettingsLayout::label(QStringLiteral("Morwick"), 15, QFont::DemiBold);
+    QLabel* version = SettingsLayout::label(Acknowledgements::versionLine(), 11, QFont::Normal, SettingsLayout::Tone::secondary);
+    version->setObjectName(QStringLiteral("versionLabel"));
+
+    auto* panel = new SettingsGroupView(SettingsLayout::contentWidth);
+    panel->setPanel(true);
+    panel->setFixedHeight(260);
+    auto* panelLayout = static_cast<QVBoxLayout*>(panel->layout());
+    panelLayout->setContentsMargins(1, 1, 1, 1);
+    panelLayout->addWidget(makeNoticeView());
+
+    m_updateButton = new QPushButton(QStringLiteral("Check for Updates…"));
+    m_updateButton->setObjectName(QStringLiteral("updateButton"));
+    m_updateButton->setAutoDefault(false);
+    // The application answers it, as the menu item: with an update service
+    // it checks (or offers the pending update), without one nothing happens.
+    connect(m_updateButton, &QPushButton::clicked, this,
+            [this] { CommandRouter::send(QStringLiteral("checkForUpdates:"), m_updateButton, m_window.get()); });
+    m_updateStatusLabel = SettingsLayout::label(QString(), 11, QFont::Normal, SettingsLayout::Tone::secondary);
+    m_updateStatusLabel->setObjectName(QStringLiteral("updateStatusLabel"));
+    QWidget* updateRow = SettingsLayout::makeRow({m_updateButton, m_updateStatusLabel}, 8);
+    refreshUpdateRow();
+
+    QWidget* stack = SettingsLayout::makeStack({
+        {name, 2},
+        {version, 10},
+        {updateRow, 14},
+        {SettingsLayout::makeHairline(), 14},
+        {SettingsLayout::makeSectionLabel(QStringLiteral("Acknowledgements"))},
+        {panel},
+    });
+    return SettingsLayout::makePane(stack, SettingsLayout::paneWidth);
+}
+
+void SettingsWindowController::refreshUpdateRow()
+{
+    const UpdaterService* service = UpdaterService::shared();
+    const std::optional<QString> pending = service ? service->pendingVersion() : std::nullopt;
+    m_updateButton->setText(pending ? QStringLiteral("Install Update…") : QStringLiteral("Check for Updates…"));
+    m_updateStatusLabel->setText(pending ? QStringLiteral("Update available — ") + *pending : QString());
+    m_updateStatusLabel->setVisible(pending.has_value());
+}
+
+QWidget* SettingsWindowController::makeHelpPane()
+{
+    m_feedbackForm = new FeedbackFormView;
+    m_feedbackForm->setObjectName(QStringLiteral("feedbackForm"));
+    m_feedbackForm->setFixedWidth(SettingsLayout::contentWidth);
+
+    m_copyAddressButton = new QPushButton(copyAddressTitle);
+    m_copyAddressButton->setObjectName(QStringLiteral("copyAddressButton"));
+    m_copyAddressButton->setAutoDefault(false);
+    connect(m_copyAddressButton, &QPushButton::clicked, this, [this] { copySupportAddress(); });
+    QLabel* address = SettingsLayout::label(supportAddress(), 13);
+    address->setObjectName(QStringLiteral("supportAddressLabel"));
+    address->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+    QWidget* stack = SettingsLayout::makeStack({
+        {SettingsLayout::makeSectionLabel(QStringLiteral("Feedback"))},
+        {m_feedbackForm, 14},
+        {SettingsLayout::makeHairline(), 14},
+        {SettingsLayout::makeNote(QStringLiteral("If you’d rather write from your own mail, this is the address.")), 6},
+        {SettingsLayout::makeRow({address, m_copyAddressButton}, 8)},
+    });
+    return SettingsLayout::makePane(stack, SettingsLayout::paneWidth);
+}
+
+void SettingsWindowController::copySupportAddress()
+{
+    QGuiApplication::clipboard()->setText(supportAddress());
+    m_copyAddressButton->setText(QStringLiteral("Copied"));
+    // Each click puts the title back 1.2 s after itself.
+    QPointer<SettingsWindowController> self(this);
+    QTimer::singleShot(1200, this, [self] {
+        if (self)
+            self->m_copyAddressButton->setText(copyAddressTitle);
+    });
+}
+
+} // namespace morwick

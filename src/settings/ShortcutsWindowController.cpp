@@ -1,0 +1,332 @@
+#include "settings/ShortcutsWindowController.h"
+
+#include "core/KeyBinding.h"
+#include "core/ShortcutCatalog.h"
+#include "editor/KeyChords.h"
+#include "settings/SettingsLayout.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace morwick {
+
+namespace {
+
+// The actions that have hidden F2 aliases (the bookmark commands).
+const QStringList& bookmarkAliasActions()
+{
+    static const QStringList actions{
+        QStringLiteral("toggleBookmark:"),     QStringLiteral("nextBookmark:"),
+        QStringLiteral("previousBookmark:"),   QStringLiteral("selectAllBookmarks:"),
+        QStringLiteral("clearBookmarks:"),
+    };
+    return actions;
+}
+
+const QStringList& paneFocusActions()
+{
+    static const QStringList actions{
+        QStringLiteral("focusPaneLeft:"),
+        QStringLiteral("focusPaneDown:"),
+        QStringLiteral("focusPaneUp:"),
+        QStringLiteral("focusPaneRight:"),
+    };
+    return actions;
+}
+
+// The chord of an item's own shortcut in the platform's form; empty when it
+// has none.
+QString shortcutText(const QAction* item)
+{
+    const QKeySequence shortcut = item->shortcut();
+    if (shortcut.isEmpty())
+        return {};
+    return QKeySequence(shortcut[0]).toString(QKeySequence::NativeText);
+}
+
+// The keys a menu item answers to: its shortcut, else its two-stroke chord.
+// The terminal's clear has a chord of its own while a terminal has focus.
+QString keysOf(const QAction* item)
+{
+    const QString own = shortcutText(item);
+    if (!own.isEmpty())
+        return own;
+    const QString action = ShortcutCatalog::actionName(item);
+    if (action == QLatin1String("clearTerminal:"))
+        return KeyBinding(QStringLiteral("k"), KeyBinding::shift | KeyBinding::command).displayText();
+    return KeyChords::shortcutString(action).value_or(QString());
+}
+
+// Hidden items that still answer their shortcut, depth first in menu order,
+// hidden submenus entered too.
+void collectHiddenAliases(const QList<QAction*>& menu, QList<QAction*>& into)
+{
+    for (QAction* item : menu) {
+        if (QMenu* submenu = item->menu()) {
+            collectHiddenAliases(submenu->actions(), into);
+            continue;
+        }
+        if (!item->isVisible() && !item->shortcut().isEmpty() && !ShortcutCatalog::actionName(item).isEmpty())
+            into.append(item);
+    }
+}
+
+QList<QAction*> hiddenAliases(const QMenu* menu)
+{
+    QList<QAction*> aliases;
+    if (menu)
+        collectHiddenAliases(menu->actions(), aliases);
+    return aliases;
+}
+
+int rowCount(const QList<ShortcutsWindowController::Section>& sections, qsizetype from, qsizetype to)
+{
+    int count = 0;
+    for (qsizetype i = from; i < to; ++i)
+        count += int(sections.at(i).rows.size());
+    return count;
+}
+
+} // namespace
+
+ShortcutsWindowController::ShortcutsWindowController(MenuProvider menuProvider)
+    : m_menuProvider(std::move(menuProvider))
+    , m_window(SettingsLayout::makeUtilityWindow(QStringLiteral("Keyboard Shortcuts")))
+{
+    m_window->resize(560, 420);
+    rebuildContent();
+    SettingsLayout::centre(m_window.get());
+}
+
+ShortcutsWindowController::~ShortcutsWindowController() = default;
+
+const QList<ShortcutsWindowController::Section>& ShortcutsWindowController::unlistedSections()
+{
+    static const QList<Section> sections{
+        {QStringLiteral("Cursors"),
+         {
+             {QStringLiteral("Add Cursor / Selection"), QStringLiteral("Ctrl-click / Ctrl-drag")},
+             {QStringLiteral("Select a Column of Lines"), QStringLiteral("Alt-drag / Ctrl+Alt-drag")},
+             {QStringLiteral("Back to One Cursor"), QStringLiteral("Esc")},
+         }},
+        {QStringLiteral("Sidebar"),
+         {
+             {QStringLiteral("Move It Left or Right"), QStringLiteral("right-click the status bar toggle")},
+             {QStringLiteral("Open the Selected File or Folder"), QStringLiteral("Return")},
+             {QStringLiteral("Open a Folder, or Step Into an Open One"), QStringLiteral("Right")},
+             {QStringLiteral("Shut a Folder, or Step Out to Its Parent"), QStringLiteral("Left")},
+         }},
+        {QStringLiteral("Folding"), {{QStringLiteral("Fold or Unfold a Line"), QStringLiteral("click the gutter beside it")}}},
+        {QStringLiteral("Bookmarks"), {{QStringLiteral("Mark a Line, or Clear Them All"), QStringLiteral("right-click the gutter")}}},
+        {QStringLiteral("Find & Replace"),
+         {
+             {QStringLiteral("Find Next / Previous"), QStringLiteral("Return / Shift+Return")},
+             {QStringLiteral("Move to the Replace Field"), QStringLiteral("Tab")},
+             {QStringLiteral("Replace Match, from that field"), QStringLiteral("Return")},
+             {QStringLiteral("Replace All, in Find in Folder"), QStringLiteral("Return")},
+             {QStringLiteral("Close the Find Bar"), QStringLiteral("Esc")},
+         }},
+    };
+    return sections;
+}
+
+QList<ShortcutsWindowController::Section> ShortcutsWindowController::sections(const QMenu* menu)
+{
+    QList<Section> result;
+    if (menu) {
+        for (const QAction* top : menu->actions()) {
+            const QMenu* submenu = top->menu();
+            if (!submenu)
+                continue;
+            Section section{ShortcutCatalog::title(top), {}};
+            for (const ShortcutCatalog::PathItem& entry : ShortcutCatalog::collectItems(submenu->actions())) {
+                const QString action = ShortcutCatalog::actionName(entry.item);
+                if (action.isEmpty() || ShortcutCatalog::universalSelectors().contains(action))
+                    continue;
+                const QString keys = keysOf(entry.item);
+                if (!keys.isEmpty())
+                    section.rows.append({ShortcutCatalog::title(entry.item), keys});
+            }
+            if (!section.rows.isEmpty())
+                result.append(section);
+        }
+        result += paneAliasSections(menu);
+        result += bookmarkAliasSections(menu);
+    }
+    result += unlistedSections();
+    return result;
+}
+
+QList<ShortcutsWindowController::Section> ShortcutsWindowController::paneAliasSections(const QMenu* menu)
+{
+    // One row per modifier set, its keys in menu order ("Ctrl+Meta+HJKL").
+    QList<Qt::KeyboardModifiers> masks;
+    QList<QString> keys;
+    for (const QAction* alias : hiddenAliases(menu)) {
+        if (!paneFocusActions().contains(ShortcutCatalog::actionName(alias)))
+            continue;
+        const QKeyCombination chord = alias->shortcut()[0];
+        const Qt::KeyboardModifiers mask = KeyChords::strokeModifiers(chord.keyboardModifiers());
+        const QString key = QKeySequence(chord.key()).toString(QKeySequence::NativeText).toUpper();
+        qsizetype index = masks.indexOf(mask);
+        if (index < 0) {
+            masks.append(mask);
+            keys.append(QString());
+            index = masks.size() - 1;
+        }
+        keys[index] += key;
+    }
+    if (masks.isEmpty())
+        return {};
+    Section section{QStringLiteral("Panes"), {}};
+    for (qsizetype i = 0; i < masks.size(); ++i)
+        section.rows.append({QStringLiteral("Focus Pane, vim keys"), KeyChords::glyphs(masks.at(i)) + keys.at(i)});
+    return {section};
+}
+
+QList<ShortcutsWindowController::Section> ShortcutsWindowController::bookmarkAliasSections(const QMenu* menu)
+{
+    if (!menu)
+        return {};
+    // The visible title of each action; a later item of the same action wins.
+    QHash<QString, QString> titles;
+    for (const ShortcutCatalog::PathItem& entry : ShortcutCatalog::collectItems(menu->actions()))
+        titles.insert(ShortcutCatalog::actionName(entry.item), ShortcutCatalog::title(entry.item));
+    Section section{QStringLiteral("Bookmarks, F2 Aliases"), {}};
+    for (const QAction* alias : hiddenAliases(menu)) {
+        const QString action = ShortcutCatalog::actionName(alias);
+        if (!bookmarkAliasActions().contains(action) || !titles.contains(action))
+            continue;
+        section.rows.append({titles.value(action) + QStringLiteral(" (alias)"), keysOf(alias)});
+    }
+    if (section.rows.isEmpty())
+        return {};
+    return {section};
+}
+
+std::pair<QList<ShortcutsWindowController::Section>, QList<ShortcutsWindowController::Section>>
+ShortcutsWindowController::splitIntoColumns(const QList<Section>& sections)
+{
+    const qsizetype n = sections.size();
+    if (n < 2)
+        return {sections, {}};
+    const int total = rowCount(sections, 0, n);
+    qsizetype best = 1;
+    int bestDifference = -1;
+    for (qsizetype k = 1; k < n; ++k) {
+        const int left = rowCount(sections, 0, k);
+        const int difference = std::abs((total - left) - left);
+        if (bestDifference < 0 || difference < bestDifference) {
+            bestDifference = difference;
+            best = k;
+        }
+    }
+    return {sections.mid(0, best), sections.mid(best)};
+}
+
+QWidget* ShortcutsWindowController::makeColumn(const QList<Section>& sections)
+{
+    auto* column = new QWidget;
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->setSizeConstraint(QLayout::SetFixedSize);
+    for (qsizetype s = 0; s < sections.size(); ++s) {
+        const Section& section = sections.at(s);
+        stack->addWidget(SettingsLayout::label(section.title.toUpper(), 11, QFont::DemiBold, SettingsLayout::Tone::secondary));
+        stack->addSpacing(12);
+        auto* gridHost = new QWidget;
+        auto* grid = new QGridLayout(gridHost);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setVerticalSpacing(9);
+        grid->setHorizontalSpacing(24);
+        for (qsizetype r = 0; r < section.rows.size(); ++r) {
+            const Row& row = section.rows.at(r);
+            grid->addWidget(SettingsLayout::label(row.action, 13), int(r), 0);
+            QLabel* keys = SettingsLayout::label(row.keys, 13, QFont::Normal, SettingsLayout::Tone::secondary);
+            grid->addWidget(keys, int(r), 1, Qt::AlignRight);
+        }
+        stack->addWidget(gridHost, 0, Qt::AlignLeft);
+        if (s + 1 < sections.size())
+            stack->addSpacing(26);
+    }
+    return column;
+}
+
+QWidget* ShortcutsWindowController::makeColumnsView(const QMenu* menu)
+{
+    const auto [left, right] = splitIntoColumns(sections(menu));
+    auto* columns = new QWidget;
+    auto* row = new QHBoxLayout(columns);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(40);
+    row->setSizeConstraint(QLayout::SetFixedSize);
+    row->addWidget(makeColumn(left), 0, Qt::AlignTop);
+    row->addWidget(makeColumn(right), 0, Qt::AlignTop);
+    return columns;
+}
+
+QScrollArea* ShortcutsWindowController::makeScrollingColumnsView(const QMenu* menu, int maxHeight)
+{
+    QWidget* columns = makeColumnsView(menu);
+    columns->adjustSize();
+    const QSize fitting = columns->sizeHint();
+    const int gutter = fitting.height() > maxHeight
+        ? QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 6
+        : 0;
+    // The document: the columns at its top left, 8 points to spare below.
+    auto* document = new QWidget;
+    document->setFixedSize(fitting.width() + gutter, fitting.height() + 8);
+    columns->setParent(document);
+    columns->setGeometry(0, 0, fitting.width(), fitting.height());
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(false);
+    scroll->setWidget(document);
+    SettingsLayout::clearBackground(scroll);
+    scroll->setFixedSize(document->width(), std::min(maxHeight, document->height()));
+    return scroll;
+}
+
+void ShortcutsWindowController::rebuildContent()
+{
+    QWidget* content = m_window.get();
+    if (!content)
+        return;
+    for (QWidget* child : content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
+    const QMenu* menu = m_menuProvider ? m_menuProvider() : nullptr;
+    QScrollArea* scroll = makeScrollingColumnsView(menu, maximumListHeight);
+    scroll->setParent(content);
+    scroll->move(24, 20);
+    QLabel* note = SettingsLayout::label(
+        QStringLiteral("Change most of these in Settings ▸ Shortcuts. The two-stroke chords, the aliases and the "
+                       "gestures are fixed."),
+        11, QFont::Normal, SettingsLayout::Tone::secondary);
+    note->setWordWrap(true);
+    note->setParent(content);
+    note->setFixedWidth(scroll->width());
+    const int noteHeight = note->heightForWidth(scroll->width());
+    note->setGeometry(24, 20 + scroll->height() + 14, scroll->width(), noteHeight);
+    scroll->show();
+    note->show();
+    m_scrollView = scroll;
+    m_noteLabel = note;
+    content->setFixedSize(scroll->width() + 48, scroll->height() + 40 + 14 + noteHeight);
+}
+
+} // namespace morwick
