@@ -351,11 +351,7 @@ bool FindBarView::eventFilter(QObject* watched, QEvent* event)
         }
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
-            const bool focused = event->type() == QEvent::FocusIn;
-            if (box->isFocused() != focused) {
-                box->setFocused(focused);
-                box->update();
-            }
+            box->setFocused(event->type() == QEvent::FocusIn);
             break;
         }
         default:

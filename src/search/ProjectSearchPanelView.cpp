@@ -324,11 +324,7 @@ bool ProjectSearchPanelView::eventFilter(QObject* watched, QEvent* event)
         case QEvent::FocusIn:
         case QEvent::FocusOut: {
             RoundedFieldBox* box = field == m_searchField ? m_searchBox : m_replaceBox;
-            const bool focused = event->type() == QEvent::FocusIn;
-            if (box->isFocused() != focused) {
-                box->setFocused(focused);
-                box->update();
-            }
+            box->setFocused(event->type() == QEvent::FocusIn);
             break;
         }
         default:

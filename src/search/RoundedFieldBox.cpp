@@ -30,6 +30,14 @@ QColor RoundedFieldBox::strokeColor() const
                        : Theme::overlayBorderPair().chosen(Theme::increasesContrast()).current();
 }
 
+void RoundedFieldBox::setFocused(bool focused)
+{
+    if (m_isFocused == focused)
+        return;
+    m_isFocused = focused;
+    update();
+}
+
 double RoundedFieldBox::strokeWidth() const
 {
     return m_tone == Tone::plain && !m_isFocused ? 1.0 : 1.5;

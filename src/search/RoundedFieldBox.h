@@ -18,7 +18,8 @@ public:
     explicit RoundedFieldBox(QWidget* parent = nullptr);
 
     bool isFocused() const { return m_isFocused; }
-    void setFocused(bool focused) { m_isFocused = focused; }
+    // Redraws the outline when the state changes.
+    void setFocused(bool focused);
     Tone tone() const { return m_tone; }
     void setTone(Tone tone) { m_tone = tone; }
     const DynamicColor& surface() const { return m_surface; }

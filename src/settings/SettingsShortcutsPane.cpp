@@ -137,12 +137,8 @@ QWidget* SettingsWindowController::makeShortcutsPane()
     auto* searchLayout = new QHBoxLayout(m_shortcutSearchBox);
     searchLayout->setContentsMargins(8, 0, 8, 0);
     searchLayout->addWidget(m_shortcutSearchField, 0, Qt::AlignVCenter);
-    m_shortcutSearchField->installEventFilter(new FocusWatcher(m_shortcutSearchField, [this](bool focused) {
-        if (m_shortcutSearchBox->isFocused() == focused)
-            return;
-        m_shortcutSearchBox->setFocused(focused);
-        m_shortcutSearchBox->update();
-    }));
+    m_shortcutSearchField->installEventFilter(new FocusWatcher(m_shortcutSearchField,
+        [this](bool focused) { m_shortcutSearchBox->setFocused(focused); }));
 
     m_clearShortcutButton = new QPushButton(QStringLiteral("Clear"));
     m_clearShortcutButton->setObjectName(QStringLiteral("clearShortcutButton"));

@@ -1,5 +1,6 @@
 #include "syntax/BackgroundHighlighter.h"
 
+#include "core/ApplicationSingleton.h"
 #include "syntax/SyntaxHighlighter.h"
 
 #include <QCoreApplication>
@@ -10,27 +11,9 @@
 
 namespace morwick {
 
-namespace {
-
-BackgroundHighlighter* sharedInstance = nullptr;
-
-} // namespace
-
 BackgroundHighlighter& BackgroundHighlighter::shared()
 {
-    static BackgroundHighlighter* instance = [] {
-        auto* made = new BackgroundHighlighter;
-        sharedInstance = made;
-        // The worker and its JavaScript context must be gone before the
-        // process tears down its statics; the application's destructor runs
-        // the post routines while everything is still in place.
-        qAddPostRoutine([] {
-            delete sharedInstance;
-            sharedInstance = nullptr;
-        });
-        return made;
-    }();
-    return *instance;
+    return ApplicationSingleton<BackgroundHighlighter>::get([] { return new BackgroundHighlighter; });
 }
 
 BackgroundHighlighter::BackgroundHighlighter() : m_mainThread(std::make_unique<QObject>()) {}
@@ -90,8 +73,8 @@ void BackgroundHighlighter::highlight(QObject* receiver, const QString& text, co
 
 void BackgroundHighlighter::forget(const QObject* receiver)
 {
-    if (sharedInstance)
-        sharedInstance->drop(receiver);
+    if (BackgroundHighlighter* instance = ApplicationSingleton<BackgroundHighlighter>::existing())
+        instance->drop(receiver);
 }
 
 void BackgroundHighlighter::drop(const QObject* receiver)

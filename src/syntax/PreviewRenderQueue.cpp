@@ -1,5 +1,6 @@
 #include "syntax/PreviewRenderQueue.h"
 
+#include "core/ApplicationSingleton.h"
 #include "syntax/SyntaxHighlighter.h"
 
 #include <QCoreApplication>
@@ -9,24 +10,9 @@
 
 namespace morwick {
 
-namespace {
-
-PreviewRenderQueue* sharedInstance = nullptr;
-
-} // namespace
-
 PreviewRenderQueue& PreviewRenderQueue::shared()
 {
-    static PreviewRenderQueue* instance = [] {
-        auto* made = new PreviewRenderQueue;
-        sharedInstance = made;
-        qAddPostRoutine([] {
-            delete sharedInstance;
-            sharedInstance = nullptr;
-        });
-        return made;
-    }();
-    return *instance;
+    return ApplicationSingleton<PreviewRenderQueue>::get([] { return new PreviewRenderQueue; });
 }
 
 PreviewRenderQueue::PreviewRenderQueue() : m_mainThread(std::make_unique<QObject>()) {}
