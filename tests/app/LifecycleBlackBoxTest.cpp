@@ -64,6 +64,24 @@ protected:
 
     bool ends(QProcess& process) { return process.waitForFinished(60000) || process.state() == QProcess::NotRunning; }
 
+    // Presses Ctrl+Q in the window titled `title` until the application
+    // ends: on a loaded machine a key sent while the window still takes the
+    // click can go astray, and a second Ctrl+Q during a quit changes nothing.
+    bool quitFrom(const QString& title)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (application.state() == QProcess::NotRunning)
+                return true;
+            if (const std::optional<WindowOnScreen> window = viewableWindowTitled(environment, title)) {
+                input->click(window->geometry.center().x(), window->geometry.center().y());
+                input->press('q', {controlKey});
+            }
+            if (application.waitForFinished(15000) || application.state() == QProcess::NotRunning)
+                return true;
+        }
+        return false;
+    }
+
     void signal(QProcess& process, int number) { ::kill(pid_t(process.processId()), number); }
 
     void write(const QString& path, const QByteArray& bytes)
@@ -82,16 +100,14 @@ void Lifecycle::launchWithAFileAfterASessionWithUnsavedText()
 {
     ASSERT_TRUE(startAndType(*input, line)) << "the typed keys never reached the editor";
     ASSERT_TRUE(sessionHolds(line));
-    ASSERT_TRUE(pressIn(edited(line), 'q', {controlKey}));
-    ASSERT_TRUE(ends(application));
+    ASSERT_TRUE(quitFrom(edited(line)));
 
     // As the desktop file's %F starts it: with a file.
     const QString notes = home.path() + QStringLiteral("/notes.txt");
     write(notes, "notes\n");
     start({notes});
     ASSERT_TRUE(waitUntil([&] { return isViewable(environment, QStringLiteral("notes.txt")); }, 30000));
-    ASSERT_TRUE(pressIn(QStringLiteral("notes.txt"), 'q', {controlKey}));
-    ASSERT_TRUE(ends(application));
+    ASSERT_TRUE(quitFrom(QStringLiteral("notes.txt")));
     EXPECT_EQ(application.exitCode(), 0);
     EXPECT_TRUE(savedSessionHolds(sessionFolder, line)) << "the unsaved text is gone after the launch with a file";
 }
