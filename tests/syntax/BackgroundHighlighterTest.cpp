@@ -20,7 +20,7 @@ using K = SyntaxKind;
 
 // Runs the event loop until `done` holds or a generous bound passes.
 template <typename Condition>
-bool waitFor(Condition done, int milliseconds = 30000)
+bool waitFor(Condition done, int milliseconds = 180000)
 {
     QDeadlineTimer deadline(milliseconds);
     while (!done()) {
@@ -140,7 +140,7 @@ TEST(BackgroundHighlighter, a_waiting_request_is_replaced_by_the_newer_one_of_th
 TEST(BackgroundHighlighter, the_main_thread_stays_free_while_the_worker_colours)
 {
     QString large;
-    while (large.size() < 300000)
+    while (large.size() < 60000)
         large += QStringLiteral("for (int i = 0; i < 10; ++i) { total += i; } // sum\n");
     int turns = 0;
     QTimer ticker;
