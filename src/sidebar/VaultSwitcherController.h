@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sidebar/VaultSwitcherRows.h"
+#include "sidebar/VaultSwitcherTableView.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,7 +19,6 @@ class QWidget;
 namespace morwick {
 
 class VaultSwitcherRowView;
-class VaultSwitcherTableView;
 
 // The vault switcher of one window: a panel that drops over the editor
 // column's overlay host and lists the vaults, the window's folder marked,

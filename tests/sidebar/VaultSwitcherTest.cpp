@@ -215,7 +215,7 @@ TEST_F(VaultSwitcherTest, ThePanelFollowsTheOverlaysWidth)
     switcher.toggle(host(std::nullopt));
     overlay->resize(500, 600);
     EXPECT_EQ(switcher.panelWidth(), 350);
-    EXPECT_EQ(switcher.panel()->geometry().center().x(), 250);
+    EXPECT_EQ(switcher.panel()->geometry().left(), 75);
 }
 
 } // namespace
