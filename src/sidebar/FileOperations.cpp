@@ -81,6 +81,21 @@ int renameWithoutReplacing(const QString& from, const QString& to)
     return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno;
 }
 
+// The names in a folder (without "." and ".."); 0 or an error number.
+int entriesOf(const QByteArray& folder, QStringList& entries)
+{
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing)
+        return errno;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray child(entry->d_name);
+        if (child != "." && child != "..")
+            entries << QFile::decodeName(child);
+    }
+    ::closedir(listing);
+    return 0;
+}
+
 // Whether a removal first makes folders writable: only for what a failed
 // copy made, whose read-only folders got their mode last.
 enum class Unlock { no, yes };
@@ -95,16 +110,9 @@ int removeTree(const QString& path, Unlock unlock = Unlock::no)
         return ::unlink(name.constData()) == 0 ? 0 : errno;
     if (unlock == Unlock::yes)
         ::chmod(name.constData(), (info.st_mode & 07777) | S_IRWXU);
-    DIR* folder = ::opendir(name.constData());
-    if (!folder)
-        return errno;
     QStringList entries;
-    while (const dirent* entry = ::readdir(folder)) {
-        const QByteArray child(entry->d_name);
-        if (child != "." && child != "..")
-            entries << QFile::decodeName(child);
-    }
-    ::closedir(folder);
+    if (const int error = entriesOf(name, entries))
+        return error;
     int result = 0;
     for (const QString& entry : std::as_const(entries)) {
         if (const int error = removeTree(FileOperationRules::childPath(path, entry), unlock); error && !result)
@@ -200,16 +208,9 @@ int copyTree(const QString& from, const QString& to, bool& made)
     if (::mkdir(target.constData(), (info.st_mode & 07777) | S_IRWXU) != 0)
         return errno;
     made = true;
-    DIR* folder = ::opendir(source.constData());
-    if (!folder)
-        return errno;
     QStringList entries;
-    while (const dirent* entry = ::readdir(folder)) {
-        const QByteArray child(entry->d_name);
-        if (child != "." && child != "..")
-            entries << QFile::decodeName(child);
-    }
-    ::closedir(folder);
+    if (const int error = entriesOf(source, entries))
+        return error;
     for (const QString& entry : std::as_const(entries)) {
         bool inner = false;
         if (const int error = copyTree(FileOperationRules::childPath(from, entry), FileOperationRules::childPath(to, entry), inner))

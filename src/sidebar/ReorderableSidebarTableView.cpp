@@ -86,23 +86,10 @@ ReorderableSidebarTableView::ReorderableSidebarTableView(QWidget* parent)
     : QListView(parent)
     , m_rowPainter(std::make_unique<RowPainter>(*this))
 {
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
+    SidebarRowView::prepareList(*this);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
     setUniformItemSizes(true);
-    setMouseTracking(false);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    // Rows draw their own selection; the style's highlight stays invisible.
-    QPalette colors = palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        colors.setColor(group, QPalette::Highlight, Qt::transparent);
-        colors.setColor(group, QPalette::HighlightedText, colors.color(group, QPalette::Text));
-    }
-    setPalette(colors);
 }
 
 ReorderableSidebarTableView::~ReorderableSidebarTableView()
