@@ -101,6 +101,20 @@ QString trashInformativeText()
                           "with its text unsaved.");
 }
 
+DropOperation dropOperation(bool fromThisTree, bool copyModifierHeld, bool allowsCopy, bool allowsMove)
+{
+    if (fromThisTree) {
+        if (copyModifierHeld && allowsCopy)
+            return DropOperation::copy;
+        if (allowsMove)
+            return DropOperation::move;
+        return allowsCopy ? DropOperation::copy : DropOperation::none;
+    }
+    if (allowsCopy)
+        return DropOperation::copy;
+    return allowsMove ? DropOperation::move : DropOperation::none;
+}
+
 std::optional<FileOperationError> moveRefusal(const Placement& placement)
 {
     const QString name = lastComponent(placement.source);

@@ -67,6 +67,14 @@ struct Placement {
     bool targetIsSource = false;
 };
 
+// What a drop onto the file tree does.
+enum class DropOperation { none, copy, move };
+
+// The operation of a drop: rows dragged within the tree move, or copy while
+// the copy modifier is held; anything from elsewhere (another window's tree,
+// another application) copies when it may, else moves.
+DropOperation dropOperation(bool fromThisTree, bool copyModifierHeld, bool allowsCopy, bool allowsMove);
+
 // The refusal of a move, or none when it may go ahead.
 std::optional<FileOperationError> moveRefusal(const Placement& placement);
 // The refusal of a copy, or none when it may go ahead.

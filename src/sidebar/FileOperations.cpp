@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -361,6 +362,17 @@ bool FileOperations::canMove(const QString& source, const QString& destination)
 bool FileOperations::canCopy(const QString& source, const QString& destination)
 {
     return !FileOperationRules::copyRefusal(placement(source, destination));
+}
+
+bool FileOperations::canDrop(const QStringList& sources, const QString& destination,
+    FileOperationRules::DropOperation operation, const std::function<bool(const QString& path)>& isInTree)
+{
+    if (sources.isEmpty() || operation == FileOperationRules::DropOperation::none)
+        return false;
+    return std::all_of(sources.begin(), sources.end(), [&](const QString& source) {
+        const bool moves = operation == FileOperationRules::DropOperation::move && isInTree && isInTree(source);
+        return moves ? canMove(source, destination) : canCopy(source, destination);
+    });
 }
 
 QString FileOperations::unusedName(const QString& base, const QString& folder)

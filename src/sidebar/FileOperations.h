@@ -4,6 +4,7 @@
 #include "core/FileOperationRules.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -38,6 +39,11 @@ public:
     static void moveToTrash(const QString& path);
 
     static bool canMove(const QString& source, const QString& destination);
+    // Whether every item of a drop may go into `destination`: a move for the
+    // items `isInTree` owns when the operation is a move, a copy for the rest.
+    // One item that may not refuses the whole drop.
+    static bool canDrop(const QStringList& sources, const QString& destination, FileOperationRules::DropOperation operation,
+        const std::function<bool(const QString& path)>& isInTree);
     static bool canCopy(const QString& source, const QString& destination);
 
     // The first free name of "untitled", "untitled 2"… in `folder`.

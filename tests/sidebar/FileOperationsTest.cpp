@@ -285,6 +285,39 @@ TEST_F(FileOperationsTest, ACopyThatFailsMidwayRemovesWhatItMadeAndSaysSo)
     EXPECT_EQ(read(path(QStringLiteral("a/sub/two.txt"))), QByteArray("2"));
 }
 
+// ---------------------------------------------------------------- drops
+
+TEST_F(FileOperationsTest, ADropWithOneBadItemIsRefusedWhole)
+{
+    using Op = FileOperationRules::DropOperation;
+    const QString good = write(QStringLiteral("outside/new.txt"), "new");
+    const QString taken = write(QStringLiteral("outside/same.txt"), "outside");
+    write(QStringLiteral("tree/same.txt"), "inside");
+    const QString target = path(QStringLiteral("tree"));
+    const auto nothingInTree = [](const QString&) { return false; };
+    EXPECT_TRUE(FileOperations::canDrop({good}, target, Op::copy, nothingInTree));
+    EXPECT_FALSE(FileOperations::canDrop({good, taken}, target, Op::copy, nothingInTree));
+    EXPECT_FALSE(FileOperations::canDrop({}, target, Op::copy, nothingInTree));
+    EXPECT_FALSE(FileOperations::canDrop({good}, target, Op::none, nothingInTree));
+
+    // A row of the tree dropped into the folder that holds it does not move.
+    const QString row = write(QStringLiteral("tree/a.txt"), "a");
+    const auto inTree = [this](const QString& item) { return item.startsWith(path(QStringLiteral("tree"))); };
+    EXPECT_FALSE(FileOperations::canDrop({row}, target, Op::move, inTree));
+    EXPECT_TRUE(FileOperations::canDrop({row}, path(QStringLiteral("outside")), Op::move, inTree));
+}
+
+TEST(FileDropOperation, OwnRowsMoveUnlessTheCopyModifierIsHeldOthersCopy)
+{
+    using Op = FileOperationRules::DropOperation;
+    EXPECT_EQ(FileOperationRules::dropOperation(true, false, true, true), Op::move);
+    EXPECT_EQ(FileOperationRules::dropOperation(true, true, true, true), Op::copy);
+    EXPECT_EQ(FileOperationRules::dropOperation(true, true, false, true), Op::move);
+    EXPECT_EQ(FileOperationRules::dropOperation(false, false, true, true), Op::copy);
+    EXPECT_EQ(FileOperationRules::dropOperation(false, false, false, true), Op::move);
+    EXPECT_EQ(FileOperationRules::dropOperation(false, false, false, false), Op::none);
+}
+
 // ---------------------------------------------------------------- trash
 
 TEST_F(FileOperationsTest, TrashingAsksFirstWithTheTrashWordingEvenWithoutAWindow)
