@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -205,6 +206,36 @@ const QHash<QString, Drawer>& drawers()
              outline.closeSubpath();
              p.drawPath(outline);
              p.drawLine(at(r, 0.08, 0.4), at(r, 0.92, 0.4));
+         }},
+        {QStringLiteral("checkmark"),
+         [](QPainter& p, const QRectF& r, double) {
+             p.drawLine(at(r, 0.16, 0.54), at(r, 0.4, 0.78));
+             p.drawLine(at(r, 0.4, 0.78), at(r, 0.86, 0.22));
+         }},
+        {QStringLiteral("folder.badge.plus"),
+         [](QPainter& p, const QRectF& r, double) {
+             QPainterPath outline;
+             outline.moveTo(at(r, 0.6, 0.82));
+             outline.lineTo(at(r, 0.04, 0.82));
+             outline.lineTo(at(r, 0.04, 0.2));
+             outline.lineTo(at(r, 0.34, 0.2));
+             outline.lineTo(at(r, 0.42, 0.3));
+             outline.lineTo(at(r, 0.84, 0.3));
+             outline.lineTo(at(r, 0.84, 0.5));
+             p.drawPath(outline);
+             p.drawLine(at(r, 0.04, 0.4), at(r, 0.84, 0.4));
+             p.drawLine(at(r, 0.8, 0.58), at(r, 0.8, 0.94));
+             p.drawLine(at(r, 0.62, 0.76), at(r, 0.98, 0.76));
+         }},
+        {QStringLiteral("gearshape"),
+         [](QPainter& p, const QRectF& r, double s) {
+             p.drawEllipse(part(r, 0.22, 0.22, 0.56, 0.56).adjusted(s / 2, s / 2, -s / 2, -s / 2));
+             p.drawEllipse(part(r, 0.4, 0.4, 0.2, 0.2));
+             for (int tooth = 0; tooth < 8; ++tooth) {
+                 const double angle = tooth * 3.14159265358979 / 4;
+                 p.drawLine(at(r, 0.5 + 0.3 * std::cos(angle), 0.5 + 0.3 * std::sin(angle)),
+                     at(r, 0.5 + 0.44 * std::cos(angle), 0.5 + 0.44 * std::sin(angle)));
+             }
          }},
         {QStringLiteral("info.circle"),
          [](QPainter& p, const QRectF& r, double s) {

@@ -12,20 +12,8 @@ SidebarOutlineView::SidebarOutlineView(QWidget* parent)
     : QTreeView(parent)
 {
     setHeaderHidden(true);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
     setUniformRowHeights(true);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
-    viewport()->setAutoFillBackground(false);
-    setAutoFillBackground(false);
-    // Rows draw their own selection; the style's highlight stays invisible.
-    QPalette colors = palette();
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        colors.setColor(group, QPalette::Highlight, Qt::transparent);
-        colors.setColor(group, QPalette::HighlightedText, colors.color(group, QPalette::Text));
-    }
-    setPalette(colors);
+    SidebarRowView::prepareList(*this);
     // Focus moving elsewhere in the window (the editor) changes how rows
     // draw; the view's own focus events do not see focus moving from the
     // tree into a cell's field and back.

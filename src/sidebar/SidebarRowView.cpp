@@ -21,6 +21,22 @@ bool SidebarRowView::isKeyboardFocused(const QAbstractItemView& list)
     return focus == &list || list.isAncestorOf(focus);
 }
 
+void SidebarRowView::prepareList(QAbstractItemView& list)
+{
+    list.setFrameShape(QFrame::NoFrame);
+    list.setSelectionMode(QAbstractItemView::SingleSelection);
+    list.setSelectionBehavior(QAbstractItemView::SelectRows);
+    list.setAttribute(Qt::WA_MacShowFocusRect, false);
+    list.viewport()->setAutoFillBackground(false);
+    list.setAutoFillBackground(false);
+    QPalette colors = list.palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colors.setColor(group, QPalette::Highlight, Qt::transparent);
+        colors.setColor(group, QPalette::HighlightedText, colors.color(group, QPalette::Text));
+    }
+    list.setPalette(colors);
+}
+
 QRectF SidebarRowView::fillRect(const QRectF& row)
 {
     return row.adjusted(Chrome::pad(5), 1, -Chrome::pad(5), -1);

@@ -19,6 +19,10 @@ public:
     static bool isKeyboardFocused(const QAbstractItemView& list);
     // The rounded rectangle the fills take in a row.
     static QRectF fillRect(const QRectF& row);
+    // Sets a list up to draw as a sidebar list: no frame, no background of
+    // its own, and the style's selection highlight made invisible (rows draw
+    // their own marks).
+    static void prepareList(QAbstractItemView& list);
     // Draws the row's background marks.
     static void drawBackground(QPainter& painter, const QRectF& row, bool isSelected, bool isListFocused, bool isActiveItem);
 };

@@ -1,0 +1,155 @@
+#include "core/FileOperationRules.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+using namespace morwick;
+namespace Rules = morwick::FileOperationRules;
+
+namespace {
+
+struct NameRow {
+    const char* typed;
+    const char* valid; // nullptr: invalid
+};
+
+class ValidNameTest : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(ValidNameTest, TrimsAndRefusesWhatCannotNameAnItem)
+{
+    const NameRow row = GetParam();
+    const std::optional<QString> result = Rules::validName(QString::fromUtf8(row.typed));
+    if (!row.valid) {
+        EXPECT_FALSE(result) << row.typed;
+    } else {
+        EXPECT_EQ(result, QString::fromUtf8(row.valid));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ValidNameTest,
+    ::testing::Values(NameRow{"notes.md", "notes.md"}, NameRow{"  notes.md \n", "notes.md"}, NameRow{".draft.txt", ".draft.txt"},
+        NameRow{"..hidden", "..hidden"}, NameRow{"", nullptr}, NameRow{"   ", nullptr}, NameRow{".", nullptr},
+        NameRow{"..", nullptr}, NameRow{" .. ", nullptr}, NameRow{"a/b", nullptr}, NameRow{"/", nullptr}));
+
+struct UnusedRow {
+    const char* base;
+    std::vector<const char*> taken;
+    const char* expected;
+};
+
+class UnusedNameTest : public ::testing::TestWithParam<UnusedRow> {};
+
+TEST_P(UnusedNameTest, CountsFromTwoKeepingTheExtension)
+{
+    const UnusedRow row = GetParam();
+    QSet<QString> taken;
+    for (const char* name : row.taken)
+        taken.insert(QString::fromUtf8(name));
+    EXPECT_EQ(Rules::unusedName(QString::fromUtf8(row.base), [&](const QString& name) { return taken.contains(name); }),
+        QString::fromUtf8(row.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, UnusedNameTest,
+    ::testing::Values(UnusedRow{"untitled", {}, "untitled"}, UnusedRow{"untitled", {"untitled", "untitled 2"}, "untitled 3"},
+        UnusedRow{"untitled folder", {"untitled folder"}, "untitled folder 2"},
+        UnusedRow{"notes.md", {"notes.md"}, "notes 2.md"},
+        UnusedRow{"untitled", {"untitled", "untitled 3"}, "untitled 2"}));
+
+TEST(FileOperationRules, MessagesQuoteTheNameWithCurlyQuotes)
+{
+    EXPECT_EQ(Rules::invalidNameMessage(QStringLiteral("..")), QStringLiteral("“..” isn’t a valid name."));
+    EXPECT_EQ(Rules::alreadyExistsMessage(QStringLiteral("x")), QStringLiteral("“x” already exists in this folder."));
+    EXPECT_EQ(Rules::notAFolderMessage(QStringLiteral("a.txt")), QStringLiteral("“a.txt” isn’t a folder."));
+    EXPECT_EQ(Rules::alreadyInFolderMessage(QStringLiteral("a.txt")), QStringLiteral("“a.txt” is already in this folder."));
+    EXPECT_EQ(Rules::movedIntoItselfMessage(), QStringLiteral("A folder can’t be moved into itself."));
+    EXPECT_EQ(Rules::trashQuestion(QStringLiteral("x"), false), QStringLiteral("Move “x” to the Trash?"));
+    EXPECT_EQ(Rules::trashQuestion(QStringLiteral("src"), true),
+        QStringLiteral("Move “src” and everything in it to the Trash?"));
+}
+
+TEST(FileOperationRules, PathsBelowTheRootFolderHaveOneSlash)
+{
+    EXPECT_EQ(Rules::childPath(QStringLiteral("/"), QStringLiteral("a")), QStringLiteral("/a"));
+    EXPECT_EQ(Rules::childPath(QStringLiteral("/x"), QStringLiteral("a")), QStringLiteral("/x/a"));
+    EXPECT_EQ(Rules::parentPath(QStringLiteral("/a")), QStringLiteral("/"));
+    EXPECT_EQ(Rules::parentPath(QStringLiteral("/a/b")), QStringLiteral("/a"));
+    EXPECT_TRUE(Rules::isInside(QStringLiteral("/a"), QStringLiteral("/")));
+    EXPECT_TRUE(Rules::isInside(QStringLiteral("/a/b"), QStringLiteral("/a")));
+    EXPECT_FALSE(Rules::isInside(QStringLiteral("/ab"), QStringLiteral("/a")));
+    EXPECT_FALSE(Rules::isInside(QStringLiteral("/a"), QStringLiteral("/a")));
+    EXPECT_EQ(Rules::afterMove(QStringLiteral("/a/b"), QStringLiteral("/a"), QStringLiteral("/z")), QStringLiteral("/z/b"));
+    EXPECT_EQ(Rules::afterMove(QStringLiteral("/a"), QStringLiteral("/a"), QStringLiteral("/z")), QStringLiteral("/z"));
+    EXPECT_FALSE(Rules::afterMove(QStringLiteral("/ab"), QStringLiteral("/a"), QStringLiteral("/z")));
+}
+
+// One planned move or copy and the refusal each gives (0: none).
+struct PlacementRow {
+    const char* name;
+    Rules::Placement placement;
+    int moveCode;
+    int copyCode;
+};
+
+Rules::Placement place(const char* source, bool folder, const char* destination, bool exists = false, bool isSource = false)
+{
+    Rules::Placement p;
+    p.source = p.resolvedSource = QString::fromUtf8(source);
+    p.sourceIsDirectory = folder;
+    p.destination = p.resolvedDestination = QString::fromUtf8(destination);
+    p.destinationIsDirectory = true;
+    p.targetExists = exists;
+    p.targetIsSource = isSource;
+    return p;
+}
+
+class PlacementTest : public ::testing::TestWithParam<PlacementRow> {};
+
+TEST_P(PlacementTest, RefusesBeforeAnythingChanges)
+{
+    const PlacementRow& row = GetParam();
+    const auto move = Rules::moveRefusal(row.placement);
+    const auto copy = Rules::copyRefusal(row.placement);
+    EXPECT_EQ(move ? move->code() : 0, row.moveCode);
+    EXPECT_EQ(copy ? copy->code() : 0, row.copyCode);
+    if (move) {
+        EXPECT_EQ(move->domain(), QStringLiteral("Morwick"));
+    }
+}
+
+Rules::Placement notAFolder()
+{
+    Rules::Placement p = place("/a/x.txt", false, "/a/y.txt");
+    p.destinationIsDirectory = false;
+    return p;
+}
+
+Rules::Placement throughALink()
+{
+    // /l is a link to /a/b: moving /a into /l is moving it below itself.
+    Rules::Placement p = place("/a", true, "/l");
+    p.resolvedDestination = QStringLiteral("/a/b");
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, PlacementTest,
+    ::testing::Values(PlacementRow{"file_into_other_folder", place("/a/x.txt", false, "/b"), 0, 0},
+        PlacementRow{"file_into_its_own_folder", place("/a/x.txt", false, "/a", true), 3, 2},
+        PlacementRow{"folder_into_itself", place("/a", true, "/a"), 3, 3},
+        PlacementRow{"folder_into_its_subfolder", place("/a", true, "/a/b"), 3, 3},
+        PlacementRow{"folder_into_a_sibling_with_its_prefix", place("/a", true, "/ab"), 0, 0},
+        PlacementRow{"folder_below_itself_through_a_link", throughALink(), 3, 3},
+        PlacementRow{"onto_a_taken_name", place("/a/x.txt", false, "/b", true), 2, 2},
+        PlacementRow{"onto_itself_under_another_case", place("/a/X.txt", false, "/A", true, true), 0, 2},
+        PlacementRow{"into_a_file", notAFolder(), 3, 3}),
+    [](const ::testing::TestParamInfo<PlacementRow>& info) { return std::string(info.param.name); });
+
+TEST(FileOperationRules, MoveIntoItsOwnFolderNamesTheItem)
+{
+    const auto refusal = Rules::moveRefusal(place("/a/x.txt", false, "/a", true));
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->errorDescription(), QStringLiteral("“x.txt” is already in this folder."));
+    EXPECT_TRUE(refusal->recoverySuggestion().isEmpty());
+}
+
+} // namespace
