@@ -6,6 +6,7 @@
 #include "core/ChromeFont.h"
 #include "core/ChromeMetrics.h"
 #include "core/ShortcutOverrides.h"
+#include "core/TabDrawing.h"
 #include "core/TabNumberShortcut.h"
 #include "core/Theme.h"
 #include "platform/Appearance.h"
@@ -159,20 +160,6 @@ void TerminalTabStripView::resizeEvent(QResizeEvent* event)
 
 // ---- Drawing
 
-QPainterPath TerminalTabStripView::tabShape(const QRectF& r)
-{
-    const double radius = pad(7);
-    QPainterPath path;
-    path.moveTo(r.left(), r.bottom());
-    path.lineTo(r.left(), r.top() + radius);
-    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
-    path.lineTo(r.right() - radius, r.top());
-    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
-    path.lineTo(r.right(), r.bottom());
-    path.closeSubpath();
-    return path;
-}
-
 void TerminalTabStripView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -216,9 +203,9 @@ void TerminalTabStripView::drawTab(QPainter& painter, int i)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (selected)
-        painter.fillPath(tabShape(r), Theme::editorSurface().current());
+        painter.fillPath(TabDrawing::tabShape(r), Theme::editorSurface().current());
     else if (hovered)
-        painter.fillPath(tabShape(r), Theme::hoverFill().current());
+        painter.fillPath(TabDrawing::tabShape(r), Theme::hoverFill().current());
 
     if (!selected && i + 1 != m_selectedIndex && i + 1 < m_titles.size()) {
         const QColor separator = Theme::subtleSeparatorPair().chosen(Theme::increasesContrast()).current();
@@ -258,26 +245,10 @@ void TerminalTabStripView::drawTab(QPainter& painter, int i)
                      metrics.elidedText(m_titles[i], Qt::ElideRight, titleRect.width()));
 
     if (hovered)
-        drawCloseBox(painter, box, m_hoveredClose);
+        TabDrawing::drawCloseBox(painter, box, m_hoveredClose);
     else if (selected)
-        drawCloseBox(painter, box, false);
+        TabDrawing::drawCloseBox(painter, box, false);
     painter.restore();
-}
-
-void TerminalTabStripView::drawCloseBox(QPainter& painter, const QRectF& box, bool highlighted)
-{
-    QColor color = Theme::systemSecondaryLabel().current();
-    if (highlighted) {
-        QPainterPath plate;
-        plate.addRoundedRect(box, pad(4), pad(4));
-        painter.fillPath(plate, Theme::hoverFill().current());
-        color = Theme::labelColor().current();
-    }
-    const double d = pad(5);
-    painter.setPen(QPen(color, 1.3, Qt::SolidLine, Qt::RoundCap));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawLine(QPointF(box.left() + d, box.top() + d), QPointF(box.right() - d, box.bottom() - d));
-    painter.drawLine(QPointF(box.right() - d, box.top() + d), QPointF(box.left() + d, box.bottom() - d));
 }
 
 void TerminalTabStripView::drawDropIndicator(QPainter& painter)
@@ -452,19 +423,7 @@ void TerminalTabStripView::endDrag()
 
 QPixmap TerminalTabStripView::tabDragSnapshot(const QRectF& r)
 {
-    if (!(r.width() > 0) || !(r.height() > 0))
-        return {};
-    const QPixmap whole = grab(r.toAlignedRect());
-    if (whole.isNull())
-        return {};
-    QPixmap clipped(whole.size());
-    clipped.setDevicePixelRatio(whole.devicePixelRatio());
-    clipped.fill(Qt::transparent);
-    QPainter painter(&clipped);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setClipPath(tabShape(QRectF(0, 0, r.width(), r.height())));
-    painter.drawPixmap(0, 0, whole);
-    return clipped;
+    return TabDrawing::snapshot(*this, r);
 }
 
 void TerminalTabStripView::beginDragGhost(int index)

@@ -17,7 +17,6 @@
 
 class QMenu;
 class QPainter;
-class QPainterPath;
 
 namespace morwick {
 
@@ -119,10 +118,8 @@ private:
     void updateDropIndex(const QPointF& point);
     void endDrag();
     void drawTab(QPainter& painter, int index);
-    void drawCloseBox(QPainter& painter, const QRectF& box, bool highlighted);
     void drawBottomHairline(QPainter& painter);
     void drawDropIndicator(QPainter& painter);
-    static QPainterPath tabShape(const QRectF& r);
 
     QStringList m_titles;
     QList<QUuid> m_tabIDs;
