@@ -870,6 +870,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
             if (!self || (guard && guard->isVisible()) || !m_windowControllers.contains(self.data()))
                 return;
             noteWindowWillClose(self);
+            self->terminalDrawer()->terminateAll();
             for (PaneViewController* pane : self->panes())
                 pane->disposeAllTabs(false);
             windowControllerDidClose(self);

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "core/FocusDirection.h"
+#include "terminal/TerminalSessionSummary.h"
+#include "terminal/TerminalTabGroup.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -12,13 +18,22 @@ class QWidget;
 
 namespace morwick {
 
-// The terminal drawer of one window, held by its window controller; its view
-// sits in the window's editor column under the panes.
-//
-// This is the drawer as the window needs it before the terminal itself
-// exists: the view, the callbacks the window installs, the first-responder
-// test and the slide depth that keeps terminals from resizing while the
-// chrome slides. Sessions, tabs and the strip come with the terminal.
+class MorwickTerminalView;
+class RenameTerminalTabPrompt;
+class TerminalDrawerRootView;
+class TerminalLeafHost;
+class TerminalSession;
+class TerminalTabStripView;
+
+// The terminal drawer of one window, held by its window controller for the
+// window's whole life; its view sits in the window's editor column under the
+// panes. It holds the drawer's tabs, each with one or more shell sessions in
+// split panes; its view stacks its own tab strip over a host that shows the
+// selected tab's panes. New tabs get numbered shells in the window's folder;
+// panes split in place and close with their sibling moving up; a shell that
+// ends with status 0 closes its pane. Closing anything that would end a
+// shell running a program asks once first. The tabs are not kept in the
+// session. Main thread only.
 class TerminalDrawerController : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +43,8 @@ public:
     // The drawer's view, built on first use; owned by the controller until
     // a parent widget takes it.
     QWidget* view();
+    TerminalTabStripView* tabStrip() const;
+    QWidget* hostView() const;
 
     // The default directory of new sessions.
     std::function<QString()> workingDirectoryProvider;
@@ -38,23 +55,117 @@ public:
     // The drawer's tabs, titles or selection changed.
     std::function<void()> onSessionsChange;
 
+    // Whether the drawer shows its own strip (docked) or not (the sidebar
+    // lists the tabs).
+    bool showsTabStrip() const { return m_showsTabStrip; }
+    void setShowsTabStrip(bool shows);
+
     // Whether the focus widget of the drawer's window is the drawer's view or
     // inside it; false without a window or focus.
     bool containsFirstResponder() const;
 
+    // ---- Tabs and sessions
+    const QList<std::shared_ptr<TerminalTabGroup>>& tabs() const { return m_tabs; }
+    int selectedTabIndex() const { return m_selectedTabIndex; }
+    // A numbered session in `workingDirectory` (else the provider's, else
+    // home) in a new tab, selected and focused.
+    void addSession(const std::optional<QString>& workingDirectory = std::nullopt);
+    void selectTab(int index);
+    void selectSession(const QUuid& tabID);
+    // The next (+1) or previous (-1) tab, wrapping; nothing with one tab.
+    void cycleSession(int delta);
+    void moveTab(int from, int to);
+    // A blank or missing name gives the tab its automatic title back.
+    void renameSession(const QUuid& tabID, const std::optional<QString>& name);
+    // The rename sheet for a tab; nothing while one is open.
+    void promptRenameSession(const QUuid& tabID);
+    bool isRenamePromptOpen() const { return m_renamePrompt != nullptr; }
+    // Gives the selected tab's focused terminal the keyboard focus.
+    void focusActiveTerminal();
+
+    TerminalTabGroup* activeTab() const;
+    std::optional<QUuid> selectedSessionID() const;
+    MorwickTerminalView* focusedTerminalView() const;
+    bool hasSplitLayout() const;
+    QList<TerminalSessionSummary> sessionSummaries() const;
+    QList<std::shared_ptr<TerminalSession>> allSessions() const;
+
+    // ---- Panes
+    void layoutContents();
+    // Builds the selected tab's pane views anew; the shown terminals settle
+    // their sizes once, on the next turn.
+    void rebuildHostView();
+    // The panes under `view`, depth first (left before right, top before
+    // bottom).
+    static QList<TerminalLeafHost*> leafHosts(QWidget* view);
+    // Moves the focus to the pane beside the focused one.
+    void focusAdjacentPane(FocusDirection direction);
+    // Splits the focused pane: the new shell, in the focused shell's
+    // directory, goes right (`vertical`) or below and takes the focus.
+    void splitActiveSession(bool vertical);
+
+    // ---- Closing
+    // Calls `completion` once: true at once when none of the sessions runs a
+    // program, else after a warning ("Terminate" true, "Cancel" false),
+    // shown on the drawer's window or, without one, application-modally.
+    void confirmTermination(const QList<std::shared_ptr<TerminalSession>>& sessions,
+                            std::function<void(bool)> completion);
+    void closeTab(int index);
+    void closeSession(const QUuid& tabID);
+    // The focused pane of the selected tab, after the warning if it is busy.
+    void closeActiveSession();
+    // The tabs and sessions there were when asked, after the warning; tabs
+    // opened while it was up stay.
+    void closeOtherSessions();
+    void closeAllSessions();
+    bool hasBusySessions() const;
+    // Ends every session without asking and empties the drawer.
+    void terminateAll();
+
+    // ---- Chrome
     // The number of sidebar or drawer slides in progress; the window raises
     // it when a slide starts.
     int chromeSlideDepth() const { return m_chromeSlideDepth; }
     void beginChromeSlide() { ++m_chromeSlideDepth; }
     // Lowers the depth by one, never below 0.
     void endChromeSlide();
-
     // Re-applies the interface scale to the drawer's chrome.
     void applyChromeMetrics();
 
+    // The message and informative text of the warning for `busyCount` busy
+    // shells.
+    static QString terminationMessage(int busyCount);
+    static QString terminationInformativeText(int busyCount);
+
 private:
-    QPointer<QWidget> m_view;
+    void buildView();
+    std::shared_ptr<TerminalSession> makeSession(bool numbered, const std::optional<QString>& workingDirectory);
+    void notifySessionsChanged();
+    void pushTabsToStrip();
+    void noteFocused(TerminalSession* session);
+    void handleSessionExit(TerminalSession* session);
+    QWidget* drawerWindow() const;
+    QWidget* makeView(const TerminalLayout& layout, const TerminalTabGroup& tab);
+    TerminalLeafHost* makeLeafHost(const std::shared_ptr<TerminalSession>& session);
+    bool insertSplitInViewHierarchy(const QUuid& aroundSessionID, const std::shared_ptr<TerminalSession>& newSession,
+                                    bool vertical);
+    void closePane(const QUuid& sessionID, TerminalTabGroup* tab, bool focusAfter);
+    bool promoteSiblingAfterClosingLeaf(TerminalLeafHost* closedLeaf, QWidget* parentSplit, QWidget* sibling);
+    void reallyCloseTab(int index, bool focusAfter);
+    // Ends the given sessions wherever they are now; tabs left empty close.
+    void discardSessions(const QList<std::weak_ptr<TerminalSession>>& sessions, bool hideWhenEmpty);
+    int indexOf(const TerminalTabGroup* tab) const;
+    static void dropSession(const std::shared_ptr<TerminalSession>& session);
+
+    QPointer<TerminalDrawerRootView> m_view;
+    QPointer<TerminalTabStripView> m_tabStrip;
+    QPointer<QWidget> m_hostView;
+    QList<std::shared_ptr<TerminalTabGroup>> m_tabs;
+    int m_selectedTabIndex = 0;
+    int m_nextSessionNumber = 1;
+    std::unique_ptr<RenameTerminalTabPrompt> m_renamePrompt;
     int m_chromeSlideDepth = 0;
+    bool m_showsTabStrip = true;
 };
 
 } // namespace morwick

@@ -43,10 +43,6 @@ void MorwickWindowController::addClosingCommands(CommandTable& table)
 }
 
 // ---- Terminal drawer
-//
-// The drawer does not run shell sessions yet: it never has the focus for
-// these commands and never has a busy session, so its confirmation agrees
-// at once. The session-aware drawer answers these three.
 
 bool MorwickWindowController::terminalHasFocus() const
 {
@@ -56,12 +52,12 @@ bool MorwickWindowController::terminalHasFocus() const
 
 bool MorwickWindowController::terminalHasBusySessions() const
 {
-    return false;
+    return m_terminalDrawer->hasBusySessions();
 }
 
 void MorwickWindowController::confirmTerminalTermination(std::function<void(bool)> completion)
 {
-    completion(true);
+    m_terminalDrawer->confirmTermination(m_terminalDrawer->allSessions(), std::move(completion));
 }
 
 // ---- Counting

@@ -8,6 +8,7 @@
 #include "core/ChromeButton.h"
 #include "core/ChromeFont.h"
 #include "core/SystemSymbols.h"
+#include "core/TabDrawing.h"
 #include "window/TabBarAccessible.h"
 #include "window/TabDrag.h"
 
@@ -237,16 +238,7 @@ void TabBarView::resizeEvent(QResizeEvent* event)
 
 QPainterPath TabBarView::tabShape(const QRectF& r)
 {
-    const double radius = pad(7);
-    QPainterPath path;
-    path.moveTo(r.left(), r.bottom());
-    path.lineTo(r.left(), r.top() + radius);
-    path.arcTo(QRectF(r.left(), r.top(), 2 * radius, 2 * radius), 180, -90);
-    path.lineTo(r.right() - radius, r.top());
-    path.arcTo(QRectF(r.right() - 2 * radius, r.top(), 2 * radius, 2 * radius), 90, -90);
-    path.lineTo(r.right(), r.bottom());
-    path.closeSubpath();
-    return path;
+    return TabDrawing::tabShape(r);
 }
 
 void TabBarView::paintEvent(QPaintEvent*)
@@ -356,18 +348,7 @@ void TabBarView::drawTab(QPainter& painter, int i)
 
 void TabBarView::drawCloseBox(QPainter& painter, const QRectF& box, bool highlighted)
 {
-    QColor color = Theme::systemSecondaryLabel().current();
-    if (highlighted) {
-        QPainterPath path;
-        path.addRoundedRect(box, pad(4), pad(4));
-        painter.fillPath(path, Theme::hoverFill().current());
-        color = Theme::labelColor().current();
-    }
-    const double d = pad(5);
-    painter.setPen(QPen(color, 1.3, Qt::SolidLine, Qt::RoundCap));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawLine(QPointF(box.left() + d, box.top() + d), QPointF(box.right() - d, box.bottom() - d));
-    painter.drawLine(QPointF(box.right() - d, box.top() + d), QPointF(box.left() + d, box.bottom() - d));
+    TabDrawing::drawCloseBox(painter, box, highlighted);
 }
 
 void TabBarView::drawMissingMark(QPainter& painter, const QRectF& box, const QColor& color)
@@ -506,17 +487,7 @@ void TabBarView::mouseMoveEvent(QMouseEvent* event)
 
 QPixmap TabBarView::snapshot(const QRectF& r)
 {
-    if (!(r.width() > 0) || !(r.height() > 0))
-        return {};
-    const QPixmap whole = grab(r.toAlignedRect());
-    QPixmap clipped(whole.size());
-    clipped.setDevicePixelRatio(whole.devicePixelRatio());
-    clipped.fill(Qt::transparent);
-    QPainter painter(&clipped);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setClipPath(tabShape(QRectF(0, 0, r.width(), r.height())));
-    painter.drawPixmap(0, 0, whole);
-    return clipped;
+    return TabDrawing::snapshot(*this, r);
 }
 
 void TabBarView::beginTabDrag(int index)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/TabStripLayout.h"
+#include "core/TabStripLayout.h"
 
 #include <QList>
 #include <QPointF>

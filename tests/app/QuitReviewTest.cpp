@@ -6,6 +6,9 @@
 #include "platform/Prompter.h"
 #include "platform/text/TextStorage.h"
 #include "support/Wait.h"
+#include "terminal/TerminalDrawerController.h"
+#include "terminal/TerminalSession.h"
+#include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 
@@ -171,6 +174,39 @@ TEST_F(Quitting, TheFirstCancelKeepsRunningLeavesLaterWindowsUnaskedAndAskAgainN
     answers << QStringLiteral("Cancel");
     EXPECT_EQ(refusedQuit(), 7);
     EXPECT_EQ(prompts.size(), 3);
+}
+
+// A shell in a drawer running a program is asked about on quit; Cancel keeps
+// the application, the drawer and the program as they were.
+TEST_F(Quitting, ABusyTerminalAsksAndCancelKeepsEverything)
+{
+    keepUnsavedText(true);
+    qputenv("SHELL", "/bin/bash");
+    MorwickWindowController* controller = delegate->makeWindow(false);
+    controller->window()->show();
+    controller->editorColumn()->setTerminalVisible(true, false);
+    TerminalDrawerController* drawer = controller->terminalDrawer();
+    drawer->addSession();
+    TerminalSession* shell = drawer->allSessions().first().get();
+    ASSERT_EVENTUALLY_WITHIN(shell->isRunning(), 60000);
+    shell->terminalView()->send(QByteArrayLiteral("sleep 30\r"));
+    ASSERT_EVENTUALLY_WITHIN(shell->hasForegroundChildProcess(), 60000);
+
+    answers << QStringLiteral("Cancel");
+    EXPECT_EQ(refusedQuit(), 7);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0]->window(), controller->window());
+    EXPECT_EQ(prompts[0]->alert().messageText, QStringLiteral("A process is still running in this terminal."));
+    EXPECT_FALSE(delegate->isTerminating());
+    EXPECT_TRUE(delegate->windowControllers().contains(controller));
+    EXPECT_EQ(drawer->tabs().size(), 1);
+    EXPECT_TRUE(shell->hasForegroundChildProcess());
+
+    // Terminate lets the quit go on.
+    answers << QStringLiteral("Terminate");
+    EXPECT_EQ(quit(), 0);
+    EXPECT_EQ(prompts.size(), 2);
+    EXPECT_TRUE(delegate->isTerminating());
 }
 
 TEST_F(Quitting, AQuitAskedForDuringTheReviewWaitsForItsAnswer)

@@ -11,7 +11,7 @@
 #include "sidebar/SidebarViewController.h"
 #include "support/Wait.h"
 #include "window/MorwickWindowController.h"
-#include "window/PaneSplitView.h"
+#include "core/PaneSplitView.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 

@@ -2,7 +2,7 @@
 
 #include "editor/EditorTextView.h"
 #include "window/StatusBarView.h"
-#include "window/PaneSplitView.h"
+#include "core/PaneSplitView.h"
 
 #include <QImage>
 #include <QLayout>

@@ -5,7 +5,7 @@
 #include "window/TabBarAccessible.h"
 #include "window/TabBarView.h"
 #include "window/TabDrag.h"
-#include "window/TabStripLayout.h"
+#include "core/TabStripLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,9 @@
 #include "platform/Prompter.h"
 #include "platform/text/TextStorage.h"
 #include "support/Wait.h"
+#include "terminal/TerminalDrawerController.h"
+#include "terminal/TerminalSession.h"
+#include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -266,6 +270,37 @@ TEST_F(Closing, CloseTabOnAnEmptyLonePaneClosesTheWindowThroughItsReview)
     EXPECT_TRUE(controller->window()->isVisible());
     controller->perform(QStringLiteral("closeTab:"), nullptr);
     EXPECT_FALSE(controller->window()->isVisible());
+}
+
+// With nothing unsaved, a shell running a program is the one reason to ask:
+// only the terminal's warning shows, and Cancel keeps the window.
+TEST_F(Closing, ABusyTerminalIsTheOnlyQuestionWhenClosingTheWindow)
+{
+    keepUnsavedText(false);
+    qputenv("SHELL", "/bin/bash");
+    controller->window()->show();
+    controller->editorColumn()->setTerminalVisible(true, false);
+    TerminalDrawerController* drawer = controller->terminalDrawer();
+    drawer->addSession();
+    TerminalSession* shell = drawer->allSessions().first().get();
+    ASSERT_EVENTUALLY_WITHIN(shell->isRunning(), 60000);
+    EXPECT_FALSE(controller->needsCloseReview());
+    shell->terminalView()->send(QByteArrayLiteral("sleep 30\r"));
+    ASSERT_EVENTUALLY_WITHIN(shell->hasForegroundChildProcess(), 60000);
+    EXPECT_TRUE(controller->needsCloseReview());
+
+    answers << QStringLiteral("Cancel");
+    controller->window()->close();
+    ASSERT_EVENTUALLY(prompts.size() == 1 && prompts[0]->isAnswered());
+    EXPECT_EQ(prompts[0]->alert().messageText, QStringLiteral("A process is still running in this terminal."));
+    QApplication::processEvents();
+    EXPECT_TRUE(controller->window()->isVisible());
+    EXPECT_TRUE(shell->hasForegroundChildProcess());
+
+    answers << QStringLiteral("Terminate");
+    controller->window()->close();
+    ASSERT_EVENTUALLY(!controller->window()->isVisible());
+    EXPECT_EQ(prompts.size(), 2);
 }
 
 TEST_F(Closing, CloseAllTabsWithThreePanesLeavesTheLastPaneEmpty)

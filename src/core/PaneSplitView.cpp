@@ -1,4 +1,4 @@
-#include "window/PaneSplitView.h"
+#include "core/PaneSplitView.h"
 
 #include "core/Theme.h"
 
@@ -10,7 +10,13 @@
 namespace morwick {
 
 PaneSplitView::PaneSplitView(bool vertical, QWidget* parent)
+    : PaneSplitView(vertical, minimumPaneLength, parent)
+{
+}
+
+PaneSplitView::PaneSplitView(bool vertical, int minimumLength, QWidget* parent)
     : QSplitter(vertical ? Qt::Horizontal : Qt::Vertical, parent)
+    , m_minimumLength(minimumLength)
 {
     setHandleWidth(1);
     setChildrenCollapsible(false);
@@ -28,7 +34,7 @@ int PaneSplitView::constrainMinCoordinate(int proposed, int index) const
     if (!child)
         return proposed;
     const int start = isVertical() ? child->geometry().left() : child->geometry().top();
-    return std::max(proposed, start + minimumPaneLength);
+    return std::max(proposed, start + m_minimumLength);
 }
 
 int PaneSplitView::constrainMaxCoordinate(int proposed, int index) const
@@ -38,7 +44,7 @@ int PaneSplitView::constrainMaxCoordinate(int proposed, int index) const
         return proposed;
     const QRect frame = child->geometry();
     const int end = isVertical() ? frame.left() + frame.width() : frame.top() + frame.height();
-    return std::min(proposed, end - minimumPaneLength);
+    return std::min(proposed, end - m_minimumLength);
 }
 
 void PaneSplitView::setDividerPosition(int index, int position)

@@ -1,4 +1,4 @@
-#include "window/TabStripLayout.h"
+#include "core/TabStripLayout.h"
 
 #include "core/ChromeMetrics.h"
 
@@ -15,10 +15,10 @@ double TabStripLayout::naturalWidth(double titleWidth)
     return std::min(std::max(std::ceil(sum), P::pad(64)), P::pad(300));
 }
 
-double TabStripLayout::room(double barWidth, double trafficLightInset)
+double TabStripLayout::room(double barWidth, double trafficLightInset, int buttonCount)
 {
     using P = Chrome;
-    const double buttons = P::pad(10) + 3 * (P::pad(26) + P::pad(1));
+    const double buttons = P::pad(10) + buttonCount * (P::pad(26) + P::pad(1));
     return std::max(0.0, barWidth - buttons - (trafficLightInset + P::pad(6)) - P::pad(6));
 }
 
@@ -28,9 +28,9 @@ double TabStripLayout::leadingEdge(double trafficLightInset)
 }
 
 std::vector<TabStripLayout::Frame> TabStripLayout::frames(const std::vector<double>& naturalWidths, double barWidth,
-                                                          double trafficLightInset)
+                                                          double trafficLightInset, int buttonCount)
 {
-    const double available = room(barWidth, trafficLightInset);
+    const double available = room(barWidth, trafficLightInset, buttonCount);
     const double sum = std::accumulate(naturalWidths.begin(), naturalWidths.end(), 0.0);
     std::vector<double> widths = naturalWidths;
     if (sum > available && sum > 0) {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPixmap>
+#include <QRectF>
+
+class QPainter;
+class QPainterPath;
+class QWidget;
+
+namespace morwick {
+
+// What the strips of tabs (a pane's tab bar, the terminal drawer's strip)
+// draw alike, at the current interface scale.
+namespace TabDrawing {
+
+// The outline of a tab: its top corners rounded, its bottom square.
+QPainterPath tabShape(const QRectF& r);
+// The close box's cross, on the hover plate when highlighted.
+void drawCloseBox(QPainter& painter, const QRectF& box, bool highlighted);
+// The part `r` of `widget` as drawn, clipped to the tab outline; null for
+// an empty rectangle.
+QPixmap snapshot(QWidget& widget, const QRectF& r);
+
+} // namespace TabDrawing
+
+} // namespace morwick

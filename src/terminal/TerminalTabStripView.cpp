@@ -1,0 +1,508 @@
+#include "terminal/TerminalTabStripView.h"
+
+#include "core/AccentColor.h"
+#include "core/AppSettings.h"
+#include "core/ChromeButton.h"
+#include "core/ChromeFont.h"
+#include "core/ChromeMetrics.h"
+#include "core/ShortcutOverrides.h"
+#include "core/TabDrawing.h"
+#include "core/TabNumberShortcut.h"
+#include "core/Theme.h"
+#include "platform/Appearance.h"
+#include "platform/NotificationCenter.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QLineF>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace morwick {
+
+namespace {
+
+double pad(double n)
+{
+    return Chrome::pad(n);
+}
+
+// The strip has two buttons at its right end: new terminal and hide.
+constexpr int buttonCount = 2;
+
+} // namespace
+
+TerminalTabStripView::TerminalTabStripView(QWidget* parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover, true);
+    m_newButton = new ChromeButton(QStringLiteral("plus"), QStringLiteral("New Terminal"), 12, this);
+    m_hideButton = new ChromeButton(QStringLiteral("xmark"), QStringLiteral("Hide Bottom Terminal Panel"), 12, this);
+    connect(m_newButton, &QAbstractButton::clicked, this, [this] {
+        if (onNewSession)
+            onNewSession();
+    });
+    connect(m_hideButton, &QAbstractButton::clicked, this, [this] {
+        if (onHideDrawer)
+            onHideDrawer();
+    });
+    setAccessibleName(QStringLiteral("Terminals"));
+    NotificationCenter& center = NotificationCenter::shared();
+    center.observe(AppSettings::interfaceScaleDidChange, nullptr, this,
+                   [this](const Notification&) { applyChromeMetrics(); });
+    center.observe(ShortcutOverrides::didChange, nullptr, this, [this](const Notification&) { update(); });
+    center.observe(QString::fromLatin1(Appearance::DisplayOptionsDidChangeNotification), nullptr, this,
+                   [this](const Notification&) { update(); });
+    applyChromeMetrics();
+}
+
+TerminalTabStripView::~TerminalTabStripView() = default;
+
+void TerminalTabStripView::setTabs(const QStringList& titles, const QList<QUuid>& ids, int selectedIndex)
+{
+    m_titles = titles;
+    m_tabIDs = ids;
+    m_selectedIndex = selectedIndex;
+    m_tabLayoutWidth = -1;
+    update();
+}
+
+void TerminalTabStripView::setTrafficLightInset(double inset)
+{
+    if (inset == m_trafficLightInset)
+        return;
+    m_trafficLightInset = inset;
+    m_tabLayoutWidth = -1;
+    update();
+}
+
+QFont TerminalTabStripView::titleFont(bool medium)
+{
+    return ChromeFont::system(Chrome::size(12.5, 9), medium ? QFont::Medium : QFont::Normal);
+}
+
+QFont TerminalTabStripView::shortcutFont()
+{
+    return ChromeFont::system(Chrome::size(10.5, 9));
+}
+
+void TerminalTabStripView::applyChromeMetrics()
+{
+    m_newButton->applyChromeMetrics();
+    m_hideButton->applyChromeMetrics();
+    m_tabLayoutWidth = -1;
+    layoutButtons();
+    update();
+}
+
+void TerminalTabStripView::rebuildTabLayoutIfNeeded()
+{
+    const double width = this->width();
+    if (m_tabLayoutWidth == width)
+        return;
+    m_tabLayoutWidth = width;
+    const QFontMetricsF metrics(titleFont(true));
+    std::vector<double> naturals;
+    naturals.reserve(size_t(m_titles.size()));
+    for (const QString& title : std::as_const(m_titles))
+        naturals.push_back(TabStripLayout::naturalWidth(metrics.horizontalAdvance(title)));
+    m_tabFrames = TabStripLayout::frames(naturals, width, m_trafficLightInset, buttonCount);
+}
+
+QRectF TerminalTabStripView::tabRect(int index)
+{
+    rebuildTabLayoutIfNeeded();
+    if (index < 0 || index >= int(m_tabFrames.size()))
+        return {};
+    const TabStripLayout::Frame& frame = m_tabFrames[size_t(index)];
+    return QRectF(frame.x, pad(5), frame.width - pad(1), height() - pad(5));
+}
+
+QRectF TerminalTabStripView::closeBox(int index)
+{
+    const QRectF r = tabRect(index);
+    if (r.isNull())
+        return {};
+    const double side = pad(16);
+    return QRectF(r.right() - side - pad(6), r.center().y() - side / 2, side, side);
+}
+
+bool TerminalTabStripView::showsCloseBox(int index) const
+{
+    return index >= 0 && index < m_titles.size() && (index == m_selectedIndex || m_hoveredIndex == index);
+}
+
+void TerminalTabStripView::layoutButtons()
+{
+    double x = width() - pad(6);
+    const double side = pad(26);
+    for (ChromeButton* button : {m_hideButton, m_newButton}) {
+        x -= side;
+        const QRect frame = QRectF(x, (height() - side) / 2, side, side).toRect();
+        if (button->geometry() != frame)
+            button->setGeometry(frame);
+        x -= pad(1);
+    }
+}
+
+void TerminalTabStripView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutButtons();
+    if (m_tabLayoutWidth != width())
+        m_tabLayoutWidth = -1;
+}
+
+// ---- Drawing
+
+void TerminalTabStripView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::tabStripSurface().current());
+    drawBottomHairline(painter);
+    for (int i = 0; i < m_titles.size(); ++i) {
+        if (i != m_selectedIndex)
+            drawTab(painter, i);
+    }
+    if (m_selectedIndex >= 0 && m_selectedIndex < m_titles.size())
+        drawTab(painter, m_selectedIndex);
+    drawDropIndicator(painter);
+    if (m_dragArmed && !m_stripGhost.isNull()) {
+        painter.setOpacity(DragGhostWindow::opacity);
+        painter.drawPixmap(m_dragPoint - m_grabOffset, m_stripGhost);
+    }
+}
+
+void TerminalTabStripView::drawBottomHairline(QPainter& painter)
+{
+    const double ratio = window() && window()->windowHandle() ? devicePixelRatioF() : 2.0;
+    const double t = 1.0 / std::max(ratio, 1.0);
+    const QColor color = Theme::separatorPair().chosen(Theme::increasesContrast()).current();
+    const double y = height() - t;
+    if (m_selectedIndex < 0 || m_selectedIndex >= m_titles.size()) {
+        painter.fillRect(QRectF(0, y, width(), t), color);
+        return;
+    }
+    const QRectF r = tabRect(m_selectedIndex);
+    painter.fillRect(QRectF(0, y, std::max(0.0, r.left()), t), color);
+    painter.fillRect(QRectF(r.right(), y, std::max(0.0, width() - r.right()), t), color);
+}
+
+void TerminalTabStripView::drawTab(QPainter& painter, int i)
+{
+    if (m_dragArmed && m_draggingIndex == i)
+        return; // the dragged tab's place stays empty
+    const QRectF r = tabRect(i);
+    const bool selected = i == m_selectedIndex;
+    const bool hovered = m_hoveredIndex == i;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (selected)
+        painter.fillPath(TabDrawing::tabShape(r), Theme::editorSurface().current());
+    else if (hovered)
+        painter.fillPath(TabDrawing::tabShape(r), Theme::hoverFill().current());
+
+    if (!selected && i + 1 != m_selectedIndex && i + 1 < m_titles.size()) {
+        const QColor separator = Theme::subtleSeparatorPair().chosen(Theme::increasesContrast()).current();
+        painter.fillRect(QRectF(r.right(), r.top() + pad(7), 1.0, r.height() - pad(14)), separator);
+    }
+
+    const QFont font = titleFont(selected);
+    const QColor titleColor = selected ? Theme::labelColor().current() : Theme::systemTertiaryLabel().current();
+    const QRectF box = closeBox(i);
+    double titleWidth = 0;
+    if (selected || hovered) {
+        titleWidth = box.left() - r.left() - pad(14);
+    } else {
+        titleWidth = r.width() - pad(19);
+        if (const std::optional<QString> label = TabNumberShortcut::display(i)) {
+            const QFont labelFont = shortcutFont();
+            const QFontMetricsF labelMetrics(labelFont);
+            const double labelWidth = labelMetrics.horizontalAdvance(*label);
+            const double labelHeight = labelMetrics.height();
+            const QRectF labelRect(r.right() - labelWidth - pad(8), r.center().y() - labelHeight / 2, labelWidth,
+                                   labelHeight);
+            const double candidate = labelRect.left() - r.left() - pad(11) - pad(6);
+            if (candidate >= pad(30)) {
+                painter.setFont(labelFont);
+                painter.setPen(Theme::systemQuaternaryLabel().current());
+                painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, *label);
+                titleWidth = candidate;
+            }
+        }
+    }
+    const QFontMetricsF metrics(font);
+    const double h = std::ceil(metrics.ascent() + metrics.descent());
+    const QRectF titleRect(r.left() + pad(11), r.center().y() - h / 2, std::max(0.0, titleWidth), h);
+    painter.setFont(font);
+    painter.setPen(titleColor);
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(m_titles[i], Qt::ElideRight, titleRect.width()));
+
+    if (hovered)
+        TabDrawing::drawCloseBox(painter, box, m_hoveredClose);
+    else if (selected)
+        TabDrawing::drawCloseBox(painter, box, false);
+    painter.restore();
+}
+
+void TerminalTabStripView::drawDropIndicator(QPainter& painter)
+{
+    if (!m_dragArmed || !m_dropIndex)
+        return;
+    const int n = int(m_titles.size());
+    double x = pad(6) + m_trafficLightInset;
+    if (*m_dropIndex >= 0 && *m_dropIndex < n)
+        x = tabRect(*m_dropIndex).left();
+    else if (n > 0)
+        x = tabRect(n - 1).right();
+    QPainterPath marker;
+    marker.addRoundedRect(QRectF(x - 1, pad(5), 2, height() - pad(5)), 1, 1);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillPath(marker, AccentColor::control());
+    painter.restore();
+}
+
+void TerminalTabStripView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+        update();
+}
+
+// ---- Pointer
+
+void TerminalTabStripView::updateHover(const QPointF& point)
+{
+    std::optional<int> index;
+    bool close = false;
+    for (int i = 0; i < m_titles.size(); ++i) {
+        if (closeBox(i).contains(point)) {
+            index = i;
+            close = true;
+            break;
+        }
+        if (tabRect(i).contains(point)) {
+            index = i;
+            break;
+        }
+    }
+    if (index != m_hoveredIndex || close != m_hoveredClose) {
+        m_hoveredIndex = index;
+        m_hoveredClose = close;
+        update();
+    }
+}
+
+void TerminalTabStripView::clearHover()
+{
+    if (m_hoveredIndex || m_hoveredClose) {
+        m_hoveredIndex.reset();
+        m_hoveredClose = false;
+        update();
+    }
+}
+
+void TerminalTabStripView::leaveEvent(QEvent* event)
+{
+    clearHover();
+    QWidget::leaveEvent(event);
+}
+
+// A press on a close box that the tab draws closes the tab; anywhere else
+// on a tab it selects the tab and may start a drag. A close box that is not
+// drawn (the pointer has not been over the tab since the tabs moved) is part
+// of the tab's body.
+void TerminalTabStripView::press(const QPointF& point)
+{
+    for (int i = 0; i < m_titles.size(); ++i) {
+        const QRectF r = tabRect(i);
+        if (showsCloseBox(i) && closeBox(i).contains(point)) {
+            if (onCloseTab)
+                onCloseTab(i);
+            return;
+        }
+        if (r.contains(point)) {
+            m_draggingIndex = i;
+            m_dragOrigin = point;
+            m_dragPoint = point;
+            m_grabOffset = point - r.topLeft();
+            m_dragArmed = false;
+            if (m_dropIndex) {
+                m_dropIndex.reset();
+                update();
+            }
+            if (onSelect)
+                onSelect(i);
+            return;
+        }
+    }
+}
+
+void TerminalTabStripView::mousePressEvent(QMouseEvent* event)
+{
+    const QPointF point = event->position();
+    if (event->button() == Qt::LeftButton) {
+        press(point);
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::MiddleButton) {
+        for (int i = 0; i < m_titles.size(); ++i) {
+            if (tabRect(i).contains(point)) {
+                if (onCloseTab)
+                    onCloseTab(i);
+                event->accept();
+                return;
+            }
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void TerminalTabStripView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The click count plays no part: a second press is a press.
+    if (event->button() == Qt::LeftButton) {
+        press(event->position());
+        event->accept();
+        return;
+    }
+    mousePressEvent(event);
+}
+
+void TerminalTabStripView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPointF point = event->position();
+    if (!(event->buttons() & Qt::LeftButton) || !m_draggingIndex) {
+        updateHover(point);
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    if (!m_dragArmed) {
+        if (QLineF(m_dragOrigin, point).length() <= dragThreshold)
+            return;
+        beginDragGhost(*m_draggingIndex);
+        m_dragArmed = true;
+    }
+    updateDragGhost(point);
+    updateDropIndex(point);
+    update();
+}
+
+void TerminalTabStripView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const bool armed = m_dragArmed;
+    const std::optional<int> from = m_draggingIndex;
+    const std::optional<int> slot = m_dropIndex;
+    endDrag();
+    if (armed && from && slot && *slot != *from && *slot != *from + 1 && onReorder)
+        onReorder(*from, *from < *slot ? *slot - 1 : *slot);
+    event->accept();
+}
+
+void TerminalTabStripView::endDrag()
+{
+    m_draggingIndex.reset();
+    m_dragArmed = false;
+    m_dropIndex.reset();
+    m_dragGhost.hide();
+    m_stripGhost = QPixmap();
+    update();
+}
+
+QPixmap TerminalTabStripView::tabDragSnapshot(const QRectF& r)
+{
+    return TabDrawing::snapshot(*this, r);
+}
+
+void TerminalTabStripView::beginDragGhost(int index)
+{
+    const QRectF r = tabRect(index);
+    const QPixmap image = tabDragSnapshot(r);
+    if (image.isNull())
+        return;
+    if (DragGhostWindow::canPlaceWindows() && window()->windowHandle())
+        m_dragGhost.show(image, mapToGlobal(r.topLeft()).toPoint());
+    else
+        m_stripGhost = image;
+}
+
+void TerminalTabStripView::updateDragGhost(const QPointF& point)
+{
+    m_dragPoint = point;
+    if (m_dragGhost.panel())
+        m_dragGhost.moveTo(mapToGlobal(point - m_grabOffset).toPoint());
+}
+
+void TerminalTabStripView::updateDropIndex(const QPointF& point)
+{
+    int slot = int(m_titles.size());
+    for (int i = 0; i < m_titles.size(); ++i) {
+        if (tabRect(i).center().x() > point.x()) {
+            slot = i;
+            break;
+        }
+    }
+    if (m_dropIndex != slot) {
+        m_dropIndex = slot;
+        update();
+    }
+}
+
+// ---- Menu
+
+QMenu* TerminalTabStripView::menuFor(const QPointF& point)
+{
+    for (int i = 0; i < m_titles.size(); ++i) {
+        if (!tabRect(i).contains(point))
+            continue;
+        if (i >= m_tabIDs.size())
+            return nullptr;
+        m_menuTabID = m_tabIDs[i];
+        auto* menu = new QMenu(this);
+        menu->addAction(QStringLiteral("Rename Tab…"), this, &TerminalTabStripView::contextRenameTab);
+        menu->addAction(QStringLiteral("Close Tab"), this, &TerminalTabStripView::contextCloseTab);
+        return menu;
+    }
+    return nullptr;
+}
+
+void TerminalTabStripView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = menuFor(event->pos());
+    if (!menu) {
+        event->ignore();
+        return;
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void TerminalTabStripView::contextRenameTab()
+{
+    if (m_menuTabID && onRenameTab)
+        onRenameTab(*m_menuTabID);
+}
+
+void TerminalTabStripView::contextCloseTab()
+{
+    if (!m_menuTabID)
+        return;
+    const qsizetype index = m_tabIDs.indexOf(*m_menuTabID);
+    if (index >= 0 && onCloseTab)
+        onCloseTab(int(index));
+}
+
+} // namespace morwick
