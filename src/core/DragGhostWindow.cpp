@@ -1,37 +1,58 @@
 #include "core/DragGhostWindow.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QWidget>
 
 namespace morwick {
 
-DragGhostWindow::~DragGhostWindow()
+DragGhostWindow::~DragGhostWindow() { hide(); }
+
+bool DragGhostWindow::canPlaceWindows()
 {
-    hide();
+    const QString platform = QGuiApplication::platformName();
+    return !platform.startsWith(QLatin1String("wayland")) && platform != QLatin1String("offscreen")
+        && platform != QLatin1String("minimal");
 }
 
-void DragGhostWindow::show(const QPixmap& image, const QPoint& screenOrigin)
+void DragGhostWindow::show(const QPixmap& image, const QPoint& globalTopLeft, QWidget* host)
 {
     hide();
-    m_size = image.deviceIndependentSize().toSize();
-    auto* panel = new QLabel;
-    panel->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
-                          | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
-    panel->setAttribute(Qt::WA_TranslucentBackground);
-    panel->setAttribute(Qt::WA_ShowWithoutActivating);
+    QWidget* window = host ? host->window() : nullptr;
+    QLabel* panel = nullptr;
+    if (canPlaceWindows() || !window) {
+        panel = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
+                                       | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
+        panel->setAttribute(Qt::WA_TranslucentBackground);
+        panel->setAttribute(Qt::WA_ShowWithoutActivating);
+        panel->setWindowOpacity(opacity);
+    } else {
+        panel = new QLabel(window);
+        auto* effect = new QGraphicsOpacityEffect(panel);
+        effect->setOpacity(opacity);
+        panel->setGraphicsEffect(effect);
+    }
     panel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    panel->setAlignment(Qt::AlignCenter);
+    panel->setAutoFillBackground(false);
+    panel->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     panel->setPixmap(image);
-    panel->setWindowOpacity(opacity);
-    panel->setGeometry(QRect(screenOrigin, m_size));
-    panel->show();
+    m_size = image.deviceIndependentSize().toSize();
+    panel->resize(m_size);
     m_panel = panel;
+    moveTo(globalTopLeft);
+    panel->show();
+    panel->raise();
 }
 
-void DragGhostWindow::moveTo(const QPoint& screenOrigin)
+void DragGhostWindow::moveTo(const QPoint& globalTopLeft)
 {
-    if (m_panel)
-        m_panel->move(screenOrigin);
+    if (!m_panel)
+        return;
+    if (m_panel->isWindow())
+        m_panel->move(globalTopLeft);
+    else
+        m_panel->move(m_panel->parentWidget()->mapFromGlobal(globalTopLeft));
 }
 
 void DragGhostWindow::hide()
@@ -42,11 +63,6 @@ void DragGhostWindow::hide()
     }
     m_panel = nullptr;
     m_size = QSize();
-}
-
-bool DragGhostWindow::canPlaceWindows()
-{
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 } // namespace morwick

@@ -9,11 +9,12 @@ class QWidget;
 
 namespace morwick {
 
-// The floating snapshot of something dragged within a window (a tab of the
-// terminal drawer's strip): a borderless, click-through window that never
-// takes the focus, 88 % opaque, showing an image unscaled. Where the window
-// system does not let a program place its windows (Wayland), nothing is
-// shown and the dragging view draws the snapshot itself.
+// The floating picture that follows the pointer while a row or tab is
+// dragged. Where the window system places windows, it is a frameless,
+// translucent top-level window that never takes focus or clicks; where it
+// cannot (Wayland, the offscreen platform), the picture is drawn inside the
+// dragging view's window instead, above its other children. One ghost at a
+// time; it exists only while shown.
 class DragGhostWindow {
 public:
     DragGhostWindow() = default;
@@ -21,20 +22,22 @@ public:
     DragGhostWindow(const DragGhostWindow&) = delete;
     DragGhostWindow& operator=(const DragGhostWindow&) = delete;
 
-    // The window shown, or none.
-    QWidget* panel() const { return m_panel.data(); }
-    // The size of the image shown; empty when nothing is.
-    QSize size() const { return m_size; }
-
-    // Hides any earlier snapshot, then shows `image` with its top-left
-    // corner at `screenOrigin`.
-    void show(const QPixmap& image, const QPoint& screenOrigin);
-    // Moves the shown snapshot; nothing when none is shown.
-    void moveTo(const QPoint& screenOrigin);
+    // Shows `image` with its top-left corner at `globalTopLeft`, for the
+    // window of `host`; replaces any ghost already shown.
+    void show(const QPixmap& image, const QPoint& globalTopLeft, QWidget* host = nullptr);
+    // Moves the shown ghost; nothing when hidden.
+    void moveTo(const QPoint& globalTopLeft);
+    // Hides and forgets the ghost; harmless when hidden.
     void hide();
 
-    // Whether the window system lets the application place a window at a
-    // screen point of its choosing.
+    bool isShown() const { return m_panel != nullptr; }
+    // The shown picture's size in device-independent pixels; empty while hidden.
+    QSize size() const { return m_size; }
+    // The widget showing the picture (a window, or a child of the host's
+    // window); null while hidden.
+    QWidget* panel() const { return m_panel; }
+
+    // Whether the window system lets a window be placed at a position.
     static bool canPlaceWindows();
 
     static constexpr double opacity = 0.88;

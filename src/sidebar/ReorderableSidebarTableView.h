@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sidebar/DragGhostWindow.h"
+#include "core/DragGhostWindow.h"
 
 #include <QListView>
 #include <QPersistentModelIndex>

@@ -1,6 +1,6 @@
 #include "sidebar/ReorderableSidebarTableView.h"
 
-#include "sidebar/DragGhostWindow.h"
+#include "core/DragGhostWindow.h"
 #include "sidebar/DragReorderFeedback.h"
 
 #include <gtest/gtest.h>
