@@ -39,6 +39,10 @@ TerminalLine& TerminalScrollback::pushSlot(bool& dropped)
     }
     if (m_slots.size() < std::size_t(m_limit)) {
         straighten();
+        // All the places at once: growing by doubling would move every row
+        // (and fault in fresh pages) in one go in the middle of a flood.
+        if (m_slots.capacity() < std::size_t(m_limit))
+            m_slots.reserve(std::size_t(m_limit));
         m_slots.emplace_back();
         ++m_size;
         return m_slots.back();

@@ -161,12 +161,7 @@ void TerminalView::receive(const char* data, std::size_t length)
     m_bytesSincePaint += length;
     const qint64 shownFirst = firstVisibleLine();
     m_screen->receive(data, length);
-    // A view scrolled back stays on the same lines while output arrives
-    // (as long as they are kept), also while old lines leave the scrollback.
-    if (m_scrollOffset > 0) {
-        const qint64 stored = qint64(m_screen->scrollback().size());
-        m_scrollOffset = int(std::clamp(firstStoredLine() + stored - shownFirst, qint64(0), stored));
-    }
+    keepShownLines(shownFirst);
     if (m_screen->takeDamage())
         scheduleRepaint();
 }
@@ -206,9 +201,21 @@ void TerminalView::setColors(const Colors& colors, const std::vector<QColor>& pa
     update();
 }
 
+void TerminalView::keepShownLines(qint64 shownFirst)
+{
+    // A view scrolled back stays on the same lines while output arrives
+    // (as long as they are kept), also while old lines leave the scrollback.
+    if (m_scrollOffset > 0) {
+        const qint64 stored = qint64(m_screen->scrollback().size());
+        m_scrollOffset = int(std::clamp(firstStoredLine() + stored - shownFirst, qint64(0), stored));
+    }
+}
+
 void TerminalView::feed(const QByteArray& data)
 {
+    const qint64 shownFirst = firstVisibleLine();
     m_screen->feed(data);
+    keepShownLines(shownFirst);
     if (m_screen->takeDamage())
         scheduleRepaint();
 }
@@ -498,7 +505,7 @@ void TerminalView::paintEvent(QPaintEvent*)
     if (!m_preedit.isEmpty()) {
         // Text being composed: on the view's background at the cursor,
         // underlined, with its own caret.
-        const QRectF at = cursorRectangle();
+        const QRectF at = cursorCell();
         const QFontMetricsF metrics(m_font);
         const double width = metrics.horizontalAdvance(m_preedit);
         const QRectF area(at.left(), at.top(), width, at.height());

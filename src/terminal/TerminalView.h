@@ -171,7 +171,11 @@ private:
     // The row of everything shown that is scrollback row 0.
     qint64 firstStoredLine() const { return m_screen->droppedLines(); }
     qint64 lineCount() const;
+    // The cursor's cell, and where the input method's caret is (after the
+    // composed text's caret).
+    QRectF cursorCell() const;
     QRectF cursorRectangle() const;
+    void keepShownLines(qint64 shownFirst);
     void showFindBar();
     void hideFindBar();
     void findTextChanged(const QString& text);

@@ -11,12 +11,17 @@
 
 namespace morwick {
 
-QRectF TerminalView::cursorRectangle() const
+QRectF TerminalView::cursorCell() const
 {
     const TerminalScreen::Cursor cursor = m_screen->cursor();
     const double row = cursor.row + m_scrollOffset;
-    QRectF cell(gridInset + cursor.column * m_cellSize.width(), gridInset + row * m_cellSize.height(),
+    return QRectF(gridInset + cursor.column * m_cellSize.width(), gridInset + row * m_cellSize.height(),
         m_cellSize.width(), m_cellSize.height());
+}
+
+QRectF TerminalView::cursorRectangle() const
+{
+    QRectF cell = cursorCell();
     if (!m_preedit.isEmpty())
         cell.translate(QFontMetricsF(m_font).horizontalAdvance(m_preedit.left(m_preeditCursor)), 0);
     return cell;

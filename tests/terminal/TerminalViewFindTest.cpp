@@ -146,9 +146,6 @@ TEST_F(ViewFindTest, AViewScrolledBackKeepsItsLinesWhileTheFullScrollbackMoves)
         Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view, &wheel);
     ASSERT_EQ(view->scrollOffset(), 10);
-    const QStringList before = view->screenText();
-    const QString firstShown = view->selectedText();
-    // The top visible row, read through a selection of it.
     view->performTextFinderAction(TerminalView::showFindInterface);
     typeInFindField(QStringLiteral("line 160"));
     ASSERT_TRUE(view->currentMatch());
@@ -159,8 +156,6 @@ TEST_F(ViewFindTest, AViewScrolledBackKeepsItsLinesWhileTheFullScrollbackMoves)
     // row `line` at the same place.
     EXPECT_EQ(view->scrollOffset(), offset + 20);
     EXPECT_EQ(view->currentMatch()->start.line, line);
-    Q_UNUSED(before);
-    Q_UNUSED(firstShown);
 }
 
 TEST_F(ViewFindTest, TheInputMethodLearnsWhereTheCursorIs)
@@ -182,9 +177,10 @@ TEST_F(ViewFindTest, TextBeingComposedIsDrawnAtTheCursor)
     QApplication::sendEvent(view, &composing);
     EXPECT_EQ(view->preeditText(), QStringLiteral("kan"));
     const QImage during = view->grab().toImage();
-    const QRect cells = view->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    const QRect area(int(TerminalView::gridInset + 3 * view->cellSize().width()), cells.top(),
-        int(3 * view->cellSize().width()), cells.height());
+    // The three cells after "abc", where the composed text goes.
+    const QSizeF cell = view->cellSize();
+    const QRect area(int(TerminalView::gridInset + 3 * cell.width()), int(TerminalView::gridInset),
+        int(3 * cell.width()), int(cell.height()));
     EXPECT_NE(before.copy(area), during.copy(area));
     QInputMethodEvent done;
     QApplication::sendEvent(view, &done);
