@@ -3,11 +3,14 @@
 // and the longest time the GUI thread went without turning its event loop.
 
 #include "terminal/ChildReaper.h"
+#include "terminal/TerminalFindBar.h"
 #include "terminal/TerminalSession.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -59,6 +62,12 @@ int main(int argc, char** argv)
         session.terminalView()->send(QByteArrayLiteral("ls --color=always -l /usr /etc | head -30\r"));
         QTimer::singleShot(2500, [&] {
             session.terminalView()->grab().save(path + QStringLiteral(".ls.png"));
+            // The find interface over the listing, one match current.
+            session.terminalView()->performTextFinderAction(TerminalView::showFindInterface);
+            session.terminalView()->findBar()->searchField()->setText(QStringLiteral("root"));
+            session.terminalView()->grab().save(path + QStringLiteral(".find.png"));
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(session.terminalView()->findBar()->searchField(), &escape);
             session.terminalView()->send(QByteArrayLiteral("less /etc/services\r"));
         });
         QTimer::singleShot(5000, [&] {

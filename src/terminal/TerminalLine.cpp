@@ -1,5 +1,7 @@
 #include "terminal/TerminalLine.h"
 
+#include <algorithm>
+
 namespace morwick {
 
 int TerminalLine::columnCount() const
@@ -21,6 +23,21 @@ QString TerminalLine::toString() const
     for (const Cell& cell : cells)
         result += cell.length == 0 ? QStringView(u" ") : QStringView(text).mid(cell.start, cell.length);
     return result;
+}
+
+int TerminalLine::columnAtOffset(int offset) const
+{
+    if (isPlain())
+        return offset;
+    int column = 0;
+    int position = 0;
+    for (const Cell& cell : cells) {
+        if (position >= offset)
+            return column;
+        position += cell.length == 0 ? 1 : cell.length;
+        column += cell.width;
+    }
+    return column + std::max(0, offset - position);
 }
 
 } // namespace morwick

@@ -44,10 +44,20 @@ struct TerminalLine {
     std::vector<Cell> cells;
 
     bool isPlain() const { return cells.empty(); }
+    // Empties the row, keeping its storage.
+    void clear()
+    {
+        plain.clear();
+        text.clear();
+        cells.clear();
+    }
     // The columns the row fills.
     int columnCount() const;
     // The characters of the row, a blank for every blank cell.
     QString toString() const;
+    // The grid column at which the character at `offset` of toString()
+    // starts (the column after the row for an offset past its end).
+    int columnAtOffset(int offset) const;
 };
 
 } // namespace morwick

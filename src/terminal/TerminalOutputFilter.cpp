@@ -30,6 +30,13 @@ std::vector<int> numbers(const std::string& parameters)
     return result;
 }
 
+// What the ground state looks at: ESC, shift out and shift in.
+inline bool isGroundControl(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= 0x1b && (byte == 0x1b || byte == 0x0e || byte == 0x0f);
+}
+
 } // namespace
 
 void TerminalOutputFilter::feed(const char* data, std::size_t length, Sink& sink)
@@ -50,6 +57,13 @@ void TerminalOutputFilter::feed(const char* data, std::size_t length, Sink& sink
         }
     }
     for (; i < length; ++i) {
+        if (m_state == State::ground) {
+            // Most output is text: on to the next byte that matters.
+            while (i < length && !isGroundControl(data[i]))
+                ++i;
+            if (i == length)
+                break;
+        }
         const char c = data[i];
         switch (m_state) {
         case State::ground:

@@ -85,8 +85,14 @@ void TerminalScreen::passThrough(const char* data, std::size_t length, const Ter
         const std::size_t end = plainPossible && newline
             ? std::size_t(static_cast<const char*>(newline) - data) + 1
             : length;
-        m_plainScreenValid = false;
+        // The start of a line at the end of a read keeps the fast way open
+        // for the next read, which finishes the line.
+        const bool continuesTail = plainPossible && extendsPlainTail(data + position, end - position);
+        if (!continuesTail)
+            m_plainScreenValid = false;
         vterm_input_write(m_vterm, data + position, end - position);
+        if (continuesTail)
+            m_plainTail.append(data + position, end - position);
         position = end;
     }
 }
@@ -118,7 +124,33 @@ bool TerminalScreen::isReadyForPlainLines() const
     return true;
 }
 
+bool TerminalScreen::extendsPlainTail(const char* data, std::size_t length) const
+{
+    if (!m_plainScreenValid || length == 0 || (!m_plainTail.empty() && m_plainTail.back() == '\r'))
+        return false;
+    const std::size_t printable = data[length - 1] == '\r' ? length - 1 : length;
+    for (std::size_t index = 0; index < printable; ++index) {
+        if (!isPrintableAscii(data[index]))
+            return false;
+    }
+    // Within the bottom row, so nothing scrolls.
+    return m_plainTail.size() + printable < std::size_t(m_columns);
+}
+
 std::size_t TerminalScreen::writePlainLines(const char* data, std::size_t length)
+{
+    if (!m_plainScreenValid || m_plainTail.empty())
+        return writeWholePlainLines(data, length);
+    // The bottom row holds the start of the first line: the lines are
+    // written from the start of that row.
+    const std::size_t tail = m_plainTail.size();
+    m_joined.assign(m_plainTail);
+    m_joined.append(data, length);
+    const std::size_t taken = writeWholePlainLines(m_joined.data(), m_joined.size());
+    return taken > tail ? taken - tail : 0;
+}
+
+std::size_t TerminalScreen::writeWholePlainLines(const char* data, std::size_t length)
 {
     // The complete plain lines at the start of data.
     m_plainLines.clear();
@@ -132,8 +164,10 @@ std::size_t TerminalScreen::writePlainLines(const char* data, std::size_t length
         m_plainLines.emplace_back(position, end - position);
         position = end + 2;
     }
-    const auto rowsOf = [this](std::size_t characters) {
-        return characters == 0 ? std::size_t(1) : (characters + std::size_t(m_columns) - 1) / std::size_t(m_columns);
+    const std::size_t columns = std::size_t(m_columns);
+    const auto rowsOf = [columns](std::size_t characters) {
+        // Most lines fit one row: no division for them.
+        return characters <= columns ? std::size_t(1) : (characters + columns - 1) / columns;
     };
     std::size_t totalRows = 0;
     for (const auto& line : m_plainLines)
@@ -178,7 +212,9 @@ std::size_t TerminalScreen::writePlainLines(const char* data, std::size_t length
     for (std::size_t index = first; index < split; ++index)
         textRowsGone += rowsOf(m_plainLines[index].second);
     const std::size_t pushes = screenRowsGone + textRowsGone;
-    std::size_t skip = pushes > std::size_t(m_scrollbackLimit) ? pushes - std::size_t(m_scrollbackLimit) : 0;
+    const std::size_t limit = std::size_t(m_scrollback.limit());
+    std::size_t skip = pushes > limit ? pushes - limit : 0;
+    m_droppedLines += qint64(skip);
 
     if (m_plainScreenValid) {
         for (TerminalLine& line : m_plainScreen) {
@@ -199,13 +235,17 @@ std::size_t TerminalScreen::writePlainLines(const char* data, std::size_t length
             pushScrollback(lineFromCells(cells.data(), m_columns));
         }
     }
-    const auto rowText = [&](std::size_t offset, std::size_t characters, std::size_t row) {
+    // Row `row` of a line of `characters` at `offset` into `line`.
+    const auto fillRow = [&](TerminalLine& line, std::size_t offset, std::size_t characters, std::size_t row) {
         const std::size_t start = row * std::size_t(m_columns);
-        const std::size_t count = std::min(std::size_t(m_columns), characters - std::min(characters, start));
-        TerminalLine line;
+        std::size_t count = std::min(std::size_t(m_columns), characters - std::min(characters, start));
+        while (count > 0 && data[offset + start + count - 1] == ' ')
+            --count;
         line.plain.assign(data + offset + start, count);
-        while (!line.plain.empty() && line.plain.back() == ' ')
-            line.plain.pop_back();
+    };
+    const auto rowText = [&](std::size_t offset, std::size_t characters, std::size_t row) {
+        TerminalLine line;
+        fillRow(line, offset, characters, row);
         return line;
     };
     const auto pushRows = [&](std::size_t offset, std::size_t characters, std::size_t rows) {
@@ -214,7 +254,7 @@ std::size_t TerminalScreen::writePlainLines(const char* data, std::size_t length
                 --skip;
                 continue;
             }
-            pushScrollback(rowText(offset, characters, row));
+            fillRow(newScrollbackRow(), offset, characters, row);
         }
     };
     for (std::size_t index = first; index < split; ++index) {
@@ -246,17 +286,28 @@ std::size_t TerminalScreen::writePlainLines(const char* data, std::size_t length
             m_plainScreen.push_back(rowText(line.first, line.second, row));
     }
     m_plainScreenValid = m_plainScreen.size() == std::size_t(m_rows) - 1;
+    m_plainTail.clear();
     return bytesTaken;
+}
+
+TerminalLine& TerminalScreen::newScrollbackRow()
+{
+    m_damaged = true;
+    if (m_scrollback.limit() <= 0) {
+        ++m_droppedLines;
+        m_discardedRow.clear();
+        return m_discardedRow;
+    }
+    bool dropped = false;
+    TerminalLine& line = m_scrollback.pushSlot(dropped);
+    if (dropped)
+        ++m_droppedLines;
+    return line;
 }
 
 void TerminalScreen::pushScrollback(TerminalLine line)
 {
-    if (m_scrollbackLimit <= 0)
-        return;
-    while (m_scrollback.size() >= std::size_t(m_scrollbackLimit))
-        m_scrollback.pop_front();
-    m_scrollback.push_back(std::move(line));
-    m_damaged = true;
+    newScrollbackRow() = std::move(line);
 }
 
 TerminalLine TerminalScreen::lineFromCells(const VTermScreenCell* cells, int count) const
@@ -354,13 +405,12 @@ void TerminalScreen::resize(int rows, int columns)
 
 void TerminalScreen::setScrollbackLimit(int lines)
 {
-    m_scrollbackLimit = std::max(lines, 0);
-    while (m_scrollback.size() > std::size_t(m_scrollbackLimit))
-        m_scrollback.pop_front();
+    m_droppedLines += qint64(m_scrollback.setLimit(lines));
 }
 
 void TerminalScreen::clearScrollback()
 {
+    m_droppedLines += qint64(m_scrollback.size());
     m_scrollback.clear();
     m_damaged = true;
 }
@@ -474,8 +524,10 @@ int TerminalScreen::onBellCallback(void* user)
 int TerminalScreen::onPushLine(int columns, const VTermScreenCell* cells, void* user)
 {
     auto* self = static_cast<TerminalScreen*>(user);
-    if (self->m_scrollbackLimit > 0)
+    if (self->m_scrollback.limit() > 0)
         self->pushScrollback(self->lineFromCells(cells, columns));
+    else
+        ++self->m_droppedLines;
     return 1;
 }
 
@@ -485,8 +537,7 @@ int TerminalScreen::onPopLine(int columns, VTermScreenCell* cells, void* user)
     auto* self = static_cast<TerminalScreen*>(user);
     if (self->m_scrollback.empty())
         return 0;
-    const TerminalLine line = std::move(self->m_scrollback.back());
-    self->m_scrollback.pop_back();
+    const TerminalLine line = self->m_scrollback.takeBack();
     VTermColor foreground;
     VTermColor background;
     vterm_state_get_default_colors(self->m_state, &foreground, &background);

@@ -2,13 +2,14 @@
 
 #include "terminal/TerminalLine.h"
 #include "terminal/TerminalOutputFilter.h"
+#include "terminal/TerminalScrollback.h"
 
 #include <QColor>
 #include <QString>
 
 #include <cstddef>
-#include <deque>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -44,8 +45,12 @@ public:
     int columns() const { return m_columns; }
 
     // The rows that scrolled off, oldest first; at most scrollbackLimit().
-    const std::deque<TerminalLine>& scrollback() const { return m_scrollback; }
-    int scrollbackLimit() const { return m_scrollbackLimit; }
+    const TerminalScrollback& scrollback() const { return m_scrollback; }
+    // How many rows ever left the scrollback at its old end (or never
+    // entered it for lack of room): scrollback row i is row
+    // droppedLines() + i of everything the terminal ever showed.
+    qint64 droppedLines() const { return m_droppedLines; }
+    int scrollbackLimit() const { return m_scrollback.limit(); }
     void setScrollbackLimit(int lines);
     void clearScrollback();
     // Row `row` of the screen (0 is the top).
@@ -89,8 +94,15 @@ private:
 
     // The number of bytes of `data` taken by the fast way (0: none).
     std::size_t writePlainLines(const char* data, std::size_t length);
+    std::size_t writeWholePlainLines(const char* data, std::size_t length);
+    // Whether `data` (no line feed in it) only adds to the row the last
+    // fast write left unfinished at the bottom.
+    bool extendsPlainTail(const char* data, std::size_t length) const;
     bool isReadyForPlainLines() const;
     void pushScrollback(TerminalLine line);
+    // The place of a new newest scrollback row (a scratch row without a
+    // scrollback), empty.
+    TerminalLine& newScrollbackRow();
     TerminalLine lineFromCells(const VTermScreenCell* cells, int count) const;
 
     static int onDamage(VTermRect rect, void* user);
@@ -107,8 +119,9 @@ private:
     TerminalOutputFilter m_filter;
     int m_rows = 0;
     int m_columns = 0;
-    std::deque<TerminalLine> m_scrollback;
-    int m_scrollbackLimit = 10000;
+    TerminalScrollback m_scrollback;
+    TerminalLine m_discardedRow;
+    qint64 m_droppedLines = 0;
     Cursor m_cursor;
     bool m_alternateScreen = false;
     int m_mouseMode = 0;
@@ -119,6 +132,10 @@ private:
     // needs neither its checks nor the emulator's cells.
     std::vector<TerminalLine> m_plainScreen;
     bool m_plainScreenValid = false;
+    // While m_plainScreenValid: the printable text (perhaps ending in CR)
+    // written since into the bottom row, where the cursor was at column 0.
+    std::string m_plainTail;
+    std::string m_joined; // reused
 };
 
 } // namespace morwick

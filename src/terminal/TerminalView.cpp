@@ -1,11 +1,14 @@
 #include "terminal/TerminalView.h"
 
 #include "terminal/PtyProcess.h"
+#include "terminal/TerminalFindBar.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -17,7 +20,7 @@ namespace morwick {
 namespace {
 
 // The empty margin around the grid.
-constexpr double inset = 4;
+constexpr double inset = TerminalView::gridInset;
 
 int vtermModifiers(Qt::KeyboardModifiers modifiers)
 {
@@ -70,7 +73,7 @@ TerminalView::TerminalView(QWidget* parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setAttribute(Qt::WA_InputMethodEnabled, true);
     setCursor(Qt::IBeamCursor);
     m_colors = {QColor(Qt::black), QColor(Qt::white), QColor(Qt::black), QColor(0, 0, 255, 40), QColor(Qt::black)};
     m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -156,13 +159,9 @@ void TerminalView::processExited(int waitStatus)
 void TerminalView::receive(const char* data, std::size_t length)
 {
     m_bytesSincePaint += length;
-    const std::size_t before = m_screen->scrollback().size();
+    const qint64 shownFirst = firstVisibleLine();
     m_screen->receive(data, length);
-    // A view scrolled back stays on the same lines while output arrives.
-    if (m_scrollOffset > 0) {
-        const int grown = int(m_screen->scrollback().size()) - int(before);
-        m_scrollOffset = std::clamp(m_scrollOffset + std::max(grown, 0), 0, int(m_screen->scrollback().size()));
-    }
+    keepShownLines(shownFirst);
     if (m_screen->takeDamage())
         scheduleRepaint();
 }
@@ -202,9 +201,21 @@ void TerminalView::setColors(const Colors& colors, const std::vector<QColor>& pa
     update();
 }
 
+void TerminalView::keepShownLines(qint64 shownFirst)
+{
+    // A view scrolled back stays on the same lines while output arrives
+    // (as long as they are kept), also while old lines leave the scrollback.
+    if (m_scrollOffset > 0) {
+        const qint64 stored = qint64(m_screen->scrollback().size());
+        m_scrollOffset = int(std::clamp(firstStoredLine() + stored - shownFirst, qint64(0), stored));
+    }
+}
+
 void TerminalView::feed(const QByteArray& data)
 {
+    const qint64 shownFirst = firstVisibleLine();
     m_screen->feed(data);
+    keepShownLines(shownFirst);
     if (m_screen->takeDamage())
         scheduleRepaint();
 }
@@ -269,6 +280,8 @@ void TerminalView::setFrameOnly(const QSizeF& size)
 void TerminalView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_findBar)
+        m_findBar->placeInParent();
     if (m_frameOnly)
         return;
     const QSizeF size(width(), height());
@@ -337,20 +350,26 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-int TerminalView::firstVisibleLine() const
+qint64 TerminalView::firstVisibleLine() const
 {
-    return int(m_screen->scrollback().size()) - m_scrollOffset;
+    return firstStoredLine() + qint64(m_screen->scrollback().size()) - m_scrollOffset;
 }
 
-TerminalLine TerminalView::lineAt(int line) const
+qint64 TerminalView::lineCount() const
 {
-    const int stored = int(m_screen->scrollback().size());
-    if (line < 0)
+    return qint64(m_screen->scrollback().size()) + m_screen->rows();
+}
+
+TerminalLine TerminalView::lineAt(qint64 line) const
+{
+    const qint64 index = line - firstStoredLine();
+    const qint64 stored = qint64(m_screen->scrollback().size());
+    if (index < 0)
         return {};
-    if (line < stored)
-        return m_screen->scrollback()[std::size_t(line)];
-    if (line - stored < m_screen->rows())
-        return m_screen->screenLine(line - stored);
+    if (index < stored)
+        return m_screen->scrollback()[std::size_t(index)];
+    if (index - stored < m_screen->rows())
+        return m_screen->screenLine(int(index - stored));
     return {};
 }
 
@@ -361,7 +380,7 @@ TerminalView::Point TerminalView::pointAt(const QPointF& position) const
     return {firstVisibleLine() + row, column};
 }
 
-bool TerminalView::isSelected(int line, int column) const
+bool TerminalView::isSelected(qint64 line, int column) const
 {
     if (!m_anchor || !m_extent || *m_anchor == *m_extent)
         return false;
@@ -371,7 +390,7 @@ bool TerminalView::isSelected(int line, int column) const
     return !(here < start) && here < end;
 }
 
-void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double y, int lineIndex) const
+void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double y, qint64 lineIndex) const
 {
     const double cellWidth = m_cellSize.width();
     const double cellHeight = m_cellSize.height();
@@ -429,6 +448,7 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double
             index = end;
         }
     }
+    paintMatches(painter, line, y, lineIndex);
     // The selection, over the text.
     if (m_anchor && m_extent && *m_anchor != *m_extent) {
         int start = -1;
@@ -451,7 +471,7 @@ void TerminalView::paintEvent(QPaintEvent*)
     m_bytesSincePaint = 0;
     QPainter painter(this);
     painter.fillRect(rect(), m_colors.background);
-    const int first = firstVisibleLine();
+    const qint64 first = firstVisibleLine();
     const int visibleRows = std::min(rows(), int(std::ceil(height() / m_cellSize.height())) + 1);
     for (int row = 0; row < visibleRows; ++row)
         paintLine(painter, lineAt(first + row), inset + row * m_cellSize.height(), first + row);
@@ -474,6 +494,30 @@ void TerminalView::paintEvent(QPaintEvent*)
             painter.drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
         }
     }
+    // The input method places its window by the cursor: it learns of moves.
+    if (m_hasFocus) {
+        const QRect at = cursorRectangle().toAlignedRect();
+        if (at != m_reportedCursorRectangle) {
+            m_reportedCursorRectangle = at;
+            QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+        }
+    }
+    if (!m_preedit.isEmpty()) {
+        // Text being composed: on the view's background at the cursor,
+        // underlined, with its own caret.
+        const QRectF at = cursorCell();
+        const QFontMetricsF metrics(m_font);
+        const double width = metrics.horizontalAdvance(m_preedit);
+        const QRectF area(at.left(), at.top(), width, at.height());
+        painter.fillRect(area, m_colors.background);
+        QFont font = m_font;
+        font.setUnderline(true);
+        painter.setFont(font);
+        painter.setPen(m_colors.foreground);
+        painter.drawText(QPointF(area.left(), area.top() + m_ascent), m_preedit);
+        const double caretX = area.left() + metrics.horizontalAdvance(m_preedit.left(m_preeditCursor));
+        painter.fillRect(QRectF(caretX, area.top(), 1, area.height()), m_colors.caret);
+    }
 }
 
 bool TerminalView::sendMouseEvent(QMouseEvent* event, bool pressed)
@@ -481,7 +525,7 @@ bool TerminalView::sendMouseEvent(QMouseEvent* event, bool pressed)
     if (!m_screen->wantsMouse() || (event->modifiers() & Qt::ShiftModifier) || !m_process)
         return false;
     const Point point = pointAt(event->position());
-    const int row = point.line - int(m_screen->scrollback().size());
+    const int row = int(point.line - firstStoredLine() - qint64(m_screen->scrollback().size()));
     int button = 0;
     switch (event->button()) {
     case Qt::LeftButton: button = 1; break;
@@ -595,7 +639,7 @@ QString TerminalView::selectedText() const
     const Point start = std::min(*m_anchor, *m_extent);
     const Point end = std::max(*m_anchor, *m_extent);
     QStringList lines;
-    for (int line = start.line; line <= end.line; ++line) {
+    for (qint64 line = start.line; line <= end.line; ++line) {
         const QString text = lineAt(line).toString();
         const int from = line == start.line ? start.column : 0;
         const int to = line == end.line ? end.column : int(text.size());
@@ -625,8 +669,8 @@ void TerminalView::paste()
 
 void TerminalView::selectAll()
 {
-    m_anchor = Point{0, 0};
-    m_extent = Point{int(m_screen->scrollback().size()) + rows() - 1, columns()};
+    m_anchor = Point{firstStoredLine(), 0};
+    m_extent = Point{firstStoredLine() + lineCount() - 1, columns()};
     update();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/commands/Responder.h"
+#include "terminal/TerminalFind.h"
 #include "terminal/TerminalScreen.h"
 
 #include <QColor>
@@ -15,6 +17,7 @@
 namespace morwick {
 
 class PtyProcess;
+class TerminalFindBar;
 
 // What a terminal view tells its owner about its child process, on the main
 // thread.
@@ -35,11 +38,46 @@ public:
 // mouse and copied. The grid follows the view's size through
 // resizeGridToFrame(), which subclasses may hold back (setFrameSize()).
 // Output is handled in bounded slices and drawn at most once per frame.
-class TerminalView : public QWidget {
+//
+// It finds text in the scrollback and the screen ("performTextFinderAction:"
+// with the standard text-finder actions as the menu item's tag) and takes
+// input-method text: committed text goes to the child, text being composed
+// is drawn at the cursor.
+class TerminalView : public QWidget, public Responder {
     Q_OBJECT
 public:
     explicit TerminalView(QWidget* parent = nullptr);
     ~TerminalView() override;
+
+    // Whether `responder` (a focus widget, say) is a terminal view.
+    static bool isTerminalView(const QObject* responder);
+
+    // The standard text-finder actions, as menu item tags.
+    enum TextFinderAction {
+        showFindInterface = 1,
+        nextMatch = 2,
+        previousMatch = 3,
+        setSearchString = 7,
+    };
+    // Performs a text-finder action; false for an action the view has not.
+    bool performTextFinderAction(int action);
+    static constexpr const char* textFinderActionName = "performTextFinderAction:";
+    // The search text, the find interface (null until first shown) and
+    // the current match.
+    const QString& findText() const { return m_findText; }
+    TerminalFindBar* findBar() const;
+    bool isFindBarShown() const;
+    std::optional<TerminalFind::Match> currentMatch() const { return m_currentMatch; }
+    // Every match of the search text in the scrollback and the screen.
+    std::vector<TerminalFind::Match> findMatches() const;
+
+    bool respondsTo(const QString& action) const override;
+    void perform(const QString& action, QObject* sender) override;
+    bool validate(MenuItem* item) override;
+
+    // Text an input method is composing, drawn at the cursor.
+    const QString& preeditText() const { return m_preedit; }
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     // Not owned; the owner clears it before it goes.
     void setDelegate(TerminalViewDelegate* delegate) { m_delegate = delegate; }
@@ -86,6 +124,8 @@ public:
     // The grid size that fits `size` in the current font.
     QSize gridSizeFor(const QSizeF& size) const;
     QSizeF cellSize() const { return m_cellSize; }
+    // The empty margin around the grid.
+    static constexpr double gridInset = 4;
 
     // The selection's text (empty without a selection) and the clipboard.
     QString selectedText() const;
@@ -115,23 +155,37 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
-    struct Point {
-        int line = 0; // into scrollback + screen
-        int column = 0;
-        auto operator<=>(const Point&) const = default;
-    };
+    // A row counted over everything the terminal ever showed (so that it
+    // stays put while old rows leave the scrollback), and a column.
+    using Point = TerminalFind::Position;
 
     void receive(const char* data, std::size_t length);
     void processExited(int waitStatus);
     void scheduleRepaint();
     void updateCellSize();
-    TerminalLine lineAt(int line) const;
-    int firstVisibleLine() const;
+    TerminalLine lineAt(qint64 line) const;
+    qint64 firstVisibleLine() const;
+    // The row of everything shown that is scrollback row 0.
+    qint64 firstStoredLine() const { return m_screen->droppedLines(); }
+    qint64 lineCount() const;
+    // The cursor's cell, and where the input method's caret is (after the
+    // composed text's caret).
+    QRectF cursorCell() const;
+    QRectF cursorRectangle() const;
+    void keepShownLines(qint64 shownFirst);
+    void showFindBar();
+    void hideFindBar();
+    void findTextChanged(const QString& text);
+    void stepMatch(bool backwards);
+    void updateFindCount(const std::vector<TerminalFind::Match>& matches);
+    void revealLine(qint64 line);
+    void paintMatches(QPainter& painter, const TerminalLine& line, double y, qint64 lineIndex) const;
     Point pointAt(const QPointF& position) const;
-    void paintLine(QPainter& painter, const TerminalLine& line, double y, int lineIndex) const;
-    bool isSelected(int line, int column) const;
+    void paintLine(QPainter& painter, const TerminalLine& line, double y, qint64 lineIndex) const;
+    bool isSelected(qint64 line, int column) const;
     bool sendMouseEvent(QMouseEvent* event, bool pressed);
 
     std::unique_ptr<TerminalScreen> m_screen;
@@ -157,6 +211,12 @@ private:
     std::optional<Point> m_extent;
     bool m_selecting = false;
     bool m_hasFocus = false;
+    QString m_findText;
+    QPointer<TerminalFindBar> m_findBar;
+    std::optional<TerminalFind::Match> m_currentMatch;
+    QString m_preedit;
+    int m_preeditCursor = 0;
+    QRect m_reportedCursorRectangle;
 };
 
 } // namespace morwick

@@ -69,6 +69,45 @@ TEST(TerminalScreen, PlainLinesInManyReadsMatchLinesReadOneByOne)
     EXPECT_EQ(everything(chunked), everything(piecewise));
 }
 
+// Counting lines as a listing prints them, read in pieces that end
+// anywhere: inside a line, between its CR and LF, right after it.
+class SplitReadsTest : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(SplitReadsTest, LinesSplitAcrossReadsMatchLinesReadOneByOne)
+{
+    std::string text;
+    for (int line = 1; line <= 3000; ++line)
+        text += std::to_string(line * 7) + "\r\n";
+    text += "$ ";
+    TerminalScreen chunked(6, 40);
+    chunked.setScrollbackLimit(500);
+    for (std::size_t start = 0; start < text.size(); start += GetParam())
+        receive(chunked, text.substr(start, GetParam()));
+    TerminalScreen piecewise(6, 40);
+    piecewise.setScrollbackLimit(500);
+    for (const char c : text)
+        piecewise.receive(&c, 1);
+    EXPECT_EQ(everything(chunked), everything(piecewise));
+    EXPECT_EQ(chunked.droppedLines(), piecewise.droppedLines());
+    EXPECT_EQ(chunked.cursor().column, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SplitReadsTest, testing::Values(700, 701, 703, 4095, 9));
+
+TEST(TerminalScreen, ARowsCountStaysWithItWhileOldRowsLeave)
+{
+    TerminalScreen screen(4, 20);
+    screen.setScrollbackLimit(10);
+    std::string text;
+    for (int line = 0; line < 30; ++line)
+        text += "row " + std::to_string(line) + "\r\n";
+    receive(screen, text);
+    const qint64 dropped = screen.droppedLines();
+    EXPECT_EQ(qint64(screen.scrollback().size()) + dropped + 4, 31); // 30 lines and the cursor's row
+    receive(screen, "\x1b[3J");
+    EXPECT_EQ(screen.droppedLines(), dropped + 10);
+}
+
 TEST(TerminalScreen, AScrollRegionKeepsLinesInsideIt)
 {
     const std::string text = "\x1b[2;5r\x1b[5;1H" + randomLines(100, 7);
