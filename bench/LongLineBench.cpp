@@ -1,12 +1,15 @@
 // A document that is one very long line (minified JSON): a keystroke near
 // its start and a caret move, each with the repaint that follows, with
-// wrapping off and on; and the processor time the idle app spends while the
-// caret blinks. Costs must not grow with the length of the line.
+// wrapping off and on; typing at the end of the wrapped line, with what each
+// key lays out and repaints; and the processor time the idle app spends
+// while the caret blinks. Costs must not grow with the length of the line.
 #include "core/AppSettings.h"
 #include "core/Document.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
+#include "platform/text/LayoutManager.h"
 #include "platform/text/TextStorage.h"
+#include "support/PaintedArea.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +25,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace morwick;
@@ -125,6 +129,53 @@ void BM_LongLineCaretMove(benchmark::State& state)
     });
 }
 
+// Types at the end of the wrapped line, as a user types: each key painted
+// before the next. Each key lays out only the row it types into and repaints
+// only that row (and the whole view when the line gains a row). The counters
+// give the characters laid out and the share of the view repainted per key.
+void BM_LongLineTypingAtEnd(benchmark::State& state)
+{
+    auto pane = openLongLine(int(state.range(0)), true);
+    EditorTextView* view = pane->view;
+    const int end = view->textStorage()->length();
+    view->setSelectedRange(Range(end, 0));
+    view->scrollRangeToVisible(Range(end, 0));
+    view->insertText(QStringLiteral("x"));
+    runEventsFor(100);
+    PaintedArea painted(view);
+    LayoutManager* layout = view->layoutManager();
+    layout->resetLayoutCount();
+    qint64 keys = 0;
+    qint64 area = 0;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        view->insertText(QStringLiteral("x"));
+        QCoreApplication::processEvents();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1000);
+        area += painted.take();
+        ++keys;
+    }
+    std::sort(samples.begin(), samples.end());
+    const double shaped = double(layout->shapedCharacterCount()) / double(keys);
+    const double share = double(area) / double(keys) / (double(view->width()) * view->height());
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["characters laid out per key"] = shaped;
+    state.counters["view share per key"] = share;
+    // A row is about a hundred characters; a new row every hundred keys
+    // repaints the view once.
+    if (shaped > 400 || share > 0.1) {
+        static std::string message;
+        message = QStringLiteral("a key reflows or repaints far more than its row (%1 characters, %2 of the view)")
+                      .arg(shaped)
+                      .arg(share)
+                      .toStdString();
+        state.SkipWithError(message.c_str());
+    }
+}
+
 // The share of one core the idle app uses while the caret blinks.
 void BM_LongLineIdleBlink(benchmark::State& state)
 {
@@ -157,6 +208,11 @@ BENCHMARK(BM_LongLineCaretMove)
     ->ArgsProduct({{1000000}, {0, 1}})
     ->UseManualTime()
     ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLineTypingAtEnd)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLineIdleBlink)
     ->ArgsProduct({{1000000}, {0, 1}})

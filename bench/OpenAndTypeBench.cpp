@@ -8,20 +8,19 @@
 #include "editor/EditorTextView.h"
 #include "editor/LineNumberRulerView.h"
 #include "platform/text/TextStorage.h"
+#include "support/PaintedArea.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QPaintEvent>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <utility>
 
 // Large blocks are counted as they are made: glibc's own allocator does the
 // work, this only notes the size of every block of a megabyte or more.
@@ -102,27 +101,6 @@ void BM_OpenDocument(benchmark::State& state)
         state.SkipWithError("opening copies the text or the file's bytes");
 }
 BENCHMARK(BM_OpenDocument)->Arg(200'000)->Unit(benchmark::kMillisecond);
-
-// Sums the area of every paint a widget gets.
-class PaintedArea : public QObject {
-public:
-    explicit PaintedArea(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
-    qint64 take() { return std::exchange(m_area, 0); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_widget && event->type() == QEvent::Paint) {
-            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
-                m_area += qint64(r.width()) * r.height();
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_widget;
-    qint64 m_area = 0;
-};
 
 // Typing at the end of a long code file shown 1000 × 800, as a user types:
 // each key painted before the next. The counters give the share of the

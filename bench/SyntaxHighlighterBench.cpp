@@ -1,7 +1,9 @@
 // Syntax colouring speed: the synchronous highlighter on a 2,000-line C++
-// file, a 2,000-line Python file and a 400,000-character file, and how long
-// the GUI thread is busy when a 400,000-character file is re-coloured in the
-// background while the user types.
+// file, a 2,000-line Python file and a 400,000-character file; what the
+// first colouring of a 100 KB file costs a fresh highlighter, in processor
+// time on every thread (the engine compiles on threads of its own); and how
+// long the GUI thread is busy when a 400,000-character file is re-coloured
+// in the background while the user types.
 #include "syntax/BackgroundHighlighter.h"
 #include "syntax/SyntaxHighlighter.h"
 
@@ -13,8 +15,20 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
+
+namespace morwick {
+// Makes highlighters of their own, as the background worker does.
+struct SyntaxHighlighterTestAccess {
+    static std::unique_ptr<SyntaxHighlighter> make()
+    {
+        return std::unique_ptr<SyntaxHighlighter>(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath()));
+    }
+};
+} // namespace morwick
 
 using namespace morwick;
 
@@ -111,6 +125,39 @@ void tokensBenchmark(benchmark::State& state, const QString& text, const QString
     state.counters["chars"] = static_cast<double>(text.size());
     state.counters["tokens"] = static_cast<double>(count);
 }
+
+// A fresh highlighter (its context, the script) colouring 100 KB of C++
+// once, as when a file is opened. The engine's optimising compilers stay
+// off: they would spend more processor time on their own threads than the
+// pass itself takes.
+void BM_FirstColouringOf100KB(benchmark::State& state)
+{
+    const QString text = cppOfLength(100000);
+    const auto cpuSeconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const double cpu0 = cpuSeconds();
+        const auto wall0 = std::chrono::steady_clock::now();
+        std::unique_ptr<SyntaxHighlighter> highlighter = SyntaxHighlighterTestAccess::make();
+        const QList<SyntaxToken> tokens = highlighter->tokens(text, QStringLiteral("cpp"));
+        benchmark::DoNotOptimize(tokens.constData());
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        cpu += cpuSeconds() - cpu0;
+    }
+    const double n = double(state.iterations());
+    state.counters["cpu_ms"] = cpu / n * 1000;
+    state.counters["wall_ms"] = wall / n * 1000;
+    // The pass runs on this thread; compiling on others shows as more
+    // processor time than time passed.
+    if (cpu > 1.5 * wall)
+        state.SkipWithError("the engine compiles on other threads far more than the pass runs");
+}
+BENCHMARK(BM_FirstColouringOf100KB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_Tokens_Cpp2000Lines(benchmark::State& state)
 {

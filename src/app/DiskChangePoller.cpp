@@ -90,8 +90,8 @@ void DiskChangePoller::checkForExternalChanges(std::function<void()> completion)
             completion();
         return;
     }
-    m_isResolving = true;
     QList<Survey> surveys;
+    bool anyFile = false;
     for (MorwickWindowController* controller : m_windowControllers()) {
         if (!controller)
             continue;
@@ -105,8 +105,16 @@ void DiskChangePoller::checkForExternalChanges(std::function<void()> completion)
                                                           !document->ignoresExternalChanges(),
                                                           document->isMissingOnDisk()};
         }
+        anyFile = anyFile || !survey.requests.isEmpty();
         surveys << survey;
     }
+    // Nothing open from disk: nothing to ask the worker, no thread woken.
+    if (!anyFile) {
+        if (completion)
+            completion();
+        return;
+    }
+    m_isResolving = true;
     // Only the requests cross to the worker; documents, windows and the
     // completion stay here, so nothing of them is ever released there.
     QList<QList<Document::DiskProbeRequest>> requests;

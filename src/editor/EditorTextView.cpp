@@ -221,11 +221,10 @@ void EditorTextView::adjustFolds(const TextChange& change)
 
 void EditorTextView::setCaretDecorationsStale()
 {
-    // What is painted now is cleared; the decorations in their new places
-    // are painted once the layout has followed the edit (editRepaintRect).
+    // Once the layout has followed the edit, the decorations that moved or
+    // changed are repainted in their old and new places (editRepaintRect);
+    // one that stayed, such as the band behind a long wrapped line, is not.
     m_caretDecorationsAreStale = true;
-    for (const Decoration& d : std::as_const(m_paintedDecorations))
-        setNeedsDisplay(d.rect.adjusted(-1, -1, 1, 1), true);
 }
 
 QList<Range> EditorTextView::caretRanges() const

@@ -16,6 +16,9 @@ extern "C" {
 typedef bool (*JSShouldTerminateCallback)(JSContextRef context, void* info);
 void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit, JSShouldTerminateCallback callback,
                                          void* info);
+// The engine's options (its GLib interface, declared here without GLib's
+// headers): they take effect only when set before the first context exists.
+int jsc_options_set_boolean(const char* option, int value);
 }
 
 namespace morwick {
@@ -144,6 +147,17 @@ std::optional<QString> readUtf8File(const QString& path)
 // sanitized build, which then misreports its types.
 JSContextGroupRef threadContextGroup()
 {
+    // A colouring pass is short and comes once per pause in typing: the
+    // engine's optimising compilers would spend more processor time and
+    // memory compiling the script than they save running it (the regular
+    // expressions that do most of the work are compiled either way). Set
+    // once, before the engine starts, by whichever thread comes first.
+    static const bool tuned = [] {
+        jsc_options_set_boolean("useDFGJIT", 0);
+        jsc_options_set_boolean("useFTLJIT", 0);
+        return true;
+    }();
+    Q_UNUSED(tuned);
     thread_local const JSContextGroupRef group = JSContextGroupCreate();
     return group;
 }

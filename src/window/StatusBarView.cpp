@@ -257,10 +257,17 @@ void StatusBarView::showCaret(const std::optional<QString>& text)
     }
     if (!m_caretLabel->isHidden() && m_caretLabel->text() == *text)
         return;
+    // Typing changes the readout on every key; one of the same width (the
+    // digits are all as wide) keeps the bar's layout as it is.
+    const bool wasHidden = m_caretLabel->isHidden();
+    const int widthBefore = m_caretLabel->sizeHint().width();
     m_caretLabel->show();
     m_caretLabel->setText(*text);
-    styleCaretLabel();
-    relayout();
+    const bool restyle = m_caretLabel->palette().color(QPalette::WindowText) != Theme::systemSecondaryLabel().current();
+    if (restyle)
+        styleCaretLabel();
+    if (wasHidden || restyle || m_caretLabel->sizeHint().width() != widthBefore)
+        relayout();
 }
 
 // ---- File indicators

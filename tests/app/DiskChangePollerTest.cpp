@@ -97,6 +97,25 @@ TEST_F(Polling, ACleanFileChangedOutsideShowsItsNewTextWithinTwoSecondsOfTheWrit
     EXPECT_EQ(window().statusBar()->messageText(), QStringLiteral("Reloaded ") + *a->filePath());
 }
 
+TEST_F(Polling, WithNothingOpenFromDiskAPollEndsAtOnceWithoutTheWorker)
+{
+    // Untitled texts only: a poll has nothing to stamp, so it ends in the
+    // call itself and is never busy.
+    windows.push_back(std::make_unique<MorwickWindowController>(true));
+    window(1).newTab();
+    bool ended = false;
+    poller->checkForExternalChanges([&ended] { ended = true; });
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(poller->isResolvingExternalChanges());
+    // Once a file is open the next poll goes to the worker again.
+    const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"));
+    ended = false;
+    poller->checkForExternalChanges([&ended] { ended = true; });
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(poller->isResolvingExternalChanges());
+    ASSERT_EVENTUALLY(ended);
+}
+
 TEST_F(Polling, TwoActivationsLeaveOneTimerAndResigningRemovesIt)
 {
     poller->applicationDidBecomeActive();

@@ -103,6 +103,12 @@ TEST_F(StatusBar, CaretReadoutShowsHidesAndSkipsRepeats)
     const int layouts = bar.layoutCount();
     bar.showCaret(QStringLiteral("Line 1, Column 1"));
     EXPECT_EQ(bar.layoutCount(), layouts);
+    // Typing moves the column: a readout as wide as the last keeps the layout.
+    bar.showCaret(QStringLiteral("Line 1, Column 2"));
+    EXPECT_EQ(bar.caretText(), QStringLiteral("Line 1, Column 2"));
+    EXPECT_EQ(bar.layoutCount(), layouts);
+    bar.showCaret(QStringLiteral("Line 1, Column 2000"));
+    EXPECT_GT(bar.layoutCount(), layouts);
     bar.showCaret(std::nullopt);
     EXPECT_FALSE(bar.isCaretShown());
     bar.showCaret(QString());

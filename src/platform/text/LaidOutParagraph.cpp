@@ -179,12 +179,14 @@ bool LaidOutParagraph::carryEdit(QStringView contents, int loc, int oldLength, i
     }
     int k0 = pieceAt(loc);
     int k1 = oldLength > 0 ? pieceAt(loc + oldLength - 1) : k0;
-    // Too short a piece joins its neighbour.
+    // Too short a piece joins the one after it; the last piece only when it
+    // would be left empty (it then joins the one before), so the rows before
+    // an edit that were cut off into a piece of their own stay there.
     int merged = pieces[size_t(k1)].end() - pieces[size_t(k0)].start + delta;
     if (merged < MinPiece && pieces.size() > 1) {
         if (k1 + 1 < int(pieces.size()))
             ++k1;
-        else
+        else if (merged == 0)
             --k0;
         merged = pieces[size_t(k1)].end() - pieces[size_t(k0)].start + delta;
     }

@@ -10,12 +10,46 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <utility>
 
 namespace morwick {
 
 namespace {
+
+// The last use of a piece an edit carried inside a long paragraph laid out
+// anew, until it is shaped: last uses count only among pieces with layouts.
+constexpr quint64 FreshPiece = std::numeric_limits<quint64>::max();
+
+// Cuts a shaped, wrapped piece without hidden characters before its row
+// `line` (not the first): the rows above become a piece of their own that
+// keeps its row count, so an edit from that row on lays out again only the
+// rows from there to the piece's end. Both keep their measures and lose the
+// layout.
+void splitBeforeLine(LaidOutParagraph& p, int k, int line)
+{
+    LaidOutParagraph::Piece& piece = p.pieces[size_t(k)];
+    if (!piece.layout || !piece.hidden.empty() || line <= 0 || line >= piece.layout->lineCount())
+        return;
+    const int at = piece.layout->lineAt(line).textStart();
+    if (at <= 0 || at >= piece.length)
+        return;
+    LaidOutParagraph::Piece tail;
+    tail.start = piece.start + at;
+    tail.length = piece.length - at;
+    tail.visibleLength = tail.length;
+    tail.rows = std::max(1, piece.rows - line);
+    tail.width = piece.width;
+    tail.measured = true;
+    tail.lastUse = piece.lastUse;
+    piece.length = at;
+    piece.visibleLength = at;
+    piece.rows = line;
+    piece.layout.reset();
+    p.pieces.insert(p.pieces.begin() + k + 1, std::move(tail));
+}
+
 constexpr size_t CacheLimit = 1200;
 constexpr quint64 CacheKeep = 600;
 constexpr qreal UnboundedWidth = 1e7;
@@ -946,6 +980,36 @@ std::optional<LayoutManager::EditDamage> LayoutManager::takeEditDamage()
     const int first = std::clamp(damage.first, 0, n - 1);
     const int last = std::clamp(first + damage.count, first + 1, n);
     bool toEnd = damage.shifts || last - first > LaidOutAtOnce;
+    // An edit carried inside a long wrapped paragraph changed the rows of the
+    // pieces it laid out anew; those after them move only when the row count
+    // changed.
+    const auto cached = m_cache.find(first);
+    if (!toEnd && wraps() && damage.count == 1 && cached != m_cache.end() && cached->second->isLong()) {
+        Paragraph& p = *cached->second;
+        int from = -1;
+        int end = -1;
+        for (int k = 0; k < int(p.pieces.size()); ++k) {
+            if (p.pieces[size_t(k)].lastUse == FreshPiece) {
+                from = from < 0 ? k : from;
+                end = k + 1;
+            }
+        }
+        if (from >= 0) {
+            // The rows cut off above the edit hold the same text and so break
+            // the same way; shaped here, as painting would, to be sure of it.
+            int damaged = from;
+            if (from > 0 && p.pieces[size_t(from) - 1].measured && !p.pieces[size_t(from) - 1].layout) {
+                const int rows = p.pieces[size_t(from) - 1].rows;
+                if (shaped(first, p, from - 1).rows != rows)
+                    damaged = from - 1;
+            }
+            for (int k = from; k < end; ++k)
+                shaped(first, p, k);
+            const double top = paragraphTop(first);
+            const bool moved = std::abs(p.rows() * m_rowHeight - damage.oldHeight) > 0.5;
+            return EditDamage{top + p.firstRow(damaged) * m_rowHeight, top + p.firstRow(end) * m_rowHeight, moved};
+        }
+    }
     if (!toEnd) {
         for (int i = first; i < last; ++i) {
             if (paragraph(i).isLong() && wraps())
@@ -990,11 +1054,35 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
             auto it = m_cache.find(paragraphs.first);
             if (it != m_cache.end() && it->second->isLong() && !it->second->takesNoRoom
                 && !it->second->joinsPrevious && !it->second->breakHidden) {
+                Paragraph& p = *it->second;
                 const int start = m_storage->paragraphStart(paragraphs.first);
                 const int contentsEnd = m_storage->paragraphContentsEnd(paragraphs.first);
                 const QStringView contents = QStringView(m_storage->string()).mid(start, contentsEnd - start);
+                const int rel = editedRange.loc - start;
+                if (contents.size() > LaidOutParagraph::LongParagraph && wraps() && rel >= 0
+                    && rel <= p.contentsLength) {
+                    // Wrapped, the rows above the edited one keep their place:
+                    // only the rows from the edited one on are laid out again.
+                    const int k = p.pieceAt(rel);
+                    const Piece& piece = p.pieces[size_t(k)];
+                    int line = 0;
+                    for (int n = 1; piece.layout && n < piece.layout->lineCount(); ++n) {
+                        if (piece.layout->lineAt(n).textStart() <= rel - piece.start)
+                            line = n;
+                    }
+                    splitBeforeLine(p, k, line);
+                }
+                // Pieces never shaped are told apart from those the edit makes.
+                for (Piece& piece : p.pieces) {
+                    if (piece.lastUse == 0)
+                        piece.lastUse = 1;
+                }
                 if (contents.size() > LaidOutParagraph::LongParagraph
-                    && it->second->carryEdit(contents, editedRange.loc - start, oldLength, editedRange.len)) {
+                    && p.carryEdit(contents, rel, oldLength, editedRange.len)) {
+                    for (Piece& piece : p.pieces) {
+                        if (piece.lastUse == 0)
+                            piece.lastUse = FreshPiece;
+                    }
                     carried = std::move(it->second);
                     estimatePieces(*carried);
                 }

@@ -375,5 +375,49 @@ TEST_P(LongLineLayout, EditsInsideALongLineKeepItsGeometry)
     storage.removeLayoutManager(&fresh);
 }
 
+// Typing into a long wrapped line, at its end and in its middle: each key
+// lays out only the rows from its own on (a few rows of characters), and
+// the damage starts at the caret's row and ends with the edited rows unless
+// the line gained a row. The rows keep following one another.
+TEST_F(LayoutManagerTest, TypingInALongWrappedLineLaysOutAndRepaintsFromItsRowOnly)
+{
+    layout.setWrapWidth(charWidth() * 80.5);
+    storage.setString(longLine(200000));
+    const qreal row = layout.rowHeight();
+    for (const int from : {storage.length(), 100003}) {
+        const bool atEnd = from == storage.length();
+        layout.caretRect(from);
+        layout.takeEditDamage();
+        for (int i = 0; i < 400; ++i) {
+            const int at = from + i;
+            const QRectF caret = layout.caretRect(at);
+            layout.resetLayoutCount();
+            storage.replaceCharacters(Range(at, 0), i % 7 == 6 ? QStringLiteral(" ") : QStringLiteral("x"));
+            const std::optional<LayoutManager::EditDamage> damage = layout.takeEditDamage();
+            layout.caretRect(at + 1);
+            ASSERT_TRUE(damage) << "key " << i;
+            EXPECT_GE(damage->top, caret.top() - 0.5) << "key " << i;
+            if (!damage->toEnd) {
+                EXPECT_LE(damage->bottom - damage->top, (atEnd ? 2 : 64) * row) << "key " << i;
+            }
+            // The first key cuts the rows above it off (laid out once more).
+            if (i > 0) {
+                EXPECT_LE(layout.shapedCharacterCount(), atEnd ? 4 * 81 : 3 * LaidOutParagraph::PieceLength)
+                    << "key " << i;
+            }
+        }
+    }
+    // The rows still follow one another over the typed text.
+    for (int at = 99000; at < 101000;) {
+        Range rowRange;
+        const QRectF rect = layout.lineFragmentRect(at, &rowRange);
+        ASSERT_GT(rowRange.len, 0);
+        const QRectF next = layout.lineFragmentRect(rowRange.end());
+        ASSERT_EQ(next.top(), rect.top() + row) << "row at " << at;
+        EXPECT_EQ(layout.insertionIndex(layout.caretRect(at).center()), at);
+        at = rowRange.end();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Wrapping, LongLineLayout, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "wrapped" : "unwrapped"; });
