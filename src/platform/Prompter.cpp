@@ -299,6 +299,25 @@ void present(const std::shared_ptr<State>& state, QDialog* dialog)
 
 namespace {
 
+// Shows a dialog with a text line; accepting it answers its first button
+// with the line's text, anything else cancels.
+void presentTextDialog(const std::shared_ptr<State>& state, QDialog* dialog, std::function<QString()> text)
+{
+    std::weak_ptr<State> weak = state;
+    QObject::connect(dialog, &QDialog::finished, dialog, [weak, dialog, text = std::move(text)](int result) {
+        Reply reply;
+        if (result == QDialog::Accepted) {
+            reply.cancelled = false;
+            reply.button = 0;
+            reply.text = text();
+        }
+        dialog->deleteLater();
+        if (auto s = weak.lock())
+            s->end(reply, Delivery::Now);
+    });
+    present(state, dialog);
+}
+
 // An alert with a text line: the message, the informative text under it, the
 // field, and the first button with "Cancel".
 void showTextFieldAlert(const std::shared_ptr<State>& state, const AlertSpec& spec)
@@ -316,19 +335,7 @@ void showTextFieldAlert(const std::shared_ptr<State>& state, const AlertSpec& sp
         field->setMinimumWidth(280);
         field->selectAll();
     }
-    std::weak_ptr<State> weak = state;
-    QObject::connect(dialog, &QDialog::finished, dialog, [weak, dialog](int result) {
-        Reply reply;
-        if (result == QDialog::Accepted) {
-            reply.cancelled = false;
-            reply.button = 0;
-            reply.text = dialog->textValue();
-        }
-        dialog->deleteLater();
-        if (auto s = weak.lock())
-            s->end(reply, Delivery::Now);
-    });
-    present(state, dialog);
+    presentTextDialog(state, dialog, [dialog] { return dialog->textValue(); });
 }
 
 } // namespace
@@ -401,19 +408,7 @@ void showFormAlert(const std::shared_ptr<State>& state, const AlertSpec& spec)
     field->selectAll();
     field->setFocus();
 
-    std::weak_ptr<State> weak = state;
-    QObject::connect(dialog, &QDialog::finished, dialog, [weak, dialog, field](int result) {
-        Reply reply;
-        if (result == QDialog::Accepted) {
-            reply.cancelled = false;
-            reply.button = 0;
-            reply.text = field->text();
-        }
-        dialog->deleteLater();
-        if (auto s = weak.lock())
-            s->end(reply, Delivery::Now);
-    });
-    present(state, dialog);
+    presentTextDialog(state, dialog, [field] { return field->text(); });
 }
 
 } // namespace

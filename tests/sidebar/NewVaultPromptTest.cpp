@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -36,7 +41,7 @@ protected:
 
     std::shared_ptr<Prompter::Pending> nextPrompt()
     {
-        waitUntil([this] {
+        test::waitUntil([this] {
             while (!prompts.empty() && prompts.front()->isAnswered())
                 prompts.pop_front();
             return !prompts.empty();
@@ -154,6 +159,47 @@ TEST_F(NewVault, BrowseOpensAtTheNearestFolderAndMovesTheLocation)
     alert->answerButtonWithText(QStringLiteral("Create"), QStringLiteral("Inbox"));
     ASSERT_EVENTUALLY(created.has_value());
     EXPECT_EQ(*created, elsewhere + QStringLiteral("/Inbox"));
+}
+
+// The real alert, not scripted: its rows, and Create answering with the
+// typed name. With MORWICK_NEW_VAULT_SCREENSHOT set to a path, the alert's
+// picture is written there for a person to look at.
+TEST_F(NewVault, TheRealAlertShowsTheNameFieldAndTheLocationLine)
+{
+    Prompter::setScript({});
+    NewVaultPrompt prompt(folder.path());
+    std::optional<QString> created;
+    prompt.present(nullptr, [&created](const QString& path) { created = path; });
+    QDialog* dialog = nullptr;
+    ASSERT_EVENTUALLY([&dialog] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QDialog*>(widget); d && d->isVisible())
+                dialog = d;
+        }
+        return dialog != nullptr;
+    }());
+    auto* field = dialog->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->placeholderText(), QStringLiteral("Vault name"));
+    QStringList labels;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("New Vault")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Name")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Location")));
+    EXPECT_TRUE(labels.contains(VaultLocation::display(folder.path(), QDir::homePath())));
+    QStringList buttons;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        buttons << button->text();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Browse\u2026")));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Create")));
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Cancel")));
+    field->setText(QStringLiteral("Sketches"));
+    if (const QByteArray path = qgetenv("MORWICK_NEW_VAULT_SCREENSHOT"); !path.isEmpty())
+        dialog->grab().save(QString::fromLocal8Bit(path));
+    dialog->accept();
+    ASSERT_EVENTUALLY(created.has_value());
+    EXPECT_EQ(*created, folder.filePath(QStringLiteral("Sketches")));
 }
 
 TEST_F(NewVault, MakingAVaultMakesTheMissingParentsToo)

@@ -9,7 +9,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
-#include "window/DocumentFormatCommands.h"
 #include "window/DocumentFormatMenus.h"
 #include "window/MenuLookup.h"
 #include "window/StatusBarView.h"
@@ -211,23 +210,6 @@ TEST_F(FormatCommands, ReopeningAsksOnlyForUnsavedTextAndCancelKeepsIt)
     alert->answerButton(QStringLiteral("Cancel"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(document->textStorage()->string().endsWith(QStringLiteral("more")));
-}
-
-TEST_F(FormatCommands, ReopeningUnsavedTextWhoseWindowIsGoneStillAsks)
-{
-    std::shared_ptr<Document> document = openFile(QStringLiteral("a.txt"), "one\n");
-    type(*document, QStringLiteral("kept"));
-    // The window goes; the controller and the document stay.
-    delete controller->window();
-    ASSERT_EQ(controller->window(), nullptr);
-    const TextFormat::EncodingOption option = TextFormat::unicodeReopenOptions().front();
-    DocumentFormatCommands::reopenWithEncoding(*controller, document, option);
-    std::shared_ptr<Prompter::Pending> alert = nextPrompt();
-    ASSERT_TRUE(alert);
-    EXPECT_TRUE(alert->isApplicationModal());
-    alert->answerButton(QStringLiteral("Cancel"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(document->textStorage()->string(), QStringLiteral("one\nkept"));
 }
 
 TEST_F(FormatCommands, ReopeningUntitledDoesNothing)

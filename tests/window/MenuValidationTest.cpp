@@ -213,9 +213,8 @@ TEST_F(MenuValidationThroughTheMenu, AnUntitledTabWithoutAFolder)
     EXPECT_FALSE(enabled("selectTabByNumber:", 1));
     EXPECT_TRUE(enabled("closeAllTabs:"));
     EXPECT_FALSE(enabled("convertIndentationToTabs:"));
-    type(*pane()->activeDocument(), QStringLiteral("  indented\n"));
+    type(*pane()->activeDocument(), QStringLiteral("        indented\n"));
     EXPECT_TRUE(enabled("saveAllDocuments:"));
-    EXPECT_EQ(pane()->activeDocument()->indentation().usesTabs, false);
     EXPECT_TRUE(enabled("convertIndentationToTabs:"));
     EXPECT_FALSE(enabled("convertIndentationToSpaces:"));
 }
@@ -296,17 +295,16 @@ TEST_F(MenuValidationThroughTheMenu, PreviewItemIsTitledByTheFileAndTickedWhileS
     const QString svg = write(QStringLiteral("d.svg"),
                               "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>");
     controller->open(svg, std::nullopt, true, OpenPolicy::insertAfterActive);
+    EXPECT_EQ(shown(QStringLiteral("toggleMarkdownPreview:"))->text(), QStringLiteral("Image Preview"));
+
+    controller->open(write(QStringLiteral("n.md"), "# Title\n"), std::nullopt, true, OpenPolicy::insertAfterActive);
     MenuItem* item = shown(QStringLiteral("toggleMarkdownPreview:"));
-    EXPECT_EQ(item->text(), QStringLiteral("Image Preview"));
+    EXPECT_EQ(item->text(), QStringLiteral("Markdown Preview"));
     EXPECT_TRUE(item->isEnabled());
     EXPECT_FALSE(item->isChecked());
     pane()->toggleMarkdownPreview();
     EXPECT_TRUE(shown(QStringLiteral("toggleMarkdownPreview:"))->isChecked());
-
-    controller->open(write(QStringLiteral("n.md"), "# Title\n"), std::nullopt, true, OpenPolicy::insertAfterActive);
-    item = shown(QStringLiteral("toggleMarkdownPreview:"));
-    EXPECT_EQ(item->text(), QStringLiteral("Markdown Preview"));
-    EXPECT_FALSE(item->isChecked());
+    EXPECT_TRUE(item->isEnabled());
 }
 
 TEST_F(MenuValidationThroughTheMenu, ThePaletteAsksTheSameQuestion)

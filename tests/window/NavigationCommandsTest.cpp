@@ -8,6 +8,7 @@
 #include "platform/commands/MenuItem.h"
 #include "window/StatusBarView.h"
 
+#include <QLayout>
 #include <QUrl>
 
 namespace morwick {
@@ -27,6 +28,12 @@ protected:
             pane()->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
     }
 
+    void settle() const
+    {
+        QTest::qWait(0);
+        controller->window()->layout()->activate();
+    }
+
     bool send(const char* action, int tag = 0)
     {
         MenuItem item(QString(), QString::fromLatin1(action), nullptr, tag);
@@ -44,13 +51,13 @@ TEST_F(NavigationCommands, TabNumberBeyondTheTabsOnlyRefocusesThePane)
     // The first pane is the focused one, but the keyboard is still in the
     // other pane's editor.
     controller->setFocusedPane(pane(0));
-    ASSERT_NE(controller->window()->focusWidget(), pane(0)->activeTab()->textView);
+    ASSERT_NE(controller->window()->focusWidget(), static_cast<QWidget*>(pane(0)->activeTab()->textView.data()));
 
     // Tab 3 (tag 2) of a pane with two tabs.
     ASSERT_TRUE(send("selectTabByNumber:", 2));
     EXPECT_EQ(pane(0)->activeIndex(), 0);
     EXPECT_EQ(controller->focusedPane(), pane(0));
-    EXPECT_EQ(controller->window()->focusWidget(), pane(0)->activeTab()->textView);
+    EXPECT_EQ(controller->window()->focusWidget(), static_cast<QWidget*>(pane(0)->activeTab()->textView.data()));
     ASSERT_TRUE(send("selectTabByNumber:", 1));
     EXPECT_EQ(pane(0)->activeIndex(), 1);
 }
@@ -83,6 +90,7 @@ TEST_F(NavigationCommands, SplitsAndDirectionalFocusComeFromTheMenuCommands)
     openTabs(1);
     ASSERT_TRUE(send("splitRight:"));
     ASSERT_EQ(controller->panes().size(), 2);
+    settle();
     PaneViewController* right = controller->focusedPane();
     ASSERT_TRUE(send("focusPaneLeft:"));
     EXPECT_NE(controller->focusedPane(), right);
@@ -90,6 +98,7 @@ TEST_F(NavigationCommands, SplitsAndDirectionalFocusComeFromTheMenuCommands)
     EXPECT_EQ(controller->focusedPane(), right);
     ASSERT_TRUE(send("splitDown:"));
     EXPECT_EQ(controller->panes().size(), 3);
+    settle();
     PaneViewController* below = controller->focusedPane();
     ASSERT_TRUE(send("focusPaneUp:"));
     EXPECT_EQ(controller->focusedPane(), right);
