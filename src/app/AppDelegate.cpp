@@ -21,6 +21,8 @@
 #include "sidebar/SidebarViewController.h"
 #include "settings/AboutWindowController.h"
 #include "settings/UpdaterService.h"
+#include "sidebar/NewVaultPrompt.h"
+#include "sidebar/ShelfIcon.h"
 #include "sidebar/VaultStore.h"
 #include "terminal/TerminalDrawerController.h"
 #include "window/EditorColumnView.h"
@@ -361,7 +363,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_windowControllers.isEmpty())
         makeWindow(true);
     watchForSessionChanges();
-    // Hand-over: the vault folder icon (ShelfIcon::applySoon) starts here.
+    ShelfIcon::applySoon();
     startPing();
     if (DefaultsStore::hostsTests())
         return;
@@ -605,8 +607,8 @@ bool checkedWhen(MenuItem* item, bool checked)
     return true;
 }
 
-// Commands of what does not exist yet (the New Vault prompt) and of the
-// sidebar's file tree: their items stay disabled until those are built.
+// Commands of the sidebar's file tree: their items stay disabled until it
+// is built.
 bool unavailable(AppDelegate&, MenuItem*)
 {
     return false;
@@ -685,7 +687,7 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                  return true;
              }});
         add("showAbout:", {[](AppDelegate& d, QObject*, QWidget*) { d.showAbout(); }, nullptr});
-        add("newVault:", {nullptr, unavailable});
+        add("newVault:", {[](AppDelegate& d, QObject*, QWidget*) { d.newVault(); }, nullptr});
         addSettingsActions(t);
         add("openVault:", {[](AppDelegate& d, QObject* sender, QWidget*) { d.openVault(sender); },
                            [](AppDelegate& d, MenuItem* item) {
@@ -805,31 +807,6 @@ void AppDelegate::toggleShowHiddenFiles()
 {
     const bool stored = Defaults::store().boolValue(AppSettings::showHiddenFilesKey, false);
     AppSettings::setShowHiddenFiles(!stored);
-}
-
-void AppDelegate::openVault(QObject* sender)
-{
-    auto* item = qobject_cast<MenuItem*>(sender);
-    if (!item)
-        return;
-    const QString path = item->representedObject().toString();
-    if (!path.isEmpty())
-        switchToFolder(path, keyWindowController());
-}
-
-void AppDelegate::addVault()
-{
-    OpenPanelSpec spec;
-    spec.selection = PanelSelection::Folders;
-    spec.canCreateFolders = true;
-    spec.prompt = QStringLiteral("Add Vault");
-    QPointer<AppDelegate> self(this);
-    Prompter::showOpenPanel(nullptr, spec, [self](const QStringList& paths) {
-        if (!self || paths.isEmpty())
-            return;
-        VaultStore::add(paths.front());
-        self->switchToFolder(paths.front(), nullptr);
-    });
 }
 
 // ---- Validation

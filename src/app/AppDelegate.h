@@ -33,6 +33,7 @@ class InstanceServer;
 class MenuItem;
 class DiskChangePoller;
 class MorwickWindowController;
+class NewVaultPrompt;
 class UpdaterService;
 class SettingsWindowController;
 class ShortcutsWindowController;
@@ -107,6 +108,7 @@ public:
     void setClosedWindows(const QList<SessionRecord::Window>& records);
     // The key window's controller, else the last of the list, else null.
     MorwickWindowController* keyWindowController() const;
+    NewVaultPrompt* newVaultPrompt() const { return m_newVaultPrompt.get(); }
     // A Dock-style reopen request (a later `morwick` with no arguments):
     // a window when there is none. Always true.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
@@ -224,6 +226,12 @@ private:
     void toggleShowHiddenFiles();
     void openVault(QObject* sender);
     void addVault();
+    void newVault();
+    // The window sheets of the vault commands go on: the key window, else
+    // the last window's; null for application-modal.
+    QWidget* vaultSheetParent() const;
+    // The Add Vault chooser: a folder picked becomes a vault and opens.
+    void chooseVault(const QString& prompt, const QString& message);
     void attachMenuBar(MorwickWindowController* controller);
     void watchWindowClose(MorwickWindowController* controller);
     Session::WindowControllerSource sessionWindowSource();
@@ -266,6 +274,8 @@ private:
     CLIInstaller m_cliInstaller;
     std::unique_ptr<SettingsWindowController> m_settingsWindowController;
     std::unique_ptr<ShortcutsWindowController> m_shortcutsWindowController;
+    // The New Vault prompt showing (or last cancelled), until a vault is made.
+    std::unique_ptr<NewVaultPrompt> m_newVaultPrompt;
 };
 
 } // namespace morwick

@@ -5,13 +5,12 @@
 #include "app/HiddenKeyEquivalents.h"
 #include "core/KeyBinding.h"
 #include "core/RecentDocuments.h"
-#include "core/TextFormat.h"
 #include "editor/EditorTextView.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "sidebar/VaultLocation.h"
 #include "sidebar/VaultStore.h"
-#include "syntax/SyntaxLanguage.h"
+#include "window/DocumentFormatMenus.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,49 +66,6 @@ QMenu* addSubmenu(QMenu* menu, const QString& title)
     auto* submenu = new QMenu(escaped(title), menu);
     menu->addMenu(submenu);
     return submenu;
-}
-
-// Encoding choices in groups, separated (the window's encoding submenus).
-void addEncodingItems(QMenu* menu, const std::vector<std::vector<TextFormat::EncodingOption>>& groups, const char* action)
-{
-    bool first = true;
-    for (const auto& group : groups) {
-        if (!first)
-            menu->addSeparator();
-        first = false;
-        for (const TextFormat::EncodingOption& option : group)
-            addItem(menu, option.name, action)->setRepresentedObject(QVariant::fromValue(option));
-    }
-}
-
-void addIndentationItems(QMenu* menu)
-{
-    addItem(menu, QStringLiteral("Indent Using Spaces"), "toggleIndentUsingSpaces:");
-    menu->addSeparator();
-    for (int width = 1; width <= 8; ++width)
-        addItem(menu, QStringLiteral("Tab Width: ") + QString::number(width), "setTabWidth:", {}, Command, width);
-    menu->addSeparator();
-    addItem(menu, QStringLiteral("Guess Settings From Buffer"), "guessIndentationFromBuffer:");
-    addItem(menu, QStringLiteral("Convert Indentation to Spaces"), "convertIndentationToSpaces:");
-    addItem(menu, QStringLiteral("Convert Indentation to Tabs"), "convertIndentationToTabs:");
-}
-
-void addSyntaxItems(QMenu* menu)
-{
-    addItem(menu, QStringLiteral("Plain Text"), "setSyntaxPlainText:");
-    menu->addSeparator();
-    for (const SyntaxLanguage::Language& language : SyntaxLanguage::all())
-        addItem(menu, language.displayName, "setSyntaxLanguage:")->setRepresentedObject(language.identifier);
-}
-
-void addLineEndingItems(QMenu* menu)
-{
-    addItem(menu, QStringLiteral("Windows"), "setLineEnding:", {}, Command, 1)
-        ->setRepresentedObject(QVariant::fromValue(TextFormat::LineEnding::crlf));
-    addItem(menu, QStringLiteral("Unix"), "setLineEnding:", {}, Command, 2)
-        ->setRepresentedObject(QVariant::fromValue(TextFormat::LineEnding::lf));
-    addItem(menu, QStringLiteral("Mac OS 9"), "setLineEnding:", {}, Command, 3)
-        ->setRepresentedObject(QVariant::fromValue(TextFormat::LineEnding::cr));
 }
 
 // The recent files above "Clear Menu", refreshed each time the menu opens
@@ -213,8 +169,7 @@ std::unique_ptr<QMenu> AppDelegate::buildMainMenu()
     QMenu* recent = addSubmenu(file, QStringLiteral("Open Recent"));
     addItem(recent, QStringLiteral("Clear Menu"), "clearRecentDocuments:");
     QObject::connect(recent, &QMenu::aboutToShow, recent, [recent] { fillOpenRecent(recent); });
-    addEncodingItems(addSubmenu(file, QStringLiteral("Reopen with Encoding")),
-                     {TextFormat::unicodeReopenOptions(), TextFormat::legacyOptions()}, "reopenWithEncoding:");
+    DocumentFormatMenus::addReopenEncodingItems(addSubmenu(file, QStringLiteral("Reopen with Encoding")));
     file->addSeparator();
     addItem(file, QStringLiteral("New File"), "newFile:");
     addItem(file, QStringLiteral("New Folder"), "newFolder:");
@@ -230,8 +185,7 @@ std::unique_ptr<QMenu> AppDelegate::buildMainMenu()
     addItem(file, QStringLiteral("Close Pane"), "closePane:", QStringLiteral("w"), Control | Command);
     file->addSeparator();
     addItem(file, QStringLiteral("Save"), "saveDocument:", QStringLiteral("s"));
-    addEncodingItems(addSubmenu(file, QStringLiteral("Save with Encoding")),
-                     {TextFormat::unicodeSaveOptions(), TextFormat::legacyOptions()}, "saveWithEncoding:");
+    DocumentFormatMenus::addSaveEncodingItems(addSubmenu(file, QStringLiteral("Save with Encoding")));
     addItem(file, QStringLiteral("Save As…"), "saveDocumentAs:", QStringLiteral("s"), Shift | Command);
     addItem(file, QStringLiteral("Save All"), "saveAllDocuments:", QStringLiteral("s"), Option | Command);
     file->addSeparator();
@@ -342,9 +296,9 @@ std::unique_ptr<QMenu> AppDelegate::buildMainMenu()
     addItem(view, QStringLiteral("Reveal in Sidebar"), "revealInSidebar:", QStringLiteral("e"), Shift | Command);
     addItem(view, QStringLiteral("Word Wrap"), "toggleWordWrap:", QStringLiteral("z"), Option | Command)->setCheckable(true);
     addItem(view, QStringLiteral("Line Numbers"), "toggleLineNumbers:", QStringLiteral("l"), Option | Command)->setCheckable(true);
-    addIndentationItems(addSubmenu(view, QStringLiteral("Indentation")));
-    addSyntaxItems(addSubmenu(view, QStringLiteral("Syntax")));
-    addLineEndingItems(addSubmenu(view, QStringLiteral("Line Endings")));
+    DocumentFormatMenus::addIndentationItems(addSubmenu(view, QStringLiteral("Indentation")));
+    DocumentFormatMenus::addSyntaxItems(addSubmenu(view, QStringLiteral("Syntax")));
+    DocumentFormatMenus::addLineEndingItems(addSubmenu(view, QStringLiteral("Line Endings")));
     addItem(view, QStringLiteral("Markdown Preview"), "toggleMarkdownPreview:", QStringLiteral("m"), Shift | Command);
     addItem(view, QStringLiteral("Enter Full Screen"), "toggleFullScreen:", QStringLiteral("f"), Control | Command);
 

@@ -248,6 +248,9 @@ public:
 
     // ---- Indentation
     void guessIndentationFromBuffer();
+    // The user's choice: the origin becomes chosen; a style that differs is
+    // applied to every view and announced, the same one changes nothing more.
+    void chooseIndentation(const IndentationStyle& style);
     // Rewrites the leading whitespace of every line as one undo step; false
     // when no line needed it.
     bool convertIndentation(bool toTabs);

@@ -31,6 +31,16 @@ void Document::guessIndentationFromBuffer()
     }
 }
 
+void Document::chooseIndentation(const IndentationStyle& style)
+{
+    m_indentationOrigin = IndentationOrigin::chosen;
+    if (style == m_indentation)
+        return;
+    m_indentation = style;
+    refreshStyling();
+    postDidChange();
+}
+
 void Document::undoablySetIndentation(const IndentationStyle& style, IndentationOrigin origin)
 {
     const IndentationStyle previousStyle = m_indentation;

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -212,6 +216,23 @@ bool Prompter::Pending::answerButtonWithText(const QString& title, const QString
     return m_state->end(reply, Delivery::Now);
 }
 
+bool Prompter::Pending::pressChoiceButton()
+{
+    if (m_kind != Kind::Alert || !m_alert.choiceLine || !m_alert.choiceLine->onButton || isAnswered())
+        return false;
+    std::weak_ptr<QString> shown = m_choiceText;
+    m_alert.choiceLine->onButton(nullptr, [shown](const QString& text, const QString&) {
+        if (const std::shared_ptr<QString> target = shown.lock())
+            *target = text;
+    });
+    return true;
+}
+
+QString Prompter::Pending::choiceText() const
+{
+    return *m_choiceText;
+}
+
 bool Prompter::Pending::choose(const QStringList& paths)
 {
     if (m_kind == Kind::Alert)
@@ -278,6 +299,25 @@ void present(const std::shared_ptr<State>& state, QDialog* dialog)
 
 namespace {
 
+// Shows a dialog with a text line; accepting it answers its first button
+// with the line's text, anything else cancels.
+void presentTextDialog(const std::shared_ptr<State>& state, QDialog* dialog, std::function<QString()> text)
+{
+    std::weak_ptr<State> weak = state;
+    QObject::connect(dialog, &QDialog::finished, dialog, [weak, dialog, text = std::move(text)](int result) {
+        Reply reply;
+        if (result == QDialog::Accepted) {
+            reply.cancelled = false;
+            reply.button = 0;
+            reply.text = text();
+        }
+        dialog->deleteLater();
+        if (auto s = weak.lock())
+            s->end(reply, Delivery::Now);
+    });
+    present(state, dialog);
+}
+
 // An alert with a text line: the message, the informative text under it, the
 // field, and the first button with "Cancel".
 void showTextFieldAlert(const std::shared_ptr<State>& state, const AlertSpec& spec)
@@ -295,19 +335,80 @@ void showTextFieldAlert(const std::shared_ptr<State>& state, const AlertSpec& sp
         field->setMinimumWidth(280);
         field->selectAll();
     }
-    std::weak_ptr<State> weak = state;
-    QObject::connect(dialog, &QDialog::finished, dialog, [weak, dialog](int result) {
-        Reply reply;
-        if (result == QDialog::Accepted) {
-            reply.cancelled = false;
-            reply.button = 0;
-            reply.text = dialog->textValue();
-        }
-        dialog->deleteLater();
-        if (auto s = weak.lock())
-            s->end(reply, Delivery::Now);
-    });
-    present(state, dialog);
+    presentTextDialog(state, dialog, [dialog] { return dialog->textValue(); });
+}
+
+} // namespace
+
+namespace {
+
+// An alert with a labelled text line and a choice line under it: the
+// message, the informative text, the two rows, and the first button with
+// "Cancel".
+void showFormAlert(const std::shared_ptr<State>& state, const AlertSpec& spec)
+{
+    auto* dialog = new QDialog(state->window);
+    dialog->setWindowTitle(QGuiApplication::applicationDisplayName());
+    auto* layout = new QVBoxLayout(dialog);
+    auto* message = new QLabel(spec.messageText, dialog);
+    message->setTextFormat(Qt::PlainText);
+    QFont bold = message->font();
+    bold.setBold(true);
+    message->setFont(bold);
+    layout->addWidget(message);
+    if (!spec.informativeText.isEmpty()) {
+        auto* informative = new QLabel(spec.informativeText, dialog);
+        informative->setTextFormat(Qt::PlainText);
+        informative->setWordWrap(true);
+        layout->addWidget(informative);
+    }
+    auto* rows = new QGridLayout;
+    rows->setHorizontalSpacing(8);
+    rows->setVerticalSpacing(14);
+    rows->setColumnMinimumWidth(0, 64);
+    auto* field = new QLineEdit(spec.textField->text, dialog);
+    field->setPlaceholderText(spec.textField->placeholder);
+    field->setMinimumWidth(280);
+    rows->addWidget(new QLabel(spec.choiceLine ? spec.choiceLine->fieldLabel : QString(), dialog), 0, 0);
+    rows->addWidget(field, 0, 1);
+    if (spec.choiceLine) {
+        const AlertChoiceLine& line = *spec.choiceLine;
+        auto* choice = new QHBoxLayout;
+        auto* button = new QPushButton(line.buttonTitle, dialog);
+        button->setAutoDefault(false);
+        auto* value = new QLabel(dialog);
+        value->setTextFormat(Qt::PlainText);
+        value->setMinimumWidth(120);
+        QPointer<QLabel> guard(value);
+        const AlertChoiceLine::Show show = [guard](const QString& text, const QString& toolTip) {
+            if (!guard)
+                return;
+            guard->setText(guard->fontMetrics().elidedText(text, Qt::ElideMiddle, 240));
+            guard->setToolTip(toolTip);
+        };
+        show(line.text, line.toolTip);
+        choice->addWidget(button);
+        choice->addWidget(value, 1);
+        rows->addWidget(new QLabel(line.label, dialog), 1, 0);
+        rows->addLayout(choice, 1, 1);
+        const auto onButton = line.onButton;
+        QObject::connect(button, &QPushButton::clicked, dialog, [dialog, onButton, show] {
+            if (onButton)
+                onButton(dialog, show);
+        });
+    }
+    layout->addLayout(rows);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* accept = buttons->addButton(spec.effectiveButtons().value(0), QDialogButtonBox::AcceptRole);
+    accept->setDefault(true);
+    buttons->addButton(CancelTitle, QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    field->selectAll();
+    field->setFocus();
+
+    presentTextDialog(state, dialog, [field] { return field->text(); });
 }
 
 } // namespace
@@ -324,10 +425,17 @@ void Prompter::showTextAlert(QWidget* window, const AlertSpec& spec, TextAlertHa
                 reply.cancelled ? QString() : reply.text);
     });
     if (script()) {
-        runScript(state, [&withField](Pending& p) { p.m_alert = withField; });
+        runScript(state, [&withField](Pending& p) {
+            p.m_alert = withField;
+            if (withField.choiceLine)
+                *p.m_choiceText = withField.choiceLine->text;
+        });
         return;
     }
-    showTextFieldAlert(state, withField);
+    if (withField.choiceLine)
+        showFormAlert(state, withField);
+    else
+        showTextFieldAlert(state, withField);
 }
 
 void Prompter::showAlert(QWidget* window, const AlertSpec& spec, AlertHandler handler)

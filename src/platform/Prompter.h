@@ -23,6 +23,24 @@ struct AlertTextField {
     QString placeholder;
 };
 
+// A line under an alert's text field that shows a value with a button that
+// changes it (where a new folder goes, and its "Browse…"). An alert with one
+// shows both rows labelled.
+struct AlertChoiceLine {
+    // The labels in front of the text field ("Name") and of this line.
+    QString fieldLabel;
+    QString label;
+    QString text;
+    QString toolTip;
+    QString buttonTitle;
+    // Replaces the value shown (text, tooltip); does nothing once the alert
+    // is gone.
+    using Show = std::function<void(const QString& text, const QString& toolTip)>;
+    // The button was pressed. `alertWindow` is the alert's own window, the
+    // parent for a sheet (null when the alert is scripted).
+    std::function<void(QWidget* alertWindow, Show show)> onButton;
+};
+
 // What an alert asks. Buttons are in order; the first is the affirmative one
 // and, unless `defaultButton` says otherwise, answers Return. A button titled
 // "Cancel" answers Escape. An alert without buttons gets one "OK".
@@ -37,6 +55,8 @@ struct AlertSpec {
     // A text line for the user to fill in (alerts shown with showTextAlert):
     // the alert then has its first button (which Return chooses) and "Cancel".
     std::optional<AlertTextField> textField;
+    // A line under the text field (alerts with a text field only).
+    std::optional<AlertChoiceLine> choiceLine;
 
     // The buttons the alert shows: `buttons`, or "OK" alone.
     QStringList effectiveButtons() const;
@@ -135,6 +155,10 @@ public:
         // Alerts with a text field: the button with this title, the field
         // holding `text`.
         bool answerButtonWithText(const QString& title, const QString& text);
+        // Alerts with a choice line: presses its button, as a click does.
+        bool pressChoiceButton();
+        // The value the choice line shows now.
+        QString choiceText() const;
         // Panels: the chosen paths (a save panel takes the first).
         bool choose(const QStringList& paths);
         // Any prompt: the cancel answer.
@@ -154,6 +178,7 @@ public:
         QPointer<QWidget> m_window;
         bool m_applicationModal = false;
         AlertSpec m_alert;
+        std::shared_ptr<QString> m_choiceText = std::make_shared<QString>();
         OpenPanelSpec m_openPanel;
         SavePanelSpec m_savePanel;
         std::shared_ptr<State> m_state;

@@ -11,12 +11,16 @@
 #include "editor/MultiCursorController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/commands/CommandRouter.h"
+#include "platform/commands/MenuItem.h"
 #include "sidebar/SidebarSplitView.h"
 #include "sidebar/SidebarViewController.h"
 #include "syntax/SyntaxLanguage.h"
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalSessionHelpers.h"
+#include "window/DocumentFormatCommands.h"
+#include "window/DocumentFormatMenus.h"
 #include "window/EditorColumnView.h"
+#include "window/NavigationCommands.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
@@ -129,6 +133,13 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     layout->addWidget(m_sidebarSplit);
 
     m_sidebar->setWindowController(this);
+
+    // The status bar's syntax and file menus offer the main menu's items.
+    m_statusBar->fillSyntaxMenu = &DocumentFormatMenus::addSyntaxItems;
+    m_statusBar->fillIndentationMenu = &DocumentFormatMenus::addIndentationItems;
+    m_statusBar->fillLineEndingMenu = &DocumentFormatMenus::addLineEndingItems;
+    m_statusBar->fillSaveEncodingMenu = &DocumentFormatMenus::addSaveEncodingItems;
+    m_statusBar->fillReopenEncodingMenu = &DocumentFormatMenus::addReopenEncodingItems;
 
     m_terminalDrawer->workingDirectoryProvider = [self] {
         return TerminalSessionHelpers::defaultWorkingDirectory(self ? self->m_sidebar->rootFolder() : std::nullopt);
@@ -425,6 +436,8 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         addPrintingCommands(t);
         addPreviewCommands(t);
         addProjectSearchCommands(t);
+        DocumentFormatCommands::addCommands(t);
+        NavigationCommands::addCommands(t);
         return t;
     }();
     return table;
@@ -439,6 +452,24 @@ void MorwickWindowController::perform(const QString& action, QObject* sender)
 {
     if (const Command command = commands().value(action))
         command(*this, sender);
+}
+
+CommandState MorwickWindowController::validateCommand(const QString& action, int tag, const QVariant& representedObject)
+{
+    return MenuValidation::validate(MenuValidation::facts(*this), action, tag, representedObject).value_or(CommandState{});
+}
+
+// Titles and checkmarks are set also when the item ends up disabled.
+bool MorwickWindowController::validate(MenuItem* item)
+{
+    const CommandState state = validateCommand(item->actionName(), item->tag(), item->representedObject());
+    if (state.title)
+        item->setText(*state.title);
+    if (state.checked) {
+        item->setCheckable(true);
+        item->setChecked(*state.checked);
+    }
+    return state.enabled;
 }
 
 } // namespace morwick

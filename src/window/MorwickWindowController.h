@@ -7,6 +7,7 @@
 #include "search/ProjectSearchRunner.h"
 #include "search/SearchFileResult.h"
 #include "window/ClosedTabStack.h"
+#include "window/MenuValidation.h"
 #include "window/PaneViewController.h"
 
 #include <QHash>
@@ -148,6 +149,12 @@ public:
     // The target pane: the focused one, else the first.
     PaneViewController* targetPane() const;
 
+    // Whether the shown terminal drawer holds the keyboard focus: the
+    // commands it shares with the editor then belong to it.
+    bool terminalHasFocus() const;
+    // The error's alert: a sheet on the window, application-modal without one.
+    void showError(const LocalizedError& error);
+
     // ---- Title and readouts
     // The active tab's document unless it is an asset preview.
     Document* activeEditableDocument() const;
@@ -268,6 +275,9 @@ public:
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
     bool validate(MenuItem* item) override;
+    // How the command would be offered now (enabled, checkmark, title): the
+    // one answer the menus and the command palette share.
+    CommandState validateCommand(const QString& action, int tag = 0, const QVariant& representedObject = {});
 
     // The window's commands, action name -> member; each part of the
     // controller adds its own.
@@ -282,8 +292,6 @@ private:
     static void addFindCommands(CommandTable& table);
     static void addPrintingCommands(CommandTable& table);
     static void addPreviewCommands(CommandTable& table);
-    // Enables and checks the preview command; none for other items.
-    std::optional<bool> validatePreview(MenuItem* item) const;
     static void addProjectSearchCommands(CommandTable& table);
     ProjectSearchPanelView* makeProjectSearchPanel();
     // An open document of the file: this window's, else another window's.
@@ -294,7 +302,6 @@ private:
     // After a folder switch the shown panel searches the new folder.
     void reactivateProjectSearch(const QString& folder);
 
-    bool terminalHasFocus() const;
     bool terminalHasBusySessions() const;
     void confirmTerminalTermination(std::function<void(bool)> completion);
     bool isOpenInAnotherWindow(const Document* document) const;
@@ -305,7 +312,6 @@ private:
     void restoreCaret(const ClosedTabStack::Entry& entry, const QString& path);
 
     std::shared_ptr<Document> sharedDocument(const Document* document) const;
-    void showError(const LocalizedError& error);
     void forgetClosedTabsKeepingTexts();
     std::optional<CaretReadout::Words> words(Document* document);
     void forgetWordCount();

@@ -422,9 +422,12 @@ void MorwickWindowController::reopenClosedTab()
                 for (const std::shared_ptr<Document>& document : allDocuments())
                     fileOpen = fileOpen || document->filePath() == Document::standardizedPath(*path);
             }
+            // A folder now stands where the file was: the text comes back
+            // untitled rather than bound to the folder.
+            const bool folderThere = path && QFileInfo(*path).isDir();
             std::shared_ptr<Document> document;
             try {
-                document = Document::restoringFrom(fileOpen ? std::nullopt : path, kept);
+                document = Document::restoringFrom(fileOpen || folderThere ? std::nullopt : path, kept);
             } catch (...) {
                 continue;
             }
@@ -441,7 +444,9 @@ void MorwickWindowController::reopenClosedTab()
             updateWindowTitle();
             return;
         }
-        if (!path || !QFileInfo::exists(*path))
+        // A folder now at the path is no closed file: opening it would
+        // switch the window's folder.
+        if (!path || !QFileInfo::exists(*path) || QFileInfo(*path).isDir())
             continue;
         open(*path, std::nullopt, true, OpenPolicy::insertAfterActive);
         restoreCaret(*entry, *path);

@@ -4,12 +4,8 @@
 
 #include "window/MorwickWindowController.h"
 
-#include "core/Document.h"
-#include "platform/commands/MenuItem.h"
 #include "search/FindBarView.h"
-#include "sidebar/SidebarViewController.h"
 #include "window/PaneViewController.h"
-#include "window/TabBarView.h"
 
 namespace morwick {
 
@@ -35,26 +31,6 @@ void MorwickWindowController::addFindCommands(CommandTable& table)
         if (c.m_focusedPane)
             c.m_focusedPane->closeFindBar();
     });
-}
-
-// Find works on text: not on an image, video, audio or PDF preview. Without
-// a focused pane or a document the commands stay enabled (they do nothing).
-bool MorwickWindowController::validate(MenuItem* item)
-{
-    static const QStringList findActions{QStringLiteral("showFindBar:"), QStringLiteral("findNextMatch:"),
-                                         QStringLiteral("findPreviousMatch:"), QStringLiteral("useSelectionForFind:")};
-    // Find in folder needs a folder.
-    if (item->actionName() == QLatin1String("showProjectSearch:"))
-        return m_sidebar->rootFolder().has_value();
-    if (findActions.contains(item->actionName())) {
-        const Document* document = m_focusedPane ? m_focusedPane->activeDocument() : nullptr;
-        return !document || !document->assetKind();
-    }
-    if (item->actionName() == QLatin1String("printDocument:"))
-        return activeEditableDocument() != nullptr;
-    if (const std::optional<bool> preview = validatePreview(item))
-        return *preview;
-    return Responder::validate(item);
 }
 
 } // namespace morwick

@@ -3,7 +3,6 @@
 
 #include "window/MorwickWindowController.h"
 
-#include "platform/commands/MenuItem.h"
 #include "window/PaneViewController.h"
 
 namespace morwick {
@@ -15,15 +14,6 @@ void MorwickWindowController::addPreviewCommands(CommandTable& table)
             c.m_focusedPane->toggleMarkdownPreview();
         c.updateWindowTitle();
     });
-}
-
-std::optional<bool> MorwickWindowController::validatePreview(MenuItem* item) const
-{
-    if (item->actionName() != u"toggleMarkdownPreview:")
-        return std::nullopt;
-    item->setCheckable(true);
-    item->setChecked(m_focusedPane && m_focusedPane->isPreviewingActiveTab());
-    return m_focusedPane && m_focusedPane->canPreviewActiveTab();
 }
 
 } // namespace morwick

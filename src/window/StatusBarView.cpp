@@ -371,6 +371,7 @@ QMenu* StatusBarView::makeSyntaxMenu()
     auto* menu = new QMenu(this);
     if (fillSyntaxMenu)
         fillSyntaxMenu(menu);
+    CommandRouter::attachValidation(menu);
     return menu;
 }
 
@@ -381,6 +382,7 @@ QMenu* StatusBarView::makeFileMenu()
         QMenu* sub = menu->addMenu(title);
         if (fill)
             fill(sub);
+        CommandRouter::attachValidation(sub);
     };
     submenu(QStringLiteral("Indentation"), fillIndentationMenu);
     submenu(QStringLiteral("Line Endings"), fillLineEndingMenu);
@@ -389,14 +391,15 @@ QMenu* StatusBarView::makeFileMenu()
     submenu(QStringLiteral("Reopen with Encoding"), fillReopenEncodingMenu);
     menu->addSeparator();
     const auto item = [this, menu](const QString& title, const QString& action, QKeyCombination key) {
+        // The item performs its own action when chosen.
         auto* entry = new MenuItem(title, action, menu);
         entry->setShortcut(QKeySequence(key));
-        connect(entry, &QAction::triggered, this, [this, action] { sendAction(action); });
         menu->addAction(entry);
     };
     item(QStringLiteral("Markdown Preview"), QStringLiteral("toggleMarkdownPreview:"), Qt::CTRL | Qt::SHIFT | Qt::Key_M);
     item(QStringLiteral("Word Wrap"), QStringLiteral("toggleWordWrap:"), Qt::CTRL | Qt::ALT | Qt::Key_Z);
     item(QStringLiteral("Line Numbers"), QStringLiteral("toggleLineNumbers:"), Qt::CTRL | Qt::ALT | Qt::Key_L);
+    CommandRouter::attachValidation(menu);
     return menu;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Prompter.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
+#include "sidebar/NewVaultPrompt.h"
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultStore.h"
 #include "support/Wait.h"
@@ -267,6 +268,36 @@ TEST_F(Launched, AddingAFolderAsVaultSwitchesTheKeyWindowToIt)
     ASSERT_NE(vault, nullptr);
     EXPECT_TRUE(delegate->validateMenuItem(vault));
     EXPECT_TRUE(vault->isChecked());
+}
+
+TEST_F(Launched, NewVaultAsksOnTheKeyWindowMakesTheFolderAndOpensIt)
+{
+    QTemporaryDir dir;
+    const QString shelf = dir.filePath(QStringLiteral("shelf"));
+    std::shared_ptr<Prompter::Pending> alert;
+    Prompter::setScript([&alert](const std::shared_ptr<Prompter::Pending>& pending) { alert = pending; });
+    only()->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(only()->window()));
+    MenuItem item(QString(), QStringLiteral("newVault:"));
+    ASSERT_TRUE(delegate->validateMenuItem(&item));
+    ASSERT_TRUE(CommandRouter::send(item.actionName(), &item, only()->window()));
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->window(), only()->window());
+    ASSERT_NE(delegate->newVaultPrompt(), nullptr);
+    // The place is chosen with Browse…, then the vault is made there.
+    std::shared_ptr<Prompter::Pending> prompt = alert;
+    ASSERT_TRUE(QDir().mkpath(shelf));
+    ASSERT_TRUE(prompt->pressChoiceButton());
+    ASSERT_EVENTUALLY(alert != prompt);
+    alert->choose({shelf});
+    ASSERT_TRUE(prompt->answerButtonWithText(QStringLiteral("Create"), QStringLiteral("Garden")));
+    const QString made = shelf + QStringLiteral("/Garden");
+    ASSERT_EVENTUALLY(only()->sidebar()->rootFolder() == made);
+    Prompter::setScript({});
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_EQ(Defaults::store().stringListValue(VaultStore::key), QStringList{made});
+    EXPECT_EQ(delegate->newVaultPrompt(), nullptr);
+    EXPECT_EQ(delegate->windowControllers().size(), 1);
 }
 
 TEST_F(Launched, WindowAndOpenRecentMenusListWhatIsOpenAndRecent)

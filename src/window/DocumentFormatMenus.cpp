@@ -1,0 +1,76 @@
+#include "window/DocumentFormatMenus.h"
+
+#include "platform/commands/MenuItem.h"
+#include "syntax/SyntaxLanguage.h"
+
+#include <QMenu>
+
+namespace morwick::DocumentFormatMenus {
+
+namespace {
+
+MenuItem* addItem(QMenu* menu, const QString& title, const char* action, int tag = 0)
+{
+    // Qt reads "&" in a title as a mnemonic mark.
+    QString text = title;
+    auto* item = new MenuItem(text.replace(QLatin1Char('&'), QStringLiteral("&&")), QString::fromLatin1(action), menu, tag);
+    menu->addAction(item);
+    return item;
+}
+
+} // namespace
+
+void addEncodingItems(QMenu* menu, const std::vector<std::vector<TextFormat::EncodingOption>>& groups,
+                      const char* action)
+{
+    bool first = true;
+    for (const auto& group : groups) {
+        if (!first)
+            menu->addSeparator();
+        first = false;
+        for (const TextFormat::EncodingOption& option : group)
+            addItem(menu, option.name, action)->setRepresentedObject(QVariant::fromValue(option));
+    }
+}
+
+void addSaveEncodingItems(QMenu* menu)
+{
+    addEncodingItems(menu, {TextFormat::unicodeSaveOptions(), TextFormat::legacyOptions()}, "saveWithEncoding:");
+}
+
+void addReopenEncodingItems(QMenu* menu)
+{
+    addEncodingItems(menu, {TextFormat::unicodeReopenOptions(), TextFormat::legacyOptions()}, "reopenWithEncoding:");
+}
+
+void addIndentationItems(QMenu* menu)
+{
+    addItem(menu, QStringLiteral("Indent Using Spaces"), "toggleIndentUsingSpaces:");
+    menu->addSeparator();
+    for (int width = 1; width <= 8; ++width)
+        addItem(menu, QStringLiteral("Tab Width: ") + QString::number(width), "setTabWidth:", width);
+    menu->addSeparator();
+    addItem(menu, QStringLiteral("Guess Settings From Buffer"), "guessIndentationFromBuffer:");
+    addItem(menu, QStringLiteral("Convert Indentation to Spaces"), "convertIndentationToSpaces:");
+    addItem(menu, QStringLiteral("Convert Indentation to Tabs"), "convertIndentationToTabs:");
+}
+
+void addSyntaxItems(QMenu* menu)
+{
+    addItem(menu, QStringLiteral("Plain Text"), "setSyntaxPlainText:");
+    menu->addSeparator();
+    for (const SyntaxLanguage::Language& language : SyntaxLanguage::all())
+        addItem(menu, language.displayName, "setSyntaxLanguage:")->setRepresentedObject(language.identifier);
+}
+
+void addLineEndingItems(QMenu* menu)
+{
+    addItem(menu, QStringLiteral("Windows"), "setLineEnding:", 1)
+        ->setRepresentedObject(QVariant::fromValue(TextFormat::LineEnding::crlf));
+    addItem(menu, QStringLiteral("Unix"), "setLineEnding:", 2)
+        ->setRepresentedObject(QVariant::fromValue(TextFormat::LineEnding::lf));
+    addItem(menu, QStringLiteral("Mac OS 9"), "setLineEnding:", 3)
+        ->setRepresentedObject(QVariant::fromValue(TextFormat::LineEnding::cr));
+}
+
+} // namespace morwick::DocumentFormatMenus
