@@ -87,6 +87,12 @@ void PreviewTextView::prepare(QTextDocument& document, const Geometry& geometry)
     PreviewDocumentLayout* layout = PreviewDocumentLayout::layOut(document, geometry.narrowWidth);
     if (geometry.narrowWidth != geometry.width && layout->documentSize().height() <= geometry.height)
         PreviewDocumentLayout::layOut(document, geometry.width);
+    // The lines keep their places; the fonts they were shaped with belong to
+    // this thread, so the thread that draws them finds its own.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (QTextLayout* lines = block.layout())
+            lines->setFont(lines->font());
+    }
 }
 
 std::unique_ptr<QTextDocument> PreviewTextView::showRendered(std::unique_ptr<QTextDocument> rendered, bool fresh,
