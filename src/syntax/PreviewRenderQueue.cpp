@@ -106,6 +106,10 @@ void PreviewRenderQueue::run()
             m_queue.pop_front();
         }
         if (job->disposal) {
+            // A document moved here with timers running has their hand-over
+            // waiting among this thread's events; it is done before the
+            // document goes.
+            QCoreApplication::sendPostedEvents();
             job->disposal.reset();
             continue;
         }
