@@ -190,7 +190,31 @@ struct Intent {
     bool ordered = false;
 };
 
-Intent intentOf(const std::vector<Container>& containers)
+// The number of the list item last numbered, so that numbering a long list
+// item by item takes one step per item.
+struct Numbering {
+    cmark_node* item = nullptr;
+    int ordinal = 0;
+};
+
+int ordinalOf(cmark_node* item, Numbering& last)
+{
+    if (item != last.item) {
+        cmark_node* before = cmark_node_previous(item);
+        if (before && before == last.item) {
+            ++last.ordinal;
+        } else {
+            cmark_node* list = cmark_node_parent(item);
+            last.ordinal = list ? cmark_node_get_list_start(list) : 1;
+            for (; before; before = cmark_node_previous(before))
+                ++last.ordinal;
+        }
+        last.item = item;
+    }
+    return last.ordinal;
+}
+
+Intent intentOf(const std::vector<Container>& containers, Numbering& numbering)
 {
     Intent intent;
     for (auto it = containers.rbegin(); it != containers.rend(); ++it) {
@@ -198,11 +222,7 @@ Intent intentOf(const std::vector<Container>& containers)
         case Container::item:
             if (!intent.item) {
                 intent.item = it->node;
-                cmark_node* list = cmark_node_parent(it->node);
-                int ordinal = list ? cmark_node_get_list_start(list) : 1;
-                for (cmark_node* before = cmark_node_previous(it->node); before; before = cmark_node_previous(before))
-                    ++ordinal;
-                intent.ordinal = ordinal;
+                intent.ordinal = ordinalOf(it->node, numbering);
             }
             break;
         case Container::list:
@@ -235,14 +255,20 @@ public:
     std::unique_ptr<QTextDocument> run(cmark_node* root)
     {
         m_document = std::make_unique<QTextDocument>();
+        // Nothing to undo in a preview; and one edit block, so that the
+        // frames (code boxes, tables) are sorted out once at its end rather
+        // than after each insertion, which grows with the text.
+        m_document->setUndoRedoEnabled(false);
         m_document->setDocumentMargin(0);
         m_document->setDefaultFont(m_style.baseFont);
         m_cursor = QTextCursor(m_document.get());
+        m_cursor.beginEditBlock();
         std::vector<Container> containers;
         for (cmark_node* child = cmark_node_first_child(root); child; child = cmark_node_next(child))
             block(child, containers);
         if (m_free && !m_empty)
             prepareBox();
+        m_cursor.endEditBlock();
         return std::move(m_document);
     }
 
@@ -375,6 +401,12 @@ private:
     // table left behind, the first block, or a new one.
     void startBlock(const QTextBlockFormat& format)
     {
+        if (m_free && !m_empty) {
+            // The block right after a box would lose its top margin: the
+            // box's empty block stays behind, without height, to keep it.
+            prepareBox();
+            m_free = false;
+        }
         if (m_free) {
             m_cursor.setBlockFormat(format);
             m_cursor.setBlockCharFormat(baseFormat());
@@ -431,13 +463,14 @@ private:
         const int column = cmark_node_get_start_column(item);
         if (line < 1 || column < 1)
             return -1;
-        qsizetype start = 0;
-        for (int n = 1; n < line; ++n) {
-            start = m_source.indexOf(u'\n', start);
-            if (start < 0)
-                return -1;
-            ++start;
+        if (m_lineStarts.empty()) {
+            m_lineStarts.push_back(0);
+            for (qsizetype k = m_source.indexOf(u'\n'); k >= 0; k = m_source.indexOf(u'\n', k + 1))
+                m_lineStarts.push_back(k + 1);
         }
+        if (size_t(line) > m_lineStarts.size())
+            return -1;
+        const qsizetype start = m_lineStarts[size_t(line) - 1];
         qsizetype end = m_source.indexOf(u'\n', start);
         if (end < 0)
             end = m_source.size();
@@ -516,7 +549,7 @@ private:
 
     void leaf(cmark_node* node, const std::vector<Container>& containers, QList<MarkdownRun> runs, int headingLevel = 0)
     {
-        const Intent intent = intentOf(containers);
+        const Intent intent = intentOf(containers, m_numbering);
         const bool boxedBefore = m_boxed;
         QTextBlockFormat format = paragraphFormat();
         double before = 0;
@@ -560,7 +593,8 @@ private:
                 before = std::max(before, 0.6 * m_p);
                 m_lastList = intent.outermostList;
             }
-            QList<QTextOption::Tab> tabs{QTextOption::Tab(left, QTextOption::LeftTab)};
+            // Tabs count from the start of the line, where the marker hangs.
+            QList<QTextOption::Tab> tabs{QTextOption::Tab(unit, QTextOption::LeftTab)};
             format.setTabPositions(tabs);
             QList<MarkdownRun> marker;
             if (const std::optional<bool> checked = taskState(node, intent.item, runs)) {
@@ -587,7 +621,7 @@ private:
 
     void codeBlock(cmark_node* node, const std::vector<Container>& containers)
     {
-        const Intent intent = intentOf(containers);
+        const Intent intent = intentOf(containers, m_numbering);
         QString code = literal(node);
         while (code.endsWith(u'\n'))
             code.chop(1);
@@ -698,12 +732,16 @@ private:
     bool m_boxed = false;
     cmark_node* m_lastListItem = nullptr;
     cmark_node* m_lastList = nullptr;
+    Numbering m_numbering;
+    // Where each source line starts, found on first use.
+    mutable std::vector<qsizetype> m_lineStarts;
     qsizetype m_budget = codeBudget;
 };
 
 std::unique_ptr<QTextDocument> plain(const QString& text, const Style& style)
 {
     auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
     document->setDocumentMargin(0);
     document->setDefaultFont(style.baseFont);
     QTextCursor cursor(document.get());

@@ -44,13 +44,14 @@ void PreviewRenderQueue::stop()
 }
 
 void PreviewRenderQueue::render(QObject* receiver, const QString& text, const MarkdownRenderer::Style& style,
-                                Completion done)
+                                Finish finish, Completion done)
 {
     auto job = std::make_unique<Job>();
     job->key = receiver;
     job->receiver = receiver;
     job->text = text;
     job->style = style;
+    job->finish = std::move(finish);
     job->done = std::move(done);
     QMutexLocker lock(&m_mutex);
     start();
@@ -105,10 +106,16 @@ void PreviewRenderQueue::run()
             m_queue.pop_front();
         }
         if (job->disposal) {
+            // A document moved here with timers running has their hand-over
+            // waiting among this thread's events; it is done before the
+            // document goes.
+            QCoreApplication::sendPostedEvents();
             job->disposal.reset();
             continue;
         }
         std::unique_ptr<QTextDocument> made = MarkdownRenderer::render(job->text, job->style, colourer);
+        if (job->finish)
+            job->finish(*made);
         made->moveToThread(m_mainThread->thread());
         auto rendered = std::make_shared<std::unique_ptr<QTextDocument>>(std::move(made));
         QPointer<QObject> receiver = job->receiver;

@@ -23,7 +23,8 @@ class SyntaxHighlighter;
 // preview of a large file never makes typing wait. One worker thread, with
 // a highlighter of its own for fenced code, works through the requests in
 // order; a request still waiting is replaced by a newer one of the same
-// receiver. The rendered document is handed over to the main thread and
+// receiver. The document is finished on the worker as the request asks (laid
+// out, so that showing it costs the main thread next to nothing). The rendered document is handed over to the main thread and
 // reaches the receiver only while it exists.
 //
 // Documents that a view no longer shows can be handed back: they are
@@ -31,6 +32,8 @@ class SyntaxHighlighter;
 class PreviewRenderQueue {
 public:
     using Completion = std::function<void(std::unique_ptr<QTextDocument>)>;
+    // Work on the rendered document done on the worker too (its layout, say).
+    using Finish = std::function<void(QTextDocument&)>;
 
     // The process's queue, made on first use on the main thread; its thread
     // stops when the application object goes.
@@ -41,7 +44,8 @@ public:
     PreviewRenderQueue& operator=(const PreviewRenderQueue&) = delete;
 
     // Main thread only.
-    void render(QObject* receiver, const QString& text, const MarkdownRenderer::Style& style, Completion done);
+    void render(QObject* receiver, const QString& text, const MarkdownRenderer::Style& style, Finish finish,
+                Completion done);
     void dispose(std::unique_ptr<QTextDocument> document);
 
 private:
@@ -50,6 +54,7 @@ private:
         QPointer<QObject> receiver;
         QString text;
         MarkdownRenderer::Style style;
+        Finish finish;
         Completion done;
         std::unique_ptr<QTextDocument> disposal;
     };

@@ -5,6 +5,7 @@
 #include "platform/commands/MenuItem.h"
 #include "platform/text/UndoManager.h"
 #include "syntax/MarkdownRenderer.h"
+#include "syntax/PreviewDocumentLayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -23,10 +25,11 @@ namespace morwick {
 
 namespace {
 
+// Where a block's lines are placed from: its lines' x and y count from the
+// corner of its bounding rectangle.
 QPointF blockOrigin(const QTextDocument& document, const QTextBlock& block)
 {
-    const QRectF bounds = document.documentLayout()->blockBoundingRect(block);
-    return bounds.topLeft() - block.layout()->boundingRect().topLeft();
+    return document.documentLayout()->blockBoundingRect(block).topLeft();
 }
 
 } // namespace
@@ -41,6 +44,7 @@ PreviewTextView::PreviewTextView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
+    setWordWrapMode(wrapMode);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     // Links of the web and mail open in the desktop's applications; other
@@ -58,7 +62,17 @@ PreviewTextView::~PreviewTextView()
     setDocument(nullptr);
 }
 
-void PreviewTextView::applyInsets(QTextDocument& document) const
+PreviewTextView::Geometry PreviewTextView::layoutGeometry() const
+{
+    // The viewport is the view's contents less the vertical scroll bar
+    // while it shows; a scroll bar drawn over the text takes no width.
+    const int width = std::max(1, contentsRect().width());
+    const bool overlaid = style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, verticalScrollBar());
+    const int bar = overlaid ? 0 : verticalScrollBar()->sizeHint().width();
+    return Geometry{width, std::max(1, width - bar), std::max(1, contentsRect().height())};
+}
+
+void PreviewTextView::prepare(QTextDocument& document, const Geometry& geometry)
 {
     QTextFrameFormat root = document.rootFrame()->frameFormat();
     root.setLeftMargin(horizontalInset);
@@ -66,22 +80,60 @@ void PreviewTextView::applyInsets(QTextDocument& document) const
     root.setTopMargin(verticalInset);
     root.setBottomMargin(verticalInset);
     document.rootFrame()->setFrameFormat(root);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(wrapMode);
+    document.setDefaultTextOption(option);
+    // A text taller than the view has the scroll bar beside it.
+    PreviewDocumentLayout* layout = PreviewDocumentLayout::layOut(document, geometry.narrowWidth);
+    if (geometry.narrowWidth != geometry.width && layout->documentSize().height() <= geometry.height)
+        PreviewDocumentLayout::layOut(document, geometry.width);
+    // The lines keep their places; the fonts they were shaped with belong to
+    // this thread, so the thread that draws them finds its own.
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (QTextLayout* lines = block.layout())
+            lines->setFont(lines->font());
+    }
 }
 
-std::unique_ptr<QTextDocument> PreviewTextView::showRendered(std::unique_ptr<QTextDocument> rendered, bool fresh)
+std::unique_ptr<QTextDocument> PreviewTextView::showRendered(std::unique_ptr<QTextDocument> rendered, bool fresh,
+                                                             const Geometry& geometry)
 {
     const int offset = verticalScrollBar()->value();
-    applyInsets(*rendered);
+    if (PreviewDocumentLayout* layout = PreviewDocumentLayout::of(rendered.get())) {
+        layout->onWidthChange = [this, geometry](double) {
+            if (!onRelayoutNeeded || layoutGeometry() == geometry)
+                return false;
+            onRelayoutNeeded();
+            return true;
+        };
+    }
     std::unique_ptr<QTextDocument> old = std::move(m_shown);
+    if (old) {
+        // Leaving: its layout no longer matters.
+        if (PreviewDocumentLayout* layout = PreviewDocumentLayout::of(old.get()))
+            layout->onWidthChange = [](double) { return true; };
+    }
     m_shown = std::move(rendered);
+    // The scroll bar is shown or hidden as the new text needs before the
+    // view takes it, so that the text is not laid out again at the other
+    // width on the way.
+    PreviewDocumentLayout* layout = PreviewDocumentLayout::of(m_shown.get());
+    const bool barMatters = geometry.narrowWidth != geometry.width && layoutGeometry() == geometry;
+    if (layout && barMatters) {
+        const bool tall = layout->laidOutWidth() == geometry.narrowWidth;
+        setVerticalScrollBarPolicy(tall ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    }
     setDocument(m_shown.get());
+    if (layout && barMatters)
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     if (fresh) {
         QTextCursor cursor(m_shown.get());
         setTextCursor(cursor);
         verticalScrollBar()->setValue(0);
     } else {
-        // Lay out as far as the old offset shows, so it can be kept.
-        m_shown->documentLayout()->hitTest(QPointF(0, offset + viewport()->height()), Qt::FuzzyHit);
+        // Laid out already, unless the width changed on the way and the
+        // text is short enough to be laid out again here.
+        m_shown->documentLayout()->documentSize();
         verticalScrollBar()->setValue(offset);
     }
     viewport()->update();

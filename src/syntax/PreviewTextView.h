@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QTextBrowser>
+#include <QTextOption>
 
 #include <functional>
 #include <memory>
@@ -31,19 +32,40 @@ public:
     // Space between the view's edges and the text.
     static constexpr double horizontalInset = 10;
     static constexpr double verticalInset = 14;
+    static constexpr QTextOption::WrapMode wrapMode = QTextOption::WrapAtWordBoundaryOrAnywhere;
 
     explicit PreviewTextView(QWidget* parent = nullptr);
     ~PreviewTextView() override;
 
     std::function<void(int ordinal, bool isChecked, int sourceOffset)> onToggleTask;
     std::function<void()> onAppearanceChange;
+    // The view's width changed under a large preview: it keeps showing the
+    // old layout until a preview laid out for the new width arrives.
+    std::function<void()> onRelayoutNeeded;
+
+    // What a preview is laid out for: the text width with and without the
+    // scroll bar, and the height that decides between them.
+    struct Geometry {
+        int width = 0;
+        int narrowWidth = 0;
+        int height = 0;
+        bool operator==(const Geometry&) const = default;
+    };
+    // The view's geometry now (main thread).
+    Geometry layoutGeometry() const;
+    // Readies a rendered document to be shown in a view of `geometry`: its
+    // insets and wrapping, and its whole layout. Runs on any thread, on a
+    // document that thread owns.
+    static void prepare(QTextDocument& document, const Geometry& geometry);
 
     Document* previewedDocument() const { return m_document; }
     void setPreviewedDocument(Document* document) { m_document = document; }
 
-    // Shows `rendered`; with `fresh` the view goes to the top, else it keeps
-    // its scroll offset. Returns the document shown before.
-    std::unique_ptr<QTextDocument> showRendered(std::unique_ptr<QTextDocument> rendered, bool fresh);
+    // Shows `rendered`, prepared for `geometry`; with `fresh` the view goes
+    // to the top, else it keeps its scroll offset. Returns the document
+    // shown before.
+    std::unique_ptr<QTextDocument> showRendered(std::unique_ptr<QTextDocument> rendered, bool fresh,
+                                                const Geometry& geometry);
 
     // The character drawn under a point of the viewport, if any.
     std::optional<int> characterIndex(const QPoint& viewportPoint) const;
@@ -67,7 +89,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void applyInsets(QTextDocument& document) const;
     void paintBoxes(QPainter& painter, const QRect& area);
 
     QPointer<Document> m_document;

@@ -42,8 +42,13 @@ PanePreview::PanePreview(QObject* parent) : QObject(parent)
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(refreshDelayMs);
     connect(&m_refresh, &QTimer::timeout, this, [this] {
-        if (Document* document = previewedDocument ? previewedDocument() : nullptr)
+        Document* document = previewedDocument ? previewedDocument() : nullptr;
+        if (!document)
+            return;
+        if (canPreview(*document))
             render(*document, false);
+        else if (onRefreshDrawing)
+            onRefreshDrawing();
     });
 }
 
@@ -69,16 +74,21 @@ PreviewTextView* PanePreview::view()
         m_view = new PreviewTextView;
         m_view->hide();
         m_view->onToggleTask = [this](int, bool isChecked, int sourceOffset) { toggleTask(sourceOffset, isChecked); };
-        m_view->onAppearanceChange = [this] {
-            if (Document* document = previewedDocument ? previewedDocument() : nullptr)
-                render(*document, false);
-        };
+        m_view->onAppearanceChange = [this] { renderAgain(); };
+        m_view->onRelayoutNeeded = [this] { renderAgain(); };
         m_view->installEventFilter(new FocusWatcher(m_view, [this] {
             if (onFocus)
                 onFocus();
         }));
     }
     return m_view;
+}
+
+void PanePreview::renderAgain()
+{
+    Document* document = previewedDocument ? previewedDocument() : nullptr;
+    if (document && canPreview(*document))
+        render(*document, false);
 }
 
 void PanePreview::render(Document& document, bool fresh, std::optional<double> scrollToLine)
@@ -91,9 +101,11 @@ void PanePreview::render(Document& document, bool fresh, std::optional<double> s
     m_rendering = 1;
     const QString text = document.textStorage()->string();
     QPointer<Document> source(&document);
+    const PreviewTextView::Geometry geometry = m_view->layoutGeometry();
     PreviewRenderQueue::shared().render(
         this, text, MarkdownRenderer::Style::current(),
-        [this, generation, text, source](std::unique_ptr<QTextDocument> rendered) {
+        [geometry](QTextDocument& rendered) { PreviewTextView::prepare(rendered, geometry); },
+        [this, generation, text, source, geometry](std::unique_ptr<QTextDocument> rendered) {
             if (generation != m_generation || !m_view || !source) {
                 PreviewRenderQueue::shared().dispose(std::move(rendered));
                 return;
@@ -103,13 +115,14 @@ void PanePreview::render(Document& document, bool fresh, std::optional<double> s
             m_renderedDocument = source;
             const bool fresh = std::exchange(m_pendingFresh, false);
             const std::optional<double> line = std::exchange(m_pendingLine, std::nullopt);
-            show(std::move(rendered), fresh, line);
+            show(std::move(rendered), fresh, line, geometry);
         });
 }
 
-void PanePreview::show(std::unique_ptr<QTextDocument> rendered, bool fresh, std::optional<double> line)
+void PanePreview::show(std::unique_ptr<QTextDocument> rendered, bool fresh, std::optional<double> line,
+                       const PreviewTextView::Geometry& geometry)
 {
-    PreviewRenderQueue::shared().dispose(m_view->showRendered(std::move(rendered), fresh));
+    PreviewRenderQueue::shared().dispose(m_view->showRendered(std::move(rendered), fresh, geometry));
     if (line && m_renderedDocument)
         scrollToLine(*m_renderedDocument, *line);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "syntax/PreviewScrollSync.h"
+#include "syntax/PreviewTextView.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,6 @@ class QTextDocument;
 namespace morwick {
 
 class Document;
-class PreviewTextView;
 class TextView;
 
 // The rendered preview of a pane: one preview view shared by the pane's
@@ -36,7 +36,8 @@ public:
     ~PanePreview() override;
 
     // Whether a document previews as Markdown: a file whose extension is a
-    // Markdown one, not an asset preview.
+    // Markdown one, not an asset preview. (A drawing previews as a picture,
+    // which the pane shows.)
     static bool canPreview(const Document& document);
 
     // The preview view, made on first use.
@@ -48,12 +49,16 @@ public:
     std::function<Document*()> previewedDocument;
     // Called when the preview view takes the keyboard focus.
     std::function<void()> onFocus;
+    // The refresh of a previewed document that is not Markdown (a drawing
+    // shown as a picture).
+    std::function<void()> onRefreshDrawing;
 
     // Renders `document` into the view; with `fresh` it goes to the top,
     // else the scroll offset stays. `scrollToLine` is applied when the
     // render is shown.
     void render(Document& document, bool fresh, std::optional<double> scrollToLine = std::nullopt);
-    // Renders again 0.15 s after the last call while a tab previews.
+    // Renders again 0.15 s after the last call while a tab previews (a
+    // drawing is shown again instead).
     void scheduleRefresh();
     void cancelRefresh();
     bool isRefreshPending() const { return m_refresh.isActive(); }
@@ -76,7 +81,10 @@ public:
     static void scroll(TextView& view, double line);
 
 private:
-    void show(std::unique_ptr<QTextDocument> rendered, bool fresh, std::optional<double> line);
+    void show(std::unique_ptr<QTextDocument> rendered, bool fresh, std::optional<double> line,
+              const PreviewTextView::Geometry& geometry);
+    // The previewed Markdown document rendered again where it stands.
+    void renderAgain();
 
     QPointer<PreviewTextView> m_view;
     QTimer m_refresh;

@@ -358,6 +358,10 @@ PanePreview* PaneViewController::preview()
             if (m_windowController)
                 m_windowController->setFocusedPane(this);
         };
+        m_preview->onRefreshDrawing = [this] {
+            if (m_loadedAssetPreview && drawnAssetURL())
+                m_loadedAssetPreview->refresh();
+        };
     }
     return m_preview;
 }
@@ -365,7 +369,9 @@ PanePreview* PaneViewController::preview()
 bool PaneViewController::canPreviewActiveTab() const
 {
     const std::optional<Tab> tab = activeTab();
-    return tab && PanePreview::canPreview(*tab->document);
+    return tab
+        && (PanePreview::canPreview(*tab->document)
+            || (!tab->document->assetKind() && rendersAsImage(tab->document->filePath())));
 }
 
 bool PaneViewController::isPreviewingActiveTab() const
@@ -379,13 +385,15 @@ void PaneViewController::toggleMarkdownPreview()
     if (!canPreviewActiveTab())
         return;
     Tab& tab = m_tabs[m_activeIndex];
-    const double top = tab.isPreviewing ? preview()->topLine(*tab.document)
-                                        : (tab.textView ? PanePreview::topLine(*tab.textView) : 1.0);
+    // A drawing shown as a picture keeps its editor's position.
+    const bool markdown = PanePreview::canPreview(*tab.document);
+    const double top = tab.isPreviewing && markdown ? preview()->topLine(*tab.document)
+                                                    : (tab.textView ? PanePreview::topLine(*tab.textView) : 1.0);
     tab.isPreviewing = !tab.isPreviewing;
     showActiveTab();
     if (m_view)
         m_view->layout()->activate();
-    if (tab.isPreviewing) {
+    if (tab.isPreviewing && markdown) {
         // The preview scrolls there once its render arrives.
         preview()->render(*tab.document, true, top);
     } else {

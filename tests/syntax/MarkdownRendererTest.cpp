@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -196,6 +198,65 @@ TEST(MarkdownRenderer, CodeIsColouredWithinItsBudgetOnly)
     }
     EXPECT_EQ(firsts, (QList<QColor>{style.colors.keyword, style.colors.keyword, style.colors.text}));
 }
+
+struct ItemText {
+    const char* text;
+    const char* item;
+};
+
+class ListItemText : public ::testing::TestWithParam<ItemText> {};
+
+// The text after the marker starts where the item's wrapped lines do, at
+// every depth.
+TEST_P(ListItemText, StartsAtTheLeftEdgeOfItsParagraph)
+{
+    const auto document = rendered(QString::fromUtf8(GetParam().text));
+    document->setPageSize(QSizeF(600, -1));
+    document->documentLayout()->documentSize();
+    const int at = int(document->toPlainText().indexOf(QString::fromUtf8(GetParam().item)));
+    ASSERT_GE(at, 0);
+    const QTextBlock block = document->findBlock(at);
+    const int inBlock = at - block.position();
+    const QTextLine line = block.layout()->lineForTextPosition(inBlock);
+    ASSERT_TRUE(line.isValid());
+    EXPECT_NEAR(line.cursorToX(inBlock), block.blockFormat().leftMargin(), 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ListItemText,
+                         ::testing::Values(ItemText{"- outer", "outer"}, ItemText{"- a\n  - inner", "inner"},
+                                           ItemText{"- a\n  - b\n    - deep", "deep"},
+                                           ItemText{"1. one\n   1. sub", "sub"},
+                                           ItemText{"- [ ] task\n  - [x] subtask", "subtask"},
+                                           ItemText{"> - quoted\n>   - nested", "nested"}));
+
+struct AfterBox {
+    const char* text;
+    const char* lastInBox;
+    const char* next;
+    double gap; // at least, in points of the 13-point base font
+};
+
+class BlockAfterABox : public ::testing::TestWithParam<AfterBox> {};
+
+TEST_P(BlockAfterABox, KeepsItsSpaceAbove)
+{
+    const auto document = rendered(QString::fromUtf8(GetParam().text));
+    document->setPageSize(QSizeF(600, -1));
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    layout->documentSize();
+    const QString text = document->toPlainText();
+    const QTextBlock last = document->findBlock(int(text.indexOf(QString::fromUtf8(GetParam().lastInBox))));
+    const QTextBlock next = document->findBlock(int(text.lastIndexOf(QString::fromUtf8(GetParam().next))));
+    ASSERT_TRUE(last.isValid() && next.isValid());
+    EXPECT_GE(layout->blockBoundingRect(next).top() - layout->blockBoundingRect(last).bottom(), GetParam().gap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, BlockAfterABox,
+                         ::testing::Values(AfterBox{"| a |\n|---|\n| cell |\n\nafter", "cell", "after", 0.7 * 13},
+                                           AfterBox{"```\ncode\n```\nafter", "code", "after", 0.7 * 13},
+                                           AfterBox{"| a |\n|---|\n| cell |\n\n# Title", "cell", "Title", 1.7 * 13},
+                                           AfterBox{"```\ncode\n```\n- item", "code", "item", 0.7 * 13},
+                                           AfterBox{"| a |\n|---|\n| cell |\n\n---", "cell", "─", 0.5 * 13}));
 
 TEST(MarkdownRenderer, CodeBlocksLoseTheirTrailingLineBreaksAndKeepOneParagraphPerLine)
 {

@@ -12,6 +12,7 @@
 #include "platform/text/UndoManager.h"
 #include "support/Wait.h"
 #include "window/MenuLookup.h"
+#include "syntax/AssetPreviewView.h"
 #include "syntax/MarkdownRenderer.h"
 #include "syntax/PreviewTextView.h"
 #include "window/MorwickWindowController.h"
@@ -81,8 +82,7 @@ protected:
     {
         QTextDocument* text = previewView()->document();
         const QTextBlock block = text->findBlock(position);
-        const QRectF bounds = text->documentLayout()->blockBoundingRect(block);
-        const QPointF origin = bounds.topLeft() - block.layout()->boundingRect().topLeft();
+        const QPointF origin = text->documentLayout()->blockBoundingRect(block).topLeft();
         const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
         const double x = (line.cursorToX(position - block.position()) + line.cursorToX(position - block.position() + 1)) / 2;
         const QPointF inDocument(origin.x() + x, origin.y() + line.y() + line.height() / 2);
@@ -121,6 +121,41 @@ TEST_F(MarkdownPreview, TheCommandSwitchesAMarkdownTabAndIsDisabledElsewhere)
     EXPECT_FALSE(pane->isPreviewingActiveTab());
     EXPECT_TRUE(pane->activeTab()->scrollView->isVisible());
     EXPECT_FALSE(previewView()->isVisible());
+}
+
+TEST_F(MarkdownPreview, AnSvgTabSwitchesToItsPictureWhichEditsShowAgain)
+{
+    MenuItem* item = menuItem(AppDelegate::mainMenu(), QStringLiteral("toggleMarkdownPreview:"));
+    ASSERT_NE(item, nullptr);
+    Document* document = openFile(QStringLiteral("Drawing.SVG"),
+                                   "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+                                   "<rect width='40' height='20' fill='red'/></svg>\n");
+    EXPECT_TRUE(CommandRouter::validate(item, window));
+    EXPECT_FALSE(item->isChecked());
+    QTest::keyClick(pane->activeTab()->textView, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(pane->isPreviewingActiveTab());
+    AssetPreviewView* picture = pane->loadedAssetPreview();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->shownURL(), document->filePath());
+    EXPECT_NE(picture->vectorView(), nullptr);
+    EXPECT_FALSE(pane->activeTab()->scrollView->isVisible());
+    EXPECT_FALSE(pane->preview()->hasView() && previewView()->isVisible());
+    EXPECT_TRUE(CommandRouter::validate(item, window));
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EVENTUALLY(picture->hasFocus());
+
+    // An edit shows the file again shortly after.
+    QPointer<QWidget> drawn(picture->vectorView());
+    document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral(" "));
+    EXPECT_TRUE(pane->preview()->isRefreshPending());
+    EXPECT_EVENTUALLY(!drawn && picture->vectorView());
+    EXPECT_FALSE(pane->preview()->hasView() && previewView()->isVisible());
+
+    CommandRouter::send(QStringLiteral("toggleMarkdownPreview:"), nullptr, window);
+    EXPECT_FALSE(pane->isPreviewingActiveTab());
+    EXPECT_TRUE(pane->activeTab()->scrollView->isVisible());
+    EXPECT_FALSE(picture->isVisible());
 }
 
 TEST_F(MarkdownPreview, UntitledTabsCannotPreview)
@@ -172,6 +207,20 @@ TEST_F(MarkdownPreview, ACheckboxClickTogglesItsLineAndUndoRestoresIt)
     const int first = int(shown().indexOf(u"☐"));
     QTest::mouseClick(previewView()->viewport(), Qt::LeftButton, {}, pointOf(first));
     EXPECT_TRUE(document->textStorage()->string().startsWith(u"# Tasks\n\n- [x] \\[not a task]\n- [ ] first"));
+}
+
+// Indented checkboxes are hit where they are drawn.
+TEST_F(MarkdownPreview, AClickOnAnIndentedCheckboxTogglesItsLine)
+{
+    const QByteArray source = "- a\n  - b\n    - [ ] deep\n\n> - [ ] quoted\n";
+    Document* document = openFile(QStringLiteral("nested.md"), source);
+    pane->toggleMarkdownPreview();
+    ASSERT_EVENTUALLY(rendered() && shown().contains(u"quoted"));
+    QTest::mouseClick(previewView()->viewport(), Qt::LeftButton, {}, pointOf(int(shown().indexOf(u"☐"))));
+    EXPECT_EQ(document->textStorage()->string(), u"- a\n  - b\n    - [x] deep\n\n> - [ ] quoted\n");
+    ASSERT_EVENTUALLY(rendered() && shown().count(u"☐") == 1);
+    QTest::mouseClick(previewView()->viewport(), Qt::LeftButton, {}, pointOf(int(shown().indexOf(u"☐"))));
+    EXPECT_EQ(document->textStorage()->string(), u"- a\n  - b\n    - [x] deep\n\n> - [x] quoted\n");
 }
 
 TEST_F(MarkdownPreview, AClickIsDroppedWhileThePreviewIsBehindTheSource)
