@@ -1,35 +1,31 @@
 #include "sidebar/VaultStore.h"
 
-#include "core/Defaults.h"
-#include "platform/NotificationCenter.h"
+#include "core/FileError.h"
+#include "sidebar/PathListStore.h"
+#include "sidebar/PathRelation.h"
+#include "sidebar/SidebarError.h"
+#include "sidebar/VaultLocation.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace morwick {
 
 namespace {
 
-QString standardized(const QString& path)
+PathListStore list()
 {
-    return QDir::cleanPath(QDir(path).absolutePath());
-}
-
-QStringList storedPaths()
-{
-    const QVariant value = Defaults::store().value(VaultStore::key);
-    QStringList paths;
-    if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QString
-        && value.typeId() != QMetaType::QVariantList)
-        return paths;
-    for (const QString& path : value.toStringList()) {
-        if (!path.isEmpty())
-            paths << standardized(path);
-    }
-    return paths;
+    return PathListStore(VaultStore::key, VaultStore::didChange);
 }
 
 } // namespace
+
+QStringList VaultStore::storedPaths()
+{
+    return list().paths();
+}
 
 QList<Vault> VaultStore::vaults()
 {
@@ -41,24 +37,53 @@ QList<Vault> VaultStore::vaults()
     return result;
 }
 
+bool VaultStore::isVault(const QString& folder)
+{
+    return list().contains(folder);
+}
+
 void VaultStore::add(const QString& folder)
 {
-    QStringList paths = storedPaths();
-    const QString path = standardized(folder);
-    if (paths.contains(path))
-        return;
-    paths << path;
-    Defaults::store().setStringList(key, paths);
-    NotificationCenter::shared().post(didChange);
+    list().add(folder);
 }
 
 void VaultStore::remove(const QString& folder)
 {
-    QStringList paths = storedPaths();
-    if (!paths.removeOne(standardized(folder)))
-        return;
-    Defaults::store().setStringList(key, paths);
-    NotificationCenter::shared().post(didChange);
+    list().remove(folder);
+}
+
+void VaultStore::noteMoved(const QString& from, const QString& to)
+{
+    list().noteMoved(from, to);
+}
+
+void VaultStore::noteRemoved(const QString& path)
+{
+    list().noteRemoved(path);
+}
+
+QString VaultStore::createVault(const QString& name, const QString& parent)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        throw SidebarError(SidebarError::refused, QStringLiteral("Give the vault a name."));
+    if (trimmed.contains(QLatin1Char('/')) || trimmed.startsWith(QLatin1Char('.')))
+        throw SidebarError(SidebarError::refused,
+                           QStringLiteral("“") + trimmed + QStringLiteral("” isn’t a name a folder can have."));
+    const QString path = PathRelation::folderPrefix(parent) + trimmed;
+    if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
+        throw SidebarError(SidebarError::refused,
+                           QStringLiteral("“") + trimmed + QStringLiteral("” already exists in ")
+                               + VaultLocation::display(parent, QDir::homePath()) + QLatin1Char('.'),
+                           QStringLiteral("Use Add Folder as Vault… to keep a folder you already have."));
+    if (!QDir().mkpath(path)) {
+        // The nearest parent that exists tells why: no permission, or a file
+        // standing where a folder should be.
+        const QFileInfo base(VaultLocation::nearestExistingDirectory(parent));
+        throw FileError(path, base.isWritable() ? ENOTDIR : EACCES, FileError::Operation::writing);
+    }
+    add(path);
+    return path;
 }
 
 } // namespace morwick
