@@ -22,7 +22,10 @@ bool PathRelation::isSameFolder(const QString& path, const std::optional<QString
 
 bool PathRelation::isInside(const QString& path, const std::optional<QString>& folder)
 {
-    return folder && standardized(path).startsWith(folderPrefix(*folder));
+    if (!folder)
+        return false;
+    const QString standardPath = standardized(path);
+    return standardPath != standardized(*folder) && standardPath.startsWith(folderPrefix(*folder));
 }
 
 std::optional<QString> PathRelation::relativePath(const QString& path, const QString& base)

@@ -129,6 +129,7 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     layout->addWidget(m_sidebarSplit);
 
     m_sidebar->setWindowController(this);
+    wireSidebar();
 
     m_terminalDrawer->workingDirectoryProvider = [self] {
         return TerminalSessionHelpers::defaultWorkingDirectory(self ? self->m_sidebar->rootFolder() : std::nullopt);
@@ -394,6 +395,7 @@ void MorwickWindowController::sidebarCollapseDidChange()
         m_statusBar->setSidebarVisible(visible);
         m_statusBar->applyFolderIndicator();
     }
+    applyTrafficLightGutter();
 }
 
 // ---- Metrics
@@ -425,6 +427,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         addPrintingCommands(t);
         addPreviewCommands(t);
         addProjectSearchCommands(t);
+        addSidebarCommands(t);
         return t;
     }();
     return table;
