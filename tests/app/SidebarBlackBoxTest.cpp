@@ -35,15 +35,15 @@ TEST_F(SidebarBlackBox, TheFolderShowsItsTreeAndAClickOnAFileOpensIt)
     start({project.path()});
     std::optional<WindowOnScreen> window;
     ASSERT_TRUE(waitUntil([&] { return (window = windowOfFolder(name)).has_value(); }, 30000));
-    // The first row of the tree lies under the strip of mode buttons.
-    const int x = window->geometry.x() + int(morwick::Chrome::pad(60));
-    const int y = window->geometry.y() + int(morwick::Chrome::pad(36) + morwick::Chrome::pad(13));
+    // The only row of the tree lies under the menu bar and the strip of
+    // mode buttons; clicks walk down the sidebar's left side until one
+    // lands on it (a click on the strip or below the rows does nothing).
     const QString opened = QStringLiteral("a.txt — ") + name;
+    const int x = window->geometry.x() + int(morwick::Chrome::pad(60));
     bool shown = false;
-    // A click that lands while the window still settles is tried again.
-    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
-        input->click(x, y);
-        shown = waitUntil([&] { return isViewable(environment, opened); }, 10000);
+    for (int y = 26; y <= 122 && !shown; y += 8) {
+        input->click(x, window->geometry.y() + y);
+        shown = waitUntil([&] { return isViewable(environment, opened); }, 1500);
     }
     EXPECT_TRUE(shown) << "no window titled " << opened.toStdString();
 }
