@@ -666,9 +666,18 @@ const AppDelegate::ActionTable& AppDelegate::actions()
              [](AppDelegate&, MenuItem* item) {
                  return checkedWhen(item, Defaults::store().boolValue(AppSettings::showHiddenFilesKey, false));
              }});
-        // Enabled with a folder (and a selected row) in the key window's
-        // file tree, once the sidebar has one.
-        for (const char* name : {"focusFileTree:", "renameSelectedFile:", "moveSelectedFileToTrash:"})
+        // The key window's file tree takes the keyboard; enabled with a folder.
+        add("focusFileTree:", {[](AppDelegate& d, QObject*, QWidget*) {
+                                   if (MorwickWindowController* controller = d.keyWindowController())
+                                       controller->focusFileTree();
+                               },
+                               [](AppDelegate& d, MenuItem*) {
+                                   MorwickWindowController* controller = d.keyWindowController();
+                                   return controller && folderOf(controller).has_value();
+                               }});
+        // Enabled with a selected row in the key window's file tree, once
+        // the tree renames and trashes.
+        for (const char* name : {"renameSelectedFile:", "moveSelectedFileToTrash:"})
             add(name, {nullptr, unavailable});
         add("checkForUpdates:", {[](AppDelegate& d, QObject*, QWidget*) { d.checkForUpdates(); },
                                  [](AppDelegate& d, MenuItem* item) {

@@ -1,6 +1,7 @@
 #include "app/DiskChangePoller.h"
 
 #include "platform/Prompter.h"
+#include "sidebar/SidebarViewController.h"
 #include "window/MorwickWindowController.h"
 
 #include <QApplication>
@@ -91,12 +92,14 @@ void DiskChangePoller::checkForExternalChanges(std::function<void()> completion)
         return;
     }
     QList<Survey> surveys;
-    bool anyFile = false;
+    bool anyWork = false;
     for (MorwickWindowController* controller : m_windowControllers()) {
         if (!controller)
             continue;
         Survey survey;
         survey.controller = controller;
+        if (const SidebarViewController* sidebar = controller->sidebar())
+            survey.folders = sidebar->foldersToSurvey();
         for (const std::shared_ptr<Document>& document : controller->allDocuments()) {
             if (document->assetKind() || !document->filePath())
                 continue;
@@ -105,11 +108,12 @@ void DiskChangePoller::checkForExternalChanges(std::function<void()> completion)
                                                           !document->ignoresExternalChanges(),
                                                           document->isMissingOnDisk()};
         }
-        anyFile = anyFile || !survey.requests.isEmpty();
+        anyWork = anyWork || !survey.requests.isEmpty() || !survey.folders.empty();
         surveys << survey;
     }
-    // Nothing open from disk: nothing to ask the worker, no thread woken.
-    if (!anyFile) {
+    // Nothing open from disk and no folder listed: nothing to ask the worker,
+    // no thread woken.
+    if (!anyWork) {
         if (completion)
             completion();
         return;
@@ -118,11 +122,18 @@ void DiskChangePoller::checkForExternalChanges(std::function<void()> completion)
     // Only the requests cross to the worker; documents, windows and the
     // completion stay here, so nothing of them is ever released there.
     QList<QList<Document::DiskProbeRequest>> requests;
-    for (const Survey& survey : std::as_const(surveys))
+    QList<std::vector<FileNode::ListedFolder>> folders;
+    for (const Survey& survey : std::as_const(surveys)) {
         requests << survey.requests;
+        folders << survey.folders;
+    }
     m_inFlight = std::move(surveys);
     m_inFlightCompletion = std::move(completion);
-    m_queue.start([this, requests] {
+    m_queue.start([this, requests, folders] {
+        // New nodes are made here; no node of a tree is touched.
+        QList<FileNode::DiskSurvey> trees;
+        for (const std::vector<FileNode::ListedFolder>& window : folders)
+            trees << FileNode::survey(window);
         QList<QList<Document::DiskProbe>> probes;
         for (const QList<Document::DiskProbeRequest>& window : requests) {
             QList<Document::DiskProbe> results;
@@ -134,10 +145,12 @@ void DiskChangePoller::checkForExternalChanges(std::function<void()> completion)
         // here; a result still queued when it dies is dropped with it.
         QMetaObject::invokeMethod(
             this,
-            [this, probes = std::move(probes)] {
+            [this, probes = std::move(probes), trees = std::move(trees)] {
                 QList<Survey> surveys = std::exchange(m_inFlight, {});
-                for (qsizetype i = 0; i < surveys.size(); ++i)
+                for (qsizetype i = 0; i < surveys.size(); ++i) {
                     surveys[i].probes = probes.value(i);
+                    surveys[i].tree = trees.value(i);
+                }
                 apply(std::move(surveys), std::exchange(m_inFlightCompletion, {}));
             },
             Qt::QueuedConnection);
@@ -146,6 +159,11 @@ void DiskChangePoller::checkForExternalChanges(std::function<void()> completion)
 
 void DiskChangePoller::apply(QList<Survey> surveys, std::function<void()> completion)
 {
+    // Every sidebar merges its survey, also in a window busy with a sheet.
+    for (const Survey& survey : std::as_const(surveys)) {
+        if (survey.controller && survey.controller->sidebar() && !survey.tree.listings.isEmpty())
+            survey.controller->sidebar()->apply(survey.tree);
+    }
     const QWidget* active = QApplication::activeWindow();
     for (qsizetype i = 0; i < surveys.size(); ++i) {
         if (surveys[i].controller && active && surveys[i].controller->window() == active) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Document.h"
+#include "sidebar/FileNode.h"
 
 #include <QList>
 #include <QObject>
@@ -18,10 +19,13 @@ class MorwickWindowController;
 // Notices what other programs do to the files the windows show. While the
 // application is active a poll runs once a second, and at once when the
 // application becomes active or one of its windows becomes the active one.
-// A poll stamps every open text file with a path on one serial worker
-// ("com.morwick.external-changes"), reading a file only when its stamp
-// changed, and hands each window its results on the main thread, the
-// active window first; a window then reloads, notes or asks.
+// A poll stamps every folder a window's sidebar has listed and every open
+// text file with a path on one serial worker ("com.morwick.external-changes"),
+// listing a folder or reading a file only when its stamp changed. Back on the
+// main thread each sidebar merges its folders' new listings (so entries made,
+// removed or renamed by other programs appear), then each window gets its
+// documents' results, the active window first; a window then reloads, notes
+// or asks. A sidebar naming a row in place is not surveyed.
 //
 // Invariants: at most one poll is in flight; the busy flag is set from the
 // start of a poll until its last window has answered every sheet (a sheet
@@ -53,10 +57,13 @@ public:
     int timerCount() const;
 
 private:
-    // One window's share of a poll: its documents with the requests made
-    // for them, and after the worker ran, the probes in the same order.
+    // One window's share of a poll: its sidebar's listed folders and its
+    // documents with the requests made for them, and after the worker ran,
+    // the folders' survey and the probes in the same order.
     struct Survey {
         QPointer<MorwickWindowController> controller;
+        std::vector<FileNode::ListedFolder> folders;
+        FileNode::DiskSurvey tree;
         QList<std::shared_ptr<Document>> documents;
         QList<Document::DiskProbeRequest> requests;
         QList<Document::DiskProbe> probes;

@@ -237,6 +237,29 @@ const QHash<QString, Drawer>& drawers()
                      at(r, 0.5 + 0.44 * std::cos(angle), 0.5 + 0.44 * std::sin(angle)));
              }
          }},
+        {QStringLiteral("lock"),
+         [](QPainter& p, const QRectF& r, double) {
+             // A shackle over a rounded body.
+             p.drawRoundedRect(part(r, 0.2, 0.44, 0.6, 0.46), r.width() * 0.08, r.width() * 0.08);
+             QPainterPath shackle;
+             shackle.moveTo(at(r, 0.32, 0.44));
+             shackle.lineTo(at(r, 0.32, 0.3));
+             shackle.arcTo(part(r, 0.32, 0.1, 0.36, 0.36), 180, -180);
+             shackle.lineTo(at(r, 0.68, 0.44));
+             p.drawPath(shackle);
+             p.drawLine(at(r, 0.5, 0.6), at(r, 0.5, 0.72));
+         }},
+        {QStringLiteral("eye.slash"),
+         [](QPainter& p, const QRectF& r, double) {
+             // An eye (two arcs and the pupil), struck through.
+             QPainterPath eye;
+             eye.moveTo(at(r, 0.06, 0.5));
+             eye.quadTo(at(r, 0.5, 0.08), at(r, 0.94, 0.5));
+             eye.quadTo(at(r, 0.5, 0.92), at(r, 0.06, 0.5));
+             p.drawPath(eye);
+             p.drawEllipse(part(r, 0.38, 0.38, 0.24, 0.24));
+             p.drawLine(at(r, 0.14, 0.86), at(r, 0.86, 0.14));
+         }},
         {QStringLiteral("info.circle"),
          [](QPainter& p, const QRectF& r, double s) {
              ring(p, r, s);

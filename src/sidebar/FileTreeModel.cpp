@@ -1,6 +1,8 @@
 #include "sidebar/FileTreeModel.h"
 
+#include <QMimeData>
 #include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -50,6 +52,32 @@ QModelIndex FileTreeModel::index(const FileNode* node) const
         return {};
     const int row = rowIn(*rows, node);
     return row < 0 ? QModelIndex() : createIndex(row, 0, const_cast<FileNode*>(node));
+}
+
+QModelIndex FileTreeModel::indexOfPath(const QString& path) const
+{
+    const QString rootPrefix = m_root->path().endsWith(QLatin1Char('/')) ? m_root->path() : m_root->path() + QLatin1Char('/');
+    if (!path.startsWith(rootPrefix))
+        return {};
+    const FileNode* folder = m_root.get();
+    for (;;) {
+        const Rows* rows = rowsOf(folder);
+        if (!rows)
+            return {};
+        const FileNode* next = nullptr;
+        for (const FileNode::Ptr& node : rows->nodes) {
+            const QString& nodePath = node->path();
+            if (nodePath == path)
+                return index(node.get());
+            if (node->isDirectory() && path.startsWith(nodePath) && path.at(nodePath.size()) == QLatin1Char('/')) {
+                next = node.get();
+                break;
+            }
+        }
+        if (!next)
+            return {};
+        folder = next;
+    }
 }
 
 QModelIndex FileTreeModel::index(int row, int column, const QModelIndex& parent) const
@@ -131,9 +159,39 @@ Qt::ItemFlags FileTreeModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!node(index)->isDirectory())
+    const FileNode* item = node(index);
+    if (!item->isDirectory())
         result |= Qt::ItemNeverHasChildren;
+    if (!canDrag || canDrag(*item))
+        result |= Qt::ItemIsDragEnabled;
     return result;
+}
+
+QStringList FileTreeModel::mimeTypes() const
+{
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* FileTreeModel::mimeData(const QModelIndexList& indexes) const
+{
+    QList<QUrl> urls;
+    for (const QModelIndex& index : indexes) {
+        const FileNode* item = node(index);
+        if (item && (!canDrag || canDrag(*item)))
+            urls << QUrl::fromLocalFile(item->path());
+    }
+    if (urls.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+// Other programs get a copy; moving a row within the tree is the tree's
+// own drop.
+Qt::DropActions FileTreeModel::supportedDragActions() const
+{
+    return Qt::CopyAction;
 }
 
 void FileTreeModel::apply(const FileNode::DiskSurvey& survey)

@@ -5,6 +5,8 @@
 #include <QAbstractItemModel>
 #include <QHash>
 
+#include <functional>
+
 #include <vector>
 
 namespace morwick {
@@ -26,9 +28,16 @@ public:
 
     explicit FileTreeModel(FileNode::Ptr root, QObject* parent = nullptr);
 
+    // Whether a row may be dragged out (as its file's address); every row
+    // while unset.
+    std::function<bool(const FileNode&)> canDrag;
+
     const FileNode::Ptr& root() const { return m_root; }
     FileNode* node(const QModelIndex& index) const;
     QModelIndex index(const FileNode* node) const;
+    // The row of the node at this path among the rows already announced;
+    // lists nothing, so a file in a folder never fetched has no row.
+    QModelIndex indexOfPath(const QString& path) const;
 
     // Merges a disk survey into the tree and announces what changed.
     void apply(const FileNode::DiskSurvey& survey);
@@ -45,6 +54,9 @@ public:
     void fetchMore(const QModelIndex& parent) override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
 
 private:
     struct Rows {

@@ -18,10 +18,10 @@ NewVaultPrompt::NewVaultPrompt(const QString& startingLocation)
 
 QString NewVaultPrompt::defaultStartingLocation()
 {
-    const QString home = QDir::homePath();
-    if (const std::optional<QString> shelf = VaultLocation::iCloudShelf(home))
+    const QString documents = VaultLocation::documentsFolder();
+    if (const std::optional<QString> shelf = VaultLocation::shelf(documents))
         return *shelf;
-    return QDir::cleanPath(home + QStringLiteral("/Documents"));
+    return documents;
 }
 
 void NewVaultPrompt::present(QWidget* window, std::function<void(const QString& folder)> completion)

@@ -43,7 +43,7 @@ std::optional<QByteArray> runGio(const QStringList& arguments)
 
 ShelfIcon::Outcome ShelfIcon::applyIfNeeded() const
 {
-    const std::optional<QString> shelfPath = VaultLocation::iCloudShelf(home);
+    const std::optional<QString> shelfPath = VaultLocation::shelf(documents);
     if (!shelfPath)
         return Outcome::noShelf;
     const QString shelf = QDir::cleanPath(*shelfPath);
@@ -53,7 +53,7 @@ ShelfIcon::Outcome ShelfIcon::applyIfNeeded() const
         // The folder the icon once went to is gone: it is not made again.
         if (appliedHere)
             return Outcome::declined;
-        if (!VaultLocation::createShelf(home))
+        if (!VaultLocation::createShelf(documents))
             return Outcome::noShelf;
     }
     if (hasCustomIcon && hasCustomIcon(shelf))
@@ -113,10 +113,10 @@ void ShelfIcon::applySoon()
                 qWarning("Morwick: could not put the app icon on the vault shelf (%s)",
                          qPrintable(outcomeName(result.outcome)));
         });
-        watcher->setFuture(QtConcurrent::run([home = QDir::homePath(), marker, iconFile] {
+        watcher->setFuture(QtConcurrent::run([documents = VaultLocation::documentsFolder(), marker, iconFile] {
             Result result;
             ShelfIcon icon;
-            icon.home = home;
+            icon.documents = documents;
             icon.readMarker = [marker] { return marker; };
             icon.writeMarker = [&result](const QString& path) { result.applied = path; };
             icon.artwork = [iconFile] { return iconFile; };

@@ -21,7 +21,8 @@ struct ShelfIcon {
 
     static constexpr QLatin1String markerKey{"MorwickShelfIconAppliedPath"};
 
-    QString home;
+    // The documents folder that holds the shelf.
+    QString documents;
     // The remembered path, and remembering one.
     std::function<std::optional<QString>()> readMarker;
     std::function<void(const QString& path)> writeMarker;

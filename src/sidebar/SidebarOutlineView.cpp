@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace morwick {
@@ -31,8 +32,33 @@ void SidebarOutlineView::setActiveItem(const QModelIndex& index)
     viewport()->update();
 }
 
+void SidebarOutlineView::mousePressEvent(QMouseEvent* event)
+{
+    m_eventModifiers = event->modifiers();
+    QTreeView::mousePressEvent(event);
+}
+
+void SidebarOutlineView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_eventModifiers = event->modifiers();
+    QTreeView::mouseReleaseEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags SidebarOutlineView::selectionCommand(const QModelIndex& index,
+                                                                          const QEvent* event) const
+{
+    if (event && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+                  || event->type() == QEvent::MouseMove)) {
+        if (!index.isValid())
+            return QItemSelectionModel::NoUpdate;
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+    return QTreeView::selectionCommand(index, event);
+}
+
 void SidebarOutlineView::keyPressEvent(QKeyEvent* event)
 {
+    m_eventModifiers = event->modifiers();
     std::function<void()>* callback = nullptr;
     switch (event->key()) {
     case Qt::Key_Return:

@@ -6,28 +6,49 @@
 #include "sidebar/SidebarHeaderButton.h"
 #include "sidebar/SidebarModeButton.h"
 #include "sidebar/SidebarOutlineView.h"
+#include "sidebar/SidebarSymbolView.h"
 
+#include <QHash>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class QAction;
+class QSpacerItem;
 class QWidget;
 
 namespace morwick {
 
-// The sidebar of one window, held by its window controller, which places
-// its view beside the editor column.
+// The sidebar of one window, held by its window controller for the window's
+// life. Its view has a strip of mode buttons along the top, a body that shows
+// one of four things (the file tree of the window's folder, the find-in-folder
+// panel, the pinned files, the terminal list) and a footer with the folder's
+// name. Without a folder, or when the folder shows no rows, the body shows
+// an empty state with its own words.
 //
-// Its view is the sidebar's chrome: the strip of mode buttons along the
-// top, the file tree of the window's folder, and the footer strip with the
-// folder's name. The modes, the empty states and the tree's operations come
-// with the rest of the sidebar.
+// The sidebar never changes its mode in answer to its own buttons: each
+// button asks the window (through its callback), which calls setMode(). The
+// only mode change it makes by itself is falling back from the pinned list to
+// the file tree when it has no folder and no pins are left.
+//
+// The tree opens a file on a click or Return, replacing a clean active tab,
+// or in a new tab with Ctrl held; it marks the active editor file's row,
+// reveals files, and follows changes on disk through merged surveys that
+// keep the expansion. Main thread only.
 class SidebarViewController : public QObject {
     Q_OBJECT
 public:
+    enum class Mode { files = 0, search = 1, pinned = 2, terminals = 3 };
+
     SidebarViewController();
     ~SidebarViewController() override;
 
@@ -39,37 +60,175 @@ public:
     QObject* windowController() const { return m_windowController; }
     void setWindowController(QObject* controller) { m_windowController = controller; }
 
-    // The window's folder (cleaned absolute path); none while it shows none.
-    const std::optional<QString>& rootFolder() const { return m_rootFolder; }
-    void setRoot(const QString& folder);
-    // The tree's root node; none without a folder.
-    const FileNode::Ptr& rootNode() const { return m_rootNode; }
+    // What the sidebar asks of its window; each does nothing while unset.
+    // Opens a file: in place of a clean active tab, or in a new tab.
+    std::function<void(const QString& path, bool newTab)> onOpenFile;
+    // The four mode buttons.
+    std::function<void()> onShowFiles;
+    std::function<void()> onShowSearch;
+    std::function<void()> onShowPinned;
+    std::function<void()> onShowTerminals;
+    // The header button and "Choose Vault…".
+    std::function<void()> onShowVaultMenu;
+    // "Open a folder instead".
+    std::function<void()> onOpenFolder;
+    // A row's name is being edited in place (the tree is then not surveyed),
+    // and committing that edit before the tree is reloaded.
+    std::function<bool()> isNamingARow;
+    std::function<void()> settleRenaming;
+    // The node whose name is being edited, which cannot be dragged out.
+    std::function<const FileNode*()> renamingNode;
 
+    // ---- Mode and root
+    Mode mode() const { return m_mode; }
+    // Shows the mode; the search mode only with a folder. Asking for the
+    // current mode does nothing at all.
+    void setMode(Mode mode);
+    // The window's folder (standardized); none while it shows none.
+    const std::optional<QString>& rootFolder() const { return m_rootFolder; }
+    // Makes the folder the tree's root; the mode stays.
+    void setRoot(const QString& folder);
+    const FileNode::Ptr& rootNode() const { return m_rootNode; }
+    // Hosts a view in the body for the search, pinned or terminals mode
+    // (the find-in-folder panel, the pinned files, the terminal list).
+    void setSearchPanel(QWidget* panel);
+    void setPinnedList(QWidget* list);
+    void setTerminalsList(QWidget* list);
+    QWidget* searchPanel() const { return m_searchPanel; }
+    // The header's tooltip: vault or plain folder and the folder's display
+    // form; nothing without a folder.
+    void showFolderProvenance(bool isVault, const std::optional<QString>& path);
+    // Room the mode buttons leave at the leading edge for the window's own
+    // buttons; it gives way in a narrow sidebar.
+    double trafficLightInset() const { return m_trafficLightInset; }
+    void setTrafficLightInset(double inset);
+    // Re-applies every interface-scale metric.
+    void applyChromeMetrics();
+
+    // ---- Navigation
+    // Gives the tree the keyboard focus (selecting the first row when none
+    // is); false without a folder or a window.
+    bool focusFileTree();
+    // Marks the row of the active editor file (none clears the mark).
+    void highlightActiveFile(const std::optional<QString>& path);
+    const std::optional<QString>& activeFilePath() const { return m_activeFilePath; }
+    // Expands the tree down to a file, selects and scrolls to its row; turns
+    // hidden files on for a file under a dot-folder. False when the file
+    // cannot be shown (no folder, outside it, a folder, not listed).
+    bool revealFile(const QString& path);
+    // Whether a component of the path below the root begins with ".".
+    bool isHiddenInTree(const QString& path) const;
+    // The node of the selected row.
+    FileNode* selectedNode() const;
+    // The node a command acts on: the right-clicked row, else the selected one.
+    FileNode* actionTarget() const;
+    // The file a pin command acts on (the action target when it is a file).
+    std::optional<QString> pinTarget() const;
+    // Opens a file (a new tab when `newTab`, or, when unset, when Ctrl is
+    // held in the event being handled) or toggles a folder.
+    void activate(FileNode* node, std::optional<bool> newTab = std::nullopt);
+    void activateSelectedRow();
+    void expandSelectedRow();
+    void collapseSelectedRow();
+    void select(const QModelIndex& index);
+
+    // ---- Context menu
+    // The tree's menu; retitled and enabled each time it opens.
+    QMenu* contextMenu() const { return m_contextMenu; }
+    void menuNeedsUpdate();
+    // What an item of the menu does, by its action name ("contextRename"…);
+    // an item without a handler stays disabled.
+    void setContextHandler(const QString& action, std::function<void()> handler);
+    QAction* contextAction(const QString& action) const;
+
+    // ---- Changes on disk
+    // The listed folders to survey with their stamps; none while a row's
+    // name is being edited or without a folder.
+    std::vector<FileNode::ListedFolder> foldersToSurvey() const;
+    // Merges a survey into the tree, keeping expansion and selection.
+    void apply(const FileNode::DiskSurvey& survey);
+    // Drops every listing, so the whole tree is read afresh.
+    void reloadTreeFromDisk();
+    // Repaints the rows (pin marks) without listing anything.
+    void redrawTreeRows();
+
+    // ---- Parts, for the window and tests
     SidebarOutlineView* outlineView() const { return m_outline; }
     FileTreeModel* treeModel() const { return m_model.get(); }
     SidebarHeaderButton* headerButton() const { return m_headerButton; }
+    SidebarFooterView* footer() const { return m_footer; }
     SidebarModeButton* filesButton() const { return m_filesButton; }
     SidebarModeButton* searchButton() const { return m_searchButton; }
     SidebarModeButton* pinnedButton() const { return m_pinnedButton; }
     SidebarModeButton* terminalsButton() const { return m_terminalsButton; }
+    QWidget* emptyStack() const { return m_emptyStack; }
+    QLabel* emptyLabel() const { return m_emptyLabel; }
+    QPushButton* chooseVaultButton() const { return m_chooseVaultButton; }
+    QPushButton* openFolderButton() const { return m_openFolderButton; }
+    QWidget* folderEmptyStack() const { return m_folderEmptyStack; }
+    SidebarSymbolView* folderEmptyIcon() const { return m_folderEmptyIcon; }
+    QLabel* folderEmptyLabel() const { return m_folderEmptyLabel; }
+    QLabel* folderEmptyHint() const { return m_folderEmptyHint; }
+    QWidget* searchContainer() const { return m_searchContainer; }
+    QWidget* pinnedContainer() const { return m_pinnedContainer; }
+    QWidget* terminalsContainer() const { return m_terminalsContainer; }
+    const std::optional<FileNode::EmptyReason>& folderEmptyReason() const { return m_folderEmptyReason; }
 
 private:
     void buildView();
-    void showRoot();
+    void buildContextMenu();
+    void installObservers();
+    void updateEmptyState();
+    void applyFolderEmptyReason(const std::optional<FileNode::EmptyReason>& reason);
+    void applyHeaderStyle();
+    void applyActiveHighlight();
+    void resetModel();
+    void refreshPinnedPaths();
+    void pinsDidChange();
+    void rowClicked(const QModelIndex& index);
+    void showContextMenu(const QPoint& position);
+    void host(QWidget* container, QPointer<QWidget>& held, QWidget* view);
+    FileNode* nodeAt(const QModelIndex& index) const;
+    QModelIndex commandIndex() const;
 
     QPointer<QWidget> m_view;
     QPointer<QObject> m_windowController;
+    Mode m_mode = Mode::files;
     std::optional<QString> m_rootFolder;
     FileNode::Ptr m_rootNode;
     std::unique_ptr<FileTreeModel> m_model;
+    std::optional<QString> m_activeFilePath;
+    std::optional<FileNode::EmptyReason> m_folderEmptyReason;
+    double m_trafficLightInset = 0;
+    QSet<QString> m_pinnedPaths;
+    QHash<QString, std::function<void()>> m_contextHandlers;
+
     QPointer<SidebarOutlineView> m_outline;
     QPointer<SidebarFooterView> m_footer;
     QPointer<SidebarHeaderButton> m_headerButton;
     QPointer<QWidget> m_modeRow;
+    QSpacerItem* m_insetSpacer = nullptr;
+    QPointer<QWidget> m_modeButtons;
     QPointer<SidebarModeButton> m_filesButton;
     QPointer<SidebarModeButton> m_searchButton;
     QPointer<SidebarModeButton> m_pinnedButton;
     QPointer<SidebarModeButton> m_terminalsButton;
+    QPointer<QWidget> m_emptyStack;
+    QPointer<SidebarSymbolView> m_emptyIcon;
+    QPointer<QLabel> m_emptyLabel;
+    QPointer<QPushButton> m_chooseVaultButton;
+    QPointer<QPushButton> m_openFolderButton;
+    QPointer<QWidget> m_folderEmptyStack;
+    QPointer<SidebarSymbolView> m_folderEmptyIcon;
+    QPointer<QLabel> m_folderEmptyLabel;
+    QPointer<QLabel> m_folderEmptyHint;
+    QPointer<QWidget> m_searchContainer;
+    QPointer<QWidget> m_pinnedContainer;
+    QPointer<QWidget> m_terminalsContainer;
+    QPointer<QWidget> m_searchPanel;
+    QPointer<QWidget> m_pinnedList;
+    QPointer<QWidget> m_terminalsList;
+    QPointer<QMenu> m_contextMenu;
 };
 
 } // namespace morwick

@@ -1,63 +1,70 @@
 #include "sidebar/VaultLocation.h"
 
+#include "sidebar/PathRelation.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 namespace morwick {
 
-QString VaultLocation::display(const QString& path, const QString& home)
+namespace {
+
+bool isDirectory(const QString& path)
 {
-    QString prefix = home;
-    if (!prefix.endsWith(QLatin1Char('/')))
-        prefix += QLatin1Char('/');
-    if (home.isEmpty() || home == QLatin1String("/") || !path.startsWith(prefix))
-        return path;
-    return QStringLiteral("~/") + path.mid(prefix.size());
+    const QFileInfo info(path);
+    return info.exists() && info.isDir();
 }
+
+} // namespace
 
 QString VaultLocation::nearestExistingDirectory(const QString& path)
 {
-    QString current = QDir::cleanPath(QDir(path).absolutePath());
-    while (true) {
-        if (QFileInfo(current).isDir())
+    QString current = PathRelation::standardized(path);
+    for (;;) {
+        if (isDirectory(current))
             return current;
-        const QString parent = QDir::cleanPath(QFileInfo(current).path());
+        const QString parent = PathRelation::standardized(current + QStringLiteral("/.."));
         if (parent == current)
             return current;
         current = parent;
     }
 }
 
-QString VaultLocation::documentsFolder(const QString& home)
+QString VaultLocation::documentsFolder()
 {
-    const QString standardHome = QDir::cleanPath(home);
-    if (standardHome == QDir::cleanPath(QDir::homePath())) {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!documents.isEmpty() && QDir::cleanPath(documents) != standardHome)
-            return QDir::cleanPath(documents);
-    }
-    return standardHome + QStringLiteral("/Documents");
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() + QStringLiteral("/Documents") : PathRelation::standardized(documents);
 }
 
-std::optional<QString> VaultLocation::iCloudShelf(const QString& home)
+std::optional<QString> VaultLocation::shelf(const QString& documents)
 {
-    const QString documents = documentsFolder(home);
-    if (!QFileInfo(documents).isDir())
+    if (documents.isEmpty() || !isDirectory(documents))
         return std::nullopt;
-    return documents + QStringLiteral("/Morwick");
+    return PathRelation::folderPrefix(documents) + QStringLiteral("Morwick");
 }
 
-std::optional<QString> VaultLocation::createShelf(const QString& home)
+std::optional<QString> VaultLocation::createShelf(const QString& documents)
 {
-    const std::optional<QString> shelf = iCloudShelf(home);
-    if (!shelf)
+    const std::optional<QString> folder = shelf(documents);
+    if (!folder)
         return std::nullopt;
-    if (QFileInfo(*shelf).isDir())
-        return shelf;
-    if (QFileInfo::exists(*shelf) || !QDir().mkpath(*shelf))
+    if (isDirectory(*folder))
+        return folder;
+    if (QFileInfo(*folder).exists() || !QDir().mkpath(*folder) || !isDirectory(*folder))
         return std::nullopt;
-    return shelf;
+    return folder;
+}
+
+QString VaultLocation::display(const QString& path, const QString& home)
+{
+    const QString standardized = PathRelation::standardized(path);
+    if (home.isEmpty())
+        return standardized;
+    const std::optional<QString> relative = PathRelation::relativePath(standardized, home);
+    if (!relative)
+        return standardized;
+    return relative->isEmpty() ? QStringLiteral("~") : QStringLiteral("~/") + *relative;
 }
 
 } // namespace morwick

@@ -6,25 +6,27 @@
 
 namespace morwick {
 
-// The display form of a folder path: below the home folder it begins "~/",
-// otherwise it is the full path.
+// Where folders are and how they are shown. The shelf folder "Morwick" in
+// the user's documents folder is the default home of new vaults. A folder is
+// shown as "~" for the home folder, "~/" and its relative path below it, and
+// by its full path elsewhere; a trailing "/" and "." segments never change
+// the display. Stateless; every function may run on any thread.
 class VaultLocation {
 public:
-    static QString display(const QString& path, const QString& home);
-
-    // The folder a folder browser can start in: the path itself when it is
+    // The folder to start a folder browser in: the path itself when it is
     // an existing folder, else the nearest existing folder above it (a file
-    // gives its folder); at worst the root.
+    // gives its folder); the root "/" when nothing above exists.
     static QString nearestExistingDirectory(const QString& path);
-    // The folder that holds the shelf: the user's documents folder (the XDG
-    // one for the user's own home, else the home's "Documents").
-    static QString documentsFolder(const QString& home);
-    // The shelf folder "Morwick" in the documents folder, where new vaults
-    // go; none when there is no documents folder. The shelf need not exist.
-    static std::optional<QString> iCloudShelf(const QString& home);
-    // The shelf folder, made when missing; none when there is no documents
-    // folder or the shelf cannot be made (a file stands there).
-    static std::optional<QString> createShelf(const QString& home);
+    // The user's documents folder (the desktop's, else ~/Documents).
+    static QString documentsFolder();
+    // The shelf folder inside the documents folder, or none when there is
+    // no documents folder. The shelf itself need not exist.
+    static std::optional<QString> shelf(const QString& documents);
+    // The shelf folder once it exists (made with any missing parents), or
+    // none when there is no documents folder or it cannot be made.
+    static std::optional<QString> createShelf(const QString& documents);
+    // The text that shows a folder to the user.
+    static QString display(const QString& path, const QString& home);
 };
 
 } // namespace morwick

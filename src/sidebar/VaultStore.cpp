@@ -1,11 +1,13 @@
 #include "sidebar/VaultStore.h"
 
-#include "core/Defaults.h"
 #include "core/FileError.h"
+#include "sidebar/PathListStore.h"
+#include "sidebar/PathRelation.h"
+#include "sidebar/SidebarError.h"
 #include "sidebar/VaultLocation.h"
-#include "platform/NotificationCenter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -15,26 +17,17 @@ namespace morwick {
 
 namespace {
 
-QString standardized(const QString& path)
+PathListStore list()
 {
-    return QDir::cleanPath(QDir(path).absolutePath());
-}
-
-QStringList storedPaths()
-{
-    const QVariant value = Defaults::store().value(VaultStore::key);
-    QStringList paths;
-    if (value.typeId() != QMetaType::QStringList && value.typeId() != QMetaType::QString
-        && value.typeId() != QMetaType::QVariantList)
-        return paths;
-    for (const QString& path : value.toStringList()) {
-        if (!path.isEmpty())
-            paths << standardized(path);
-    }
-    return paths;
+    return PathListStore(VaultStore::key, VaultStore::didChange);
 }
 
 } // namespace
+
+QStringList VaultStore::storedPaths()
+{
+    return list().paths();
+}
 
 QList<Vault> VaultStore::vaults()
 {
@@ -46,51 +39,56 @@ QList<Vault> VaultStore::vaults()
     return result;
 }
 
+bool VaultStore::isVault(const QString& folder)
+{
+    return list().contains(folder);
+}
+
 void VaultStore::add(const QString& folder)
 {
-    QStringList paths = storedPaths();
-    const QString path = standardized(folder);
-    if (paths.contains(path))
-        return;
-    paths << path;
-    Defaults::store().setStringList(key, paths);
-    NotificationCenter::shared().post(didChange);
+    list().add(folder);
 }
 
 void VaultStore::remove(const QString& folder)
 {
-    QStringList paths = storedPaths();
-    if (!paths.removeOne(standardized(folder)))
-        return;
-    Defaults::store().setStringList(key, paths);
-    NotificationCenter::shared().post(didChange);
+    list().remove(folder);
 }
 
-VaultCreationError::VaultCreationError(QString description, QString suggestion)
-    : m_description(std::move(description))
-    , m_suggestion(std::move(suggestion))
+void VaultStore::noteMoved(const QString& from, const QString& to)
 {
-    noteDescription();
+    list().noteMoved(from, to);
+}
+
+void VaultStore::noteRemoved(const QString& path)
+{
+    list().noteRemoved(path);
 }
 
 QString VaultStore::createVault(const QString& name, const QString& parent)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        throw VaultCreationError(QStringLiteral("Give the vault a name."));
+        throw SidebarError(SidebarError::refused, QStringLiteral("Give the vault a name."));
     if (trimmed.contains(QLatin1Char('/')) || trimmed.startsWith(QLatin1Char('.')))
-        throw VaultCreationError(QStringLiteral("\u201c") + trimmed + QStringLiteral("\u201d isn\u2019t a name a folder can have."));
-    const QString parentPath = standardized(parent);
-    const QString path = parentPath + QLatin1Char('/') + trimmed;
+        throw SidebarError(SidebarError::refused,
+                           QStringLiteral("“") + trimmed + QStringLiteral("” isn’t a name a folder can have."));
+    const QString parentPath = PathRelation::standardized(parent);
+    const QString path = PathRelation::folderPrefix(parentPath) + trimmed;
     // Anything at all standing there (a dangling link too) takes the name.
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
-        throw VaultCreationError(QStringLiteral("\u201c") + trimmed + QStringLiteral("\u201d already exists in ")
-                                     + VaultLocation::display(parentPath, QDir::homePath()) + QStringLiteral("."),
-                                 QStringLiteral("Use Add Folder as Vault\u2026 to keep a folder you already have."));
+        throw SidebarError(SidebarError::refused,
+                           QStringLiteral("“") + trimmed + QStringLiteral("” already exists in ")
+                               + VaultLocation::display(parentPath, QDir::homePath()) + QLatin1Char('.'),
+                           QStringLiteral("Use Add Folder as Vault… to keep a folder you already have."));
     if (!QDir().mkpath(parentPath)) {
-        throw FileError(parentPath, EACCES, FileError::Operation::writing);
+        // The nearest parent that exists tells why: no permission, or a file
+        // standing where a folder should be.
+        const QFileInfo base(VaultLocation::nearestExistingDirectory(parentPath));
+        throw FileError(parentPath, base.isWritable() ? ENOTDIR : EACCES, FileError::Operation::writing);
     }
+    // The last folder is made on its own, so an item made meanwhile is never
+    // taken over.
     if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
         throw FileError(path, errno, FileError::Operation::writing);
     add(path);

@@ -1,55 +1,47 @@
 #pragma once
 
-#include "core/LocalizedError.h"
-
 #include <QLatin1String>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace morwick {
 
-// A folder the user keeps as a vault: its standardised absolute path.
+// A folder the user keeps as a vault: its standardized absolute path.
 struct Vault {
     QString path;
     bool operator==(const Vault&) const = default;
 };
 
 // The vault list, stored under "MorwickVaults" as absolute paths in the
-// order of adding. Reading standardises every path; every write posts
-// "MorwickVaultsDidChange" with no sender, and callers write only a change.
-// Main thread only.
-// Why a vault could not be made (domain "Morwick", code 3): the message,
-// and for a name already taken the advice to add the folder instead.
-class VaultCreationError final : public LocalizedError {
-public:
-    VaultCreationError(QString description, QString suggestion = {});
-    static constexpr int code = 3;
-    QString errorDescription() const override { return m_description; }
-    QString recoverySuggestion() const override { return m_suggestion; }
-
-private:
-    QString m_description;
-    QString m_suggestion;
-};
-
+// order of adding. Reading standardizes every path; every write posts
+// "MorwickVaultsDidChange" with no sender, and only a change is written.
+// A vault whose folder is gone stays stored and is only left out of
+// vaults() until the folder is back. Main thread only.
 class VaultStore {
 public:
     static constexpr QLatin1String key{"MorwickVaults"};
     static constexpr QLatin1String didChange{"MorwickVaultsDidChange"};
 
+    // Every stored path, standardized, in stored order.
+    static QStringList storedPaths();
     // The stored vaults that exist as folders, in stored order.
     static QList<Vault> vaults();
+    // Whether the list holds the folder (no disk check).
+    static bool isVault(const QString& folder);
     // Appends the folder unless the list already holds it.
     static void add(const QString& folder);
-    // Takes the first stored path equal to the folder's standardised path off
-    // the list; writes and posts only when something was removed. The folder
-    // itself is never touched.
+    // Takes the first stored path equal to the folder's standardized path off
+    // the list. The folder itself is never touched.
     static void remove(const QString& folder);
-    // Makes the folder `name` (trimmed) in `parent`, making missing parent
-    // folders too, adds it to the list and returns its path. Throws
-    // VaultCreationError for an empty name, a name no folder can have and a
-    // name already taken there; FileError when the folder cannot be made.
-    // Nothing is made or stored on failure.
+    // The list follows a moved folder and everything below it.
+    static void noteMoved(const QString& from, const QString& to);
+    // Drops the removed path and everything below it.
+    static void noteRemoved(const QString& path);
+    // Makes a new folder named `name` (trimmed) in `parent` and adds it as a
+    // vault; returns its path. Throws SidebarError (code 3) for an empty or
+    // impossible name or an existing one, and FileError when the folder
+    // cannot be made; nothing is made or stored then.
     static QString createVault(const QString& name, const QString& parent);
 };
 

@@ -133,6 +133,7 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     layout->addWidget(m_sidebarSplit);
 
     m_sidebar->setWindowController(this);
+    wireSidebar();
 
     // The status bar's syntax and file menus offer the main menu's items.
     m_statusBar->fillSyntaxMenu = &DocumentFormatMenus::addSyntaxItems;
@@ -405,6 +406,7 @@ void MorwickWindowController::sidebarCollapseDidChange()
         m_statusBar->setSidebarVisible(visible);
         m_statusBar->applyFolderIndicator();
     }
+    applyTrafficLightGutter();
 }
 
 // ---- Metrics
@@ -438,6 +440,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         addProjectSearchCommands(t);
         DocumentFormatCommands::addCommands(t);
         NavigationCommands::addCommands(t);
+        addSidebarCommands(t);
         return t;
     }();
     return table;

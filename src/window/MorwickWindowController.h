@@ -94,6 +94,25 @@ public:
     // for when it is shown again.
     void setSidebarWidth(double width);
 
+    // ---- Sidebar modes and commands
+    // Returns the sidebar to the file tree (leaving find in folder and the
+    // pinned list, which hand the focus back to the editor).
+    void showFileTree();
+    // Shows (sliding the sidebar in) or leaves the pinned-files list.
+    void setPinnedFilesVisible(bool visible);
+    // Shows a file in the sidebar's tree, or beeps and says why not.
+    void revealInSidebar(const QString& path);
+    // Shows the sidebar's file tree and gives it the keyboard focus once
+    // the sidebar is shown; false without a folder.
+    bool focusFileTree();
+    // The room the window's own buttons take at its top-left corner: none
+    // on this desktop, where they sit in the title bar; settable for tests.
+    static double trafficLightGutter();
+    static void setTrafficLightGutter(double gutter);
+    // Gives the views at the top-left corner (the sidebar's mode buttons,
+    // the first tab of each pane at the top) room for those buttons.
+    void applyTrafficLightGutter();
+
     // Refreshes the title and the status bar's file indicators from the
     // focused pane's active tab.
     void updateWindowTitle();
@@ -293,6 +312,10 @@ private:
     static void addPrintingCommands(CommandTable& table);
     static void addPreviewCommands(CommandTable& table);
     static void addProjectSearchCommands(CommandTable& table);
+    static void addSidebarCommands(CommandTable& table);
+    void wireSidebar();
+    // The focused pane takes the focus again (refreshing the title).
+    void refocusFocusedPane();
     ProjectSearchPanelView* makeProjectSearchPanel();
     // An open document of the file: this window's, else another window's.
     std::shared_ptr<Document> openDocumentAnywhere(const QString& path) const;

@@ -16,8 +16,6 @@
 #include "search/ProjectSearchPanelView.h"
 #include "search/ProjectSearchText.h"
 #include "search/SearchQuery.h"
-#include "sidebar/SidebarModeButton.h"
-#include "sidebar/SidebarOutlineView.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
@@ -63,24 +61,14 @@ ProjectSearchPanelView* MorwickWindowController::projectSearchPanel() const
 
 bool MorwickWindowController::isProjectSearchShown() const
 {
-    return m_projectSearchPanel && !m_projectSearchPanel->isHidden();
+    return m_projectSearchPanel && m_sidebar->mode() == SidebarViewController::Mode::search;
 }
 
 ProjectSearchPanelView* MorwickWindowController::makeProjectSearchPanel()
 {
-    // While shown, the panel takes the place of the file tree in the
-    // sidebar's column, between the mode buttons and the footer.
-    QWidget* host = m_sidebar->view();
-    auto* panel = new ProjectSearchPanelView(host);
-    auto* layout = qobject_cast<QBoxLayout*>(host->layout());
-    if (!layout) {
-        layout = new QVBoxLayout(host);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-    }
-    const int treeIndex = layout->indexOf(m_sidebar->outlineView());
-    layout->insertWidget(treeIndex >= 0 ? treeIndex + 1 : layout->count(), panel, 1);
-    panel->hide();
+    // The sidebar hosts the panel in its search mode.
+    auto* panel = new ProjectSearchPanelView;
+    m_sidebar->setSearchPanel(panel);
     QPointer<MorwickWindowController> self(this);
     panel->onDismiss = [self] {
         if (self)
@@ -125,17 +113,10 @@ void MorwickWindowController::setProjectSearchVisible(bool visible, const std::o
     }
 }
 
-// The sidebar shows either the file tree or the panel; the mode buttons say
-// which.
 void MorwickWindowController::showProjectSearchInSidebar(bool shown)
 {
-    if (QWidget* tree = m_sidebar->outlineView())
-        tree->setVisible(!shown);
-    m_projectSearchPanel->setVisible(shown);
-    if (SidebarModeButton* files = m_sidebar->filesButton())
-        files->setActive(!shown);
-    if (SidebarModeButton* search = m_sidebar->searchButton())
-        search->setActive(shown);
+    m_sidebar->setSearchPanel(m_projectSearchPanel);
+    m_sidebar->setMode(shown ? SidebarViewController::Mode::search : SidebarViewController::Mode::files);
 }
 
 void MorwickWindowController::reactivateProjectSearch(const QString& folder)

@@ -85,15 +85,12 @@ void MorwickWindowController::updateWindowTitle()
     std::optional<QString> displayPath;
     if (folderPath) {
         const QString standardized = Document::standardizedPath(*folderPath);
-        for (const Vault& vault : VaultStore::vaults()) {
-            if (vault.path == standardized) {
-                isVault = true;
-                break;
-            }
-        }
+        isVault = VaultStore::isVault(standardized);
         displayPath = VaultLocation::display(standardized, QDir::homePath());
     }
     m_statusBar->showFolder(folder, isVault, displayPath);
+    m_sidebar->showFolderProvenance(isVault, displayPath);
+    m_sidebar->highlightActiveFile(document ? document->filePath() : std::nullopt);
 
     Document* editable = document && !document->assetKind() ? document : nullptr;
     m_statusBar->setFormat(editable ? std::optional<TextFormat>(editable->format()) : std::nullopt);

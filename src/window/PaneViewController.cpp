@@ -8,6 +8,7 @@
 #include "editor/EditorTextView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/text/TextStorage.h"
+#include "sidebar/PinStore.h"
 #include "search/FindBarView.h"
 #include "syntax/AssetPreviewView.h"
 #include "syntax/PreviewTextView.h"
@@ -545,6 +546,7 @@ void PaneViewController::refreshTabBar()
             tip += QStringLiteral(" — deleted on disk");
         item.toolTip = tip;
         item.isMissingOnDisk = document.isMissingOnDisk();
+        item.isPinned = document.filePath() && PinStore::isPinned(*document.filePath());
         items.append(item);
     }
     m_tabBar->setItems(items);

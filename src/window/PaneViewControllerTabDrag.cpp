@@ -4,6 +4,8 @@
 #include "window/PaneViewController.h"
 
 #include "core/Document.h"
+#include "sidebar/PathReadout.h"
+#include "sidebar/PinStore.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/FocusCatchingView.h"
 #include "window/MorwickWindowController.h"
@@ -27,16 +29,21 @@ void PaneViewController::wireTabMenuAndDrag()
         if (!path)
             return std::nullopt;
         const QString absolute = Document::standardizedPath(*path);
-        std::optional<QString> relative;
-        if (self->m_windowController && self->m_windowController->sidebar()) {
-            if (const std::optional<QString>& root = self->m_windowController->sidebar()->rootFolder()) {
-                const QString folder = Document::standardizedPath(*root);
-                if (absolute.startsWith(folder + QLatin1Char('/')))
-                    relative = QDir(folder).relativeFilePath(absolute);
-            }
-        }
-        return TabBarView::Paths{absolute, relative};
+        const SidebarViewController* sidebar = self->m_windowController ? self->m_windowController->sidebar() : nullptr;
+        return TabBarView::Paths{absolute, PathReadout::relative(absolute, sidebar ? sidebar->rootFolder() : std::nullopt)};
     };
+    const auto savedPath = [self](int index) -> std::optional<QString> {
+        if (!self || index < 0 || index >= self->m_tabs.size())
+            return std::nullopt;
+        return self->m_tabs[index].document->filePath();
+    };
+    m_tabBar->revealableURL = savedPath;
+    m_tabBar->pinnableURL = savedPath;
+    m_tabBar->onRevealInSidebar = [self](const QString& path) {
+        if (self && self->m_windowController)
+            self->m_windowController->revealInSidebar(path);
+    };
+    m_tabBar->onTogglePin = [](const QString& path) { PinStore::toggle(path); };
     m_tabBar->onCopyPath = [](const QString& path) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();

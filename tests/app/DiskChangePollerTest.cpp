@@ -2,6 +2,8 @@
 #include "core/Document.h"
 #include "platform/Prompter.h"
 #include "platform/text/TextStorage.h"
+#include "sidebar/SidebarTestSupport.h"
+#include "sidebar/SidebarViewController.h"
 #include "support/Wait.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -256,6 +259,33 @@ TEST(PollingTheApplication, AMainWindowBecomingActivePollsAtOnce)
     if (QTimer* timer = poller.timer())
         timer->stop();
     ASSERT_EVENTUALLY(a->textStorage()->string() == QStringLiteral("changed before the window came forward\n"));
+}
+
+TEST_F(Polling, AFileMadeOutsideAppearsInTheTreeWithinTwoPollsWithTheExpansionKept)
+{
+    QDir(folder.path()).mkpath(QStringLiteral("src"));
+    writeFile(folder.filePath(QStringLiteral("src/main.c")), "int main;\n");
+    window().window()->show();
+    window().applyFolder(folder.path());
+    SidebarViewController* sidebar = window().sidebar();
+    const QString src = QDir::cleanPath(folder.filePath(QStringLiteral("src")));
+    const QString added = src + QStringLiteral("/added.c");
+    sidebar->outlineView()->expand(sidebar->treeModel()->indexOfPath(src));
+    ASSERT_TRUE(pollOnce());
+
+    writeFile(added, "int added;\n");
+    // The folder's time moves on as a clock tick would have moved it.
+    test::bumpStamp(src);
+    for (int poll = 0; poll < 2 && !sidebar->treeModel()->indexOfPath(added).isValid(); ++poll)
+        ASSERT_TRUE(pollOnce());
+    EXPECT_TRUE(sidebar->treeModel()->indexOfPath(added).isValid());
+    EXPECT_TRUE(sidebar->outlineView()->isExpanded(sidebar->treeModel()->indexOfPath(src)));
+
+    QFile::remove(added);
+    test::bumpStamp(src);
+    for (int poll = 0; poll < 2 && sidebar->treeModel()->indexOfPath(added).isValid(); ++poll)
+        ASSERT_TRUE(pollOnce());
+    EXPECT_FALSE(sidebar->treeModel()->indexOfPath(added).isValid());
 }
 
 } // namespace

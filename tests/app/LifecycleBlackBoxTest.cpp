@@ -19,7 +19,7 @@ struct LifecycleCase {
     void (Lifecycle::*run)();
 };
 
-class Lifecycle : public RealApplication, public testing::WithParamInterface<LifecycleCase> {
+class Lifecycle : public RealApplicationWithInput, public testing::WithParamInterface<LifecycleCase> {
 public:
     void launchWithAFileAfterASessionWithUnsavedText();
     void closeTabThenWindowThenRelaunch();
@@ -27,28 +27,13 @@ public:
     void secondProcessBesideAStoppedOne();
 
 protected:
-    void SetUp() override
-    {
-        RealApplication::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // The server may take a moment to accept its first client.
-        waitUntil([&] {
-            input = std::make_unique<FakeInput>(display);
-            return input->isReady();
-        }, 10000);
-        if (!input->isReady())
-            GTEST_SKIP() << "needs libX11 and libXtst";
-    }
-
     void TearDown() override
     {
         if (second.state() != QProcess::NotRunning) {
             second.kill();
             second.waitForFinished(10000);
         }
-        input.reset(); // before its display goes away
-        RealApplication::TearDown();
+        RealApplicationWithInput::TearDown();
     }
 
     // Clicks into the window titled `title` and presses the key there.
@@ -92,7 +77,6 @@ protected:
     }
 
     const QString line = QStringLiteral("kept until dropped");
-    std::unique_ptr<FakeInput> input;
     QProcess second;
 };
 

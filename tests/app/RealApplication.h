@@ -22,6 +22,7 @@
 
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 
 namespace morwick::test {
 
@@ -303,6 +304,33 @@ protected:
     QString sessionFolder;
     QProcess server;
     QProcess application;
+};
+
+// The real application with clicks and keys sent through XTest; skipped
+// without the libraries.
+class RealApplicationWithInput : public RealApplication {
+protected:
+    void SetUp() override
+    {
+        RealApplication::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The server may take a moment to accept its first client.
+        waitUntil([&] {
+            input = std::make_unique<FakeInput>(display);
+            return input->isReady();
+        }, 10000);
+        if (!input->isReady())
+            GTEST_SKIP() << "needs libX11 and libXtst";
+    }
+
+    void TearDown() override
+    {
+        input.reset(); // before its display goes away
+        RealApplication::TearDown();
+    }
+
+    std::unique_ptr<FakeInput> input;
 };
 
 } // namespace morwick::test

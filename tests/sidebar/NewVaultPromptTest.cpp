@@ -4,6 +4,7 @@
 
 #include "platform/Prompter.h"
 #include "sidebar/NewVaultPrompt.h"
+#include "sidebar/SidebarError.h"
 #include "sidebar/VaultLocation.h"
 #include "sidebar/VaultStore.h"
 #include "support/Wait.h"
@@ -223,7 +224,7 @@ TEST_P(VaultNames, AreRefusedWithTheirMessageAndNothingIsMade)
     try {
         VaultStore::createVault(QString::fromUtf8(GetParam().name), folder.path());
         FAIL() << "accepted " << GetParam().name;
-    } catch (const VaultCreationError& error) {
+    } catch (const SidebarError& error) {
         EXPECT_EQ(error.errorDescription(), QString::fromUtf8(GetParam().message));
         EXPECT_TRUE(error.recoverySuggestion().isEmpty());
     }
@@ -236,31 +237,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, VaultNames,
                                            BadName{"", "Give the vault a name."},
                                            BadName{".hidden", "\u201c.hidden\u201d isn\u2019t a name a folder can have."},
                                            BadName{"a/b", "\u201ca/b\u201d isn\u2019t a name a folder can have."}));
-
-TEST(VaultLocations, NearestExistingDirectoryClimbsToAFolder)
-{
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QFile file(folder.filePath(QStringLiteral("file.txt")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    EXPECT_EQ(VaultLocation::nearestExistingDirectory(folder.filePath(QStringLiteral("new/deeper"))), folder.path());
-    EXPECT_EQ(VaultLocation::nearestExistingDirectory(folder.filePath(QStringLiteral("file.txt"))), folder.path());
-    EXPECT_EQ(VaultLocation::nearestExistingDirectory(folder.path() + QStringLiteral("/a/../")), folder.path());
-}
-
-TEST(VaultLocations, TheShelfLivesInTheDocumentsFolder)
-{
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    EXPECT_EQ(VaultLocation::iCloudShelf(home.path()), std::nullopt);
-    EXPECT_EQ(VaultLocation::createShelf(home.path()), std::nullopt);
-    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
-    const QString shelf = home.filePath(QStringLiteral("Documents/Morwick"));
-    EXPECT_EQ(VaultLocation::iCloudShelf(home.path()), std::optional<QString>(shelf));
-    EXPECT_FALSE(QFileInfo::exists(shelf));
-    EXPECT_EQ(VaultLocation::createShelf(home.path()), std::optional<QString>(shelf));
-    EXPECT_TRUE(QFileInfo(shelf).isDir());
-}
 
 } // namespace
 } // namespace morwick

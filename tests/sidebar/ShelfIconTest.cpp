@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        icon.home = home.path();
+        icon.documents = documents();
         icon.readMarker = [this] { return marker; };
         icon.writeMarker = [this](const QString& path) { marker = path; };
         icon.artwork = [this] { return artwork; };

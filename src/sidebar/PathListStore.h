@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace morwick {
+
+// One list of absolute paths kept in the user-defaults store under a key,
+// in the user's order, with the notification posted (no sender) after each
+// write. Reading standardizes every entry (duplicates stay); a value that
+// is not a list of strings reads as empty. Every operation writes only when
+// the list really changed, so a notification always means a change. The
+// vault and pin stores are made of it. Main thread only.
+class PathListStore {
+public:
+    PathListStore(QString key, QString didChange);
+
+    QStringList paths() const;
+    bool contains(const QString& path) const;
+    // Appends the path unless it is stored already.
+    void add(const QString& path);
+    // Takes the first entry equal to the path off the list.
+    void remove(const QString& path);
+    // Follows a move, or drops what a removal took.
+    void noteMoved(const QString& from, const QString& to);
+    void noteRemoved(const QString& path);
+    // Stores the whole list and posts.
+    void write(const QStringList& paths);
+
+private:
+    QString m_key;
+    QString m_didChange;
+};
+
+} // namespace morwick

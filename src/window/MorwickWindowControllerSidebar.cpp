@@ -1,0 +1,210 @@
+// The window's side of its sidebar: wiring the sidebar's requests, the
+// sidebar commands (show and hide, the file tree, the pinned list, pinning
+// and revealing the active file) and the room kept for the window's own
+// buttons at its top-left corner. What the sidebar shows and does is the
+// sidebar's own.
+
+#include "window/MorwickWindowController.h"
+
+#include "core/Document.h"
+#include "search/ProjectSearchPanelView.h"
+#include "sidebar/PinStore.h"
+#include "sidebar/SidebarViewController.h"
+#include "window/PaneViewController.h"
+#include "window/StatusBarView.h"
+#include "window/TabBarView.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace morwick {
+
+namespace {
+
+double& gutterWidth()
+{
+    static double gutter = 0;
+    return gutter;
+}
+
+// How long a refusal stays in the status bar.
+constexpr double messageSeconds = 1.5;
+
+} // namespace
+
+void MorwickWindowController::wireSidebar()
+{
+    QPointer<MorwickWindowController> self(this);
+    m_sidebar->onOpenFile = [self](const QString& path, bool newTab) {
+        if (self)
+            self->open(path, std::nullopt, true,
+                       newTab ? OpenPolicy::insertAfterActive : OpenPolicy::replaceCleanActive);
+    };
+    m_sidebar->onShowFiles = [self] {
+        if (self)
+            self->perform(QStringLiteral("showFiles:"), nullptr);
+    };
+    m_sidebar->onShowSearch = [self] {
+        if (self)
+            self->setProjectSearchVisible(true, std::nullopt);
+    };
+    m_sidebar->onShowPinned = [self] {
+        if (self)
+            self->setPinnedFilesVisible(true);
+    };
+    m_sidebar->onOpenFolder = [self] {
+        if (self)
+            self->openFolder();
+    };
+}
+
+void MorwickWindowController::addSidebarCommands(CommandTable& table)
+{
+    table.insert(QStringLiteral("showFiles:"), [](MorwickWindowController& c, QObject*) {
+        c.showFileTree();
+        c.setSidebarVisible(true, true);
+    });
+    table.insert(QStringLiteral("toggleSidebarVisibility:"),
+                 [](MorwickWindowController& c, QObject*) { c.setSidebarVisible(!c.isSidebarShown(), true); });
+    table.insert(QStringLiteral("togglePinnedList:"), [](MorwickWindowController& c, QObject*) {
+        c.setPinnedFilesVisible(c.m_sidebar->mode() != SidebarViewController::Mode::pinned);
+    });
+    // The file of the focused pane's active tab; without one, a beep and
+    // the message.
+    static const auto savedActiveFile = [](MorwickWindowController& c, const QString& otherwise) -> std::optional<QString> {
+        const Document* document = c.m_focusedPane ? c.m_focusedPane->activeDocument() : nullptr;
+        if (document && document->filePath())
+            return document->filePath();
+        QApplication::beep();
+        c.m_statusBar->showMessage(otherwise, messageSeconds);
+        return std::nullopt;
+    };
+    table.insert(QStringLiteral("togglePin:"), [](MorwickWindowController& c, QObject*) {
+        if (const std::optional<QString> path = savedActiveFile(c, QStringLiteral("Save the file to pin it")))
+            PinStore::toggle(*path);
+    });
+    table.insert(QStringLiteral("revealInSidebar:"), [](MorwickWindowController& c, QObject*) {
+        if (const std::optional<QString> path = savedActiveFile(c, QStringLiteral("Save the file to reveal it")))
+            c.revealInSidebar(*path);
+    });
+}
+
+void MorwickWindowController::refocusFocusedPane()
+{
+    if (PaneViewController* pane = m_focusedPane) {
+        setFocusedPane(pane);
+        pane->focusEditor();
+    }
+}
+
+void MorwickWindowController::showFileTree()
+{
+    switch (m_sidebar->mode()) {
+    case SidebarViewController::Mode::search:
+        if (m_projectSearchPanel)
+            m_projectSearchPanel->cancelSearch();
+        m_sidebar->setMode(SidebarViewController::Mode::files);
+        refocusFocusedPane();
+        break;
+    case SidebarViewController::Mode::pinned:
+        m_sidebar->setMode(SidebarViewController::Mode::files);
+        refocusFocusedPane();
+        break;
+    case SidebarViewController::Mode::terminals:
+        m_sidebar->setMode(SidebarViewController::Mode::files);
+        break;
+    case SidebarViewController::Mode::files: break;
+    }
+}
+
+void MorwickWindowController::setPinnedFilesVisible(bool visible)
+{
+    if (!visible) {
+        if (m_sidebar->mode() == SidebarViewController::Mode::pinned) {
+            m_sidebar->setMode(SidebarViewController::Mode::files);
+            refocusFocusedPane();
+        }
+        return;
+    }
+    if (m_sidebar->mode() == SidebarViewController::Mode::search && m_projectSearchPanel)
+        m_projectSearchPanel->cancelSearch();
+    setSidebarVisible(true, true);
+    m_sidebar->setMode(SidebarViewController::Mode::pinned);
+}
+
+void MorwickWindowController::revealInSidebar(const QString& path)
+{
+    if (!m_sidebar->rootFolder()) {
+        QApplication::beep();
+        m_statusBar->showMessage(QStringLiteral("Open a folder first"), messageSeconds);
+        return;
+    }
+    if (m_sidebar->mode() == SidebarViewController::Mode::search) {
+        if (m_projectSearchPanel)
+            m_projectSearchPanel->cancelSearch();
+        m_sidebar->setMode(SidebarViewController::Mode::files);
+        refocusFocusedPane();
+    }
+    if (!m_sidebar->revealFile(path)) {
+        QApplication::beep();
+        m_statusBar->showMessage(QStringLiteral("Can't show this file in the sidebar"), messageSeconds);
+        return;
+    }
+    QPointer<MorwickWindowController> self(this);
+    setSidebarVisible(true, true, [self] {
+        if (!self)
+            return;
+        SidebarOutlineView* outline = self->m_sidebar->outlineView();
+        const QModelIndexList selected = outline->selectionModel() ? outline->selectionModel()->selectedRows()
+                                                                   : QModelIndexList();
+        if (!selected.isEmpty())
+            outline->scrollTo(selected.first());
+    });
+}
+
+bool MorwickWindowController::focusFileTree()
+{
+    if (!m_sidebar->rootFolder())
+        return false;
+    showFileTree();
+    setSidebarVisible(true, false);
+    return m_sidebar->focusFileTree();
+}
+
+// ---- The window's own buttons
+
+double MorwickWindowController::trafficLightGutter()
+{
+    return gutterWidth();
+}
+
+void MorwickWindowController::setTrafficLightGutter(double gutter)
+{
+    gutterWidth() = std::max(0.0, gutter);
+}
+
+// A view owes the buttons room when it reaches the top of the window left
+// of where the buttons end.
+void MorwickWindowController::applyTrafficLightGutter()
+{
+    if (!m_window)
+        return;
+    const double gutter = m_window->isFullScreen() ? 0 : trafficLightGutter();
+    const auto owed = [this, gutter](const QWidget* view) -> double {
+        if (!view || view->isHidden() || !m_window->isAncestorOf(view))
+            return 0;
+        const QPoint origin = view->mapTo(m_window, QPoint(0, 0));
+        if (origin.x() < 0 || origin.y() > 1)
+            return 0;
+        return std::max(0.0, gutter - origin.x());
+    };
+    m_sidebar->setTrafficLightInset(isSidebarShown() ? owed(m_sidebar->view()) : 0);
+    for (PaneViewController* pane : std::as_const(m_panes)) {
+        if (TabBarView* bar = pane->tabBar())
+            bar->setTrafficLightInset(owed(pane->view()));
+    }
+}
+
+} // namespace morwick

@@ -1,0 +1,389 @@
+#include "sidebar/SidebarViewController.h"
+
+#include "core/AppSettings.h"
+#include "core/ChromeMetrics.h"
+#include "core/Defaults.h"
+#include "sidebar/PinStore.h"
+#include "sidebar/SidebarTestSupport.h"
+#include "support/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMimeData>
+#include <QUrl>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace morwick;
+using morwick::test::bumpStamp;
+using morwick::test::touch;
+
+namespace {
+
+struct Opened {
+    QString path;
+    bool newTab;
+    bool operator==(const Opened&) const = default;
+};
+
+// A shown sidebar over a temporary folder, opening into a list.
+class SidebarControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        sidebar = std::make_unique<SidebarViewController>();
+        sidebar->setWindowController(&window);
+        sidebar->onOpenFile = [this](const QString& path, bool newTab) { opened.push_back({path, newTab}); };
+        sidebar->view()->resize(300, 500);
+        sidebar->view()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sidebar->view()));
+    }
+
+    QString path(const QString& relative) const { return QDir::cleanPath(dir.filePath(relative)); }
+    QString file(const QString& relative) const
+    {
+        QDir(dir.path()).mkpath(QFileInfo(path(relative)).path());
+        touch(path(relative));
+        return path(relative);
+    }
+    void folder(const QString& relative) const { QDir(dir.path()).mkpath(relative); }
+    FileTreeModel* model() const { return sidebar->treeModel(); }
+    QModelIndex row(const QString& relative) const { return model()->indexOfPath(path(relative)); }
+    SidebarOutlineView* outline() const { return sidebar->outlineView(); }
+    void selectRow(const QString& relative) const { sidebar->select(row(relative)); }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QTest::keyClick(outline(), key, modifiers);
+    }
+    void click(const QString& relative, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        const QRect rect = outline()->visualRect(row(relative));
+        QTest::mouseClick(outline()->viewport(), Qt::LeftButton, modifiers, rect.center());
+    }
+
+    QTemporaryDir dir;
+    QObject window;
+    std::unique_ptr<SidebarViewController> sidebar;
+    std::vector<Opened> opened;
+};
+
+} // namespace
+
+TEST_F(SidebarControllerTest, AFreshSidebarInvitesToChooseAVaultAndHidesItsChrome)
+{
+    EXPECT_TRUE(sidebar->emptyStack()->isVisible());
+    EXPECT_EQ(sidebar->emptyLabel()->text(), QStringLiteral("No folder open"));
+    EXPECT_EQ(sidebar->chooseVaultButton()->text(), QStringLiteral("Choose Vault…"));
+    EXPECT_EQ(sidebar->openFolderButton()->text(), QStringLiteral("Open a folder instead"));
+    for (QWidget* chrome : {static_cast<QWidget*>(sidebar->filesButton()), static_cast<QWidget*>(sidebar->headerButton()),
+                            static_cast<QWidget*>(sidebar->footer())})
+        EXPECT_FALSE(chrome->isVisible());
+    EXPECT_FALSE(outline()->isVisible());
+
+    sidebar->setMode(SidebarViewController::Mode::search);
+    EXPECT_EQ(sidebar->mode(), SidebarViewController::Mode::files);
+}
+
+struct EmptyCase {
+    const char* name;
+    void (*make)(const QString& folder);
+    const char* symbol;
+    const char* label;
+    const char* hint;
+};
+
+class SidebarEmptyStateTest : public SidebarControllerTest, public ::testing::WithParamInterface<EmptyCase> {};
+
+TEST_P(SidebarEmptyStateTest, AFolderWithoutRowsSaysWhy)
+{
+    const QString root = path(QStringLiteral("root"));
+    QDir().mkpath(root);
+    GetParam().make(root);
+    sidebar->setRoot(root);
+    EXPECT_TRUE(sidebar->folderEmptyStack()->isVisible());
+    EXPECT_FALSE(outline()->isVisible());
+    EXPECT_EQ(sidebar->folderEmptyIcon()->symbolName(), QString::fromUtf8(GetParam().symbol));
+    EXPECT_TRUE(sidebar->folderEmptyIcon()->hasImage());
+    EXPECT_EQ(sidebar->folderEmptyLabel()->text(), QString::fromUtf8(GetParam().label));
+    EXPECT_EQ(sidebar->folderEmptyHint()->text(), QString::fromUtf8(GetParam().hint));
+    EXPECT_TRUE(sidebar->filesButton()->isVisible());
+    EXPECT_TRUE(sidebar->headerButton()->isVisible());
+    EXPECT_EQ(sidebar->headerButton()->folderName(), QStringLiteral("root"));
+
+    sidebar->setMode(SidebarViewController::Mode::search);
+    EXPECT_FALSE(sidebar->folderEmptyStack()->isVisible());
+    EXPECT_TRUE(sidebar->searchContainer()->isVisible());
+    EXPECT_TRUE(sidebar->searchButton()->isActive());
+    EXPECT_FALSE(sidebar->filesButton()->isActive());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, SidebarEmptyStateTest,
+    ::testing::Values(
+        EmptyCase{"empty", [](const QString&) {}, "folder", "This folder is empty", "File ▸ New File puts the first one in it."},
+        EmptyCase{"unreadable", [](const QString& folder) { QDir(folder).removeRecursively(); }, "lock",
+                  "Can’t read this folder", "Morwick doesn’t have permission to list what’s in it."},
+        EmptyCase{"filtered", [](const QString& folder) { touch(folder + QStringLiteral("/.hidden")); }, "eye.slash",
+                  "Nothing to show here",
+                  "It holds only files the tree doesn’t list — archives, executables, packages, and hidden files."}),
+    [](const ::testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SidebarControllerTest, TheHeaderTooltipTellsVaultFromPlainFolder)
+{
+    sidebar->showFolderProvenance(true, QStringLiteral("~/x"));
+    EXPECT_EQ(sidebar->headerButton()->toolTip(), QStringLiteral("Switch vault")); // no folder yet
+    folder(QStringLiteral("notes"));
+    sidebar->setRoot(path(QStringLiteral("notes")));
+    sidebar->showFolderProvenance(false, std::nullopt);
+    EXPECT_TRUE(sidebar->headerButton()->toolTip().startsWith(QStringLiteral("Folder, not a vault — notes\nSwitch vault (")));
+    sidebar->showFolderProvenance(true, QStringLiteral("~/Vaults/Work"));
+    EXPECT_TRUE(sidebar->headerButton()->toolTip().startsWith(QStringLiteral("Vault — ~/Vaults/Work\n")));
+}
+
+struct HiddenCase {
+    const char* root;
+    const char* path;
+    bool hidden;
+};
+
+class HiddenInTreeTest : public ::testing::TestWithParam<HiddenCase> {};
+
+TEST_P(HiddenInTreeTest, ADotComponentBelowTheRootHidesAPath)
+{
+    SidebarViewController sidebar;
+    sidebar.setRoot(QString::fromUtf8(GetParam().root));
+    EXPECT_EQ(sidebar.isHiddenInTree(QString::fromUtf8(GetParam().path)), GetParam().hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HiddenInTreeTest,
+                         ::testing::Values(HiddenCase{"/home/ann/proj", "/home/ann/proj/.env", true},
+                                           HiddenCase{"/home/ann/proj", "/home/ann/proj/.git/config", true},
+                                           HiddenCase{"/home/ann/proj", "/home/ann/proj/src/a.txt", false},
+                                           HiddenCase{"/home/ann/proj", "/home/ann/project2/.env", false},
+                                           HiddenCase{"/", "/.env", true}, HiddenCase{"/", "/etc/.profile", true},
+                                           HiddenCase{"/", "/etc/hosts", false}));
+
+TEST_F(SidebarControllerTest, AClickOpensInPlaceAndCtrlClickInANewTab)
+{
+    file(QStringLiteral("a.txt"));
+    file(QStringLiteral("b.txt"));
+    sidebar->setRoot(dir.path());
+    click(QStringLiteral("a.txt"));
+    click(QStringLiteral("b.txt"), Qt::ControlModifier);
+    EXPECT_EQ(opened, (std::vector<Opened>{{path(QStringLiteral("a.txt")), false}, {path(QStringLiteral("b.txt")), true}}));
+    // The Ctrl-click selected its row alone.
+    EXPECT_EQ(sidebar->selectedNode()->path(), path(QStringLiteral("b.txt")));
+}
+
+TEST_F(SidebarControllerTest, ReturnOpensAFileAndTogglesAFolder)
+{
+    file(QStringLiteral("src/main.c"));
+    file(QStringLiteral("a.txt"));
+    sidebar->setRoot(dir.path());
+    selectRow(QStringLiteral("a.txt"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(opened, (std::vector<Opened>{{path(QStringLiteral("a.txt")), false}, {path(QStringLiteral("a.txt")), true}}));
+
+    selectRow(QStringLiteral("src"));
+    press(Qt::Key_Return);
+    EXPECT_TRUE(outline()->isExpanded(row(QStringLiteral("src"))));
+    click(QStringLiteral("src"));
+    EXPECT_FALSE(outline()->isExpanded(row(QStringLiteral("src"))));
+    EXPECT_EQ(opened.size(), 2u);
+}
+
+TEST_F(SidebarControllerTest, ArrowsExpandEnterAndLeaveFolders)
+{
+    file(QStringLiteral("src/main.c"));
+    folder(QStringLiteral("zempty"));
+    file(QStringLiteral("top.txt"));
+    sidebar->setRoot(dir.path());
+    selectRow(QStringLiteral("src"));
+    press(Qt::Key_Right);
+    EXPECT_TRUE(outline()->isExpanded(row(QStringLiteral("src"))));
+    press(Qt::Key_Right);
+    EXPECT_EQ(sidebar->selectedNode()->path(), path(QStringLiteral("src/main.c")));
+    press(Qt::Key_Right); // a file: nothing
+    EXPECT_EQ(sidebar->selectedNode()->path(), path(QStringLiteral("src/main.c")));
+    press(Qt::Key_Left);
+    EXPECT_EQ(sidebar->selectedNode()->path(), path(QStringLiteral("src")));
+    press(Qt::Key_Left);
+    EXPECT_FALSE(outline()->isExpanded(row(QStringLiteral("src"))));
+    EXPECT_EQ(sidebar->selectedNode()->path(), path(QStringLiteral("src")));
+    press(Qt::Key_Left); // top level: nothing
+    EXPECT_EQ(sidebar->selectedNode()->path(), path(QStringLiteral("src")));
+
+    selectRow(QStringLiteral("zempty"));
+    press(Qt::Key_Right);
+    press(Qt::Key_Right); // expanded and empty: the selection stays
+    EXPECT_EQ(sidebar->selectedNode()->path(), path(QStringLiteral("zempty")));
+}
+
+TEST_F(SidebarControllerTest, FocusingTheTreeSelectsItsFirstRow)
+{
+    EXPECT_FALSE(sidebar->focusFileTree());
+    file(QStringLiteral("a.txt"));
+    sidebar->setRoot(dir.path());
+    EXPECT_TRUE(sidebar->focusFileTree());
+    EXPECT_EQ(sidebar->selectedNode()->path(), path(QStringLiteral("a.txt")));
+}
+
+TEST_F(SidebarControllerTest, TheActiveFileIsMarkedOnceItsFolderIsExpanded)
+{
+    file(QStringLiteral("src/main.c"));
+    sidebar->setRoot(dir.path());
+    sidebar->highlightActiveFile(path(QStringLiteral("src/main.c")));
+    EXPECT_FALSE(outline()->activeItem().isValid());
+    outline()->expand(row(QStringLiteral("src")));
+    EXPECT_EQ(QModelIndex(outline()->activeItem()), row(QStringLiteral("src/main.c")));
+    sidebar->highlightActiveFile(std::nullopt);
+    EXPECT_FALSE(outline()->activeItem().isValid());
+}
+
+TEST_F(SidebarControllerTest, RevealingAFileUnderADotFolderTurnsHiddenFilesOn)
+{
+    const QString ci = file(QStringLiteral(".github/workflows/ci.yml"));
+    file(QStringLiteral("a.txt"));
+    sidebar->setRoot(dir.path());
+    ASSERT_FALSE(AppSettings::showHiddenFiles());
+    EXPECT_TRUE(sidebar->revealFile(ci));
+    EXPECT_TRUE(AppSettings::showHiddenFiles());
+    EXPECT_TRUE(outline()->isExpanded(row(QStringLiteral(".github"))));
+    EXPECT_TRUE(outline()->isExpanded(row(QStringLiteral(".github/workflows"))));
+    EXPECT_EQ(sidebar->selectedNode()->path(), ci);
+}
+
+TEST_F(SidebarControllerTest, RevealingAFolderOrAFileOutsideFailsAndKeepsTheSelection)
+{
+    file(QStringLiteral("src/main.c"));
+    file(QStringLiteral("a.txt"));
+    sidebar->setRoot(path(QStringLiteral("src")));
+    selectRow(QStringLiteral("src/main.c"));
+    EXPECT_FALSE(sidebar->revealFile(path(QStringLiteral("a.txt"))));
+    EXPECT_FALSE(sidebar->revealFile(path(QStringLiteral("src"))));
+    EXPECT_EQ(sidebar->selectedNode()->path(), path(QStringLiteral("src/main.c")));
+}
+
+// ---- The context menu's enable table
+
+struct MenuCase {
+    const char* name;
+    const char* clicked;  // the right-clicked row, "" for empty space
+    const char* selected; // the selected row, "" for none
+    const char* pinTitle;
+    bool pinEnabled;
+    bool targetEnabled; // Rename, Move to Trash, Copy Path, Copy Relative Path
+};
+
+class ContextMenuTest : public SidebarControllerTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(ContextMenuTest, ItemsAreEnabledByWhatTheyActOn)
+{
+    file(QStringLiteral("notes.txt"));
+    file(QStringLiteral("pinned.txt"));
+    file(QStringLiteral("src/main.c"));
+    PinStore::add(path(QStringLiteral("pinned.txt")));
+    sidebar->setRoot(dir.path());
+    for (const char* action : {"contextNewFile", "contextNewFolder", "contextRename", "contextMoveToTrash", "contextTogglePin",
+                               "contextRevealInFinder", "contextNewTerminalHere", "contextCopyPath", "contextCopyRelativePath"})
+        sidebar->setContextHandler(QString::fromLatin1(action), [] {});
+    if (*GetParam().selected)
+        selectRow(QString::fromUtf8(GetParam().selected));
+    if (*GetParam().clicked)
+        outline()->setTestClickedIndex(row(QString::fromUtf8(GetParam().clicked)));
+    sidebar->menuNeedsUpdate();
+
+    const auto item = [this](const char* action) { return sidebar->contextAction(QString::fromLatin1(action)); };
+    EXPECT_EQ(item("contextTogglePin")->text(), QString::fromUtf8(GetParam().pinTitle));
+    EXPECT_EQ(item("contextTogglePin")->isEnabled(), GetParam().pinEnabled);
+    for (const char* action : {"contextRename", "contextMoveToTrash", "contextCopyPath", "contextCopyRelativePath"})
+        EXPECT_EQ(item(action)->isEnabled(), GetParam().targetEnabled) << action;
+    for (const char* action : {"contextNewFile", "contextNewFolder", "contextRevealInFinder", "contextNewTerminalHere"})
+        EXPECT_TRUE(item(action)->isEnabled()) << action;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ContextMenuTest,
+                         ::testing::Values(MenuCase{"unpinned_file", "notes.txt", "", "Pin File", true, true},
+                                           MenuCase{"pinned_file", "pinned.txt", "", "Unpin File", true, true},
+                                           MenuCase{"folder", "src", "", "Pin File", false, true},
+                                           MenuCase{"empty_space", "", "", "Pin File", false, false},
+                                           MenuCase{"empty_space_with_selection", "", "pinned.txt", "Unpin File", true, true},
+                                           MenuCase{"clicked_over_selection", "notes.txt", "pinned.txt", "Pin File", true, true}),
+                         [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SidebarControllerTest, AnItemWithoutAHandlerStaysDisabled)
+{
+    file(QStringLiteral("notes.txt"));
+    sidebar->setRoot(dir.path());
+    outline()->setTestClickedIndex(row(QStringLiteral("notes.txt")));
+    sidebar->menuNeedsUpdate();
+    EXPECT_FALSE(sidebar->contextAction(QStringLiteral("contextRename"))->isEnabled());
+}
+
+// ---- Changes on disk
+
+TEST_F(SidebarControllerTest, ASurveyShowsAFileMadeOutsideAndKeepsTheExpansion)
+{
+    file(QStringLiteral("src/main.c"));
+    sidebar->setRoot(dir.path());
+    outline()->expand(row(QStringLiteral("src")));
+    selectRow(QStringLiteral("src/main.c"));
+
+    file(QStringLiteral("src/added.c"));
+    bumpStamp(path(QStringLiteral("src")));
+    sidebar->apply(FileNode::survey(sidebar->foldersToSurvey()));
+    ASSERT_TRUE(row(QStringLiteral("src/added.c")).isValid());
+    EXPECT_TRUE(outline()->isExpanded(row(QStringLiteral("src"))));
+    EXPECT_EQ(sidebar->selectedNode()->path(), path(QStringLiteral("src/main.c")));
+
+    // While a row is being named nothing is surveyed or merged.
+    sidebar->isNamingARow = [] { return true; };
+    EXPECT_TRUE(sidebar->foldersToSurvey().empty());
+}
+
+TEST_F(SidebarControllerTest, ThePinnedListFallsBackToTheTreeWhenNoFolderAndNoPinsAreLeft)
+{
+    const QString pin = file(QStringLiteral("notes.txt"));
+    PinStore::add(pin);
+    sidebar->setMode(SidebarViewController::Mode::pinned);
+    EXPECT_TRUE(sidebar->pinnedContainer()->isVisible());
+    EXPECT_FALSE(sidebar->emptyStack()->isVisible());
+    PinStore::remove(pin);
+    EXPECT_EQ(sidebar->mode(), SidebarViewController::Mode::files);
+    EXPECT_TRUE(sidebar->emptyStack()->isVisible());
+}
+
+TEST_F(SidebarControllerTest, TheButtonGutterKeepsTheFirstModeButtonClearWhileThereIsRoom)
+{
+    folder(QStringLiteral("root"));
+    sidebar->setRoot(path(QStringLiteral("root")));
+    sidebar->setTrafficLightInset(70);
+    ASSERT_EVENTUALLY(sidebar->filesButton()->mapTo(sidebar->view(), QPoint(0, 0)).x() >= 70);
+    sidebar->view()->resize(int(Chrome::pad(140)), 500);
+    ASSERT_EVENTUALLY(sidebar->view()->width() <= int(Chrome::pad(140)) + 1);
+    // Too narrow: the gutter gives way and the buttons stay whole.
+    EXPECT_LT(sidebar->filesButton()->mapTo(sidebar->view(), QPoint(0, 0)).x(), 70);
+    EXPECT_EQ(sidebar->filesButton()->width(), int(Chrome::pad(22)));
+}
+
+TEST_F(SidebarControllerTest, RowsAreDraggedOutAsFileAddressesExceptTheOneBeingNamed)
+{
+    const QString a = file(QStringLiteral("a.txt"));
+    const QString b = file(QStringLiteral("b.txt"));
+    sidebar->setRoot(dir.path());
+    const FileNode* naming = model()->node(row(QStringLiteral("b.txt")));
+    sidebar->renamingNode = [naming] { return naming; };
+    std::unique_ptr<QMimeData> data(model()->mimeData({row(QStringLiteral("a.txt"))}));
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(a)});
+    EXPECT_FALSE(model()->flags(row(QStringLiteral("b.txt"))).testFlag(Qt::ItemIsDragEnabled));
+    EXPECT_EQ(model()->mimeData({row(QStringLiteral("b.txt"))}), nullptr);
+    EXPECT_EQ(b, naming->path());
+}
