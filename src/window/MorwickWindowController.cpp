@@ -16,8 +16,10 @@
 #include "syntax/SyntaxLanguage.h"
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalSessionHelpers.h"
+#include "window/CommandPaletteController.h"
 #include "window/EditorColumnView.h"
 #include "window/PaneViewController.h"
+#include "window/QuickOpenController.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
 #include "window/WindowCloseGuard.h"
@@ -44,6 +46,7 @@ MorwickWindowController::MorwickWindowController(bool openUntitled)
     m_terminalDrawer = std::make_unique<TerminalDrawerController>();
     m_sidebar = std::make_unique<SidebarViewController>();
     buildWindow(openUntitled);
+    makeOverlays();
 }
 
 MorwickWindowController::~MorwickWindowController()
@@ -425,6 +428,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         addPrintingCommands(t);
         addPreviewCommands(t);
         addProjectSearchCommands(t);
+        addOverlayCommands(t);
         return t;
     }();
     return table;
