@@ -1,5 +1,9 @@
 #include "editor/KeyChords.h"
 
+#include "core/KeyBinding.h"
+#include "core/ShortcutCatalog.h"
+
+#include <QAction>
 #include <QKeySequence>
 
 namespace morwick::KeyChords {
@@ -79,6 +83,17 @@ std::optional<QString> shortcutString(const QString& action)
 QString pendingHint()
 {
     return strokeText(QString(QChar(leaderKey)), leaderModifiers) + QStringLiteral("…");
+}
+
+QString shortcutText(const QAction* item)
+{
+    const QKeySequence shortcut = item->shortcut();
+    if (!shortcut.isEmpty())
+        return QKeySequence(shortcut[0]).toString(QKeySequence::NativeText);
+    const QString action = ShortcutCatalog::actionName(item);
+    if (action == QLatin1String("clearTerminal:"))
+        return KeyBinding(QStringLiteral("k"), KeyBinding::shift | KeyBinding::command).displayText();
+    return shortcutString(action).value_or(QString());
 }
 
 } // namespace morwick::KeyChords

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QAction;
+
 namespace morwick {
 
 // The two-stroke key chords of the editor: Command-K (Ctrl+K here) followed
@@ -51,6 +53,10 @@ std::optional<QString> shortcutString(const QString& action);
 
 // What the status bar shows while the first stroke waits ("Ctrl+K…").
 QString pendingHint();
+// The keys a menu item answers to, as the palette and the shortcuts window
+// write them: its own shortcut, else its two-stroke chord; the terminal's
+// clear has a chord of its own while a terminal has focus. Empty for none.
+QString shortcutText(const QAction* item);
 
 } // namespace KeyChords
 } // namespace morwick

@@ -46,29 +46,6 @@ const QStringList& paneFocusActions()
     return actions;
 }
 
-// The chord of an item's own shortcut in the platform's form; empty when it
-// has none.
-QString shortcutText(const QAction* item)
-{
-    const QKeySequence shortcut = item->shortcut();
-    if (shortcut.isEmpty())
-        return {};
-    return QKeySequence(shortcut[0]).toString(QKeySequence::NativeText);
-}
-
-// The keys a menu item answers to: its shortcut, else its two-stroke chord.
-// The terminal's clear has a chord of its own while a terminal has focus.
-QString keysOf(const QAction* item)
-{
-    const QString own = shortcutText(item);
-    if (!own.isEmpty())
-        return own;
-    const QString action = ShortcutCatalog::actionName(item);
-    if (action == QLatin1String("clearTerminal:"))
-        return KeyBinding(QStringLiteral("k"), KeyBinding::shift | KeyBinding::command).displayText();
-    return KeyChords::shortcutString(action).value_or(QString());
-}
-
 // Hidden items that still answer their shortcut, depth first in menu order,
 // hidden submenus entered too.
 void collectHiddenAliases(const QList<QAction*>& menu, QList<QAction*>& into)
@@ -155,7 +132,7 @@ QList<ShortcutsWindowController::Section> ShortcutsWindowController::sections(co
                 const QString action = ShortcutCatalog::actionName(entry.item);
                 if (action.isEmpty() || ShortcutCatalog::universalSelectors().contains(action))
                     continue;
-                const QString keys = keysOf(entry.item);
+                const QString keys = KeyChords::shortcutText(entry.item);
                 if (!keys.isEmpty())
                     section.rows.append({ShortcutCatalog::title(entry.item), keys});
             }
@@ -209,7 +186,7 @@ QList<ShortcutsWindowController::Section> ShortcutsWindowController::bookmarkAli
         const QString action = ShortcutCatalog::actionName(alias);
         if (!bookmarkAliasActions().contains(action) || !titles.contains(action))
             continue;
-        section.rows.append({titles.value(action) + QStringLiteral(" (alias)"), keysOf(alias)});
+        section.rows.append({titles.value(action) + QStringLiteral(" (alias)"), KeyChords::shortcutText(alias)});
     }
     if (section.rows.isEmpty())
         return {};

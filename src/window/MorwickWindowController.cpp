@@ -19,9 +19,11 @@
 #include "terminal/TerminalSessionHelpers.h"
 #include "window/DocumentFormatCommands.h"
 #include "window/DocumentFormatMenus.h"
+#include "window/CommandPaletteController.h"
 #include "window/EditorColumnView.h"
 #include "window/NavigationCommands.h"
 #include "window/PaneViewController.h"
+#include "window/QuickOpenController.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
 #include "window/WindowCloseGuard.h"
@@ -48,6 +50,7 @@ MorwickWindowController::MorwickWindowController(bool openUntitled)
     m_terminalDrawer = std::make_unique<TerminalDrawerController>();
     m_sidebar = std::make_unique<SidebarViewController>();
     buildWindow(openUntitled);
+    makeOverlays();
 }
 
 MorwickWindowController::~MorwickWindowController()
@@ -441,6 +444,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         DocumentFormatCommands::addCommands(t);
         NavigationCommands::addCommands(t);
         addSidebarCommands(t);
+        addOverlayCommands(t);
         return t;
     }();
     return table;

@@ -28,11 +28,13 @@ class QWidget;
 
 namespace morwick {
 
+class CommandPaletteController;
 class Document;
 class EditorColumnView;
 class PaneSplitView;
 class PaneViewController;
 class ProjectSearchPanelView;
+class QuickOpenController;
 class SearchQuery;
 class SidebarSplitView;
 class SidebarViewController;
@@ -291,6 +293,12 @@ public:
     ReplaceOutcome performReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
                                      const QString& replacementTemplate);
 
+    // ---- Overlays (one at a time over the editor column)
+    QuickOpenController* quickOpen() const { return m_quickOpen.get(); }
+    CommandPaletteController* commandPalette() const { return m_commandPalette.get(); }
+    // Closes every overlay but `except` (none: all of them).
+    void dismissOverlays(const QObject* except = nullptr);
+
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
     bool validate(MenuItem* item) override;
@@ -316,6 +324,8 @@ private:
     void wireSidebar();
     // The focused pane takes the focus again (refreshing the title).
     void refocusFocusedPane();
+    static void addOverlayCommands(CommandTable& table);
+    void makeOverlays();
     ProjectSearchPanelView* makeProjectSearchPanel();
     // An open document of the file: this window's, else another window's.
     std::shared_ptr<Document> openDocumentAnywhere(const QString& path) const;
@@ -377,6 +387,8 @@ private:
     std::shared_ptr<Document> m_wordCountTarget; // held while a count is pending
     ClosedTabStack m_closedTabs;
     QPointer<ProjectSearchPanelView> m_projectSearchPanel;
+    std::unique_ptr<QuickOpenController> m_quickOpen;
+    std::unique_ptr<CommandPaletteController> m_commandPalette;
 };
 
 } // namespace morwick

@@ -96,6 +96,7 @@ void MorwickWindowController::setProjectSearchVisible(bool visible, const std::o
             m_statusBar->showMessage(QStringLiteral("Open a folder to search"), 1.5);
             return;
         }
+        dismissOverlays();
         if (!m_projectSearchPanel)
             m_projectSearchPanel = makeProjectSearchPanel();
         showProjectSearchInSidebar(true);

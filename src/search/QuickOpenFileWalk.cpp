@@ -1,0 +1,116 @@
+#include "search/QuickOpenFileWalk.h"
+
+#include "core/ApplicationSingleton.h"
+#include "search/FileScanFilter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <utility>
+
+namespace morwick {
+
+namespace {
+
+QThreadPool& walkThread()
+{
+    return ApplicationSingleton<QThreadPool>::get([] {
+        auto* pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+        pool->setObjectName(QStringLiteral("com.morwick.quickopen"));
+        return pool;
+    });
+}
+
+// A batch goes out when it holds this many files or this much time passed
+// since the last one: the first rows show quickly, and a big folder costs
+// few deliveries.
+constexpr qsizetype batchSize = 500;
+constexpr qint64 batchInterval = 30; // ms
+
+} // namespace
+
+QuickOpenFileWalk::QuickOpenFileWalk(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QuickOpenFileWalk::~QuickOpenFileWalk()
+{
+    cancel();
+}
+
+void QuickOpenFileWalk::cancel()
+{
+    if (m_running)
+        m_running->store(true);
+    m_running.reset();
+    m_onBatch = {};
+    m_onFinish = {};
+}
+
+void QuickOpenFileWalk::start(const QString& root, qsizetype limit, Batch onBatch, Finish onFinish)
+{
+    cancel();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_running = stop;
+    m_onBatch = std::move(onBatch);
+    m_onFinish = std::move(onFinish);
+    QPointer<QuickOpenFileWalk> self(this);
+    auto post = [self, stop](QStringList paths, bool finished, bool hitLimit) {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || stop->load())
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [self, stop, paths = std::move(paths), finished, hitLimit]() mutable {
+                if (self)
+                    self->deliver(stop, std::move(paths), finished, hitLimit);
+            },
+            Qt::QueuedConnection);
+    };
+    walkThread().start([root, limit, stop, post] {
+        if (stop->load())
+            return;
+        QStringList batch;
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        const bool hitLimit =
+            FileScanFilter::enumerateFiles(root, limit, FileScanFilter::Contents::textAndAssets, [&](const QString& path) {
+                if (stop->load())
+                    return false;
+                batch.append(path);
+                if (batch.size() >= batchSize || sinceLast.elapsed() >= batchInterval) {
+                    post(std::exchange(batch, {}), false, false);
+                    sinceLast.restart();
+                }
+                return true;
+            });
+        if (!stop->load())
+            post(std::move(batch), true, hitLimit);
+    });
+}
+
+void QuickOpenFileWalk::deliver(const std::shared_ptr<std::atomic<bool>>& stop, QStringList paths, bool finished,
+                                bool hitLimit)
+{
+    if (stop != m_running || stop->load())
+        return;
+    // The callbacks may start or cancel a walk: keep them alive through the
+    // call, and look again afterwards.
+    const Batch onBatch = m_onBatch;
+    const Finish onFinish = m_onFinish;
+    if (!paths.isEmpty() && onBatch)
+        onBatch(paths);
+    if (!finished || stop != m_running || stop->load())
+        return;
+    m_running.reset();
+    m_onBatch = {};
+    m_onFinish = {};
+    if (onFinish)
+        onFinish(hitLimit);
+}
+
+} // namespace morwick

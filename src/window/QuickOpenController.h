@@ -1,0 +1,128 @@
+#pragma once
+
+#include "platform/text/Range.h"
+#include "core/Document.h"
+#include "search/GoToQuery.h"
+#include "search/OverlayListPanel.h"
+#include "search/QuickOpenEntry.h"
+#include "search/QuickOpenFileWalk.h"
+#include "search/SearchMatch.h"
+#include "syntax/SymbolIndex.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace morwick {
+
+class EditorTextView;
+class MorwickWindowController;
+
+// Quick open: the overlay that lists a window's open documents and the
+// files under its folder by fuzzy match and opens the chosen one, and whose
+// prefixes switch to the go-to modes on the editor that was active when it
+// opened: ":" a line, "@" a symbol, "#" a text, "*" a bookmark. Moving
+// through a go-to list previews the place in that editor; closing without a
+// choice puts its carets and scroll position back.
+//
+// The folder is walked off the main thread at each opening; its files join
+// the list in walk order as they arrive, so the field answers at once. One
+// controller per window, made by the window controller and kept for its life.
+class QuickOpenController : public QObject {
+    Q_OBJECT
+public:
+    enum class RowSource { files, symbols, matches, bookmarks };
+
+    explicit QuickOpenController(QObject* parent = nullptr);
+    ~QuickOpenController() override;
+
+    // Opens the overlay over the window seeded with the text; when open,
+    // the seed of another mode switches to it and any other seed closes it.
+    void toggle(MorwickWindowController* windowController, const QString& seed);
+    // Closes it, putting the editor back unless a choice was made.
+    void dismiss();
+    bool isShown() const { return m_panel->isShown(); }
+
+    OverlayListPanel& panel() const { return *m_panel; }
+    RowSource rowSource() const { return m_rowSource; }
+    const QList<QuickOpenEntry>& entries() const { return m_entries; }
+    const QList<QuickOpenEntry>& filtered() const { return m_filtered; }
+    bool hitFileScanLimit() const { return m_hitFileScanLimit; }
+    // Whether the folder walk of this opening still runs.
+    bool isListingFiles() const { return m_walk.isRunning(); }
+    // Line previews applied since creation.
+    int previewCount() const { return m_previewCount; }
+    // Applies the pending line preview now.
+    void flushPendingPreview();
+
+    // The shortcut text of the Toggle Bookmark command in the window's menu.
+    static QString toggleBookmarkShortcut(QWidget* window);
+
+private:
+    struct Anchor {
+        QPointer<EditorTextView> view;
+        QList<Range> ranges;
+        QPointF scrollOrigin;
+    };
+
+    void refilter();
+    void filterFiles(bool keepingSelection);
+    void showFileRows();
+    void filesArrived(const QStringList& paths);
+    void moveSelection(int step);
+    void openSelected(int clickedRow);
+    OverlayRow fileRow(int row) const;
+    QString fileEmptyMessage() const;
+
+    // ---- Go-to modes (QuickOpenControllerGoTo.cpp)
+    void enterMode(const GoToDestination& destination);
+    void refilterSymbols(const QString& query);
+    void refilterMatches(const QString& query);
+    void refilterBookmarks(const QString& query);
+    void showModeRows(int count);
+    const QList<Symbol>& symbols();
+    EditorTextView* anchoredView() const;
+    void previewLine(std::optional<qint64> line);
+    void cancelPendingPreview();
+    void previewSelectedRow();
+    std::optional<Range> selectedModeRange() const;
+    void restoreAnchor();
+    void goToLine(std::optional<qint64> line);
+    void goToSelectedRow();
+    void choose(EditorTextView* view, Range range);
+    void apply(const GoToDestination& destination, EditorTextView* view);
+    bool removeSelectedBookmark();
+    OverlayRow modeRow(int row) const;
+    QString matchEmptyMessage() const;
+    QString bookmarkEmptyMessage() const;
+    static QString pendingSuffix(const GoToDestination& destination);
+    static Range lineRange(EditorTextView* view, qint64 line);
+    static QList<SearchMatch> find(const QString& text, const QString& in, qsizetype limit);
+    int modeCount() const;
+
+    std::unique_ptr<OverlayListPanel> m_panel;
+    QPointer<MorwickWindowController> m_windowController;
+    QuickOpenFileWalk m_walk;
+    std::optional<QString> m_root;
+    QSet<QString> m_seen;
+    QList<QuickOpenEntry> m_entries;
+    QList<QuickOpenEntry> m_filtered;
+    bool m_hitFileScanLimit = false;
+    std::optional<Anchor> m_anchor;
+    std::optional<QList<Symbol>> m_sessionSymbols;
+    QList<Symbol> m_filteredSymbols;
+    QList<SearchMatch> m_filteredMatches;
+    QList<Document::BookmarkRow> m_filteredBookmarks;
+    RowSource m_rowSource = RowSource::files;
+    std::optional<qint64> m_pendingPreviewLine;
+    QTimer m_previewTimer;
+    int m_previewCount = 0;
+};
+
+} // namespace morwick
