@@ -9,6 +9,19 @@
 
 namespace morwick {
 
+QRectF TabDrawing::tabRect(double x, double width, double stripHeight)
+{
+    return QRectF(x, Chrome::pad(5), width - Chrome::pad(1), stripHeight - Chrome::pad(5));
+}
+
+QRectF TabDrawing::closeBox(const QRectF& tab)
+{
+    if (tab.isNull())
+        return {};
+    const double side = Chrome::pad(16);
+    return QRectF(tab.right() - side - Chrome::pad(6), tab.center().y() - side / 2, side, side);
+}
+
 QPainterPath TabDrawing::tabShape(const QRectF& r)
 {
     const double radius = Chrome::pad(7);

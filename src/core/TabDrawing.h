@@ -13,6 +13,12 @@ namespace morwick {
 // draw alike, at the current interface scale.
 namespace TabDrawing {
 
+// The rectangle of a tab whose frame in the strip starts at `x` and is
+// `width` wide, in a strip `stripHeight` tall.
+QRectF tabRect(double x, double width, double stripHeight);
+// The box at the trailing end of a tab's rectangle that holds its close
+// button (or, in a pane's tab bar, its edited mark).
+QRectF closeBox(const QRectF& tab);
 // The outline of a tab: its top corners rounded, its bottom square.
 QPainterPath tabShape(const QRectF& r);
 // The close box's cross, on the hover plate when highlighted.

@@ -157,16 +157,12 @@ QRectF TabBarView::tabRect(int index)
     if (index < 0 || index >= int(m_tabFrames.size()))
         return {};
     const TabStripLayout::Frame& frame = m_tabFrames[size_t(index)];
-    return QRectF(frame.x, pad(5), frame.width - pad(1), height() - pad(5));
+    return TabDrawing::tabRect(frame.x, frame.width, height());
 }
 
 QRectF TabBarView::accessoryBox(int index)
 {
-    const QRectF r = tabRect(index);
-    if (r.isNull())
-        return {};
-    const double side = pad(16);
-    return QRectF(r.right() - side - pad(6), r.center().y() - side / 2, side, side);
+    return TabDrawing::closeBox(tabRect(index));
 }
 
 TabBarView::AccessoryMark TabBarView::accessoryMark(int index)
