@@ -7,13 +7,10 @@ namespace morwick::FuzzyMatcher {
 
 namespace {
 
+// Qt's vectorised scan: the check runs once per candidate and keystroke.
 bool isAscii(QStringView text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
+    return QtPrivate::isAscii(text);
 }
 
 char16_t asciiLower(char16_t c)
