@@ -170,7 +170,11 @@ AppDelegate::AppDelegate()
              if (g_shared)
                  g_shared->placeFolder(folder, asking);
          },
-         [] { return g_shared ? g_shared->makeWindow(false) : nullptr; }});
+         [] { return g_shared ? g_shared->makeWindow(false) : nullptr; },
+         [](const QString& folder, MorwickWindowController* asking) {
+             if (g_shared)
+                 g_shared->switchToFolder(folder, asking);
+         }});
     // Find in folder searches and changes open documents in every window.
     MorwickWindowController::setOpenDocumentsLookup([] {
         QList<std::shared_ptr<Document>> documents;

@@ -89,7 +89,7 @@ void setLabelColor(QLabel* label, const DynamicColor& color)
 
 } // namespace
 
-SidebarViewController::SidebarViewController() = default;
+SidebarViewController::SidebarViewController() { installItemCommands(); }
 
 SidebarViewController::~SidebarViewController()
 {

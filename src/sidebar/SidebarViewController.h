@@ -79,6 +79,10 @@ public:
     // The node whose name is being edited, which cannot be dragged out.
     std::function<const FileNode*()> renamingNode;
 
+    // An item the sidebar moved to the trash: every window's documents at
+    // or below the path and the other windows' trees follow.
+    std::function<void(const QString& path)> onItemDeleted;
+
     // ---- Mode and root
     Mode mode() const { return m_mode; }
     // Shows the mode; the search mode only with a folder. Asking for the
@@ -140,6 +144,20 @@ public:
     // an item without a handler stays disabled.
     void setContextHandler(const QString& action, std::function<void()> handler);
     QAction* contextAction(const QString& action) const;
+    // The folder a context command creates in: the clicked folder, the
+    // clicked file's folder, else the root; none without a folder.
+    FileNode* contextTargetDirectory() const;
+    // The menu's item commands.
+    void contextNewFile() { createEntry(false); }
+    void contextNewFolder() { createEntry(true); }
+    void contextMoveToTrash();
+    void contextTogglePin();
+    void contextCopyPath();
+    void contextCopyRelativePath();
+    void contextRevealInFinder();
+    // Moves the node's item to the trash, then brings the tree, the stored
+    // lists and every window in line; a failure is shown, never a delete.
+    void moveToTrash(const QString& path);
 
     // ---- Changes on disk
     // The listed folders to survey with their stamps; none while a row's
@@ -177,6 +195,12 @@ public:
 private:
     void buildView();
     void buildContextMenu();
+    void installItemCommands();
+    // Makes "untitled" (or "untitled folder"), the first free name, in the
+    // context folder, shows its row and opens a new file.
+    void createEntry(bool isDirectory);
+    // Shows a refused or failed operation as an alert on the window.
+    void report(const QString& message, const QString& detail);
     void installObservers();
     void updateEmptyState();
     void applyFolderEmptyReason(const std::optional<FileNode::EmptyReason>& reason);

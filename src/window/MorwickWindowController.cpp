@@ -14,6 +14,7 @@
 #include "platform/commands/MenuItem.h"
 #include "sidebar/SidebarSplitView.h"
 #include "sidebar/SidebarViewController.h"
+#include "sidebar/VaultSwitcherController.h"
 #include "syntax/SyntaxLanguage.h"
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalSessionHelpers.h"

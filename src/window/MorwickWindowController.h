@@ -40,6 +40,7 @@ class SidebarSplitView;
 class SidebarViewController;
 class StatusBarView;
 class TerminalDrawerController;
+class VaultSwitcherController;
 
 // The controller of one main window. It builds the window (the sidebar split
 // with the sidebar and the editor column), owns the window, its panes, the
@@ -147,12 +148,18 @@ public:
         std::function<void(const QString& folder, MorwickWindowController* asking)> placeFolder;
         // Makes, registers and shows a new window with one empty pane.
         std::function<MorwickWindowController*()> makeWindow;
+        // Brings the folder to front in the window that shows it, else
+        // opens it in the asking window.
+        std::function<void(const QString& folder, MorwickWindowController* asking)> switchToFolder;
     };
     static void setRouting(Routing routing);
     void newTab();
     void openDocument();
     void openFolder();
     void openFolder(const QString& folder);
+    // Brings the folder to front in the window that shows it, else opens it
+    // here.
+    void switchToFolder(const QString& folder);
     // Re-roots the window on the folder without any review.
     void applyFolder(const QString& folder);
     // Asks about the unsaved documents outside the folder, then closes every
@@ -296,6 +303,9 @@ public:
     // ---- Overlays (one at a time over the editor column)
     QuickOpenController* quickOpen() const { return m_quickOpen.get(); }
     CommandPaletteController* commandPalette() const { return m_commandPalette.get(); }
+    VaultSwitcherController* vaultSwitcher() const { return m_vaultSwitcher.get(); }
+    // Closes the other overlays, then shows or closes the vault switcher.
+    void toggleVaultSwitcher();
     // Closes every overlay but `except` (none: all of them).
     void dismissOverlays(const QObject* except = nullptr);
 
@@ -389,6 +399,7 @@ private:
     QPointer<ProjectSearchPanelView> m_projectSearchPanel;
     std::unique_ptr<QuickOpenController> m_quickOpen;
     std::unique_ptr<CommandPaletteController> m_commandPalette;
+    std::unique_ptr<VaultSwitcherController> m_vaultSwitcher;
 };
 
 } // namespace morwick

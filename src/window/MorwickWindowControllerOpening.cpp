@@ -46,6 +46,14 @@ MorwickWindowController::Routing& routing()
 
 } // namespace
 
+void MorwickWindowController::switchToFolder(const QString& folder)
+{
+    if (routing().switchToFolder)
+        routing().switchToFolder(folder, this);
+    else
+        openFolder(folder);
+}
+
 void MorwickWindowController::setRouting(Routing value)
 {
     routing() = std::move(value);

@@ -1,11 +1,19 @@
-// The overlays of a window: quick open with its go-to modes and the command
-// palette. They show one at a time over the editor column; the controller
+// The overlays of a window: quick open with its go-to modes, the command
+// palette and the vault switcher. They show one at a time over the editor column; the controller
 // only makes them, routes their commands and closes the others first.
 
 #include "window/MorwickWindowController.h"
 
+#include "platform/commands/CommandRouter.h"
+#include "platform/commands/Responder.h"
+#include "sidebar/SidebarViewController.h"
+#include "sidebar/VaultSwitcherController.h"
 #include "window/CommandPaletteController.h"
+#include "window/EditorColumnView.h"
+#include "window/OverlayHostView.h"
 #include "window/QuickOpenController.h"
+
+#include <QPointer>
 
 namespace morwick {
 
@@ -13,6 +21,43 @@ void MorwickWindowController::makeOverlays()
 {
     m_quickOpen = std::make_unique<QuickOpenController>();
     m_commandPalette = std::make_unique<CommandPaletteController>();
+    m_vaultSwitcher = std::make_unique<VaultSwitcherController>();
+}
+
+namespace {
+
+// Hands an action to the application delegate, when there is one.
+void sendToApplication(const QString& action)
+{
+    if (Responder* application = CommandRouter::applicationResponder())
+        application->perform(action, nullptr);
+}
+
+} // namespace
+
+void MorwickWindowController::toggleVaultSwitcher()
+{
+    dismissOverlays(m_vaultSwitcher.get());
+    QPointer<MorwickWindowController> self(this);
+    VaultSwitcherController::Host host;
+    host.overlayHost = m_editorColumn ? m_editorColumn->overlayHost() : nullptr;
+    host.currentFolder = [self]() -> std::optional<QString> {
+        return self ? self->m_sidebar->rootFolder() : std::nullopt;
+    };
+    host.openVault = [self](const QString& folder) {
+        if (self)
+            self->switchToFolder(folder);
+    };
+    host.newVault = [] { sendToApplication(QStringLiteral("newVault:")); };
+    host.manageVaults = [] { sendToApplication(QStringLiteral("showVaultSettings:")); };
+    host.restoreFocus = [self] {
+        if (!self || !self->m_focusedPane)
+            return;
+        self->refocusFocusedPane();
+        self->updateWindowTitle();
+        self->applyTrafficLightGutter();
+    };
+    m_vaultSwitcher->toggle(host);
 }
 
 void MorwickWindowController::dismissOverlays(const QObject* except)
@@ -21,6 +66,8 @@ void MorwickWindowController::dismissOverlays(const QObject* except)
         m_quickOpen->dismiss();
     if (m_commandPalette && m_commandPalette.get() != except)
         m_commandPalette->dismiss();
+    if (m_vaultSwitcher && m_vaultSwitcher.get() != except)
+        m_vaultSwitcher->dismiss();
 }
 
 void MorwickWindowController::addOverlayCommands(CommandTable& table)
@@ -45,6 +92,8 @@ void MorwickWindowController::addOverlayCommands(CommandTable& table)
         c.dismissOverlays(c.m_commandPalette.get());
         c.m_commandPalette->toggle(&c);
     });
+    table.insert(QStringLiteral("switchVault:"),
+                 [](MorwickWindowController& c, QObject*) { c.toggleVaultSwitcher(); });
 }
 
 } // namespace morwick

@@ -15,6 +15,7 @@
 #include "window/TabBarView.h"
 
 #include <QApplication>
+#include <QList>
 #include <QPointer>
 
 #include <algorithm>
@@ -31,6 +32,18 @@ double& gutterWidth()
 
 // How long a refusal stays in the status bar.
 constexpr double messageSeconds = 1.5;
+
+// Every window controller of the application, each once.
+QList<MorwickWindowController*> everyWindow()
+{
+    QList<MorwickWindowController*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        MorwickWindowController* controller = MorwickWindowController::of(widget);
+        if (controller && controller->window() == widget && !windows.contains(controller))
+            windows << controller;
+    }
+    return windows;
+}
 
 } // namespace
 
@@ -53,6 +66,23 @@ void MorwickWindowController::wireSidebar()
     m_sidebar->onShowPinned = [self] {
         if (self)
             self->setPinnedFilesVisible(true);
+    };
+    m_sidebar->onShowVaultMenu = [self] {
+        if (self)
+            self->toggleVaultSwitcher();
+    };
+    // A removal made in this sidebar reaches the documents of every window
+    // and the trees of the others (read again unless a row is being named).
+    m_sidebar->onItemDeleted = [self](const QString& path) {
+        QList<MorwickWindowController*> windows = everyWindow();
+        if (self && !windows.contains(self.data()))
+            windows.prepend(self.data());
+        for (MorwickWindowController* window : std::as_const(windows)) {
+            window->noteFileDeleted(path);
+            SidebarViewController* sidebar = window->sidebar();
+            if (window != self.data() && !(sidebar->isNamingARow && sidebar->isNamingARow()))
+                sidebar->apply(FileNode::survey(sidebar->foldersToSurvey()));
+        }
     };
     m_sidebar->onOpenFolder = [self] {
         if (self)

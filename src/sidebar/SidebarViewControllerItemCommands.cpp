@@ -1,0 +1,160 @@
+// The file tree's item commands: new files and folders, moving an item to
+// the trash, pinning, copying paths and showing an item in the file manager.
+// What the disk side refuses is shown as an alert; the window hears of a
+// removal so that every window follows it.
+
+#include "sidebar/SidebarViewController.h"
+
+#include "core/FileOperationError.h"
+#include "platform/Prompter.h"
+#include "platform/Workspace.h"
+#include "sidebar/FileOperations.h"
+#include "sidebar/PathRelation.h"
+#include "sidebar/PinStore.h"
+#include "sidebar/VaultStore.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace morwick {
+
+void SidebarViewController::installItemCommands()
+{
+    const auto handle = [this](const char* action, void (SidebarViewController::*command)()) {
+        QPointer<SidebarViewController> self(this);
+        setContextHandler(QString::fromLatin1(action), [self, command] {
+            if (self)
+                (self.data()->*command)();
+        });
+    };
+    handle("contextNewFile", &SidebarViewController::contextNewFile);
+    handle("contextNewFolder", &SidebarViewController::contextNewFolder);
+    handle("contextMoveToTrash", &SidebarViewController::contextMoveToTrash);
+    handle("contextTogglePin", &SidebarViewController::contextTogglePin);
+    handle("contextCopyPath", &SidebarViewController::contextCopyPath);
+    handle("contextCopyRelativePath", &SidebarViewController::contextCopyRelativePath);
+    handle("contextRevealInFinder", &SidebarViewController::contextRevealInFinder);
+}
+
+FileNode* SidebarViewController::contextTargetDirectory() const
+{
+    if (!m_rootNode || !m_outline)
+        return nullptr;
+    const QModelIndex clicked = m_outline->clickedIndex();
+    FileNode* node = nodeAt(clicked);
+    if (!node)
+        return m_rootNode.get();
+    if (node->isDirectory())
+        return node;
+    FileNode* parent = nodeAt(clicked.parent());
+    return parent ? parent : m_rootNode.get();
+}
+
+void SidebarViewController::createEntry(bool isDirectory)
+{
+    FileNode* target = contextTargetDirectory();
+    if (!target)
+        return;
+    const QString base = isDirectory ? QStringLiteral("untitled folder") : QStringLiteral("untitled");
+    QString path;
+    try {
+        path = FileOperations::createEntry(FileOperations::unusedName(base, target->path()), isDirectory, target->path());
+    } catch (const LocalizedError& error) {
+        report(error.errorDescription(), error.recoverySuggestion());
+        return;
+    }
+    target->noteChildCreated(path, isDirectory);
+    m_model->sync(target);
+    if (target != m_rootNode.get())
+        m_outline->expand(m_model->index(target));
+    updateEmptyState();
+    const QModelIndex created = m_model->indexOfPath(path);
+    if (created.isValid()) {
+        select(created);
+        m_outline->scrollTo(created);
+    }
+    if (!isDirectory && onOpenFile)
+        onOpenFile(path, true);
+}
+
+void SidebarViewController::contextMoveToTrash()
+{
+    const FileNode* node = actionTarget();
+    if (!node)
+        return;
+    const QString path = node->path();
+    QPointer<SidebarViewController> self(this);
+    // Without a window the question is application-modal: trashing always asks.
+    FileOperations::confirmTrash(m_view ? m_view->window() : nullptr, path, node->isDirectory(), [self, path] {
+        if (self)
+            self->moveToTrash(path);
+    });
+}
+
+void SidebarViewController::moveToTrash(const QString& path)
+{
+    try {
+        FileOperations::moveToTrash(path);
+    } catch (const LocalizedError& error) {
+        report(error.errorDescription(), error.recoverySuggestion());
+        return;
+    }
+    const QModelIndex index = m_model ? m_model->indexOfPath(path) : QModelIndex();
+    if (FileNode* node = nodeAt(index)) {
+        FileNode* parent = nodeAt(index.parent());
+        if (!parent)
+            parent = m_rootNode.get();
+        parent->noteChildRemoved(node);
+        m_model->sync(parent);
+        updateEmptyState();
+    }
+    PinStore::noteRemoved(path);
+    VaultStore::noteRemoved(path);
+    if (onItemDeleted)
+        onItemDeleted(path);
+}
+
+void SidebarViewController::contextTogglePin()
+{
+    if (const std::optional<QString> file = pinTarget())
+        PinStore::toggle(*file);
+}
+
+void SidebarViewController::contextCopyPath()
+{
+    if (const FileNode* node = actionTarget())
+        QGuiApplication::clipboard()->setText(QDir::cleanPath(node->path()));
+}
+
+void SidebarViewController::contextCopyRelativePath()
+{
+    const FileNode* node = actionTarget();
+    if (!node || !m_rootFolder)
+        return;
+    const std::optional<QString> relative = PathRelation::relativePath(node->path(), *m_rootFolder);
+    if (relative && !relative->isEmpty())
+        QGuiApplication::clipboard()->setText(*relative);
+}
+
+void SidebarViewController::contextRevealInFinder()
+{
+    const FileNode* clicked = m_outline ? nodeAt(m_outline->clickedIndex()) : nullptr;
+    if (clicked)
+        Workspace::revealInFileManager(clicked->path());
+    else if (m_rootNode)
+        Workspace::revealInFileManager(m_rootNode->path());
+}
+
+void SidebarViewController::report(const QString& message, const QString& detail)
+{
+    AlertSpec spec;
+    spec.style = AlertStyle::Warning;
+    spec.messageText = message;
+    spec.informativeText = detail;
+    spec.buttons = {QStringLiteral("OK")};
+    Prompter::showAlert(m_view ? m_view->window() : nullptr, spec, [](const AlertAnswer&) {});
+}
+
+} // namespace morwick
