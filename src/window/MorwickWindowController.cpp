@@ -156,7 +156,7 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     };
     m_terminalDrawer->onRequestHide = [self] {
         if (self)
-            self->editorColumn()->setTerminalVisible(false, true);
+            self->setTerminalVisible(false);
     };
     editorColumn()->onSeamDoubleClick = [self] {
         if (self)
@@ -444,6 +444,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         DocumentFormatCommands::addCommands(t);
         NavigationCommands::addCommands(t);
         addSidebarCommands(t);
+        addTerminalCommands(t);
         addOverlayCommands(t);
         return t;
     }();
@@ -457,6 +458,8 @@ bool MorwickWindowController::respondsTo(const QString& action) const
 
 void MorwickWindowController::perform(const QString& action, QObject* sender)
 {
+    if (performInTerminal(action))
+        return;
     if (const Command command = commands().value(action))
         command(*this, sender);
 }
