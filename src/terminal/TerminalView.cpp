@@ -1,6 +1,7 @@
 #include "terminal/TerminalView.h"
 
 #include "terminal/PtyProcess.h"
+#include "terminal/TerminalCommandKeys.h"
 #include "terminal/TerminalFindBar.h"
 
 #include <QApplication>
@@ -294,6 +295,15 @@ void TerminalView::resizeEvent(QResizeEvent* event)
 
 bool TerminalView::event(QEvent* event)
 {
+    // Control characters, copy and paste are the terminal's own keys: the
+    // menu's shortcuts on the same keys wait while a terminal has focus.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (TerminalCommandKeys::use(key->key(), key->modifiers()) != TerminalCommandKeys::Use::usual) {
+            event->accept();
+            return true;
+        }
+    }
     // Tab and Backtab belong to the shell, not to focus navigation.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -307,6 +317,18 @@ bool TerminalView::event(QEvent* event)
 
 void TerminalView::keyPressEvent(QKeyEvent* event)
 {
+    switch (TerminalCommandKeys::use(event->key(), event->modifiers())) {
+    case TerminalCommandKeys::Use::copy:
+        copy();
+        event->accept();
+        return;
+    case TerminalCommandKeys::Use::paste:
+        paste();
+        event->accept();
+        return;
+    case TerminalCommandKeys::Use::usual:
+    case TerminalCommandKeys::Use::shell: break;
+    }
     if (!m_process || !m_process->isRunning()) {
         QWidget::keyPressEvent(event);
         return;

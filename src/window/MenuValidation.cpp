@@ -3,6 +3,7 @@
 #include "core/Document.h"
 #include "core/TextFormat.h"
 #include "sidebar/SidebarViewController.h"
+#include "terminal/TerminalDrawerController.h"
 #include "window/DocumentFormatCommands.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
@@ -197,9 +198,8 @@ WindowFacts facts(MorwickWindowController& controller)
     f.sidebarShown = controller.isSidebarShown();
     f.drawerShown = controller.editorColumn()->terminalPresentation() != TerminalPresentation::hidden;
     f.drawerHasFocus = controller.terminalHasFocus();
-    // The drawer holds no tabs of its own yet: counted as none.
-    f.drawerTabCount = 0;
-    f.drawerHasSplitLayout = false;
+    f.drawerTabCount = int(controller.terminalDrawer()->tabs().size());
+    f.drawerHasSplitLayout = controller.terminalDrawer()->hasSplitLayout();
     f.needsIndentationConversion = [&controller](bool toTabs) {
         return DocumentFormatCommands::needsIndentationConversion(controller, toTabs);
     };

@@ -157,7 +157,7 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     };
     m_terminalDrawer->onRequestHide = [self] {
         if (self)
-            self->editorColumn()->setTerminalVisible(false, true);
+            self->setTerminalVisible(false);
     };
     editorColumn()->onSeamDoubleClick = [self] {
         if (self)
@@ -445,6 +445,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         DocumentFormatCommands::addCommands(t);
         NavigationCommands::addCommands(t);
         addSidebarCommands(t);
+        addTerminalCommands(t);
         addOverlayCommands(t);
         return t;
     }();
@@ -458,6 +459,8 @@ bool MorwickWindowController::respondsTo(const QString& action) const
 
 void MorwickWindowController::perform(const QString& action, QObject* sender)
 {
+    if (performInTerminal(action))
+        return;
     if (const Command command = commands().value(action))
         command(*this, sender);
 }

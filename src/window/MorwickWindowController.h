@@ -116,6 +116,15 @@ public:
     // the first tab of each pane at the top) room for those buttons.
     void applyTrafficLightGutter();
 
+    // ---- Terminal drawer
+    // Docks the drawer with a shell in the window's folder (sliding it in)
+    // and gives the terminal the focus, or slides it out and gives the
+    // focus back to the editor.
+    void setTerminalVisible(bool visible);
+    // Docks a hidden drawer at once and opens a new shell in `directory`
+    // (none: the window's folder).
+    void openTerminal(const std::optional<QString>& directory = std::nullopt);
+
     // Refreshes the title and the status bar's file indicators from the
     // focused pane's active tab.
     void updateWindowTitle();
@@ -331,6 +340,10 @@ private:
     static void addPreviewCommands(CommandTable& table);
     static void addProjectSearchCommands(CommandTable& table);
     static void addSidebarCommands(CommandTable& table);
+    static void addTerminalCommands(CommandTable& table);
+    // Performs a tab command in the drawer while it has the focus; false
+    // when the command is not the drawer's now.
+    bool performInTerminal(const QString& action);
     void wireSidebar();
     // The focused pane takes the focus again (refreshing the title).
     void refocusFocusedPane();

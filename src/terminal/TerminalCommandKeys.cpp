@@ -1,0 +1,26 @@
+#include "terminal/TerminalCommandKeys.h"
+
+namespace morwick::TerminalCommandKeys {
+
+Use use(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    if (!(held & Qt::ControlModifier) || (held & (Qt::AltModifier | Qt::MetaModifier)))
+        return Use::usual;
+    const bool shift = held & Qt::ShiftModifier;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
+        if (!shift)
+            return Use::shell;
+        if (key == Qt::Key_C)
+            return Use::copy;
+        if (key == Qt::Key_V)
+            return Use::paste;
+        return Use::usual;
+    }
+    // @ [ \ ] ^ _ and space: Shift is part of typing some of them.
+    if ((key >= Qt::Key_At && key <= Qt::Key_Underscore) || key == Qt::Key_Space)
+        return Use::shell;
+    return Use::usual;
+}
+
+} // namespace morwick::TerminalCommandKeys

@@ -1,0 +1,111 @@
+// The window controller's part that shows, hides and feeds the terminal
+// drawer. The drawer keeps its tabs and shells itself; the window decides
+// when the editor column slides it and where the focus goes afterwards.
+
+#include "window/MorwickWindowController.h"
+
+#include "sidebar/SidebarViewController.h"
+#include "terminal/TerminalDrawerController.h"
+#include "window/EditorColumnView.h"
+
+#include <QHash>
+#include <QPointer>
+
+namespace morwick {
+
+namespace {
+
+// The drawer counts the slide from now until the column's completion runs;
+// the completion does nothing once the window controller is gone.
+std::function<void()> beginDrawerSlide(MorwickWindowController& controller)
+{
+    controller.terminalDrawer()->beginChromeSlide();
+    QPointer<MorwickWindowController> self(&controller);
+    return [self] {
+        if (self)
+            self->terminalDrawer()->endChromeSlide();
+    };
+}
+
+} // namespace
+
+void MorwickWindowController::setTerminalVisible(bool visible)
+{
+    EditorColumnView* column = editorColumn();
+    TerminalDrawerController* drawer = m_terminalDrawer.get();
+    if (visible) {
+        dismissOverlays();
+        const TerminalPresentation presentation = column->terminalPresentation();
+        const bool alreadyShown = presentation == TerminalPresentation::immersive
+            || (presentation == TerminalPresentation::dock && column->terminalTargetVisible());
+        if (!alreadyShown) {
+            drawer->setShowsTabStrip(true);
+            column->setTerminalVisible(true, true, beginDrawerSlide(*this));
+        }
+        if (drawer->tabs().isEmpty())
+            drawer->addSession();
+        else
+            drawer->focusActiveTerminal();
+        if (!alreadyShown)
+            applyTrafficLightGutter();
+        return;
+    }
+
+    if (column->terminalPresentation() == TerminalPresentation::hidden)
+        return;
+    if (m_sidebar->mode() == SidebarViewController::Mode::terminals)
+        m_sidebar->setMode(SidebarViewController::Mode::files);
+    drawer->setShowsTabStrip(true);
+    column->setTerminalVisible(false, true, beginDrawerSlide(*this));
+    refocusFocusedPane();
+    applyTrafficLightGutter();
+}
+
+void MorwickWindowController::openTerminal(const std::optional<QString>& directory)
+{
+    if (editorColumn()->terminalPresentation() == TerminalPresentation::hidden) {
+        m_terminalDrawer->setShowsTabStrip(true);
+        editorColumn()->setTerminalPresentation(TerminalPresentation::dock);
+    }
+    m_terminalDrawer->addSession(directory);
+}
+
+bool MorwickWindowController::performInTerminal(const QString& action)
+{
+    using DrawerCommand = void (*)(TerminalDrawerController&);
+    static const QHash<QString, DrawerCommand> routed{
+        {QStringLiteral("newTab:"), [](TerminalDrawerController& d) { d.addSession(); }},
+        {QStringLiteral("closeTab:"), [](TerminalDrawerController& d) { d.closeActiveSession(); }},
+        {QStringLiteral("closeOtherTabs:"), [](TerminalDrawerController& d) { d.closeOtherSessions(); }},
+        {QStringLiteral("closeAllTabs:"), [](TerminalDrawerController& d) { d.closeAllSessions(); }},
+    };
+    const DrawerCommand command = routed.value(action);
+    if (!command || !terminalHasFocus())
+        return false;
+    command(*m_terminalDrawer);
+    return true;
+}
+
+void MorwickWindowController::addTerminalCommands(CommandTable& table)
+{
+    table.insert(QStringLiteral("toggleTerminal:"), [](MorwickWindowController& c, QObject*) {
+        EditorColumnView* column = c.editorColumn();
+        if (column->terminalPresentation() == TerminalPresentation::immersive)
+            c.setTerminalVisible(false);
+        else
+            c.setTerminalVisible(!column->terminalTargetVisible());
+    });
+    table.insert(QStringLiteral("newTerminal:"), [](MorwickWindowController& c, QObject*) { c.openTerminal(); });
+    table.insert(QStringLiteral("closeTerminalSession:"), [](MorwickWindowController& c, QObject*) {
+        if (c.editorColumn()->terminalPresentation() != TerminalPresentation::hidden)
+            c.m_terminalDrawer->closeActiveSession();
+    });
+    table.insert(QStringLiteral("renameTerminalTab:"), [](MorwickWindowController& c, QObject*) {
+        if (c.editorColumn()->terminalPresentation() == TerminalPresentation::hidden)
+            return;
+        if (const std::optional<QUuid> id = c.m_terminalDrawer->selectedSessionID())
+            c.m_terminalDrawer->promptRenameSession(*id);
+    });
+}
+
+} // namespace morwick

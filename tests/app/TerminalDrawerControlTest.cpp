@@ -1,0 +1,145 @@
+#include "app/AppDelegate.h"
+#include "core/ShortcutOverrides.h"
+#include "platform/commands/MenuItem.h"
+#include "support/Wait.h"
+#include "terminal/MorwickTerminalView.h"
+#include "terminal/TerminalDrawerController.h"
+#include "terminal/TerminalSession.h"
+#include "window/EditorColumnView.h"
+#include "window/MorwickWindowController.h"
+#include "window/PaneViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace morwick {
+namespace {
+
+// A launched application whose one window has a folder open; the drawer's
+// shells are real bash shells.
+class TerminalDrawerControl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("SHELL", "/bin/bash");
+        ASSERT_TRUE(folder.isValid());
+        delegate = std::make_unique<AppDelegate>();
+        delegate->applicationWillFinishLaunching();
+        delegate->applicationDidFinishLaunching();
+        ASSERT_EQ(delegate->windowControllers().size(), 1);
+        controller = delegate->windowControllers().first();
+        controller->applyFolder(folder.path());
+        controller->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    }
+
+    void toggleWithItsKey() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_QuoteLeft, Qt::ControlModifier); }
+
+    // The name of the program that owns the terminal's foreground.
+    static QByteArray foregroundProgram(const TerminalSession& shell)
+    {
+        const pid_t group = ::tcgetpgrp(shell.terminalView()->primaryDescriptor());
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(group));
+        return group > 0 && comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+    }
+
+    // Chooses the main menu's item of `action`, as a click on it does.
+    static void choose(const QString& action)
+    {
+        for (QAction* entry : ShortcutOverrides::everyItem(AppDelegate::mainMenu()->actions())) {
+            auto* item = qobject_cast<MenuItem*>(entry);
+            if (item && item->actionName() == action) {
+                item->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no menu item sends " << action.toStdString();
+    }
+
+    QWidget* editorView() const { return controller->focusedPane()->activeTab()->textView; }
+    TerminalDrawerController* drawer() const { return controller->terminalDrawer(); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<AppDelegate> delegate;
+    MorwickWindowController* controller = nullptr;
+};
+
+TEST_F(TerminalDrawerControl, TheToggleKeyShowsAShellInTheFolderAndHidesItAgain)
+{
+    editorView()->setFocus();
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == editorView());
+
+    toggleWithItsKey();
+    EXPECT_EQ(controller->editorColumn()->terminalPresentation(), TerminalPresentation::dock);
+    ASSERT_EQ(drawer()->allSessions().size(), 1);
+    const std::shared_ptr<TerminalSession> shell = drawer()->allSessions().first();
+    EXPECT_EQ(QDir(shell->workingDirectory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == shell->terminalView());
+    EXPECT_TRUE(controller->terminalHasFocus());
+    ASSERT_EVENTUALLY_WITHIN(shell->isRunning(), 60000);
+
+    toggleWithItsKey();
+    ASSERT_EVENTUALLY(controller->editorColumn()->terminalPresentation() == TerminalPresentation::hidden);
+    EXPECT_EVENTUALLY(QApplication::focusWidget() == editorView());
+    EXPECT_FALSE(controller->terminalHasFocus());
+    ASSERT_EVENTUALLY(drawer()->chromeSlideDepth() == 0);
+
+    // Showing again reuses the shell.
+    toggleWithItsKey();
+    ASSERT_EVENTUALLY(controller->editorColumn()->terminalPresentation() == TerminalPresentation::dock);
+    EXPECT_EQ(drawer()->allSessions().size(), 1);
+    EXPECT_EVENTUALLY(QApplication::focusWidget() == shell->terminalView());
+}
+
+TEST_F(TerminalDrawerControl, CtrlCInAFocusedTerminalInterruptsTheShellsProgram)
+{
+    controller->perform(QStringLiteral("toggleTerminal:"), nullptr);
+    ASSERT_EQ(drawer()->allSessions().size(), 1);
+    const std::shared_ptr<TerminalSession> shell = drawer()->allSessions().first();
+    ASSERT_EVENTUALLY_WITHIN(shell->isRunning(), 60000);
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == shell->terminalView());
+
+    shell->terminalView()->send(QByteArrayLiteral("sleep 30\r"));
+    // Until `sleep` itself runs, the child may still be the shell's fork.
+    ASSERT_EVENTUALLY_WITHIN(foregroundProgram(*shell) == QByteArrayLiteral("sleep"), 60000);
+
+    QTest::keyClick(shell->terminalView(), Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EVENTUALLY_WITHIN(!shell->hasForegroundChildProcess(), 20000);
+    EXPECT_TRUE(shell->isRunning());
+}
+
+TEST_F(TerminalDrawerControl, TabCommandsGoToTheDrawerOnlyWhileItHasTheFocus)
+{
+    controller->perform(QStringLiteral("toggleTerminal:"), nullptr);
+    ASSERT_EQ(drawer()->tabs().size(), 1);
+    ASSERT_EVENTUALLY(controller->terminalHasFocus());
+    const int editorTabs = int(controller->focusedPane()->tabs().size());
+
+    choose(QStringLiteral("newTab:"));
+    EXPECT_EQ(drawer()->tabs().size(), 2);
+    EXPECT_EQ(delegate->windowControllers().size(), 1);
+    EXPECT_EQ(controller->focusedPane()->tabs().size(), editorTabs);
+    ASSERT_EVENTUALLY(controller->terminalHasFocus());
+
+    choose(QStringLiteral("closeTab:"));
+    ASSERT_EVENTUALLY(drawer()->tabs().size() == 1);
+    EXPECT_EQ(controller->focusedPane()->tabs().size(), editorTabs);
+
+    // With the editor focused the same commands act on the editor's tabs.
+    editorView()->setFocus();
+    ASSERT_EVENTUALLY(!controller->terminalHasFocus());
+    choose(QStringLiteral("newTab:"));
+    EXPECT_EQ(drawer()->tabs().size(), 1);
+    EXPECT_EQ(controller->focusedPane()->tabs().size(), editorTabs + 1);
+}
+
+} // namespace
+} // namespace morwick
