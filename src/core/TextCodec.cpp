@@ -25,6 +25,27 @@ namespace {
 
 constexpr char16_t Undefined = 0xFFFF;
 
+// What a UTF-8 lead byte starts: how many continuation bytes follow (0: the
+// byte cannot lead), the allowed range of the second byte (no overlong forms,
+// no surrogates, nothing above U+10FFFF) and the bits it carries.
+struct Utf8Lead {
+    int trailing = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    unsigned char payload = 0;
+};
+
+constexpr Utf8Lead utf8Lead(unsigned char lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return {1, 0x80, 0xBF, 0x1F};
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return {2, (unsigned char)(lead == 0xE0 ? 0xA0 : 0x80), (unsigned char)(lead == 0xED ? 0x9F : 0xBF), 0x0F};
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return {3, (unsigned char)(lead == 0xF0 ? 0x90 : 0x80), (unsigned char)(lead == 0xF4 ? 0x8F : 0xBF), 0x07};
+    return {};
+}
+
 struct EncodingInfo {
     const char* standardName;
     const char* icuName; // nullptr: not through ICU
@@ -424,29 +445,12 @@ std::optional<qsizetype> decodeUtf8Prefix(QByteArrayView bytes, char16_t* out, q
         if (i >= n)
             break;
         const unsigned char lead = p[i];
-        int trailing = 0;
-        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-        char32_t c = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            trailing = 1;
-            c = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            trailing = 2;
-            c = lead & 0x0F;
-            if (lead == 0xE0)
-                low = 0xA0; // no overlong forms
-            else if (lead == 0xED)
-                high = 0x9F; // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            trailing = 3;
-            c = lead & 0x07;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F; // nothing above U+10FFFF
-        } else {
+        const Utf8Lead rule = utf8Lead(lead);
+        if (rule.trailing == 0)
             return std::nullopt;
-        }
+        const int trailing = rule.trailing;
+        const unsigned char low = rule.low, high = rule.high;
+        char32_t c = lead & rule.payload;
         // A sequence cut by the end of the bytes waits for the next ones.
         if (n - i <= trailing)
             break;
@@ -529,25 +533,11 @@ bool isValidUtf8(QByteArrayView bytes)
             ++p;
             continue;
         }
-        int trailing = 0;
-        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            trailing = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            trailing = 2;
-            if (lead == 0xE0)
-                low = 0xA0; // no overlong forms
-            else if (lead == 0xED)
-                high = 0x9F; // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            trailing = 3;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F; // nothing above U+10FFFF
-        } else {
+        const Utf8Lead rule = utf8Lead(lead);
+        if (rule.trailing == 0)
             return false;
-        }
+        const int trailing = rule.trailing;
+        const unsigned char low = rule.low, high = rule.high;
         if (end - p <= trailing)
             return false;
         if (p[1] < low || p[1] > high)
