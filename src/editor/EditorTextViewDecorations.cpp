@@ -46,8 +46,11 @@ std::optional<QRectF> EditorTextView::currentLineBand(Range line)
     if (line.loc < length) {
         const int contentsEnd = TextLines::lineAt(*storage, line.loc).contentsEnd;
         const Range measured = contentsEnd > line.loc ? Range::fromBounds(line.loc, contentsEnd) : Range(line.loc, 1);
-        box = layout->boundingRect(measured);
+        // The band spans whole rows, so only the first and last rows are
+        // looked up: measuring every row of a long wrapped line would cost a
+        // keystroke as much as the line is long.
         fragment = layout->lineFragmentRect(measured.end() - 1);
+        box = layout->lineFragmentRect(measured.loc).united(fragment);
     } else {
         const auto extra = layout->extraLineFragmentRect();
         if (!extra)

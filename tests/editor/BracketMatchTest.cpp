@@ -118,6 +118,28 @@ TEST_F(EditorBrackets, BandAndBoxesFollowTheCaretsAndSelectionsDropTheBand)
     EXPECT_GE(decorations.first().rect.width(), view->width());
 }
 
+TEST_F(EditorBrackets, BandOfAWrappedLineCoversItsFirstAndLastRows)
+{
+    // Long enough to wrap over several rows and several laid-out pieces.
+    QString words;
+    for (int i = 0; i < 1500; ++i)
+        words += QStringLiteral("word ");
+    open(QStringLiteral("a\n") + words + QStringLiteral("|\nb"));
+    ASSERT_TRUE(view->wrapsLines());
+    const auto decorations = view->caretDecorations();
+    ASSERT_EQ(kinds(), (QList<Kind>{Kind::currentLine}));
+    LayoutManager* layout = view->layoutManager();
+    const qreal origin = view->textContainerOrigin().y();
+    const QRectF first = layout->lineFragmentRect(2).translated(0, origin);
+    const QRectF last = layout->lineFragmentRect(2 + int(words.size()) - 1).translated(0, origin);
+    ASSERT_GT(last.top(), first.top() + 10 * first.height());
+    const QRectF band = decorations.first().rect;
+    EXPECT_LE(band.top(), first.top());
+    EXPECT_GT(band.top(), first.top() - first.height());
+    EXPECT_GE(band.bottom(), last.bottom() - 1);
+    EXPECT_LT(band.bottom(), last.bottom() + first.height());
+}
+
 TEST_F(EditorBrackets, MovingWithinALineRepaintsNothingAndAddingABoxRepaintsOldAndNew)
 {
     open(QStringLiteral("abc|d (x)"));
