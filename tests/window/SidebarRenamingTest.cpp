@@ -135,16 +135,16 @@ TEST_F(SidebarRenaming, EscapeKeepsTheGeneratedNameAndOpensAFileButNeverAFolder)
 
 TEST_F(SidebarRenaming, RenameSelectsTheNameWithoutItsExtensionAndReturnRenames)
 {
-    write(QStringLiteral("archive.tar.gz"), "gz");
+    write(QStringLiteral("report.draft.md"), "report");
     controller->applyFolder(folder.path());
 
-    chooseRename(QStringLiteral("archive.tar.gz"));
+    chooseRename(QStringLiteral("report.draft.md"));
     ASSERT_TRUE(field());
-    EXPECT_EQ(field()->selectedText(), QStringLiteral("archive.tar"));
-    QTest::keyClicks(field(), QStringLiteral("backup"));
+    EXPECT_EQ(field()->selectedText(), QStringLiteral("report.draft"));
+    QTest::keyClicks(field(), QStringLiteral("report"));
     QTest::keyClick(field(), Qt::Key_Return);
-    EXPECT_EQ(readFile(QStringLiteral("backup.gz")), QStringLiteral("gz"));
-    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("archive.tar.gz"))));
+    EXPECT_EQ(readFile(QStringLiteral("report.md")), QStringLiteral("report"));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("report.draft.md"))));
     // A rename opens nothing.
     EXPECT_EQ(activePath(), QString());
     EXPECT_TRUE(sidebar()->outlineView()->hasFocus());
@@ -218,7 +218,7 @@ TEST_F(SidebarRenaming, ADirtyDocumentInAnotherWindowFollowsTheRenameAndSavesToT
     ASSERT_EVENTUALLY(controller->window()->isActiveWindow());
 
     chooseRename(QStringLiteral("notes.md"));
-    typeName(QStringLiteral("journal"));
+    typeName(QStringLiteral("journal.md"));
     QTest::keyClick(field(), Qt::Key_Return);
 
     const QString journal = path(QStringLiteral("journal.md"));
@@ -317,8 +317,9 @@ TEST_F(SidebarRenaming, Picture)
     QTest::keyClicks(field(), QStringLiteral("ideas.md"));
     const QImage picture = controller->window()->grab().toImage();
     EXPECT_FALSE(picture.isNull());
-    if (const QString out = qEnvironmentVariable("MORWICK_RENAME_SCREENSHOT"); !out.isEmpty())
+    if (const QString out = qEnvironmentVariable("MORWICK_RENAME_SCREENSHOT"); !out.isEmpty()) {
         EXPECT_TRUE(picture.save(out));
+    }
 }
 
 } // namespace
