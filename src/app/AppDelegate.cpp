@@ -611,13 +611,6 @@ bool checkedWhen(MenuItem* item, bool checked)
     return true;
 }
 
-// Commands of the sidebar's file tree: their items stay disabled until it
-// is built.
-bool unavailable(AppDelegate&, MenuItem*)
-{
-    return false;
-}
-
 } // namespace
 
 const AppDelegate::ActionTable& AppDelegate::actions()
@@ -679,10 +672,27 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                                    MorwickWindowController* controller = d.keyWindowController();
                                    return controller && folderOf(controller).has_value();
                                }});
-        // Enabled with a selected row in the key window's file tree, once
-        // the tree renames and trashes.
-        for (const char* name : {"renameSelectedFile:", "moveSelectedFileToTrash:"})
-            add(name, {nullptr, unavailable});
+        // The key window's tree renames or trashes the clicked row, else the
+        // selected one, once its file tree is shown; enabled with a selected
+        // row.
+        const auto hasSelectedRow = [](AppDelegate& d, MenuItem*) {
+            MorwickWindowController* controller = d.keyWindowController();
+            return controller && controller->sidebar()->selectedNode() != nullptr;
+        };
+        add("renameSelectedFile:", {[](AppDelegate& d, QObject*, QWidget*) {
+                                        if (MorwickWindowController* controller = d.keyWindowController())
+                                            controller->runOnFileTree([](SidebarViewController& sidebar) {
+                                                if (FileNode* node = sidebar.actionTarget())
+                                                    sidebar.beginRenaming(node, false);
+                                            });
+                                    },
+                                    hasSelectedRow});
+        add("moveSelectedFileToTrash:", {[](AppDelegate& d, QObject*, QWidget*) {
+                                             if (MorwickWindowController* controller = d.keyWindowController())
+                                                 controller->runOnFileTree(
+                                                     [](SidebarViewController& sidebar) { sidebar.contextMoveToTrash(); });
+                                         },
+                                         hasSelectedRow});
         add("checkForUpdates:", {[](AppDelegate& d, QObject*, QWidget*) { d.checkForUpdates(); },
                                  [](AppDelegate& d, MenuItem* item) {
                                      UpdaterService* service = d.m_updaterService;

@@ -1,7 +1,5 @@
 #include "core/FileOperationRules.h"
 
-#include <QFileInfo>
-
 namespace morwick::FileOperationRules {
 
 namespace {
@@ -56,16 +54,22 @@ std::optional<QString> afterMove(const QString& path, const QString& from, const
     return childPath(to, path.mid(folderPrefix(from).size()));
 }
 
+QString stem(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return name;
+    return name.left(dot);
+}
+
 QString unusedName(const QString& base, const std::function<bool(const QString& name)>& taken)
 {
     if (!taken(base))
         return base;
-    const QString extension = QFileInfo(base).suffix();
-    const QString stem = extension.isEmpty() ? base : base.left(base.size() - extension.size() - 1);
+    const QString front = stem(base);
+    const QString extension = base.mid(front.size());
     for (qint64 count = 2;; ++count) {
-        QString name = stem + QLatin1Char(' ') + QString::number(count);
-        if (!extension.isEmpty())
-            name += QLatin1Char('.') + extension;
+        QString name = front + QLatin1Char(' ') + QString::number(count) + extension;
         if (!taken(name))
             return name;
     }

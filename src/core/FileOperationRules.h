@@ -31,6 +31,11 @@ bool isInside(const QString& path, const QString& folder);
 // below `to` for a path below `from`, none for any other path.
 std::optional<QString> afterMove(const QString& path, const QString& from, const QString& to);
 
+// The name without its extension: what follows its last "." is the
+// extension unless that "." leads the name or ends it ("archive.tar.gz"
+// gives "archive.tar"; ".env", "README" and "notes." stay whole).
+QString stem(const QString& name);
+
 // The first of base, "stem 2", "stem 3"… (the extension kept after the
 // number) for which `taken` is false.
 QString unusedName(const QString& base, const std::function<bool(const QString& name)>& taken);

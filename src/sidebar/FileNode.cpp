@@ -280,12 +280,12 @@ bool FileNode::isDisplayableFile(const QString& path)
     return DisplayableFile::isDisplayable(path);
 }
 
-FileNode::DiskSurvey FileNode::survey(const std::vector<ListedFolder>& folders)
+FileNode::DiskSurvey FileNode::survey(const std::vector<ListedFolder>& folders, const QSet<QString>& changed)
 {
     DiskSurvey result;
     for (const auto& [path, stamp] : folders) {
         std::optional<DiskStamp> found = DiskStamp::forDirectory(path);
-        if (found == stamp)
+        if (found == stamp && !changed.contains(path))
             continue;
         Reading reading = read(path);
         result.listings.insert(path, DiskSurvey::Listing{stamp, std::move(found), std::move(reading.nodes), reading.reason});

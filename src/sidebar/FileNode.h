@@ -3,6 +3,7 @@
 #include "core/DiskStamp.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -101,8 +102,10 @@ public:
     // Whether the tree shows a file of this name (the same rule decides
     // which files a folder search looks into).
     static bool isDisplayableFile(const QString& path);
-    // Re-reads the folders whose stamps changed.
-    static DiskSurvey survey(const std::vector<ListedFolder>& folders);
+    // Re-reads the folders whose stamps changed, and the folders of
+    // `changed` whatever their stamps say (a rename within one tick of the
+    // clock leaves a folder's stamp as it was).
+    static DiskSurvey survey(const std::vector<ListedFolder>& folders, const QSet<QString>& changed = {});
     // Sorts nodes in tree order, stably.
     static void sortInTreeOrder(std::vector<Ptr>& nodes);
     // The clean absolute form of a path.

@@ -93,6 +93,10 @@ SidebarViewController::SidebarViewController() { installItemCommands(); }
 
 SidebarViewController::~SidebarViewController()
 {
+    // A field torn down with the view ends no naming.
+    if (m_renaming && m_renaming->field)
+        m_renaming->field->removeEventFilter(this);
+    m_renaming.reset();
     // The view goes before the model it shows.
     if (m_view && !m_view->parent())
         delete m_view.data();
@@ -267,8 +271,7 @@ void SidebarViewController::setMode(Mode mode)
 
 void SidebarViewController::setRoot(const QString& folder)
 {
-    if (settleRenaming)
-        settleRenaming();
+    settleRenaming();
     m_rootFolder = PathRelation::standardized(folder);
     m_rootNode = FileNode::make(*m_rootFolder, true);
     if (!m_view)
@@ -281,7 +284,7 @@ void SidebarViewController::setRoot(const QString& folder)
 void SidebarViewController::resetModel()
 {
     auto model = std::make_unique<FileTreeModel>(m_rootNode);
-    model->canDrag = [this](const FileNode& node) { return !renamingNode || renamingNode() != &node; };
+    model->canDrag = [this](const FileNode& node) { return renamingNode() != &node; };
     const auto reapply = [this] { applyActiveHighlight(); };
     connect(model.get(), &QAbstractItemModel::rowsInserted, this, reapply);
     connect(model.get(), &QAbstractItemModel::rowsMoved, this, reapply);
@@ -440,8 +443,7 @@ void SidebarViewController::applyChromeMetrics()
 
 void SidebarViewController::reloadTreeFromDisk()
 {
-    if (settleRenaming)
-        settleRenaming();
+    settleRenaming();
     if (!m_rootNode)
         return;
     m_rootNode->dropListing();
@@ -474,14 +476,14 @@ void SidebarViewController::pinsDidChange()
 
 std::vector<FileNode::ListedFolder> SidebarViewController::foldersToSurvey() const
 {
-    if (!m_rootNode || (isNamingARow && isNamingARow()))
+    if (!m_rootNode || isNamingARow())
         return {};
     return m_rootNode->listedFolders();
 }
 
 void SidebarViewController::apply(const FileNode::DiskSurvey& survey)
 {
-    if ((isNamingARow && isNamingARow()) || !m_rootNode)
+    if (isNamingARow() || !m_rootNode)
         return;
     const std::vector<FileNode*> changed = m_rootNode->adopt(survey);
     if (changed.empty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sidebar/FileCellView.h"
 #include "sidebar/FileNode.h"
 #include "sidebar/FileTreeModel.h"
 #include "sidebar/SidebarFooterView.h"
@@ -23,6 +24,7 @@
 #include <vector>
 
 class QAction;
+class QEvent;
 class QSpacerItem;
 class QWidget;
 
@@ -72,16 +74,13 @@ public:
     std::function<void()> onShowVaultMenu;
     // "Open a folder instead".
     std::function<void()> onOpenFolder;
-    // A row's name is being edited in place (the tree is then not surveyed),
-    // and committing that edit before the tree is reloaded.
-    std::function<bool()> isNamingARow;
-    std::function<void()> settleRenaming;
-    // The node whose name is being edited, which cannot be dragged out.
-    std::function<const FileNode*()> renamingNode;
-
     // An item the sidebar moved to the trash: every window's documents at
     // or below the path and the other windows' trees follow.
     std::function<void(const QString& path)> onItemDeleted;
+    // An item the sidebar renamed or moved: every window's documents and
+    // closed tabs at or below the old path and the other windows' trees
+    // follow.
+    std::function<void(const QString& from, const QString& to)> onItemMoved;
 
     // ---- Mode and root
     Mode mode() const { return m_mode; }
@@ -148,8 +147,9 @@ public:
     // clicked file's folder, else the root; none without a folder.
     FileNode* contextTargetDirectory() const;
     // The menu's item commands.
-    void contextNewFile() { createEntry(false); }
-    void contextNewFolder() { createEntry(true); }
+    void contextNewFile() { createAndRename(false); }
+    void contextNewFolder() { createAndRename(true); }
+    void contextRename();
     void contextMoveToTrash();
     void contextTogglePin();
     void contextCopyPath();
@@ -158,6 +158,40 @@ public:
     // Moves the node's item to the trash, then brings the tree, the stored
     // lists and every window in line; a failure is shown, never a delete.
     void moveToTrash(const QString& path);
+
+    // ---- Creating and renaming in place
+    // Makes "untitled" (or "untitled folder"), the first free name, in the
+    // context folder and starts naming its row; a new file opens when the
+    // naming ends (at once when its row cannot be named).
+    void createAndRename(bool isDirectory);
+    // Makes an empty file or a folder named `name` in `parent` and shows
+    // it in the tree; returns its path. Throws a FileOperationError.
+    QString createEntry(const QString& name, bool isDirectory, FileNode* parent);
+    // Turns the node's row into a name field with the name without its
+    // extension selected; Return or the field losing the focus renames, and
+    // Escape keeps the name. A naming in progress is settled first. False
+    // when the node has no row that can be shown.
+    bool beginRenaming(FileNode* node, bool openingWhenDone);
+    // Whether a row's name is being edited (the tree is then not surveyed).
+    bool isNamingARow() const;
+    // The node whose name is being edited, which cannot be dragged out.
+    const FileNode* renamingNode() const;
+    // Ends a naming in progress with the text typed so far; runs before the
+    // tree is reloaded or gets a new root.
+    void settleRenaming();
+    // Renames the node's item on disk (trimmed name; the same name touches
+    // nothing) and brings everything in line; returns the new path. Throws
+    // a FileOperationError.
+    QString rename(FileNode* node, const QString& name);
+    // What follows any change of a path made in this sidebar: the tree (the
+    // node takes the new path in its folder, or joins `destination`), the
+    // pins, the vaults, the active-file mark and, through onItemMoved, every
+    // window's documents and the other windows' trees.
+    void noteMoved(FileNode* node, const QString& from, const QString& to, FileNode* destination = nullptr);
+    // Reads the listed folders again at once (those of `changed` even when
+    // their stamps look the same) and merges them, unless a row is being
+    // named; for changes made by another window.
+    void followChangeOnDisk(const QSet<QString>& changed);
 
     // ---- Changes on disk
     // The listed folders to survey with their stamps; none while a row's
@@ -196,11 +230,26 @@ private:
     void buildView();
     void buildContextMenu();
     void installItemCommands();
-    // Makes "untitled" (or "untitled folder"), the first free name, in the
-    // context folder, shows its row and opens a new file.
-    void createEntry(bool isDirectory);
     // Shows a refused or failed operation as an alert on the window.
     void report(const QString& message, const QString& detail);
+    // How a name field's editing ended.
+    enum class EditEnd { commit, cancel };
+    void endEditing(EditEnd end);
+    // The row being named: its node, its field's cell (gone once the row
+    // is) and whether a file opens when the naming ends.
+    struct Renaming {
+        FileNode::Ptr node;
+        QPointer<FileCellView> cell;
+        // The cell's field, as the object its events come from; compared
+        // only, since its events keep coming while it is torn down.
+        QPointer<QObject> field;
+        bool opensWhenDone = false;
+    };
+    // Leaves the naming state, removing the field; none when no row was
+    // being named.
+    std::optional<Renaming> takeRenaming();
+    void finishRenaming(const FileNode::Ptr& node, const QString& name, bool opening);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void installObservers();
     void updateEmptyState();
     void applyFolderEmptyReason(const std::optional<FileNode::EmptyReason>& reason);
@@ -226,6 +275,7 @@ private:
     double m_trafficLightInset = 0;
     QSet<QString> m_pinnedPaths;
     QHash<QString, std::function<void()>> m_contextHandlers;
+    std::optional<Renaming> m_renaming;
 
     QPointer<SidebarOutlineView> m_outline;
     QPointer<SidebarFooterView> m_footer;

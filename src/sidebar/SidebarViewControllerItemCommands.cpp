@@ -1,5 +1,6 @@
-// The file tree's item commands: new files and folders, moving an item to
-// the trash, pinning, copying paths and showing an item in the file manager.
+// The file tree's item commands that need no name field (creating and
+// renaming are SidebarViewControllerRenaming.cpp's): moving an item to the
+// trash, pinning, copying paths and showing an item in the file manager.
 // What the disk side refuses is shown as an alert; the window hears of a
 // removal so that every window follows it.
 
@@ -31,6 +32,7 @@ void SidebarViewController::installItemCommands()
     };
     handle("contextNewFile", &SidebarViewController::contextNewFile);
     handle("contextNewFolder", &SidebarViewController::contextNewFolder);
+    handle("contextRename", &SidebarViewController::contextRename);
     handle("contextMoveToTrash", &SidebarViewController::contextMoveToTrash);
     handle("contextTogglePin", &SidebarViewController::contextTogglePin);
     handle("contextCopyPath", &SidebarViewController::contextCopyPath);
@@ -50,33 +52,6 @@ FileNode* SidebarViewController::contextTargetDirectory() const
         return node;
     FileNode* parent = nodeAt(clicked.parent());
     return parent ? parent : m_rootNode.get();
-}
-
-void SidebarViewController::createEntry(bool isDirectory)
-{
-    FileNode* target = contextTargetDirectory();
-    if (!target)
-        return;
-    const QString base = isDirectory ? QStringLiteral("untitled folder") : QStringLiteral("untitled");
-    QString path;
-    try {
-        path = FileOperations::createEntry(FileOperations::unusedName(base, target->path()), isDirectory, target->path());
-    } catch (const LocalizedError& error) {
-        report(error.errorDescription(), error.recoverySuggestion());
-        return;
-    }
-    target->noteChildCreated(path, isDirectory);
-    m_model->sync(target);
-    if (target != m_rootNode.get())
-        m_outline->expand(m_model->index(target));
-    updateEmptyState();
-    const QModelIndex created = m_model->indexOfPath(path);
-    if (created.isValid()) {
-        select(created);
-        m_outline->scrollTo(created);
-    }
-    if (!isDirectory && onOpenFile)
-        onOpenFile(path, true);
 }
 
 void SidebarViewController::contextMoveToTrash()

@@ -108,6 +108,11 @@ public:
     // Shows the sidebar's file tree and gives it the keyboard focus once
     // the sidebar is shown; false without a folder.
     bool focusFileTree();
+    // Shows the sidebar's file tree, slides the sidebar in and, once it is
+    // shown, runs the command on the sidebar (while the window lasts).
+    void runOnFileTree(std::function<void(SidebarViewController&)> command);
+    // New File and New Folder: an untitled item in the tree, named in place.
+    void createInSidebar(bool isDirectory);
     // The room the window's own buttons take at its top-left corner: none
     // on this desktop, where they sit in the title bar; settable for tests.
     static double trafficLightGutter();

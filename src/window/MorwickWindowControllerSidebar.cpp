@@ -7,6 +7,7 @@
 #include "window/MorwickWindowController.h"
 
 #include "core/Document.h"
+#include "core/FileOperationRules.h"
 #include "search/ProjectSearchPanelView.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/SidebarViewController.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -45,6 +47,23 @@ QList<MorwickWindowController*> everyWindow()
     return windows;
 }
 
+// A change of the disk made in the sidebar of `origin` reaches every window
+// (the origin too, last when it is not listed): `note` brings a window's
+// documents and closed tabs in line, and the other windows' trees read the
+// touched folders again, unless a row is being named there.
+void followEverywhere(MorwickWindowController* origin, const QSet<QString>& folders,
+                      const std::function<void(MorwickWindowController&)>& note)
+{
+    QList<MorwickWindowController*> windows = everyWindow();
+    if (origin && !windows.contains(origin))
+        windows.append(origin);
+    for (MorwickWindowController* window : std::as_const(windows)) {
+        note(*window);
+        if (window != origin)
+            window->sidebar()->followChangeOnDisk(folders);
+    }
+}
+
 } // namespace
 
 void MorwickWindowController::wireSidebar()
@@ -71,18 +90,15 @@ void MorwickWindowController::wireSidebar()
         if (self)
             self->toggleVaultSwitcher();
     };
-    // A removal made in this sidebar reaches the documents of every window
-    // and the trees of the others (read again unless a row is being named).
     m_sidebar->onItemDeleted = [self](const QString& path) {
-        QList<MorwickWindowController*> windows = everyWindow();
-        if (self && !windows.contains(self.data()))
-            windows.prepend(self.data());
-        for (MorwickWindowController* window : std::as_const(windows)) {
-            window->noteFileDeleted(path);
-            SidebarViewController* sidebar = window->sidebar();
-            if (window != self.data() && !(sidebar->isNamingARow && sidebar->isNamingARow()))
-                sidebar->apply(FileNode::survey(sidebar->foldersToSurvey()));
-        }
+        followEverywhere(self, {FileOperationRules::parentPath(path)},
+                         [&path](MorwickWindowController& window) { window.noteFileDeleted(path); });
+    };
+    // A rename or a move: open documents (their tabs' titles with them),
+    // closed tabs and the other trees follow.
+    m_sidebar->onItemMoved = [self](const QString& from, const QString& to) {
+        followEverywhere(self, {FileOperationRules::parentPath(from), FileOperationRules::parentPath(to)},
+                         [&from, &to](MorwickWindowController& window) { window.noteFileMoved(from, to); });
     };
     m_sidebar->onOpenFolder = [self] {
         if (self)
@@ -92,6 +108,8 @@ void MorwickWindowController::wireSidebar()
 
 void MorwickWindowController::addSidebarCommands(CommandTable& table)
 {
+    table.insert(QStringLiteral("newFile:"), [](MorwickWindowController& c, QObject*) { c.createInSidebar(false); });
+    table.insert(QStringLiteral("newFolder:"), [](MorwickWindowController& c, QObject*) { c.createInSidebar(true); });
     table.insert(QStringLiteral("showFiles:"), [](MorwickWindowController& c, QObject*) {
         c.showFileTree();
         c.setSidebarVisible(true, true);
@@ -127,6 +145,21 @@ void MorwickWindowController::refocusFocusedPane()
         setFocusedPane(pane);
         pane->focusEditor();
     }
+}
+
+void MorwickWindowController::runOnFileTree(std::function<void(SidebarViewController&)> command)
+{
+    showFileTree();
+    QPointer<MorwickWindowController> self(this);
+    setSidebarVisible(true, true, [self, command = std::move(command)] {
+        if (self)
+            command(*self->m_sidebar);
+    });
+}
+
+void MorwickWindowController::createInSidebar(bool isDirectory)
+{
+    runOnFileTree([isDirectory](SidebarViewController& sidebar) { sidebar.createAndRename(isDirectory); });
 }
 
 void MorwickWindowController::showFileTree()

@@ -54,7 +54,26 @@ INSTANTIATE_TEST_SUITE_P(Names, UnusedNameTest,
     ::testing::Values(UnusedRow{"untitled", {}, "untitled"}, UnusedRow{"untitled", {"untitled", "untitled 2"}, "untitled 3"},
         UnusedRow{"untitled folder", {"untitled folder"}, "untitled folder 2"},
         UnusedRow{"notes.md", {"notes.md"}, "notes 2.md"},
-        UnusedRow{"untitled", {"untitled", "untitled 3"}, "untitled 2"}));
+        UnusedRow{"untitled", {"untitled", "untitled 3"}, "untitled 2"},
+        // A leading dot starts a hidden name, not an extension.
+        UnusedRow{".env", {".env"}, ".env 2"}));
+
+struct StemRow {
+    const char* name;
+    const char* stem;
+};
+
+class StemTest : public ::testing::TestWithParam<StemRow> {};
+
+TEST_P(StemTest, DropsOnlyTheLastExtension)
+{
+    EXPECT_EQ(Rules::stem(QString::fromUtf8(GetParam().name)), QString::fromUtf8(GetParam().stem));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, StemTest,
+    ::testing::Values(StemRow{"notes.txt", "notes"}, StemRow{"archive.tar.gz", "archive.tar"}, StemRow{"README", "README"},
+        StemRow{".env", ".env"}, StemRow{".draft.txt", ".draft"}, StemRow{"notes.", "notes."}, StemRow{"", ""},
+        StemRow{"untitled folder", "untitled folder"}, StemRow{"Ölçü.md", "Ölçü"}));
 
 TEST(FileOperationRules, MessagesQuoteTheNameWithCurlyQuotes)
 {

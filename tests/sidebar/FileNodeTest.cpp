@@ -213,6 +213,21 @@ TEST_F(FileNodeTest, AListingUnderAnOldNameIsNotApplied)
     EXPECT_TRUE(old->children().empty());
 }
 
+// A rename within one clock tick leaves the folder's stamp as it was; a
+// folder named as changed is read all the same.
+TEST_F(FileNodeTest, AFolderNamedAsChangedIsReadAgainWhateverItsStamp)
+{
+    touch(path(QStringLiteral("a.txt")));
+    ASSERT_TRUE(QFile::rename(path(QStringLiteral("a.txt")), path(QStringLiteral("b.txt"))));
+    // The stamp as the folder has it now, as if taken within the same tick.
+    const FileNode::ListedFolder listed{dir.path(), DiskStamp::forDirectory(dir.path())};
+    EXPECT_TRUE(FileNode::survey({listed}).listings.isEmpty());
+    const FileNode::DiskSurvey survey = FileNode::survey({listed}, {dir.path()});
+    ASSERT_EQ(survey.listings.size(), 1);
+    EXPECT_EQ(survey.listings.value(dir.path()).nodes.size(), 1u);
+    EXPECT_EQ(survey.listings.value(dir.path()).nodes[0]->name(), QStringLiteral("b.txt"));
+}
+
 TEST_F(FileNodeTest, AVanishedFolderIsReadAsUnreadable)
 {
     makeFolder(QStringLiteral("gone"));

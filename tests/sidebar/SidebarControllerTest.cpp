@@ -3,6 +3,8 @@
 #include "core/AppSettings.h"
 #include "core/ChromeMetrics.h"
 #include "core/Defaults.h"
+#include "platform/NotificationCenter.h"
+#include "sidebar/FileCellView.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/SidebarTestSupport.h"
 #include "support/Wait.h"
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 #include <QDir>
@@ -322,6 +326,7 @@ TEST_F(SidebarControllerTest, AnItemWithoutAHandlerStaysDisabled)
 {
     file(QStringLiteral("notes.txt"));
     sidebar->setRoot(dir.path());
+    sidebar->setContextHandler(QStringLiteral("contextRename"), {});
     outline()->setTestClickedIndex(row(QStringLiteral("notes.txt")));
     sidebar->menuNeedsUpdate();
     EXPECT_FALSE(sidebar->contextAction(QStringLiteral("contextRename"))->isEnabled());
@@ -344,7 +349,8 @@ TEST_F(SidebarControllerTest, ASurveyShowsAFileMadeOutsideAndKeepsTheExpansion)
     EXPECT_EQ(sidebar->selectedNode()->path(), path(QStringLiteral("src/main.c")));
 
     // While a row is being named nothing is surveyed or merged.
-    sidebar->isNamingARow = [] { return true; };
+    ASSERT_TRUE(sidebar->beginRenaming(sidebar->selectedNode(), false));
+    EXPECT_TRUE(sidebar->isNamingARow());
     EXPECT_TRUE(sidebar->foldersToSurvey().empty());
 }
 
@@ -378,12 +384,63 @@ TEST_F(SidebarControllerTest, RowsAreDraggedOutAsFileAddressesExceptTheOneBeingN
     const QString a = file(QStringLiteral("a.txt"));
     const QString b = file(QStringLiteral("b.txt"));
     sidebar->setRoot(dir.path());
-    const FileNode* naming = model()->node(row(QStringLiteral("b.txt")));
-    sidebar->renamingNode = [naming] { return naming; };
+    FileNode* naming = model()->node(row(QStringLiteral("b.txt")));
+    ASSERT_TRUE(sidebar->beginRenaming(naming, false));
     std::unique_ptr<QMimeData> data(model()->mimeData({row(QStringLiteral("a.txt"))}));
     ASSERT_TRUE(data);
     EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(a)});
     EXPECT_FALSE(model()->flags(row(QStringLiteral("b.txt"))).testFlag(Qt::ItemIsDragEnabled));
     EXPECT_EQ(model()->mimeData({row(QStringLiteral("b.txt"))}), nullptr);
     EXPECT_EQ(b, naming->path());
+}
+
+// ---- Creating and renaming in place
+
+TEST_F(SidebarControllerTest, AHiddenNameTurnsHiddenFilesOnOnceAndSelectsTheRenamedRow)
+{
+    file(QStringLiteral("draft.txt"));
+    sidebar->setRoot(dir.path());
+    int posts = 0;
+    QObject context;
+    NotificationCenter::shared().observe(AppSettings::showHiddenFilesDidChange, nullptr, &context,
+                                         [&posts](const Notification&) { ++posts; });
+
+    ASSERT_TRUE(sidebar->beginRenaming(model()->node(row(QStringLiteral("draft.txt"))), false));
+    QLineEdit* field = outline()->viewport()->findChild<FileCellView*>()->label();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral(".draft.txt"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral(".draft.txt"))));
+    EXPECT_TRUE(AppSettings::showHiddenFiles());
+    EXPECT_EQ(posts, 1);
+    ASSERT_NE(sidebar->selectedNode(), nullptr);
+    EXPECT_EQ(sidebar->selectedNode()->path(), path(QStringLiteral(".draft.txt")));
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(SidebarControllerTest, ANewFileWhoseRowCannotBeNamedOpensAtOnce)
+{
+    sidebar->setRoot(dir.path());
+    sidebar->view()->hide();
+    sidebar->contextNewFile();
+    EXPECT_FALSE(sidebar->isNamingARow());
+    EXPECT_EQ(opened, (std::vector<Opened>{{path(QStringLiteral("untitled")), true}}));
+    sidebar->contextNewFolder();
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("untitled folder"))).isDir());
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(SidebarControllerTest, ReloadingTheTreeSettlesTheNamingWithTheTypedText)
+{
+    file(QStringLiteral("a.txt"));
+    sidebar->setRoot(dir.path());
+    ASSERT_TRUE(sidebar->beginRenaming(model()->node(row(QStringLiteral("a.txt"))), true));
+    QLineEdit* field = outline()->viewport()->findChild<FileCellView*>()->label();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("b.txt"));
+    sidebar->reloadTreeFromDisk();
+    EXPECT_FALSE(sidebar->isNamingARow());
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("b.txt"))));
+    EXPECT_TRUE(row(QStringLiteral("b.txt")).isValid());
+    EXPECT_EQ(opened, (std::vector<Opened>{{path(QStringLiteral("b.txt")), true}}));
 }

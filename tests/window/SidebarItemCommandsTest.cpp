@@ -46,6 +46,9 @@ TEST_F(SidebarItemCommands, NewFilesAndFoldersTakeTheFirstFreeNameWhereTheMenuOp
 
     choose("contextNewFile");
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("untitled 2"))).isFile());
+    // The new row is named in place; the file opens once that ends.
+    EXPECT_TRUE(sidebar()->isNamingARow());
+    sidebar()->settleRenaming();
     EXPECT_EQ(activePath(), path(QStringLiteral("untitled 2")));
     EXPECT_TRUE(row(QStringLiteral("untitled 2")).isValid());
 
