@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -48,6 +49,33 @@ QList<T> ranked(const QList<T>& items, ScoreOf&& scoreOf)
     for (const auto& [s, i] : scored)
         result.append(items.at(i));
     return result;
+}
+
+// The best of a list kept while items join its end: pairs of score and
+// position in the list, best first, equal scores in list order, at most
+// `limit` of them.
+using Ranking = std::vector<std::pair<int, qsizetype>>;
+
+// Scores the items from `first` on and merges them into `ranking`, which
+// holds the best of the items before `first`. The result is the first
+// `limit` of ranked() over all the items, without scoring the earlier ones
+// again: an item that `limit` earlier ones outranked stays outranked.
+template <class T, class ScoreOf>
+void rankArrivals(Ranking& ranking, const QList<T>& items, qsizetype first, qsizetype limit, ScoreOf&& scoreOf)
+{
+    Ranking arrived;
+    for (qsizetype i = first; i < items.size(); ++i) {
+        if (const std::optional<int> s = scoreOf(items.at(i)))
+            arrived.emplace_back(*s, i);
+    }
+    const auto better = [](const auto& a, const auto& b) { return a.first > b.first; };
+    std::stable_sort(arrived.begin(), arrived.end(), better);
+    Ranking merged;
+    merged.reserve(ranking.size() + arrived.size());
+    std::merge(ranking.begin(), ranking.end(), arrived.begin(), arrived.end(), std::back_inserter(merged), better);
+    if (qsizetype(merged.size()) > limit)
+        merged.resize(size_t(std::max<qsizetype>(0, limit)));
+    ranking = std::move(merged);
 }
 
 } // namespace FuzzyMatcher

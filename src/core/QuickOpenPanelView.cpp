@@ -2,14 +2,21 @@
 
 #include "core/AppSettings.h"
 #include "core/ChromeMetrics.h"
+#include "core/PanelShadow.h"
 #include "core/Theme.h"
 #include "platform/NotificationCenter.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QMouseEvent>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace morwick {
 
@@ -17,13 +24,10 @@ QuickOpenPanelView::QuickOpenPanelView(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.28f));
-    shadow->setBlurRadius(28);
-    shadow->setOffset(0, 10);
-    setGraphicsEffect(shadow);
-    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
-                                         [this](const auto&) { update(); });
+    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this, [this](const auto&) {
+        update();
+        shadowMoved(geometry());
+    });
 }
 
 double QuickOpenPanelView::cornerRadius()
@@ -42,6 +46,53 @@ void QuickOpenPanelView::paintEvent(QPaintEvent*)
     painter.fillPath(path, Theme::overlaySurface().current());
     painter.setPen(QPen(Theme::overlayBorder().current(), 1.0));
     painter.drawPath(path);
+}
+
+void QuickOpenPanelView::drawShadow(QPainter& painter)
+{
+    if (!isVisible() || size().isEmpty())
+        return;
+    const ShadowKey key{size(), cornerRadius(),
+                        painter.device() ? painter.device()->devicePixelRatioF() : devicePixelRatioF()};
+    auto found = std::find_if(m_shadows.begin(), m_shadows.end(), [&key](const auto& kept) { return kept.first == key; });
+    if (found == m_shadows.end()) {
+        if (m_shadows.size() >= keptShadows)
+            m_shadows.removeLast();
+        m_shadows.prepend({key, PanelShadow::render(key.size, key.cornerRadius, key.devicePixelRatio)});
+    } else if (found != m_shadows.begin()) {
+        m_shadows.move(std::distance(m_shadows.begin(), found), 0);
+    }
+    // Inside its rounded corners and its edge pixels (drawn half covered)
+    // the panel covers its shadow.
+    const int inset = int(std::ceil(key.cornerRadius));
+    const QRect panel = geometry();
+    painter.save();
+    painter.setClipRegion(QRegion(PanelShadow::rect(panel)) - QRegion(panel.adjusted(1, inset, -1, -inset))
+                              - QRegion(panel.adjusted(inset, 1, -inset, -1)),
+                          Qt::IntersectClip);
+    painter.drawImage(PanelShadow::rect(geometry()).topLeft(), m_shadows.first().second);
+    painter.restore();
+}
+
+void QuickOpenPanelView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    shadowMoved(QRect(event->oldPos(), size()));
+}
+
+void QuickOpenPanelView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    shadowMoved(QRect(pos(), event->oldSize()));
+}
+
+// The parent paints the shadow: where it was and where it is now.
+void QuickOpenPanelView::shadowMoved(const QRect& from)
+{
+    if (QWidget* parent = parentWidget()) {
+        parent->update(PanelShadow::rect(from));
+        parent->update(PanelShadow::rect(geometry()));
+    }
 }
 
 void QuickOpenPanelView::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #include "core/QuickOpenScrimView.h"
 
+#include "core/QuickOpenPanelView.h"
 #include "core/Theme.h"
 
 #include <QEasingCurve>
@@ -134,6 +135,8 @@ void QuickOpenScrimView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), Theme::overlayScrim().current());
+    for (QuickOpenPanelView* panel : findChildren<QuickOpenPanelView*>(Qt::FindDirectChildrenOnly))
+        panel->drawShadow(painter);
 }
 
 void QuickOpenScrimView::mousePressEvent(QMouseEvent* event)

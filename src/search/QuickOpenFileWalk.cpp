@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -51,6 +52,17 @@ void QuickOpenFileWalk::cancel()
     m_onFinish = {};
 }
 
+// What the worker found and the main thread has not taken yet. One delivery
+// at a time is on its way: files found meanwhile join it, so a main thread
+// that falls behind takes them in one turn instead of a queue of turns.
+struct QuickOpenFileWalk::Pending {
+    QMutex mutex;
+    QStringList paths;
+    bool posted = false;
+    bool finished = false;
+    bool hitLimit = false;
+};
+
 void QuickOpenFileWalk::start(const QString& root, qsizetype limit, Batch onBatch, Finish onFinish)
 {
     cancel();
@@ -59,13 +71,32 @@ void QuickOpenFileWalk::start(const QString& root, qsizetype limit, Batch onBatc
     m_onBatch = std::move(onBatch);
     m_onFinish = std::move(onFinish);
     QPointer<QuickOpenFileWalk> self(this);
-    auto post = [self, stop](QStringList paths, bool finished, bool hitLimit) {
+    auto pending = std::make_shared<Pending>();
+    auto post = [self, stop, pending](QStringList paths, bool finished, bool hitLimit) {
         QCoreApplication* app = QCoreApplication::instance();
         if (!app || stop->load())
             return;
+        {
+            const QMutexLocker lock(&pending->mutex);
+            pending->paths.append(std::move(paths));
+            pending->finished = finished;
+            pending->hitLimit = hitLimit;
+            if (std::exchange(pending->posted, true))
+                return;
+        }
         QMetaObject::invokeMethod(
             app,
-            [self, stop, paths = std::move(paths), finished, hitLimit]() mutable {
+            [self, stop, pending]() {
+                QStringList paths;
+                bool finished = false;
+                bool hitLimit = false;
+                {
+                    const QMutexLocker lock(&pending->mutex);
+                    paths = std::exchange(pending->paths, {});
+                    finished = pending->finished;
+                    hitLimit = pending->hitLimit;
+                    pending->posted = false;
+                }
                 if (self)
                     self->deliver(stop, std::move(paths), finished, hitLimit);
             },

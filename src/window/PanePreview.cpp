@@ -99,7 +99,10 @@ void PanePreview::render(Document& document, bool fresh, std::optional<double> s
     if (scrollToLine)
         m_pendingLine = scrollToLine;
     m_rendering = 1;
-    const QString text = document.textStorage()->string();
+    // A copy of its own: a snapshot that shared the storage's buffer would
+    // make the next keystroke copy the whole text before it can edit it.
+    const QString& current = document.textStorage()->string();
+    const QString text(current.constData(), current.size());
     QPointer<Document> source(&document);
     const PreviewTextView::Geometry geometry = m_view->layoutGeometry();
     PreviewRenderQueue::shared().render(

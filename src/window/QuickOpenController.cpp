@@ -22,6 +22,8 @@ namespace {
 constexpr int rowHeight = 46;
 constexpr int visibleRows = 9;
 constexpr qsizetype shownFiles = 100;
+// Files that join the list in one turn of the event loop.
+constexpr qsizetype arrivalSlice = 500;
 
 } // namespace
 
@@ -34,6 +36,9 @@ QuickOpenController::QuickOpenController(QObject* parent)
     m_previewTimer.setSingleShot(true);
     m_previewTimer.setInterval(60);
     connect(&m_previewTimer, &QTimer::timeout, this, [this] { flushPendingPreview(); });
+    m_arrivalTimer.setSingleShot(true);
+    m_arrivalTimer.setInterval(0);
+    connect(&m_arrivalTimer, &QTimer::timeout, this, [this] { takeArrivals(); });
     m_panel->onTextChanged = [this](const QString&) { refilter(); };
     m_panel->onMoveSelection = [this](int step) { moveSelection(step); };
     m_panel->onChoose = [this] { openSelected(-1); };
@@ -74,6 +79,7 @@ void QuickOpenController::toggle(MorwickWindowController* windowController, cons
 
     // The open documents now; the folder's files as the walk finds them.
     m_walk.cancel();
+    dropArrivals();
     m_root.reset();
     if (const std::optional<QString>& folder = windowController->sidebar()->rootFolder())
         m_root = Document::standardizedPath(*folder);
@@ -91,8 +97,9 @@ void QuickOpenController::toggle(MorwickWindowController* windowController, cons
             [self](bool hitLimit) {
                 if (!self)
                     return;
-                self->m_hitFileScanLimit = hitLimit;
-                self->filesArrived({});
+                self->m_walkFinished = true;
+                self->m_walkHitLimit = hitLimit;
+                self->m_arrivalTimer.start();
             });
     }
 
@@ -111,6 +118,7 @@ void QuickOpenController::dismiss()
     if (!m_panel->isShown())
         return;
     m_walk.cancel();
+    dropArrivals();
     QPointer<QuickOpenController> self(this);
     m_panel->close([self] {
         if (!self)
@@ -145,26 +153,43 @@ void QuickOpenController::refilter()
 // listed.
 void QuickOpenController::filterFiles(bool keepingSelection)
 {
-    std::optional<QString> chosen;
-    if (keepingSelection) {
-        const int row = m_panel->selectedRow();
-        if (row > 0 && row < m_filtered.size())
-            chosen = m_filtered.at(row).path;
-    }
+    const std::optional<QString> chosen = keepingSelection ? chosenPath() : std::nullopt;
     m_rowSource = RowSource::files;
     m_filteredSymbols.clear();
     m_filteredMatches.clear();
     m_filteredBookmarks.clear();
-    const QString fileQuery = GoToQuery::parse(m_panel->field()->text()).fileQuery;
-    if (fileQuery.isEmpty()) {
+    m_rankedQuery = GoToQuery::parse(m_panel->field()->text()).fileQuery;
+    m_ranking.clear();
+    if (m_rankedQuery.isEmpty())
         m_filtered = m_entries.mid(0, shownFiles);
-    } else {
-        m_filtered = FuzzyMatcher::ranked(m_entries, [&fileQuery](const QuickOpenEntry& entry) {
-            return QuickOpenEntry::score(fileQuery, entry);
-        });
-        if (m_filtered.size() > shownFiles)
-            m_filtered.resize(shownFiles);
-    }
+    else
+        rankFrom(0);
+    showFiltered(chosen);
+}
+
+std::optional<QString> QuickOpenController::chosenPath() const
+{
+    const int row = m_panel->selectedRow();
+    if (row > 0 && row < m_filtered.size())
+        return m_filtered.at(row).path;
+    return std::nullopt;
+}
+
+// Merges the entries from `first` on into the ranking for the ranked query
+// and lists its rows.
+void QuickOpenController::rankFrom(qsizetype first)
+{
+    const QString& query = m_rankedQuery;
+    FuzzyMatcher::rankArrivals(m_ranking, m_entries, first, shownFiles,
+                               [&query](const QuickOpenEntry& entry) { return QuickOpenEntry::score(query, entry); });
+    m_filtered.clear();
+    m_filtered.reserve(qsizetype(m_ranking.size()));
+    for (const auto& ranked : m_ranking)
+        m_filtered.append(m_entries.at(ranked.second));
+}
+
+void QuickOpenController::showFiltered(const std::optional<QString>& chosen)
+{
     showFileRows();
     int select = m_filtered.isEmpty() ? -1 : 0;
     if (chosen) {
@@ -183,7 +208,7 @@ void QuickOpenController::showFileRows()
     int count = 0;
     if (!m_filtered.isEmpty())
         count = int(m_filtered.size()) + (m_hitFileScanLimit ? 1 : 0);
-    else if (!m_walk.isRunning())
+    else if (!isListingFiles())
         count = 1; // why the list is empty (while files are still coming, nothing yet)
     QPointer<QuickOpenController> self(this);
     m_panel->setRows(
@@ -192,15 +217,65 @@ void QuickOpenController::showFileRows()
 
 void QuickOpenController::filesArrived(const QStringList& paths)
 {
-    for (const QString& path : paths) {
-        if (std::optional<QuickOpenEntry> entry = QuickOpenEntries::fromFile(m_root, path, m_seen))
+    m_arrivals.append(paths);
+    if (!m_arrivalTimer.isActive())
+        m_arrivalTimer.start();
+}
+
+void QuickOpenController::dropArrivals()
+{
+    m_arrivalTimer.stop();
+    m_arrivals.clear();
+    m_arrivalsTaken = 0;
+    m_walkFinished = false;
+}
+
+// One slice of the delivered files joins the list; the next slice waits for
+// the next turn. The rows change only when the shown ones do.
+void QuickOpenController::takeArrivals()
+{
+    const qsizetype first = m_entries.size();
+    const qsizetype end = std::min(m_arrivals.size(), m_arrivalsTaken + arrivalSlice);
+    for (qsizetype i = m_arrivalsTaken; i < end; ++i) {
+        if (std::optional<QuickOpenEntry> entry = QuickOpenEntries::fromFile(m_root, m_arrivals.at(i), m_seen))
             m_entries.append(std::move(*entry));
     }
-    if (m_rowSource == RowSource::files && m_panel->isShown()) {
-        const GoToQuery query = GoToQuery::parse(m_panel->field()->text());
-        if (!query.fileQuery.isEmpty() || query.destination.kind == GoToDestination::Kind::none)
-            filterFiles(true);
+    m_arrivalsTaken = end;
+    if (m_arrivalsTaken < m_arrivals.size()) {
+        m_arrivalTimer.start();
+    } else {
+        m_arrivals.clear();
+        m_arrivalsTaken = 0;
     }
+    const bool finishing = m_walkFinished && m_arrivals.isEmpty();
+    if (finishing) {
+        m_walkFinished = false;
+        m_hitFileScanLimit = m_walkHitLimit;
+    }
+    if (m_rowSource != RowSource::files || !m_panel->isShown())
+        return;
+    const GoToQuery query = GoToQuery::parse(m_panel->field()->text());
+    if (query.fileQuery.isEmpty() && query.destination.kind != GoToDestination::Kind::none)
+        return;
+    if (query.fileQuery != m_rankedQuery) {
+        filterFiles(true);
+        return;
+    }
+    const std::optional<QString> chosen = chosenPath();
+    bool changed = false;
+    if (m_rankedQuery.isEmpty()) {
+        const qsizetype joining = std::min(shownFiles - m_filtered.size(), m_entries.size() - first);
+        if (joining > 0) {
+            m_filtered.append(m_entries.mid(first, joining));
+            changed = true;
+        }
+    } else {
+        const FuzzyMatcher::Ranking before = m_ranking;
+        rankFrom(first);
+        changed = m_ranking != before;
+    }
+    if (changed || finishing)
+        showFiltered(chosen);
 }
 
 int QuickOpenController::modeCount() const

@@ -2,6 +2,7 @@
 
 #include "platform/text/Range.h"
 #include "core/Document.h"
+#include "core/FuzzyMatcher.h"
 #include "search/GoToQuery.h"
 #include "search/OverlayListPanel.h"
 #include "search/QuickOpenEntry.h"
@@ -54,8 +55,9 @@ public:
     const QList<QuickOpenEntry>& entries() const { return m_entries; }
     const QList<QuickOpenEntry>& filtered() const { return m_filtered; }
     bool hitFileScanLimit() const { return m_hitFileScanLimit; }
-    // Whether the folder walk of this opening still runs.
-    bool isListingFiles() const { return m_walk.isRunning(); }
+    // Whether the files of this opening are still coming: the folder walk
+    // runs or what it found waits to join the list.
+    bool isListingFiles() const { return m_walk.isRunning() || m_walkFinished || !m_arrivals.isEmpty(); }
     // Line previews applied since creation.
     int previewCount() const { return m_previewCount; }
     // Applies the pending line preview now.
@@ -75,6 +77,11 @@ private:
     void filterFiles(bool keepingSelection);
     void showFileRows();
     void filesArrived(const QStringList& paths);
+    void takeArrivals();
+    void dropArrivals();
+    void rankFrom(qsizetype first);
+    void showFiltered(const std::optional<QString>& chosen);
+    std::optional<QString> chosenPath() const;
     void moveSelection(int step);
     void openSelected(int clickedRow);
     OverlayRow fileRow(int row) const;
@@ -113,6 +120,18 @@ private:
     QSet<QString> m_seen;
     QList<QuickOpenEntry> m_entries;
     QList<QuickOpenEntry> m_filtered;
+    // The rows of m_filtered by score and position in m_entries, for the
+    // query they were ranked for: files that arrive are merged in.
+    FuzzyMatcher::Ranking m_ranking;
+    QString m_rankedQuery;
+    // Files the walk delivered that have not joined the list yet; they join
+    // a slice per turn of the event loop, so a key never waits for many.
+    QStringList m_arrivals;
+    qsizetype m_arrivalsTaken = 0;
+    QTimer m_arrivalTimer;
+    // The walk ended (`m_walkHitLimit` says how); said once its files joined.
+    bool m_walkFinished = false;
+    bool m_walkHitLimit = false;
     bool m_hitFileScanLimit = false;
     std::optional<Anchor> m_anchor;
     std::optional<QList<Symbol>> m_sessionSymbols;

@@ -70,4 +70,31 @@ TEST(FuzzyMatcher, rankingIsBestFirstAndStableAmongEquals)
     EXPECT_TRUE(FuzzyMatcher::ranked(QList<QString>(), [](const QString&) { return std::optional<int>(1); }).isEmpty());
 }
 
+// Files join quick open's list in batches while a query stands; merging
+// each batch into the best rows kept so far must give the rows that ranking
+// the whole list at once gives, ties in list order included.
+TEST(FuzzyMatcher, rankingArrivalsInBatchesGivesTheOrderOfRankingAllAtOnce)
+{
+    QList<QString> items;
+    for (int i = 0; i < 400; ++i)
+        items.append(QStringLiteral("%1/%2_%3.txt").arg(QLatin1String(i % 3 ? "src" : "app"),
+                                                        QLatin1String(i % 5 ? "view" : "abc"))
+                         .arg(i % 7));
+    const auto scoreOf = [](const QString& item) { return FuzzyMatcher::score("abc", item); };
+    for (const qsizetype limit : {qsizetype(1), qsizetype(10), qsizetype(100), qsizetype(1000)}) {
+        const QList<QString> all = FuzzyMatcher::ranked(items, scoreOf).mid(0, limit);
+        for (const qsizetype batch : {qsizetype(1), qsizetype(7), qsizetype(64), qsizetype(400)}) {
+            FuzzyMatcher::Ranking ranking;
+            for (qsizetype first = 0; first < items.size(); first += batch)
+                FuzzyMatcher::rankArrivals(ranking, items.mid(0, first + batch), first, limit, scoreOf);
+            QList<QString> merged;
+            for (const auto& [score, position] : ranking) {
+                EXPECT_EQ(score, scoreOf(items.at(position)));
+                merged.append(items.at(position));
+            }
+            EXPECT_EQ(merged, all) << "limit " << limit << ", batches of " << batch;
+        }
+    }
+}
+
 } // namespace

@@ -176,6 +176,22 @@ TEST_F(MarkdownPreview, EditsRenderAgainShortlyAfterTheLastOne)
     EXPECT_EVENTUALLY(rendered() && shown() == u"One\n•\ttwo");
 }
 
+// The preview renders a copy of the text: were the copy to share the
+// storage's buffer, the next keystroke would copy the whole file first.
+TEST_F(MarkdownPreview, TheRenderedTextSharesNothingWithTheSource)
+{
+    Document* document = openFile(QStringLiteral("notes.md"), "# One\n\n- [ ] two\n");
+    pane->toggleMarkdownPreview();
+    ASSERT_EVENTUALLY(rendered() && shown().startsWith(u"One"));
+    EXPECT_TRUE(document->textStorage()->string().isDetached());
+    document->textStorage()->replaceCharacters(Range(5, 0), QStringLiteral(" more"));
+    ASSERT_EVENTUALLY(rendered() && shown().startsWith(u"One more"));
+    EXPECT_TRUE(document->textStorage()->string().isDetached());
+    // The click still finds the task in the text it was drawn from.
+    pane->preview()->toggleTask(int(document->textStorage()->string().indexOf(u"[ ] two")) + 1, false);
+    EXPECT_TRUE(document->textStorage()->string().contains(u"- [x] two"));
+}
+
 TEST_F(MarkdownPreview, ACheckboxClickTogglesItsLineAndUndoRestoresIt)
 {
     const QByteArray source = "# Tasks\n\n- [ ] \\[not a task]\n- [ ] first\n\n<div>\n- [ ] html\n</div>\n\n"
