@@ -254,8 +254,9 @@ TEST_F(PinnedFilesViewTest, TheContextMenuActsOnTheRightClickedRow)
     QStringList titles;
     for (QAction* action : list()->contextMenu()->actions()) {
         titles << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
     }
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Open"), QStringLiteral("Unpin File"), QStringLiteral("-"),
                                    QStringLiteral("Reveal in Finder")}));
