@@ -71,6 +71,17 @@ protected:
         sidebar->setMode(SidebarViewController::Mode::pinned);
     }
 
+    // Pins a.txt and b.txt of the folder and shows the list.
+    std::pair<QString, QString> pinTwoAndShow()
+    {
+        const QString a = file(QStringLiteral("a.txt"));
+        const QString b = file(QStringLiteral("b.txt"));
+        PinStore::add(a);
+        PinStore::add(b);
+        showPinned(dir.path());
+        return {a, b};
+    }
+
     PinnedFilesView* list() const { return sidebar->pinnedList(); }
     ReorderableSidebarTableView* table() const { return list()->table(); }
     QStringList titles() const
@@ -188,11 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PinnedFilesEmptyTest,
 
 TEST_F(PinnedFilesViewTest, AClickOpensTheFileInANewTab)
 {
-    const QString a = file(QStringLiteral("a.txt"));
-    const QString b = file(QStringLiteral("b.txt"));
-    PinStore::add(a);
-    PinStore::add(b);
-    showPinned(dir.path());
+    const auto [a, b] = pinTwoAndShow();
     QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier, middleOf(1));
     EXPECT_EQ(opened, (std::vector<Opened>{{b, true}}));
     // A click on no row opens nothing.
@@ -242,11 +249,7 @@ TEST_F(PinnedFilesViewTest, FollowsPinsChangedElsewhere)
 
 TEST_F(PinnedFilesViewTest, TheContextMenuActsOnTheRightClickedRow)
 {
-    const QString a = file(QStringLiteral("a.txt"));
-    const QString b = file(QStringLiteral("b.txt"));
-    PinStore::add(a);
-    PinStore::add(b);
-    showPinned(dir.path());
+    const auto [a, b] = pinTwoAndShow();
 
     // An empty area with no selected row: everything disabled.
     rightClick(QPoint(5, table()->viewport()->height() - 2));
@@ -284,11 +287,7 @@ TEST_F(PinnedFilesViewTest, TheContextMenuActsOnTheRightClickedRow)
 
 TEST_F(PinnedFilesViewTest, APinnedFileGoneOnDiskLeavesTheListButStaysPinned)
 {
-    const QString a = file(QStringLiteral("a.txt"));
-    const QString b = file(QStringLiteral("b.txt"));
-    PinStore::add(a);
-    PinStore::add(b);
-    showPinned(dir.path());
+    const auto [a, b] = pinTwoAndShow();
 
     ASSERT_TRUE(QFile::remove(a));
     bumpStamp(dir.path());
@@ -304,12 +303,8 @@ TEST_F(PinnedFilesViewTest, APinnedFileGoneOnDiskLeavesTheListButStaysPinned)
 
 TEST_F(PinnedFilesViewTest, MarksTheRowOfTheActiveFile)
 {
-    const QString a = file(QStringLiteral("a.txt"));
-    const QString b = file(QStringLiteral("b.txt"));
+    const auto [a, b] = pinTwoAndShow();
     const QString unpinned = file(QStringLiteral("c.txt"));
-    PinStore::add(a);
-    PinStore::add(b);
-    showPinned(dir.path());
     sidebar->highlightActiveFile(b);
     EXPECT_EQ(table()->activeRow(), 1);
     PinStore::move(1, 0, dir.path());
