@@ -5,17 +5,19 @@
 
 namespace morwick {
 
-FileOperationError::FileOperationError(const QString& domain, int code, const QString& message)
+FileOperationError::FileOperationError(const QString& domain, int code, const QString& message,
+                                       const QString& suggestion)
     : m_domain(domain)
     , m_code(code)
     , m_message(message)
+    , m_suggestion(suggestion)
 {
     noteDescription();
 }
 
-FileOperationError FileOperationError::refusal(Code code, const QString& message)
+FileOperationError FileOperationError::refusal(Code code, const QString& message, const QString& suggestion)
 {
-    return FileOperationError(QLatin1String(morwickDomain), code, message);
+    return FileOperationError(QLatin1String(morwickDomain), code, message, suggestion);
 }
 
 FileOperationError FileOperationError::systemFailure(int errorNumber, const QString& name, const QString& verb)

@@ -7,21 +7,22 @@
 namespace morwick {
 
 // A refused or failed file operation of the sidebar (create, rename, move,
-// copy, trash). Refusals decided by the editor carry the domain "Morwick"
-// and a code of their own; failures of the file system carry the domain
-// "POSIX" and the system's error number. The description is the whole
-// message; there is no recovery suggestion.
+// copy, trash, making a vault). Refusals decided by the editor carry the
+// domain "Morwick" and a code of their own; failures of the file system
+// carry the domain "POSIX" and the system's error number. The description
+// is the whole message; a refusal may add a recovery suggestion.
 class FileOperationError final : public LocalizedError {
 public:
     static constexpr const char* morwickDomain = "Morwick";
     static constexpr const char* posixDomain = "POSIX";
 
-    // The codes of the domain "Morwick".
-    enum Code { invalidName = 1, alreadyExists = 2, refusedMove = 3, failedTrash = 4 };
+    // The codes of the domain "Morwick": 1 an invalid name, 2 a name already
+    // taken, 3 a refused move or vault creation, 4 a failed trash.
+    enum Code { invalidName = 1, alreadyExists = 2, refused = 3, refusedMove = refused, failedTrash = 4 };
 
-    FileOperationError(const QString& domain, int code, const QString& message);
+    FileOperationError(const QString& domain, int code, const QString& message, const QString& suggestion = {});
     // A refusal of the domain "Morwick".
-    static FileOperationError refusal(Code code, const QString& message);
+    static FileOperationError refusal(Code code, const QString& message, const QString& suggestion = {});
     // A failure of the file system while acting on `name` ("moved",
     // "copied", "renamed", "created" fills `verb`).
     static FileOperationError systemFailure(int errorNumber, const QString& name, const QString& verb);
@@ -30,12 +31,13 @@ public:
     int code() const { return m_code; }
 
     QString errorDescription() const override { return m_message; }
-    QString recoverySuggestion() const override { return {}; }
+    QString recoverySuggestion() const override { return m_suggestion; }
 
 private:
     QString m_domain;
     int m_code = 0;
     QString m_message;
+    QString m_suggestion;
 };
 
 } // namespace morwick

@@ -13,8 +13,6 @@ FileCellDelegate::FileCellDelegate(QObject* parent)
 {
 }
 
-int FileCellDelegate::rowHeight() { return int(Chrome::pad(24)); }
-
 void FileCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const auto* node = static_cast<const FileNode*>(index.data(FileTreeModel::nodeRole).value<void*>());
@@ -28,7 +26,7 @@ void FileCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
 QSize FileCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), rowHeight());
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), int(Chrome::pad(rowPoints)));
 }
 
 } // namespace morwick

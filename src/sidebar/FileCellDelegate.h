@@ -18,9 +18,8 @@ public:
 
     // Whether a node shows the pin mark; none pinned when unset.
     std::function<bool(const FileNode&)> isPinned;
-
-    // The height of a row at the current interface scale.
-    static int rowHeight();
+    // A row's height in points before the interface scale.
+    double rowPoints = 24;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

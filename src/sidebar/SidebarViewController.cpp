@@ -8,6 +8,7 @@
 #include "sidebar/FileCellDelegate.h"
 #include "sidebar/PathRelation.h"
 #include "sidebar/PinStore.h"
+#include "sidebar/PinnedFilesView.h"
 #include "sidebar/SidebarRootView.h"
 #include "sidebar/SidebarSymbolView.h"
 #include "sidebar/VaultStore.h"
@@ -221,6 +222,14 @@ void SidebarViewController::buildView()
     m_terminalsContainer = makeContainer(body);
     for (QWidget* container : {m_searchContainer.data(), m_pinnedContainer.data(), m_terminalsContainer.data()})
         grid->addWidget(container, 0, 0);
+    m_pinnedList = new PinnedFilesView(m_pinnedContainer);
+    m_pinnedList->setScope(m_rootFolder);
+    m_pinnedList->highlightActiveFile(m_activeFilePath);
+    m_pinnedList->onOpen = [this](const QString& path) {
+        if (onOpenFile)
+            onOpenFile(path, true);
+    };
+    m_pinnedContainer->layout()->addWidget(m_pinnedList);
 
     m_footer = new SidebarFooterView(root);
     m_headerButton = new SidebarHeaderButton(m_footer);
@@ -266,6 +275,8 @@ void SidebarViewController::setMode(Mode mode)
     if (mode == m_mode || (mode == Mode::search && !m_rootNode))
         return;
     m_mode = mode;
+    if (mode == Mode::pinned && m_pinnedList)
+        m_pinnedList->reload();
     updateEmptyState();
 }
 
@@ -276,6 +287,7 @@ void SidebarViewController::setRoot(const QString& folder)
     m_rootNode = FileNode::make(*m_rootFolder, true);
     if (!m_view)
         return;
+    m_pinnedList->setScope(m_rootFolder);
     applyHeaderStyle();
     resetModel();
     updateEmptyState();
@@ -386,10 +398,10 @@ void SidebarViewController::setSearchPanel(QWidget* panel)
     host(m_searchContainer, m_searchPanel, panel);
 }
 
-void SidebarViewController::setPinnedList(QWidget* list)
+PinnedFilesView* SidebarViewController::pinnedList()
 {
     view();
-    host(m_pinnedContainer, m_pinnedList, list);
+    return m_pinnedList;
 }
 
 void SidebarViewController::setTerminalsList(QWidget* list)
@@ -435,6 +447,7 @@ void SidebarViewController::applyChromeMetrics()
     m_outline->setIndentation(int(Chrome::pad(13)));
     m_outline->doItemsLayout();
     applyActiveHighlight();
+    m_pinnedList->applyChromeMetrics();
     m_view->updateGeometry();
     m_view->update();
 }
@@ -483,6 +496,9 @@ std::vector<FileNode::ListedFolder> SidebarViewController::foldersToSurvey() con
 
 void SidebarViewController::apply(const FileNode::DiskSurvey& survey)
 {
+    // Pins whose file came or went, even while a row is being named.
+    if (m_pinnedList && PinStore::pins(m_pinnedList->scope()) != m_pinnedList->pins())
+        m_pinnedList->reload();
     if (isNamingARow() || !m_rootNode)
         return;
     const std::vector<FileNode*> changed = m_rootNode->adopt(survey);
@@ -619,6 +635,8 @@ void SidebarViewController::highlightActiveFile(const std::optional<QString>& pa
 {
     m_activeFilePath = path ? std::optional<QString>(PathRelation::standardized(*path)) : std::nullopt;
     applyActiveHighlight();
+    if (m_pinnedList)
+        m_pinnedList->highlightActiveFile(m_activeFilePath);
 }
 
 void SidebarViewController::applyActiveHighlight()

@@ -30,6 +30,8 @@ class QWidget;
 
 namespace morwick {
 
+class PinnedFilesView;
+
 // The sidebar of one window, held by its window controller for the window's
 // life. Its view has a strip of mode buttons along the top, a body that shows
 // one of four things (the file tree of the window's folder, the find-in-folder
@@ -92,11 +94,13 @@ public:
     // Makes the folder the tree's root; the mode stays.
     void setRoot(const QString& folder);
     const FileNode::Ptr& rootNode() const { return m_rootNode; }
-    // Hosts a view in the body for the search, pinned or terminals mode
-    // (the find-in-folder panel, the pinned files, the terminal list).
+    // Hosts a view in the body for the search or terminals mode (the
+    // find-in-folder panel, the terminal list).
     void setSearchPanel(QWidget* panel);
-    void setPinnedList(QWidget* list);
     void setTerminalsList(QWidget* list);
+    // The pinned files of the folder, the sidebar's own; it opens a file
+    // in a new tab.
+    PinnedFilesView* pinnedList();
     QWidget* searchPanel() const { return m_searchPanel; }
     // The header's tooltip: vault or plain folder and the folder's display
     // form; nothing without a folder.
@@ -300,7 +304,7 @@ private:
     QPointer<QWidget> m_pinnedContainer;
     QPointer<QWidget> m_terminalsContainer;
     QPointer<QWidget> m_searchPanel;
-    QPointer<QWidget> m_pinnedList;
+    QPointer<PinnedFilesView> m_pinnedList;
     QPointer<QWidget> m_terminalsList;
     QPointer<QMenu> m_contextMenu;
 };

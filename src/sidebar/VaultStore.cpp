@@ -1,9 +1,9 @@
 #include "sidebar/VaultStore.h"
 
 #include "core/FileError.h"
+#include "core/FileOperationError.h"
 #include "sidebar/PathListStore.h"
 #include "sidebar/PathRelation.h"
-#include "sidebar/SidebarError.h"
 #include "sidebar/VaultLocation.h"
 
 #include <QDir>
@@ -68,16 +68,16 @@ QString VaultStore::createVault(const QString& name, const QString& parent)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        throw SidebarError(SidebarError::refused, QStringLiteral("Give the vault a name."));
+        throw FileOperationError::refusal(FileOperationError::refused, QStringLiteral("Give the vault a name."));
     if (trimmed.contains(QLatin1Char('/')) || trimmed.startsWith(QLatin1Char('.')))
-        throw SidebarError(SidebarError::refused,
+        throw FileOperationError::refusal(FileOperationError::refused,
                            QStringLiteral("“") + trimmed + QStringLiteral("” isn’t a name a folder can have."));
     const QString parentPath = PathRelation::standardized(parent);
     const QString path = PathRelation::folderPrefix(parentPath) + trimmed;
     // Anything at all standing there (a dangling link too) takes the name.
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
-        throw SidebarError(SidebarError::refused,
+        throw FileOperationError::refusal(FileOperationError::refused,
                            QStringLiteral("“") + trimmed + QStringLiteral("” already exists in ")
                                + VaultLocation::display(parentPath, QDir::homePath()) + QLatin1Char('.'),
                            QStringLiteral("Use Add Folder as Vault… to keep a folder you already have."));

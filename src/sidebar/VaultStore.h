@@ -39,9 +39,10 @@ public:
     // Drops the removed path and everything below it.
     static void noteRemoved(const QString& path);
     // Makes a new folder named `name` (trimmed) in `parent` and adds it as a
-    // vault; returns its path. Throws SidebarError (code 3) for an empty or
-    // impossible name or an existing one, and FileError when the folder
-    // cannot be made; nothing is made or stored then.
+    // vault; returns its path. Throws FileOperationError (domain "Morwick",
+    // code 3) for an empty or impossible name or an existing one, and
+    // FileError when the folder cannot be made; nothing is made or stored
+    // then.
     static QString createVault(const QString& name, const QString& parent);
 };
 

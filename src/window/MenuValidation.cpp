@@ -2,6 +2,8 @@
 
 #include "core/Document.h"
 #include "core/TextFormat.h"
+#include "sidebar/PathRelation.h"
+#include "sidebar/PinStore.h"
 #include "sidebar/SidebarViewController.h"
 #include "terminal/TerminalDrawerController.h"
 #include "window/DocumentFormatCommands.h"
@@ -109,6 +111,16 @@ const QHash<QString, Rule>& rules()
             return CommandState{true, std::nullopt,
                                 f.sidebarShown ? QStringLiteral("Hide Sidebar") : QStringLiteral("Show Sidebar")};
         });
+        add({"togglePinnedList:"}, [](const WindowFacts& f, int, const QVariant&) {
+            return CommandState{true, std::nullopt,
+                                f.sidebarShowsPinnedList ? QStringLiteral("Hide Pinned Files")
+                                                         : QStringLiteral("Show Pinned Files")};
+        });
+        add({"togglePin:"}, [](const WindowFacts& f, int, const QVariant&) {
+            const bool hasFile = f.activeDocument && f.activeDocument->filePath();
+            return CommandState{hasFile, std::nullopt,
+                                hasFile && f.activeFilePinned ? QStringLiteral("Unpin File") : QStringLiteral("Pin File")};
+        });
         add({"toggleTerminal:"}, [](const WindowFacts& f, int, const QVariant&) {
             return CommandState{true, std::nullopt,
                                 f.drawerShown ? QStringLiteral("Hide Bottom Terminal Panel")
@@ -196,6 +208,9 @@ WindowFacts facts(MorwickWindowController& controller)
     f.folderOpen = controller.sidebar()->rootFolder().has_value();
     f.closedTabsEmpty = controller.closedTabs().isEmpty();
     f.sidebarShown = controller.isSidebarShown();
+    f.sidebarShowsPinnedList = controller.sidebar()->mode() == SidebarViewController::Mode::pinned;
+    f.activeFilePinned = f.activeDocument && f.activeDocument->filePath()
+        && PinStore::isPinned(PathRelation::standardized(*f.activeDocument->filePath()));
     f.drawerShown = controller.editorColumn()->terminalPresentation() != TerminalPresentation::hidden;
     f.drawerHasFocus = controller.terminalHasFocus();
     f.drawerTabCount = int(controller.terminalDrawer()->tabs().size());

@@ -31,6 +31,9 @@ struct WindowFacts {
     bool folderOpen = false;
     bool closedTabsEmpty = true;
     bool sidebarShown = false;
+    // The sidebar shows the pinned files; the active document's file is pinned.
+    bool sidebarShowsPinnedList = false;
+    bool activeFilePinned = false;
     bool canPreviewActiveTab = false;
     bool isPreviewingActiveTab = false;
     // The terminal drawer: shown (docked or immersive), holding the focus,

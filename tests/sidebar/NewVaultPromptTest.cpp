@@ -2,9 +2,9 @@
 // again with the typed name kept, browsing for the place; and the rules of
 // making a vault folder.
 
+#include "core/FileOperationError.h"
 #include "platform/Prompter.h"
 #include "sidebar/NewVaultPrompt.h"
-#include "sidebar/SidebarError.h"
 #include "sidebar/VaultLocation.h"
 #include "sidebar/VaultStore.h"
 #include "support/Wait.h"
@@ -224,7 +224,7 @@ TEST_P(VaultNames, AreRefusedWithTheirMessageAndNothingIsMade)
     try {
         VaultStore::createVault(QString::fromUtf8(GetParam().name), folder.path());
         FAIL() << "accepted " << GetParam().name;
-    } catch (const SidebarError& error) {
+    } catch (const FileOperationError& error) {
         EXPECT_EQ(error.errorDescription(), QString::fromUtf8(GetParam().message));
         EXPECT_TRUE(error.recoverySuggestion().isEmpty());
     }

@@ -1,9 +1,9 @@
 #include "sidebar/PinStore.h"
-#include "sidebar/SidebarError.h"
 #include "sidebar/VaultStore.h"
 
 #include "core/Defaults.h"
 #include "core/FileError.h"
+#include "core/FileOperationError.h"
 #include "platform/NotificationCenter.h"
 
 #include "sidebar/SidebarTestSupport.h"
@@ -163,8 +163,9 @@ TEST_P(CreateVaultTest, RefusesNamesAFolderCannotHave)
     try {
         VaultStore::createVault(QString::fromUtf8(GetParam().name), dir.path());
         FAIL() << "created";
-    } catch (const SidebarError& error) {
-        EXPECT_EQ(error.code(), SidebarError::refused);
+    } catch (const FileOperationError& error) {
+        EXPECT_EQ(error.domain(), QStringLiteral("Morwick"));
+        EXPECT_EQ(error.code(), FileOperationError::refused);
         EXPECT_TRUE(error.errorDescription().startsWith(QString::fromUtf8(GetParam().message)))
             << error.errorDescription().toStdString();
     }

@@ -321,5 +321,40 @@ TEST_F(MenuValidationThroughTheMenu, ThePaletteAsksTheSameQuestion)
     EXPECT_TRUE(controller->validateCommand(QStringLiteral("selectTabByNumber:"), 0).enabled);
 }
 
+TEST_F(MenuValidationThroughTheMenu, PinItemsFollowThePinnedListAndTheActiveFile)
+{
+    MenuItem* list = shown(QStringLiteral("togglePinnedList:"));
+    EXPECT_EQ(list->text(), QStringLiteral("Show Pinned Files"));
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_FALSE(list->isChecked());
+    controller->perform(QStringLiteral("togglePinnedList:"), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("togglePinnedList:"))->text(), QStringLiteral("Hide Pinned Files"));
+    EXPECT_FALSE(list->isChecked());
+
+    // No file behind the active tab: disabled, and "Pin File".
+    openUntitled();
+    MenuItem* pin = shown(QStringLiteral("togglePin:"));
+    EXPECT_FALSE(pin->isEnabled());
+    EXPECT_EQ(pin->text(), QStringLiteral("Pin File"));
+
+    const QString path = write(QStringLiteral("a.txt"), "a");
+    controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    pin = shown(QStringLiteral("togglePin:"));
+    EXPECT_TRUE(pin->isEnabled());
+    EXPECT_EQ(pin->text(), QStringLiteral("Pin File"));
+    controller->perform(QStringLiteral("togglePin:"), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("togglePin:"))->text(), QStringLiteral("Unpin File"));
+    EXPECT_EQ(controller->validateCommand(QStringLiteral("togglePin:")).title, QStringLiteral("Unpin File"));
+
+    // Back on the untitled tab the item is "Pin File" again, disabled.
+    pane()->selectTab(0);
+    pin = shown(QStringLiteral("togglePin:"));
+    EXPECT_FALSE(pin->isEnabled());
+    EXPECT_EQ(pin->text(), QStringLiteral("Pin File"));
+
+    controller->perform(QStringLiteral("togglePinnedList:"), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("togglePinnedList:"))->text(), QStringLiteral("Show Pinned Files"));
+}
+
 } // namespace
 } // namespace morwick

@@ -1,0 +1,260 @@
+#include "sidebar/PinnedFilesView.h"
+
+#include "core/ChromeMetrics.h"
+#include "core/Theme.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Workspace.h"
+#include "sidebar/FileCellDelegate.h"
+#include "sidebar/FileTreeModel.h"
+#include "sidebar/PathRelation.h"
+#include "sidebar/PinStore.h"
+#include "sidebar/ReorderableSidebarTableView.h"
+#include "sidebar/SidebarSymbolView.h"
+#include "sidebar/VaultLocation.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace morwick {
+
+namespace {
+
+void setLabelColor(QLabel* label, const DynamicColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color.current());
+    label->setPalette(palette);
+}
+
+} // namespace
+
+PinnedFilesView::PinnedFilesView(QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    m_table = new ReorderableSidebarTableView(this);
+    m_cells = new FileCellDelegate(m_table);
+    m_cells->rowPoints = 26;
+    m_table->setItemDelegate(m_cells);
+    m_table->setModel(&m_model);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->onAction = [this] { rowClicked(); };
+    m_table->onDoubleAction = [this] { rowClicked(); };
+    QPointer<PinnedFilesView> self(this);
+    m_table->onReorder = [self](int from, int to) {
+        if (!self)
+            return;
+        PinStore::move(from, to, self->m_scope);
+        self->reload();
+    };
+    buildContextMenu();
+
+    m_emptyStack = new QWidget(this);
+    auto* stack = new QVBoxLayout(m_emptyStack);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_emptyIcon = new SidebarSymbolView(Theme::quaternaryLabel(), m_emptyStack);
+    m_emptyLabel = new QLabel(tr("No pinned files"), m_emptyStack);
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    setLabelColor(m_emptyLabel, Theme::tertiaryLabel());
+    m_emptyHint = new QLabel(tr("File ▸ Pin File keeps the file you’re editing here."), m_emptyStack);
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setWordWrap(true);
+    setLabelColor(m_emptyHint, Theme::quaternaryLabel());
+    stack->setSpacing(0);
+    stack->addWidget(m_emptyIcon, 0, Qt::AlignHCenter);
+    stack->addSpacing(0);
+    stack->addWidget(m_emptyLabel);
+    stack->addSpacing(0);
+    stack->addWidget(m_emptyHint);
+    // The empty state gives way in a narrow sidebar rather than widen it.
+    m_emptyStack->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(m_table, 0, 0);
+    grid->addWidget(m_emptyStack, 0, 0, Qt::AlignCenter);
+
+    applyChromeMetrics();
+    NotificationCenter::shared().observe(PinStore::didChange, nullptr, this, [this](const Notification&) { reload(); });
+}
+
+PinnedFilesView::~PinnedFilesView()
+{
+    // The model is a member: the table must let go of it first.
+    delete m_table.data();
+}
+
+void PinnedFilesView::buildContextMenu()
+{
+    m_contextMenu = new QMenu(this);
+    const auto add = [this](const QString& title, void (PinnedFilesView::*handler)()) {
+        QAction* action = m_contextMenu->addAction(title);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    add(tr("Open"), &PinnedFilesView::contextOpen);
+    add(tr("Unpin File"), &PinnedFilesView::contextUnpin);
+    m_contextMenu->addSeparator();
+    add(tr("Reveal in Finder"), &PinnedFilesView::contextRevealInFileManager);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QWidget::customContextMenuRequested, this, &PinnedFilesView::showContextMenu);
+    // The row stays the menu's until the menu has closed and its item ran.
+    connect(m_contextMenu, &QMenu::aboutToHide, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { m_menuRow = -1; }, Qt::QueuedConnection);
+    });
+}
+
+void PinnedFilesView::setScope(const std::optional<QString>& folder)
+{
+    const std::optional<QString> standardized =
+        folder ? std::optional<QString>(PathRelation::standardized(*folder)) : std::nullopt;
+    if (standardized == m_scope)
+        return;
+    m_scope = standardized;
+    reload();
+}
+
+void PinnedFilesView::reload()
+{
+    const std::optional<PinnedFile> selected = [this]() -> std::optional<PinnedFile> {
+        const int row = m_table->targetRow();
+        return row >= 0 && row < m_pins.size() ? std::optional<PinnedFile>(m_pins[row]) : std::nullopt;
+    }();
+
+    m_pins = PinStore::pins(m_scope);
+    std::vector<FileNode::Ptr> nodes;
+    nodes.reserve(size_t(m_pins.size()));
+    QList<QStandardItem*> items;
+    const QString home = QDir::homePath();
+    for (const PinnedFile& pin : std::as_const(m_pins)) {
+        nodes.push_back(FileNode::make(pin.path, false));
+        auto* item = new QStandardItem(PinStore::displayName(pin, m_pins));
+        item->setData(QVariant::fromValue(static_cast<void*>(nodes.back().get())), FileTreeModel::nodeRole);
+        item->setToolTip(VaultLocation::display(pin.path, home));
+        item->setEditable(false);
+        items << item;
+    }
+    m_model.clear();
+    m_nodes = std::move(nodes);
+    for (QStandardItem* item : std::as_const(items))
+        m_model.appendRow(item);
+    if (selected) {
+        if (const qsizetype row = m_pins.indexOf(*selected); row >= 0)
+            m_table->selectionModel()->setCurrentIndex(m_model.index(int(row), 0), QItemSelectionModel::ClearAndSelect);
+    }
+
+    const bool empty = m_pins.isEmpty();
+    m_emptyStack->setVisible(empty);
+    m_table->setVisible(!empty);
+    m_emptyLabel->setText(!m_scope || PinStore::pins().isEmpty() ? tr("No pinned files")
+                                                                  : tr("No pinned files in this folder"));
+    refreshActiveMark();
+}
+
+void PinnedFilesView::applyChromeMetrics()
+{
+    m_emptyIcon->setSymbol(QStringLiteral("pin"), Chrome::size(26, 9), tr("No pinned files"));
+    QFont font = m_emptyLabel->font();
+    font.setPointSizeF(Chrome::size(12, 9));
+    m_emptyLabel->setFont(font);
+    QFont small = m_emptyHint->font();
+    small.setPointSizeF(Chrome::size(11, 9));
+    m_emptyHint->setFont(small);
+    // At most two lines of hint.
+    m_emptyHint->setMaximumHeight(2 * QFontMetrics(small).lineSpacing());
+    // Icon, pad(10), label, pad(4), hint.
+    QLayout* stack = m_emptyStack->layout();
+    stack->itemAt(1)->spacerItem()->changeSize(0, int(Chrome::pad(10)), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    stack->itemAt(3)->spacerItem()->changeSize(0, int(Chrome::pad(4)), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    stack->invalidate();
+    applyWidths();
+    reload();
+    updateGeometry();
+}
+
+void PinnedFilesView::applyWidths()
+{
+    m_emptyStack->setMaximumWidth(std::max(0, width() - int(Chrome::pad(24))));
+}
+
+void PinnedFilesView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyWidths();
+}
+
+void PinnedFilesView::highlightActiveFile(const std::optional<QString>& path)
+{
+    m_activeFilePath = path ? std::optional<QString>(PathRelation::standardized(*path)) : std::nullopt;
+    refreshActiveMark();
+}
+
+void PinnedFilesView::refreshActiveMark()
+{
+    qsizetype row = -1;
+    if (m_activeFilePath)
+        row = m_pins.indexOf(PinnedFile{*m_activeFilePath});
+    m_table->setActiveRow(int(row));
+}
+
+std::optional<PinnedFile> PinnedFilesView::clickedPin() const
+{
+    const int row = m_menuRow >= 0 ? m_menuRow : m_table->targetRow();
+    if (row < 0 || row >= m_pins.size())
+        return std::nullopt;
+    return m_pins[row];
+}
+
+void PinnedFilesView::rowClicked()
+{
+    const std::optional<PinnedFile> pin = clickedPin();
+    if (pin && onOpen)
+        onOpen(pin->path);
+}
+
+void PinnedFilesView::showContextMenu(const QPoint& position)
+{
+    m_menuRow = m_table->indexAt(position).row();
+    menuNeedsUpdate();
+    m_contextMenu->popup(m_table->viewport()->mapToGlobal(position));
+}
+
+void PinnedFilesView::menuNeedsUpdate()
+{
+    const bool enabled = clickedPin().has_value();
+    for (QAction* action : m_contextMenu->actions()) {
+        if (!action->isSeparator())
+            action->setEnabled(enabled);
+    }
+}
+
+void PinnedFilesView::contextOpen()
+{
+    const std::optional<PinnedFile> pin = clickedPin();
+    if (pin && onOpen)
+        onOpen(pin->path);
+}
+
+void PinnedFilesView::contextUnpin()
+{
+    if (const std::optional<PinnedFile> pin = clickedPin())
+        PinStore::remove(pin->path);
+}
+
+void PinnedFilesView::contextRevealInFileManager()
+{
+    if (const std::optional<PinnedFile> pin = clickedPin())
+        Workspace::revealInFileManager(pin->path);
+}
+
+} // namespace morwick
