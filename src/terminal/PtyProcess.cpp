@@ -112,6 +112,17 @@ bool PtyProcess::start(const StartSpec& spec)
     ::fcntl(m_primary, F_SETFD, FD_CLOEXEC);
     m_readNotifier = new QSocketNotifier(m_primary, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &PtyProcess::readAvailable);
+    m_outputClosed = false;
+    m_readPause = new QTimer(this);
+    m_readPause->setSingleShot(true);
+    m_readPause->setTimerType(Qt::PreciseTimer);
+    m_readPause->setInterval(floodPauseMilliseconds);
+    connect(m_readPause, &QTimer::timeout, this, [this] {
+        if (m_readNotifier && !m_outputClosed) {
+            m_readNotifier->setEnabled(true);
+            readAvailable();
+        }
+    });
     m_processDescriptor = openProcessDescriptor(pid);
     if (m_processDescriptor >= 0) {
         m_exitNotifier = new QSocketNotifier(m_processDescriptor, QSocketNotifier::Read, this);
@@ -135,6 +146,7 @@ void PtyProcess::readAvailable()
     QElapsedTimer clock;
     clock.start();
     QPointer<PtyProcess> self(this);
+    std::size_t total = 0;
     do {
         // Gather what is there into one piece: long runs of output are
         // handled far faster whole than read by read.
@@ -156,12 +168,22 @@ void PtyProcess::readAvailable()
             closed = count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
             break;
         }
-        if (closed && m_readNotifier)
-            m_readNotifier->setEnabled(false);
+        if (closed) {
+            m_outputClosed = true;
+            if (m_readNotifier)
+                m_readNotifier->setEnabled(false);
+        }
+        total += filled;
         if (filled > 0 && onOutput)
             onOutput(buffer.data(), filled);
-        if (filled < maximumSlice)
+        if (filled < maximumSlice) {
+            // Drained during a flood: more comes at once; let it gather.
+            if (self && total >= floodBytes && !m_outputClosed && m_readNotifier && m_readPause) {
+                m_readNotifier->setEnabled(false);
+                m_readPause->start();
+            }
             return;
+        }
     } while (self && m_primary >= 0 && clock.elapsed() < sliceMilliseconds);
 }
 
@@ -174,7 +196,7 @@ void PtyProcess::childMayHaveExited()
     if (result == 0 || (result < 0 && errno == EINTR))
         return;
     // What the child wrote before it ended comes first.
-    for (int slice = 0; slice < 64 && m_readNotifier && m_readNotifier->isEnabled(); ++slice) {
+    for (int slice = 0; slice < 64 && m_readNotifier && !m_outputClosed; ++slice) {
         int available = 0;
         if (::ioctl(m_primary, FIONREAD, &available) != 0 || available <= 0)
             break;
@@ -261,6 +283,11 @@ void PtyProcess::closeChannel()
         }
     }
     m_pendingWrite.clear();
+    if (m_readPause) {
+        m_readPause->stop();
+        m_readPause->deleteLater();
+        m_readPause = nullptr;
+    }
     if (m_primary >= 0) {
         ::close(m_primary);
         m_primary = -1;

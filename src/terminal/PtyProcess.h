@@ -60,6 +60,12 @@ public:
 
     static constexpr std::size_t maximumSlice = 1 << 16;
     static constexpr int sliceMilliseconds = 8;
+    // A wake-up that read at least floodBytes is followed by a pause of
+    // floodPauseMilliseconds before the next: during a flood the output then
+    // comes in whole reads instead of many short ones, each of which costs
+    // the kernel about as much.
+    static constexpr std::size_t floodBytes = 1 << 14;
+    static constexpr int floodPauseMilliseconds = 2;
 
 private:
     void readAvailable();
@@ -70,6 +76,8 @@ private:
     int m_primary = -1;
     int m_processDescriptor = -1;
     QSocketNotifier* m_readNotifier = nullptr;
+    bool m_outputClosed = false;
+    class QTimer* m_readPause = nullptr;
     QSocketNotifier* m_exitNotifier = nullptr;
     class QTimer* m_exitPoll = nullptr;
     QByteArray m_pendingWrite;

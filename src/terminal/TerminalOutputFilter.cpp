@@ -3,6 +3,9 @@
 #include <QByteArray>
 
 #include <charconv>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace morwick {
@@ -37,6 +40,28 @@ inline bool isGroundControl(char c)
     return byte <= 0x1b && (byte == 0x1b || byte == 0x0e || byte == 0x0f);
 }
 
+// The first byte from `from` on that the ground state looks at, or `length`.
+// Sixteen bytes at a time where the processor can: most output has none.
+std::size_t nextGroundControl(const char* data, std::size_t from, std::size_t length)
+{
+    std::size_t i = from;
+#ifdef __SSE2__
+    const __m128i escape = _mm_set1_epi8(0x1b);
+    const __m128i shiftOut = _mm_set1_epi8(0x0e);
+    const __m128i shiftIn = _mm_set1_epi8(0x0f);
+    for (; i + 16 <= length; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, escape),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, shiftOut), _mm_cmpeq_epi8(bytes, shiftIn)));
+        if (const int mask = _mm_movemask_epi8(found))
+            return i + std::size_t(__builtin_ctz(unsigned(mask)));
+    }
+#endif
+    while (i < length && !isGroundControl(data[i]))
+        ++i;
+    return i;
+}
+
 } // namespace
 
 void TerminalOutputFilter::feed(const char* data, std::size_t length, Sink& sink)
@@ -59,8 +84,7 @@ void TerminalOutputFilter::feed(const char* data, std::size_t length, Sink& sink
     for (; i < length; ++i) {
         if (m_state == State::ground) {
             // Most output is text: on to the next byte that matters.
-            while (i < length && !isGroundControl(data[i]))
-                ++i;
+            i = nextGroundControl(data, i, length);
             if (i == length)
                 break;
         }

@@ -62,6 +62,7 @@ void TerminalScreen::receive(const char* data, std::size_t length)
 
 void TerminalScreen::feed(const QByteArray& data)
 {
+    catchUpEmulator();
     m_plainScreenValid = false;
     vterm_input_write(m_vterm, data.constData(), std::size_t(data.size()));
     vterm_screen_flush_damage(m_screen);
@@ -88,8 +89,19 @@ void TerminalScreen::passThrough(const char* data, std::size_t length, const Ter
         // The start of a line at the end of a read keeps the fast way open
         // for the next read, which finishes the line.
         const bool continuesTail = plainPossible && extendsPlainTail(data + position, end - position);
-        if (!continuesTail)
+        if (continuesTail && m_emulatorBehind) {
+            // Still only text on the bottom row: it waits with the rest.
+            m_screenText.append(data + position, end - position);
+            m_plainTail.append(data + position, end - position);
+            m_cursor.column = m_plainTail.back() == '\r' ? 0 : int(m_plainTail.size());
+            m_damaged = true;
+            position = end;
+            continue;
+        }
+        if (!continuesTail) {
+            catchUpEmulator();
             m_plainScreenValid = false;
+        }
         vterm_input_write(m_vterm, data + position, end - position);
         if (continuesTail)
             m_plainTail.append(data + position, end - position);
@@ -189,6 +201,7 @@ std::size_t TerminalScreen::writeWholePlainLines(const char* data, std::size_t l
     }
     const std::size_t bytesTaken = m_plainLines.back().first + m_plainLines.back().second + 2;
     if (totalRows <= 2 * std::size_t(m_rows)) {
+        catchUpEmulator();
         m_plainScreenValid = false;
         vterm_input_write(m_vterm, data + m_plainLines[first].first, bytesTaken - m_plainLines[first].first);
         return bytesTaken;
@@ -269,11 +282,14 @@ std::size_t TerminalScreen::writeWholePlainLines(const char* data, std::size_t l
     const auto& splitLine = m_plainLines[split];
     pushRows(splitLine.first, splitLine.second, splitRowsGone);
 
-    // A blank screen, then the rows that stay, written the ordinary way.
-    static constexpr char clear[] = "\x1b[H\x1b[2J";
-    vterm_input_write(m_vterm, clear, sizeof clear - 1);
+    // A blank screen, then the rows that stay, written the ordinary way
+    // (once the screen is needed). They end with a line end: the cursor is
+    // at the start of the bottom row.
     const std::size_t tail = splitLine.first + splitRowsGone * std::size_t(m_columns);
-    vterm_input_write(m_vterm, data + tail, bytesTaken - tail);
+    m_screenText.assign(data + tail, bytesTaken - tail);
+    m_emulatorBehind = true;
+    m_cursor.row = m_rows - 1;
+    m_cursor.column = 0;
     m_damaged = true;
 
     // Remember the rows left above the cursor for the next fast write.
@@ -287,7 +303,21 @@ std::size_t TerminalScreen::writeWholePlainLines(const char* data, std::size_t l
     }
     m_plainScreenValid = m_plainScreen.size() == std::size_t(m_rows) - 1;
     m_plainTail.clear();
+    if (!m_plainScreenValid)
+        catchUpEmulator();
     return bytesTaken;
+}
+
+void TerminalScreen::catchUpEmulator() const
+{
+    if (!m_emulatorBehind)
+        return;
+    m_emulatorBehind = false;
+    static constexpr char clear[] = "\x1b[H\x1b[2J";
+    vterm_input_write(m_vterm, clear, sizeof clear - 1);
+    vterm_input_write(m_vterm, m_screenText.data(), m_screenText.size());
+    m_screenText.clear();
+    vterm_screen_flush_damage(m_screen);
 }
 
 TerminalLine& TerminalScreen::newScrollbackRow()
@@ -383,6 +413,7 @@ TerminalLine TerminalScreen::lineFromCells(const VTermScreenCell* cells, int cou
 
 TerminalLine TerminalScreen::screenLine(int row) const
 {
+    catchUpEmulator();
     std::vector<VTermScreenCell> cells(static_cast<std::size_t>(m_columns));
     for (int column = 0; column < m_columns; ++column)
         vterm_screen_get_cell(m_screen, VTermPos{row, column}, &cells[std::size_t(column)]);
@@ -395,6 +426,7 @@ void TerminalScreen::resize(int rows, int columns)
     columns = std::max(columns, 1);
     if (rows == m_rows && columns == m_columns)
         return;
+    catchUpEmulator();
     m_rows = rows;
     m_columns = columns;
     m_plainScreenValid = false;
@@ -417,6 +449,7 @@ void TerminalScreen::clearScrollback()
 
 void TerminalScreen::setColors(const QColor& foreground, const QColor& background, const std::vector<QColor>& palette)
 {
+    catchUpEmulator();
     const VTermColor fg = vtermColor(foreground);
     const VTermColor bg = vtermColor(background);
     vterm_state_set_default_colors(m_state, &fg, &bg);

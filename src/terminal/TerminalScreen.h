@@ -25,8 +25,10 @@ namespace morwick {
 // Ordinary output (ASCII lines ending in CR LF, at the bottom of a screen
 // that scrolls whole, in the default style) takes a fast way: the lines that
 // would scroll off at once go straight to the scrollback, and only the lines
-// that stay on the screen pass through the emulator. The result is the same
-// as feeding every line.
+// that stay on the screen pass through the emulator, and only when the screen
+// is next looked at or written the ordinary way: a flood of reads costs the
+// emulator nothing until it is drawn. The result is the same as feeding
+// every line.
 class TerminalScreen : private TerminalOutputFilter::Sink {
 public:
     TerminalScreen(int rows, int columns);
@@ -104,6 +106,8 @@ private:
     // scrollback), empty.
     TerminalLine& newScrollbackRow();
     TerminalLine lineFromCells(const VTermScreenCell* cells, int count) const;
+    // Gives the emulator the screen the fast way left it to write later.
+    void catchUpEmulator() const;
 
     static int onDamage(VTermRect rect, void* user);
     static int onMoveCursor(VTermPos position, VTermPos old, int visible, void* user);
@@ -135,6 +139,11 @@ private:
     // While m_plainScreenValid: the printable text (perhaps ending in CR)
     // written since into the bottom row, where the cursor was at column 0.
     std::string m_plainTail;
+    // While set (only with m_plainScreenValid): the emulator has not yet
+    // been given the screen, which is a blank screen with m_screenText
+    // written from its top left corner.
+    mutable bool m_emulatorBehind = false;
+    mutable std::string m_screenText;
     std::string m_joined; // reused
 };
 

@@ -49,7 +49,9 @@ TerminalLine& TerminalScrollback::pushSlot(bool& dropped)
     }
     // Full: the oldest row's place.
     TerminalLine& line = m_slots[m_head];
-    m_head = (m_head + 1) % m_slots.size();
+    // No division per row of a flood.
+    if (++m_head == m_slots.size())
+        m_head = 0;
     dropped = true;
     line.clear();
     return line;

@@ -94,6 +94,47 @@ TEST_P(SplitReadsTest, LinesSplitAcrossReadsMatchLinesReadOneByOne)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SplitReadsTest, testing::Values(700, 701, 703, 4095, 9));
 
+// The screen looked at after every few reads (the emulator catching up with
+// the fast way then) is the screen of the same bytes read one by one.
+struct LookedAtReads {
+    std::size_t readSize;
+    int readsPerLook;
+};
+
+class LookedAtReadsTest : public testing::TestWithParam<LookedAtReads> {};
+
+TEST_P(LookedAtReadsTest, TheScreenBetweenReadsMatchesBytesReadOneByOne)
+{
+    const auto [readSize, readsPerLook] = GetParam();
+    const std::string text = randomLines(600, 21) + "half a li" + "ne\r\n" + randomLines(300, 22)
+        + "\x1b[1mbold\x1b[0m\r\n" + randomLines(300, 23) + "prompt$ ";
+    TerminalScreen chunked(6, 24);
+    chunked.setScrollbackLimit(200);
+    TerminalScreen piecewise(6, 24);
+    piecewise.setScrollbackLimit(200);
+    int reads = 0;
+    for (std::size_t start = 0; start < text.size(); start += readSize) {
+        const std::string piece = text.substr(start, readSize);
+        receive(chunked, piece);
+        for (const char c : piece)
+            piecewise.receive(&c, 1);
+        if (++reads % readsPerLook != 0 && start + readSize < text.size())
+            continue;
+        ASSERT_EQ(everything(chunked), everything(piecewise)) << "after byte " << start + piece.size();
+        ASSERT_EQ(chunked.cursor().row, piecewise.cursor().row) << "after byte " << start + piece.size();
+        ASSERT_EQ(chunked.cursor().column, piecewise.cursor().column) << "after byte " << start + piece.size();
+    }
+    EXPECT_EQ(chunked.droppedLines(), piecewise.droppedLines());
+    // Then written past the fast way: on top of the same screen.
+    chunked.feed(QByteArrayLiteral("\x1b[2;3Hx"));
+    piecewise.feed(QByteArrayLiteral("\x1b[2;3Hx"));
+    EXPECT_EQ(everything(chunked), everything(piecewise));
+}
+
+INSTANTIATE_TEST_SUITE_P(Splits, LookedAtReadsTest,
+    testing::Values(LookedAtReads{4095, 1}, LookedAtReads{1000, 1}, LookedAtReads{451, 1}, LookedAtReads{450, 3},
+        LookedAtReads{997, 4}, LookedAtReads{37, 7}));
+
 TEST(TerminalScreen, ARowsCountStaysWithItWhileOldRowsLeave)
 {
     TerminalScreen screen(4, 20);

@@ -138,6 +138,22 @@ TEST_F(SessionTest, DirectoryFollowsTheShellAndItsReports)
     EXPECT_EQ(session->reportedDirectory(), std::nullopt);
 }
 
+// Reads pause between the wake-ups of a flood: all of it still arrives, and
+// before the end of the program that wrote it.
+TEST_F(SessionTest, AFloodOfOutputArrivesWholeBeforeTheExit)
+{
+    start();
+    int exits = 0;
+    QString screenAtExit;
+    session->onExit = [&](TerminalSession*) {
+        ++exits;
+        screenAtExit = session->terminalView()->screenText().join(QLatin1Char('\n'));
+    };
+    type(QStringLiteral("exec seq 1 300000"));
+    ASSERT_TRUE(waitUntil([&] { return exits == 1; }, generous));
+    EXPECT_TRUE(screenAtExit.contains(QStringLiteral("\n299999\n300000"))) << qPrintable(screenAtExit);
+}
+
 struct ExitRow {
     const char* name;
     const char* command;
