@@ -128,8 +128,9 @@ TEST_P(TerminalDrawerFontKeys, ChangeTheSizeOfWhatHasTheFocus)
     EXPECT_EQ(Defaults::store().doubleValue(AppSettings::fontSizeKey, 0), row.editorAfter);
     EXPECT_EQ(terminalChanges, row.terminalFocused ? 1 : 0);
     EXPECT_EQ(editorChanges, row.terminalFocused ? 0 : 1);
-    if (row.terminalFocused)
+    if (row.terminalFocused) {
         EXPECT_EQ(QApplication::focusWidget(), shell->terminalView());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
