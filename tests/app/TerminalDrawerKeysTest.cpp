@@ -61,6 +61,17 @@ TEST_F(TerminalDrawerKeys, CtrlShiftKLeavesTheInputOfAForegroundProgramAlone)
     MorwickTerminalView* view = shell->terminalView();
     view->send(QByteArrayLiteral("cat -v\r"));
     ASSERT_EVENTUALLY_WITHIN(foregroundProgram(*shell) == QByteArrayLiteral("cat"), 60000);
+    // The command's echo has arrived: the cursor is on the line under it.
+    const auto commandRow = [view] {
+        const QStringList rows = view->screenText();
+        // The last one: typed ahead of the prompt, the command shows twice.
+        for (int row = int(rows.size()) - 1; row >= 0; --row) {
+            if (rows[row].endsWith(QLatin1String("cat -v")))
+                return row;
+        }
+        return -2;
+    };
+    ASSERT_EVENTUALLY_WITHIN(view->screen().cursor().row == commandRow() + 1, 20000);
 
     QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClicks(view, QStringLiteral("xyz"));
