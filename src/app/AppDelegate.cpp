@@ -8,6 +8,7 @@
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
+#include "core/FontSizeRule.h"
 #include "core/RecentDocuments.h"
 #include "core/ShortcutOverrides.h"
 #include "editor/EditorTextView.h"
@@ -650,9 +651,10 @@ const AppDelegate::ActionTable& AppDelegate::actions()
             add(name, {[mine](AppDelegate& d, QObject*, QWidget*) { d.setTheme(mine); },
                        [mine](AppDelegate& d, MenuItem* item) { return checkedWhen(item, d.theme() == mine); }});
         }
-        add("increaseFontSize:", {[](AppDelegate& d, QObject*, QWidget*) { d.changeFontSize(+1); }, nullptr});
-        add("decreaseFontSize:", {[](AppDelegate& d, QObject*, QWidget*) { d.changeFontSize(-1); }, nullptr});
-        add("resetFontSize:", {[](AppDelegate& d, QObject*, QWidget*) { d.resetFontSize(); }, nullptr});
+        for (const char* name : {"increaseFontSize:", "decreaseFontSize:", "resetFontSize:"}) {
+            const QString action = QString::fromLatin1(name);
+            add(name, {[action](AppDelegate& d, QObject* sender, QWidget*) { d.changeFontSize(action, sender); }, nullptr});
+        }
         add("toggleWordWrap:", {[](AppDelegate&, QObject*, QWidget*) { AppSettings::setWordWrap(!AppSettings::wordWrap()); },
                                 [](AppDelegate&, MenuItem* item) { return checkedWhen(item, AppSettings::wordWrap()); }});
         add("toggleLineNumbers:",
@@ -806,24 +808,16 @@ void AppDelegate::openDocument()
     });
 }
 
-void AppDelegate::changeFontSize(int delta)
+void AppDelegate::changeFontSize(const QString& action, QObject* sender)
 {
-    // A window's own font command takes this over when the window has one
-    // (it then also sizes a focused terminal).
-    const double stored = Defaults::store().doubleValue(AppSettings::fontSizeKey, 0);
-    const double current = stored == 0 ? 13 : std::clamp(stored, 8.0, 72.0);
-    AppSettings::setFontSize(current + delta);
-}
-
-void AppDelegate::resetFontSize()
-{
-    MorwickWindowController* controller = keyWindowController();
-    if (controller && controller->editorColumn()->terminalPresentation() != TerminalPresentation::hidden
-        && controller->terminalDrawer() && controller->terminalDrawer()->containsFirstResponder()) {
-        AppSettings::setTerminalFontSize(13);
+    // The key window's controller decides (a focused terminal takes the
+    // terminals' size); without one the editor's size changes.
+    if (MorwickWindowController* controller = keyWindowController()) {
+        controller->perform(action, sender);
         return;
     }
-    AppSettings::setFontSize(13);
+    if (const std::optional<FontSizeRule::Command> command = FontSizeRule::command(action))
+        FontSizeRule::perform(*command, FontSizeRule::Target::editor);
 }
 
 void AppDelegate::toggleShowHiddenFiles()

@@ -221,8 +221,8 @@ private:
     void newWindow();
     void newTab(QObject* sender);
     void openDocument();
-    void changeFontSize(int delta);
-    void resetFontSize();
+    // A font-size command ("increaseFontSize:" …).
+    void changeFontSize(const QString& action, QObject* sender);
     void toggleShowHiddenFiles();
     void openVault(QObject* sender);
     void addVault();

@@ -2,6 +2,8 @@
 
 #include "core/KeyBinding.h"
 #include "platform/commands/MenuItem.h"
+#include "terminal/TerminalCommandKeys.h"
+#include "terminal/TerminalView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -73,6 +75,11 @@ bool HiddenKeyEquivalents::eventFilter(QObject* watched, QEvent* event)
         return false;
     QMenu* menu = m_menu ? m_menu() : nullptr;
     if (!menu)
+        return false;
+    // A focused terminal keeps what its shell reads (F2 among it); only
+    // the Ctrl chords it leaves to the menu can be aliases there.
+    if (TerminalView::isTerminalView(QApplication::focusWidget())
+        && TerminalCommandKeys::keepsFromMenu(code, key->modifiers()))
         return false;
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     const KeyBinding pressed = KeyBinding::fromKeySequence(QKeySequence(QKeyCombination(modifiers, Qt::Key(code))));

@@ -16,7 +16,8 @@ namespace morwick {
 // larger font). Qt switches the shortcut of an invisible action off, so this
 // filter on the application watches key presses instead: a press whose chord
 // is the shortcut of a hidden alias in the installed menu performs that item
-// (validated first, like any menu command) and is consumed.
+// (validated first, like any menu command) and is consumed. A focused
+// terminal keeps the keys its shell reads, F2 among them.
 class HiddenKeyEquivalents final : public QObject {
     Q_OBJECT
 public:

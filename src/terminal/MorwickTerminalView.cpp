@@ -29,6 +29,13 @@ MorwickTerminalView::MorwickTerminalView(QWidget* parent)
     });
 }
 
+void MorwickTerminalView::clearDisplay()
+{
+    TerminalView::clearDisplay();
+    if (isShellIdle && isShellIdle())
+        send(QByteArrayLiteral("\x0c"));
+}
+
 void MorwickTerminalView::setFrameSize(const QSizeF& size)
 {
     if (matches(size, frameSize())) {

@@ -23,6 +23,11 @@ public:
     // the terminal's foreground.
     std::function<bool()> isShellIdle;
 
+    // Clears screen and scrollback; an idle shell is also sent Ctrl+L so
+    // that it draws its prompt again at the top. A program in the
+    // foreground gets nothing, so its input is left alone.
+    void clearDisplay() override;
+
     // Ends any freeze and gives grid and pseudo-terminal the frame's size
     // (when it is at least 40 x 24).
     void settlePTYToCurrentSize();

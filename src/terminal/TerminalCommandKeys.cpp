@@ -5,7 +5,9 @@ namespace morwick::TerminalCommandKeys {
 Use use(int key, Qt::KeyboardModifiers modifiers)
 {
     const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
-    if (!(held & Qt::ControlModifier) || (held & (Qt::AltModifier | Qt::MetaModifier)))
+    if (!(held & Qt::ControlModifier))
+        return Use::shell;
+    if (held & (Qt::AltModifier | Qt::MetaModifier))
         return Use::usual;
     const bool shift = held & Qt::ShiftModifier;
     if (key >= Qt::Key_A && key <= Qt::Key_Z) {
@@ -15,12 +17,26 @@ Use use(int key, Qt::KeyboardModifiers modifiers)
             return Use::copy;
         if (key == Qt::Key_V)
             return Use::paste;
+        if (key == Qt::Key_K)
+            return Use::clear;
         return Use::usual;
     }
     // @ [ \ ] ^ _ and space: Shift is part of typing some of them.
     if ((key >= Qt::Key_At && key <= Qt::Key_Underscore) || key == Qt::Key_Space)
         return Use::shell;
     return Use::usual;
+}
+
+bool keepsFromMenu(int key, Qt::KeyboardModifiers modifiers)
+{
+    switch (use(key, modifiers)) {
+    case Use::shell:
+    case Use::copy:
+    case Use::paste: return true;
+    case Use::usual:
+    case Use::clear: return false;
+    }
+    return false;
 }
 
 } // namespace morwick::TerminalCommandKeys

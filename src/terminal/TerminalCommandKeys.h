@@ -4,10 +4,13 @@
 
 namespace morwick {
 
-// Which keys a focused terminal keeps from the menu. Ctrl keys that make a
-// control character (Ctrl+C, Ctrl+D, Ctrl+R, Ctrl+[, …) belong to the shell;
-// the terminal's own copy and paste answer to Ctrl+Shift+C and Ctrl+Shift+V;
-// every other key goes its usual way, so the menu's command keys still work.
+// Which keys a focused terminal keeps from the menu. Keys without Ctrl are
+// typing, function keys and Alt chords: they belong to the shell (F2
+// included, which the editor reads as a bookmark key). Ctrl keys that make a
+// control character (Ctrl+C, Ctrl+D, Ctrl+R, Ctrl+[, …) belong to the shell
+// too; the terminal's own copy, paste and clear answer to Ctrl+Shift+C,
+// Ctrl+Shift+V and Ctrl+Shift+K; every other Ctrl key goes its usual way, so
+// the menu's command keys still work.
 namespace TerminalCommandKeys {
 
 enum class Use {
@@ -15,9 +18,13 @@ enum class Use {
     shell, // straight to the shell
     copy,
     paste,
+    clear, // unless a menu item has the key
 };
 
 Use use(int key, Qt::KeyboardModifiers modifiers);
+
+// Whether the terminal takes the key before any menu shortcut sees it.
+bool keepsFromMenu(int key, Qt::KeyboardModifiers modifiers);
 
 } // namespace TerminalCommandKeys
 

@@ -104,6 +104,21 @@ public:
     // directory, goes right (`vertical`) or below and takes the focus.
     void splitActiveSession(bool vertical);
 
+    // ---- Commands
+    // Performs one of the window's commands that the drawer takes while it
+    // has the focus: New Tab and the close commands, the splits, pane focus
+    // by direction, a tab by number (the menu item's tag), the next and
+    // previous tab, the font-size commands (the terminals' size) and the
+    // find commands. False for any other action, and for a find command
+    // without a focused terminal (the editor's find then serves).
+    bool performWindowCommand(const QString& action, QObject* sender);
+    // A text-finder action (TerminalView::TextFinderAction) in the selected
+    // tab's focused terminal; false without one.
+    bool findInTerminal(int textFinderAction);
+    // Clears screen and scrollback of the selected tab's focused terminal
+    // (an idle shell draws its prompt again at the top).
+    void clearActiveDisplay();
+
     // ---- Closing
     // Calls `completion` once: true at once when none of the sessions runs a
     // program, else after a warning ("Terminate" true, "Cancel" false),

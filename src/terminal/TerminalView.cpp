@@ -221,6 +221,21 @@ void TerminalView::feed(const QByteArray& data)
         scheduleRepaint();
 }
 
+void TerminalView::clearDisplay()
+{
+    // Cursor home, erase the screen, erase the scrollback. The emulator
+    // leaves the scrollback to us, so it is dropped here as well.
+    feed(QByteArrayLiteral("\x1b[H\x1b[2J\x1b[3J"));
+    m_screen->clearScrollback();
+    m_scrollOffset = 0;
+    m_anchor.reset();
+    m_extent.reset();
+    m_currentMatch.reset();
+    if (isFindBarShown())
+        updateFindCount(findMatches());
+    update();
+}
+
 void TerminalView::send(const QByteArray& data)
 {
     if (m_process)
@@ -295,11 +310,12 @@ void TerminalView::resizeEvent(QResizeEvent* event)
 
 bool TerminalView::event(QEvent* event)
 {
-    // Control characters, copy and paste are the terminal's own keys: the
-    // menu's shortcuts on the same keys wait while a terminal has focus.
+    // Typing, control characters, copy and paste are the terminal's own
+    // keys: the menu's shortcuts on the same keys wait while a terminal has
+    // focus.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (TerminalCommandKeys::use(key->key(), key->modifiers()) != TerminalCommandKeys::Use::usual) {
+        if (TerminalCommandKeys::keepsFromMenu(key->key(), key->modifiers())) {
             event->accept();
             return true;
         }
@@ -324,6 +340,10 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
         return;
     case TerminalCommandKeys::Use::paste:
         paste();
+        event->accept();
+        return;
+    case TerminalCommandKeys::Use::clear:
+        clearDisplay();
         event->accept();
         return;
     case TerminalCommandKeys::Use::usual:

@@ -112,6 +112,9 @@ public:
     void feed(const QByteArray& data);
     // Written to the child as if the user had typed it.
     void send(const QByteArray& data);
+    // Clears the screen and the scrollback locally (Ctrl+Shift+K); nothing
+    // reaches the child.
+    virtual void clearDisplay();
 
     int columns() const { return m_screen->columns(); }
     int rows() const { return m_screen->rows(); }

@@ -459,7 +459,7 @@ bool MorwickWindowController::respondsTo(const QString& action) const
 
 void MorwickWindowController::perform(const QString& action, QObject* sender)
 {
-    if (performInTerminal(action))
+    if (performInTerminal(action, sender))
         return;
     if (const Command command = commands().value(action))
         command(*this, sender);

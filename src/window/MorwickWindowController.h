@@ -346,9 +346,9 @@ private:
     static void addProjectSearchCommands(CommandTable& table);
     static void addSidebarCommands(CommandTable& table);
     static void addTerminalCommands(CommandTable& table);
-    // Performs a tab command in the drawer while it has the focus; false
-    // when the command is not the drawer's now.
-    bool performInTerminal(const QString& action);
+    // Performs a command in the drawer while it has the focus; false when
+    // the command is not the drawer's now.
+    bool performInTerminal(const QString& action, QObject* sender);
     void wireSidebar();
     // The focused pane takes the focus again (refreshing the title).
     void refocusFocusedPane();

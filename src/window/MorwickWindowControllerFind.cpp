@@ -1,6 +1,6 @@
 // The find commands of a window: they act on the focused pane's find bar.
-// A terminal of the drawer that has the focus is offered them first once
-// terminals can search; until then the drawer never takes them.
+// A drawer that has the focus takes them first for its focused terminal
+// (see performInTerminal).
 
 #include "window/MorwickWindowController.h"
 

@@ -4,11 +4,11 @@
 
 #include "window/MorwickWindowController.h"
 
+#include "core/FontSizeRule.h"
 #include "sidebar/SidebarViewController.h"
 #include "terminal/TerminalDrawerController.h"
 #include "window/EditorColumnView.h"
 
-#include <QHash>
 #include <QPointer>
 
 namespace morwick {
@@ -70,20 +70,9 @@ void MorwickWindowController::openTerminal(const std::optional<QString>& directo
     m_terminalDrawer->addSession(directory);
 }
 
-bool MorwickWindowController::performInTerminal(const QString& action)
+bool MorwickWindowController::performInTerminal(const QString& action, QObject* sender)
 {
-    using DrawerCommand = void (*)(TerminalDrawerController&);
-    static const QHash<QString, DrawerCommand> routed{
-        {QStringLiteral("newTab:"), [](TerminalDrawerController& d) { d.addSession(); }},
-        {QStringLiteral("closeTab:"), [](TerminalDrawerController& d) { d.closeActiveSession(); }},
-        {QStringLiteral("closeOtherTabs:"), [](TerminalDrawerController& d) { d.closeOtherSessions(); }},
-        {QStringLiteral("closeAllTabs:"), [](TerminalDrawerController& d) { d.closeAllSessions(); }},
-    };
-    const DrawerCommand command = routed.value(action);
-    if (!command || !terminalHasFocus())
-        return false;
-    command(*m_terminalDrawer);
-    return true;
+    return terminalHasFocus() && m_terminalDrawer->performWindowCommand(action, sender);
 }
 
 void MorwickWindowController::addTerminalCommands(CommandTable& table)
@@ -99,6 +88,21 @@ void MorwickWindowController::addTerminalCommands(CommandTable& table)
     table.insert(QStringLiteral("closeTerminalSession:"), [](MorwickWindowController& c, QObject*) {
         if (c.editorColumn()->terminalPresentation() != TerminalPresentation::hidden)
             c.m_terminalDrawer->closeActiveSession();
+    });
+    table.insert(QStringLiteral("clearTerminal:"), [](MorwickWindowController& c, QObject*) {
+        if (c.editorColumn()->terminalPresentation() != TerminalPresentation::hidden)
+            c.m_terminalDrawer->clearActiveDisplay();
+    });
+    // The editor's text size; a focused drawer takes these first for the
+    // terminals' size.
+    table.insert(QStringLiteral("increaseFontSize:"), [](MorwickWindowController&, QObject*) {
+        FontSizeRule::perform(FontSizeRule::Command::increase, FontSizeRule::Target::editor);
+    });
+    table.insert(QStringLiteral("decreaseFontSize:"), [](MorwickWindowController&, QObject*) {
+        FontSizeRule::perform(FontSizeRule::Command::decrease, FontSizeRule::Target::editor);
+    });
+    table.insert(QStringLiteral("resetFontSize:"), [](MorwickWindowController&, QObject*) {
+        FontSizeRule::perform(FontSizeRule::Command::reset, FontSizeRule::Target::editor);
     });
     table.insert(QStringLiteral("renameTerminalTab:"), [](MorwickWindowController& c, QObject*) {
         if (c.editorColumn()->terminalPresentation() == TerminalPresentation::hidden)

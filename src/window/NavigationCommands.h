@@ -6,8 +6,8 @@ namespace morwick {
 
 // The commands that move between panes and tabs and reveal the active file:
 // the splits, focus by direction, a tab by number, tab cycling and Reveal in
-// Finder. The terminal drawer takes the pane and tab commands once it holds
-// tabs of its own; until then they always act on the editor panes.
+// Finder. While the terminal drawer has the focus it takes the pane and tab
+// commands first (see MorwickWindowController::performInTerminal).
 namespace NavigationCommands {
 
 void addCommands(MorwickWindowController::CommandTable& table);

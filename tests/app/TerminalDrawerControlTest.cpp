@@ -1,76 +1,11 @@
-#include "app/AppDelegate.h"
-#include "core/ShortcutOverrides.h"
-#include "platform/commands/MenuItem.h"
-#include "support/Wait.h"
-#include "terminal/MorwickTerminalView.h"
-#include "terminal/TerminalDrawerController.h"
-#include "terminal/TerminalSession.h"
-#include "window/EditorColumnView.h"
-#include "window/MorwickWindowController.h"
-#include "window/PaneViewController.h"
+#include "TerminalDrawerFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QMenu>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <unistd.h>
 
 namespace morwick {
 namespace {
 
-// A launched application whose one window has a folder open; the drawer's
-// shells are real bash shells.
-class TerminalDrawerControl : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        qputenv("SHELL", "/bin/bash");
-        ASSERT_TRUE(folder.isValid());
-        delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
-        ASSERT_EQ(delegate->windowControllers().size(), 1);
-        controller = delegate->windowControllers().first();
-        controller->applyFolder(folder.path());
-        controller->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
-    }
-
-    void toggleWithItsKey() { QTest::keyClick(QApplication::focusWidget(), Qt::Key_QuoteLeft, Qt::ControlModifier); }
-
-    // The name of the program that owns the terminal's foreground.
-    static QByteArray foregroundProgram(const TerminalSession& shell)
-    {
-        const pid_t group = ::tcgetpgrp(shell.terminalView()->primaryDescriptor());
-        QFile comm(QStringLiteral("/proc/%1/comm").arg(group));
-        return group > 0 && comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
-    }
-
-    // Chooses the main menu's item of `action`, as a click on it does.
-    static void choose(const QString& action)
-    {
-        for (QAction* entry : ShortcutOverrides::everyItem(AppDelegate::mainMenu()->actions())) {
-            auto* item = qobject_cast<MenuItem*>(entry);
-            if (item && item->actionName() == action) {
-                item->trigger();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no menu item sends " << action.toStdString();
-    }
-
-    QWidget* editorView() const { return controller->focusedPane()->activeTab()->textView; }
-    TerminalDrawerController* drawer() const { return controller->terminalDrawer(); }
-
-    QTemporaryDir folder;
-    std::unique_ptr<AppDelegate> delegate;
-    MorwickWindowController* controller = nullptr;
-};
+using TerminalDrawerControl = test::TerminalDrawerFixture;
 
 TEST_F(TerminalDrawerControl, TheToggleKeyShowsAShellInTheFolderAndHidesItAgain)
 {

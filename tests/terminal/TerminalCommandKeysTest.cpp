@@ -19,6 +19,10 @@ class TerminalCommandKeysTest : public ::testing::TestWithParam<KeyRow> {};
 TEST_P(TerminalCommandKeysTest, DecidesWhoGetsTheKey)
 {
     EXPECT_EQ(TerminalCommandKeys::use(GetParam().key, GetParam().modifiers), GetParam().use);
+    // Clearing waits for the menu, so that a command bound to its key runs
+    // instead.
+    const bool kept = GetParam().use != Use::usual && GetParam().use != Use::clear;
+    EXPECT_EQ(TerminalCommandKeys::keepsFromMenu(GetParam().key, GetParam().modifiers), kept);
 }
 
 constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
@@ -34,14 +38,22 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyRow{"CtrlSpace", Qt::Key_Space, ctrl, Use::shell},
                       KeyRow{"CtrlShiftC", Qt::Key_C, ctrlShift, Use::copy},
                       KeyRow{"CtrlShiftV", Qt::Key_V, ctrlShift, Use::paste},
+                      KeyRow{"CtrlShiftK", Qt::Key_K, ctrlShift, Use::clear},
                       KeyRow{"CtrlShiftT", Qt::Key_T, ctrlShift, Use::usual},
                       KeyRow{"CtrlGrave", Qt::Key_QuoteLeft, ctrl, Use::usual},
                       KeyRow{"CtrlEqual", Qt::Key_Equal, ctrl, Use::usual},
                       KeyRow{"CtrlTab", Qt::Key_Tab, ctrl, Use::usual},
                       KeyRow{"CtrlAltC", Qt::Key_C, ctrl | Qt::AltModifier, Use::usual},
                       KeyRow{"CtrlMetaH", Qt::Key_H, ctrl | Qt::MetaModifier, Use::usual},
-                      KeyRow{"PlainC", Qt::Key_C, Qt::NoModifier, Use::usual},
-                      KeyRow{"F2", Qt::Key_F2, Qt::NoModifier, Use::usual}),
+                      KeyRow{"CtrlMinus", Qt::Key_Minus, ctrl, Use::usual},
+                      KeyRow{"CtrlZero", Qt::Key_0, ctrl, Use::usual},
+                      KeyRow{"CtrlF2", Qt::Key_F2, ctrl, Use::usual},
+                      KeyRow{"PlainC", Qt::Key_C, Qt::NoModifier, Use::shell},
+                      KeyRow{"F2", Qt::Key_F2, Qt::NoModifier, Use::shell},
+                      KeyRow{"ShiftF2", Qt::Key_F2, Qt::ShiftModifier, Use::shell},
+                      KeyRow{"AltB", Qt::Key_B, Qt::AltModifier, Use::shell},
+                      KeyRow{"AltUp", Qt::Key_Up, Qt::AltModifier, Use::shell},
+                      KeyRow{"MetaL", Qt::Key_L, Qt::MetaModifier, Use::shell}),
     [](const ::testing::TestParamInfo<KeyRow>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,99 @@
+// The window's commands that the drawer performs while it holds the focus:
+// tabs, panes, font size and find act on the terminals instead of the
+// editor. Clearing the focused terminal.
+
+#include "terminal/TerminalDrawerController.h"
+
+#include "core/FontSizeRule.h"
+#include "platform/commands/MenuItem.h"
+#include "terminal/MorwickTerminalView.h"
+#include "terminal/TerminalSession.h"
+
+#include <QHash>
+
+namespace morwick {
+
+namespace {
+
+using DrawerCommand = bool (*)(TerminalDrawerController&, QObject* sender);
+using Action = TerminalView::TextFinderAction;
+
+template <FocusDirection Direction>
+bool focusPane(TerminalDrawerController& drawer, QObject*)
+{
+    drawer.focusAdjacentPane(Direction);
+    return true;
+}
+
+template <FontSizeRule::Command Command>
+bool changeFontSize(TerminalDrawerController&, QObject*)
+{
+    FontSizeRule::perform(Command, FontSizeRule::Target::terminal);
+    return true;
+}
+
+template <Action FinderAction>
+bool findInFocusedTerminal(TerminalDrawerController& drawer, QObject*)
+{
+    return drawer.findInTerminal(FinderAction);
+}
+
+const QHash<QString, DrawerCommand>& routedCommands()
+{
+    static const QHash<QString, DrawerCommand> table{
+        {QStringLiteral("newTab:"), [](TerminalDrawerController& d, QObject*) { d.addSession(); return true; }},
+        {QStringLiteral("closeTab:"), [](TerminalDrawerController& d, QObject*) { d.closeActiveSession(); return true; }},
+        {QStringLiteral("closeOtherTabs:"),
+         [](TerminalDrawerController& d, QObject*) { d.closeOtherSessions(); return true; }},
+        {QStringLiteral("closeAllTabs:"), [](TerminalDrawerController& d, QObject*) { d.closeAllSessions(); return true; }},
+        {QStringLiteral("splitRight:"),
+         [](TerminalDrawerController& d, QObject*) { d.splitActiveSession(true); return true; }},
+        {QStringLiteral("splitDown:"),
+         [](TerminalDrawerController& d, QObject*) { d.splitActiveSession(false); return true; }},
+        {QStringLiteral("focusPaneLeft:"), &focusPane<FocusDirection::left>},
+        {QStringLiteral("focusPaneRight:"), &focusPane<FocusDirection::right>},
+        {QStringLiteral("focusPaneUp:"), &focusPane<FocusDirection::up>},
+        {QStringLiteral("focusPaneDown:"), &focusPane<FocusDirection::down>},
+        {QStringLiteral("selectTabByNumber:"),
+         [](TerminalDrawerController& d, QObject* sender) {
+             // The item's tag counts tabs from 0; a tag past the tabs
+             // selects nothing.
+             if (const auto* item = qobject_cast<MenuItem*>(sender))
+                 d.selectTab(item->tag());
+             return true;
+         }},
+        {QStringLiteral("selectNextTab:"), [](TerminalDrawerController& d, QObject*) { d.cycleSession(+1); return true; }},
+        {QStringLiteral("selectPreviousTab:"),
+         [](TerminalDrawerController& d, QObject*) { d.cycleSession(-1); return true; }},
+        {QStringLiteral("increaseFontSize:"), &changeFontSize<FontSizeRule::Command::increase>},
+        {QStringLiteral("decreaseFontSize:"), &changeFontSize<FontSizeRule::Command::decrease>},
+        {QStringLiteral("resetFontSize:"), &changeFontSize<FontSizeRule::Command::reset>},
+        {QStringLiteral("showFindBar:"), &findInFocusedTerminal<Action::showFindInterface>},
+        {QStringLiteral("findNextMatch:"), &findInFocusedTerminal<Action::nextMatch>},
+        {QStringLiteral("findPreviousMatch:"), &findInFocusedTerminal<Action::previousMatch>},
+        {QStringLiteral("useSelectionForFind:"), &findInFocusedTerminal<Action::setSearchString>},
+    };
+    return table;
+}
+
+} // namespace
+
+bool TerminalDrawerController::performWindowCommand(const QString& action, QObject* sender)
+{
+    const DrawerCommand command = routedCommands().value(action);
+    return command && command(*this, sender);
+}
+
+bool TerminalDrawerController::findInTerminal(int textFinderAction)
+{
+    MorwickTerminalView* view = focusedTerminalView();
+    return view && view->performTextFinderAction(textFinderAction);
+}
+
+void TerminalDrawerController::clearActiveDisplay()
+{
+    if (MorwickTerminalView* view = focusedTerminalView())
+        view->clearDisplay();
+}
+
+} // namespace morwick
