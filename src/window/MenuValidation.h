@@ -31,6 +31,8 @@ struct WindowFacts {
     bool folderOpen = false;
     bool closedTabsEmpty = true;
     bool sidebarShown = false;
+    // Whether the sidebar lists the terminals (its terminals mode).
+    bool sidebarShowsTerminals = false;
     bool canPreviewActiveTab = false;
     bool isPreviewingActiveTab = false;
     // The terminal drawer: shown (docked or immersive), holding the focus,
