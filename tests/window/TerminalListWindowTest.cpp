@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -129,9 +130,10 @@ TEST_F(TerminalListWindow, TerminalViewShowsTheListAndClickingARowFocusesThatShe
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first);
     EXPECT_EQ(drawer()->selectedTabIndex(), 0);
     EXPECT_EQ(table->activeRow(), 0);
-    ASSERT_EVENTUALLY(QApplication::focusWidget() == drawer()->focusedTerminalView());
     EXPECT_EQ(drawer()->focusedTerminalView(), shell(0)->terminalView());
-    EXPECT_TRUE(controller->terminalHasFocus());
+    ASSERT_EVENTUALLY(controller->terminalHasFocus());
+    QWidget* focused = QApplication::focusWidget();
+    EXPECT_TRUE(focused == shell(0)->terminalView() || shell(0)->terminalView()->isAncestorOf(focused));
 
     // Leaving the list restores the drawer's strip and hides the drawer it
     // had opened.
@@ -176,8 +178,9 @@ TEST_F(TerminalListWindow, NewTerminalHereStartsAShellInTheClickedFolder)
     EXPECT_EQ(controller->editorColumn()->terminalPresentation(), TerminalPresentation::dock);
     ASSERT_EQ(drawer()->tabs().size(), 1);
     waitForPrompt(shell(0));
-    shell(0)->terminalView()->send(QByteArrayLiteral("echo \"cwd=$(pwd)\"\r"));
-    ASSERT_EVENTUALLY_WITHIN(screen(shell(0)).contains(QStringLiteral("cwd=") + tools), generous);
+    shell(0)->terminalView()->send(QByteArrayLiteral("echo \"cwd=$(pwd -P)\"\r"));
+    const QString physical = QFileInfo(tools).canonicalFilePath();
+    ASSERT_EVENTUALLY_WITHIN(screen(shell(0)).contains(QStringLiteral("cwd=") + physical), generous);
 
     // On a file: the file's folder; on empty space: the open folder.
     choose(sidebar->treeModel()->indexOfPath(QDir::cleanPath(folder.filePath(QStringLiteral("notes.md")))));
