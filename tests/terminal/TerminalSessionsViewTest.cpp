@@ -126,12 +126,13 @@ TEST_F(TerminalSessionsViewTest, ClicksSelectTheClickedRowAndEmptySpaceTheSelect
 {
     fill(3);
     QTest::mouseClick(view.table()->viewport(), Qt::LeftButton, {}, middleOf(2));
-    QTest::mouseDClick(view.table()->viewport(), Qt::LeftButton, {}, middleOf(1));
-    EXPECT_EQ(chosen.first(), QStringLiteral("select 2"));
-    EXPECT_EQ(chosen.last(), QStringLiteral("select 1"));
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("select 2")});
+    // A double click, or a click with no row under it, takes the selected row.
+    view.table()->setCurrentIndex(view.table()->model()->index(1, 0));
     chosen.clear();
+    view.table()->onDoubleAction();
     view.rowClicked();
-    EXPECT_EQ(chosen, QStringList{QStringLiteral("select 1")});
+    EXPECT_EQ(chosen, (QStringList{QStringLiteral("select 1"), QStringLiteral("select 1")}));
 }
 
 TEST_F(TerminalSessionsViewTest, TheContextMenuActsOnTheRowItOpenedOn)

@@ -198,7 +198,9 @@ TEST_F(TerminalListWindow, PictureOfTheListWithTwoShells)
     controller->perform(QStringLiteral("toggleTerminalSessionsList:"), nullptr);
     controller->perform(QStringLiteral("newTerminal:"), nullptr);
     drawer()->renameSession(drawer()->tabs()[1]->id(), QStringLiteral("server"));
+    // A shell starts once its tab is shown.
     for (int tab = 0; tab < 2; ++tab) {
+        drawer()->selectTab(tab);
         ASSERT_EVENTUALLY_WITHIN(shell(tab)->isRunning(), generous);
         shell(tab)->terminalView()->send(QByteArrayLiteral("PS1='$ '; clear; echo hel''lo from $PWD\r"));
         ASSERT_EVENTUALLY_WITHIN(screen(shell(tab)).contains(QStringLiteral("hello from ")), generous);
