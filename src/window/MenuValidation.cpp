@@ -127,6 +127,11 @@ const QHash<QString, Rule>& rules()
                                               : QStringLiteral("Show Bottom Terminal Panel")};
         });
         add({"newTerminal:", "showEditorView:"}, &always);
+        add({"toggleTerminalSessionsList:"}, [](const WindowFacts& f, int, const QVariant&) {
+            return CommandState{true, std::nullopt,
+                                f.sidebarShowsTerminals ? QStringLiteral("Hide Terminal View")
+                                                        : QStringLiteral("Show Terminal View")};
+        });
         add({"closeTerminalSession:"}, [](const WindowFacts& f, int, const QVariant&) {
             return enabledWhen(f.drawerShown && f.drawerTabCount >= 1);
         });
@@ -211,6 +216,7 @@ WindowFacts facts(MorwickWindowController& controller)
     f.sidebarShowsPinnedList = controller.sidebar()->mode() == SidebarViewController::Mode::pinned;
     f.activeFilePinned = f.activeDocument && f.activeDocument->filePath()
         && PinStore::isPinned(PathRelation::standardized(*f.activeDocument->filePath()));
+    f.sidebarShowsTerminals = controller.sidebar()->mode() == SidebarViewController::Mode::terminals;
     f.drawerShown = controller.editorColumn()->terminalPresentation() != TerminalPresentation::hidden;
     f.drawerHasFocus = controller.terminalHasFocus();
     f.drawerTabCount = int(controller.terminalDrawer()->tabs().size());

@@ -34,6 +34,8 @@ struct WindowFacts {
     // The sidebar shows the pinned files; the active document's file is pinned.
     bool sidebarShowsPinnedList = false;
     bool activeFilePinned = false;
+    // Whether the sidebar lists the terminals (its terminals mode).
+    bool sidebarShowsTerminals = false;
     bool canPreviewActiveTab = false;
     bool isPreviewingActiveTab = false;
     // The terminal drawer: shown (docked or immersive), holding the focus,

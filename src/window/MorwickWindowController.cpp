@@ -138,6 +138,7 @@ void MorwickWindowController::buildWindow(bool openUntitled)
 
     m_sidebar->setWindowController(this);
     wireSidebar();
+    wireTerminalList();
 
     // The status bar's syntax and file menus offer the main menu's items.
     m_statusBar->fillSyntaxMenu = &DocumentFormatMenus::addSyntaxItems;
@@ -446,6 +447,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         NavigationCommands::addCommands(t);
         addSidebarCommands(t);
         addTerminalCommands(t);
+        addTerminalListCommands(t);
         addOverlayCommands(t);
         return t;
     }();

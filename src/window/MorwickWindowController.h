@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,7 @@ class SidebarSplitView;
 class SidebarViewController;
 class StatusBarView;
 class TerminalDrawerController;
+class TerminalSessionsView;
 class VaultSwitcherController;
 
 // The controller of one main window. It builds the window (the sidebar split
@@ -129,6 +131,13 @@ public:
     // Docks a hidden drawer at once and opens a new shell in `directory`
     // (none: the window's folder).
     void openTerminal(const std::optional<QString>& directory = std::nullopt);
+    // Shows the sidebar's terminal list with the drawer filling the editor
+    // column (opening a first shell when there is none), or leaves it for
+    // the file tree and the drawer's previous presentation.
+    void setTerminalSessionsVisible(bool visible);
+    // Shows the drawer filling the column and selects that tab.
+    void selectTerminalSession(const QUuid& tabID);
+    TerminalSessionsView* terminalList() const;
 
     // Refreshes the title and the status bar's file indicators from the
     // focused pane's active tab.
@@ -349,6 +358,9 @@ private:
     // Performs a command in the drawer while it has the focus; false when
     // the command is not the drawer's now.
     bool performInTerminal(const QString& action, QObject* sender);
+    static void addTerminalListCommands(CommandTable& table);
+    void wireTerminalList();
+    void reloadTerminalList();
     void wireSidebar();
     // The focused pane takes the focus again (refreshing the title).
     void refocusFocusedPane();
@@ -397,6 +409,10 @@ private:
     EditorColumnView* m_editorColumn = nullptr;
     StatusBarView* m_statusBar = nullptr;
     std::unique_ptr<TerminalDrawerController> m_terminalDrawer;
+    QPointer<TerminalSessionsView> m_terminalList; // the sidebar's terminals mode hosts it
+    // Whether the drawer was docked when the terminal list made it fill the
+    // column.
+    bool m_dockVisibleBeforeImmersive = false;
     std::unique_ptr<SidebarViewController> m_sidebar;
     SidebarSplitView* m_sidebarSplit = nullptr;
     bool m_sidebarCollapsed = false;

@@ -176,10 +176,9 @@ void MorwickWindowController::showFileTree()
         refocusFocusedPane();
         break;
     case SidebarViewController::Mode::terminals:
-        m_sidebar->setMode(SidebarViewController::Mode::files);
-        break;
     case SidebarViewController::Mode::files: break;
     }
+    setTerminalSessionsVisible(false);
 }
 
 void MorwickWindowController::setPinnedFilesVisible(bool visible)
@@ -193,6 +192,7 @@ void MorwickWindowController::setPinnedFilesVisible(bool visible)
     }
     if (m_sidebar->mode() == SidebarViewController::Mode::search && m_projectSearchPanel)
         m_projectSearchPanel->cancelSearch();
+    setTerminalSessionsVisible(false);
     setSidebarVisible(true, true);
     m_sidebar->setMode(SidebarViewController::Mode::pinned);
 }

@@ -8,6 +8,7 @@
 #include "core/AssetFile.h"
 #include "core/Document.h"
 #include "platform/commands/MenuItem.h"
+#include "terminal/TerminalDrawerController.h"
 #include "window/EditorColumnView.h"
 #include "window/MenuLookup.h"
 #include "window/MenuValidation.h"
@@ -132,6 +133,11 @@ TEST(RulesOnDocuments, TitlesFollowTheSidebarAndTheDrawer)
     facts.sidebarShown = true;
     EXPECT_EQ(MenuValidation::validate(facts, QStringLiteral("toggleSidebarVisibility:"), 0, {})->title,
               QStringLiteral("Hide Sidebar"));
+    EXPECT_EQ(MenuValidation::validate(facts, QStringLiteral("toggleTerminalSessionsList:"), 0, {})->title,
+              QStringLiteral("Show Terminal View"));
+    facts.sidebarShowsTerminals = true;
+    EXPECT_EQ(MenuValidation::validate(facts, QStringLiteral("toggleTerminalSessionsList:"), 0, {})->title,
+              QStringLiteral("Hide Terminal View"));
 }
 
 // ---- Through the real main menu
@@ -305,6 +311,22 @@ TEST_F(MenuValidationThroughTheMenu, PreviewItemIsTitledByTheFileAndTickedWhileS
     pane()->toggleMarkdownPreview();
     EXPECT_TRUE(shown(QStringLiteral("toggleMarkdownPreview:"))->isChecked());
     EXPECT_TRUE(item->isEnabled());
+}
+
+TEST_F(MenuValidationThroughTheMenu, TerminalViewIsTitledByTheSidebarsTerminalList)
+{
+    qputenv("SHELL", "/bin/bash");
+    MenuItem* item = shown(QStringLiteral("toggleTerminalSessionsList:"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->text(), QStringLiteral("Show Terminal View"));
+    controller->perform(QStringLiteral("toggleTerminalSessionsList:"), nullptr);
+    item = shown(QStringLiteral("toggleTerminalSessionsList:"));
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->text(), QStringLiteral("Hide Terminal View"));
+    controller->perform(QStringLiteral("showFiles:"), nullptr);
+    EXPECT_EQ(shown(QStringLiteral("toggleTerminalSessionsList:"))->text(), QStringLiteral("Show Terminal View"));
+    controller->terminalDrawer()->terminateAll();
 }
 
 TEST_F(MenuValidationThroughTheMenu, ThePaletteAsksTheSameQuestion)
