@@ -115,6 +115,11 @@ const QHash<QString, Rule>& rules()
                                               : QStringLiteral("Show Bottom Terminal Panel")};
         });
         add({"newTerminal:", "showEditorView:"}, &always);
+        add({"toggleTerminalSessionsList:"}, [](const WindowFacts& f, int, const QVariant&) {
+            return CommandState{true, std::nullopt,
+                                f.sidebarListsTerminals ? QStringLiteral("Hide Terminal View")
+                                                        : QStringLiteral("Show Terminal View")};
+        });
         add({"closeTerminalSession:"}, [](const WindowFacts& f, int, const QVariant&) {
             return enabledWhen(f.drawerShown && f.drawerTabCount >= 1);
         });
@@ -196,6 +201,7 @@ WindowFacts facts(MorwickWindowController& controller)
     f.folderOpen = controller.sidebar()->rootFolder().has_value();
     f.closedTabsEmpty = controller.closedTabs().isEmpty();
     f.sidebarShown = controller.isSidebarShown();
+    f.sidebarListsTerminals = controller.sidebar()->mode() == SidebarViewController::Mode::terminals;
     f.drawerShown = controller.editorColumn()->terminalPresentation() != TerminalPresentation::hidden;
     f.drawerHasFocus = controller.terminalHasFocus();
     f.drawerTabCount = int(controller.terminalDrawer()->tabs().size());

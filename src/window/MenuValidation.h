@@ -31,6 +31,7 @@ struct WindowFacts {
     bool folderOpen = false;
     bool closedTabsEmpty = true;
     bool sidebarShown = false;
+    bool sidebarListsTerminals = false;
     bool canPreviewActiveTab = false;
     bool isPreviewingActiveTab = false;
     // The terminal drawer: shown (docked or immersive), holding the focus,

@@ -446,6 +446,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         NavigationCommands::addCommands(t);
         addSidebarCommands(t);
         addTerminalCommands(t);
+        addTerminalViewCommands(t);
         addOverlayCommands(t);
         return t;
     }();

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -129,6 +130,14 @@ public:
     // Docks a hidden drawer at once and opens a new shell in `directory`
     // (none: the window's folder).
     void openTerminal(const std::optional<QString>& directory = std::nullopt);
+    // The terminal view: the sidebar lists the terminals and the drawer
+    // fills the editor column (a first shell opens when there is none).
+    // Leaving it docks the drawer again when it was docked before, else
+    // hides it and gives the editor the focus.
+    void setTerminalSessionsVisible(bool visible);
+    // Makes the drawer fill the editor column (unless it does) and selects
+    // the drawer tab `id`.
+    void selectTerminalSession(const QUuid& id);
 
     // Refreshes the title and the status bar's file indicators from the
     // focused pane's active tab.
@@ -346,6 +355,13 @@ private:
     static void addProjectSearchCommands(CommandTable& table);
     static void addSidebarCommands(CommandTable& table);
     static void addTerminalCommands(CommandTable& table);
+    static void addTerminalViewCommands(CommandTable& table);
+    // Counts a slide that resizes the drawer: its terminals keep their
+    // sizes until the returned completion (to run once) ends it.
+    std::function<void()> beginTerminalSlide();
+    // Switches the drawer's presentation with its terminals held, then
+    // settles them once.
+    void switchTerminalPresentation(const std::function<void()>& change);
     // Performs a tab command in the drawer while it has the focus; false
     // when the command is not the drawer's now.
     bool performInTerminal(const QString& action);
@@ -406,6 +422,8 @@ private:
     std::function<void()> m_sidebarSlideEnd;
     bool m_closeApproved = false;
     bool m_sidebarDividerDragFrozeTerminal = false;
+    // Whether the drawer was docked when the terminal view took over.
+    bool m_dockVisibleBeforeImmersive = false;
     bool m_caretUpdateScheduled = false;
     // The document whose words are counted (identity only) and its count.
     QPointer<Document> m_wordCountDocument;

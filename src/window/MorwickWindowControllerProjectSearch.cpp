@@ -97,6 +97,7 @@ void MorwickWindowController::setProjectSearchVisible(bool visible, const std::o
             return;
         }
         dismissOverlays();
+        setTerminalSessionsVisible(false);
         if (!m_projectSearchPanel)
             m_projectSearchPanel = makeProjectSearchPanel();
         showProjectSearchInSidebar(true);
