@@ -70,8 +70,7 @@ TEST_F(TerminalViewImmersive, TheTerminalViewFillsTheColumnAndTheShellResizesOnc
 
     if (const QString path = qEnvironmentVariable("MORWICK_IMMERSIVE_SCREENSHOT"); !path.isEmpty()) {
         shell()->terminalView()->send(QByteArrayLiteral("PS1='$ '; clear; echo the terminal view; ls /\r"));
-        ASSERT_EVENTUALLY(shell()->terminalView()->screenText().join(QLatin1Char('\n')).contains(
-            QStringLiteral("the terminal view")));
+        ASSERT_EVENTUALLY(shell()->terminalView()->screenText().contains(QStringLiteral("the terminal view")));
         EXPECT_TRUE(controller->window()->grab().toImage().save(path));
     }
 }
