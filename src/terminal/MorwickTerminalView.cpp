@@ -92,11 +92,13 @@ void MorwickTerminalView::setNSViewFrameSize(MorwickTerminalView* view, const QS
 
 void MorwickTerminalView::viewWillStartLiveResize()
 {
+    m_inLiveResize = true;
     freezePTYSize = true;
 }
 
 void MorwickTerminalView::viewDidEndLiveResize()
 {
+    m_inLiveResize = false;
     settlePTYToCurrentSize();
 }
 

@@ -40,6 +40,7 @@ public:
     // A live resize of the window (or a drag that acts as one) starts or ends.
     void viewWillStartLiveResize();
     void viewDidEndLiveResize();
+    bool isInLiveResize() const { return m_inLiveResize; }
 
     // Whether a grid resize waits for the size to settle.
     bool hasPendingSettle() const { return m_settleTimer.isActive(); }
@@ -55,6 +56,7 @@ private:
     void cancelSettle();
 
     QTimer m_settleTimer;
+    bool m_inLiveResize = false;
 };
 
 } // namespace morwick

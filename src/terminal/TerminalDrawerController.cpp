@@ -1,6 +1,5 @@
 #include "terminal/TerminalDrawerController.h"
 
-#include "core/ChromeMetrics.h"
 #include "terminal/MorwickTerminalView.h"
 #include "terminal/RenameTerminalTabPrompt.h"
 #include "terminal/TerminalDrawerRootView.h"
@@ -17,7 +16,10 @@
 
 namespace morwick {
 
-TerminalDrawerController::TerminalDrawerController() = default;
+TerminalDrawerController::TerminalDrawerController()
+{
+    observeAppearance();
+}
 
 TerminalDrawerController::~TerminalDrawerController()
 {
@@ -362,22 +364,6 @@ int TerminalDrawerController::indexOf(const TerminalTabGroup* tab) const
             return i;
     }
     return -1;
-}
-
-// ---- Chrome
-
-void TerminalDrawerController::endChromeSlide()
-{
-    m_chromeSlideDepth = std::max(0, m_chromeSlideDepth - 1);
-}
-
-void TerminalDrawerController::applyChromeMetrics()
-{
-    if (m_tabStrip)
-        m_tabStrip->applyChromeMetrics();
-    layoutContents();
-    if (m_view)
-        m_view->update();
 }
 
 } // namespace morwick

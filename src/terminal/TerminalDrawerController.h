@@ -138,14 +138,27 @@ public:
     void terminateAll();
 
     // ---- Chrome
-    // The number of sidebar or drawer slides in progress; the window raises
-    // it when a slide starts.
+    // The number of sidebar or drawer slides in progress. While one runs the
+    // terminals' frames follow their panes but no grid or pseudo-terminal
+    // changes size; when the last one ends, each shown pane settles once.
     int chromeSlideDepth() const { return m_chromeSlideDepth; }
-    void beginChromeSlide() { ++m_chromeSlideDepth; }
-    // Lowers the depth by one, never below 0.
+    void beginChromeSlide();
+    // Lowers the depth by one, never below 0; at 0 every terminal thaws and
+    // each shown pane takes its final size (panes of other tabs take theirs
+    // when their tab is shown).
     void endChromeSlide();
-    // Re-applies the interface scale to the drawer's chrome.
+    // After the window switched the drawer between hidden, docked and
+    // immersive: lays the drawer out and settles each shown pane; nothing
+    // while a slide runs (its end settles).
+    void settlePresentationChange();
+    // Re-applies the interface scale to the drawer's chrome and panes.
     void applyChromeMetrics();
+    // Paints the drawer and every terminal, also those of tabs not shown,
+    // in the colours of the appearance shown now.
+    void applyThemeToAll();
+    // Gives every terminal the terminal font (the code font at the terminal
+    // font size) and refits the shown ones; with `theme` also the colours.
+    void applyFontToAll(bool theme = false);
 
     // The message and informative text of the warning for `busyCount` busy
     // shells.
@@ -154,6 +167,8 @@ public:
 
 private:
     void buildView();
+    // Fonts, colours and the interface scale follow the settings.
+    void observeAppearance();
     std::shared_ptr<TerminalSession> makeSession(bool numbered, const std::optional<QString>& workingDirectory);
     void notifySessionsChanged();
     void pushTabsToStrip();

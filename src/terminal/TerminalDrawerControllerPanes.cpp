@@ -130,7 +130,8 @@ void TerminalDrawerController::rebuildHostView()
     pane->show();
     QPointer<TerminalDrawerController> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self)
+        // During a slide the terminals stay frozen; its end settles them.
+        if (!self || self->m_chromeSlideDepth > 0)
             return;
         for (TerminalLeafHost* host : leafHosts(self->m_hostView))
             settle(host);

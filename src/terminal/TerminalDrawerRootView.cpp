@@ -32,8 +32,13 @@ void TerminalDrawerRootView::resizeEvent(QResizeEvent* event)
 void TerminalDrawerRootView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
-        update();
+    // Light or dark changed: the drawer repaints itself and its terminals.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange) {
+        if (m_drawer)
+            m_drawer->applyThemeToAll();
+        else
+            update();
+    }
 }
 
 } // namespace morwick

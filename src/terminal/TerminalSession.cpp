@@ -74,8 +74,11 @@ void TerminalSession::ensureStarted()
     if (!m_terminalView->window() || !m_terminalView->isVisible())
         return;
     m_hasStarted = true;
-    // The grid takes the view's size before the shell learns it.
+    // The grid takes the view's size before the shell learns it; a slide
+    // under way keeps holding the size until it ends.
+    const bool frozen = m_terminalView->freezePTYSize;
     m_terminalView->settlePTYToCurrentSize();
+    m_terminalView->freezePTYSize = frozen;
     const QString argumentZero = QLatin1Char('-') + QFileInfo(m_shell).fileName();
     const QMap<QString, QString> appEnvironment = TerminalSessionHelpers::processEnvironment();
     const QStringList environment = TerminalSessionHelpers::sessionEnvironment(

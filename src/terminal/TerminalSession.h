@@ -64,6 +64,10 @@ public:
     void directoryWasReported(const std::optional<QString>& report) override;
     void shellDidExit(std::optional<int> waitStatus);
 
+    // How many times the terminal's grid (and with a running shell its
+    // pseudo-terminal) took a new size.
+    int sizeChangeCount() const { return m_sizeChangeCount; }
+
     // A colour with 16-bit channels: sRGB, each channel rounded and clamped.
     static QRgba64 terminalColor(const QColor& color);
 
@@ -71,7 +75,7 @@ public:
 
 private:
     void processDidExit(std::optional<int> waitStatus) override { shellDidExit(waitStatus); }
-    void sizeDidChange(int, int) override {}
+    void sizeDidChange(int, int) override { ++m_sizeChangeCount; }
 
     QUuid m_id;
     QString m_fallbackTitle;
@@ -84,6 +88,7 @@ private:
     QString m_shell;
     QString m_workingDirectory;
     std::optional<QString> m_reportedDirectory;
+    int m_sizeChangeCount = 0;
 };
 
 } // namespace morwick

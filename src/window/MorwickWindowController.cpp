@@ -447,7 +447,7 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         NavigationCommands::addCommands(t);
         addSidebarCommands(t);
         addTerminalCommands(t);
-        addTerminalListCommands(t);
+        addTerminalViewCommands(t);
         addOverlayCommands(t);
         return t;
     }();

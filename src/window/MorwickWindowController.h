@@ -131,12 +131,14 @@ public:
     // Docks a hidden drawer at once and opens a new shell in `directory`
     // (none: the window's folder).
     void openTerminal(const std::optional<QString>& directory = std::nullopt);
-    // Shows the sidebar's terminal list with the drawer filling the editor
-    // column (opening a first shell when there is none), or leaves it for
-    // the file tree and the drawer's previous presentation.
+    // The terminal view: the sidebar lists the terminals and the drawer
+    // fills the editor column (a first shell opens when there is none).
+    // Leaving it docks the drawer again when it was docked before, else
+    // hides it and gives the editor the focus.
     void setTerminalSessionsVisible(bool visible);
-    // Shows the drawer filling the column and selects that tab.
-    void selectTerminalSession(const QUuid& tabID);
+    // Makes the drawer fill the editor column (unless it does) and selects
+    // the drawer tab `id`.
+    void selectTerminalSession(const QUuid& id);
     TerminalSessionsView* terminalList() const;
 
     // Refreshes the title and the status bar's file indicators from the
@@ -358,9 +360,15 @@ private:
     // Performs a command in the drawer while it has the focus; false when
     // the command is not the drawer's now.
     bool performInTerminal(const QString& action, QObject* sender);
-    static void addTerminalListCommands(CommandTable& table);
+    static void addTerminalViewCommands(CommandTable& table);
     void wireTerminalList();
     void reloadTerminalList();
+    // Counts a slide that resizes the drawer: its terminals keep their
+    // sizes until the returned completion (to run once) ends it.
+    std::function<void()> beginTerminalSlide();
+    // Switches the drawer's presentation with its terminals held, then
+    // settles them once.
+    void switchTerminalPresentation(const std::function<void()>& change);
     void wireSidebar();
     // The focused pane takes the focus again (refreshing the title).
     void refocusFocusedPane();
@@ -422,6 +430,8 @@ private:
     std::function<void()> m_sidebarSlideEnd;
     bool m_closeApproved = false;
     bool m_sidebarDividerDragFrozeTerminal = false;
+    // Whether the drawer was docked when the terminal view took over.
+    bool m_dockVisibleBeforeImmersive = false;
     bool m_caretUpdateScheduled = false;
     // The document whose words are counted (identity only) and its count.
     QPointer<Document> m_wordCountDocument;

@@ -6,11 +6,15 @@
 
 #include "window/MorwickWindowController.h"
 
+#include "core/AppSettings.h"
 #include "core/Document.h"
 #include "core/FileOperationRules.h"
 #include "search/ProjectSearchPanelView.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/SidebarViewController.h"
+#include "terminal/TerminalDrawerController.h"
+#include "terminal/TerminalTabStripView.h"
+#include "window/EditorColumnView.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
@@ -81,6 +85,10 @@ void MorwickWindowController::wireSidebar()
     m_sidebar->onShowSearch = [self] {
         if (self)
             self->setProjectSearchVisible(true, std::nullopt);
+    };
+    m_sidebar->onShowTerminals = [self] {
+        if (self)
+            self->setTerminalSessionsVisible(true);
     };
     m_sidebar->onShowPinned = [self] {
         if (self)
@@ -268,6 +276,17 @@ void MorwickWindowController::applyTrafficLightGutter()
         if (TabBarView* bar = pane->tabBar())
             bar->setTrafficLightInset(owed(pane->view()));
     }
+    // The drawer filling the column shows its own strip only where no
+    // sidebar lists its terminals beside the buttons.
+    double stripInset = 0;
+    if (editorColumn()->terminalPresentation() == TerminalPresentation::immersive) {
+        const bool shows = gutter > 0
+            && (!isSidebarShown() || AppSettings::sidebarSide() == AppSettings::SidebarSide::right);
+        m_terminalDrawer->setShowsTabStrip(shows);
+        stripInset = shows ? gutter : 0;
+    }
+    if (TerminalTabStripView* strip = m_terminalDrawer->tabStrip())
+        strip->setTrafficLightInset(stripInset);
 }
 
 } // namespace morwick

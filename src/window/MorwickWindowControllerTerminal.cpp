@@ -9,25 +9,7 @@
 #include "terminal/TerminalDrawerController.h"
 #include "window/EditorColumnView.h"
 
-#include <QPointer>
-
 namespace morwick {
-
-namespace {
-
-// The drawer counts the slide from now until the column's completion runs;
-// the completion does nothing once the window controller is gone.
-std::function<void()> beginDrawerSlide(MorwickWindowController& controller)
-{
-    controller.terminalDrawer()->beginChromeSlide();
-    QPointer<MorwickWindowController> self(&controller);
-    return [self] {
-        if (self)
-            self->terminalDrawer()->endChromeSlide();
-    };
-}
-
-} // namespace
 
 void MorwickWindowController::setTerminalVisible(bool visible)
 {
@@ -39,8 +21,10 @@ void MorwickWindowController::setTerminalVisible(bool visible)
         const bool alreadyShown = presentation == TerminalPresentation::immersive
             || (presentation == TerminalPresentation::dock && column->terminalTargetVisible());
         if (!alreadyShown) {
+            // The strip's return counts as part of the slide.
+            std::function<void()> endSlide = beginTerminalSlide();
             drawer->setShowsTabStrip(true);
-            column->setTerminalVisible(true, true, beginDrawerSlide(*this));
+            column->setTerminalVisible(true, true, std::move(endSlide));
         }
         if (drawer->tabs().isEmpty())
             drawer->addSession();
@@ -55,8 +39,9 @@ void MorwickWindowController::setTerminalVisible(bool visible)
         return;
     if (m_sidebar->mode() == SidebarViewController::Mode::terminals)
         m_sidebar->setMode(SidebarViewController::Mode::files);
+    std::function<void()> endSlide = beginTerminalSlide();
     drawer->setShowsTabStrip(true);
-    column->setTerminalVisible(false, true, beginDrawerSlide(*this));
+    column->setTerminalVisible(false, true, std::move(endSlide));
     refocusFocusedPane();
     applyTrafficLightGutter();
 }
@@ -66,6 +51,7 @@ void MorwickWindowController::openTerminal(const std::optional<QString>& directo
     if (editorColumn()->terminalPresentation() == TerminalPresentation::hidden) {
         m_terminalDrawer->setShowsTabStrip(true);
         editorColumn()->setTerminalPresentation(TerminalPresentation::dock);
+        m_terminalDrawer->settlePresentationChange();
     }
     m_terminalDrawer->addSession(directory);
 }
