@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sidebar/FileCellView.h"
+#include "core/FileOperationRules.h"
 #include "sidebar/FileNode.h"
 #include "sidebar/FileTreeModel.h"
 #include "sidebar/SidebarFooterView.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -25,6 +27,8 @@
 
 class QAction;
 class QEvent;
+class QDropEvent;
+class QMimeData;
 class QSpacerItem;
 class QWidget;
 
@@ -81,6 +85,8 @@ public:
     // closed tabs at or below the old path and the other windows' trees
     // follow.
     std::function<void(const QString& from, const QString& to)> onItemMoved;
+    // An item the sidebar copied in: the other windows' trees show it.
+    std::function<void(const QString& path)> onItemCopied;
 
     // ---- Mode and root
     Mode mode() const { return m_mode; }
@@ -192,6 +198,8 @@ public:
     // their stamps look the same) and merges them, unless a row is being
     // named; for changes made by another window.
     void followChangeOnDisk(const QSet<QString>& changed);
+    // An item the sidebar copied in: the other windows' trees show it.
+    std::function<void(const QString& path)> onItemCopied;
 
     // ---- Changes on disk
     // The listed folders to survey with their stamps; none while a row's
@@ -251,6 +259,17 @@ private:
     void finishRenaming(const FileNode::Ptr& node, const QString& name, bool opening);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void installObservers();
+    void installDrops();
+    FileOperationRules::DropOperation dropOperation(const QDropEvent& event) const;
+    // The tree's node of a path (listing folders on the way); none outside
+    // the tree.
+    FileNode::Ptr nodeInTree(const QString& path) const;
+    // Whether every item of a drop may go into the target; the last answer
+    // is kept, since a drag asks again at every pointer move.
+    bool dropPasses(const QStringList& paths, FileNode* target, FileOperationRules::DropOperation operation);
+    // The folder and the folders below it whose rows are expanded, parents
+    // first.
+    void collectExpanded(const FileNode::Ptr& folder, std::vector<FileNode::Ptr>& expanded) const;
     void updateEmptyState();
     void applyFolderEmptyReason(const std::optional<FileNode::EmptyReason>& reason);
     void applyHeaderStyle();
@@ -276,6 +295,13 @@ private:
     QSet<QString> m_pinnedPaths;
     QHash<QString, std::function<void()>> m_contextHandlers;
     std::optional<Renaming> m_renaming;
+    struct DropCheck {
+        QStringList paths;
+        QString target;
+        FileOperationRules::DropOperation operation;
+        bool passes;
+    };
+    std::optional<DropCheck> m_lastDropCheck;
 
     QPointer<SidebarOutlineView> m_outline;
     QPointer<SidebarFooterView> m_footer;
