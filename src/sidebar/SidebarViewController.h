@@ -198,8 +198,25 @@ public:
     // their stamps look the same) and merges them, unless a row is being
     // named; for changes made by another window.
     void followChangeOnDisk(const QSet<QString>& changed);
-    // An item the sidebar copied in: the other windows' trees show it.
-    std::function<void(const QString& path)> onItemCopied;
+
+    // ---- Moving, copying and drops
+    // The folder a row stands for, as the folder a drop or a new item goes
+    // into: a folder row itself, a file row's folder, the root for no row;
+    // none without a folder.
+    FileNode* folderAt(const QModelIndex& proposed) const;
+    // Moves the tree's item into the folder on disk, in the tree, in the
+    // stored lists and in every window; returns the new path. A refusal or
+    // failure throws (FileOperationError) before anything changed.
+    QString move(const FileNode::Ptr& node, FileNode* destination);
+    // Copies a file or folder (from the tree or from elsewhere) into the
+    // folder and selects the copy; returns its path. Throws like move().
+    QString copyItem(const QString& source, FileNode* destination);
+    // How a drop over the row would go (Qt::IgnoreAction when refused), and
+    // the drop itself; the outline shows the drop target meanwhile.
+    Qt::DropAction validateDrop(const QDropEvent& event, const QModelIndex& proposed);
+    bool acceptDrop(const QDropEvent& event, const QModelIndex& proposed);
+    // The local files a drag carries, standardized.
+    static QStringList filePaths(const QMimeData* data);
 
     // ---- Changes on disk
     // The listed folders to survey with their stamps; none while a row's
