@@ -119,6 +119,13 @@ DropOperation dropOperation(bool fromThisTree, bool copyModifierHeld, bool allow
     return allowsMove ? DropOperation::move : DropOperation::none;
 }
 
+bool isCopyModifier(Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers held
+        = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return held == Qt::AltModifier || held == (Qt::ControlModifier | Qt::AltModifier) || held == Qt::ControlModifier;
+}
+
 std::optional<FileOperationError> moveRefusal(const Placement& placement)
 {
     const QString name = lastComponent(placement.source);

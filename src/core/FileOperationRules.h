@@ -3,6 +3,7 @@
 #include "core/FileOperationError.h"
 
 #include <QString>
+#include <Qt>
 
 #include <functional>
 #include <optional>
@@ -79,6 +80,10 @@ enum class DropOperation { none, copy, move };
 // the copy modifier is held; anything from elsewhere (another window's tree,
 // another application) copies when it may, else moves.
 DropOperation dropOperation(bool fromThisTree, bool copyModifierHeld, bool allowsCopy, bool allowsMove);
+// Whether the keys held turn a drag of the tree's own rows into a copy: Alt
+// alone or with Ctrl (window managers often take a plain Alt-drag), or Ctrl
+// alone, the desktop's copy key.
+bool isCopyModifier(Qt::KeyboardModifiers modifiers);
 
 // The refusal of a move, or none when it may go ahead.
 std::optional<FileOperationError> moveRefusal(const Placement& placement);

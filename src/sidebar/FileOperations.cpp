@@ -369,10 +369,21 @@ bool FileOperations::canDrop(const QStringList& sources, const QString& destinat
 {
     if (sources.isEmpty() || operation == FileOperationRules::DropOperation::none)
         return false;
-    return std::all_of(sources.begin(), sources.end(), [&](const QString& source) {
+    return !dropRefusal(sources, destination, operation, isInTree);
+}
+
+std::optional<FileOperationError> FileOperations::dropRefusal(const QStringList& sources, const QString& destination,
+    FileOperationRules::DropOperation operation, const std::function<bool(const QString& path)>& isInTree)
+{
+    for (const QString& source : sources) {
         const bool moves = operation == FileOperationRules::DropOperation::move && isInTree && isInTree(source);
-        return moves ? canMove(source, destination) : canCopy(source, destination);
-    });
+        const FileOperationRules::Placement place = placement(source, destination);
+        std::optional<FileOperationError> refusal
+            = moves ? FileOperationRules::moveRefusal(place) : FileOperationRules::copyRefusal(place);
+        if (refusal)
+            return refusal;
+    }
+    return std::nullopt;
 }
 
 QString FileOperations::unusedName(const QString& base, const QString& folder)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -44,6 +45,10 @@ public:
     // One item that may not refuses the whole drop.
     static bool canDrop(const QStringList& sources, const QString& destination, FileOperationRules::DropOperation operation,
         const std::function<bool(const QString& path)>& isInTree);
+    // The refusal of the first item that may not go, or none when the whole
+    // drop may (as canDrop decides).
+    static std::optional<FileOperationError> dropRefusal(const QStringList& sources, const QString& destination,
+        FileOperationRules::DropOperation operation, const std::function<bool(const QString& path)>& isInTree);
     static bool canCopy(const QString& source, const QString& destination);
 
     // The first free name of "untitled", "untitled 2"… in `folder`.

@@ -1,17 +1,40 @@
 #include "sidebar/SidebarOutlineView.h"
 
+#include "core/AccentColor.h"
+#include "core/ChromeMetrics.h"
 #include "sidebar/SidebarRowView.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
 
 namespace morwick {
+
+namespace {
+
+// The data format that marks a drag of a tree's rows: the process id, ":"
+// and the tree's own number.
+constexpr const char* treeDragFormat = "application/x-morwick-tree-rows";
+
+QByteArray processMark() { return QByteArray::number(QCoreApplication::applicationPid()) + ':'; }
+
+} // namespace
 
 SidebarOutlineView::SidebarOutlineView(QWidget* parent)
     : QTreeView(parent)
 {
+    static qint64 trees = 0;
+    m_dragMark = processMark() + QByteArray::number(++trees);
     setHeaderHidden(true);
     setUniformRowHeights(true);
     SidebarRowView::prepareList(*this);
@@ -94,6 +117,140 @@ void SidebarOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& 
     QStyleOptionViewItem plain = option;
     plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     QTreeView::drawRow(painter, plain, index);
+}
+
+// ---- Drag and drop
+
+QMimeData* SidebarOutlineView::dragData(const QModelIndexList& rows) const
+{
+    QMimeData* data = model() ? model()->mimeData(rows) : nullptr;
+    if (data)
+        data->setData(QString::fromLatin1(treeDragFormat), m_dragMark);
+    return data;
+}
+
+SidebarOutlineView::DragOrigin SidebarOutlineView::dragOrigin(const QMimeData* data) const
+{
+    const QString format = QString::fromLatin1(treeDragFormat);
+    if (!data || !data->hasFormat(format))
+        return DragOrigin::elsewhere;
+    const QByteArray mark = data->data(format);
+    if (mark == m_dragMark)
+        return DragOrigin::thisTree;
+    return mark.startsWith(processMark()) ? DragOrigin::anotherTree : DragOrigin::elsewhere;
+}
+
+void SidebarOutlineView::setDropHighlight(DropHighlight highlight, const QModelIndex& row)
+{
+    const QPersistentModelIndex kept = highlight == DropHighlight::row ? QPersistentModelIndex(row) : QPersistentModelIndex();
+    if (highlight == m_dropHighlight && kept == m_dropRow)
+        return;
+    m_dropHighlight = highlight;
+    m_dropRow = kept;
+    viewport()->update();
+}
+
+void SidebarOutlineView::startDrag(Qt::DropActions)
+{
+    QModelIndexList rows;
+    for (const QModelIndex& index : selectedIndexes()) {
+        if (index.flags().testFlag(Qt::ItemIsDragEnabled))
+            rows << index;
+    }
+    if (rows.isEmpty())
+        return;
+    QMimeData* data = dragData(rows);
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QRect row = visualRect(rows.first());
+    const QRect picture = QRect(0, row.top(), viewport()->width(), row.height()) & viewport()->rect();
+    if (!picture.isEmpty()) {
+        drag->setPixmap(viewport()->grab(picture));
+        drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - picture.topLeft());
+    }
+    // Other programs may only copy, so a drop elsewhere never takes a file
+    // out of the folder; the tree's own drops move by themselves.
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    setDropHighlight(DropHighlight::none);
+}
+
+void SidebarOutlineView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Entering is accepted for any file address, so that moves over every
+    // row arrive; each move decides whether the drop may happen there.
+    if (onValidateDrop && event->mimeData() && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SidebarOutlineView::dragMoveEvent(QDragMoveEvent* event)
+{
+    validate(event);
+    const QPoint at = event->position().toPoint();
+    const int margin = autoScrollMargin();
+    if (hasAutoScroll() && !viewport()->rect().adjusted(margin, margin, -margin, -margin).contains(at))
+        startAutoScroll();
+}
+
+void SidebarOutlineView::validate(QDropEvent* event)
+{
+    const QModelIndex proposed = indexAt(event->position().toPoint());
+    const Qt::DropAction action = onValidateDrop ? onValidateDrop(*event, proposed) : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction) {
+        setDropHighlight(DropHighlight::none);
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void SidebarOutlineView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    stopAutoScroll();
+    setDropHighlight(DropHighlight::none);
+    event->accept();
+}
+
+void SidebarOutlineView::dropEvent(QDropEvent* event)
+{
+    stopAutoScroll();
+    setDropHighlight(DropHighlight::none);
+    const std::function<bool(const QDropEvent&, const QModelIndex&)> accept = onAcceptDrop;
+    if (accept && accept(*event, indexAt(event->position().toPoint())))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void SidebarOutlineView::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (m_dropHighlight == DropHighlight::none)
+        return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QColor accent = AccentColor::control();
+    const double radius = Chrome::pad(6);
+    if (m_dropHighlight == DropHighlight::wholeTree) {
+        painter.setPen(QPen(accent, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1), radius, radius);
+        return;
+    }
+    const QRect row = m_dropRow.isValid() ? visualRect(m_dropRow) : QRect();
+    if (row.isEmpty())
+        return;
+    QColor tint = accent;
+    tint.setAlphaF(0.2f);
+    painter.setPen(QPen(accent, 1.5));
+    painter.setBrush(tint);
+    painter.drawRoundedRect(SidebarRowView::fillRect(QRectF(0, row.top(), viewport()->width(), row.height())).adjusted(0.75, 0.75, -0.75, -0.75),
+                            radius, radius);
 }
 
 } // namespace morwick

@@ -160,7 +160,8 @@ void SidebarViewController::buildView()
     m_outline->setItemDelegate(cells);
     m_outline->setExpandsOnDoubleClick(false);
     m_outline->setDragEnabled(true);
-    m_outline->setDragDropMode(QAbstractItemView::DragOnly);
+    m_outline->setDragDropMode(QAbstractItemView::DragDrop);
+    m_outline->setDropIndicatorShown(false);
     m_outline->setDefaultDropAction(Qt::CopyAction);
     m_outline->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_outline, &QAbstractItemView::clicked, this, &SidebarViewController::rowClicked);
@@ -173,6 +174,7 @@ void SidebarViewController::buildView()
     m_outline->onActivateRow = [this] { activateSelectedRow(); };
     m_outline->onExpandRow = [this] { expandSelectedRow(); };
     m_outline->onCollapseRow = [this] { collapseSelectedRow(); };
+    installDrops();
     grid->addWidget(m_outline, 0, 0);
 
     // No folder: an invitation to choose a vault or open a folder.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sidebar/FileCellView.h"
+#include "core/FileOperationRules.h"
 #include "sidebar/FileNode.h"
 #include "sidebar/FileTreeModel.h"
 #include "sidebar/SidebarFooterView.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -25,6 +27,8 @@
 
 class QAction;
 class QEvent;
+class QDropEvent;
+class QMimeData;
 class QSpacerItem;
 class QWidget;
 
@@ -83,6 +87,8 @@ public:
     // closed tabs at or below the old path and the other windows' trees
     // follow.
     std::function<void(const QString& from, const QString& to)> onItemMoved;
+    // An item the sidebar copied in: the other windows' trees show it.
+    std::function<void(const QString& path)> onItemCopied;
 
     // ---- Mode and root
     Mode mode() const { return m_mode; }
@@ -197,6 +203,25 @@ public:
     // named; for changes made by another window.
     void followChangeOnDisk(const QSet<QString>& changed);
 
+    // ---- Moving, copying and drops
+    // The folder a row stands for, as the folder a drop or a new item goes
+    // into: a folder row itself, a file row's folder, the root for no row;
+    // none without a folder.
+    FileNode* folderAt(const QModelIndex& proposed) const;
+    // Moves the tree's item into the folder on disk, in the tree, in the
+    // stored lists and in every window; returns the new path. A refusal or
+    // failure throws (FileOperationError) before anything changed.
+    QString move(const FileNode::Ptr& node, FileNode* destination);
+    // Copies a file or folder (from the tree or from elsewhere) into the
+    // folder and selects the copy; returns its path. Throws like move().
+    QString copyItem(const QString& source, FileNode* destination);
+    // How a drop over the row would go (Qt::IgnoreAction when refused), and
+    // the drop itself; the outline shows the drop target meanwhile.
+    Qt::DropAction validateDrop(const QDropEvent& event, const QModelIndex& proposed);
+    bool acceptDrop(const QDropEvent& event, const QModelIndex& proposed);
+    // The local files a drag carries, standardized.
+    static QStringList filePaths(const QMimeData* data);
+
     // ---- Changes on disk
     // The listed folders to survey with their stamps; none while a row's
     // name is being edited or without a folder.
@@ -255,6 +280,17 @@ private:
     void finishRenaming(const FileNode::Ptr& node, const QString& name, bool opening);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void installObservers();
+    void installDrops();
+    FileOperationRules::DropOperation dropOperation(const QDropEvent& event) const;
+    // The tree's node of a path (listing folders on the way); none outside
+    // the tree.
+    FileNode::Ptr nodeInTree(const QString& path) const;
+    // Whether every item of a drop may go into the target; the last answer
+    // is kept, since a drag asks again at every pointer move.
+    bool dropPasses(const QStringList& paths, FileNode* target, FileOperationRules::DropOperation operation);
+    // The folder and the folders below it whose rows are expanded, parents
+    // first.
+    void collectExpanded(const FileNode::Ptr& folder, std::vector<FileNode::Ptr>& expanded) const;
     void updateEmptyState();
     void applyFolderEmptyReason(const std::optional<FileNode::EmptyReason>& reason);
     void applyHeaderStyle();
@@ -280,6 +316,13 @@ private:
     QSet<QString> m_pinnedPaths;
     QHash<QString, std::function<void()>> m_contextHandlers;
     std::optional<Renaming> m_renaming;
+    struct DropCheck {
+        QStringList paths;
+        QString target;
+        FileOperationRules::DropOperation operation;
+        bool passes;
+    };
+    std::optional<DropCheck> m_lastDropCheck;
 
     QPointer<SidebarOutlineView> m_outline;
     QPointer<SidebarFooterView> m_footer;

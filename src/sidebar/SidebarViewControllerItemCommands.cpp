@@ -42,16 +42,7 @@ void SidebarViewController::installItemCommands()
 
 FileNode* SidebarViewController::contextTargetDirectory() const
 {
-    if (!m_rootNode || !m_outline)
-        return nullptr;
-    const QModelIndex clicked = m_outline->clickedIndex();
-    FileNode* node = nodeAt(clicked);
-    if (!node)
-        return m_rootNode.get();
-    if (node->isDirectory())
-        return node;
-    FileNode* parent = nodeAt(clicked.parent());
-    return parent ? parent : m_rootNode.get();
+    return m_outline ? folderAt(m_outline->clickedIndex()) : nullptr;
 }
 
 void SidebarViewController::contextMoveToTrash()

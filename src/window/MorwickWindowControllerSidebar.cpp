@@ -25,6 +25,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace morwick {
 
@@ -107,6 +108,10 @@ void MorwickWindowController::wireSidebar()
     m_sidebar->onItemMoved = [self](const QString& from, const QString& to) {
         followEverywhere(self, {FileOperationRules::parentPath(from), FileOperationRules::parentPath(to)},
                          [&from, &to](MorwickWindowController& window) { window.noteFileMoved(from, to); });
+    };
+    // A copy dropped in: the other trees show it.
+    m_sidebar->onItemCopied = [self](const QString& path) {
+        followEverywhere(self, {FileOperationRules::parentPath(path)}, [](MorwickWindowController&) {});
     };
     m_sidebar->onOpenFolder = [self] {
         if (self)

@@ -172,3 +172,31 @@ TEST(FileOperationRules, MoveIntoItsOwnFolderNamesTheItem)
 }
 
 } // namespace
+
+namespace {
+
+struct CopyKeysRow {
+    const char* name;
+    Qt::KeyboardModifiers held;
+    bool copies;
+};
+
+class CopyModifierTest : public ::testing::TestWithParam<CopyKeysRow> {};
+
+TEST_P(CopyModifierTest, AltWithOrWithoutCtrlOrCtrlAloneCopies)
+{
+    EXPECT_EQ(Rules::isCopyModifier(GetParam().held), GetParam().copies);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CopyModifierTest,
+    ::testing::Values(CopyKeysRow{"none", Qt::NoModifier, false}, CopyKeysRow{"alt", Qt::AltModifier, true},
+        CopyKeysRow{"ctrl_alt", Qt::ControlModifier | Qt::AltModifier, true}, CopyKeysRow{"ctrl", Qt::ControlModifier, true},
+        CopyKeysRow{"shift", Qt::ShiftModifier, false},
+        // Ctrl+Shift links in file managers; Meta is the desktop's own.
+        CopyKeysRow{"ctrl_shift", Qt::ControlModifier | Qt::ShiftModifier, false},
+        CopyKeysRow{"meta_alt", Qt::MetaModifier | Qt::AltModifier, false},
+        // The keypad flag is not a key held.
+        CopyKeysRow{"alt_keypad", Qt::AltModifier | Qt::KeypadModifier, true}),
+    [](const ::testing::TestParamInfo<CopyKeysRow>& info) { return std::string(info.param.name); });
+
+} // namespace
