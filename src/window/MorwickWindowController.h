@@ -430,8 +430,6 @@ private:
     std::function<void()> m_sidebarSlideEnd;
     bool m_closeApproved = false;
     bool m_sidebarDividerDragFrozeTerminal = false;
-    // Whether the drawer was docked when the terminal view took over.
-    bool m_dockVisibleBeforeImmersive = false;
     bool m_caretUpdateScheduled = false;
     // The document whose words are counted (identity only) and its count.
     QPointer<Document> m_wordCountDocument;
