@@ -7,6 +7,7 @@
 #include "sidebar/FileTreeModel.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/ReorderableSidebarTableView.h"
+#include "sidebar/ShownSidebarFixture.h"
 #include "sidebar/SidebarTestSupport.h"
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultStore.h"
@@ -32,24 +33,12 @@ using morwick::test::touch;
 
 namespace {
 
-struct Opened {
-    QString path;
-    bool newTab;
-    bool operator==(const Opened&) const = default;
-};
+using morwick::test::Opened;
 
-class PinnedFilesViewTest : public ::testing::Test {
+class PinnedFilesViewTest : public morwick::test::ShownSidebarFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        sidebar = std::make_unique<SidebarViewController>();
-        sidebar->setWindowController(&window);
-        sidebar->onOpenFile = [this](const QString& path, bool newTab) { opened.push_back({path, newTab}); };
-        sidebar->view()->resize(300, 500);
-        sidebar->view()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sidebar->view()));
-    }
+    // Inside the home folder, so the tooltips begin with "~/".
+    PinnedFilesViewTest() : ShownSidebarFixture(QDir::homePath() + QStringLiteral("/pins-XXXXXX")) {}
 
     void TearDown() override
     {
@@ -57,13 +46,6 @@ protected:
             menu->hide();
     }
 
-    QString path(const QString& relative) const { return QDir::cleanPath(dir.filePath(relative)); }
-    QString file(const QString& relative) const
-    {
-        QDir(dir.path()).mkpath(QFileInfo(path(relative)).path());
-        touch(path(relative));
-        return path(relative);
-    }
     void showPinned(const std::optional<QString>& root)
     {
         if (root)
@@ -128,12 +110,6 @@ protected:
         }
         return nullptr;
     }
-
-    // Inside the home folder, so the tooltips begin with "~/".
-    QTemporaryDir dir{QDir::homePath() + QStringLiteral("/pins-XXXXXX")};
-    QObject window;
-    std::unique_ptr<SidebarViewController> sidebar;
-    std::vector<Opened> opened;
 };
 
 TEST_F(PinnedFilesViewTest, ListsThePinsOfTheFolderInTheirStoredOrder)

@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "sidebar/FileCellView.h"
 #include "sidebar/PinStore.h"
+#include "sidebar/ShownSidebarFixture.h"
 #include "sidebar/SidebarTestSupport.h"
 #include "support/Wait.h"
 
@@ -29,33 +30,11 @@ using morwick::test::touch;
 
 namespace {
 
-struct Opened {
-    QString path;
-    bool newTab;
-    bool operator==(const Opened&) const = default;
-};
+using morwick::test::Opened;
 
 // A shown sidebar over a temporary folder, opening into a list.
-class SidebarControllerTest : public ::testing::Test {
+class SidebarControllerTest : public morwick::test::ShownSidebarFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        sidebar = std::make_unique<SidebarViewController>();
-        sidebar->setWindowController(&window);
-        sidebar->onOpenFile = [this](const QString& path, bool newTab) { opened.push_back({path, newTab}); };
-        sidebar->view()->resize(300, 500);
-        sidebar->view()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(sidebar->view()));
-    }
-
-    QString path(const QString& relative) const { return QDir::cleanPath(dir.filePath(relative)); }
-    QString file(const QString& relative) const
-    {
-        QDir(dir.path()).mkpath(QFileInfo(path(relative)).path());
-        touch(path(relative));
-        return path(relative);
-    }
     void folder(const QString& relative) const { QDir(dir.path()).mkpath(relative); }
     FileTreeModel* model() const { return sidebar->treeModel(); }
     QModelIndex row(const QString& relative) const { return model()->indexOfPath(path(relative)); }
@@ -70,11 +49,6 @@ protected:
         const QRect rect = outline()->visualRect(row(relative));
         QTest::mouseClick(outline()->viewport(), Qt::LeftButton, modifiers, rect.center());
     }
-
-    QTemporaryDir dir;
-    QObject window;
-    std::unique_ptr<SidebarViewController> sidebar;
-    std::vector<Opened> opened;
 };
 
 } // namespace
