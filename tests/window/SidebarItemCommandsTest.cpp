@@ -1,6 +1,6 @@
 #include "sidebar/PinStore.h"
 #include "sidebar/SidebarViewController.h"
-#include "window/WindowFixture.h"
+#include "SidebarWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,8 @@ namespace {
 
 // The file tree's context-menu items, chosen in a real window on a
 // temporary folder.
-class SidebarItemCommands : public WindowFixture {
+class SidebarItemCommands : public SidebarWindowFixture {
 protected:
-    SidebarViewController* sidebar() const { return controller->sidebar(); }
-    QString path(const QString& name) const { return QDir::cleanPath(folder.filePath(name)); }
-    QModelIndex row(const QString& name) const { return sidebar()->treeModel()->indexOfPath(path(name)); }
     // Chooses the item as if the menu had opened on the row (none: on
     // empty space below the rows).
     void choose(const char* action, const QString& clicked = {})
@@ -73,10 +70,7 @@ TEST_F(SidebarItemCommands, MoveToTrashAsksFirstAndEveryWindowFollows)
     controller->applyFolder(folder.path());
     PinStore::add(notes);
     MorwickWindowController other(false);
-    other.window()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.window()));
-    other.applyFolder(folder.path());
-    const auto document = other.open(notes, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = openInSecondWindow(other, notes);
     ASSERT_NE(document, nullptr);
 
     // "Cancel" keeps the file.

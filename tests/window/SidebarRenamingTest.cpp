@@ -2,7 +2,7 @@
 // Folder from the window's commands, Rename from the tree's menu, the name
 // field driven by keys, and every window following the new name.
 
-#include "WindowFixture.h"
+#include "SidebarWindowFixture.h"
 
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
@@ -20,11 +20,8 @@
 namespace morwick::test {
 namespace {
 
-class SidebarRenaming : public WindowFixture {
+class SidebarRenaming : public SidebarWindowFixture {
 protected:
-    SidebarViewController* sidebar() const { return controller->sidebar(); }
-    QString path(const QString& name) const { return QDir::cleanPath(folder.filePath(name)); }
-    QModelIndex row(const QString& name) const { return sidebar()->treeModel()->indexOfPath(path(name)); }
 
     bool send(const char* action)
     {
@@ -208,10 +205,7 @@ TEST_F(SidebarRenaming, ADirtyDocumentInAnotherWindowFollowsTheRenameAndSavesToT
     const QString notes = write(QStringLiteral("notes.md"), "one\n");
     controller->applyFolder(folder.path());
     MorwickWindowController other(false);
-    other.window()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.window()));
-    other.applyFolder(folder.path());
-    const auto document = other.open(notes, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = openInSecondWindow(other, notes);
     ASSERT_NE(document, nullptr);
     type(*document, QStringLiteral("two\n"));
     controller->window()->activateWindow();

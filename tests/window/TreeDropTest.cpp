@@ -2,7 +2,7 @@
 #include "sidebar/SidebarOutlineView.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/TabBarView.h"
-#include "window/WindowFixture.h"
+#include "SidebarWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,9 @@ namespace {
 
 // Drags over the file tree of a real window, as the window system delivers
 // them: an enter, a move, then the drop, at a row or below the rows.
-class TreeDrop : public WindowFixture {
+class TreeDrop : public SidebarWindowFixture {
 protected:
-    SidebarViewController* sidebar() const { return controller->sidebar(); }
     SidebarOutlineView* outline() const { return sidebar()->outlineView(); }
-    QString path(const QString& name) const { return QDir::cleanPath(folder.filePath(name)); }
-    QModelIndex row(const QString& name) const { return sidebar()->treeModel()->indexOfPath(path(name)); }
 
     void openTree()
     {
@@ -255,10 +252,7 @@ TEST_F(TreeDrop, ADirtyDocumentInAnotherWindowFollowsItsFoldersMoveAndSavesToThe
     expand(QStringLiteral("src"));
     expand(QStringLiteral("src/deep"));
     MorwickWindowController other(false);
-    other.window()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.window()));
-    other.applyFolder(folder.path());
-    const auto document = other.open(notes, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = openInSecondWindow(other, notes);
     ASSERT_NE(document, nullptr);
     type(*document, QStringLiteral("two\n"));
 

@@ -51,6 +51,16 @@ protected:
         return path;
     }
 
+    // Shows `other` as a second window on the temporary folder and opens
+    // `path` there in a new tab.
+    std::shared_ptr<Document> openInSecondWindow(MorwickWindowController& other, const QString& path)
+    {
+        other.window()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(other.window()));
+        other.applyFolder(folder.path());
+        return other.open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    }
+
     static QByteArray read(const QString& path)
     {
         QFile file(path);
