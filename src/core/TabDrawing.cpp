@@ -1,13 +1,43 @@
 #include "core/TabDrawing.h"
 
+#include "core/ChromeFont.h"
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
 
 namespace morwick {
+
+QFont TabDrawing::titleFont(bool medium)
+{
+    return ChromeFont::system(Chrome::size(12.5, 9), medium ? QFont::Medium : QFont::Normal);
+}
+
+std::vector<TabStripLayout::Frame> TabDrawing::frames(const QStringList& titles, double stripWidth,
+                                                      double trafficLightInset, int buttonCount)
+{
+    const QFontMetricsF metrics(titleFont(true));
+    std::vector<double> naturals;
+    naturals.reserve(size_t(titles.size()));
+    for (const QString& title : titles)
+        naturals.push_back(TabStripLayout::naturalWidth(metrics.horizontalAdvance(title)));
+    return TabStripLayout::frames(naturals, stripWidth, trafficLightInset, buttonCount);
+}
+
+void TabDrawing::drawBottomHairline(QPainter& painter, double stripWidth, double stripHeight, double thickness,
+                                    const QColor& color, const std::optional<QRectF>& gapUnder)
+{
+    const double y = stripHeight - thickness;
+    if (!gapUnder) {
+        painter.fillRect(QRectF(0, y, stripWidth, thickness), color);
+        return;
+    }
+    painter.fillRect(QRectF(0, y, std::max(0.0, gapUnder->left()), thickness), color);
+    painter.fillRect(QRectF(gapUnder->right(), y, std::max(0.0, stripWidth - gapUnder->right()), thickness), color);
+}
 
 QRectF TabDrawing::tabRect(double x, double width, double stripHeight)
 {

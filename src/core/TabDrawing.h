@@ -1,8 +1,16 @@
 #pragma once
 
+#include "core/TabStripLayout.h"
+
+#include <QFont>
 #include <QPixmap>
 #include <QRectF>
+#include <QStringList>
 
+#include <optional>
+#include <vector>
+
+class QColor;
 class QPainter;
 class QPainterPath;
 class QWidget;
@@ -12,6 +20,16 @@ namespace morwick {
 // What the strips of tabs (a pane's tab bar, the terminal drawer's strip)
 // draw alike, at the current interface scale.
 namespace TabDrawing {
+
+// The font of a tab's title (medium for the selected tab, and for measuring).
+QFont titleFont(bool medium);
+// The frames of tabs with these titles in a strip `stripWidth` wide.
+std::vector<TabStripLayout::Frame> frames(const QStringList& titles, double stripWidth, double trafficLightInset,
+                                          int buttonCount = 3);
+// The hairline along the strip's bottom edge, `thickness` thick, left open
+// under the tab `gapUnder` when there is one.
+void drawBottomHairline(QPainter& painter, double stripWidth, double stripHeight, double thickness,
+                        const QColor& color, const std::optional<QRectF>& gapUnder);
 
 // The rectangle of a tab whose frame in the strip starts at `x` and is
 // `width` wide, in a strip `stripHeight` tall.

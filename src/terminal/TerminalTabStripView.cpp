@@ -83,7 +83,7 @@ void TerminalTabStripView::setTrafficLightInset(double inset)
 
 QFont TerminalTabStripView::titleFont(bool medium)
 {
-    return ChromeFont::system(Chrome::size(12.5, 9), medium ? QFont::Medium : QFont::Normal);
+    return TabDrawing::titleFont(medium);
 }
 
 QFont TerminalTabStripView::shortcutFont()
@@ -106,12 +106,7 @@ void TerminalTabStripView::rebuildTabLayoutIfNeeded()
     if (m_tabLayoutWidth == width)
         return;
     m_tabLayoutWidth = width;
-    const QFontMetricsF metrics(titleFont(true));
-    std::vector<double> naturals;
-    naturals.reserve(size_t(m_titles.size()));
-    for (const QString& title : std::as_const(m_titles))
-        naturals.push_back(TabStripLayout::naturalWidth(metrics.horizontalAdvance(title)));
-    m_tabFrames = TabStripLayout::frames(naturals, width, m_trafficLightInset, buttonCount);
+    m_tabFrames = TabDrawing::frames(m_titles, width, m_trafficLightInset, buttonCount);
 }
 
 QRectF TerminalTabStripView::tabRect(int index)
@@ -179,14 +174,9 @@ void TerminalTabStripView::drawBottomHairline(QPainter& painter)
     const double ratio = window() && window()->windowHandle() ? devicePixelRatioF() : 2.0;
     const double t = 1.0 / std::max(ratio, 1.0);
     const QColor color = Theme::separatorPair().chosen(Theme::increasesContrast()).current();
-    const double y = height() - t;
-    if (m_selectedIndex < 0 || m_selectedIndex >= m_titles.size()) {
-        painter.fillRect(QRectF(0, y, width(), t), color);
-        return;
-    }
-    const QRectF r = tabRect(m_selectedIndex);
-    painter.fillRect(QRectF(0, y, std::max(0.0, r.left()), t), color);
-    painter.fillRect(QRectF(r.right(), y, std::max(0.0, width() - r.right()), t), color);
+    const bool selected = m_selectedIndex >= 0 && m_selectedIndex < m_titles.size();
+    TabDrawing::drawBottomHairline(painter, width(), height(), t, color,
+                                   selected ? std::optional(tabRect(m_selectedIndex)) : std::nullopt);
 }
 
 void TerminalTabStripView::drawTab(QPainter& painter, int i)

@@ -6,7 +6,6 @@
 #include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
 #include "core/ChromeButton.h"
-#include "core/ChromeFont.h"
 #include "core/SystemSymbols.h"
 #include "core/TabDrawing.h"
 #include "window/TabBarAccessible.h"
@@ -134,7 +133,7 @@ void TabBarView::invalidateTabLayout()
 
 QFont TabBarView::titleFont(bool medium)
 {
-    return ChromeFont::system(Chrome::size(12.5, 9), medium ? QFont::Medium : QFont::Normal);
+    return TabDrawing::titleFont(medium);
 }
 
 void TabBarView::rebuildTabLayoutIfNeeded()
@@ -143,12 +142,11 @@ void TabBarView::rebuildTabLayoutIfNeeded()
     if (m_tabLayoutWidth == width)
         return;
     m_tabLayoutWidth = width;
-    const QFontMetricsF metrics(titleFont(true));
-    std::vector<double> naturals;
-    naturals.reserve(m_items.size());
+    QStringList titles;
+    titles.reserve(m_items.size());
     for (const Item& item : m_items)
-        naturals.push_back(TabStripLayout::naturalWidth(metrics.horizontalAdvance(item.title)));
-    m_tabFrames = TabStripLayout::frames(naturals, width, m_trafficLightInset);
+        titles.append(item.title);
+    m_tabFrames = TabDrawing::frames(titles, width, m_trafficLightInset);
 }
 
 QRectF TabBarView::tabRect(int index)
@@ -259,14 +257,10 @@ void TabBarView::drawBottomHairline(QPainter& painter)
     const double ratio = devicePixelRatioF();
     const double t = ratio > 0 ? 1.0 / ratio : 0.5;
     const QColor color = Theme::separatorPair().chosen(Appearance::increaseContrast()).current();
-    const double y = height() - t;
-    if (m_isPaneFocused && m_opensOntoEditor && m_selectedIndex >= 0 && m_selectedIndex < m_items.size()) {
-        const QRectF active = tabRect(m_selectedIndex);
-        painter.fillRect(QRectF(0, y, std::max(0.0, active.left()), t), color);
-        painter.fillRect(QRectF(active.right(), y, std::max(0.0, width() - active.right()), t), color);
-    } else {
-        painter.fillRect(QRectF(0, y, width(), t), color);
-    }
+    const bool opensUnderActive
+        = m_isPaneFocused && m_opensOntoEditor && m_selectedIndex >= 0 && m_selectedIndex < m_items.size();
+    TabDrawing::drawBottomHairline(painter, width(), height(), t, color,
+                                   opensUnderActive ? std::optional(tabRect(m_selectedIndex)) : std::nullopt);
 }
 
 void TabBarView::drawTab(QPainter& painter, int i)
