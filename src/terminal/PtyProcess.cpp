@@ -157,8 +157,10 @@ void PtyProcess::readAvailable()
             if (count > 0) {
                 filled += std::size_t(count);
                 // Less than the pseudo-terminal's buffer holds: drained, no
-                // need for another call to learn it.
-                if (count < ttyBufferSize)
+                // need for another call to learn it. Each read takes at most
+                // that buffer, and under load a read can cost a millisecond
+                // or two: the slice's time bounds the gathering too.
+                if (count < ttyBufferSize || clock.elapsed() >= sliceMilliseconds)
                     break;
                 continue;
             }
@@ -177,8 +179,16 @@ void PtyProcess::readAvailable()
         if (filled > 0 && onOutput)
             onOutput(buffer.data(), filled);
         if (filled < maximumSlice) {
-            // Drained during a flood: more comes at once; let it gather.
-            if (self && total >= floodBytes && !m_outputClosed && m_readNotifier && m_readPause) {
+            if (!self)
+                return;
+            // Drained during a flood: more comes at once; let it gather. A
+            // program writing line by line floods in many short wake-ups.
+            if (!m_floodClock.isValid() || m_floodClock.elapsed() > floodWindowMilliseconds) {
+                m_floodClock.start();
+                m_floodWindowBytes = 0;
+            }
+            m_floodWindowBytes += total;
+            if (m_floodWindowBytes >= floodBytes && !m_outputClosed && m_readNotifier && m_readPause) {
                 m_readNotifier->setEnabled(false);
                 m_readPause->start();
             }

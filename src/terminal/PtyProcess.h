@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -60,11 +61,13 @@ public:
 
     static constexpr std::size_t maximumSlice = 1 << 16;
     static constexpr int sliceMilliseconds = 8;
-    // A wake-up that read at least floodBytes is followed by a pause of
-    // floodPauseMilliseconds before the next: during a flood the output then
-    // comes in whole reads instead of many short ones, each of which costs
-    // the kernel about as much.
+    // During a flood (at least floodBytes read within
+    // floodWindowMilliseconds, by one wake-up or many) each wake-up is
+    // followed by a pause of floodPauseMilliseconds: the output then comes
+    // in whole reads instead of many short ones, each of which costs the
+    // kernel about as much.
     static constexpr std::size_t floodBytes = 1 << 14;
+    static constexpr int floodWindowMilliseconds = 20;
     static constexpr int floodPauseMilliseconds = 2;
 
 private:
@@ -77,6 +80,8 @@ private:
     int m_processDescriptor = -1;
     QSocketNotifier* m_readNotifier = nullptr;
     bool m_outputClosed = false;
+    QElapsedTimer m_floodClock;
+    std::size_t m_floodWindowBytes = 0;
     class QTimer* m_readPause = nullptr;
     QSocketNotifier* m_exitNotifier = nullptr;
     class QTimer* m_exitPoll = nullptr;

@@ -184,9 +184,13 @@ std::size_t TerminalScreen::writeWholePlainLines(const char* data, std::size_t l
     std::size_t totalRows = 0;
     for (const auto& line : m_plainLines)
         totalRows += rowsOf(line.second);
-    // Not worth it unless several screens' worth scroll by.
-    if (totalRows <= 2 * std::size_t(m_rows))
-        return 0;
+    // Entering the fast way is not worth it unless several screens' worth
+    // scroll by; once in it, any whole lines are.
+    if (totalRows <= 2 * std::size_t(m_rows)) {
+        if (!m_plainScreenValid || totalRows == 0)
+            return 0;
+        return scrollPlainScreen(data, totalRows);
+    }
 
     // Bring the cursor to the bottom the ordinary way first.
     std::size_t first = 0;
@@ -250,11 +254,7 @@ std::size_t TerminalScreen::writeWholePlainLines(const char* data, std::size_t l
     }
     // Row `row` of a line of `characters` at `offset` into `line`.
     const auto fillRow = [&](TerminalLine& line, std::size_t offset, std::size_t characters, std::size_t row) {
-        const std::size_t start = row * std::size_t(m_columns);
-        std::size_t count = std::min(std::size_t(m_columns), characters - std::min(characters, start));
-        while (count > 0 && data[offset + start + count - 1] == ' ')
-            --count;
-        line.plain.assign(data + offset + start, count);
+        fillPlainRow(line, data + offset, characters, row);
     };
     const auto rowText = [&](std::size_t offset, std::size_t characters, std::size_t row) {
         TerminalLine line;
@@ -306,6 +306,52 @@ std::size_t TerminalScreen::writeWholePlainLines(const char* data, std::size_t l
     if (!m_plainScreenValid)
         catchUpEmulator();
     return bytesTaken;
+}
+
+std::size_t TerminalScreen::scrollPlainScreen(const char* data, std::size_t newRows)
+{
+    // The screen's rows above the cursor, then the new lines' rows: the
+    // oldest leave for the scrollback, the newest rows - 1 stay.
+    const std::size_t columns = std::size_t(m_columns);
+    const std::size_t keptRows = m_plainScreen.size();
+    const std::size_t screenRowsGone = std::min(newRows, keptRows);
+    for (std::size_t row = 0; row < screenRowsGone; ++row)
+        pushScrollback(std::move(m_plainScreen[row]));
+    m_plainScreen.erase(m_plainScreen.begin(), m_plainScreen.begin() + std::ptrdiff_t(screenRowsGone));
+    std::size_t textRowsGone = newRows > keptRows ? newRows - keptRows : 0;
+    for (const auto& [offset, characters] : m_plainLines) {
+        const std::size_t rows = characters <= columns ? 1 : (characters + columns - 1) / columns;
+        for (std::size_t row = 0; row < rows; ++row) {
+            if (textRowsGone > 0) {
+                --textRowsGone;
+                fillPlainRow(newScrollbackRow(), data + offset, characters, row);
+            } else {
+                fillPlainRow(m_plainScreen.emplace_back(), data + offset, characters, row);
+            }
+        }
+    }
+    // The emulator is given the rows when the screen is next looked at.
+    m_screenText.clear();
+    for (const TerminalLine& line : m_plainScreen) {
+        m_screenText += line.plain;
+        m_screenText += "\r\n";
+    }
+    m_emulatorBehind = true;
+    m_plainTail.clear();
+    m_cursor.row = m_rows - 1;
+    m_cursor.column = 0;
+    m_damaged = true;
+    const auto& last = m_plainLines.back();
+    return last.first + last.second + 2;
+}
+
+void TerminalScreen::fillPlainRow(TerminalLine& line, const char* text, std::size_t characters, std::size_t row) const
+{
+    const std::size_t start = row * std::size_t(m_columns);
+    std::size_t count = std::min(std::size_t(m_columns), characters - std::min(characters, start));
+    while (count > 0 && text[start + count - 1] == ' ')
+        --count;
+    line.plain.assign(text + start, count);
 }
 
 void TerminalScreen::catchUpEmulator() const

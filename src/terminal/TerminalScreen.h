@@ -101,6 +101,11 @@ private:
     // fast write left unfinished at the bottom.
     bool extendsPlainTail(const char* data, std::size_t length) const;
     bool isReadyForPlainLines() const;
+    // The fast way for a few whole lines (m_plainLines, totalling newRows
+    // rows) on the screen the last fast write left.
+    std::size_t scrollPlainScreen(const char* data, std::size_t newRows);
+    // Row `row` of a line of `characters` at `text`, without trailing blanks.
+    void fillPlainRow(TerminalLine& line, const char* text, std::size_t characters, std::size_t row) const;
     void pushScrollback(TerminalLine line);
     // The place of a new newest scrollback row (a scratch row without a
     // scrollback), empty.

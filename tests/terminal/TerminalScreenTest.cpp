@@ -99,13 +99,16 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SplitReadsTest, testing::Values(700, 701, 703, 4
 struct LookedAtReads {
     std::size_t readSize;
     int readsPerLook;
+    // A first read of this size, when not 0: several screens at once start
+    // the fast way, and the short reads after it go on in it.
+    std::size_t firstRead = 0;
 };
 
 class LookedAtReadsTest : public testing::TestWithParam<LookedAtReads> {};
 
 TEST_P(LookedAtReadsTest, TheScreenBetweenReadsMatchesBytesReadOneByOne)
 {
-    const auto [readSize, readsPerLook] = GetParam();
+    const auto [readSize, readsPerLook, firstRead] = GetParam();
     const std::string text = randomLines(600, 21) + "half a li" + "ne\r\n" + randomLines(300, 22)
         + "\x1b[1mbold\x1b[0m\r\n" + randomLines(300, 23) + "prompt$ ";
     TerminalScreen chunked(6, 24);
@@ -113,12 +116,12 @@ TEST_P(LookedAtReadsTest, TheScreenBetweenReadsMatchesBytesReadOneByOne)
     TerminalScreen piecewise(6, 24);
     piecewise.setScrollbackLimit(200);
     int reads = 0;
-    for (std::size_t start = 0; start < text.size(); start += readSize) {
-        const std::string piece = text.substr(start, readSize);
+    for (std::size_t start = 0, size = firstRead > 0 ? firstRead : readSize; start < text.size(); start += size, size = readSize) {
+        const std::string piece = text.substr(start, size);
         receive(chunked, piece);
         for (const char c : piece)
             piecewise.receive(&c, 1);
-        if (++reads % readsPerLook != 0 && start + readSize < text.size())
+        if (++reads % readsPerLook != 0 && start + size < text.size())
             continue;
         ASSERT_EQ(everything(chunked), everything(piecewise)) << "after byte " << start + piece.size();
         ASSERT_EQ(chunked.cursor().row, piecewise.cursor().row) << "after byte " << start + piece.size();
@@ -133,7 +136,8 @@ TEST_P(LookedAtReadsTest, TheScreenBetweenReadsMatchesBytesReadOneByOne)
 
 INSTANTIATE_TEST_SUITE_P(Splits, LookedAtReadsTest,
     testing::Values(LookedAtReads{4095, 1}, LookedAtReads{1000, 1}, LookedAtReads{451, 1}, LookedAtReads{450, 3},
-        LookedAtReads{997, 4}, LookedAtReads{37, 7}));
+        LookedAtReads{997, 4}, LookedAtReads{37, 7}, LookedAtReads{37, 1, 2000}, LookedAtReads{9, 5, 2000},
+        LookedAtReads{60, 3, 2000}));
 
 TEST(TerminalScreen, ARowsCountStaysWithItWhileOldRowsLeave)
 {
