@@ -3,7 +3,9 @@
 // the file list. Opening: quick open over a window whose folder holds 5,000
 // files, measured as the time the opening blocks the main thread, the
 // longest keystroke while the folder walk still delivers files, and the
-// longest turn of the event loop until the walk is done.
+// longest turn of the event loop until the walk is done. A turn may hold
+// several events, so the longest single event (everything its dispatch did,
+// painting included) is reported too: the longest stretch a keystroke waits.
 #include "core/Document.h"
 #include "core/FuzzyMatcher.h"
 #include "editor/EditorTextView.h"
@@ -11,6 +13,8 @@
 #include "search/QuickOpenEntry.h"
 #include "window/MorwickWindowController.h"
 #include "window/QuickOpenController.h"
+
+#include "support/BenchRun.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,12 +24,70 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
+#include <ctime>
 
 using namespace morwick;
 
 namespace {
+
+// Times every event the main thread delivers from its event loop (the
+// outermost dispatch, with all it sends inside it) while measuring is on.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        if (!measuring || depth > 0) {
+            ++depth;
+            const bool result = QApplication::notify(receiver, event);
+            --depth;
+            return result;
+        }
+        const QEvent::Type type = event->type();
+        const char* const receiverClass = receiver->metaObject()->className();
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 cpuStart = threadCpuNanoseconds();
+        ++depth;
+        const bool result = QApplication::notify(receiver, event);
+        --depth;
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        worstEventCpuMs = std::max(worstEventCpuMs, double(threadCpuNanoseconds() - cpuStart) / 1e6);
+        if (ms > worstEventMs) {
+            worstEventMs = ms;
+            worstEvent = QStringLiteral("%1 to %2").arg(int(type)).arg(QLatin1String(receiverClass));
+        }
+        return result;
+    }
+
+    bool measuring = false;
+    double worstEventMs = 0;
+    // The same on the thread's CPU clock: what the event costs, without the
+    // time a busy machine gives to other processes.
+    double worstEventCpuMs = 0;
+    QString worstEvent;
+
+private:
+    static qint64 threadCpuNanoseconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
+    int depth = 0;
+};
+
+TimedApplication* timedApp()
+{
+    return static_cast<TimedApplication*>(QCoreApplication::instance());
+}
 
 const char* const words[] = {"app", "core", "model", "view", "search", "quick", "open", "window", "panel",
                              "editor", "text", "layout", "store", "index", "query", "config"};
@@ -82,6 +144,8 @@ void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
     double worstOpenMs = 0;
     double worstKeyMs = 0;
     double worstTurnMs = 0;
+    timedApp()->worstEventMs = 0;
+    timedApp()->worstEventCpuMs = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -89,6 +153,7 @@ void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
         worstOpenMs = std::max(worstOpenMs, double(clock.nsecsElapsed()) / 1e6);
         const QString typed = QStringLiteral("vqf");
         int next = 0;
+        timedApp()->measuring = true;
         while (quickOpen.isListingFiles() || next < typed.size()) {
             if (next < typed.size()) {
                 clock.restart();
@@ -100,6 +165,7 @@ void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             worstTurnMs = std::max(worstTurnMs, double(clock.nsecsElapsed()) / 1e6);
         }
+        timedApp()->measuring = false;
         if (quickOpen.entries().size() < 5'000)
             state.SkipWithError("the walk did not deliver every file");
         quickOpen.dismiss();
@@ -108,7 +174,15 @@ void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
     state.counters["open_ms"] = worstOpenMs;
     state.counters["worst_key_ms"] = worstKeyMs;
     state.counters["worst_turn_ms"] = worstTurnMs;
+    state.counters["worst_event_ms"] = timedApp()->worstEventMs;
+    state.counters["worst_event_cpu_ms"] = timedApp()->worstEventCpuMs;
+    state.SetLabel(QString(QStringLiteral("longest event: type ") + timedApp()->worstEvent).toStdString());
 }
 BENCHMARK(BM_OpenQuickOpenOnFiveThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return morwick::bench::runBenchmarks<TimedApplication>(argc, argv);
+}

@@ -1,24 +1,7 @@
-// The main of the benchmarks that need nothing of their own before they run:
-// a QApplication on the offscreen platform (unless another is chosen), with
-// the settings and data folders moved to a temporary folder so that no run
-// reads or writes the user's files.
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QTemporaryDir>
+// The main of the benchmarks that need nothing of their own before they run.
+#include "BenchRun.h"
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return morwick::bench::runBenchmarks(argc, argv);
 }

@@ -15,6 +15,59 @@ namespace {
 // edge and fades out well within the blur radius.
 constexpr double spread = 6.0;
 
+// The corner pieces of a stretched shadow, in points: the margin outside
+// the panel, the rounded corner and as far again as the blur reaches, so
+// that what lies between two corners is straight edge.
+int stretchCorner(double cornerRadius)
+{
+    return 2 * PanelShadow::blurRadius + int(std::ceil(cornerRadius));
+}
+
+// The shortest side of a panel that stretches: two corners and two points
+// of edge, less the margins outside it.
+int stretchableSide(double cornerRadius)
+{
+    return 2 * stretchCorner(cornerRadius) + 2 - 2 * PanelShadow::blurRadius;
+}
+
+// One side of a stretched shadow: the pieces' starts and lengths in the
+// picture (pixels) and on the target (points); one piece when it does not
+// stretch.
+struct Pieces {
+    int count = 0;
+    double source[3] = {};
+    double sourceLength[3] = {};
+    double target[3] = {};
+    double targetLength[3] = {};
+};
+
+Pieces piecesAlong(int panelLength, int areaStart, int areaLength, int pictureLength, double cornerRadius, double ratio)
+{
+    Pieces pieces;
+    if (panelLength < stretchableSide(cornerRadius)) {
+        pieces.count = 1;
+        pieces.sourceLength[0] = pictureLength;
+        pieces.target[0] = areaStart;
+        pieces.targetLength[0] = areaLength;
+        return pieces;
+    }
+    const double corner = stretchCorner(cornerRadius);
+    pieces.count = 3;
+    pieces.source[0] = 0;
+    pieces.sourceLength[0] = corner * ratio;
+    pieces.source[1] = std::floor((corner + 1) * ratio);
+    pieces.sourceLength[1] = 1;
+    pieces.source[2] = pictureLength - corner * ratio;
+    pieces.sourceLength[2] = corner * ratio;
+    pieces.target[0] = areaStart;
+    pieces.targetLength[0] = corner;
+    pieces.target[1] = areaStart + corner;
+    pieces.targetLength[1] = areaLength - 2 * corner;
+    pieces.target[2] = areaStart + areaLength - corner;
+    pieces.targetLength[2] = corner;
+    return pieces;
+}
+
 // One pass of a box blur of `radius` over `count` values `stride` apart,
 // with zero beyond both ends; a running sum keeps it linear in the count.
 void boxBlur(uchar* values, int count, int stride, int radius, std::vector<int>& scratch)
@@ -86,6 +139,36 @@ QImage PanelShadow::render(QSize size, double cornerRadius, double devicePixelRa
                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     full.setDevicePixelRatio(ratio);
     return full;
+}
+
+QSize PanelShadow::stretchableSize(QSize size, double cornerRadius)
+{
+    const int side = stretchableSide(cornerRadius);
+    return {size.width() < side ? size.width() : side, size.height() < side ? size.height() : side};
+}
+
+// The middle lies under the panel and is left out.
+void PanelShadow::drawStretched(QPainter& painter, const QRect& panel, const QImage& stretchable, double cornerRadius)
+{
+    if (stretchable.isNull() || panel.isEmpty())
+        return;
+    const QRect area = rect(panel);
+    const double ratio = stretchable.devicePixelRatio();
+    const Pieces across = piecesAlong(panel.width(), area.left(), area.width(), stretchable.width(), cornerRadius, ratio);
+    const Pieces down = piecesAlong(panel.height(), area.top(), area.height(), stretchable.height(), cornerRadius, ratio);
+    for (int row = 0; row < down.count; ++row) {
+        for (int column = 0; column < across.count; ++column) {
+            if (across.count == 3 && down.count == 3 && row == 1 && column == 1)
+                continue;
+            const QRectF target(across.target[column], down.target[row], across.targetLength[column],
+                                down.targetLength[row]);
+            if (target.isEmpty())
+                continue;
+            painter.drawImage(target, stretchable,
+                              QRectF(across.source[column], down.source[row], across.sourceLength[column],
+                                     down.sourceLength[row]));
+        }
+    }
 }
 
 } // namespace morwick

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QSize>
 
+class QPainter;
+
 namespace morwick {
 
 // The soft shadow under a floating rounded panel, as a picture made once per
@@ -24,6 +26,17 @@ QRect rect(const QRect& panel);
 // screen of `devicePixelRatio`: a picture of rect()'s size to draw at
 // rect()'s top left.
 QImage render(QSize size, double cornerRadius, double devicePixelRatio);
+
+// Away from its corners each edge of a shadow is the same from end to end:
+// the shadow of a small panel, cut into pieces with the middle ones
+// stretched, is the shadow of a panel of any larger size, so a panel that
+// changes size blurs nothing again. The size of the panel to render() for
+// a panel of `size`: a short one on each side that stretches, the panel's
+// own along a side too short to stretch.
+QSize stretchableSize(QSize size, double cornerRadius);
+// Draws the shadow of `panel` with `painter` from render()'s picture for
+// stretchableSize() of the panel's size and the same corner radius.
+void drawStretched(QPainter& painter, const QRect& panel, const QImage& stretchable, double cornerRadius);
 
 } // namespace PanelShadow
 

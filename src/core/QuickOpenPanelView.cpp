@@ -8,8 +8,6 @@
 
 #include <QEvent>
 #include <QMouseEvent>
-#include <QElapsedTimer>
-#include <cstdio>
 #include <QMoveEvent>
 #include <QResizeEvent>
 #include <QPainter>
@@ -52,8 +50,9 @@ void QuickOpenPanelView::drawShadow(QPainter& painter)
 {
     if (!isVisible() || size().isEmpty())
         return;
-    const ShadowKey key{size(), cornerRadius(),
-                        painter.device() ? painter.device()->devicePixelRatioF() : devicePixelRatioF()};
+    const double radius = cornerRadius();
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : devicePixelRatioF();
+    const ShadowKey key{PanelShadow::stretchableSize(size(), radius), radius, ratio};
     auto found = std::find_if(m_shadows.begin(), m_shadows.end(), [&key](const auto& kept) { return kept.first == key; });
     if (found == m_shadows.end()) {
         if (m_shadows.size() >= keptShadows)
@@ -64,14 +63,58 @@ void QuickOpenPanelView::drawShadow(QPainter& painter)
     }
     // Inside its rounded corners and its edge pixels (drawn half covered)
     // the panel covers its shadow.
-    const int inset = int(std::ceil(key.cornerRadius));
+    const int inset = int(std::ceil(radius));
     const QRect panel = geometry();
     painter.save();
     painter.setClipRegion(QRegion(PanelShadow::rect(panel)) - QRegion(panel.adjusted(1, inset, -1, -inset))
                               - QRegion(panel.adjusted(inset, 1, -inset, -1)),
                           Qt::IntersectClip);
-    painter.drawImage(PanelShadow::rect(geometry()).topLeft(), m_shadows.first().second);
+    PanelShadow::drawStretched(painter, panel, m_shadows.first().second, radius);
     painter.restore();
+}
+
+QRegion QuickOpenPanelView::plainSurface(const QRect& area) const
+{
+    // Pixels wholly inside the border's inner edge: 1 point in from the
+    // sides, and within the corners' arcs less that point.
+    const QRect inside = rect().adjusted(1, 1, -1, -1) & area;
+    if (inside.isEmpty())
+        return {};
+    const double radius = cornerRadius();
+    const double inner = radius - 0.5 - 0.5;
+    const double centreLeft = 0.5 + radius;
+    const double centreRight = width() - 0.5 - radius;
+    const double centreTop = 0.5 + radius;
+    const double centreBottom = height() - 0.5 - radius;
+    QRegion region;
+    QRect run;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        // The row's pixel edge furthest from a corner's centre.
+        double dy = 0;
+        if (y < centreTop)
+            dy = centreTop - y;
+        else if (y + 1 > centreBottom)
+            dy = y + 1 - centreBottom;
+        int left = inside.left();
+        int right = inside.right();
+        if (dy > 0) {
+            if (dy >= inner)
+                continue;
+            const double reach = std::sqrt(inner * inner - dy * dy);
+            left = std::max(left, int(std::ceil(centreLeft - reach)));
+            right = std::min(right, int(std::floor(centreRight + reach)) - 1);
+        }
+        if (left > right)
+            continue;
+        if (!run.isEmpty() && run.left() == left && run.right() == right && run.bottom() == y - 1) {
+            run.setBottom(y);
+            continue;
+        }
+        region += run;
+        run = QRect(QPoint(left, y), QPoint(right, y));
+    }
+    region += run;
+    return region;
 }
 
 void QuickOpenPanelView::moveEvent(QMoveEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QRegion>
 #include <QSize>
 #include <QWidget>
 
@@ -14,8 +15,9 @@ namespace morwick {
 // background stop here, so they never reach the scrim. The corner radius is
 // read at the interface scale at every paint.
 //
-// The shadow is drawn by the view beneath (the scrim) from a picture kept
-// for the panel's size, so a change inside the panel repaints only itself.
+// The shadow is drawn by the view beneath (the scrim) from a small picture
+// stretched to the panel's size, so a change inside the panel repaints only
+// itself and a new size blurs nothing.
 class QuickOpenPanelView : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +27,11 @@ public:
 
     // Draws the shadow with a painter of the parent view.
     void drawShadow(QPainter& painter);
+
+    // The part of `area` (in the panel's coordinates) the panel paints in
+    // its surface colour alone, clear of its border and its rounded
+    // corners: where a child may paint that colour itself and be opaque.
+    QRegion plainSurface(const QRect& area) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,8 +49,8 @@ private:
         double devicePixelRatio = 1;
         bool operator==(const ShadowKey&) const = default;
     };
-    // The shadows of the last sizes, newest first: the list's few heights
-    // (no rows up to a full page) come back at every opening.
+    // The pictures of the last keys, newest first: the stretchable one and
+    // the empty list's height come back at every opening.
     static constexpr qsizetype keptShadows = 3;
     QList<std::pair<ShadowKey, QImage>> m_shadows;
 };

@@ -1,14 +1,18 @@
 #include "core/QuickOpenScrimView.h"
 
+#include "core/PanelFadeEffect.h"
+#include "core/PanelShadow.h"
 #include "core/QuickOpenPanelView.h"
 #include "core/Theme.h"
 
 #include <QEasingCurve>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
+#include <QPaintEvent>
+#include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace morwick {
 
@@ -26,38 +30,56 @@ bool QuickOpenScrimView::animates() const
     return Theme::Motion::animates() && window() != this && window()->isVisible();
 }
 
-double QuickOpenScrimView::alpha() const
-{
-    if (const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect()))
-        return effect->opacity();
-    return 1.0;
-}
-
-// The opacity lives in an effect only while it is below 1: an effect renders
-// the scrim and its panel through an off-screen picture.
+// The scrim fades by painting its colour and the shadow at the opacity, with
+// no off-screen picture of the whole dimmed area; the panels above it fade
+// through an effect that renders only them.
 void QuickOpenScrimView::setAlpha(double alpha)
 {
-    if (alpha >= 1.0) {
-        setGraphicsEffect(nullptr);
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (alpha == m_alpha)
         return;
+    m_alpha = alpha;
+    update();
+    // The effect stays on the panel once made, off while nothing fades, so
+    // that its picture is not made anew at every fade.
+    for (QuickOpenPanelView* panel : findChildren<QuickOpenPanelView*>(Qt::FindDirectChildrenOnly)) {
+        auto* effect = qobject_cast<PanelFadeEffect*>(panel->graphicsEffect());
+        if (!effect) {
+            if (alpha >= 1.0)
+                continue;
+            effect = new PanelFadeEffect(panel);
+            panel->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(alpha);
+        effect->setEnabled(alpha < 1.0);
     }
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(effect);
-    }
-    effect->setOpacity(alpha);
 }
 
 void QuickOpenScrimView::stopFade()
 {
     if (m_fade) {
-        QPropertyAnimation* fade = m_fade;
+        QVariantAnimation* fade = m_fade;
         m_fade = nullptr;
         fade->disconnect(this);
         fade->stop();
         fade->deleteLater();
     }
+}
+
+QVariantAnimation* QuickOpenScrimView::startFade(double to, int milliseconds, QEasingCurve::Type curve)
+{
+    auto* fade = new QVariantAnimation(this);
+    fade->setDuration(milliseconds);
+    fade->setEasingCurve(curve);
+    fade->setStartValue(m_alpha);
+    fade->setEndValue(to);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this, fade](const QVariant& value) {
+        if (m_fade == fade)
+            setAlpha(value.toDouble());
+    });
+    m_fade = fade;
+    fade->start();
+    return fade;
 }
 
 void QuickOpenScrimView::detach()
@@ -78,21 +100,14 @@ void QuickOpenScrimView::fadeIn()
         return;
     }
     setAlpha(0.0);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    auto* fade = new QPropertyAnimation(effect, "opacity", this);
-    fade->setDuration(120);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    connect(fade, &QPropertyAnimation::finished, this, [this, fade] {
+    QVariantAnimation* fade = startFade(1.0, 120, QEasingCurve::OutCubic);
+    connect(fade, &QVariantAnimation::finished, this, [this, fade] {
         if (m_fade == fade) {
             m_fade = nullptr;
             setAlpha(1.0);
         }
         fade->deleteLater();
     });
-    m_fade = fade;
-    fade->start();
 }
 
 void QuickOpenScrimView::fadeOutAndRemove(std::function<void()> whenRemoved)
@@ -107,15 +122,9 @@ void QuickOpenScrimView::fadeOutAndRemove(std::function<void()> whenRemoved)
         return;
     }
     m_isDismissing = true;
-    setAlpha(alpha() >= 1.0 ? 0.999 : alpha());
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    auto* fade = new QPropertyAnimation(effect, "opacity", this);
-    fade->setDuration(80);
-    fade->setEasingCurve(QEasingCurve::InCubic);
-    fade->setStartValue(effect->opacity());
-    fade->setEndValue(0.0);
+    QVariantAnimation* fade = startFade(0.0, 80, QEasingCurve::InCubic);
     QPointer<QuickOpenScrimView> self(this);
-    connect(fade, &QPropertyAnimation::finished, this, [self, fade, whenRemoved = std::move(whenRemoved)] {
+    connect(fade, &QVariantAnimation::finished, this, [self, fade, whenRemoved = std::move(whenRemoved)] {
         fade->deleteLater();
         if (!self || self->m_fade != fade)
             return;
@@ -127,16 +136,24 @@ void QuickOpenScrimView::fadeOutAndRemove(std::function<void()> whenRemoved)
         if (whenRemoved)
             whenRemoved();
     });
-    m_fade = fade;
-    fade->start();
 }
 
+// Only what changed: the dimming over the region, and the shadow where the
+// region meets it.
 void QuickOpenScrimView::paintEvent(QPaintEvent* event)
 {
+    if (m_alpha <= 0.0)
+        return;
     QPainter painter(this);
-    painter.fillRect(event->rect(), Theme::overlayScrim().current());
-    for (QuickOpenPanelView* panel : findChildren<QuickOpenPanelView*>(Qt::FindDirectChildrenOnly))
-        panel->drawShadow(painter);
+    QColor scrim = Theme::overlayScrim().current();
+    scrim.setAlphaF(float(scrim.alphaF() * m_alpha));
+    for (const QRect& part : event->region())
+        painter.fillRect(part, scrim);
+    painter.setOpacity(m_alpha);
+    for (QuickOpenPanelView* panel : findChildren<QuickOpenPanelView*>(Qt::FindDirectChildrenOnly)) {
+        if (event->region().intersects(PanelShadow::rect(panel->geometry())))
+            panel->drawShadow(painter);
+    }
 }
 
 void QuickOpenScrimView::mousePressEvent(QMouseEvent* event)

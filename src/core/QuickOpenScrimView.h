@@ -1,13 +1,13 @@
 #pragma once
 
+#include <QEasingCurve>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
+class QVariantAnimation;
 
 namespace morwick {
 
@@ -33,7 +33,7 @@ public:
 
     bool isDismissing() const { return m_isDismissing; }
     // The scrim's opacity now (1 when no fade runs).
-    double alpha() const;
+    double alpha() const { return m_alpha; }
 
     // Animates whatever the motion rule says (true) or never (false); none
     // follows the rule again. For tests of the fades.
@@ -53,11 +53,14 @@ private:
     bool animates() const;
     void setAlpha(double alpha);
     void stopFade();
+    // Animates the opacity from where it is to `to`.
+    QVariantAnimation* startFade(double to, int milliseconds, QEasingCurve::Type curve);
     void detach();
 
     bool m_isDismissing = false;
     std::optional<bool> m_animationOverride;
-    QPointer<QPropertyAnimation> m_fade;
+    double m_alpha = 1.0;
+    QPointer<QVariantAnimation> m_fade;
 };
 
 } // namespace morwick

@@ -1,15 +1,20 @@
 #include "search/OverlayListPanel.h"
 
+#include "core/AppSettings.h"
 #include "core/ChromeFont.h"
 #include "core/QuickOpenFieldBoxView.h"
 #include "core/QuickOpenFieldIcon.h"
 #include "core/QuickOpenPanelView.h"
 #include "core/QuickOpenScrimView.h"
+#include "core/Theme.h"
+#include "platform/NotificationCenter.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -56,6 +61,15 @@ OverlayListPanel::OverlayListPanel(Config config, QObject* parent)
     m_list->setAutoFillBackground(false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    // The rows' area paints the panel's surface itself and is opaque where
+    // that surface is plain, so rows arriving or the selection moving
+    // repaint the rows alone, not the panel, the scrim and the editor
+    // beneath them.
+    m_rowsArea = m_list->viewport();
+    m_rowsArea->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_rowsArea->installEventFilter(this);
+    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
+                                         [this](const auto&) { shapeListViewport(); });
 
     m_scrim->onDismiss = [this] {
         if (onDismiss)
@@ -173,10 +187,28 @@ void OverlayListPanel::layout()
     const int fieldHeight = m_field->sizeHint().height();
     m_field->setGeometry(41, int((fieldBoxHeight - fieldHeight) / 2), std::max(0, width - 41 - 16), fieldHeight);
     m_list->setGeometry(0, int(fieldBoxHeight + listGap), width, int(m_listHeight));
+    shapeListViewport();
+}
+
+// The viewport covers only the panel's plain surface; the panel paints the
+// border and the corners beside it.
+void OverlayListPanel::shapeListViewport()
+{
+    const QRect inPanel(m_rowsArea->mapTo(m_panel, QPoint(0, 0)), m_rowsArea->size());
+    m_rowsArea->setMask(m_panel->plainSurface(inPanel).translated(-inPanel.topLeft()));
 }
 
 bool OverlayListPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_rowsArea) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            shapeListViewport();
+        if (event->type() == QEvent::Paint) {
+            QPainter painter(m_rowsArea);
+            painter.fillRect(static_cast<QPaintEvent*>(event)->rect(), Theme::overlaySurface().current());
+        }
+        return false;
+    }
     if (watched == m_host && event->type() == QEvent::Resize) {
         if (m_scrim && m_scrim->parentWidget() == m_host)
             m_scrim->setGeometry(m_host->rect());

@@ -85,6 +85,7 @@ protected:
 
 private:
     void layout();
+    void shapeListViewport();
 
     Config m_config;
     QPointer<QuickOpenScrimView> m_scrim;
@@ -93,6 +94,9 @@ private:
     QuickOpenFieldIcon* m_icon = nullptr;
     QLineEdit* m_field = nullptr;
     QListView* m_list = nullptr;
+    // The list's viewport, compared by address alone: its events arrive
+    // while the list is being destroyed.
+    QWidget* m_rowsArea = nullptr;
     OverlayListModel* m_model = nullptr;
     QPointer<QWidget> m_host;
     double m_listHeight = 0;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using namespace morwick;
 
@@ -37,5 +40,52 @@ TEST_P(PanelShadowAt, coversTheLoweredPanelAndFadesOutBeforeItsEdges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, PanelShadowAt, ::testing::Values(1.0, 1.5, 2.0));
+
+// The picture of a short panel stretched to a larger one is the larger
+// one's own shadow, outside the panel where it shows. (Sizes are even: the
+// half-resolution blur puts an odd panel's far edges half a pixel off.)
+struct Stretch {
+    QSize panel;
+    double ratio;
+};
+
+class PanelShadowStretched : public ::testing::TestWithParam<Stretch> {};
+
+TEST_P(PanelShadowStretched, matchesTheShadowRenderedForTheSize)
+{
+    const Stretch stretch = GetParam();
+    const double radius = 12;
+    const QRect panel(QPoint(PanelShadow::blurRadius, PanelShadow::blurRadius - PanelShadow::offsetY), stretch.panel);
+    const QRect area = PanelShadow::rect(panel);
+    ASSERT_EQ(area.topLeft(), QPoint(0, 0));
+    const QSize small = PanelShadow::stretchableSize(stretch.panel, radius);
+    EXPECT_LE(small.width(), stretch.panel.width());
+    EXPECT_LE(small.height(), stretch.panel.height());
+    const QImage stretchable = PanelShadow::render(small, radius, stretch.ratio);
+    const QImage expected = PanelShadow::render(stretch.panel, radius, stretch.ratio);
+
+    QImage drawn(expected.size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(stretch.ratio);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        PanelShadow::drawStretched(painter, panel, stretchable, radius);
+    }
+    // The middle, under the panel, is left out.
+    const QRectF hidden = QRectF(panel.adjusted(int(radius), int(radius), -int(radius), -int(radius)));
+    int worst = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (hidden.contains(QPointF(x + 0.5, y + 0.5) / stretch.ratio))
+                continue;
+            worst = std::max(worst, std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(expected.pixel(x, y))));
+        }
+    }
+    EXPECT_LE(worst, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PanelShadowStretched,
+                         ::testing::Values(Stretch{{560, 430}, 1.0}, Stretch{{560, 62}, 1.0}, Stretch{{400, 300}, 2.0},
+                                           Stretch{{84, 84}, 1.0}, Stretch{{60, 500}, 1.0}));
 
 } // namespace
