@@ -13,6 +13,7 @@
 #include "core/ShortcutOverrides.h"
 #include "editor/EditorTextView.h"
 #include "platform/DefaultsStore.h"
+#include "platform/DeferredIconStyle.h"
 #include "platform/Prompter.h"
 #include "platform/Workspace.h"
 #include "platform/commands/CommandRouter.h"
@@ -234,6 +235,7 @@ int AppDelegate::main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Morwick"));
     QApplication::setOrganizationName(QStringLiteral("Morwick"));
     QApplication app(argc, argv);
+    DeferredIconStyle::install();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/morwick.svg")));
 

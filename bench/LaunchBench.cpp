@@ -1,0 +1,105 @@
+// What the launch does before its first window shows a file, in work that a
+// later change could bring back unnoticed: the time from the application's
+// start (its style set, as main() sets it) through the delegate's launch
+// steps to the first painted frame of a window with a file, and the image
+// format plugins loaded on the way (each one a library with libraries of its
+// own; none is needed to show a text file).
+#include "app/AppDelegate.h"
+#include "platform/DeferredIconStyle.h"
+#include "window/MorwickWindowController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <link.h>
+
+#include <cstring>
+#include <string>
+
+using namespace morwick;
+
+namespace {
+
+// The image format plugins this process has loaded.
+int loadedImageFormatPlugins()
+{
+    int count = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/imageformats/"))
+                ++*static_cast<int*>(data);
+            return 0;
+        },
+        &count);
+    return count;
+}
+
+// Notes the first paint of a text view.
+class FirstTextPaint : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->inherits("morwick::TextView"))
+            painted = true;
+        return false;
+    }
+};
+
+QString writeSource(const QString& folder)
+{
+    QByteArray text;
+    for (int i = 0; text.size() < 100'000; ++i)
+        text += "static int count_" + QByteArray::number(i) + "(int x) { return x * " + QByteArray::number(i * 7)
+            + "; } // comment\n";
+    const QString path = QDir(folder).filePath(QStringLiteral("f00.c"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+    return path;
+}
+
+// The launch of a 100 KB C file, once per process (what it loads is loaded
+// once): the style, the delegate's steps before the event loop, the window
+// with the file, up to its first painted text.
+void BM_LaunchToFirstFrame(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString path = writeSource(folder.path());
+    int plugins = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        DeferredIconStyle::install();
+        FirstTextPaint paint;
+        qApp->installEventFilter(&paint);
+        AppDelegate delegate;
+        delegate.applicationWillFinishLaunching();
+        delegate.openPaths({path});
+        MorwickWindowController* controller = delegate.keyWindowController();
+        while (!paint.painted && clock.elapsed() < 60'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        plugins = loadedImageFormatPlugins();
+        state.SetIterationTime(double(clock.nsecsElapsed()) * 1e-9);
+        qApp->removeEventFilter(&paint);
+        if (!controller || !controller->window() || !controller->window()->isVisible() || !paint.painted) {
+            state.SkipWithError("the window with the file never showed its text");
+            return;
+        }
+    }
+    state.counters["image format plugins loaded"] = plugins;
+    if (plugins > 0)
+        state.SkipWithError("the first window loads image format plugins before its first frame");
+}
+BENCHMARK(BM_LaunchToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
