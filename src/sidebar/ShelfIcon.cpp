@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QIcon>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -94,11 +96,21 @@ void ShelfIcon::applySoon()
     if (DefaultsStore::hostsTests() || QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
         return;
     QTimer::singleShot(0, qApp, [] {
-        // The marker and the drawing stay on the main thread; the desktop's
-        // answers come from a worker.
+        // The marker stays on the main thread; the desktop's answers come
+        // from a worker. Without a documents folder there is no shelf.
         const QString stored = Defaults::store().stringValue(markerKey);
         const std::optional<QString> marker = stored.isEmpty() ? std::nullopt : std::optional<QString>(stored);
-        const std::optional<QString> iconFile = composedIconFile();
+        const QString documents = VaultLocation::documentsFolder();
+        if (!VaultLocation::shelf(documents))
+            return;
+        // The desktop's folder icon is asked for here (its theme lookup
+        // belongs to the main thread); the drawing and encoding of the
+        // composed icon, which take a tenth of a second, happen on the
+        // worker when the icon is due, and only once: the file is kept.
+        const std::optional<QString> iconFile = composedIconPath();
+        const QImage folderIcon = iconFile && !QFileInfo(*iconFile).isFile()
+            ? QIcon::fromTheme(QStringLiteral("folder")).pixmap(iconSize, iconSize).toImage()
+            : QImage();
         struct Result {
             Outcome outcome = Outcome::failed;
             std::optional<QString> applied;
@@ -113,13 +125,17 @@ void ShelfIcon::applySoon()
                 qWarning("Morwick: could not put the app icon on the vault shelf (%s)",
                          qPrintable(outcomeName(result.outcome)));
         });
-        watcher->setFuture(QtConcurrent::run([documents = VaultLocation::documentsFolder(), marker, iconFile] {
+        watcher->setFuture(QtConcurrent::run([documents, marker, iconFile, folderIcon] {
             Result result;
             ShelfIcon icon;
             icon.documents = documents;
             icon.readMarker = [marker] { return marker; };
             icon.writeMarker = [&result](const QString& path) { result.applied = path; };
-            icon.artwork = [iconFile] { return iconFile; };
+            icon.artwork = [iconFile, folderIcon]() -> std::optional<QString> {
+                if (!iconFile || !writeComposedIcon(*iconFile, folderIcon))
+                    return std::nullopt;
+                return iconFile;
+            };
             icon.setIcon = &gioSetIcon;
             icon.hasCustomIcon = &gioHasCustomIcon;
             result.outcome = icon.applyIfNeeded();
@@ -144,22 +160,36 @@ QImage ShelfIcon::composed(const QImage& logo, const QImage& folder, int size)
     return result;
 }
 
-std::optional<QString> ShelfIcon::composedIconFile()
+std::optional<QString> ShelfIcon::composedIconPath()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return std::nullopt;
-    const QString path = folder + QStringLiteral("/vault-shelf-icon.png");
+    return folder + QStringLiteral("/vault-shelf-icon.png");
+}
+
+bool ShelfIcon::writeComposedIcon(const QString& path, const QImage& folderIcon)
+{
     if (QFileInfo(path).isFile())
-        return path;
-    const int size = 512;
-    const QImage logo = QIcon(QStringLiteral(":/resources/morwick.svg")).pixmap(size, size).toImage();
-    const QImage folderIcon = QIcon::fromTheme(QStringLiteral("folder")).pixmap(size, size).toImage();
-    if (logo.isNull())
-        return std::nullopt;
-    if (!composed(logo, folderIcon, size).save(path, "PNG"))
-        return std::nullopt;
-    return path;
+        return true;
+    QSvgRenderer renderer(QStringLiteral(":/resources/morwick.svg"));
+    if (!renderer.isValid())
+        return false;
+    QImage logo(iconSize, iconSize, QImage::Format_ARGB32_Premultiplied);
+    logo.fill(Qt::transparent);
+    {
+        QPainter painter(&logo);
+        renderer.render(&painter, QRectF(0, 0, iconSize, iconSize));
+    }
+    // Written under another name and renamed, so that a half-written file is
+    // never taken for the icon.
+    const QString partial = path + QStringLiteral(".part");
+    if (!composed(logo, folderIcon, iconSize).save(partial, "PNG")) {
+        QFile::remove(partial);
+        return false;
+    }
+    QFile::remove(path);
+    return QFile::rename(partial, path);
 }
 
 bool ShelfIcon::gioHasCustomIcon(const QString& folder)

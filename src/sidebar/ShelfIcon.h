@@ -43,10 +43,14 @@ struct ShelfIcon {
 
     static QString outcomeName(Outcome outcome);
     // The folder icon with the logo drawn on it, square, `size` pixels.
-    static QImage composed(const QImage& logo, const QImage& folder, int size = 512);
-    // The composed icon of the application, written once to the
-    // application's data folder; none when it cannot be drawn or written.
-    static std::optional<QString> composedIconFile();
+    static QImage composed(const QImage& logo, const QImage& folder, int size = iconSize);
+    static constexpr int iconSize = 512;
+    // Where the composed icon of the application is kept: the application's
+    // data folder; none without one.
+    static std::optional<QString> composedIconPath();
+    // Draws the logo on `folderIcon` and writes it to `path`, unless a file
+    // is there already; whether the file is there. Any thread.
+    static bool writeComposedIcon(const QString& path, const QImage& folderIcon);
     // The desktop's answers through `gio` (custom-icon metadata).
     static bool gioHasCustomIcon(const QString& folder);
     static bool gioSetIcon(const QString& iconFile, const QString& folder);

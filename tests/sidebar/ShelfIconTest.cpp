@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace morwick {
 namespace {
@@ -117,6 +119,29 @@ TEST(ShelfIconArtwork, TheLogoSitsCentredAcrossAndAboveTheMiddle)
     EXPECT_EQ(QColor(image.pixel(512 - 325, 1024 - 450)), QColor(Qt::blue));
     EXPECT_EQ(QColor(image.pixel(512, 1024 - 140)), QColor(Qt::red));
     EXPECT_EQ(QColor(image.pixel(512, 1024 - 125)), QColor(Qt::blue));
+}
+
+TEST(ShelfIconArtwork, TheIconFileIsWrittenOffTheMainThreadOnceAndThenKept)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("icon.png"));
+    QImage folderIcon(64, 64, QImage::Format_ARGB32);
+    folderIcon.fill(Qt::blue);
+    EXPECT_TRUE(QtConcurrent::run([&] { return ShelfIcon::writeComposedIcon(path, folderIcon); }).result());
+    const QImage written(path);
+    ASSERT_EQ(written.size(), QSize(ShelfIcon::iconSize, ShelfIcon::iconSize));
+    EXPECT_EQ(QColor(written.pixel(5, 5)), QColor(Qt::blue));
+    // The logo's dark square, left of its letter.
+    EXPECT_EQ(QColor(written.pixel(130, 512 - 225)), QColor(0x1f, 0x24, 0x30));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+
+    // A file already there is the icon: it is not drawn again.
+    QImage other(4, 4, QImage::Format_ARGB32);
+    other.fill(Qt::green);
+    ASSERT_TRUE(other.save(path, "PNG"));
+    EXPECT_TRUE(ShelfIcon::writeComposedIcon(path, folderIcon));
+    EXPECT_EQ(QImage(path).size(), QSize(4, 4));
 }
 
 } // namespace
