@@ -25,6 +25,7 @@
 #include <array>
 #include <chrono>
 #include <ctime>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -247,9 +248,30 @@ void BM_Tokens_Python2000Lines(benchmark::State& state)
 }
 BENCHMARK(BM_Tokens_Python2000Lines)->Unit(benchmark::kMillisecond);
 
+// The process's resident memory in MiB.
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / double(1 << 20) : 0;
+}
+
+// The longest text that is coloured; "rss_growth_mib" is what the process's
+// resident memory grew by over the passes after the first: the script's heap
+// is collected every few megabytes rather than left to grow by tens of them.
 void BM_Tokens_400000Chars(benchmark::State& state)
 {
-    tokensBenchmark(state, cppOfLength(SyntaxHighlighter::maximumLength), QStringLiteral("cpp"));
+    const QString text = cppOfLength(SyntaxHighlighter::maximumLength);
+    // The script and its heap as a first pass leaves them.
+    benchmark::DoNotOptimize(SyntaxHighlighter::shared().tokens(text, QStringLiteral("cpp")).constData());
+    const double before = residentMiB();
+    tokensBenchmark(state, text, QStringLiteral("cpp"));
+    const double growth = residentMiB() - before;
+    state.counters["rss_growth_mib"] = growth;
+    if (growth > 12)
+        state.SkipWithError("a pass over the longest text grows the script's heap by tens of megabytes");
 }
 BENCHMARK(BM_Tokens_400000Chars)->Unit(benchmark::kMillisecond);
 

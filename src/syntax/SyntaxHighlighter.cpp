@@ -22,6 +22,7 @@ void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit, 
 // The engine's options (its GLib interface, declared here without GLib's
 // headers): they take effect only when set before the first context exists.
 int jsc_options_set_boolean(const char* option, int value);
+int jsc_options_set_uint(const char* option, unsigned value);
 }
 
 namespace morwick {
@@ -155,9 +156,14 @@ JSContextGroupRef threadContextGroup()
     // memory compiling the script than they save running it (the regular
     // expressions that do most of the work are compiled either way). Set
     // once, before the engine starts, by whichever thread comes first.
+    // A pass makes mostly short-lived strings and arrays; left to its own
+    // sizing the heap grows by tens of megabytes over a long text before it
+    // collects. Collecting whenever a few megabytes have been allocated
+    // keeps it small, and a long pass is faster for it (fewer fresh pages).
     static const bool tuned = [] {
         jsc_options_set_boolean("useDFGJIT", 0);
         jsc_options_set_boolean("useFTLJIT", 0);
+        jsc_options_set_uint("gcMaxHeapSize", 4u << 20);
         return true;
     }();
     Q_UNUSED(tuned);

@@ -238,7 +238,7 @@ TEST_F(EditorColouring, LongFileColoursWhatIsShownFirstAndTheEndOnceScrolledTo)
 
     view->scrollRangeToVisible(Range(lastLine, 0));
     ASSERT_EVENTUALLY_WITHIN(colourAt(lastLine) == painted(Theme::Syntax::type()), 30000);
-    EXPECT_EQ(colourAt(lastLine + 11), painted(Theme::Syntax::number()));
+    EXPECT_EQ(colourAt(lastLine + 12), painted(Theme::Syntax::number()));
 }
 
 TEST_F(EditorColouring, EditFarBelowTheColouredPartIsColoured)

@@ -261,7 +261,10 @@ var hljs = {
     this.langs[name] = lang;
     (lang.aliases || []).forEach(function (a) { hljs.aliases[a] = name; });
   },
-  getLanguage: function (name) { return this.langs[name] || this.langs[this.aliases[name]]; },
+  getLanguage: function (name) {
+    name = String(name).toLowerCase();
+    return this.langs[name] || this.langs[this.aliases[name]];
+  },
   highlight: function (text, options) {
     return { value: '<span class="hljs-keyword">' + "x".repeat(Object.keys(this.langs).length) + "</span>" };
   }
