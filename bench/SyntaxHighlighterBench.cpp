@@ -1,9 +1,15 @@
 // Syntax colouring speed: the synchronous highlighter on a 2,000-line C++
 // file, a 2,000-line Python file and a 400,000-character file; what the
 // first colouring of a 100 KB file costs a fresh highlighter, in processor
-// time on every thread (the engine compiles on threads of its own); and how
-// long the GUI thread is busy when a 400,000-character file is re-coloured
-// in the background while the user types.
+// time on every thread (the engine compiles on threads of its own); what
+// opening a 100 KB file in a window costs to colour what the window shows;
+// and how long the GUI thread is busy when a 400,000-character file is
+// re-coloured in the background while the user types.
+#include "core/Document.h"
+#include "editor/EditorScrollView.h"
+#include "editor/EditorTextView.h"
+#include "platform/text/LayoutManager.h"
+#include "platform/text/TextStorage.h"
 #include "syntax/BackgroundHighlighter.h"
 #include "syntax/SyntaxHighlighter.h"
 
@@ -12,11 +18,14 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <ctime>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -159,6 +168,74 @@ void BM_FirstColouringOf100KB(benchmark::State& state)
 }
 BENCHMARK(BM_FirstColouringOf100KB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Opening a 100 KB C++ file in a window of 1000 × 800 until its colours are
+// painted: the processor time of every thread (the worker's pass, reading
+// its runs, painting them) per open. The worker's script is loaded before
+// the first open, as it is once per process. Only what the window shows and
+// a little beyond is coloured on open: "coloured_share" is how much of the
+// text has its colours then, and an open that colours the whole file is an
+// error.
+void BM_ColourTheWindowOnOpen_100KB(benchmark::State& state)
+{
+    EditorTextView::installDocumentViewFactory();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("open.cpp"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(cppOfLength(100000).toUtf8());
+    }
+    {
+        // The worker and its script, made once per process.
+        QObject warm;
+        bool done = false;
+        BackgroundHighlighter::shared().highlight(&warm, QStringLiteral("int x;"), QStringLiteral("cpp"), {},
+                                                  [&done](QList<SyntaxToken>) { done = true; });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    double cpu = 0;
+    double share = 0;
+    for (auto _ : state) {
+        const double cpu0 = processCpuSeconds();
+        std::unique_ptr<Document> document = Document::contentsOf(path);
+        EditorTextView* view = EditorTextView::from(document->makeTextView());
+        std::unique_ptr<EditorScrollView> scrollView(EditorTextView::makeScrollView(view));
+        bool applied = false;
+        QObject::connect(view, &EditorTextView::syntaxHighlightingApplied, [&applied] { applied = true; });
+        scrollView->resize(1000, 800);
+        scrollView->show();
+        while (!applied)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        cpu += processCpuSeconds() - cpu0;
+        // The end of the last coloured run.
+        const int length = document->textStorage()->length();
+        int colouredEnd = 0;
+        for (int i = length - 1; i >= 0; i -= 64) {
+            if (view->layoutManager()->temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, i).isValid()) {
+                colouredEnd = i + 1;
+                break;
+            }
+        }
+        share = double(colouredEnd) / double(length);
+        scrollView.reset();
+        document.reset();
+    }
+    state.counters["cpu_ms"] = cpu / double(state.iterations()) * 1000;
+    state.counters["coloured_share"] = share;
+    if (share > 0.5)
+        state.SkipWithError("opening colours far more of the file than the window shows");
+}
+BENCHMARK(BM_ColourTheWindowOnOpen_100KB)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 void BM_Tokens_Cpp2000Lines(benchmark::State& state)
 {
     tokensBenchmark(state, cppSource(2000), QStringLiteral("cpp"));
@@ -171,9 +248,29 @@ void BM_Tokens_Python2000Lines(benchmark::State& state)
 }
 BENCHMARK(BM_Tokens_Python2000Lines)->Unit(benchmark::kMillisecond);
 
+// The process's resident memory in MiB.
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / double(1 << 20) : 0;
+}
+
+// The longest text that is coloured; "rss_growth_mib" is what the process's
+// resident memory grew by over the passes after the first (the script's heap
+// is collected every few megabytes; how much of it the allocator keeps
+// depends on what ran before, so the figure is reported, not judged).
 void BM_Tokens_400000Chars(benchmark::State& state)
 {
-    tokensBenchmark(state, cppOfLength(SyntaxHighlighter::maximumLength), QStringLiteral("cpp"));
+    const QString text = cppOfLength(SyntaxHighlighter::maximumLength);
+    // The script and its heap as a first pass leaves them.
+    benchmark::DoNotOptimize(SyntaxHighlighter::shared().tokens(text, QStringLiteral("cpp")).constData());
+    const double before = residentMiB();
+    tokensBenchmark(state, text, QStringLiteral("cpp"));
+    const double growth = residentMiB() - before;
+    state.counters["rss_growth_mib"] = growth;
 }
 BENCHMARK(BM_Tokens_400000Chars)->Unit(benchmark::kMillisecond);
 

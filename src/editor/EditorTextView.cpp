@@ -12,6 +12,7 @@
 #include "platform/text/TextStorage.h"
 #include "platform/text/UndoManager.h"
 #include "syntax/BackgroundHighlighter.h"
+#include "syntax/ColouringExtent.h"
 #include "syntax/SyntaxHighlighter.h"
 
 #include <QHash>
@@ -216,6 +217,19 @@ void EditorTextView::adjustFolds(const TextChange& change)
 {
     // Any colours still being computed describe the text before this edit.
     ++m_textGeneration;
+    // The end of the colours moves with the text (a whole coloured text
+    // stays whole); a text replaced as a whole has no colours yet.
+    if (const TextStorage* storage = textStorage(); storage && !change.isEmpty()) {
+        const int length = storage->length();
+        const int oldLength = length - change.changeInLength();
+        const TextChange::Piece& first = change.pieces.front();
+        if (first.oldLoc == 0 && first.oldLength == oldLength)
+            m_colouredEnd = 0;
+        else if (m_colouredEnd >= oldLength)
+            m_colouredEnd = length;
+        else
+            m_colouredEnd = std::min(change.map(m_colouredEnd), length);
+    }
     adjustFoldRanges(change);
 }
 
@@ -537,6 +551,7 @@ void EditorTextView::applyPlan(const EditPlan& plan)
 void EditorTextView::draw(QPainter* painter, const QRectF& rect)
 {
     TextView::draw(painter, rect);
+    colourFurtherWhenShown();
     drawIndentGuides(painter, rect);
     drawWhitespaceMarkers(painter, rect);
     drawFoldBadges(painter, rect);
@@ -568,6 +583,8 @@ void EditorTextView::applySyntaxHighlighting()
     // A text the highlighter would refuse is not handed to it either: the
     // snapshot would make the next keystroke copy the whole text.
     if (!language || string().size() > SyntaxHighlighter::maximumLength) {
+        m_colouringStopsShort = false;
+        m_colouredEnd = 0;
         paintSyntaxTokens({});
         return;
     }
@@ -607,22 +624,60 @@ void EditorTextView::showEvent(QShowEvent* event)
     }
 }
 
-void EditorTextView::requestSyntaxHighlighting(quint64 request, const QString& language)
+void EditorTextView::requestSyntaxHighlighting(quint64 request, const QString& language, std::optional<int> wanted)
 {
     // The text is tokenised on the highlighter's worker thread; the runs are
     // painted only if this is still the latest request and the text has not
-    // changed since.
+    // changed since. Only as much of the text is read as the window shows
+    // and a little beyond: the rest is coloured as the window nears it.
+    const QString& text = string();
+    if (!wanted) {
+        const Range shown = shownCharacters();
+        wanted = ColouringExtent::wantedEnd(shown.end(), shown.len, m_colouredEnd);
+    }
+    const ColouringExtent::Pass pass = ColouringExtent::pass(text, *wanted);
+    m_requestedColourEnd = pass.keptEnd;
+    m_colouringStopsShort = !pass.coversWholeText(int(text.size()));
     const quint64 generation = m_textGeneration;
     QPointer<EditorTextView> self(this);
     BackgroundHighlighter::shared().highlight(
-        this, string(), language,
+        this, text, language,
         [self, request, generation] {
             return self && self->m_highlightRequest == request && self->m_textGeneration == generation;
         },
-        [self](QList<SyntaxToken> tokens) {
-            if (self)
-                self->paintSyntaxTokens(tokens);
-        });
+        [self, keptEnd = pass.keptEnd](QList<SyntaxToken> tokens) {
+            if (!self)
+                return;
+            self->m_colouredEnd = keptEnd;
+            self->paintSyntaxTokens(tokens);
+        },
+        pass);
+}
+
+Range EditorTextView::shownCharacters()
+{
+    LayoutManager* layout = layoutManager();
+    const QRectF visible = visibleRect();
+    if (!layout || visible.isEmpty())
+        return Range(0, 0);
+    return layout->characterRange(visible);
+}
+
+void EditorTextView::colourFurtherWhenShown()
+{
+    // An edit's re-colouring, or one waiting for the view to be placed,
+    // covers what is shown when it runs.
+    if (!m_colouringStopsShort || m_pendingHighlight.isActive() || m_highlightTurnPosted || m_highlightWhenShown)
+        return;
+    const Range shown = shownCharacters();
+    const int known = std::max(m_colouredEnd, m_requestedColourEnd);
+    if (!ColouringExtent::needsMore(shown.end(), shown.len, known))
+        return;
+    const std::optional<QString> language = syntaxLanguage();
+    if (!language)
+        return;
+    requestSyntaxHighlighting(++m_highlightRequest, *language,
+                              ColouringExtent::extendedEnd(shown.end(), shown.len, known));
 }
 
 void EditorTextView::paintSyntaxTokens(const QList<SyntaxToken>& tokens)

@@ -346,7 +346,14 @@ private:
     bool m_coloursOnlyWhenShown = false;
     bool m_highlightWhenShown = false;
     bool m_highlightTurnPosted = false;
-    void requestSyntaxHighlighting(quint64 request, const QString& language);
+    // Asks for the colours of what the window shows and a little beyond
+    // (up to `wanted` when given, or else as far as ColouringExtent says).
+    void requestSyntaxHighlighting(quint64 request, const QString& language, std::optional<int> wanted = std::nullopt);
+    // The characters of the rows the window shows.
+    Range shownCharacters();
+    // Called as the view paints: when the window nears the end of a
+    // colouring that stopped short of the text's end, colours further.
+    void colourFurtherWhenShown();
     qreal m_systemInsertionPointWidth = 1.0;
 
     void applyEditorStyle();
@@ -380,6 +387,13 @@ private:
     quint64 m_textGeneration = 0;
     // Counts colouring requests; only the latest one may paint.
     quint64 m_highlightRequest = 0;
+    // The colours are right up to here (carried through edits; the text's
+    // length once the whole text is coloured), and the latest request will
+    // make them right up to m_requestedColourEnd. A colouring that stops
+    // short of the end grows as the window nears it (m_colouringStopsShort).
+    int m_colouredEnd = 0;
+    int m_requestedColourEnd = 0;
+    bool m_colouringStopsShort = false;
     ChordRecognizer m_chords;
 };
 

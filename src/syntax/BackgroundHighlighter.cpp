@@ -38,7 +38,8 @@ void BackgroundHighlighter::stop()
 }
 
 void BackgroundHighlighter::highlight(QObject* receiver, const QString& text, const QString& language,
-                                      IsCurrent isCurrent, Completion done)
+                                      IsCurrent isCurrent, Completion done,
+                                      std::optional<ColouringExtent::Pass> pass)
 {
     Q_ASSERT(QThread::currentThread() == m_mainThread->thread());
     auto request = std::make_unique<Request>();
@@ -46,6 +47,7 @@ void BackgroundHighlighter::highlight(QObject* receiver, const QString& text, co
     request->receiver = receiver;
     request->text = text;
     request->language = language;
+    request->pass = pass;
     request->isCurrent = std::move(isCurrent);
     request->done = std::move(done);
 
@@ -149,7 +151,24 @@ QList<SyntaxToken> BackgroundHighlighter::colour(SyntaxHighlighter& highlighter,
         known = m_supported.insert(request.language, highlighter.supports(request.language));
     if (!*known)
         return {};
-    return highlighter.tokens(request.text, request.language);
+    if (!request.pass)
+        return highlighter.tokens(request.text, request.language);
+    const qsizetype readEnd = std::clamp<qsizetype>(request.pass->readEnd, 0, request.text.size());
+    const qsizetype keptEnd = std::min<qsizetype>(request.pass->keptEnd, readEnd);
+    QList<SyntaxToken> tokens = highlighter.tokens(QStringView(request.text).first(readEnd), request.language);
+    // The runs past the kept end may be cut short by the pass's end.
+    const auto beyond =
+        std::find_if(tokens.begin(), tokens.end(), [keptEnd](const SyntaxToken& token) { return token.end() > keptEnd; });
+    if (beyond != tokens.end()) {
+        const qsizetype kept = beyond - tokens.begin();
+        if (beyond->location < keptEnd) {
+            beyond->length = keptEnd - beyond->location;
+            tokens.resize(kept + 1);
+        } else {
+            tokens.resize(kept);
+        }
+    }
+    return tokens;
 }
 
 } // namespace morwick

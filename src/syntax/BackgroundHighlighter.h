@@ -1,5 +1,6 @@
 #pragma once
 
+#include "syntax/ColouringExtent.h"
 #include "syntax/SyntaxToken.h"
 
 #include <QHash>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -56,9 +58,11 @@ public:
     // Colours `text` as `language` on the worker thread. On the main thread,
     // `done` receives the runs when `receiver` is still alive and
     // `isCurrent()` (if given) answers true. A request of the same receiver
-    // that is still waiting is replaced by this one. Main thread only.
+    // that is still waiting is replaced by this one. With `pass`, only the
+    // text's first `pass->readEnd` units are read and the runs end at
+    // `pass->keptEnd`. Main thread only.
     void highlight(QObject* receiver, const QString& text, const QString& language, IsCurrent isCurrent,
-                   Completion done);
+                   Completion done, std::optional<ColouringExtent::Pass> pass = std::nullopt);
 
     // The receiver is going away: its waiting request is dropped and its
     // pass in flight abandoned. Main thread only; nothing happens when the
@@ -71,6 +75,7 @@ private:
         QPointer<QObject> receiver;
         QString text;
         QString language;
+        std::optional<ColouringExtent::Pass> pass;
         IsCurrent isCurrent;
         Completion done;
     };

@@ -3,7 +3,10 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -19,6 +22,7 @@ void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit, 
 // The engine's options (its GLib interface, declared here without GLib's
 // headers): they take effect only when set before the first context exists.
 int jsc_options_set_boolean(const char* option, int value);
+int jsc_options_set_uint(const char* option, unsigned value);
 }
 
 namespace morwick {
@@ -152,9 +156,14 @@ JSContextGroupRef threadContextGroup()
     // memory compiling the script than they save running it (the regular
     // expressions that do most of the work are compiled either way). Set
     // once, before the engine starts, by whichever thread comes first.
+    // A pass makes mostly short-lived strings and arrays; left to its own
+    // sizing the heap grows by tens of megabytes over a long text before it
+    // collects. Collecting whenever a few megabytes have been allocated
+    // keeps it small, and a long pass is faster for it (fewer fresh pages).
     static const bool tuned = [] {
         jsc_options_set_boolean("useDFGJIT", 0);
         jsc_options_set_boolean("useFTLJIT", 0);
+        jsc_options_set_uint("gcMaxHeapSize", 4u << 20);
         return true;
     }();
     Q_UNUSED(tuned);
@@ -195,7 +204,7 @@ SyntaxHighlighter& SyntaxHighlighter::shared()
 
 QString SyntaxHighlighter::bundledScriptPath()
 {
-    return QStringLiteral(":/resources/highlight.min.js");
+    return QStringLiteral(":/resources/highlight/core.js");
 }
 
 SyntaxHighlighter::SyntaxHighlighter(const QString& scriptPath, const std::atomic<bool>* abandon)
@@ -204,6 +213,9 @@ SyntaxHighlighter::SyntaxHighlighter(const QString& scriptPath, const std::atomi
     const std::optional<QString> script = readUtf8File(scriptPath);
     if (!script)
         return;
+    const QFileInfo scriptFile(scriptPath);
+    if (QFileInfo::exists(scriptFile.dir().filePath(QStringLiteral("grammars.txt"))))
+        m_grammarFolder = scriptFile.dir().path();
     if (abandon)
         watchForAbandon(const_cast<std::atomic<bool>*>(abandon));
     JSGlobalContextRef context = JSGlobalContextCreateInGroup(threadContextGroup(), nullptr);
@@ -224,10 +236,12 @@ SyntaxHighlighter::~SyntaxHighlighter()
         JSGlobalContextRelease(m_context);
 }
 
-QList<SyntaxToken> SyntaxHighlighter::tokens(const QString& text, const QString& language) const
+QList<SyntaxToken> SyntaxHighlighter::tokens(QStringView text, const QString& language) const
 {
     if (!m_context || text.size() > maximumLength)
         return {};
+    if (!m_grammarFolder.isEmpty())
+        loadGrammar(language, true);
     JSContextRef context = m_context;
     const JSObjectRef hljs = highlighterObject(context);
     if (!hljs)
@@ -271,6 +285,92 @@ bool SyntaxHighlighter::supports(const QString& language) const
 {
     if (!m_context)
         return false;
+    return loadGrammar(language, true);
+}
+
+bool SyntaxHighlighter::loadGrammar(const QString& language, bool orAll) const
+{
+    const auto known = [&] { return hasGrammar(language); };
+    if (known())
+        return true;
+    if (m_grammarFolder.isEmpty())
+        return false;
+    JSContextRef context = m_context;
+    // The script looks names up in lower case; a file name is only ever
+    // made of a grammar's own name.
+    const QString name = language.toLower();
+    static const QRegularExpression grammarName(QStringLiteral("^[a-z0-9][a-z0-9_+#-]*$"));
+    const QString path = m_grammarFolder + QStringLiteral("/grammars/") + name + QStringLiteral(".js");
+    if (grammarName.match(name).hasMatch() && !m_triedGrammars.contains(name) && QFileInfo::exists(path)) {
+        m_triedGrammars.insert(name);
+        evaluateFile(path);
+        // The languages the grammar embeds, each loaded (only) from a file
+        // of its own, as the whole set would have them.
+        static const char* const embeddedScript =
+            "(function (name) {"
+            "  const seen = new Set(), found = new Set();"
+            "  const walk = (mode) => {"
+            "    if (!mode || typeof mode !== 'object' || seen.has(mode)) return;"
+            "    seen.add(mode);"
+            "    const sub = mode.subLanguage;"
+            "    if (typeof sub === 'string') found.add(sub);"
+            "    else if (Array.isArray(sub)) sub.forEach((s) => found.add(s));"
+            "    for (const key of Object.keys(mode)) walk(mode[key]);"
+            "  };"
+            "  walk(hljs.getLanguage(name));"
+            "  return Array.from(found).join(' ');"
+            "})";
+        const ScriptString source(embeddedScript);
+        JSValueRef exception = nullptr;
+        const JSValueRef function = JSEvaluateScript(context, source.get(), nullptr, nullptr, 1, &exception);
+        const JSObjectRef callable = exception ? nullptr : JSValueToObject(context, function, &exception);
+        const ScriptString languageName(name);
+        const JSValueRef arguments[] = {JSValueMakeString(context, languageName.get())};
+        const JSValueRef embedded =
+            callable ? JSObjectCallAsFunction(context, callable, nullptr, 1, arguments, &exception) : nullptr;
+        if (exception) {
+            reportException(context, exception);
+        } else if (embedded) {
+            const AdoptedString names(JSValueToStringCopy(context, embedded, nullptr));
+            if (names) {
+                for (const QString& embeddedName : names.view().toString().split(u' ', Qt::SkipEmptyParts))
+                    loadGrammar(embeddedName, false);
+            }
+        }
+        if (known())
+            return true;
+    }
+    if (!orAll || m_loadedAllGrammars)
+        return known();
+    m_loadedAllGrammars = true;
+    QFile list(m_grammarFolder + QStringLiteral("/grammars.txt"));
+    if (list.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : list.readAll().split('\n')) {
+            const QString each = QString::fromUtf8(line.trimmed());
+            if (each.isEmpty() || m_triedGrammars.contains(each))
+                continue;
+            m_triedGrammars.insert(each);
+            evaluateFile(m_grammarFolder + QStringLiteral("/grammars/") + each + QStringLiteral(".js"));
+        }
+    }
+    return known();
+}
+
+bool SyntaxHighlighter::evaluateFile(const QString& path) const
+{
+    const std::optional<QString> script = readUtf8File(path);
+    if (!script)
+        return false;
+    const ScriptString source(*script);
+    JSValueRef exception = nullptr;
+    JSEvaluateScript(m_context, source.get(), nullptr, nullptr, 1, &exception);
+    if (exception)
+        reportException(m_context, exception);
+    return true;
+}
+
+bool SyntaxHighlighter::hasGrammar(const QString& language) const
+{
     JSContextRef context = m_context;
     const JSObjectRef hljs = highlighterObject(context);
     if (!hljs)

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -15,9 +16,15 @@ struct OpaqueJSContext;
 
 namespace morwick {
 
-// Turns a text and a language identifier into coloured runs by running the
-// highlight.js bundle inside a JavaScriptCore context and reading the HTML
-// it returns back into ranges of the source text.
+// Turns a text and a language identifier into coloured runs by running
+// highlight.js inside a JavaScriptCore context and reading the HTML it
+// returns back into ranges of the source text.
+//
+// The context starts with highlight.js's core alone and loads a grammar the
+// first time it is asked about its language (with the grammars it embeds,
+// such as a page's style sheets and scripts): evaluating every grammar would
+// cost far more than the one in use. A name that is no grammar's file name
+// (an alias such as "js") loads every grammar once.
 //
 // A highlighter owns one JavaScript context, created and used on one thread:
 // `shared()` is the main thread's, for the synchronous callers (Markdown code
@@ -40,7 +47,7 @@ public:
 
     // The runs of `text` coloured as `language`; empty when there is no
     // context, the text is over the limit, or the script fails.
-    QList<SyntaxToken> tokens(const QString& text, const QString& language) const;
+    QList<SyntaxToken> tokens(QStringView text, const QString& language) const;
 
     // Whether the script has a grammar named `language`.
     bool supports(const QString& language) const;
@@ -71,11 +78,27 @@ private:
     // after the limit is set, so it is set before the script is read.)
     explicit SyntaxHighlighter(const QString& scriptPath, const std::atomic<bool>* abandon = nullptr);
 
-    // The bundled highlighter script's resource path.
+    // The bundled highlighter script's resource path; its grammars are the
+    // files "grammars/<name>.js" beside it, all of them listed in
+    // "grammars.txt" in the order in which they are registered.
     static QString bundledScriptPath();
+
+    // Loads the grammar of `language` unless the script has it already;
+    // whether it has it now. With `orAll`, a name without a grammar file of
+    // its own loads every grammar.
+    bool loadGrammar(const QString& language, bool orAll) const;
+    // Whether the script has a grammar for `language` now.
+    bool hasGrammar(const QString& language) const;
+    // Evaluates one file in the context; false when it could not be read.
+    bool evaluateFile(const QString& path) const;
 
     OpaqueJSContext* m_context = nullptr;
     const std::atomic<bool>* m_abandon = nullptr;
+    // Where the grammar files are (empty when the script has none), the
+    // names already tried, and whether every grammar is loaded.
+    QString m_grammarFolder;
+    mutable QSet<QString> m_triedGrammars;
+    mutable bool m_loadedAllGrammars = false;
 };
 
 } // namespace morwick

@@ -218,6 +218,56 @@ TEST_F(EditorColouring, AppearanceChangePaintsTheOtherAppearancesColours)
     Defaults::store().setString(QStringLiteral("MorwickTheme"), QString());
 }
 
+// A C++ file far longer than the window: 4,000 lines of 20 units.
+QString longCpp()
+{
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += QStringLiteral("int v%1 = 1;").arg(i, 4, 10, QChar(u'0')) + QString(5, u' ') + u'\n';
+    return text;
+}
+
+TEST_F(EditorColouring, LongFileColoursWhatIsShownFirstAndTheEndOnceScrolledTo)
+{
+    openCpp(u'|' + longCpp());
+    ASSERT_EVENTUALLY_WITHIN(spy->count() >= 1, 30000);
+    const int lastLine = view->textStorage()->length() - 20;
+    EXPECT_EQ(colourAt(0), painted(Theme::Syntax::type()));
+    // The end is far beyond the window: not coloured yet.
+    EXPECT_FALSE(view->layoutManager()->temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, lastLine).isValid());
+
+    view->scrollRangeToVisible(Range(lastLine, 0));
+    ASSERT_EVENTUALLY_WITHIN(colourAt(lastLine) == painted(Theme::Syntax::type()), 30000);
+    EXPECT_EQ(colourAt(lastLine + 12), painted(Theme::Syntax::number()));
+}
+
+TEST_F(EditorColouring, EditFarBelowTheColouredPartIsColoured)
+{
+    openCpp(u'|' + longCpp());
+    ASSERT_EVENTUALLY_WITHIN(spy->count() >= 1, 30000);
+    press(Qt::Key_End, Qt::ControlModifier);
+    type(QStringLiteral("int z = 7;"));
+    const int end = view->textStorage()->length();
+    ASSERT_EVENTUALLY_WITHIN(colourAt(end - 10) == painted(Theme::Syntax::type()), 30000);
+    EXPECT_EQ(colourAt(end - 2), painted(Theme::Syntax::number()));
+}
+
+TEST_F(EditorColouring, EditAtTheTopKeepsTheColoursOfTheEndOnceColoured)
+{
+    openCpp(u'|' + longCpp());
+    ASSERT_EVENTUALLY_WITHIN(spy->count() >= 1, 30000);
+    const int lastLine = view->textStorage()->length() - 20;
+    view->scrollRangeToVisible(Range(lastLine, 0));
+    ASSERT_EVENTUALLY_WITHIN(colourAt(lastLine) == painted(Theme::Syntax::type()), 30000);
+
+    view->scrollRangeToVisible(Range(0, 0));
+    spy->clear();
+    type(QStringLiteral("/* x */ "));
+    ASSERT_EVENTUALLY_WITHIN(spy->count() >= 1, 30000);
+    EXPECT_EQ(colourAt(0), painted(Theme::Syntax::comment()));
+    EXPECT_EQ(colourAt(lastLine + 8), painted(Theme::Syntax::type()));
+}
+
 TEST_F(EditorColouring, TextOverTheHighlighterLimitIsShownUncoloured)
 {
     openCpp(QStringLiteral("int x = 42;|"));

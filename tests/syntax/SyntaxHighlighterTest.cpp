@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -121,6 +122,15 @@ const GoldenCase goldenCases[] = {
      {{0, 5, K::keyword},  {12, 7, K::keyword}, {20, 5, K::string}, {28, 3, K::keyword}, {32, 2, K::keyword},
       {34, 5, K::type},    {42, 1, K::keyword}, {43, 4, K::type},   {54, 5, K::keyword}, {63, 3, K::type},
       {69, 2, K::number},  {93, 4, K::string},  {97, 2, K::string}, {99, 1, K::string}}},
+    // Embedded languages: the style sheet and the script are coloured by
+    // the grammars the page's grammar names.
+    {"html_with_style_and_script", "xml",
+     u"<style>p { color: red; }</style>\n"
+     u"<script>let n = 1; // one\n</script>\n",
+     {{0, 1, K::type},    {1, 5, K::type},      {6, 1, K::type},      {7, 1, K::keyword},  {11, 5, K::attribute},
+      {24, 2, K::type},   {26, 5, K::type},     {31, 1, K::type},     {33, 1, K::type},    {34, 6, K::type},
+      {40, 1, K::type},   {41, 3, K::keyword},  {49, 1, K::number},   {52, 6, K::comment}, {59, 2, K::type},
+      {61, 6, K::type},   {67, 1, K::type}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Bundle, GoldenTest, ::testing::ValuesIn(goldenCases),
@@ -239,6 +249,62 @@ TEST_F(StandInScript, calls_highlight_with_the_text_and_the_options)
     EXPECT_TRUE(highlighter->supports(QStringLiteral("echo")));
     EXPECT_FALSE(highlighter->supports(QStringLiteral("null")));
     EXPECT_FALSE(highlighter->supports(QStringLiteral("other")));
+}
+
+// A core that registers grammars as highlight.js does and answers every
+// pass with one keyword run as long as the number of grammars it has.
+const QByteArray registeringCore = R"(
+var hljs = {
+  langs: {}, aliases: {},
+  registerLanguage: function (name, make) {
+    var lang = make(hljs);
+    this.langs[name] = lang;
+    (lang.aliases || []).forEach(function (a) { hljs.aliases[a] = name; });
+  },
+  getLanguage: function (name) {
+    name = String(name).toLowerCase();
+    return this.langs[name] || this.langs[this.aliases[name]];
+  },
+  highlight: function (text, options) {
+    return { value: '<span class="hljs-keyword">' + "x".repeat(Object.keys(this.langs).length) + "</span>" };
+  }
+};
+)";
+
+// How many grammars the highlighter's script has loaded.
+int loadedGrammars(const SyntaxHighlighter& highlighter)
+{
+    const QList<SyntaxToken> tokens = highlighter.tokens(QStringLiteral("t"), QStringLiteral("a"));
+    return tokens.isEmpty() ? 0 : int(tokens.first().length);
+}
+
+TEST(GrammarFiles, a_language_loads_its_grammar_and_those_it_embeds_and_an_alias_loads_all)
+{
+    QTemporaryDir folder;
+    const auto put = [&folder](const QString& name, const QByteArray& contents) {
+        QDir(folder.path()).mkpath(QStringLiteral("grammars"));
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+    };
+    put(QStringLiteral("core.js"), registeringCore);
+    put(QStringLiteral("grammars.txt"), "a\nb\nc\nd\n");
+    put(QStringLiteral("grammars/a.js"),
+        R"(hljs.registerLanguage("a", function () { return { contains: [{ begin: /</, subLanguage: "b" }] }; });)");
+    put(QStringLiteral("grammars/b.js"), R"(hljs.registerLanguage("b", function () { return {}; });)");
+    put(QStringLiteral("grammars/c.js"),
+        R"(hljs.registerLanguage("c", function () { return { aliases: ["cc"] }; });)");
+    put(QStringLiteral("grammars/d.js"), R"(hljs.registerLanguage("d", function () { return {}; });)");
+    put(QStringLiteral("x.js"), R"(hljs.registerLanguage("x", function () { return {}; });)");
+    const auto highlighter = SyntaxHighlighterTestAccess::make(folder.filePath(QStringLiteral("core.js")));
+
+    EXPECT_TRUE(highlighter->supports(QStringLiteral("A")));
+    EXPECT_EQ(loadedGrammars(*highlighter), 2);
+    // Not a grammar's name: never a path outside the grammars.
+    EXPECT_FALSE(highlighter->supports(QStringLiteral("../x")));
+    EXPECT_EQ(loadedGrammars(*highlighter), 4);
+    EXPECT_TRUE(highlighter->supports(QStringLiteral("cc")));
+    EXPECT_EQ(loadedGrammars(*highlighter), 4);
 }
 
 TEST_F(StandInScript, missing_script_answers_nothing_and_logs_nothing)
