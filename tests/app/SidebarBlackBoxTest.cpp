@@ -3,8 +3,6 @@
 
 #include "RealApplication.h"
 
-#include "core/ChromeMetrics.h"
-
 namespace {
 
 using namespace morwick::test;
@@ -36,16 +34,22 @@ TEST_F(SidebarBlackBox, TheFolderShowsItsTreeAndAClickOnAFileOpensIt)
     std::optional<WindowOnScreen> window;
     ASSERT_TRUE(waitUntil([&] { return (window = windowOfFolder(name)).has_value(); }, 30000));
     // The only row of the tree lies under the menu bar and the strip of
-    // mode buttons; clicks walk down the sidebar's left side until one
-    // lands on it (a click on the strip or below the rows does nothing).
+    // mode buttons; clicks walk up the sidebar's left side from below the
+    // rows until one lands on it (a click below the rows does nothing). The
+    // walk starts at the bottom so that no click can reach the strip before
+    // the row has had its chance.
     const QString opened = QStringLiteral("a.txt — ") + name;
-    const int x = window->geometry.x() + int(morwick::Chrome::pad(60));
+    // The application's own scale is 1 on this server; this process's
+    // chrome metrics follow its own (offscreen) fonts, so they are not
+    // asked. 40 pixels in lies on the row's name, well left of the mode
+    // buttons at the strip's right end.
+    const int x = window->geometry.x() + 40;
     bool shown = false;
-    for (int y = 26; y <= 122 && !shown; y += 8) {
+    for (int y = 122; y >= 26 && !shown; y -= 8) {
         input->click(x, window->geometry.y() + y);
         shown = waitUntil([&] { return isViewable(environment, opened); }, 1500);
     }
-    EXPECT_TRUE(shown) << "no window titled " << opened.toStdString();
+    EXPECT_TRUE(shown) << "no window titled " << opened.toStdString() << " after clicks at x " << x << " in a window at " << window->geometry.x() << "," << window->geometry.y();
 }
 
 } // namespace
