@@ -176,11 +176,7 @@ std::size_t TerminalScreen::writeWholePlainLines(const char* data, std::size_t l
         m_plainLines.emplace_back(position, end - position);
         position = end + 2;
     }
-    const std::size_t columns = std::size_t(m_columns);
-    const auto rowsOf = [columns](std::size_t characters) {
-        // Most lines fit one row: no division for them.
-        return characters <= columns ? std::size_t(1) : (characters + columns - 1) / columns;
-    };
+    const auto rowsOf = [this](std::size_t characters) { return plainRowsOf(characters); };
     std::size_t totalRows = 0;
     for (const auto& line : m_plainLines)
         totalRows += rowsOf(line.second);
@@ -312,7 +308,6 @@ std::size_t TerminalScreen::scrollPlainScreen(const char* data, std::size_t newR
 {
     // The screen's rows above the cursor, then the new lines' rows: the
     // oldest leave for the scrollback, the newest rows - 1 stay.
-    const std::size_t columns = std::size_t(m_columns);
     const std::size_t keptRows = m_plainScreen.size();
     const std::size_t screenRowsGone = std::min(newRows, keptRows);
     for (std::size_t row = 0; row < screenRowsGone; ++row)
@@ -320,7 +315,7 @@ std::size_t TerminalScreen::scrollPlainScreen(const char* data, std::size_t newR
     m_plainScreen.erase(m_plainScreen.begin(), m_plainScreen.begin() + std::ptrdiff_t(screenRowsGone));
     std::size_t textRowsGone = newRows > keptRows ? newRows - keptRows : 0;
     for (const auto& [offset, characters] : m_plainLines) {
-        const std::size_t rows = characters <= columns ? 1 : (characters + columns - 1) / columns;
+        const std::size_t rows = plainRowsOf(characters);
         for (std::size_t row = 0; row < rows; ++row) {
             if (textRowsGone > 0) {
                 --textRowsGone;

@@ -104,6 +104,13 @@ private:
     // The fast way for a few whole lines (m_plainLines, totalling newRows
     // rows) on the screen the last fast write left.
     std::size_t scrollPlainScreen(const char* data, std::size_t newRows);
+    // The rows a plain line of `characters` fills; most fit one row, with
+    // no division for them.
+    std::size_t plainRowsOf(std::size_t characters) const
+    {
+        const auto columns = std::size_t(m_columns);
+        return characters <= columns ? std::size_t(1) : (characters + columns - 1) / columns;
+    }
     // Row `row` of a line of `characters` at `text`, without trailing blanks.
     void fillPlainRow(TerminalLine& line, const char* text, std::size_t characters, std::size_t row) const;
     void pushScrollback(TerminalLine line);
