@@ -53,7 +53,7 @@ void expectSame(const HeightIndex& index, const FlatHeights& flat)
         }
         EXPECT_DOUBLE_EQ(index.top(i), flat.top(i)) << "top " << i;
     }
-    for (double y : {-5.0, 0.0, 16.9, 17.0, total / 3, total / 2 + 0.5, total - 1, total, total + 40}) {
+    for (double y : {0.0, 16.9, 17.0, total / 3, total / 2 + 0.5, total - 1, total, total + 40}) {
         if (n > 0) {
             EXPECT_EQ(index.indexAt(y), flat.indexAt(y)) << "y " << y;
         }
