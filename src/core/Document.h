@@ -266,6 +266,9 @@ private:
     };
 
     void setText(const QString& text);
+    // A text read from the file, with the paragraph table made while reading
+    // when there is one.
+    void setText(TextFormat::Decoded&& decoded);
     void guessIndentation(const QString& text, const std::optional<QString>& path);
     void undoablySetIndentation(const IndentationStyle& style, IndentationOrigin origin);
     void editorStyleDidChange();

@@ -222,13 +222,13 @@ std::unique_ptr<Document> Document::contentsOf(const QString& path)
 {
     auto document = std::make_unique<Document>();
     const std::optional<DiskStamp> stamp = DiskStamp::forFile(path);
-    TextFormat::Decoded decoded = TextFormat::read(path);
+    TextFormat::Decoded decoded = TextFormat::read(path, TextFormat::Indexing::paragraphs);
     document->m_format = decoded.format;
     document->guessIndentation(decoded.text, path);
     // The path comes before the text so that the text gets the font of the
     // file's category at once.
     document->m_filePath = standardizedPath(path);
-    document->setText(decoded.text);
+    document->setText(std::move(decoded));
     document->m_diskStamp = stamp;
     return document;
 }
@@ -262,7 +262,8 @@ std::unique_ptr<Document> Document::restoringFrom(const std::optional<QString>& 
     const std::optional<DiskStamp> stamp = DiskStamp::forFile(standardized);
     std::optional<TextFormat::Decoded> decoded;
     try {
-        decoded = TextFormat::read(standardized);
+        decoded = TextFormat::read(standardized, unsavedText ? TextFormat::Indexing::none
+                                                              : TextFormat::Indexing::paragraphs);
     } catch (const LocalizedError&) {
         if (!unsavedText)
             throw;
@@ -271,7 +272,7 @@ std::unique_ptr<Document> Document::restoringFrom(const std::optional<QString>& 
         document->m_format = decoded->format;
         document->guessIndentation(unsavedText.value_or(decoded->text), standardized);
         document->m_filePath = standardized;
-        document->setText(decoded->text);
+        document->setText(std::move(*decoded));
         document->m_diskStamp = stamp;
         if (unsavedText) {
             document->setText(*unsavedText);
@@ -285,6 +286,21 @@ std::unique_ptr<Document> Document::restoringFrom(const std::optional<QString>& 
     document->setText(*unsavedText);
     document->m_isDirty = true;
     return document;
+}
+
+void Document::setText(TextFormat::Decoded&& decoded)
+{
+    if (!decoded.paragraphs) {
+        setText(decoded.text);
+        return;
+    }
+    m_isLoadingProgrammatically = true;
+    m_textStorage->beginEditing();
+    m_textStorage->setTextAttributes(textAttributes(categoryFont(), m_indentation.width));
+    m_textStorage->setString(std::move(decoded.text), std::move(*decoded.paragraphs));
+    m_textStorage->endEditing();
+    m_isLoadingProgrammatically = false;
+    setDirty(false);
 }
 
 void Document::setText(const QString& text)

@@ -1,7 +1,7 @@
 #include "core/TextCodec.h"
 
 #include "core/LargeBuffer.h"
-
+#include "platform/text/ParagraphTable.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -425,23 +425,85 @@ qsizetype widenAscii(const unsigned char* in, qsizetype n, char16_t* out)
     return i;
 }
 
-} // namespace
-
-qsizetype editingRoom(qsizetype units)
+// widenAscii() that makes every CR LF and lone CR an LF as it goes, counts
+// the breaks and notes the paragraph starts: gives the bytes consumed and
+// advances `o` by the units written. Sixteen bytes without CR go at once;
+// the ones around a CR go one at a time.
+qsizetype widenAsciiLines(const unsigned char* in, qsizetype n, char16_t* out, qsizetype& o, Utf8Lines& lines)
 {
-    return std::max<qsizetype>(units / 64, 16384);
+    const auto paragraphStart = [&lines](qsizetype at) {
+        if (lines.paragraphs)
+            lines.paragraphs->appendStart(int(at));
+    };
+    qsizetype i = 0;
+    for (;;) {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (; n - i >= 16; i += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            if (_mm_movemask_epi8(chunk) != 0 || _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, cr)) != 0
+                || (lines.afterCR && in[i] == '\n'))
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o + 8), _mm_unpackhi_epi8(chunk, zero));
+            lines.afterCR = false;
+            for (unsigned breaks = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lf))); breaks != 0;
+                 breaks &= breaks - 1) {
+                ++lines.lf;
+                paragraphStart(o + __builtin_ctz(breaks) + 1);
+            }
+            o += 16;
+        }
+#endif
+        // One at a time to the end of the sixteen bytes that stopped the loop.
+        const qsizetype stop = std::min(n, i + 16);
+        qsizetype j = i;
+        for (; j < stop && in[j] < 0x80; ++j) {
+            const unsigned char c = in[j];
+            if (c == '\r') {
+                out[o++] = u'\n';
+                ++lines.cr;
+                lines.afterCR = true;
+                paragraphStart(o);
+            } else if (c == '\n' && lines.afterCR) {
+                --lines.cr;
+                ++lines.crlf;
+                lines.afterCR = false;
+            } else {
+                out[o++] = char16_t(c);
+                lines.afterCR = false;
+                if (c == '\n') {
+                    ++lines.lf;
+                    paragraphStart(o);
+                }
+            }
+        }
+        const bool more = j == stop && j > i && j < n;
+        i = j;
+        if (!more)
+            return i;
+    }
 }
 
-std::optional<qsizetype> decodeUtf8Prefix(QByteArrayView bytes, char16_t* out, qsizetype& written)
+// Both decoders in one: `lines` is null for the plain one, which keeps
+// every unit as it is.
+template<bool WithLines>
+std::optional<qsizetype> decodeUtf8Units(QByteArrayView bytes, char16_t* out, qsizetype& written, Utf8Lines* lines)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     qsizetype o = written;
     while (i < n) {
-        const qsizetype ascii = widenAscii(p + i, n - i, out + o);
-        i += ascii;
-        o += ascii;
+        if constexpr (WithLines) {
+            i += widenAsciiLines(p + i, n - i, out, o, *lines);
+        } else {
+            const qsizetype ascii = widenAscii(p + i, n - i, out + o);
+            i += ascii;
+            o += ascii;
+        }
         if (i >= n)
             break;
         const unsigned char lead = p[i];
@@ -468,9 +530,31 @@ std::optional<qsizetype> decodeUtf8Prefix(QByteArrayView bytes, char16_t* out, q
         } else {
             out[o++] = char16_t(c);
         }
+        if constexpr (WithLines) {
+            lines->afterCR = false;
+            if ((c == 0x85 || c == 0x2028 || c == 0x2029) && lines->paragraphs)
+                lines->paragraphs->appendStart(int(o));
+        }
     }
     written = o;
     return i;
+}
+
+} // namespace
+
+qsizetype editingRoom(qsizetype units)
+{
+    return std::max<qsizetype>(units / 64, 16384);
+}
+
+std::optional<qsizetype> decodeUtf8Prefix(QByteArrayView bytes, char16_t* out, qsizetype& written)
+{
+    return decodeUtf8Units<false>(bytes, out, written, nullptr);
+}
+
+std::optional<qsizetype> decodeUtf8Prefix(QByteArrayView bytes, char16_t* out, qsizetype& written, Utf8Lines& lines)
+{
+    return decodeUtf8Units<true>(bytes, out, written, &lines);
 }
 
 namespace {

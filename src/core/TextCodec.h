@@ -11,6 +11,8 @@
 
 namespace morwick {
 
+class ParagraphTable;
+
 // Exact conversion between bytes and text in one TextEncoding. Decoding fails
 // (gives nothing) on any byte sequence the encoding does not define; encoding
 // fails on any character the encoding cannot hold. Nothing is ever replaced
@@ -40,6 +42,24 @@ bool isValidUtf8(QByteArrayView bytes);
 // of bytes decoded and advances `written`; nothing when the bytes are not
 // UTF-8. `out` needs room for one unit per byte.
 std::optional<qsizetype> decodeUtf8Prefix(QByteArrayView bytes, char16_t* out, qsizetype& written);
+
+// What decoding UTF-8 with its line breaks made LF carries from one piece of
+// bytes to the next, and what it finds on the way: the breaks of the bytes
+// by kind, and (when `paragraphs` is set) every paragraph start of the text
+// it makes, so that neither the line ending nor the paragraph table needs a
+// pass of its own over the text.
+struct Utf8Lines {
+    qsizetype lf = 0;   // LF not after CR
+    qsizetype crlf = 0;
+    qsizetype cr = 0;   // CR not before LF
+    bool afterCR = false;
+    ParagraphTable* paragraphs = nullptr;
+};
+
+// decodeUtf8Prefix() that also turns every CR LF and every lone CR into LF,
+// as TextFormat::normalized() does, in the same pass: `written` counts the
+// units of the text made, which may be fewer than the bytes' characters.
+std::optional<qsizetype> decodeUtf8Prefix(QByteArrayView bytes, char16_t* out, qsizetype& written, Utf8Lines& lines);
 
 // How many UTF-16 units beyond a decoded text of `units` its string keeps
 // free, so that typing into a large file does not move the whole text to a

@@ -57,7 +57,7 @@ TextFormat::Decoded decodedText(QString&& raw, TextEncoding encoding, bool hasMa
     format.hasByteOrderMark = hasMark;
     format.lineEnding = TextFormat::detectedLineEnding(raw);
     normalizeInPlace(raw);
-    return {std::move(raw), format};
+    return {std::move(raw), format, std::nullopt};
 }
 
 QByteArray bytesOf(std::initializer_list<unsigned char> bytes)
@@ -143,19 +143,25 @@ QByteArray readWholeFile(const QString& path)
 }
 
 // Reads a UTF-8 file (with or without its mark) a piece at a time, decoding
-// each piece straight into the text: the file's bytes are never held whole,
-// so opening touches the memory of the text and nothing more. Nothing when
-// the bytes are not UTF-8: the caller reads them whole and guesses.
-std::optional<TextFormat::Decoded> readUtf8(const QString& path)
+// each piece straight into the text, its line breaks made LF and (with
+// `paragraphs`) its paragraph starts noted on the way: the file's bytes are
+// never held whole and the text is gone over once, so opening touches the
+// memory of the text and nothing more. Nothing when the bytes are not UTF-8:
+// the caller reads them whole and guesses.
+std::optional<TextFormat::Decoded> readUtf8(const QString& path, ParagraphTable* paragraphs)
 {
-    constexpr qsizetype Piece = qsizetype(1) << 20;
+    constexpr qsizetype Piece = TextFormat::readPieceSize;
     constexpr qsizetype MaxHeld = 3; // the start of a sequence cut by a piece's end
     RegularFile file(path);
     std::unique_ptr<char[]> buffer(new char[size_t(Piece + MaxHeld)]);
     // One unit per byte at most, and room to type into: the first edit of a
     // large file must not move its text. Pages never written cost nothing.
     QString text(file.size() + TextCodec::editingRoom(file.size()), Qt::Uninitialized);
-    LargeBuffer::preferLargePages(text.data(), size_t(text.size()) * sizeof(char16_t));
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    LargeBuffer::preferLargePages(out, size_t(text.size()) * sizeof(char16_t));
+    std::optional<LargeBuffer::Populator> populator(std::in_place, out, size_t(file.size()) * sizeof(char16_t));
+    TextCodec::Utf8Lines lines;
+    lines.paragraphs = paragraphs;
     qsizetype written = 0;
     qsizetype held = 0;
     bool first = true;
@@ -174,19 +180,31 @@ std::optional<TextFormat::Decoded> readUtf8(const QString& path)
                 available -= 3;
             }
         }
-        if (text.size() - written < available)
+        if (text.size() - written < available) {
+            // The file grew while it was read: the text moves to a larger
+            // block, and the pages of this one are needed no more.
+            populator.reset();
             text.resize(std::max(written + available, text.size() + text.size() / 2));
-        const std::optional<qsizetype> consumed = TextCodec::decodeUtf8Prefix(
-            QByteArrayView(from, available), reinterpret_cast<char16_t*>(text.data()), written);
+            out = reinterpret_cast<char16_t*>(text.data());
+        }
+        const std::optional<qsizetype> consumed
+            = TextCodec::decodeUtf8Prefix(QByteArrayView(from, available), out, written, lines);
         if (!consumed || available - *consumed > MaxHeld)
             return std::nullopt;
+        if (populator)
+            populator->reached(size_t(written) * sizeof(char16_t));
         held = available - *consumed;
         std::memmove(buffer.get(), from + *consumed, size_t(held));
     }
+    populator.reset();
     if (held > 0)
         return std::nullopt;
     text.truncate(written);
-    return decodedText(std::move(text), TextEncoding::utf8, hasMark);
+    TextFormat format;
+    format.encoding = TextEncoding::utf8;
+    format.hasByteOrderMark = hasMark;
+    format.lineEnding = TextFormat::dominantLineEnding(lines.lf, lines.crlf, lines.cr);
+    return TextFormat::Decoded{std::move(text), format, std::nullopt};
 }
 
 } // namespace
@@ -274,11 +292,16 @@ QByteArray TextFormat::readBytes(const QString& path)
     return readWholeFile(path);
 }
 
-TextFormat::Decoded TextFormat::read(const QString& path)
+TextFormat::Decoded TextFormat::read(const QString& path, Indexing indexing)
 {
     refuseIfTooLarge(path);
-    if (std::optional<Decoded> utf8 = readUtf8(path))
+    std::optional<ParagraphTable> paragraphs;
+    if (indexing == Indexing::paragraphs)
+        paragraphs.emplace();
+    if (std::optional<Decoded> utf8 = readUtf8(path, paragraphs ? &*paragraphs : nullptr)) {
+        utf8->paragraphs = std::move(paragraphs);
         return std::move(*utf8);
+    }
     const QByteArray bytes = readBytes(path);
     std::optional<Decoded> decoded = decode(bytes);
     if (!decoded)
@@ -346,6 +369,11 @@ TextFormat::LineEnding TextFormat::detectedLineEnding(QStringView text)
             }
         }
     }
+    return dominantLineEnding(lf, crlf, cr);
+}
+
+TextFormat::LineEnding TextFormat::dominantLineEnding(qsizetype lf, qsizetype crlf, qsizetype cr)
+{
     const LineEnding first = crlf > lf ? LineEnding::crlf : LineEnding::lf;
     const qsizetype firstCount = first == LineEnding::crlf ? crlf : lf;
     return cr > firstCount ? LineEnding::cr : first;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TextEncoding.h"
+#include "platform/text/ParagraphTable.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -52,6 +53,12 @@ public:
 
     // A file of exactly this many bytes opens; one byte more is refused.
     static constexpr qint64 maximumFileSize = 67'108'864;
+    // Files are read this many bytes at a time.
+    static constexpr qsizetype readPieceSize = 65'536;
+
+    // What read() makes besides the text: nothing more, or also the text's
+    // paragraph table, made while the bytes are decoded.
+    enum class Indexing { none, paragraphs };
 
     // The marks in the order they are tried: UTF-32 LE before UTF-16 LE,
     // whose mark begins the same way.
@@ -62,8 +69,11 @@ public:
 
     // Reads a whole file: refuses one over the limit (TextFileError
     // tooLarge), passes a file-system failure on as FileError and refuses
-    // bytes that are not text (TextFileError notText). Throws.
-    static Decoded read(const QString& path);
+    // bytes that are not text (TextFileError notText). Throws. A UTF-8
+    // file is decoded, its line breaks made LF and (when asked) its
+    // paragraphs found in one pass; in other encodings the table is left to
+    // whoever needs it.
+    static Decoded read(const QString& path, Indexing indexing = Indexing::none);
     // The bytes of a regular file, refused (TextFileError tooLarge) when they
     // grow past the limit during the read; pipes and devices are refused with
     // FileError, as is any file-system failure. Throws.
@@ -80,6 +90,8 @@ public:
     // The dominant line break of a text: CR LF only when it outnumbers LF,
     // lone CR only when it outnumbers the winner of those two.
     static LineEnding detectedLineEnding(QStringView text);
+    // The same rule on counts of each break.
+    static LineEnding dominantLineEnding(qsizetype lf, qsizetype crlf, qsizetype cr);
     // Every CR LF pair and every lone CR becomes LF. A text without CR is
     // returned as it is, without a copy.
     static QString normalized(const QString& text);
@@ -105,6 +117,9 @@ public:
 struct TextFormat::Decoded {
     QString text;
     TextFormat format;
+    // The paragraphs of `text`, when they were asked for and found while
+    // reading.
+    std::optional<ParagraphTable> paragraphs;
 };
 
 } // namespace morwick

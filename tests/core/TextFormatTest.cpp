@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -547,8 +548,10 @@ TEST(TextFormat, ReadingDecodesAndNormalisesTheFile)
     EXPECT_EQ(decoded.format, formatOf(TextEncoding::windows1252, false, LineEnding::crlf));
 }
 
-// Files are read a megabyte at a time; whatever falls on a piece's edge, a
-// file reads as its whole bytes decode.
+// Files are read a piece at a time, decoded, their line breaks made LF and
+// their paragraphs found in the same pass; whatever falls on a piece's edge,
+// a file reads as its whole bytes decode, and its paragraph table is the one
+// made from the whole text.
 struct PieceEdgeCase {
     const char* name;
     QByteArray bytes;
@@ -556,29 +559,45 @@ struct PieceEdgeCase {
 
 class ReadingAcrossPieces : public ::testing::TestWithParam<PieceEdgeCase> {};
 
-QByteArray filler(qsizetype size)
+QByteArray filler(qsizetype size, const QByteArray& line = "line of text\r\n")
 {
     QByteArray text;
-    text.reserve(size);
+    text.reserve(size + line.size());
     while (text.size() < size)
-        text += "line of text\r\n";
+        text += line;
     text.truncate(size);
     return text;
 }
 
-constexpr qsizetype PieceSize = qsizetype(1) << 20;
+constexpr qsizetype PieceSize = TextFormat::readPieceSize;
 
-TEST_P(ReadingAcrossPieces, ReadsAsTheWholeBytesDecode)
+// What reading `contents` must give: the whole bytes decoded and
+// normalised, and the table made from that text.
+void expectReadsAsWholeBytes(const QByteArray& contents)
 {
     QTemporaryDir dir;
-    const QByteArray& contents = GetParam().bytes;
     const QString path = writeFile(dir, QStringLiteral("piece.txt"), contents);
     const std::optional<TextFormat::Decoded> whole = TextFormat::decode(contents);
     ASSERT_TRUE(whole);
-    const TextFormat::Decoded read = TextFormat::read(path);
+    const TextFormat::Decoded read = TextFormat::read(path, TextFormat::Indexing::paragraphs);
     EXPECT_EQ(read.format, whole->format);
     EXPECT_EQ(read.text.size(), whole->text.size());
     EXPECT_TRUE(read.text == whole->text);
+    if (whole->format.encoding == TextEncoding::utf8) {
+        ASSERT_TRUE(read.paragraphs);
+        ParagraphTable made;
+        made.reset(whole->text);
+        EXPECT_EQ(read.paragraphs->count(), made.count());
+        EXPECT_TRUE(*read.paragraphs == made);
+    } else {
+        EXPECT_FALSE(read.paragraphs);
+    }
+    EXPECT_FALSE(TextFormat::read(path).paragraphs);
+}
+
+TEST_P(ReadingAcrossPieces, ReadsAsTheWholeBytesDecode)
+{
+    expectReadsAsWholeBytes(GetParam().bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -588,10 +607,39 @@ INSTANTIATE_TEST_SUITE_P(
                       PieceEdgeCase{"ThreeByteLetterCutAfterTwo", filler(PieceSize - 2) + "\xE2\x82\xAC after"},
                       PieceEdgeCase{"FourByteLetterCut", filler(PieceSize - 3) + "\xF0\x9F\x98\x80 after"},
                       PieceEdgeCase{"CrLfCut", filler(PieceSize - 1) + "\r\nnext\r\n"},
+                      PieceEdgeCase{"LoneCrEndsAPiece", filler(PieceSize - 1, "unix line\n") + "\rnext\n"},
+                      PieceEdgeCase{"LineSeparatorCut", filler(PieceSize - 2, "unix line\n") + "\xE2\x80\xA8next"},
+                      PieceEdgeCase{"NextLineCut", filler(PieceSize - 1, "unix line\n") + "\xC2\x85next"},
+                      PieceEdgeCase{"LfOverSeveralPieces", filler(3 * PieceSize + 5, "unix line\n")},
+                      PieceEdgeCase{"CrOverSeveralPieces", filler(3 * PieceSize + 5, "old mac line\r")},
                       PieceEdgeCase{"MarkedUtf8OverSeveralPieces", "\xEF\xBB\xBF" + filler(3 * PieceSize + 7)},
+                      PieceEdgeCase{"MarkedCrLfAtTheStart", "\xEF\xBB\xBF\r\n\r\n" + filler(PieceSize)},
                       PieceEdgeCase{"Latin1ByteInTheSecondPiece", filler(PieceSize + 100) + "caf\xE9"},
-                      PieceEdgeCase{"SequenceCutByTheEndOfTheFile", filler(PieceSize + 3) + "\xE2\x82"}),
+                      PieceEdgeCase{"SequenceCutByTheEndOfTheFile", filler(PieceSize + 3) + "\xE2\x82"},
+                      PieceEdgeCase{"EndsWithCr", filler(PieceSize + 9, "unix line\n") + "\r"},
+                      PieceEdgeCase{"Empty", QByteArray()}),
     [](const ::testing::TestParamInfo<PieceEdgeCase>& info) { return std::string(info.param.name); });
+
+// Line breaks of every kind, in runs and alone, at every position of the
+// sixteen bytes the decoder takes at once, among letters of one to four
+// bytes: the text, its line ending and its table are those of the whole
+// bytes decoded and normalised.
+TEST(TextFormat, ReadingFindsEveryBreakWhereverItFalls)
+{
+    const QList<QByteArray> pieces{"a", "b", "\r", "\n", "\r\n", "\n\r", "\xC3\xA9", "\xE2\x80\xA8",
+                                   "\xE2\x80\xA9", "\xC2\x85", "\xF0\x9F\x98\x80", "0123456789abcdef"};
+    QRandomGenerator random(22);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray contents;
+        const int count = int(random.bounded(1, round < 280 ? 60 : 20000));
+        for (int i = 0; i < count; ++i)
+            contents += pieces[int(random.bounded(int(pieces.size())))];
+        SCOPED_TRACE(round);
+        expectReadsAsWholeBytes(contents);
+        if (HasFailure())
+            return;
+    }
+}
 
 TEST(TextFormat, UndecodableNamesTheChosenEncoding)
 {

@@ -11,12 +11,23 @@ namespace morwick {
 // tops of the blocks are summed lazily from the first block that changed,
 // so an edit costs its block plus one pass over the block totals, never a
 // pass over the paragraphs.
+//
+// A block whose paragraphs all have the same height (every block of a text
+// shown unwrapped, and most blocks of code shown wrapped) holds that height
+// once instead of one per paragraph: a file of a million lines costs a few
+// thousand blocks, and the table is made again on a resize without touching
+// memory per line. A block gets its own heights only when one of them
+// differs.
 class HeightIndex {
 public:
     HeightIndex();
 
     // Replaces everything with `heights`.
-    void reset(std::vector<float> heights);
+    void reset(const std::vector<float>& heights);
+    // Empties the table, to be filled again with append().
+    void clear();
+    // Adds `count` paragraphs of `height` at the end.
+    void append(float height, int count = 1);
     // Replaces the heights [first, first+oldCount) with `heights`.
     void replace(int first, int oldCount, const std::vector<float>& heights);
 
@@ -31,15 +42,24 @@ public:
     int indexAt(double y) const;
     double total() const;
 
+    // How many blocks hold a height per paragraph (for tests and benchmarks).
+    int detailedBlockCount() const;
+
 private:
     struct Block {
-        std::vector<float> heights;
+        std::vector<float> heights; // empty while every height is `uniform`
+        int size = 0;
+        float uniform = 0;
         double total = 0;
+
+        bool isUniform() const { return heights.empty(); }
+        float at(std::size_t k) const { return heights.empty() ? uniform : heights[k]; }
     };
     void ensureSums() const;
     std::size_t blockOf(int index) const;
     void invalidateFrom(std::size_t block) { m_valid = std::min(m_valid, block); }
-    void retotal(Block& b);
+    static void materialize(Block& b);
+    static void retotal(Block& b);
     void rebalance(std::size_t block);
 
     std::vector<Block> m_blocks;

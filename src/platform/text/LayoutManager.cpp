@@ -151,19 +151,30 @@ float LayoutManager::estimatedHeight(int, int length) const
 
 void LayoutManager::rebuildHeights()
 {
+    m_heightsStale = true;
+}
+
+void LayoutManager::buildHeights() const
+{
+    m_heightsStale = false;
+    m_heights.clear();
     if (!m_storage) {
-        m_heights.reset({float(m_rowHeight)});
+        m_heights.append(float(m_rowHeight));
         return;
     }
     const int n = m_storage->paragraphCount();
-    std::vector<float> heights(size_t(n), 0.f);
+    // Unwrapped, every paragraph is one row: the table is made without
+    // looking at a single paragraph.
+    if (!wraps()) {
+        m_heights.append(float(m_rowHeight), n);
+        return;
+    }
     int previous = 0;
     m_storage->paragraphs().forEachStart(1, n - 1, [&](int i, int start) {
-        heights[size_t(i - 1)] = estimatedHeight(i - 1, start - previous);
+        m_heights.append(estimatedHeight(i - 1, start - previous));
         previous = start;
     });
-    heights[size_t(n - 1)] = estimatedHeight(n - 1, m_storage->length() - previous);
-    m_heights.reset(std::move(heights));
+    m_heights.append(estimatedHeight(n - 1, m_storage->length() - previous));
 }
 
 QList<Range> LayoutManager::hiddenIn(Range range) const
@@ -258,7 +269,7 @@ void LayoutManager::estimatePieces(Paragraph& p) const
 void LayoutManager::updateHeight(int index, const Paragraph& p)
 {
     const int rows = p.takesNoRoom ? 0 : (wraps() ? p.rows() : 1);
-    m_heights.setHeight(index, float(rows * m_rowHeight));
+    heights().setHeight(index, float(rows * m_rowHeight));
     if (!wraps() && !p.takesNoRoom)
         m_maxUsedWidth = std::max(m_maxUsedWidth, p.width());
 }
@@ -407,10 +418,10 @@ void LayoutManager::dropShaped(Range range)
 
 int LayoutManager::paragraphAtY(double y)
 {
-    int index = m_heights.indexAt(y);
+    int index = heights().indexAt(y);
     for (int attempt = 0; attempt < 8; ++attempt) {
         paragraph(index); // measuring may move everything below
-        const int again = m_heights.indexAt(y);
+        const int again = heights().indexAt(y);
         if (again == index)
             break;
         index = again;
@@ -422,9 +433,9 @@ int LayoutManager::nextShown(int index) const
 {
     // Folded paragraphs take no room: jump over a run of them at once.
     const int next = index + 1;
-    if (next >= m_heights.count() || m_heights.height(next) > 0)
+    if (next >= heights().count() || heights().height(next) > 0)
         return next;
-    const int shown = m_heights.indexAt(paragraphTop(next));
+    const int shown = heights().indexAt(paragraphTop(next));
     return shown > next ? shown : next;
 }
 
@@ -884,7 +895,7 @@ void LayoutManager::invalidateLayout(Range range)
             h = 0;
         else if (joins && covered(start, contentsEnd))
             h = 0;
-        m_heights.setHeight(i, h);
+        heights().setHeight(i, h);
     }
     Q_EMIT layoutInvalidated();
 }
@@ -1015,11 +1026,11 @@ std::optional<LayoutManager::EditDamage> LayoutManager::takeEditDamage()
             if (paragraph(i).isLong() && wraps())
                 toEnd = true;
         }
-        const double height = m_heights.top(last) - m_heights.top(first);
+        const double height = heights().top(last) - heights().top(first);
         if (std::abs(height - damage.oldHeight) > 0.01)
             toEnd = true;
     }
-    return EditDamage{m_heights.top(first), m_heights.top(last), toEnd};
+    return EditDamage{heights().top(first), heights().top(last), toEnd};
 }
 
 void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeInLength,
@@ -1028,10 +1039,15 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
     if (!m_storage)
         return;
     if (mask.testFlag(EditAction::Characters)) {
-        if (!m_damage.pending) {
+        if (m_heightsStale) {
+            // Heights not made since they were last marked: they will be
+            // made from the new text, and the view is drawn again whole.
+            m_damage.pending = true;
+            m_damage.whole = true;
+        } else if (!m_damage.pending) {
             m_damage = PendingDamage{true, false, paragraphs.oldCount != paragraphs.newCount, paragraphs.first,
                                      paragraphs.newCount,
-                                     m_heights.top(paragraphs.first + paragraphs.oldCount) - m_heights.top(paragraphs.first)};
+                                     heights().top(paragraphs.first + paragraphs.oldCount) - heights().top(paragraphs.first)};
         } else {
             // Several edits before the view looked: repaint from the first down.
             m_damage.shifts = true;
@@ -1097,22 +1113,22 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
                 kept.emplace(index + shift, std::move(p));
         }
         m_cache = std::move(kept);
-        if (paragraphs.newCount > 100000) {
+        if (paragraphs.newCount > 100000 || m_heightsStale) {
             rebuildHeights();
         } else {
-            std::vector<float> heights;
-            heights.reserve(size_t(paragraphs.newCount));
+            std::vector<float> estimates;
+            estimates.reserve(size_t(paragraphs.newCount));
             const int n = m_storage->paragraphCount();
             int previous = -1;
             const int last = std::min(n - 1, paragraphs.first + paragraphs.newCount);
             m_storage->paragraphs().forEachStart(paragraphs.first, last - paragraphs.first + 1, [&](int i, int start) {
                 if (previous >= 0 && i <= paragraphs.first + paragraphs.newCount)
-                    heights.push_back(estimatedHeight(i - 1, start - previous));
+                    estimates.push_back(estimatedHeight(i - 1, start - previous));
                 previous = start;
             });
-            if (int(heights.size()) < paragraphs.newCount)
-                heights.push_back(estimatedHeight(n - 1, m_storage->length() - previous));
-            m_heights.replace(paragraphs.first, paragraphs.oldCount, heights);
+            if (int(estimates.size()) < paragraphs.newCount)
+                estimates.push_back(estimatedHeight(n - 1, m_storage->length() - previous));
+            m_heights.replace(paragraphs.first, paragraphs.oldCount, estimates);
         }
         if (carried) {
             updateHeight(paragraphs.first, *carried);

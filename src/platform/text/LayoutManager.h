@@ -95,7 +95,7 @@ public:
     std::optional<QRectF> extraLineFragmentRect();
     std::optional<QRectF> extraLineFragmentUsedRect();
     QRectF usedRect();
-    double documentHeight() const { return m_heights.total(); }
+    double documentHeight() const { return heights().total(); }
 
     void ensureLayout(Range range);
     void ensureLayoutForRect(const QRectF& rect);
@@ -165,7 +165,17 @@ private:
 
     void updateMetrics();
     float estimatedHeight(int paragraph, int length) const;
+    // Marks the heights to be estimated again from the text; they are made
+    // when next asked for, so the changes of width and padding while a view
+    // is set up, before it has its size, cost nothing.
     void rebuildHeights();
+    void buildHeights() const;
+    HeightIndex& heights() const
+    {
+        if (m_heightsStale)
+            buildHeights();
+        return m_heights;
+    }
     Paragraph& paragraph(int index);
     void estimate(Piece& piece) const;
     void estimatePieces(Paragraph& p) const;
@@ -192,7 +202,7 @@ private:
     Place place(int position, Affinity affinity);
     QRectF rowRect(int paragraphIndex, int line) const;
     Range rowCharacters(int paragraphIndex, int line);
-    double paragraphTop(int index) const { return m_heights.top(index); }
+    double paragraphTop(int index) const { return heights().top(index); }
     int paragraphAtY(double y);
     int nextShown(int index) const;
 
@@ -209,7 +219,8 @@ private:
     qreal m_spaceWidth = 4;
     qreal m_maxUsedWidth = 0;
 
-    HeightIndex m_heights;
+    mutable HeightIndex m_heights;
+    mutable bool m_heightsStale = false;
     std::unordered_map<int, std::unique_ptr<Paragraph>> m_cache;
     quint64 m_useTick = 0;
     quint64 m_pieceTick = 0;

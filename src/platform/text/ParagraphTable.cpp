@@ -4,11 +4,6 @@
 
 namespace morwick {
 
-namespace {
-constexpr size_t BlockSize = 1024;
-constexpr size_t MaxBlockSize = 2 * BlockSize;
-}
-
 ParagraphTable::ParagraphTable()
 {
     m_blocks.push_back(Block{0, 0, {0}});
@@ -28,34 +23,32 @@ bool ParagraphTable::isStartAt(QStringView text, int p)
 
 void ParagraphTable::reset(QStringView text)
 {
-    m_blocks.clear();
-    Block block{0, 0, {}};
-    block.rel.reserve(BlockSize);
-    block.rel.push_back(0);
-    int count = 1;
+    *this = ParagraphTable();
+    m_blocks.front().rel.reserve(BlockSize);
     const char16_t* data = reinterpret_cast<const char16_t*>(text.data());
     const int n = int(text.size());
     for (int i = 0; i < n; ++i) {
         const char16_t c = data[i];
         if (c > u'\r' && c != 0x85 && c != 0x2028 && c != 0x2029)
             continue;
-        int p = 0;
         if (c == u'\n' || c == 0x85 || c == 0x2028 || c == 0x2029)
-            p = i + 1;
-        else if (c == u'\r')
-            p = (i + 1 < n && data[i + 1] == u'\n') ? 0 : i + 1;
-        if (p == 0)
-            continue;
-        if (block.rel.size() == BlockSize) {
-            m_blocks.push_back(std::move(block));
-            block = Block{p, count, {}};
-            block.rel.reserve(BlockSize);
-        }
-        block.rel.push_back(p - block.base);
-        ++count;
+            appendStart(i + 1);
+        else if (c == u'\r' && (i + 1 >= n || data[i + 1] != u'\n'))
+            appendStart(i + 1);
     }
-    m_blocks.push_back(std::move(block));
-    m_count = count;
+}
+
+bool ParagraphTable::operator==(const ParagraphTable& other) const
+{
+    if (m_count != other.m_count)
+        return false;
+    bool same = true;
+    int index = 0;
+    forEachStart(0, m_count, [&](int, int start) {
+        same = same && start == other.start(index);
+        ++index;
+    });
+    return same;
 }
 
 size_t ParagraphTable::blockOfIndex(int index) const

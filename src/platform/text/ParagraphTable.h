@@ -29,6 +29,24 @@ public:
 
     // Rebuilds the table from the whole text.
     void reset(QStringView text);
+    // Adds a paragraph start after the last one: a table made start by start
+    // while its text is read, without a pass of its own over the text.
+    // `start` must be above the last start.
+    void appendStart(int start)
+    {
+        Block& last = m_blocks.back();
+        if (last.rel.size() < BlockSize) {
+            last.rel.push_back(start - last.base);
+        } else {
+            Block block{start, m_count, {}};
+            block.rel.reserve(BlockSize);
+            block.rel.push_back(0);
+            m_blocks.push_back(std::move(block));
+        }
+        ++m_count;
+    }
+    // Whether both tables hold the same starts.
+    bool operator==(const ParagraphTable& other) const;
     // Updates the table after the characters [loc, loc+oldLength) of the old
     // text were replaced by newLength characters; `text` is the new text.
     ParagraphChange replace(QStringView text, int loc, int oldLength, int newLength);
@@ -71,6 +89,9 @@ public:
     int blockCount() const { return int(m_blocks.size()); }
 
 private:
+    static constexpr size_t BlockSize = 1024;
+    static constexpr size_t MaxBlockSize = 2 * BlockSize;
+
     struct Block {
         int base = 0;  // absolute offset of the first start (rel[0] == 0)
         int first = 0; // index of the first start

@@ -56,6 +56,21 @@ void TextStorage::setString(const QString& text)
     noteEdit(EditAction::Characters, 0, oldLength, length(), ParagraphChange{0, oldCount, m_paragraphs.count()});
 }
 
+void TextStorage::setString(QString&& text, ParagraphTable&& paragraphs)
+{
+    Q_ASSERT(!m_processing);
+    const int oldLength = length();
+    const int oldCount = m_paragraphs.count();
+    m_text = std::move(text);
+    m_paragraphs = std::move(paragraphs);
+#ifndef NDEBUG
+    ParagraphTable made;
+    made.reset(m_text);
+    Q_ASSERT(made == m_paragraphs);
+#endif
+    noteEdit(EditAction::Characters, 0, oldLength, length(), ParagraphChange{0, oldCount, m_paragraphs.count()});
+}
+
 void TextStorage::setTextAttributes(const TextAttributes& attributes)
 {
     // A new text colour changes no layout: the views only paint again.

@@ -49,6 +49,9 @@ public:
     void replaceCharacters(const QList<TextEdit>& edits);
     // Replaces the whole text as one edit.
     void setString(const QString& text);
+    // The same with a text whose paragraph table was made while it was read:
+    // the text is taken over without a copy and not gone over again.
+    void setString(QString&& text, ParagraphTable&& paragraphs);
 
     void beginEditing();
     void endEditing();
