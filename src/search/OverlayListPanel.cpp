@@ -236,6 +236,8 @@ bool OverlayListPanel::eventFilter(QObject* watched, QEvent* event)
             m_scrim->setGeometry(m_host->rect());
         return false;
     }
+    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        m_panel->contentChanged(m_fieldBox->geometry());
     if (watched != m_field || event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
