@@ -236,7 +236,10 @@ bool OverlayListPanel::eventFilter(QObject* watched, QEvent* event)
             m_scrim->setGeometry(m_host->rect());
         return false;
     }
-    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    // The caret shows once the field has the keyboard. (Losing it also
+    // comes while the views are being destroyed: the picture of a fade-out
+    // is taken as the fade begins anyway.)
+    if (watched == m_field && event->type() == QEvent::FocusIn)
         m_panel->contentChanged(m_fieldBox->geometry());
     if (watched != m_field || event->type() != QEvent::KeyPress)
         return false;

@@ -109,7 +109,7 @@ TEST(OverlayListPanel, aKeyTypedWhileItFadesInLandsInTheFieldAndShows)
     const QImage before = host.grab(field).toImage();
 
     ASSERT_EQ(QApplication::focusWidget(), overlay.field());
-    QTest::keyClicks(nullptr, QStringLiteral("qo"));
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), QStringLiteral("qo"));
     EXPECT_EQ(overlay.field()->text(), QStringLiteral("qo"));
     EXPECT_NE(host.grab(field).toImage(), before);
     overlay.selectRow(2);
@@ -120,7 +120,7 @@ TEST(OverlayListPanel, aKeyTypedWhileItFadesInLandsInTheFieldAndShows)
 
     fade->resume();
     ASSERT_EVENTUALLY(overlay.scrim()->alpha() == 1.0);
-    QTest::keyClick(nullptr, Qt::Key_F);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_F);
     EXPECT_EQ(overlay.field()->text(), QStringLiteral("qof"));
     QWidget* viewport = overlay.list()->viewport();
     PaintCounter beneath;
