@@ -12,6 +12,7 @@
 #include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,7 @@ QuickOpenPanelView::QuickOpenPanelView(QWidget* parent)
     setAttribute(Qt::WA_NoSystemBackground);
     NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this, [this](const auto&) {
         update();
+        contentChanged();
         shadowMoved(geometry());
     });
 }
@@ -71,6 +73,119 @@ void QuickOpenPanelView::drawShadow(QPainter& painter)
                           Qt::IntersectClip);
     PanelShadow::drawStretched(painter, panel, m_shadows.first().second, radius);
     painter.restore();
+}
+
+void QuickOpenPanelView::beginFade()
+{
+    if (m_isFading)
+        return;
+    m_isFading = true;
+    for (QWidget* view : findChildren<QWidget*>()) {
+        if (view->testAttribute(Qt::WA_OpaquePaintEvent)) {
+            view->setAttribute(Qt::WA_OpaquePaintEvent, false);
+            m_opaqueViews.append(view);
+        }
+    }
+    // The parent paints where the panel is without the panel and its views.
+    setUpdatesEnabled(false);
+    m_outdated = rect();
+    orderPicture(devicePixelRatio());
+}
+
+void QuickOpenPanelView::endFade()
+{
+    if (!m_isFading)
+        return;
+    m_isFading = false;
+    for (const QPointer<QWidget>& view : std::as_const(m_opaqueViews)) {
+        if (view)
+            view->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    m_opaqueViews.clear();
+    m_outdated = QRegion();
+    // Repaints the panel and its views, live again.
+    setUpdatesEnabled(true);
+}
+
+void QuickOpenPanelView::contentChanged(const QRect& area)
+{
+    if (!m_isFading)
+        return;
+    const QRect changed = area.isEmpty() ? rect() : area & rect();
+    m_outdated += changed;
+    if (QWidget* parent = parentWidget())
+        parent->update(changed.translated(pos()));
+}
+
+void QuickOpenPanelView::drawFaded(QPainter& painter)
+{
+    if (!m_isFading || size().isEmpty())
+        return;
+    const double ratio = painter.device() ? painter.device()->devicePixelRatio() : devicePixelRatio();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (m_order && m_order->isDone.load(std::memory_order_acquire)) {
+        m_picture = std::move(m_order->picture);
+        m_order.reset();
+        m_outdated = rect();
+    }
+    if (m_picture.width() < pixels.width() || m_picture.height() < pixels.height()
+        || m_picture.devicePixelRatio() != ratio) {
+        orderPicture(ratio);
+        return;
+    }
+    if (!m_outdated.isEmpty()) {
+        {
+            QPainter clearing(&m_picture);
+            clearing.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& part : m_outdated)
+                clearing.fillRect(part, Qt::transparent);
+        }
+        // The views' updates are off while the panel fades, which keeps a
+        // panel's rendering from reaching them: each is painted on its own.
+        paintIntoPicture(this, QPoint(), m_outdated);
+        m_outdated = QRegion();
+    }
+    painter.drawImage(QRectF(geometry()), m_picture, QRectF(QPointF(0, 0), QSizeF(pixels)));
+}
+
+void QuickOpenPanelView::orderPicture(double devicePixelRatio)
+{
+    const QWidget* parent = parentWidget();
+    const QSize room = (QSizeF(parent ? size().expandedTo(parent->size()) : size()) * devicePixelRatio).toSize();
+    const auto fits = [&](QSize pixels, double ratio) {
+        return ratio == devicePixelRatio && pixels.width() >= room.width() && pixels.height() >= room.height();
+    };
+    if (room.isEmpty() || fits(m_picture.size(), m_picture.devicePixelRatio())
+        || (m_order && fits(m_order->pixels, m_order->devicePixelRatio)))
+        return;
+    auto order = std::make_shared<PictureOrder>();
+    order->pixels = room;
+    order->devicePixelRatio = devicePixelRatio;
+    m_order = order;
+    QThreadPool::globalInstance()->start([order] {
+        QImage picture(order->pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(order->devicePixelRatio);
+        picture.fill(Qt::transparent);
+        order->picture = std::move(picture);
+        order->isDone.store(true, std::memory_order_release);
+    });
+}
+
+void QuickOpenPanelView::paintIntoPicture(QWidget* view, const QPoint& at, const QRegion& area)
+{
+    QRegion region = area & view->rect();
+    if (!view->mask().isEmpty())
+        region &= view->mask();
+    if (region.isEmpty())
+        return;
+    // Rendering places the region's top left at the offset given.
+    view->render(&m_picture, at + region.boundingRect().topLeft(), region, {});
+    for (QObject* object : view->children()) {
+        auto* child = qobject_cast<QWidget*>(object);
+        if (!child || child->isWindow() || child->isHidden())
+            continue;
+        paintIntoPicture(child, at + child->pos(), region.translated(-child->pos()));
+    }
 }
 
 QRegion QuickOpenPanelView::plainSurface(const QRect& area) const
@@ -126,6 +241,7 @@ void QuickOpenPanelView::moveEvent(QMoveEvent* event)
 void QuickOpenPanelView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    contentChanged();
     shadowMoved(QRect(pos(), event->oldSize()));
 }
 
@@ -146,8 +262,10 @@ void QuickOpenPanelView::mousePressEvent(QMouseEvent* event)
 void QuickOpenPanelView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange) {
         update();
+        contentChanged();
+    }
 }
 
 } // namespace morwick

@@ -1,6 +1,5 @@
 #include "core/QuickOpenScrimView.h"
 
-#include "core/PanelFadeEffect.h"
 #include "core/PanelShadow.h"
 #include "core/QuickOpenPanelView.h"
 #include "core/Theme.h"
@@ -30,29 +29,22 @@ bool QuickOpenScrimView::animates() const
     return Theme::Motion::animates() && window() != this && window()->isVisible();
 }
 
-// The scrim fades by painting its colour and the shadow at the opacity, with
-// no off-screen picture of the whole dimmed area; the panels above it fade
-// through an effect that renders only them.
+// The scrim fades by painting its colour, the shadow and a picture of each
+// panel at the opacity, with no off-screen picture of the whole dimmed area;
+// the panels' live views are not painted until the fade ends.
 void QuickOpenScrimView::setAlpha(double alpha)
 {
     alpha = std::clamp(alpha, 0.0, 1.0);
     if (alpha == m_alpha)
         return;
     m_alpha = alpha;
-    update();
-    // The effect stays on the panel once made, off while nothing fades, so
-    // that its picture is not made anew at every fade.
     for (QuickOpenPanelView* panel : findChildren<QuickOpenPanelView*>(Qt::FindDirectChildrenOnly)) {
-        auto* effect = qobject_cast<PanelFadeEffect*>(panel->graphicsEffect());
-        if (!effect) {
-            if (alpha >= 1.0)
-                continue;
-            effect = new PanelFadeEffect(panel);
-            panel->setGraphicsEffect(effect);
-        }
-        effect->setOpacity(alpha);
-        effect->setEnabled(alpha < 1.0);
+        if (alpha < 1.0)
+            panel->beginFade();
+        else
+            panel->endFade();
     }
+    update();
 }
 
 void QuickOpenScrimView::stopFade()
@@ -138,8 +130,8 @@ void QuickOpenScrimView::fadeOutAndRemove(std::function<void()> whenRemoved)
     });
 }
 
-// Only what changed: the dimming over the region, and the shadow where the
-// region meets it.
+// Only what changed: the dimming over the region, the shadow where the
+// region meets it, and a fading panel's picture.
 void QuickOpenScrimView::paintEvent(QPaintEvent* event)
 {
     if (m_alpha <= 0.0)
@@ -153,6 +145,8 @@ void QuickOpenScrimView::paintEvent(QPaintEvent* event)
     for (QuickOpenPanelView* panel : findChildren<QuickOpenPanelView*>(Qt::FindDirectChildrenOnly)) {
         if (event->region().intersects(PanelShadow::rect(panel->geometry())))
             panel->drawShadow(painter);
+        if (panel->isFading() && event->region().intersects(panel->geometry()))
+            panel->drawFaded(painter);
     }
 }
 

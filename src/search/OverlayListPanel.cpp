@@ -10,6 +10,7 @@
 #include "platform/NotificationCenter.h"
 
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -84,6 +85,27 @@ OverlayListPanel::OverlayListPanel(Config config, QObject* parent)
         if (onRowClicked)
             onRowClicked(index.row());
     });
+    watchForChanges();
+}
+
+// While the panel fades its views are not painted; it is told where they
+// change, so that what is typed or arrives meanwhile shows in its picture.
+void OverlayListPanel::watchForChanges()
+{
+    const auto fieldChanged = [this] { m_panel->contentChanged(m_fieldBox->geometry()); };
+    connect(m_field, &QLineEdit::textChanged, this, fieldChanged);
+    connect(m_field, &QLineEdit::cursorPositionChanged, this, fieldChanged);
+    connect(m_field, &QLineEdit::selectionChanged, this, fieldChanged);
+    const auto listChanged = [this] { m_panel->contentChanged(m_list->geometry()); };
+    connect(m_model, &QAbstractItemModel::modelReset, this, listChanged);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, listChanged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, listChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, listChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, listChanged);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, listChanged);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, listChanged);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, listChanged);
+    connect(m_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, listChanged);
 }
 
 OverlayListPanel::~OverlayListPanel()
@@ -214,6 +236,11 @@ bool OverlayListPanel::eventFilter(QObject* watched, QEvent* event)
             m_scrim->setGeometry(m_host->rect());
         return false;
     }
+    // The caret shows once the field has the keyboard. (Losing it also
+    // comes while the views are being destroyed: the picture of a fade-out
+    // is taken as the fade begins anyway.)
+    if (watched == m_field && event->type() == QEvent::FocusIn)
+        m_panel->contentChanged(m_fieldBox->geometry());
     if (watched != m_field || event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);

@@ -86,6 +86,7 @@ protected:
 private:
     void layout();
     void shapeListViewport();
+    void watchForChanges();
 
     Config m_config;
     QPointer<QuickOpenScrimView> m_scrim;

@@ -1,14 +1,22 @@
-// The overlay scrim: fading in and out, removal, the dismiss click, and a
-// fade-in that arrives during a fade-out.
+// The overlay scrim: fading in and out, removal, the dismiss click, a
+// fade-in that arrives during a fade-out, and the panel drawn as one picture
+// while it fades.
 
 #include "core/QuickOpenPanelView.h"
 #include "core/QuickOpenScrimView.h"
+#include "core/Theme.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QTest>
+#include <QVariantAnimation>
 #include <QWidget>
+
+#include <cstdlib>
 
 using namespace morwick;
 
@@ -38,6 +46,53 @@ protected:
     QPointer<QuickOpenScrimView> scrim;
     QuickOpenPanelView* panel = nullptr;
 };
+
+// Holds the scrim's running fade `milliseconds` into it.
+QVariantAnimation* holdFade(QuickOpenScrimView* scrim, int milliseconds)
+{
+    for (QVariantAnimation* fade : scrim->findChildren<QVariantAnimation*>()) {
+        if (fade->state() == QAbstractAnimation::Running) {
+            fade->pause();
+            fade->setCurrentTime(milliseconds);
+            return fade;
+        }
+    }
+    return nullptr;
+}
+
+// A view inside the panel that paints itself red and counts its paintings.
+class RedView : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), Qt::red);
+    }
+};
+
+// `top` drawn over `beneath` at `opacity` (both opaque colours).
+QColor over(const QColor& beneath, const QColor& top, double opacity)
+{
+    const auto mix = [opacity](double a, double b) { return a * (1 - opacity) + b * opacity; };
+    return QColor::fromRgbF(float(mix(beneath.redF(), top.redF())), float(mix(beneath.greenF(), top.greenF())),
+                            float(mix(beneath.blueF(), top.blueF())));
+}
+
+bool isNear(const QColor& actual, const QColor& expected)
+{
+    return std::abs(actual.red() - expected.red()) <= 3 && std::abs(actual.green() - expected.green()) <= 3
+           && std::abs(actual.blue() - expected.blue()) <= 3;
+}
+
+void expectNear(const QColor& actual, const QColor& expected, const char* what)
+{
+    EXPECT_TRUE(isNear(actual, expected)) << what << ": " << actual.name().toStdString() << " instead of "
+                                          << expected.name().toStdString();
+}
 
 TEST_F(Scrim, withoutAHostFadingOutDoesNothing)
 {
@@ -90,6 +145,76 @@ TEST_F(Scrim, aFadeInDuringAFadeOutKeepsItShown)
     EXPECT_EQ(scrim->parentWidget(), nullptr);
     EXPECT_FALSE(scrim->isDismissing());
     EXPECT_EQ(scrim->alpha(), 1.0);
+}
+
+// While the panel fades it is drawn as one picture at the fade's opacity,
+// not through an effect and not by painting its live views; once the fade
+// ends the views paint themselves again.
+TEST_F(Scrim, whileItFadesThePanelIsOnePictureAtTheFadesOpacity)
+{
+    auto* view = new RedView(panel);
+    view->setGeometry(20, 20, 60, 30);
+    const QColor plainHost = host.grab().toImage().pixelColor(150, 80);
+    scrim->setAnimationOverride(true);
+    show();
+    QVariantAnimation* fade = holdFade(scrim, 60);
+    ASSERT_NE(fade, nullptr);
+    const double alpha = scrim->alpha();
+    ASSERT_GT(alpha, 0.0);
+    ASSERT_LT(alpha, 1.0);
+    const QColor scrimColour = Theme::overlayScrim().current();
+    const QColor dimmed = over(plainHost, scrimColour, scrimColour.alphaF() * alpha);
+    // The first fade makes the picture's memory on a worker.
+    ASSERT_EVENTUALLY(
+        isNear(host.grab().toImage().pixelColor(150, 120), over(dimmed, Theme::overlaySurface().current(), alpha)));
+
+    // The picture is made once; later frames draw it again.
+    view->paints = 0;
+    scrim->repaint();
+    const QImage fading = host.grab().toImage();
+    EXPECT_EQ(view->paints, 0);
+    EXPECT_EQ(panel->graphicsEffect(), nullptr);
+    expectNear(fading.pixelColor(150, 120), over(dimmed, Theme::overlaySurface().current(), alpha), "the surface");
+    expectNear(fading.pixelColor(140, 75), over(dimmed, Qt::red, alpha), "the view inside");
+
+    fade->resume();
+    ASSERT_EVENTUALLY(scrim->alpha() == 1.0);
+    ASSERT_EVENTUALLY(view->paints > 0);
+    const QImage shown = host.grab().toImage();
+    expectNear(shown.pixelColor(150, 120), Theme::overlaySurface().current(), "the surface once shown");
+    expectNear(shown.pixelColor(140, 75), Qt::red, "the view once shown");
+}
+
+// A fade-out shows the panel as it was when the fade began.
+TEST_F(Scrim, aFadeOutShowsThePanelAsItWas)
+{
+    auto* view = new RedView(panel);
+    view->setGeometry(20, 20, 60, 30);
+    scrim->setAnimationOverride(true);
+    show();
+    ASSERT_EVENTUALLY(scrim->alpha() == 1.0);
+    bool removed = false;
+    scrim->fadeOutAndRemove([&] { removed = true; });
+    QVariantAnimation* fade = holdFade(scrim, 10);
+    ASSERT_NE(fade, nullptr);
+    const double alpha = scrim->alpha();
+    ASSERT_LT(alpha, 1.0);
+    ASSERT_GT(alpha, 0.0);
+    ASSERT_EVENTUALLY(isNear(host.grab().toImage().pixelColor(140, 75), Qt::red));
+    const QColor before = host.grab().toImage().pixelColor(140, 75);
+    view->paints = 0;
+    view->hide();
+    EXPECT_EQ(host.grab().toImage().pixelColor(140, 75), before);
+    EXPECT_EQ(view->paints, 0);
+
+    fade->resume();
+    ASSERT_EVENTUALLY(removed);
+    view->show();
+    scrim->setAnimationOverride(false);
+    show();
+    view->paints = 0;
+    scrim->repaint();
+    EXPECT_GT(view->paints, 0);
 }
 
 } // namespace
