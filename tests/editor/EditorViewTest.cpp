@@ -166,15 +166,18 @@ TEST_F(EditorColouring, ReColoursOnceAfterTheLastOfSeveralQuickEdits)
     QElapsedTimer sinceLastEdit;
     for (const char* key : {"i", "n", "t", " ", "y"}) {
         // The once-per-turn work after each key, but no timers: however slow
-        // the machine, the delay cannot run out inside the burst.
+        // the machine, the delay cannot run out inside the burst. The clock
+        // starts before the key, so that it never starts after the delay's
+        // timer (which the turn's work restarts).
+        sinceLastEdit.start();
         QTest::keyClicks(view, QString::fromLatin1(key));
         QCoreApplication::sendPostedEvents();
-        sinceLastEdit.start();
         EXPECT_TRUE(view->isSyntaxHighlightingPending());
     }
     EXPECT_EQ(spy->count(), 0);
     ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
-    EXPECT_GE(sinceLastEdit.elapsed(), EditorTextView::highlightDelayMilliseconds);
+    // A coarse timer may run out up to a twentieth of its interval early.
+    EXPECT_GE(sinceLastEdit.elapsed(), EditorTextView::highlightDelayMilliseconds * 19 / 20);
     // Nothing else is scheduled: the burst re-coloured once.
     EXPECT_FALSE(view->isSyntaxHighlightingPending());
     EXPECT_EQ(colourAt(11), painted(Theme::Syntax::type()));
