@@ -3,6 +3,10 @@
 #include <QStringView>
 #include <QTextBoundaryFinder>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morwick::FuzzyMatcher {
 
 namespace {
@@ -41,27 +45,52 @@ std::vector<QStringView> characters(const QString& text)
     return result;
 }
 
-// The score's walk over two sequences of comparable characters.
-template <class Sequence, class Equal, class Separator>
-std::optional<int> walk(const Sequence& query, const Sequence& candidate, Equal equal, Separator separator)
+// The first unit of `text` from `from` on that is `wanted` (a lower-case
+// ASCII character) once lower-cased, or `count` when none is. Eight units
+// are compared at once: a letter matches itself and its upper case (the
+// only units that give it with the 0x20 bit set), anything else only
+// itself.
+qsizetype findFolded(const char16_t* text, qsizetype from, qsizetype count, char16_t wanted)
 {
-    const qsizetype queryCount = qsizetype(query.size());
-    const qsizetype count = qsizetype(candidate.size());
+    const bool letter = wanted >= u'a' && wanted <= u'z';
+    const char16_t fold = letter ? 0x20 : 0;
+    qsizetype j = from;
+#if defined(__SSE2__)
+    const __m128i target = _mm_set1_epi16(short(wanted));
+    const __m128i folding = _mm_set1_epi16(short(fold));
+    for (; count - j >= 8; j += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + j));
+        const int found = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, folding), target));
+        if (found != 0)
+            return j + qsizetype(__builtin_ctz(unsigned(found)) / 2);
+    }
+#endif
+    for (; j < count; ++j) {
+        if (char16_t(text[j] | fold) == wanted)
+            return j;
+    }
+    return count;
+}
+
+// The score's walk over two sequences of comparable characters: `next`
+// gives the first place from a given one on in the candidate that holds the
+// query's character of a given index, or the candidate's length.
+template <class Next, class Separator>
+std::optional<int> walk(qsizetype queryCount, qsizetype count, Next next, Separator separator)
+{
     if (count < queryCount)
         return std::nullopt;
     int total = 0;
     qsizetype p = 0;
     qsizetype previous = -2;
     for (qsizetype q = 0; q < queryCount; ++q) {
-        qsizetype j = p;
-        while (j < count && !equal(query[q], candidate[j]))
-            ++j;
+        const qsizetype j = next(q, p);
         if (j == count)
             return std::nullopt;
         total += 1;
         if (q > 0 && j == previous + 1)
             total += 3;
-        if (j == 0 || separator(candidate[j - 1]))
+        if (j == 0 || separator(j - 1))
             total += 2;
         previous = j;
         p = j + 1;
@@ -77,21 +106,32 @@ std::optional<int> score(const QString& query, const QString& candidate)
         return 0;
     if (isAscii(query) && isAscii(candidate)) {
         // Plain ASCII, the usual path: one unit is one character and
-        // lower-casing is a table step, so nothing is allocated.
-        const QStringView q(query);
-        const QStringView c(candidate);
-        struct Units {
-            QStringView text;
-            qsizetype size() const { return text.size(); }
-            char16_t operator[](qsizetype i) const { return asciiLower(text.at(i).unicode()); }
-        };
-        return walk(Units{q}, Units{c}, [](char16_t a, char16_t b) { return a == b; },
-                    [](char16_t u) { return u == u'/' || u == u'.' || u == u'_' || u == u'-' || u == u' '; });
+        // lower-casing is a bit, so nothing is allocated.
+        const auto* q = reinterpret_cast<const char16_t*>(query.constData());
+        const auto* c = reinterpret_cast<const char16_t*>(candidate.constData());
+        const qsizetype count = candidate.size();
+        return walk(
+            query.size(), count,
+            [q, c, count](qsizetype index, qsizetype from) { return findFolded(c, from, count, asciiLower(q[index])); },
+            [c](qsizetype at) {
+                const char16_t u = c[at];
+                return u == u'/' || u == u'.' || u == u'_' || u == u'-' || u == u' ';
+            });
     }
     const QString lowerQuery = query.toLower();
     const QString lowerCandidate = candidate.toLower();
-    return walk(characters(lowerQuery), characters(lowerCandidate),
-                [](QStringView a, QStringView b) { return a == b; }, isSeparator);
+    const std::vector<QStringView> wanted = characters(lowerQuery);
+    const std::vector<QStringView> offered = characters(lowerCandidate);
+    const qsizetype count = qsizetype(offered.size());
+    return walk(
+        qsizetype(wanted.size()), count,
+        [&wanted, &offered, count](qsizetype index, qsizetype from) {
+            qsizetype j = from;
+            while (j < count && wanted[size_t(index)] != offered[size_t(j)])
+                ++j;
+            return j;
+        },
+        [&offered](qsizetype at) { return isSeparator(offered[size_t(at)]); });
 }
 
 std::optional<QList<Range>> matchRanges(const QString& query, const QString& candidate)

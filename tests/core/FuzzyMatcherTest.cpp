@@ -45,7 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
         ScoreCase{"separators_start_words", "sm", "src/main.c", 5},
         ScoreCase{"non_ascii_lower_cased", "ÉT", "été", 7},
         // One character of two units: the query counts one character.
-        ScoreCase{"combining_mark_is_one_character", "e\u0301", "e\u0301a", 3}));
+        ScoreCase{"combining_mark_is_one_character", "e\u0301", "e\u0301a", 3},
+        // Matches on both sides of each eight-unit step, found in upper case.
+        ScoreCase{"matches_around_each_eight_units", "hiqr", "abcdefgHIjklmnoPQRstu", 8},
+        ScoreCase{"last_unit_of_a_long_candidate", "y", "abcdefghijklmnopqrstuvwxY", -2},
+        // Only letters fold: "@" is not "`", "[" is not "{", control
+        // characters are not punctuation with the fold bit.
+        ScoreCase{"at_sign_is_not_backtick", "`", "@@@@@@@@@@@@@@@@@", std::nullopt},
+        ScoreCase{"bracket_is_not_brace", "[", "{{{{{{{{{{{{{{{{[", -1},
+        ScoreCase{"dot_is_not_a_control_character", ".", "\x0e\x0e\x0e\x0e\x0e\x0e\x0e\x0e\x0e.", 0}));
 
 TEST(FuzzyMatcher, matchRangesAreTheCharactersTheWalkTook)
 {
