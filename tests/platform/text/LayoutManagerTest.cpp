@@ -421,3 +421,49 @@ TEST_F(LayoutManagerTest, TypingInALongWrappedLineLaysOutAndRepaintsFromItsRowOn
 
 INSTANTIATE_TEST_SUITE_P(Wrapping, LongLineLayout, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "wrapped" : "unwrapped"; });
+
+// A key typed into a row leaves the row's pixels left of a few characters
+// before it as they were, and a wrapped line's rows above the typed one
+// stay out of the damage; text that may run right to left keeps nothing.
+struct KeptCase {
+    const char* name;
+    QString line;
+    bool wrap;
+    bool keeps;
+};
+
+class EditDamageKeeps : public LayoutManagerTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(EditDamageKeeps, TheRowLeftOfTheEditAndTheRowsAboveIt)
+{
+    const KeptCase& c = GetParam();
+    layout.setWrapWidth(c.wrap ? charWidth() * 30.5 : LayoutManager::Unbounded);
+    storage.setString(QStringLiteral("first\n") + c.line + QStringLiteral("\nlast\n"));
+    const int at = 6 + int(c.line.size());
+    const QRectF caret = layout.caretRect(at);
+    layout.takeEditDamage();
+    storage.replaceCharacters(Range(at, 0), QStringLiteral("x"));
+    const std::optional<LayoutManager::EditDamage> damage = layout.takeEditDamage();
+    ASSERT_TRUE(damage);
+    EXPECT_FALSE(damage->toEnd);
+    // The damage starts at the typed row and covers it.
+    EXPECT_NEAR(damage->top, caret.top(), 0.5);
+    EXPECT_GE(damage->bottom, caret.bottom() - 0.5);
+    if (!c.keeps) {
+        EXPECT_EQ(damage->keptLeft, 0);
+        return;
+    }
+    // Kept up to some characters before the edit, never past it.
+    EXPECT_GT(damage->keptLeft, 0);
+    EXPECT_LT(damage->keptLeft, layout.caretRect(at - LayoutManager::ShapingReach).left());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EditDamageKeeps,
+    ::testing::Values(KeptCase{"unwrapped", QStringLiteral("int value = compute(argument, other);"), false, true},
+                      KeptCase{"secondRowOfAWrappedLine",
+                               QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota"), true, true},
+                      KeptCase{"rightToLeft", QStringLiteral("int value = \u05D0\u05D1\u05D2 + other_value;"), false,
+                               false},
+                      KeptCase{"nearTheRowStart", QStringLiteral("ab"), false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
