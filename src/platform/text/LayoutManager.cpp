@@ -1019,7 +1019,7 @@ std::optional<LayoutManager::EditDamage> LayoutManager::takeEditDamage()
             const double top = paragraphTop(first);
             const bool moved = std::abs(p.rows() * m_rowHeight - damage.oldHeight) > 0.5;
             EditDamage d{top + p.firstRow(damaged) * m_rowHeight, top + p.firstRow(end) * m_rowHeight, moved};
-            d.keptLeft = moved ? 0 : keptLeft(first, damage.editAt, d.top);
+            d.keptLeft = moved ? 0 : keptLeft(first, damage.editAt, damage.mayRunRightToLeft, d.top);
             return d;
         }
     }
@@ -1035,31 +1035,9 @@ std::optional<LayoutManager::EditDamage> LayoutManager::takeEditDamage()
     EditDamage d{heights().top(first), heights().top(last), toEnd};
     if (!toEnd && damage.count == 1 && damage.editAt >= 0) {
         d.top += keptRows(first, damage) * m_rowHeight;
-        d.keptLeft = keptLeft(first, damage.editAt, d.top);
+        d.keptLeft = keptLeft(first, damage.editAt, damage.mayRunRightToLeft, d.top);
     }
     return d;
-}
-
-int LayoutManager::keptRows(int index, const PendingDamage& damage)
-{
-    if (damage.oldRows.empty() || !wraps() || !m_storage)
-        return 0;
-    Paragraph& p = paragraph(index);
-    if (p.isLong() || p.takesNoRoom)
-        return 0;
-    const Piece& piece = shaped(index, p, 0);
-    if (!piece.layout || !piece.hidden.empty())
-        return 0;
-    const int from = damage.editAt - m_storage->paragraphStart(index) - ShapingReach;
-    const int rows = std::min(piece.layout->lineCount(), int(damage.oldRows.size()));
-    int kept = 0;
-    for (; kept < rows; ++kept) {
-        const QTextLine line = piece.layout->lineAt(kept);
-        const Range now(line.textStart(), line.textLength());
-        if (now.end() > from || now != damage.oldRows[size_t(kept)])
-            break;
-    }
-    return kept;
 }
 
 namespace {
@@ -1083,14 +1061,76 @@ bool mayRunRightToLeft(char32_t c)
     }
 }
 
+// Whether text may hold a character that runs right to left: laid out,
+// it may then put any of its characters anywhere along its rows, and a
+// paragraph whose first strong character runs right to left has its rows
+// set against the right edge.
+bool mayRunRightToLeft(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x0590)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (mayRunRightToLeft(c))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-qreal LayoutManager::keptLeft(int index, int at, qreal top)
+int LayoutManager::keptRows(int index, const PendingDamage& damage)
+{
+    if (damage.oldRows.empty() || !wraps() || !m_storage)
+        return 0;
+    Paragraph& p = paragraph(index);
+    if (p.isLong() || p.takesNoRoom)
+        return 0;
+    const Piece& piece = shaped(index, p, 0);
+    if (!piece.layout || !piece.hidden.empty() || damage.mayRunRightToLeft || mayRunRightToLeft(piece.layout->text()))
+        return 0;
+    const int from = damage.editAt - m_storage->paragraphStart(index) - ShapingReach;
+    const int rows = std::min(piece.layout->lineCount(), int(damage.oldRows.size()));
+    int kept = 0;
+    for (; kept < rows; ++kept) {
+        const QTextLine line = piece.layout->lineAt(kept);
+        const Range now(line.textStart(), line.textLength());
+        if (now.end() > from || now != damage.oldRows[size_t(kept)])
+            break;
+    }
+    return kept;
+}
+
+bool LayoutManager::mayHaveRunRightToLeft(int index, int at, int removed) const
+{
+    // Read from the layouts the edit is about to drop: the text around the
+    // edit as it was. Unknown (not laid out) counts as maybe.
+    const auto it = m_cache.find(index);
+    if (it == m_cache.end() || !m_storage)
+        return true;
+    const Paragraph& p = *it->second;
+    const int rel = at - m_storage->paragraphStart(index);
+    const int from = rel - ShapingReach;
+    for (const Piece& piece : p.pieces) {
+        if (piece.end() < from || piece.start > rel + removed)
+            continue;
+        if (!piece.layout || mayRunRightToLeft(piece.layout->text()))
+            return true;
+    }
+    return false;
+}
+
+qreal LayoutManager::keptLeft(int index, int at, bool rightToLeftBefore, qreal top)
 {
     // Shaping can change the glyphs of a few characters before an edit
     // (ligatures, marks, kerning pairs), so the row is kept only up to a few
-    // characters before it; and text that can run right to left may put any
-    // character of the row anywhere along it, so such a row is not kept.
+    // characters before it; and text that can run right to left, in the
+    // piece now or before the edit, may put any character of the row
+    // anywhere along it, so such a row is not kept.
     if (at < 0 || !m_storage || index < 0 || index >= m_storage->paragraphCount())
         return 0;
     Paragraph& p = paragraph(index);
@@ -1114,16 +1154,8 @@ qreal LayoutManager::keptLeft(int index, int at, qreal top)
     const int rowIndex = wraps() ? p.firstRow(k) + line : 0;
     if (std::abs(paragraphTop(index) + rowIndex * m_rowHeight - top) > 0.5)
         return 0;
-    const QStringView text = QStringView(piece.layout->text()).mid(row.textStart(), row.textLength());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        if (mayRunRightToLeft(c))
-            return 0;
-    }
+    if (rightToLeftBefore || mayRunRightToLeft(piece.layout->text()))
+        return 0;
     // A glyph may reach left of where its character starts: a row height
     // of room is left for it.
     const qreal x = m_padding + (wraps() ? 0 : p.pieceX(k)) + row.cursorToX(lp) - m_rowHeight;
@@ -1150,7 +1182,11 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
                                      paragraphs.newCount,
                                      heights().top(paragraphs.first + paragraphs.oldCount) - heights().top(paragraphs.first),
                                      oneParagraph ? editedRange.loc : -1,
-                                     {}};
+                                     {},
+                                     true};
+            if (oneParagraph)
+                m_damage.mayRunRightToLeft = mayHaveRunRightToLeft(paragraphs.first, editedRange.loc,
+                                                                   editedRange.len - changeInLength);
         } else {
             // Several edits before the view looked: repaint from the first down.
             m_damage.shifts = true;

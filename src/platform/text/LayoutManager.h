@@ -211,8 +211,14 @@ private:
     double paragraphTop(int index) const { return heights().top(index); }
     int paragraphAtY(double y);
     // The x left of which the row at `top` of paragraph `index` kept its
-    // pixels through an edit at `at`; 0 when it may have changed all along.
-    qreal keptLeft(int index, int at, qreal top);
+    // pixels through an edit at `at`; 0 when it may have changed all along,
+    // as when the text around the edit may have run right to left before it
+    // (`rightToLeftBefore`) or may now.
+    qreal keptLeft(int index, int at, bool rightToLeftBefore, qreal top);
+    // Whether the laid-out pieces of paragraph `index` around an edit at
+    // `at` that removed `removed` characters may have run right to left
+    // before it; true when they were not laid out.
+    bool mayHaveRunRightToLeft(int index, int at, int removed) const;
 
     int nextShown(int index) const;
 
@@ -253,6 +259,9 @@ private:
         // The rows that paragraph had before the edit, when it was short,
         // wrapped and laid out.
         std::vector<Range> oldRows;
+        // Whether the text around the edit may have run right to left
+        // before it.
+        bool mayRunRightToLeft = true;
     };
     PendingDamage m_damage;
     // How many of the first rows of the short wrapped paragraph `index` are
