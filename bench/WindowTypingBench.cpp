@@ -7,6 +7,7 @@
 // the window, and the events the key leaves behind.
 #include "core/AppSettings.h"
 #include "editor/EditorTextView.h"
+#include "support/CodeText.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 
@@ -81,19 +82,6 @@ double cpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-QByteArray codeFile(int lines)
-{
-    QByteArray text;
-    text.reserve(qsizetype(lines) * 42);
-    for (int i = 0; i < lines; ++i) {
-        if (i % 8 == 0)
-            text += "int function" + QByteArray::number(i) + "(void) {\n";
-        else
-            text += "    value = value * 31 + " + QByteArray::number(i) + ";\n";
-    }
-    return text;
 }
 
 QByteArray jsonLine(int length)
@@ -178,7 +166,7 @@ void typeInWindow(benchmark::State& state, const QString& name, const QByteArray
 
 void BM_TypeAtEndOfLongCodeFile(benchmark::State& state)
 {
-    typeInWindow(state, QStringLiteral("big.c"), codeFile(int(state.range(0))));
+    typeInWindow(state, QStringLiteral("big.c"), codeText(int(state.range(0))));
 }
 BENCHMARK(BM_TypeAtEndOfLongCodeFile)->Arg(200'000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
