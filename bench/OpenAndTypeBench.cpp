@@ -11,6 +11,7 @@
 #include "editor/EditorTextView.h"
 #include "editor/LineNumberRulerView.h"
 #include "platform/text/TextStorage.h"
+#include "support/CodeText.h"
 #include "support/PaintedArea.h"
 
 #include <benchmark/benchmark.h>
@@ -91,14 +92,7 @@ namespace {
 // `lines` lines of C, about forty bytes each, written to a file in `folder`.
 QString writeSource(const QString& folder, int lines)
 {
-    QByteArray text;
-    text.reserve(qsizetype(lines) * 42);
-    for (int i = 0; i < lines; ++i) {
-        if (i % 8 == 0)
-            text += "int function" + QByteArray::number(i) + "(void) {\n";
-        else
-            text += "    value = value * 31 + " + QByteArray::number(i) + ";\n";
-    }
+    const QByteArray text = codeText(lines);
     const QString path = QDir(folder).filePath(QStringLiteral("big.c"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);

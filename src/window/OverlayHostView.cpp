@@ -22,18 +22,28 @@ void OverlayHostView::childEvent(QChildEvent* event)
         updateTransparency();
 }
 
+bool OverlayHostView::holdsPanel() const
+{
+    for (QObject* child : children()) {
+        if (child->isWidgetType())
+            return true;
+    }
+    return false;
+}
+
+void OverlayHostView::setVisible(bool visible)
+{
+    QWidget::setVisible(visible && holdsPanel());
+}
+
 // Qt has no hit-test override for widgets: an empty host is made transparent
 // to the mouse instead, which passes clicks to the widgets under it.
 void OverlayHostView::updateTransparency()
 {
-    bool hasPanel = false;
-    for (QObject* child : children()) {
-        if (child->isWidgetType()) {
-            hasPanel = true;
-            break;
-        }
-    }
+    const bool hasPanel = holdsPanel();
     setAttribute(Qt::WA_TransparentForMouseEvents, !hasPanel);
+    if (hasPanel != !isHidden())
+        QWidget::setVisible(hasPanel);
 }
 
 } // namespace morwick

@@ -46,11 +46,24 @@ std::function<std::optional<QString>()>& pendingUpdateProvider()
 
 const char* const UpdateAvailabilityDidChange = "MorwickUpdateAvailabilityDidChange";
 
+// A readout with every digit made a zero: readouts of one shape are as wide.
+QString digitShape(QString text)
+{
+    for (QChar& c : text) {
+        if (c.isDigit())
+            c = u'0';
+    }
+    return text;
+}
+
 } // namespace
 
 StatusBarView::StatusBarView(QWidget* parent)
     : QWidget(parent)
 {
+    // The bar paints every pixel of itself: a readout that changes repaints
+    // the bar under it, not the window beneath the bar as well.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_messageTimer.setSingleShot(true);
     m_messageTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_messageTimer, &QTimer::timeout, this, &StatusBarView::fadeOutMessage);
@@ -257,16 +270,20 @@ void StatusBarView::showCaret(const std::optional<QString>& text)
     }
     if (!m_caretLabel->isHidden() && m_caretLabel->text() == *text)
         return;
-    // Typing changes the readout on every key; one of the same width (the
-    // digits are all as wide) keeps the bar's layout as it is.
+    // Typing changes the readout on every key. The digits are all as wide,
+    // so a readout that differs from the shown one only in its digits has
+    // its width and keeps the bar's layout as it is, without measuring it.
     const bool wasHidden = m_caretLabel->isHidden();
-    const int widthBefore = m_caretLabel->sizeHint().width();
+    const QString shape = digitShape(*text);
+    const bool sameShape = !wasHidden && shape == m_caretShape;
+    const int widthBefore = sameShape ? 0 : m_caretLabel->sizeHint().width();
+    m_caretShape = shape;
     m_caretLabel->show();
     m_caretLabel->setText(*text);
     const bool restyle = m_caretLabel->palette().color(QPalette::WindowText) != Theme::systemSecondaryLabel().current();
     if (restyle)
         styleCaretLabel();
-    if (wasHidden || restyle || m_caretLabel->sizeHint().width() != widthBefore)
+    if (wasHidden || restyle || (!sameShape && m_caretLabel->sizeHint().width() != widthBefore))
         relayout();
 }
 

@@ -138,6 +138,8 @@ private:
     QLabel* m_messageLabel = nullptr;
     // The whole message; the label shows it cut in the middle to fit.
     QString m_messageText;
+    // The shown readout with its digits made zeros (see showCaret).
+    QString m_caretShape;
     QGraphicsOpacityEffect* m_messageOpacity = nullptr;
     QPointer<QVariantAnimation> m_fade;
     QTimer m_messageTimer;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -93,6 +94,40 @@ INSTANTIATE_TEST_SUITE_P(
                      QCoreApplication::processEvents();
                      view->undo();
                  }},
+        EditCase{"TypingFarAlongALine", "    inner(first, second, third);|\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("x")); }},
+        EditCase{"TypingBeforeATab", "    alpha beta gamma delta|\tepsilon\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("x")); }},
+        EditCase{"TypingInARightToLeftLine", "    value = \u05D0\u05D1\u05D2 + other|;\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("x")); }},
+        EditCase{"RemovingTheOnlyRightToLeftLetter", "    (((((((((((((((((((((( \u05D0|\n<code>",
+                 [](EditorTextView* view, Document*) { view->deleteBackward(); }},
+        EditCase{"ACombiningMark", "    written as cafe|\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("\u0301")); }},
+        EditCase{"CaretsOnTwoRows", "    first line of the text|\n    the second line of it|\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("xy")); }},
+        EditCase{"UndoOfAPaste", "    inner(first, second, third)|;\n<code>",
+                 [](EditorTextView* view, Document*) {
+                     view->insertText(QStringLiteral(", one, \u05D0\u05D1\u05D2, two"));
+                     QCoreApplication::processEvents();
+                     QCoreApplication::processEvents();
+                     view->undo();
+                 }},
+        EditCase{"ComposingText", "    inner(first, second, third)|;\n<code>",
+                 [](EditorTextView* view, Document*) {
+                     for (const QString& preedit : {QStringLiteral("n"), QStringLiteral("ni"), QStringLiteral("nih")}) {
+                         QInputMethodEvent event(preedit, {});
+                         QCoreApplication::sendEvent(view, &event);
+                         QCoreApplication::processEvents();
+                     }
+                     QInputMethodEvent commit;
+                     commit.setCommitString(QStringLiteral("\u4F60"));
+                     QCoreApplication::sendEvent(view, &commit);
+                 }},
+        EditCase{"TypingMovesTheWrapPoint",
+                 "    abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd ab|cd abcd abcd abcd abcd abcd abcd abcd "
+                 "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("xxxxxxxxxxxx")); }},
         EditCase{"EditByTheDocumentAboveTheView", "<code>|",
                  [](EditorTextView*, Document* document) {
                      document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("top\n"));

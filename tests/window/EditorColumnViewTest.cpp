@@ -198,13 +198,22 @@ TEST_F(Column, SeamDoubleClickIsReported)
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(Column, EmptyOverlayHostLetsClicksThrough)
+// An empty host lets clicks through and stays hidden, so that repaints of
+// the views beneath it do not paint it too; a panel in it shows it.
+TEST_F(Column, EmptyOverlayHostLetsClicksThroughAndStaysHidden)
 {
-    EXPECT_FALSE(column.overlayHost()->catchesClicks());
-    auto* panel = new QWidget(column.overlayHost());
-    EXPECT_TRUE(column.overlayHost()->catchesClicks());
+    OverlayHostView* host = column.overlayHost();
+    host->show();
+    EXPECT_FALSE(host->catchesClicks());
+    EXPECT_TRUE(host->isHidden());
+    auto* panel = new QWidget(host);
+    panel->show();
+    EXPECT_TRUE(host->catchesClicks());
+    EXPECT_FALSE(host->isHidden());
+    EXPECT_EQ(host->geometry(), column.rect());
     delete panel;
-    EXPECT_FALSE(column.overlayHost()->catchesClicks());
+    EXPECT_FALSE(host->catchesClicks());
+    EXPECT_TRUE(host->isHidden());
 }
 
 } // namespace

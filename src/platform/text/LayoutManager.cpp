@@ -1018,7 +1018,9 @@ std::optional<LayoutManager::EditDamage> LayoutManager::takeEditDamage()
                 shaped(first, p, k);
             const double top = paragraphTop(first);
             const bool moved = std::abs(p.rows() * m_rowHeight - damage.oldHeight) > 0.5;
-            return EditDamage{top + p.firstRow(damaged) * m_rowHeight, top + p.firstRow(end) * m_rowHeight, moved};
+            EditDamage d{top + p.firstRow(damaged) * m_rowHeight, top + p.firstRow(end) * m_rowHeight, moved};
+            d.keptLeft = moved ? 0 : keptLeft(first, damage.editAt, damage.mayRunRightToLeft, d.top);
+            return d;
         }
     }
     if (!toEnd) {
@@ -1030,7 +1032,134 @@ std::optional<LayoutManager::EditDamage> LayoutManager::takeEditDamage()
         if (std::abs(height - damage.oldHeight) > 0.01)
             toEnd = true;
     }
-    return EditDamage{heights().top(first), heights().top(last), toEnd};
+    EditDamage d{heights().top(first), heights().top(last), toEnd};
+    if (!toEnd && damage.count == 1 && damage.editAt >= 0) {
+        d.top += keptRows(first, damage) * m_rowHeight;
+        d.keptLeft = keptLeft(first, damage.editAt, damage.mayRunRightToLeft, d.top);
+    }
+    return d;
+}
+
+namespace {
+
+// Whether a character can run right to left or reorder its neighbours.
+bool mayRunRightToLeft(char32_t c)
+{
+    if (c < 0x0590) // below Hebrew every character runs left to right or takes its neighbours' way
+        return false;
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether text may hold a character that runs right to left: laid out,
+// it may then put any of its characters anywhere along its rows, and a
+// paragraph whose first strong character runs right to left has its rows
+// set against the right edge.
+bool mayRunRightToLeft(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x0590)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (mayRunRightToLeft(c))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int LayoutManager::keptRows(int index, const PendingDamage& damage)
+{
+    if (damage.oldRows.empty() || !wraps() || !m_storage)
+        return 0;
+    Paragraph& p = paragraph(index);
+    if (p.isLong() || p.takesNoRoom)
+        return 0;
+    const Piece& piece = shaped(index, p, 0);
+    if (!piece.layout || !piece.hidden.empty() || damage.mayRunRightToLeft || mayRunRightToLeft(piece.layout->text()))
+        return 0;
+    const int from = damage.editAt - m_storage->paragraphStart(index) - ShapingReach;
+    const int rows = std::min(piece.layout->lineCount(), int(damage.oldRows.size()));
+    int kept = 0;
+    for (; kept < rows; ++kept) {
+        const QTextLine line = piece.layout->lineAt(kept);
+        const Range now(line.textStart(), line.textLength());
+        if (now.end() > from || now != damage.oldRows[size_t(kept)])
+            break;
+    }
+    return kept;
+}
+
+bool LayoutManager::mayHaveRunRightToLeft(int index, int at, int removed) const
+{
+    // Read from the layouts the edit is about to drop: the text around the
+    // edit as it was. Unknown (not laid out) counts as maybe.
+    const auto it = m_cache.find(index);
+    if (it == m_cache.end() || !m_storage)
+        return true;
+    const Paragraph& p = *it->second;
+    const int rel = at - m_storage->paragraphStart(index);
+    const int from = rel - ShapingReach;
+    for (const Piece& piece : p.pieces) {
+        if (piece.end() < from || piece.start > rel + removed)
+            continue;
+        if (!piece.layout || mayRunRightToLeft(piece.layout->text()))
+            return true;
+    }
+    return false;
+}
+
+qreal LayoutManager::keptLeft(int index, int at, bool rightToLeftBefore, qreal top)
+{
+    // Shaping can change the glyphs of a few characters before an edit
+    // (ligatures, marks, kerning pairs), so the row is kept only up to a few
+    // characters before it; and text that can run right to left, in the
+    // piece now or before the edit, may put any character of the row
+    // anywhere along it, so such a row is not kept.
+    if (at < 0 || !m_storage || index < 0 || index >= m_storage->paragraphCount())
+        return 0;
+    Paragraph& p = paragraph(index);
+    const int rel = at - m_storage->paragraphStart(index);
+    const int from = rel - ShapingReach;
+    if (p.takesNoRoom || from <= 0 || rel > p.contentsLength)
+        return 0;
+    const int k = p.pieceAt(from);
+    const Piece& piece = shaped(index, p, k);
+    if (!piece.hidden.empty() || rel > piece.end() || !piece.layout)
+        return 0;
+    const int lp = from - piece.start;
+    int line = 0;
+    for (int n = 1; n < piece.layout->lineCount(); ++n) {
+        if (piece.layout->lineAt(n).textStart() <= lp)
+            line = n;
+    }
+    const QTextLine row = piece.layout->lineAt(line);
+    if (lp <= row.textStart())
+        return 0;
+    const int rowIndex = wraps() ? p.firstRow(k) + line : 0;
+    if (std::abs(paragraphTop(index) + rowIndex * m_rowHeight - top) > 0.5)
+        return 0;
+    if (rightToLeftBefore || mayRunRightToLeft(piece.layout->text()))
+        return 0;
+    // A glyph may reach left of where its character starts: a row height
+    // of room is left for it.
+    const qreal x = m_padding + (wraps() ? 0 : p.pieceX(k)) + row.cursorToX(lp) - m_rowHeight;
+    return std::max<qreal>(0, x);
 }
 
 void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeInLength,
@@ -1045,13 +1174,39 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
             m_damage.pending = true;
             m_damage.whole = true;
         } else if (!m_damage.pending) {
-            m_damage = PendingDamage{true, false, paragraphs.oldCount != paragraphs.newCount, paragraphs.first,
+            const bool oneParagraph = paragraphs.oldCount == 1 && paragraphs.newCount == 1;
+            m_damage = PendingDamage{true,
+                                     false,
+                                     paragraphs.oldCount != paragraphs.newCount,
+                                     paragraphs.first,
                                      paragraphs.newCount,
-                                     heights().top(paragraphs.first + paragraphs.oldCount) - heights().top(paragraphs.first)};
+                                     heights().top(paragraphs.first + paragraphs.oldCount) - heights().top(paragraphs.first),
+                                     oneParagraph ? editedRange.loc : -1,
+                                     {},
+                                     true};
+            if (oneParagraph)
+                m_damage.mayRunRightToLeft = mayHaveRunRightToLeft(paragraphs.first, editedRange.loc,
+                                                                   editedRange.len - changeInLength);
         } else {
             // Several edits before the view looked: repaint from the first down.
             m_damage.shifts = true;
             m_damage.first = std::min(m_damage.first, paragraphs.first);
+            m_damage.editAt = -1;
+            m_damage.oldRows.clear();
+        }
+        if (m_damage.editAt >= 0 && wraps()) {
+            // The rows the edited paragraph had, to tell which of them the
+            // edit left as they were.
+            const auto it = m_cache.find(paragraphs.first);
+            if (it != m_cache.end() && !it->second->isLong() && !it->second->takesNoRoom) {
+                const Piece& piece = it->second->pieces.front();
+                if (piece.layout && piece.hidden.empty()) {
+                    for (int n = 0; n < piece.layout->lineCount(); ++n) {
+                        const QTextLine line = piece.layout->lineAt(n);
+                        m_damage.oldRows.push_back(Range(line.textStart(), line.textLength()));
+                    }
+                }
+            }
         }
     }
     if (mask.testFlag(EditAction::Attributes)) {
@@ -1104,15 +1259,21 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
                 }
             }
         }
-        std::unordered_map<int, std::unique_ptr<Paragraph>> kept;
-        kept.reserve(m_cache.size());
-        for (auto& [index, p] : m_cache) {
-            if (index < paragraphs.first)
-                kept.emplace(index, std::move(p));
-            else if (index >= paragraphs.first + paragraphs.oldCount)
-                kept.emplace(index + shift, std::move(p));
+        if (shift == 0) {
+            // No paragraph moved: only the edited ones are dropped.
+            for (int i = 0; i < paragraphs.oldCount; ++i)
+                m_cache.erase(paragraphs.first + i);
+        } else {
+            std::unordered_map<int, std::unique_ptr<Paragraph>> kept;
+            kept.reserve(m_cache.size());
+            for (auto& [index, p] : m_cache) {
+                if (index < paragraphs.first)
+                    kept.emplace(index, std::move(p));
+                else if (index >= paragraphs.first + paragraphs.oldCount)
+                    kept.emplace(index + shift, std::move(p));
+            }
+            m_cache = std::move(kept);
         }
-        m_cache = std::move(kept);
         if (paragraphs.newCount > 100000 || m_heightsStale) {
             rebuildHeights();
         } else {

@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 #include <unordered_map>
 
 class QPainter;
@@ -136,13 +137,18 @@ public:
     // below when later paragraphs moved or changed height. Nothing when an
     // edit changed the whole layout (or no edit was made): the view repaints
     // all of itself. The edited paragraphs are laid out here, as painting
-    // would, so that their heights are final.
+    // would, so that their heights are final. When one edit changed one row
+    // from some way along it, `keptLeft` is the x left of which the first
+    // row (from `top`, one row high) kept every pixel; else 0.
     struct EditDamage {
         qreal top = 0;
         qreal bottom = 0;
         bool toEnd = false;
+        qreal keptLeft = 0;
     };
     std::optional<EditDamage> takeEditDamage();
+    // How many characters before an edit its shaping may change.
+    static constexpr int ShapingReach = 8;
     // Whether an edit of characters alone waits for takeEditDamage().
     bool hasPartialEditDamage() const { return m_damage.pending && !m_damage.whole; }
 
@@ -204,6 +210,16 @@ private:
     Range rowCharacters(int paragraphIndex, int line);
     double paragraphTop(int index) const { return heights().top(index); }
     int paragraphAtY(double y);
+    // The x left of which the row at `top` of paragraph `index` kept its
+    // pixels through an edit at `at`; 0 when it may have changed all along,
+    // as when the text around the edit may have run right to left before it
+    // (`rightToLeftBefore`) or may now.
+    qreal keptLeft(int index, int at, bool rightToLeftBefore, qreal top);
+    // Whether the laid-out pieces of paragraph `index` around an edit at
+    // `at` that removed `removed` characters may have run right to left
+    // before it; true when they were not laid out.
+    bool mayHaveRunRightToLeft(int index, int at, int removed) const;
+
     int nextShown(int index) const;
 
     TextStorage* m_storage = nullptr;
@@ -238,8 +254,19 @@ private:
         int first = 0;
         int count = 0;
         double oldHeight = 0;
+        // Where the one edit inside one paragraph starts, or -1.
+        int editAt = -1;
+        // The rows that paragraph had before the edit, when it was short,
+        // wrapped and laid out.
+        std::vector<Range> oldRows;
+        // Whether the text around the edit may have run right to left
+        // before it.
+        bool mayRunRightToLeft = true;
     };
     PendingDamage m_damage;
+    // How many of the first rows of the short wrapped paragraph `index` are
+    // as they were before the edit, all of them before its reach.
+    int keptRows(int index, const PendingDamage& damage);
 
     RunList m_foreground;
     RunList m_background;

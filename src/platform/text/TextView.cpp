@@ -412,7 +412,19 @@ void TextView::textStorageDidProcessEditing(const TextChange& change)
     const QRectF visible = visibleRect();
     const qreal top = damage->top + m_inset.height() - 1;
     const qreal bottom = damage->toEnd ? std::max(visible.bottom(), top) : damage->bottom + m_inset.height() + 1;
-    setNeedsDisplay(editRepaintRect(change, QRectF(visible.left(), top, visible.width(), bottom - top)));
+    const QRectF rows(visible.left(), top, visible.width(), bottom - top);
+    const QRectF repaint = editRepaintRect(change, rows);
+    const qreal keptRight = damage->keptLeft + m_inset.width();
+    if (repaint != rows || damage->toEnd || damage->keptLeft <= 0 || keptRight <= visible.left()) {
+        setNeedsDisplay(repaint);
+        return;
+    }
+    // The first row kept its pixels left of the edit: only the rest of it,
+    // and the rows under it that the edit changed, are painted again.
+    const qreal firstBottom = std::min(bottom, damage->top + m_layoutManager->rowHeight() + m_inset.height() + 1);
+    setNeedsDisplay(QRectF(keptRight, top, visible.right() - keptRight, firstBottom - top));
+    if (bottom > firstBottom)
+        setNeedsDisplay(QRectF(visible.left(), firstBottom - 2, visible.width(), bottom - firstBottom + 2));
 }
 
 QRectF TextView::selectionRepaintRect(const QList<Range>& ranges) const

@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
+#include <QRegion>
+
+#include <cmath>
 
 using namespace morwick;
 
@@ -421,3 +426,132 @@ TEST_F(LayoutManagerTest, TypingInALongWrappedLineLaysOutAndRepaintsFromItsRowOn
 
 INSTANTIATE_TEST_SUITE_P(Wrapping, LongLineLayout, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "wrapped" : "unwrapped"; });
+
+// A key typed into a row leaves the row's pixels left of a few characters
+// before it as they were, and a wrapped line's rows above the typed one
+// stay out of the damage; text that may run right to left keeps nothing.
+struct KeptCase {
+    const char* name;
+    QString line;
+    bool wrap;
+    bool keeps;
+};
+
+class EditDamageKeeps : public LayoutManagerTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(EditDamageKeeps, TheRowLeftOfTheEditAndTheRowsAboveIt)
+{
+    const KeptCase& c = GetParam();
+    layout.setWrapWidth(c.wrap ? charWidth() * 30.5 : LayoutManager::Unbounded);
+    storage.setString(QStringLiteral("first\n") + c.line + QStringLiteral("\nlast\n"));
+    const int at = 6 + int(c.line.size());
+    const QRectF caret = layout.caretRect(at);
+    layout.takeEditDamage();
+    storage.replaceCharacters(Range(at, 0), QStringLiteral("x"));
+    const std::optional<LayoutManager::EditDamage> damage = layout.takeEditDamage();
+    ASSERT_TRUE(damage);
+    EXPECT_FALSE(damage->toEnd);
+    // The damage starts at the typed row and covers it.
+    EXPECT_NEAR(damage->top, caret.top(), 0.5);
+    EXPECT_GE(damage->bottom, caret.bottom() - 0.5);
+    if (!c.keeps) {
+        EXPECT_EQ(damage->keptLeft, 0);
+        return;
+    }
+    // Kept up to some characters before the edit, never past it.
+    EXPECT_GT(damage->keptLeft, 0);
+    EXPECT_LT(damage->keptLeft, layout.caretRect(at - LayoutManager::ShapingReach).left());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EditDamageKeeps,
+    ::testing::Values(KeptCase{"unwrapped", QStringLiteral("int value = compute(argument, other);"), false, true},
+                      KeptCase{"secondRowOfAWrappedLine",
+                               QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota"), true, true},
+                      KeptCase{"rightToLeft", QStringLiteral("int value = \u05D0\u05D1\u05D2 + other_value;"), false,
+                               false},
+                      KeptCase{"nearTheRowStart", QStringLiteral("ab"), false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a view shows after repainting only an edit's damage over what it
+// showed before is what a full repaint shows: the pixels the damage leaves
+// (left of `keptLeft` on its first row, and outside its rows) did not change.
+struct RepaintCase {
+    const char* name;
+    QString text;
+    int wrapColumns; // 0: unwrapped
+    int at;          // where the edit starts; negative counts from the end
+    int removed;
+    QString inserted;
+};
+
+class EditDamageRepaint : public LayoutManagerTest, public ::testing::WithParamInterface<RepaintCase> {
+protected:
+    QSize canvas() const { return QSize(int(charWidth() * 64), int(layout.rowHeight() * 8)); }
+    QImage render(const QRegion& clip, QImage image)
+    {
+        QPainter painter(&image);
+        painter.setClipRegion(clip);
+        painter.fillRect(image.rect(), Qt::white);
+        layout.drawText(&painter, clip.boundingRect(), QPointF(0, 0));
+        return image;
+    }
+    QImage render() { return render(QRegion(QRect(QPoint(), canvas())), QImage(canvas(), QImage::Format_RGB32)); }
+};
+
+TEST_P(EditDamageRepaint, ShowsTheTextAsItIs)
+{
+    const RepaintCase& c = GetParam();
+    layout.setLineFragmentPadding(5);
+    layout.setWrapWidth(c.wrapColumns > 0 ? charWidth() * (c.wrapColumns + 0.5) + 10 : LayoutManager::Unbounded);
+    storage.setString(c.text + QStringLiteral("\nlast line\n"));
+    const QImage before = render();
+    layout.takeEditDamage();
+    const int at = c.at < 0 ? int(c.text.size()) + 1 + c.at : c.at;
+    storage.replaceCharacters(Range(at, c.removed), c.inserted);
+    const std::optional<LayoutManager::EditDamage> damage = layout.takeEditDamage();
+    const QImage after = render();
+    ASSERT_TRUE(damage);
+    const QSize size = canvas();
+    const int top = int(std::floor(damage->top));
+    const int rowBottom = int(std::ceil(damage->top + layout.rowHeight()));
+    const int bottom = damage->toEnd ? size.height() : int(std::ceil(damage->bottom));
+    QRegion repainted(QRect(int(std::floor(damage->keptLeft)), top, size.width(), rowBottom - top));
+    if (bottom > rowBottom)
+        repainted += QRect(0, rowBottom, size.width(), bottom - rowBottom);
+    EXPECT_EQ(render(repainted, before), after) << "kept left of " << damage->keptLeft;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditDamageRepaint,
+    ::testing::Values(
+        RepaintCase{"typedAtTheEnd", QStringLiteral("int value = compute(argument, other);"), 0, -1, 0, QStringLiteral("x")},
+        RepaintCase{"typedBeforeATab", QStringLiteral("alpha beta gamma delta\tepsilon"), 0, 22, 0, QStringLiteral("x")},
+        RepaintCase{"typedBetweenTabs", QStringLiteral("a\tbb\tccc\tdddd\teeeee\tf"), 0, 11, 0, QStringLiteral("xyz")},
+        RepaintCase{"combiningMark", QStringLiteral("the word is written cafe"), 0, -1, 0, QStringLiteral("\u0301")},
+        RepaintCase{"vowelSignBeforeItsConsonant", QStringLiteral("words and then \u0928\u092E\u0938\u094D\u0924\u0947 \u0915"),
+                    0, -1, 0, QStringLiteral("\u093F")},
+        RepaintCase{"rightToLeftRun", QStringLiteral("int value = \u05D0\u05D1\u05D2 + other_value;"), 0, -1, 0,
+                    QStringLiteral("x")},
+        RepaintCase{"rightToLeftTyped", QStringLiteral("hello there my friend "), 0, -1, 0, QStringLiteral("\u0645")},
+        RepaintCase{"lastRightToLeftRemoved", QStringLiteral("((((((((((((((((((((( \u05D0"), 0, -2, 1, QString()},
+        RepaintCase{"rightToLeftPasteUndone", QStringLiteral("abc def ghi jkl \u05D0\u05D1\u05D2 mno"), 0, 16, 4, QString()},
+        RepaintCase{"wrappedRowAfterARightToLeftRow",
+                    QStringLiteral("\u05D0\u05D1\u05D2 alpha beta gamma delta epsilon zeta eta theta"), 30, -1, 0,
+                    QStringLiteral("x")},
+        RepaintCase{"wrappedRowsTurnRightToLeft",
+                    QStringLiteral("1234 5678 9012 3456 7890 1234 5678 9012 3456 7890 12"), 30, -1, 0,
+                    QStringLiteral("\u05D0")},
+        RepaintCase{"wrappedRowsTurnLeftToRight",
+                    QStringLiteral("1234 5678 9012 3456 7890 1234 5678 9012 3456 7890 12 \u05D0"), 30, -2, 1, QString()},
+        RepaintCase{"wrappedSecondRow", QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota"), 30, -1, 0,
+                    QStringLiteral("x")},
+        RepaintCase{"wordMovesToTheNextRow", QStringLiteral("alpha beta gamma delta epsilon zeta"), 30, 21, 0,
+                    QStringLiteral("xxxxxxxxx")},
+        RepaintCase{"rowsGrow", QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota"), 30, 26, 0,
+                    QStringLiteral("xxxxxx")},
+        RepaintCase{"wordMovesBackUp", QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota"), 30, 34, 4,
+                    QString()},
+        RepaintCase{"pasteOverRows", QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota"), 30, 12, 0,
+                    QStringLiteral("one two three four five six seven")}),
+    [](const auto& info) { return std::string(info.param.name); });
