@@ -28,10 +28,14 @@ char* appendUtf8(char* out, QStringView text)
 class SessionTextEncoder::Buffer {
 public:
     // For a text of `units` UTF-16 units. Pages never written cost nothing.
-    explicit Buffer(qsizetype units)
+    // Converted a slice per turn, the buffer keeps small pages: a large page
+    // made ready where the helpers have not been yet would hold up its turn
+    // far longer than a slice. Converted at once, large pages are quicker.
+    Buffer(qsizetype units, bool atOnce)
         : m_bytes(units * MostBytesPerUnit, Qt::Uninitialized)
     {
-        LargeBuffer::preferLargePages(m_bytes.data(), size_t(m_bytes.size()));
+        if (atOnce)
+            LargeBuffer::preferLargePages(m_bytes.data(), size_t(m_bytes.size()));
         m_populator.emplace(m_bytes.data(), size_t(m_bytes.size()));
     }
 
@@ -98,7 +102,7 @@ QByteArray SessionTextEncoder::encode(QStringView text)
 {
     if (text.size() <= sliceLength)
         return text.toUtf8();
-    Buffer buffer(text.size());
+    Buffer buffer(text.size(), true);
     while (buffer.converted() < text.size())
         buffer.convertSlice(text, sliceLength);
     return buffer.finish();
@@ -121,7 +125,7 @@ void SessionTextEncoder::step()
     }
     const QString& text = source.storage->string();
     if (!m_buffer)
-        m_buffer = std::make_unique<Buffer>(text.size());
+        m_buffer = std::make_unique<Buffer>(text.size(), false);
     m_buffer->convertSlice(text, sliceLength);
     if (m_buffer->converted() < text.size())
         return;

@@ -27,9 +27,9 @@ class TextStorage;
 class SessionTextEncoder final : public QObject {
     Q_OBJECT
 public:
-    // UTF-16 units converted per turn; a text up to this length is better
-    // converted at once.
-    static constexpr qsizetype sliceLength = 256 * 1024;
+    // UTF-16 units converted per turn (a few milliseconds at most, with the
+    // pages' first use); a text up to this length is converted at once.
+    static constexpr qsizetype sliceLength = 64 * 1024;
 
     struct Source {
         QString scratchID;

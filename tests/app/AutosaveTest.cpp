@@ -46,7 +46,7 @@ Session::WindowControllerSource windowsOf(const AppDelegate& delegate)
 QString longText()
 {
     QString text;
-    for (int line = 0; text.size() < 4 * SessionTextEncoder::sliceLength; ++line)
+    for (int line = 0; text.size() < 16 * SessionTextEncoder::sliceLength; ++line)
         text += QStringLiteral("line %1 of a long unsaved text \U0001F600\n").arg(line);
     return text;
 }
