@@ -140,7 +140,9 @@ struct EncodedSave {
     QList<Text> texts;
     // Scratch identifier -> the version its file must still hold.
     QHash<QString, quint64> unchanged;
-    QByteArray json;
+    // None when the record cannot be encoded: the texts are still written.
+    std::optional<QByteArray> json;
+    QString encodingFailure;
     QSet<QString> keeping;
 };
 
@@ -214,7 +216,11 @@ Outcome writeSave(const EncodedSave& save)
             return Outcome::failed;
         }
     }
-    if (std::optional<QString> failure = writeAtomically(sessionFilePath(), save.json)) {
+    if (!save.json) {
+        log(prefix, save.encodingFailure);
+        return Outcome::failed;
+    }
+    if (std::optional<QString> failure = writeAtomically(sessionFilePath(), *save.json)) {
         log(prefix, *failure);
         return Outcome::failed;
     }
@@ -222,18 +228,11 @@ Outcome writeSave(const EncodedSave& save)
     return Outcome::written;
 }
 
-// A save with its record encoded and none of its texts yet; none (logged)
-// when the record cannot be encoded.
+// A save with its record encoded (when it can be) and none of its texts yet.
 std::shared_ptr<EncodedSave> encodedRecord(const SessionRecord& record)
 {
-    QString failure;
-    std::optional<QByteArray> json = SessionRecord::encode(record, &failure);
-    if (!json) {
-        log(QStringLiteral("Morwick: could not write session — "), failure);
-        return nullptr;
-    }
     auto save = std::make_shared<EncodedSave>();
-    save->json = std::move(*json);
+    save->json = SessionRecord::encode(record, &save->encodingFailure);
     save->keeping = record.referencedScratchIDs();
     return save;
 }
@@ -327,8 +326,6 @@ void save(const SessionRecord& record, const ScratchTexts& scratch)
 {
     settleForWriting();
     std::shared_ptr<EncodedSave> save = encodedRecord(record);
-    if (!save)
-        return;
     for (auto entry = scratch.begin(); entry != scratch.end(); ++entry)
         save->texts.append({entry.key(), SessionTextEncoder::encode(entry.value()), std::nullopt});
     writeSave(*save);
@@ -338,8 +335,6 @@ void saveCapture(const SessionRecord& record, const SaveTexts& texts)
 {
     withdrawBackgroundSave();
     std::shared_ptr<EncodedSave> save = encodedRecord(record);
-    if (!save)
-        return;
     // Nothing else writes meanwhile: what is on disk now is what the save
     // finds.
     const auto onDisk = [](const QString& scratchID, quint64 version) {
@@ -364,8 +359,6 @@ void saveInBackground(const SessionRecord& record, const SaveTexts& texts, std::
     directory();
     written();
     std::shared_ptr<EncodedSave> save = encodedRecord(record);
-    if (!save)
-        return;
     QList<SessionTextEncoder::Source> longTexts;
     for (auto entry = texts.live.begin(); entry != texts.live.end(); ++entry) {
         const TextStorage* storage = entry.value();
