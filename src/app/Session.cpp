@@ -26,6 +26,8 @@ namespace morwick::Session {
 
 namespace {
 
+void captureInBackground(const WindowControllerSource& source);
+
 // The countdown: one single-shot timer for the process and the source it
 // captures from when it runs out.
 struct PendingAutosave {
@@ -49,7 +51,7 @@ QTimer* autosaveTimer()
         autosave.timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(autosave.timer, &QTimer::timeout, [] {
             const WindowControllerSource source = pending().source;
-            capture(source ? source() : QList<MorwickWindowController*>());
+            captureInBackground(source);
         });
     }
     return autosave.timer;
@@ -66,6 +68,56 @@ std::optional<SessionRecord> worthRestoring(SessionRecord record)
     return record;
 }
 
+// Every window, the closed tabs and the closed windows; the texts the
+// session holds are named in `texts`.
+SessionRecord captureRecord(const QList<MorwickWindowController*>& windowControllers, SessionStore::SaveTexts& texts)
+{
+    WindowSession::DocumentIDs ids;
+    SessionRecord record;
+    for (MorwickWindowController* controller : windowControllers) {
+        if (!controller)
+            continue;
+        if (std::optional<SessionRecord::Window> window = WindowSession::captureSession(*controller, ids, texts))
+            record.windows.append(*window);
+    }
+    QList<SessionRecord::Tab> closedTabs;
+    const auto addClosedTabs = [&](const ClosedTabStack& stack) {
+        for (const ClosedTabStack::Entry& entry : stack.entries())
+            closedTabs.append(closedTabRecord(entry));
+        // A text an open tab already holds under the same identifier wins.
+        const QHash<QString, QString>& kept = stack.scratch();
+        for (auto text = kept.begin(); text != kept.end(); ++text) {
+            if (!texts.live.contains(text.key()) && !texts.fixed.contains(text.key()))
+                texts.fixed.insert(text.key(), text.value());
+        }
+    };
+    // Tabs of windows closed while no other window was open come first:
+    // they are the oldest.
+    if (const AppDelegate* delegate = AppDelegate::shared())
+        addClosedTabs(delegate->closedTabsOfClosedWindows());
+    for (MorwickWindowController* controller : windowControllers) {
+        if (controller)
+            addClosedTabs(controller->closedTabs());
+    }
+    if (!closedTabs.isEmpty())
+        record.closedTabs = closedTabs;
+    if (const AppDelegate* delegate = AppDelegate::shared(); delegate && !delegate->closedWindows().isEmpty())
+        record.closedWindows = delegate->closedWindows();
+    return record;
+}
+
+// The countdown's capture: the record now, the texts written in the
+// background; a save given up (a long text edited while it was converted,
+// an operation that had to go first) counts down again.
+void captureInBackground(const WindowControllerSource& source)
+{
+    if (!AppSettings::restoresSession())
+        return;
+    SessionStore::SaveTexts texts;
+    const SessionRecord record = captureRecord(source ? source() : QList<MorwickWindowController*>(), texts);
+    SessionStore::saveInBackground(record, texts, [source] { scheduleCapture(source); });
+}
+
 } // namespace
 
 void cancelPendingCapture()
@@ -74,6 +126,7 @@ void cancelPendingCapture()
     if (autosave.timer)
         autosave.timer->stop();
     autosave.source = nullptr;
+    SessionStore::withdrawBackgroundSave();
 }
 
 SessionRecord::Tab closedTabRecord(const ClosedTabStack::Entry& entry)
@@ -133,40 +186,9 @@ void capture(const QList<MorwickWindowController*>& windowControllers)
     cancelPendingCapture();
     if (!AppSettings::restoresSession())
         return;
-
-    WindowSession::DocumentIDs ids;
-    SessionStore::ScratchTexts scratch;
-    SessionRecord record;
-    for (MorwickWindowController* controller : windowControllers) {
-        if (!controller)
-            continue;
-        if (std::optional<SessionRecord::Window> window = WindowSession::captureSession(*controller, ids, scratch))
-            record.windows.append(*window);
-    }
-    QList<SessionRecord::Tab> closedTabs;
-    const auto addClosedTabs = [&](const ClosedTabStack& stack) {
-        for (const ClosedTabStack::Entry& entry : stack.entries())
-            closedTabs.append(closedTabRecord(entry));
-        // A text an open tab already holds under the same identifier wins.
-        const QHash<QString, QString>& kept = stack.scratch();
-        for (auto text = kept.begin(); text != kept.end(); ++text) {
-            if (!scratch.contains(text.key()))
-                scratch.insert(text.key(), text.value());
-        }
-    };
-    // Tabs of windows closed while no other window was open come first:
-    // they are the oldest.
-    if (const AppDelegate* delegate = AppDelegate::shared())
-        addClosedTabs(delegate->closedTabsOfClosedWindows());
-    for (MorwickWindowController* controller : windowControllers) {
-        if (controller)
-            addClosedTabs(controller->closedTabs());
-    }
-    if (!closedTabs.isEmpty())
-        record.closedTabs = closedTabs;
-    if (const AppDelegate* delegate = AppDelegate::shared(); delegate && !delegate->closedWindows().isEmpty())
-        record.closedWindows = delegate->closedWindows();
-    SessionStore::save(record, scratch);
+    SessionStore::SaveTexts texts;
+    const SessionRecord record = captureRecord(windowControllers, texts);
+    SessionStore::saveCapture(record, texts);
 }
 
 std::optional<SessionRecord> savedSession()

@@ -20,8 +20,10 @@ class MorwickWindowController;
 
 // Keeping the saved session in step with the windows: every edit and every
 // document change restarts one countdown of three seconds, and when it runs
-// out the whole session is captured from all windows and written through
-// the session store. Quitting captures at once. Also reads the saved session
+// out the whole session is captured from all windows and saved through the
+// session store in the background (long texts converted a slice per turn,
+// files written on a worker thread; a save given up counts down again).
+// Quitting captures and writes at once. Also reads the saved session
 // back for the launch. Main thread only.
 namespace Session {
 
@@ -44,12 +46,14 @@ void watchTextFields(QObject* context, WindowControllerSource windowControllers)
 // (Re)starts the countdown; nothing while "MorwickRestoresSession" is off.
 void scheduleCapture(WindowControllerSource windowControllers);
 bool hasPendingCapture();
-// Withdraws the countdown without capturing.
+// Withdraws the countdown without capturing, and the background save still
+// being converted or waiting; waits for the one being written.
 void cancelPendingCapture();
 
-// Withdraws the countdown, then, while "MorwickRestoresSession" is on,
-// captures every window, the closed tabs and the closed windows, and saves
-// them with the texts the session holds.
+// Withdraws the countdown and any background save, then, while
+// "MorwickRestoresSession" is on, captures every window, the closed tabs and
+// the closed windows, and saves them with the texts the session holds, all
+// before it returns.
 void capture(const QList<MorwickWindowController*>& windowControllers);
 
 // The saved session worth restoring: version 1 with at least one window,

@@ -1,20 +1,27 @@
 #include "app/SessionStore.h"
 
+#include "app/SessionSaveQueue.h"
+#include "app/SessionTextEncoder.h"
 #include "core/LocalizedError.h"
 #include "core/TextFileError.h"
 #include "core/TextFormat.h"
 #include "platform/DefaultsStore.h"
+#include "platform/text/TextStorage.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace morwick::SessionStore {
@@ -76,18 +83,92 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
     return std::nullopt;
 }
 
-std::optional<QString> writeTexts(const ScratchTexts& scratch)
+// ---- What the scratch files hold
+
+// The version of its text each scratch file was last written with: a live
+// document's edit count, or `fixedText` for a text that never changes under
+// its identifier. Shared with the worker thread.
+constexpr quint64 fixedText = ~quint64(0);
+
+struct WrittenVersions {
+    std::mutex mutex;
+    QHash<QString, quint64> byID;
+};
+
+WrittenVersions& written()
 {
-    for (auto entry = scratch.begin(); entry != scratch.end(); ++entry) {
-        if (std::optional<QString> failure = writeAtomically(scratchFilePath(entry.key()), entry.value().toUtf8()))
-            return failure;
-    }
-    return std::nullopt;
+    static WrittenVersions versions;
+    return versions;
 }
+
+std::optional<quint64> writtenVersion(const QString& scratchID)
+{
+    WrittenVersions& versions = written();
+    std::lock_guard lock(versions.mutex);
+    const auto found = versions.byID.constFind(scratchID);
+    return found == versions.byID.constEnd() ? std::nullopt : std::optional<quint64>(*found);
+}
+
+// The file of `scratchID` now holds `version`; none: a text of no known
+// version.
+void noteWritten(const QString& scratchID, std::optional<quint64> version)
+{
+    WrittenVersions& versions = written();
+    std::lock_guard lock(versions.mutex);
+    if (version)
+        versions.byID.insert(scratchID, *version);
+    else
+        versions.byID.remove(scratchID);
+}
+
+void forgetWritten(const std::function<bool(const QString& scratchID)>& gone)
+{
+    WrittenVersions& versions = written();
+    std::lock_guard lock(versions.mutex);
+    versions.byID.removeIf([&](const auto& entry) { return gone(entry.key()); });
+}
+
+// ---- Saves
+
+// A save with its texts converted, ready to be written on any thread.
+struct EncodedSave {
+    struct Text {
+        QString scratchID;
+        QByteArray bytes;
+        std::optional<quint64> version;
+    };
+    QList<Text> texts;
+    // Scratch identifier -> the version its file must still hold.
+    QHash<QString, quint64> unchanged;
+    // None when the record cannot be encoded: the texts are still written.
+    std::optional<QByteArray> json;
+    QString encodingFailure;
+    QSet<QString> keeping;
+};
+
+enum class Outcome { written, failed, stale };
 
 void log(const QString& prefix, const QString& reason)
 {
     qWarning().noquote() << prefix + reason;
+}
+
+std::optional<QString> writeText(const EncodedSave::Text& text)
+{
+    if (std::optional<QString> failure = writeAtomically(scratchFilePath(text.scratchID), text.bytes))
+        return failure; // the file is as it was
+    noteWritten(text.scratchID, text.version);
+    return std::nullopt;
+}
+
+std::optional<QString> writeTexts(const ScratchTexts& scratch, std::optional<quint64> version)
+{
+    for (auto entry = scratch.begin(); entry != scratch.end(); ++entry) {
+        if (std::optional<QString> failure
+            = writeText({entry.key(), SessionTextEncoder::encode(entry.value()), version}))
+            return failure;
+    }
+    return std::nullopt;
 }
 
 // Deletes every entry of the scratch folder whose name without its last
@@ -97,6 +178,7 @@ void sweepScratch(const QSet<QString>& keeping)
     QSet<QString> kept;
     for (const QString& id : keeping)
         kept.insert(fileNameForm(id));
+    forgetWritten([&](const QString& id) { return !kept.contains(fileNameForm(id)); });
     const QDir folder(scratchFolder());
     const QStringList entries = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
@@ -110,6 +192,116 @@ void sweepScratch(const QSet<QString>& keeping)
         else
             QFile::remove(path);
     }
+}
+
+// Writes the texts, then "session.json", then sweeps; the first failure
+// ends the save. Stale, writing nothing, when a file to be left as it was
+// no longer holds its version.
+Outcome writeSave(const EncodedSave& save)
+{
+    const QString prefix = QStringLiteral("Morwick: could not write session — ");
+    if (std::optional<QString> failure = makeScratchFolder()) {
+        log(prefix, *failure);
+        return Outcome::failed;
+    }
+    for (auto entry = save.unchanged.begin(); entry != save.unchanged.end(); ++entry) {
+        if (writtenVersion(entry.key()) != entry.value() || !QFileInfo(scratchFilePath(entry.key())).isFile()) {
+            noteWritten(entry.key(), std::nullopt);
+            return Outcome::stale;
+        }
+    }
+    for (const EncodedSave::Text& text : save.texts) {
+        if (std::optional<QString> failure = writeText(text)) {
+            log(prefix, *failure);
+            return Outcome::failed;
+        }
+    }
+    if (!save.json) {
+        log(prefix, save.encodingFailure);
+        return Outcome::failed;
+    }
+    if (std::optional<QString> failure = writeAtomically(sessionFilePath(), *save.json)) {
+        log(prefix, *failure);
+        return Outcome::failed;
+    }
+    sweepScratch(save.keeping);
+    return Outcome::written;
+}
+
+// A save with its record encoded (when it can be) and none of its texts yet.
+std::shared_ptr<EncodedSave> encodedRecord(const SessionRecord& record)
+{
+    auto save = std::make_shared<EncodedSave>();
+    save->json = SessionRecord::encode(record, &save->encodingFailure);
+    save->keeping = record.referencedScratchIDs();
+    return save;
+}
+
+// ---- The background save
+
+SessionSaveQueue& queue()
+{
+    static SessionSaveQueue saves;
+    return saves;
+}
+
+// The save being converted on the main thread, and what to do when it is
+// given up.
+struct Converting {
+    QPointer<SessionTextEncoder> encoder;
+    std::function<void()> retry;
+};
+
+Converting& converting()
+{
+    static Converting save;
+    return save;
+}
+
+// Ends the save being converted; with `retrying`, the autosave is retried.
+void endConverting(bool retrying)
+{
+    Converting& save = converting();
+    if (save.encoder) {
+        save.encoder->cancel();
+        save.encoder->deleteLater();
+    }
+    save.encoder = nullptr;
+    const std::function<void()> retry = std::exchange(save.retry, nullptr);
+    if (retrying && retry)
+        retry();
+}
+
+void retryOnMainThread(const std::function<void()>& retry)
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, retry, Qt::QueuedConnection);
+}
+
+void submit(std::shared_ptr<EncodedSave> save, const std::function<void()>& retry)
+{
+    queue().submit(
+        [save = std::move(save), retry]() mutable {
+            const Outcome outcome = writeSave(*save);
+            save.reset(); // the texts are freed here, off the main thread
+            if (outcome == Outcome::stale && retry)
+                retryOnMainThread(retry);
+        },
+        retry);
+}
+
+// Before an operation that writes: nothing converted or waiting may sweep
+// after it, and nothing may be written meanwhile.
+void settleForWriting()
+{
+    endConverting(true);
+    queue().dropWaitingAndWait();
+}
+
+// Before an operation that reads: every save handed over is on disk.
+void settleForReading()
+{
+    queue().waitUntilIdle();
 }
 
 } // namespace
@@ -132,39 +324,119 @@ QString scratchFilePath(const QString& scratchID)
 
 void save(const SessionRecord& record, const ScratchTexts& scratch)
 {
-    const QString prefix = QStringLiteral("Morwick: could not write session — ");
-    if (std::optional<QString> failure = makeScratchFolder())
-        return log(prefix, *failure);
-    if (std::optional<QString> failure = writeTexts(scratch))
-        return log(prefix, *failure);
-    QString encodingFailure;
-    const std::optional<QByteArray> json = SessionRecord::encode(record, &encodingFailure);
-    if (!json)
-        return log(prefix, encodingFailure);
-    if (std::optional<QString> failure = writeAtomically(sessionFilePath(), *json))
-        return log(prefix, *failure);
-    sweepScratch(record.referencedScratchIDs());
+    settleForWriting();
+    std::shared_ptr<EncodedSave> save = encodedRecord(record);
+    for (auto entry = scratch.begin(); entry != scratch.end(); ++entry)
+        save->texts.append({entry.key(), SessionTextEncoder::encode(entry.value()), std::nullopt});
+    writeSave(*save);
+}
+
+void saveCapture(const SessionRecord& record, const SaveTexts& texts)
+{
+    withdrawBackgroundSave();
+    std::shared_ptr<EncodedSave> save = encodedRecord(record);
+    // Nothing else writes meanwhile: what is on disk now is what the save
+    // finds.
+    const auto onDisk = [](const QString& scratchID, quint64 version) {
+        return writtenVersion(scratchID) == version && QFileInfo(scratchFilePath(scratchID)).isFile();
+    };
+    for (auto entry = texts.live.begin(); entry != texts.live.end(); ++entry) {
+        const quint64 version = entry.value()->editCount();
+        if (!onDisk(entry.key(), version))
+            save->texts.append({entry.key(), SessionTextEncoder::encode(entry.value()->string()), version});
+    }
+    for (auto entry = texts.fixed.begin(); entry != texts.fixed.end(); ++entry) {
+        if (!onDisk(entry.key(), fixedText))
+            save->texts.append({entry.key(), SessionTextEncoder::encode(entry.value()), fixedText});
+    }
+    writeSave(*save);
+}
+
+void saveInBackground(const SessionRecord& record, const SaveTexts& texts, std::function<void()> retry)
+{
+    endConverting(false); // this save replaces it
+    // Made before the worker first needs them, so they outlive it.
+    directory();
+    written();
+    std::shared_ptr<EncodedSave> save = encodedRecord(record);
+    QList<SessionTextEncoder::Source> longTexts;
+    for (auto entry = texts.live.begin(); entry != texts.live.end(); ++entry) {
+        const TextStorage* storage = entry.value();
+        const quint64 version = storage->editCount();
+        if (writtenVersion(entry.key()) == version)
+            save->unchanged.insert(entry.key(), version);
+        else if (storage->length() <= SessionTextEncoder::sliceLength)
+            save->texts.append({entry.key(), storage->string().toUtf8(), version});
+        else
+            longTexts.append({entry.key(), storage, version});
+    }
+    for (auto entry = texts.fixed.begin(); entry != texts.fixed.end(); ++entry) {
+        if (writtenVersion(entry.key()) == fixedText)
+            save->unchanged.insert(entry.key(), fixedText);
+        else
+            save->texts.append({entry.key(), SessionTextEncoder::encode(entry.value()), fixedText});
+    }
+    if (longTexts.isEmpty())
+        return submit(std::move(save), retry);
+
+    Converting& state = converting();
+    state.retry = retry;
+    state.encoder = new SessionTextEncoder(
+        std::move(longTexts),
+        [save, retry](QList<SessionTextEncoder::Encoded> encoded) mutable {
+            for (SessionTextEncoder::Encoded& text : encoded)
+                save->texts.append({text.scratchID, std::move(text.bytes), text.editCount});
+            endConverting(false);
+            // Handed over whole: the worker frees the texts.
+            submit(std::move(save), retry);
+        },
+        [] { endConverting(true); }, QCoreApplication::instance());
+}
+
+void withdrawBackgroundSave()
+{
+    endConverting(false);
+    queue().withdrawAndWait();
+}
+
+bool isConvertingInBackground()
+{
+    return bool(converting().encoder);
+}
+
+qsizetype convertedInBackground()
+{
+    return converting().encoder ? converting().encoder->converted() : 0;
+}
+
+bool isSavingInBackground()
+{
+    return isConvertingInBackground() || queue().isBusy();
 }
 
 void writeScratch(const ScratchTexts& scratch)
 {
     if (scratch.isEmpty())
         return;
+    settleForWriting();
     const QString prefix = QStringLiteral("Morwick: could not hold unsaved text — ");
     if (std::optional<QString> failure = makeScratchFolder())
         return log(prefix, *failure);
-    if (std::optional<QString> failure = writeTexts(scratch))
+    if (std::optional<QString> failure = writeTexts(scratch, fixedText))
         log(prefix, *failure);
 }
 
 void clear()
 {
+    settleForWriting();
+    forgetWritten([](const QString&) { return true; });
     QFile::remove(sessionFilePath());
     QDir(scratchFolder()).removeRecursively();
 }
 
 std::optional<QString> readScratch(const QString& scratchID)
 {
+    settleForReading();
     const QString path = scratchFilePath(scratchID);
     QByteArray bytes;
     try {
@@ -185,6 +457,7 @@ std::optional<QString> readScratch(const QString& scratchID)
 
 SessionFile readSessionFile()
 {
+    settleForReading();
     const QString path = sessionFilePath();
     struct stat info {};
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT)
@@ -203,6 +476,8 @@ SessionFile readSessionFile()
 
 std::optional<QString> setAside(const QString& path, const QString& reason)
 {
+    settleForWriting();
+    forgetWritten([&](const QString& id) { return scratchFilePath(id) == path; });
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString base = directory() + QLatin1Char('/') + QFileInfo(path).fileName() + QStringLiteral(".damaged-") + stamp;
     QString target = base;
@@ -219,6 +494,7 @@ std::optional<QString> setAside(const QString& path, const QString& reason)
 
 QStringList scratchIDsOnDisk()
 {
+    settleForReading();
     QStringList ids;
     const QStringList entries = QDir(scratchFolder()).entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : entries) {

@@ -8,9 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace morwick {
+
+class TextStorage;
 
 // The session's files: "session.json" and the folder "scratch", one UTF-8
 // text file per unsaved text the session holds, in the session folder
@@ -20,6 +23,15 @@ namespace morwick {
 // "session.json" stopped naming them, so the file on disk never names a
 // scratch file that is gone.
 //
+// The autosave's save runs in the background (saveInBackground): its texts
+// are converted on the main thread a slice per turn and its files written on
+// one worker thread. Every other operation first waits for the save being
+// written, and every one that writes also withdraws the save still being
+// converted or waiting (and has the autosave retried), so that no sweep can
+// delete a scratch file written after its record was taken. The store
+// remembers which version of a live text each scratch file holds, and a
+// text still on disk as it stands is not written again.
+//
 // In a process that hosts unit tests the session folder is a folder of this
 // process in the temporary folder, emptied when first used and removed when
 // the process exits. Main thread only.
@@ -27,6 +39,16 @@ namespace SessionStore {
 
 // Scratch identifier -> unsaved text.
 using ScratchTexts = QHash<QString, QString>;
+
+// The unsaved texts of an autosave as the capture finds them.
+struct SaveTexts {
+    // Scratch identifier (the document's own, the same in every capture) ->
+    // the storage of a live document, whose text is read where it lies.
+    QHash<QString, const TextStorage*> live;
+    // Scratch identifier -> a text that never changes under its identifier
+    // (a closed tab's, written when the tab closed).
+    ScratchTexts fixed;
+};
 
 // The session folder; worked out once, creating nothing.
 QString directory();
@@ -38,7 +60,29 @@ QString scratchFilePath(const QString& scratchID);
 // Writes the scratch texts, then "session.json", then deletes the scratch
 // files the record does not name. The first failure ends the save.
 void save(const SessionRecord& record, const ScratchTexts& scratch);
-// Writes scratch files only; nothing with no texts.
+// The same for a capture of the windows, written now: a text whose scratch
+// file holds it as it stands is left as it is. Withdraws a background save.
+void saveCapture(const SessionRecord& record, const SaveTexts& texts);
+// The same in the background: the record and the texts up to a slice long
+// are taken now, longer live texts are converted a slice per event-loop
+// turn, then the files are written on the worker thread. A save still being
+// converted is withdrawn for this one. When a live text is edited or its
+// document closed before it is converted, or a scratch file left as it was
+// is gone when the save is written, the save is given up and `retry` is
+// called (on the main thread), as it is when an operation withdraws it.
+void saveInBackground(const SessionRecord& record, const SaveTexts& texts, std::function<void()> retry);
+// Gives up the background save still being converted or waiting, calling
+// nothing, and waits for the one being written.
+void withdrawBackgroundSave();
+// A background save is being converted on the main thread.
+bool isConvertingInBackground();
+// UTF-16 units of its long texts converted so far.
+qsizetype convertedInBackground();
+// A background save is being converted, waits or is being written.
+bool isSavingInBackground();
+
+// Writes scratch files only; nothing with no texts. A text written here is
+// taken to stay the same under its identifier (a closed tab's or window's).
 void writeScratch(const ScratchTexts& scratch);
 // Deletes "session.json" and the scratch folder.
 void clear();

@@ -67,7 +67,12 @@ PaneViewController* paneOfView(const MorwickWindowController& controller, const 
 class Capture {
 public:
     Capture(const MorwickWindowController& controller, DocumentIDs& ids, SessionStore::ScratchTexts& scratch)
-        : m_controller(controller), m_ids(ids), m_scratch(scratch),
+        : m_controller(controller), m_ids(ids), m_scratch(&scratch),
+          m_holdsTexts(AppSettings::restoresSession() && AppSettings::keepsUnsavedChanges())
+    {
+    }
+    Capture(const MorwickWindowController& controller, DocumentIDs& ids, SessionStore::SaveTexts& texts)
+        : m_controller(controller), m_ids(ids), m_texts(&texts),
           m_holdsTexts(AppSettings::restoresSession() && AppSettings::keepsUnsavedChanges())
     {
     }
@@ -113,9 +118,15 @@ private:
 
         const QString& text = document->textStorage()->string();
         if (m_holdsTexts && (document->isDirty() || (!document->filePath() && !text.isEmpty()))) {
-            if (!m_scratch.contains(record.documentID))
-                m_scratch.insert(record.documentID, text);
-            record.scratchID = record.documentID;
+            if (m_scratch) {
+                if (!m_scratch->contains(record.documentID))
+                    m_scratch->insert(record.documentID, text);
+                record.scratchID = record.documentID;
+            } else {
+                // Named, not copied: the store reads the text where it lies.
+                record.scratchID = document->sessionScratchID();
+                m_texts->live.insert(*record.scratchID, document->textStorage());
+            }
             record.diskStamp = document->diskStamp();
         }
         if (tab.textView) {
@@ -135,7 +146,10 @@ private:
 
     const MorwickWindowController& m_controller;
     DocumentIDs& m_ids;
-    SessionStore::ScratchTexts& m_scratch;
+    // Where held texts go: copied under the tab's document identifier, or
+    // named under the document's own scratch identifier.
+    SessionStore::ScratchTexts* m_scratch = nullptr;
+    SessionStore::SaveTexts* m_texts = nullptr;
     const bool m_holdsTexts;
 };
 
@@ -326,16 +340,13 @@ PaneViewController* paneAtPath(const MorwickWindowController& controller, const 
     return paneOfView(controller, current);
 }
 
-} // namespace
-
-std::optional<SessionRecord::Window> captureSession(const MorwickWindowController& controller, DocumentIDs& ids,
-                                                    SessionStore::ScratchTexts& scratch)
+std::optional<SessionRecord::Window> windowRecord(const MorwickWindowController& controller, Capture& capture)
 {
     const QWidget* window = controller.window();
     QWidget* root = rootView(controller);
     if (!window || !root)
         return std::nullopt;
-    std::optional<SessionRecord::Layout> layout = Capture(controller, ids, scratch).layout(root);
+    std::optional<SessionRecord::Layout> layout = capture.layout(root);
     if (!layout)
         return std::nullopt;
 
@@ -351,6 +362,22 @@ std::optional<SessionRecord::Window> captureSession(const MorwickWindowControlle
     record.layout = std::move(*layout);
     record.focusedPanePath = focusedPanePath(controller, root).value_or(QList<qint64>());
     return record;
+}
+
+} // namespace
+
+std::optional<SessionRecord::Window> captureSession(const MorwickWindowController& controller, DocumentIDs& ids,
+                                                    SessionStore::ScratchTexts& scratch)
+{
+    Capture capture(controller, ids, scratch);
+    return windowRecord(controller, capture);
+}
+
+std::optional<SessionRecord::Window> captureSession(const MorwickWindowController& controller, DocumentIDs& ids,
+                                                    SessionStore::SaveTexts& texts)
+{
+    Capture capture(controller, ids, texts);
+    return windowRecord(controller, capture);
 }
 
 void applySession(MorwickWindowController& controller, const SessionRecord::Window& record, RestoredDocuments& documents)

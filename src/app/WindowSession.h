@@ -43,6 +43,12 @@ struct RestoredDocuments {
 // identifier.
 std::optional<SessionRecord::Window> captureSession(const MorwickWindowController& controller, DocumentIDs& ids,
                                                     SessionStore::ScratchTexts& scratch);
+// The same for the session's autosave: a held text is named in `texts`
+// under its document's own scratch identifier (the same in every capture,
+// so that a text unchanged since its last save need not be written again),
+// never copied.
+std::optional<SessionRecord::Window> captureSession(const MorwickWindowController& controller, DocumentIDs& ids,
+                                                    SessionStore::SaveTexts& texts);
 
 // Rebuilds the window from a record. Qt lays out a hidden window only when
 // it is shown, so the divider proportions and the tabs' scroll offsets are

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QTextBoundaryFinder>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -85,6 +86,13 @@ Document::~Document()
         }
     }
     m_textStorage->setDelegate(nullptr);
+}
+
+const QString& Document::sessionScratchID() const
+{
+    if (m_sessionScratchID.isEmpty())
+        m_sessionScratchID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    return m_sessionScratchID;
 }
 
 QString Document::standardizedPath(const QString& path)

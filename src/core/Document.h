@@ -145,6 +145,11 @@ public:
     TextStorage* textStorage() const { return m_textStorage.get(); }
     UndoManager* undoManager() const { return m_undoManager.get(); }
 
+    // The name the saved session keeps this document's unsaved text under:
+    // made when first asked for, then the same for the document's life and
+    // no other document's.
+    const QString& sessionScratchID() const;
+
     // The file as an absolute, cleaned path; none while untitled.
     const std::optional<QString>& filePath() const { return m_filePath; }
     const TextFormat& format() const { return m_format; }
@@ -285,6 +290,7 @@ private:
 
     std::unique_ptr<TextStorage> m_textStorage;
     std::unique_ptr<UndoManager> m_undoManager;
+    mutable QString m_sessionScratchID;
     std::optional<QString> m_filePath;
     TextFormat m_format = TextFormat::defaultFormat();
     IndentationStyle m_indentation;

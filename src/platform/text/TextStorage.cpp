@@ -198,6 +198,7 @@ void TextStorage::noteChange(EditMask mask, TextChange change, std::vector<Parag
     m_pendingDelta += delta;
     m_pendingMask |= mask;
     if (mask.testFlag(EditAction::Characters)) {
+        ++m_editCount;
         // The paragraphs of the whole change, from its first piece's to its last's.
         const int newEnd = paragraphs.back().first + paragraphs.back().newCount;
         int countDelta = 0;

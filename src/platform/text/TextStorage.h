@@ -40,6 +40,9 @@ public:
     const QString& string() const { return m_text; }
     int length() const { return int(m_text.size()); }
     QChar characterAt(int i) const { return m_text.at(i); }
+    // How many times the characters have changed: a reader that noted it can
+    // tell whether the text is still the one it saw.
+    quint64 editCount() const { return m_editCount; }
 
     // Replaces the characters of `range` with plain text.
     void replaceCharacters(Range range, const QString& text);
@@ -94,6 +97,7 @@ private:
     void processEditing();
 
     QString m_text;
+    quint64 m_editCount = 0;
     ParagraphTable m_paragraphs;
     TextAttributes m_attributes;
     TextStorageDelegate* m_delegate = nullptr;
