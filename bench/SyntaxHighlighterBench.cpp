@@ -17,6 +17,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -36,6 +37,10 @@ struct SyntaxHighlighterTestAccess {
     {
         return std::unique_ptr<SyntaxHighlighter>(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath()));
     }
+};
+// Counts the background worker's memory releases.
+struct BackgroundHighlighterTestAccess {
+    static int memoryReleases(const BackgroundHighlighter& worker) { return worker.m_memoryReleases.load(); }
 };
 } // namespace morwick
 
@@ -464,6 +469,100 @@ void BM_AbandonPassOf400000Chars(benchmark::State& state)
     }
 }
 
+// The process's anonymous resident memory in MiB, and how many of its
+// threads carry `name`.
+double anonymousMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
+int threadsNamed(const QByteArray& name)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ++count;
+    }
+    return count;
+}
+
+// Twenty different 100 KB C++ files coloured whole by the background worker,
+// as a burst of opening files would, then a pause. "kept_mib" is how much
+// more anonymous memory the process holds once the worker has been idle
+// (what the passes left in the engine's heap and allocator is given back
+// then); "engine_helper_threads" counts the threads the engine keeps for
+// compiling and collecting besides the worker (it needs none for passes
+// this short). More than 12 MiB kept, or any helper thread, is an error;
+// "cpu_ms" is the processor time of the twenty passes on every thread.
+void BM_MemoryKeptAfterColouring20Files(benchmark::State& state)
+{
+    BackgroundHighlighter& background = BackgroundHighlighter::shared();
+    const auto colourAll = [&background](const QList<QString>& texts) {
+        QObject receiver;
+        int delivered = 0;
+        for (int i = 0; i < texts.size(); ++i) {
+            background.highlight(&receiver, texts[i], QStringLiteral("cpp"), {},
+                                 [&delivered](QList<SyntaxToken>) { ++delivered; });
+            while (delivered <= i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    };
+    const auto waitForRelease = [&background](int releasesBefore) {
+        QElapsedTimer waited;
+        waited.start();
+        while (BackgroundHighlighterTestAccess::memoryReleases(background) == releasesBefore) {
+            if (waited.elapsed() > 20000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return true;
+    };
+    QList<QString> texts;
+    const QString base = cppOfLength(100000);
+    for (int i = 0; i < 20; ++i)
+        texts.append(QString(base).replace(QStringLiteral("Bucket"), QStringLiteral("Bin%1x").arg(i)).left(100000));
+    // The worker, its script and the grammar, made once per process, and
+    // what their loading left given back.
+    int releases = BackgroundHighlighterTestAccess::memoryReleases(background);
+    colourAll({QStringLiteral("int x;")});
+    if (!waitForRelease(releases)) {
+        state.SkipWithError("the worker never gave its memory back");
+        return;
+    }
+    double kept = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = anonymousMiB();
+        releases = BackgroundHighlighterTestAccess::memoryReleases(background);
+        const double cpu0 = processCpuSeconds();
+        colourAll(texts);
+        cpu += processCpuSeconds() - cpu0;
+        if (!waitForRelease(releases)) {
+            state.SkipWithError("the worker never gave its memory back");
+            return;
+        }
+        kept = std::max(kept, anonymousMiB() - before);
+    }
+    const int helpers = threadsNamed("HeapHelper") + threadsNamed("JITWorker");
+    state.counters["kept_mib"] = kept;
+    state.counters["engine_helper_threads"] = helpers;
+    state.counters["cpu_ms"] = cpu / double(state.iterations()) * 1000;
+    if (kept > 12)
+        state.SkipWithError("the engine keeps the memory of passes that are over");
+    else if (helpers > 0)
+        state.SkipWithError("the engine runs helper threads for compiling or collecting");
+}
+
 } // namespace
 
+BENCHMARK(BM_MemoryKeptAfterColouring20Files)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AbandonPassOf400000Chars)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "syntax/SyntaxHighlighter.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QThread>
 
@@ -100,12 +101,30 @@ void BackgroundHighlighter::run()
 {
     // One context per thread: this one is made, used and released here.
     std::unique_ptr<SyntaxHighlighter> highlighter;
+    // Whether passes ran since the engine last gave its memory back.
+    bool memoryToRelease = false;
     for (;;) {
         std::unique_ptr<Request> request;
         {
             QMutexLocker lock(&m_mutex);
-            while (m_queue.empty() && !m_stopping)
-                m_wake.wait(&m_mutex);
+            while (m_queue.empty() && !m_stopping) {
+                if (!memoryToRelease) {
+                    m_wake.wait(&m_mutex);
+                    continue;
+                }
+                // Once requests pause (a burst of opening files, a pause in
+                // typing), what the passes left behind goes back to the
+                // system; while they keep coming the memory is reused.
+                if (m_wake.wait(&m_mutex, QDeadlineTimer(releasePause)) || !m_queue.empty() || m_stopping)
+                    continue;
+                memoryToRelease = false;
+                if (highlighter) {
+                    lock.unlock();
+                    highlighter->releaseMemory();
+                    lock.relock();
+                    ++m_memoryReleases;
+                }
+            }
             if (m_stopping)
                 break;
             request = std::move(m_queue.front());
@@ -116,6 +135,7 @@ void BackgroundHighlighter::run()
         if (!highlighter)
             highlighter.reset(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath(), &m_abandon));
         QList<SyntaxToken> tokens = colour(*highlighter, *request);
+        memoryToRelease = true;
         bool abandoned = false;
         {
             QMutexLocker lock(&m_mutex);

@@ -14,6 +14,12 @@
 #include <memory>
 
 namespace morwick {
+
+// Counts the worker's memory releases.
+struct BackgroundHighlighterTestAccess {
+    static int memoryReleases() { return BackgroundHighlighter::shared().m_memoryReleases.load(); }
+};
+
 namespace {
 
 using K = SyntaxKind;
@@ -181,6 +187,32 @@ TEST(BackgroundHighlighter, a_forgotten_receiver_gets_nothing_and_the_worker_col
     EXPECT_EQ(closing->deliveries, 0);
     EXPECT_EQ(describe(next.tokens, QStringLiteral("return 1;")),
               (std::vector<std::string>{"(0,6) keyword 'return'", "(7,1) number '1'"}));
+
+    EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u'\n').toStdString();
+}
+
+TEST(BackgroundHighlighter, gives_its_memory_back_in_a_pause_and_colours_the_same_after_it)
+{
+    const CapturedMessages messages;
+
+    const QString cpp = QStringLiteral("int main() { return 0x10; } // done\n");
+    Requester view;
+    const int releases = BackgroundHighlighterTestAccess::memoryReleases();
+    view.request(cpp, QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 1; }));
+    const QList<SyntaxToken> before = view.tokens;
+    ASSERT_TRUE(waitFor([&] { return BackgroundHighlighterTestAccess::memoryReleases() > releases; }));
+
+    // The same text, and a grammar the script loads only now.
+    view.request(cpp, QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 2; }));
+    EXPECT_EQ(describe(view.tokens, cpp), describe(before, cpp));
+    const QString python = QStringLiteral("def f(x):\n    return 'a' # note\n");
+    view.request(python, QStringLiteral("python"));
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 3; }));
+    EXPECT_EQ(describe(view.tokens, python),
+              describe(SyntaxHighlighter::shared().tokens(python, QStringLiteral("python")), python));
+    EXPECT_FALSE(view.tokens.isEmpty());
 
     EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u'\n').toStdString();
 }
