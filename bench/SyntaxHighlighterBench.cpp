@@ -1,10 +1,10 @@
 // Syntax colouring speed: the synchronous highlighter on a 2,000-line C++
 // file, a 2,000-line Python file and a 400,000-character file; what the
 // first colouring of a 100 KB file costs a fresh highlighter, in processor
-// time on every thread (the engine compiles on threads of its own); what
-// opening a 100 KB file in a window costs to colour what the window shows;
-// and how long the GUI thread is busy when a 400,000-character file is
-// re-coloured in the background while the user types.
+// time on every thread; what opening a 100 KB file in a window costs to
+// colour what the window shows; how long the GUI thread is busy when a
+// 400,000-character file is re-coloured in the background while the user
+// types; and how much memory the colouring of twenty files leaves behind.
 #include "core/Document.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
@@ -12,6 +12,8 @@
 #include "platform/text/TextStorage.h"
 #include "syntax/BackgroundHighlighter.h"
 #include "syntax/SyntaxHighlighter.h"
+
+#include "support/ResidentMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -469,20 +471,7 @@ void BM_AbandonPassOf400000Chars(benchmark::State& state)
     }
 }
 
-// The process's anonymous resident memory in MiB, and how many of its
-// threads carry `name`.
-double anonymousMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("RssAnon:"))
-            return line.mid(8).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
+// How many of the process's threads carry `name`.
 int threadsNamed(const QByteArray& name)
 {
     int count = 0;
@@ -541,7 +530,7 @@ void BM_MemoryKeptAfterColouring20Files(benchmark::State& state)
     double kept = 0;
     double cpu = 0;
     for (auto _ : state) {
-        const double before = anonymousMiB();
+        const double before = double(anonymousResidentBytes()) / (1 << 20);
         releases = BackgroundHighlighterTestAccess::memoryReleases(background);
         const double cpu0 = processCpuSeconds();
         colourAll(texts);
@@ -550,7 +539,7 @@ void BM_MemoryKeptAfterColouring20Files(benchmark::State& state)
             state.SkipWithError("the worker never gave its memory back");
             return;
         }
-        kept = std::max(kept, anonymousMiB() - before);
+        kept = std::max(kept, double(anonymousResidentBytes()) / (1 << 20) - before);
     }
     const int helpers = threadsNamed("HeapHelper") + threadsNamed("JITWorker");
     state.counters["kept_mib"] = kept;
