@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -485,13 +486,14 @@ int threadsNamed(const QByteArray& name)
 }
 
 // Twenty different 100 KB C++ files coloured whole by the background worker,
-// as a burst of opening files would, then a pause. "kept_mib" is how much
-// more anonymous memory the process holds once the worker has been idle
-// (what the passes left in the engine's heap and allocator is given back
-// then); "engine_helper_threads" counts the threads the engine keeps for
-// compiling and collecting besides the worker (it needs none for passes
-// this short). More than 12 MiB kept, or any helper thread, is an error;
-// "cpu_ms" is the processor time of the twenty passes on every thread.
+// as a burst of opening files would. "kept_mib" is how much more anonymous
+// memory the process holds once the worker is idle again (the pages the
+// engine freed go back to the system when requests pause);
+// "engine_helper_threads" counts the threads the engine keeps for compiling
+// and collecting besides the worker (it needs none for passes this short).
+// More than 12 MiB kept, or any helper thread, is an error; "cpu_ms" is the
+// processor time of the twenty passes on every thread, "releases" how often
+// the memory was given back during them.
 void BM_MemoryKeptAfterColouring20Files(benchmark::State& state)
 {
     BackgroundHighlighter& background = BackgroundHighlighter::shared();
@@ -501,50 +503,38 @@ void BM_MemoryKeptAfterColouring20Files(benchmark::State& state)
         for (int i = 0; i < texts.size(); ++i) {
             background.highlight(&receiver, texts[i], QStringLiteral("cpp"), {},
                                  [&delivered](QList<SyntaxToken>) { ++delivered; });
+            // Sleeps until the delivery is posted.
             while (delivered <= i)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
-    };
-    const auto waitForRelease = [&background](int releasesBefore) {
-        QElapsedTimer waited;
-        waited.start();
-        while (BackgroundHighlighterTestAccess::memoryReleases(background) == releasesBefore) {
-            if (waited.elapsed() > 20000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return true;
+        // The worker decides whether to give memory back after it delivers.
+        const int releases = BackgroundHighlighterTestAccess::memoryReleases(background);
+        for (int waited = 0; waited < 100 && BackgroundHighlighterTestAccess::memoryReleases(background) == releases;
+             ++waited)
+            QThread::msleep(10);
     };
     QList<QString> texts;
     const QString base = cppOfLength(100000);
     for (int i = 0; i < 20; ++i)
         texts.append(QString(base).replace(QStringLiteral("Bucket"), QStringLiteral("Bin%1x").arg(i)).left(100000));
-    // The worker, its script and the grammar, made once per process, and
-    // what their loading left given back.
-    int releases = BackgroundHighlighterTestAccess::memoryReleases(background);
+    // The worker, its script and the grammar, made once per process.
     colourAll({QStringLiteral("int x;")});
-    if (!waitForRelease(releases)) {
-        state.SkipWithError("the worker never gave its memory back");
-        return;
-    }
     double kept = 0;
     double cpu = 0;
+    const int releasesBefore = BackgroundHighlighterTestAccess::memoryReleases(background);
     for (auto _ : state) {
         const double before = double(anonymousResidentBytes()) / (1 << 20);
-        releases = BackgroundHighlighterTestAccess::memoryReleases(background);
         const double cpu0 = processCpuSeconds();
         colourAll(texts);
         cpu += processCpuSeconds() - cpu0;
-        if (!waitForRelease(releases)) {
-            state.SkipWithError("the worker never gave its memory back");
-            return;
-        }
         kept = std::max(kept, double(anonymousResidentBytes()) / (1 << 20) - before);
     }
     const int helpers = threadsNamed("HeapHelper") + threadsNamed("JITWorker");
     state.counters["kept_mib"] = kept;
     state.counters["engine_helper_threads"] = helpers;
     state.counters["cpu_ms"] = cpu / double(state.iterations()) * 1000;
+    state.counters["releases"] =
+        double(BackgroundHighlighterTestAccess::memoryReleases(background) - releasesBefore) / double(state.iterations());
     if (kept > 12)
         state.SkipWithError("the engine keeps the memory of passes that are over");
     else if (helpers > 0)

@@ -38,8 +38,8 @@ class SyntaxHighlighter;
 // A language the script has no grammar for is checked once and from then on
 // answered with no runs, without calling the script.
 //
-// When requests pause, the worker's engine gives back the memory its
-// passes left behind.
+// When requests pause after passes that grew the process by a few
+// megabytes, the worker's engine gives back the memory they left behind.
 //
 // A pass in flight can be abandoned: the script stops within a few
 // hundredths of a second, so neither quitting nor closing a view waits for
@@ -75,9 +75,11 @@ public:
 private:
     friend struct BackgroundHighlighterTestAccess;
 
-    // How long the worker waits without requests before its engine gives
-    // the memory of the passes back.
-    static constexpr int releasePause = 400;
+    // When requests have paused this long (milliseconds) and the process
+    // has grown this much since the last time, the worker's engine gives
+    // back the memory the passes left behind.
+    static constexpr int releasePause = 200;
+    static constexpr qint64 releaseGrowth = qint64(4) << 20;
 
     struct Request {
         const QObject* key = nullptr;

@@ -88,9 +88,10 @@ private:
     // its own loads every grammar.
     bool loadGrammar(const QString& language, bool orAll) const;
     // Collects the context's garbage and gives the pages the engine no
-    // longer uses back to the system: a pass leaves tens of megabytes of
-    // strings behind, which the engine would otherwise keep until its next
-    // pass reuses them. Costs a few milliseconds; the context stays usable.
+    // longer uses back to the system: passes leave megabytes of strings
+    // behind, which the engine would otherwise keep for its next passes.
+    // Costs a few milliseconds, and the next pass recompiles some of the
+    // script; the context stays usable.
     void releaseMemory() const;
     // Whether the script has a grammar for `language` now.
     bool hasGrammar(const QString& language) const;
