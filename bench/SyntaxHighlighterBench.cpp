@@ -1,10 +1,10 @@
 // Syntax colouring speed: the synchronous highlighter on a 2,000-line C++
 // file, a 2,000-line Python file and a 400,000-character file; what the
 // first colouring of a 100 KB file costs a fresh highlighter, in processor
-// time on every thread (the engine compiles on threads of its own); what
-// opening a 100 KB file in a window costs to colour what the window shows;
-// and how long the GUI thread is busy when a 400,000-character file is
-// re-coloured in the background while the user types.
+// time on every thread; what opening a 100 KB file in a window costs to
+// colour what the window shows; how long the GUI thread is busy when a
+// 400,000-character file is re-coloured in the background while the user
+// types; and how much memory the colouring of twenty files leaves behind.
 #include "core/Document.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
@@ -13,13 +13,17 @@
 #include "syntax/BackgroundHighlighter.h"
 #include "syntax/SyntaxHighlighter.h"
 
+#include "support/ResidentMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -36,6 +40,10 @@ struct SyntaxHighlighterTestAccess {
     {
         return std::unique_ptr<SyntaxHighlighter>(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath()));
     }
+};
+// Counts the background worker's memory releases.
+struct BackgroundHighlighterTestAccess {
+    static int memoryReleases(const BackgroundHighlighter& worker) { return worker.m_memoryReleases.load(); }
 };
 } // namespace morwick
 
@@ -464,6 +472,76 @@ void BM_AbandonPassOf400000Chars(benchmark::State& state)
     }
 }
 
+// How many of the process's threads carry `name`.
+int threadsNamed(const QByteArray& name)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ++count;
+    }
+    return count;
+}
+
+// Twenty different 100 KB C++ files coloured whole by the background worker,
+// as a burst of opening files would. "kept_mib" is how much more anonymous
+// memory the process holds once the worker is idle again (the pages the
+// engine freed go back to the system when requests pause);
+// "engine_helper_threads" counts the threads the engine keeps for compiling
+// and collecting besides the worker (it needs none for passes this short).
+// More than 12 MiB kept, or any helper thread, is an error; "cpu_ms" is the
+// processor time of the twenty passes on every thread, "releases" how often
+// the memory was given back during them.
+void BM_MemoryKeptAfterColouring20Files(benchmark::State& state)
+{
+    BackgroundHighlighter& background = BackgroundHighlighter::shared();
+    const auto colourAll = [&background](const QList<QString>& texts) {
+        QObject receiver;
+        int delivered = 0;
+        for (int i = 0; i < texts.size(); ++i) {
+            background.highlight(&receiver, texts[i], QStringLiteral("cpp"), {},
+                                 [&delivered](QList<SyntaxToken>) { ++delivered; });
+            // Sleeps until the delivery is posted.
+            while (delivered <= i)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        // The worker decides whether to give memory back after it delivers.
+        const int releases = BackgroundHighlighterTestAccess::memoryReleases(background);
+        for (int waited = 0; waited < 100 && BackgroundHighlighterTestAccess::memoryReleases(background) == releases;
+             ++waited)
+            QThread::msleep(10);
+    };
+    QList<QString> texts;
+    const QString base = cppOfLength(100000);
+    for (int i = 0; i < 20; ++i)
+        texts.append(QString(base).replace(QStringLiteral("Bucket"), QStringLiteral("Bin%1x").arg(i)).left(100000));
+    // The worker, its script and the grammar, made once per process.
+    colourAll({QStringLiteral("int x;")});
+    double kept = 0;
+    double cpu = 0;
+    const int releasesBefore = BackgroundHighlighterTestAccess::memoryReleases(background);
+    for (auto _ : state) {
+        const double before = double(anonymousResidentBytes()) / (1 << 20);
+        const double cpu0 = processCpuSeconds();
+        colourAll(texts);
+        cpu += processCpuSeconds() - cpu0;
+        kept = std::max(kept, double(anonymousResidentBytes()) / (1 << 20) - before);
+    }
+    const int helpers = threadsNamed("HeapHelper") + threadsNamed("JITWorker");
+    state.counters["kept_mib"] = kept;
+    state.counters["engine_helper_threads"] = helpers;
+    state.counters["cpu_ms"] = cpu / double(state.iterations()) * 1000;
+    state.counters["releases"] =
+        double(BackgroundHighlighterTestAccess::memoryReleases(background) - releasesBefore) / double(state.iterations());
+    if (kept > 12)
+        state.SkipWithError("the engine keeps the memory of passes that are over");
+    else if (helpers > 0)
+        state.SkipWithError("the engine runs helper threads for compiling or collecting");
+}
+
 } // namespace
 
+BENCHMARK(BM_MemoryKeptAfterColouring20Files)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AbandonPassOf400000Chars)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

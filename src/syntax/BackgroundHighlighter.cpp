@@ -4,12 +4,40 @@
 #include "syntax/SyntaxHighlighter.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QThread>
 
 #include <algorithm>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace morwick {
+
+namespace {
+
+// The process's anonymous resident memory in bytes (0 where /proc is not
+// there): resident minus file-backed and shared pages, from one short read.
+qint64 anonymousResidentBytes()
+{
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buffer[128];
+    const ssize_t length = ::read(fd, buffer, sizeof buffer - 1);
+    ::close(fd);
+    if (length <= 0)
+        return 0;
+    buffer[length] = '\0';
+    unsigned long long size = 0, resident = 0, shared = 0;
+    if (std::sscanf(buffer, "%llu %llu %llu", &size, &resident, &shared) != 3 || shared > resident)
+        return 0;
+    return qint64(resident - shared) * qint64(::sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
 
 BackgroundHighlighter& BackgroundHighlighter::shared()
 {
@@ -100,12 +128,41 @@ void BackgroundHighlighter::run()
 {
     // One context per thread: this one is made, used and released here.
     std::unique_ptr<SyntaxHighlighter> highlighter;
+    // Whether passes ran since the worker last looked at its memory, and
+    // the process's anonymous memory after the engine last gave its memory
+    // back (or before it had any).
+    bool passesSinceLook = false;
+    qint64 memoryAfterRelease = anonymousResidentBytes();
     for (;;) {
         std::unique_ptr<Request> request;
         {
             QMutexLocker lock(&m_mutex);
-            while (m_queue.empty() && !m_stopping)
-                m_wake.wait(&m_mutex);
+            while (m_queue.empty() && !m_stopping) {
+                if (!passesSinceLook) {
+                    m_wake.wait(&m_mutex);
+                    continue;
+                }
+                // The engine keeps the pages its passes freed for the next
+                // ones. Once requests pause, and the process has grown by a
+                // few megabytes since the last time, they go back to the
+                // system: after a burst of opening files, or after a dozen
+                // or so pauses in typing. (A release costs a few
+                // milliseconds, and the next pass more, as the collection
+                // drops compiled code; passes in a row reuse the memory.)
+                if (m_wake.wait(&m_mutex, QDeadlineTimer(releasePause)) || !m_queue.empty() || m_stopping)
+                    continue;
+                passesSinceLook = false;
+                const qint64 memory = anonymousResidentBytes();
+                if (memory < memoryAfterRelease) {
+                    memoryAfterRelease = memory;
+                } else if (highlighter && memory - memoryAfterRelease >= releaseGrowth) {
+                    lock.unlock();
+                    highlighter->releaseMemory();
+                    memoryAfterRelease = anonymousResidentBytes();
+                    lock.relock();
+                    ++m_memoryReleases;
+                }
+            }
             if (m_stopping)
                 break;
             request = std::move(m_queue.front());
@@ -116,6 +173,7 @@ void BackgroundHighlighter::run()
         if (!highlighter)
             highlighter.reset(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath(), &m_abandon));
         QList<SyntaxToken> tokens = colour(*highlighter, *request);
+        passesSinceLook = true;
         bool abandoned = false;
         {
             QMutexLocker lock(&m_mutex);

@@ -38,6 +38,9 @@ class SyntaxHighlighter;
 // A language the script has no grammar for is checked once and from then on
 // answered with no runs, without calling the script.
 //
+// When requests pause after passes that grew the process by a few
+// megabytes, the worker's engine gives back the memory they left behind.
+//
 // A pass in flight can be abandoned: the script stops within a few
 // hundredths of a second, so neither quitting nor closing a view waits for
 // the colouring of a large text.
@@ -70,6 +73,14 @@ public:
     static void forget(const QObject* receiver);
 
 private:
+    friend struct BackgroundHighlighterTestAccess;
+
+    // When requests have paused this long (milliseconds) and the process
+    // has grown this much since the last time, the worker's engine gives
+    // back the memory the passes left behind.
+    static constexpr int releasePause = 200;
+    static constexpr qint64 releaseGrowth = qint64(4) << 20;
+
     struct Request {
         const QObject* key = nullptr;
         QPointer<QObject> receiver;
@@ -97,6 +108,8 @@ private:
     std::unique_ptr<QThread> m_thread;
     // Lives on the main thread; the worker posts results to it.
     std::unique_ptr<QObject> m_mainThread;
+    // How often the worker's engine gave its memory back (read by tests).
+    std::atomic<int> m_memoryReleases{0};
     // Worker thread only: the grammar answers of the worker's script.
     QHash<QString, bool> m_supported;
 };

@@ -23,6 +23,15 @@ void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit, 
 // headers): they take effect only when set before the first context exists.
 int jsc_options_set_boolean(const char* option, int value);
 int jsc_options_set_uint(const char* option, unsigned value);
+// A full collection of the context's group, finished before it returns;
+// exported, though left out of the public headers.
+void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
+}
+
+// Hands the engine allocator's free pages back to the system (the library's
+// own entry point, declared here as it exports it).
+namespace WTF {
+void releaseFastMallocFreeMemory();
 }
 
 namespace morwick {
@@ -160,10 +169,17 @@ JSContextGroupRef threadContextGroup()
     // sizing the heap grows by tens of megabytes over a long text before it
     // collects. Collecting whenever a few megabytes have been allocated
     // keeps it small, and a long pass is faster for it (fewer fresh pages).
+    // The engine's helper threads cost more than they bring to a heap that
+    // small: the collector marks on the thread that runs the script, and
+    // the baseline compiler compiles there too, so neither keeps threads,
+    // stacks and caches of its own (and a pass takes less processor time).
     static const bool tuned = [] {
         jsc_options_set_boolean("useDFGJIT", 0);
         jsc_options_set_boolean("useFTLJIT", 0);
         jsc_options_set_uint("gcMaxHeapSize", 4u << 20);
+        jsc_options_set_boolean("useConcurrentJIT", 0);
+        jsc_options_set_boolean("useConcurrentGC", 0);
+        jsc_options_set_uint("numberOfGCMarkers", 1);
         return true;
     }();
     Q_UNUSED(tuned);
@@ -279,6 +295,13 @@ QList<SyntaxToken> SyntaxHighlighter::tokens(QStringView text, const QString& la
     if (!html)
         return {};
     return parse(html.view());
+}
+
+void SyntaxHighlighter::releaseMemory() const
+{
+    if (m_context)
+        JSSynchronousGarbageCollectForDebugging(m_context);
+    WTF::releaseFastMallocFreeMemory();
 }
 
 bool SyntaxHighlighter::supports(const QString& language) const

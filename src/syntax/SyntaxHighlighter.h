@@ -87,6 +87,12 @@ private:
     // whether it has it now. With `orAll`, a name without a grammar file of
     // its own loads every grammar.
     bool loadGrammar(const QString& language, bool orAll) const;
+    // Collects the context's garbage and gives the pages the engine no
+    // longer uses back to the system: passes leave megabytes of strings
+    // behind, which the engine would otherwise keep for its next passes.
+    // Costs a few milliseconds, and the next pass recompiles some of the
+    // script; the context stays usable.
+    void releaseMemory() const;
     // Whether the script has a grammar for `language` now.
     bool hasGrammar(const QString& language) const;
     // Evaluates one file in the context; false when it could not be read.

@@ -14,6 +14,12 @@
 #include <memory>
 
 namespace morwick {
+
+// Counts the worker's memory releases.
+struct BackgroundHighlighterTestAccess {
+    static int memoryReleases() { return BackgroundHighlighter::shared().m_memoryReleases.load(); }
+};
+
 namespace {
 
 using K = SyntaxKind;
@@ -181,6 +187,39 @@ TEST(BackgroundHighlighter, a_forgotten_receiver_gets_nothing_and_the_worker_col
     EXPECT_EQ(closing->deliveries, 0);
     EXPECT_EQ(describe(next.tokens, QStringLiteral("return 1;")),
               (std::vector<std::string>{"(0,6) keyword 'return'", "(7,1) number '1'"}));
+
+    EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u'\n').toStdString();
+}
+
+TEST(BackgroundHighlighter, gives_memory_back_after_a_long_pass_and_colours_the_same_after_it)
+{
+    const CapturedMessages messages;
+
+    const QString cpp = QStringLiteral("int main() { return 0x10; } // done\n");
+    Requester view;
+    view.request(cpp, QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 1; }));
+    const QList<SyntaxToken> before = view.tokens;
+
+    // A long text leaves megabytes behind, given back once the worker idles.
+    QString large;
+    while (large.size() < 300000)
+        large += QStringLiteral("for (int i = 0; i < 10; ++i) { total += i * 0x%1; } // \"sum\"\n").arg(large.size());
+    const int releases = BackgroundHighlighterTestAccess::memoryReleases();
+    view.request(large, QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 2; }));
+    ASSERT_TRUE(waitFor([&] { return BackgroundHighlighterTestAccess::memoryReleases() > releases; }));
+
+    // The same text, and a grammar the script loads only now.
+    view.request(cpp, QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 3; }));
+    EXPECT_EQ(describe(view.tokens, cpp), describe(before, cpp));
+    const QString python = QStringLiteral("def f(x):\n    return 'a' # note\n");
+    view.request(python, QStringLiteral("python"));
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 4; }));
+    EXPECT_EQ(describe(view.tokens, python),
+              describe(SyntaxHighlighter::shared().tokens(python, QStringLiteral("python")), python));
+    EXPECT_FALSE(view.tokens.isEmpty());
 
     EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u'\n').toStdString();
 }
