@@ -19,7 +19,7 @@ bool resolve(void* library, const char* name, Function& function)
 
 std::unique_ptr<ScriptEngineLibrary> open()
 {
-    void* library = dlopen(ScriptEngineLibrary::fileName(), RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(ScriptEngineLibrary::fileName(), RTLD_LAZY | RTLD_LOCAL);
     if (!library) {
         qWarning().noquote() << QStringLiteral("Morwick syntax: cannot open the JavaScript engine: ")
                 + QString::fromLocal8Bit(dlerror());
