@@ -3,9 +3,8 @@
 // start (its style set, as main() sets it) through the delegate's launch
 // steps to the first painted frame of a window with a file, and the image
 // format plugins loaded on the way (each one a library with libraries of its
-// own; none is needed to show a text file). The launch's slow one-time
-// set-ups of the system (session bus, font database) start on worker threads
-// first, as main() starts them. The JavaScript engine's library must not be
+// own; none is needed to show a text file). The font database is made on a
+// worker thread while the delegate's steps run, as main() makes it. The JavaScript engine's library must not be
 // in the process before a highlighter is made: linked, it is loaded and
 // relocated before main() runs.
 #include "app/AppDelegate.h"
@@ -96,6 +95,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
         qApp->installEventFilter(&paint);
         AppDelegate delegate;
         delegate.applicationWillFinishLaunching();
+        LaunchWarmUp::finish();
         delegate.openPaths({path});
         MorwickWindowController* controller = delegate.keyWindowController();
         while (!paint.painted && clock.elapsed() < 60'000)

@@ -275,6 +275,7 @@ int AppDelegate::main(int argc, char** argv)
     AppDelegate delegate;
     delegate.setInstanceServer(std::move(server));
     delegate.applicationWillFinishLaunching();
+    LaunchWarmUp::finish();
     // Files of the command line arrive before launching has finished, so
     // their windows stand in for the untitled one. The saved session comes
     // back first: its unsaved texts must stay reachable, and the next save
