@@ -3,9 +3,13 @@
 // start (its style set, as main() sets it) through the delegate's launch
 // steps to the first painted frame of a window with a file, and the image
 // format plugins loaded on the way (each one a library with libraries of its
-// own; none is needed to show a text file).
+// own; none is needed to show a text file). The font database is made on a
+// worker thread while the delegate's steps run, as main() makes it. The JavaScript engine's library must not be
+// in the process before a highlighter is made: linked, it is loaded and
+// relocated before main() runs.
 #include "app/AppDelegate.h"
 #include "platform/DeferredIconStyle.h"
+#include "platform/LaunchWarmUp.h"
 #include "window/MorwickWindowController.h"
 
 #include <benchmark/benchmark.h>
@@ -27,18 +31,22 @@ using namespace morwick;
 
 namespace {
 
-// The image format plugins this process has loaded.
-int loadedImageFormatPlugins()
+// The libraries this process has loaded whose file name contains `part`.
+int loadedLibraries(const char* part)
 {
-    int count = 0;
+    struct Search {
+        const char* part;
+        int count;
+    } search{part, 0};
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "/imageformats/"))
-                ++*static_cast<int*>(data);
+            auto* search = static_cast<Search*>(data);
+            if (info->dlpi_name && std::strstr(info->dlpi_name, search->part))
+                ++search->count;
             return 0;
         },
-        &count);
-    return count;
+        &search);
+    return search.count;
 }
 
 // Notes the first paint of a text view.
@@ -76,19 +84,23 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     QTemporaryDir folder;
     const QString path = writeSource(folder.path());
     int plugins = 0;
+    // Before anything in the benchmark could have made a highlighter.
+    const int engineAtStart = loadedLibraries("javascriptcore");
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        LaunchWarmUp::start();
         DeferredIconStyle::install();
         FirstTextPaint paint;
         qApp->installEventFilter(&paint);
         AppDelegate delegate;
         delegate.applicationWillFinishLaunching();
+        LaunchWarmUp::finish();
         delegate.openPaths({path});
         MorwickWindowController* controller = delegate.keyWindowController();
         while (!paint.painted && clock.elapsed() < 60'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        plugins = loadedImageFormatPlugins();
+        plugins = loadedLibraries("/imageformats/");
         state.SetIterationTime(double(clock.nsecsElapsed()) * 1e-9);
         qApp->removeEventFilter(&paint);
         if (!controller || !controller->window() || !controller->window()->isVisible() || !paint.painted) {
@@ -97,8 +109,11 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
         }
     }
     state.counters["image format plugins loaded"] = plugins;
+    state.counters["script engine loaded at start"] = engineAtStart;
     if (plugins > 0)
         state.SkipWithError("the first window loads image format plugins before its first frame");
+    else if (engineAtStart > 0)
+        state.SkipWithError("the JavaScript engine's library is loaded when the process starts");
 }
 BENCHMARK(BM_LaunchToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -22,8 +22,11 @@ target_compile_definitions(morwick_qt INTERFACE
   QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
 
 add_library(morwick_thirdparty INTERFACE)
+# The JavaScript engine is opened when first needed, not linked: its headers
+# only (the name of its library is given to the file that opens it).
+target_include_directories(morwick_thirdparty SYSTEM INTERFACE ${JSC_INCLUDE_DIRS})
 target_link_libraries(morwick_thirdparty INTERFACE
-  PkgConfig::JSC PkgConfig::VTERM PkgConfig::CMARKGFM ${CMARKGFM_EXTENSIONS_LIBRARY}
+  ${CMAKE_DL_LIBS} PkgConfig::VTERM PkgConfig::CMARKGFM ${CMARKGFM_EXTENSIONS_LIBRARY}
   PkgConfig::SODIUM PkgConfig::ICU)
 
 # Qt Test's targets define the test's build and source folders as absolute

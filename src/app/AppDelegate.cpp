@@ -14,6 +14,7 @@
 #include "editor/EditorTextView.h"
 #include "platform/DefaultsStore.h"
 #include "platform/DeferredIconStyle.h"
+#include "platform/LaunchWarmUp.h"
 #include "platform/Prompter.h"
 #include "platform/Workspace.h"
 #include "platform/commands/CommandRouter.h"
@@ -235,6 +236,7 @@ int AppDelegate::main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Morwick"));
     QApplication::setOrganizationName(QStringLiteral("Morwick"));
     QApplication app(argc, argv);
+    LaunchWarmUp::start();
     DeferredIconStyle::install();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/morwick.svg")));
@@ -273,6 +275,7 @@ int AppDelegate::main(int argc, char** argv)
     AppDelegate delegate;
     delegate.setInstanceServer(std::move(server));
     delegate.applicationWillFinishLaunching();
+    LaunchWarmUp::finish();
     // Files of the command line arrive before launching has finished, so
     // their windows stand in for the untitled one. The saved session comes
     // back first: its unsaved texts must stay reachable, and the next save

@@ -1,6 +1,6 @@
 #include "syntax/SyntaxHighlighter.h"
 
-#include <JavaScriptCore/JavaScript.h>
+#include "syntax/ScriptEngineLibrary.h"
 
 #include <QDebug>
 #include <QDir>
@@ -12,31 +12,16 @@
 #include <algorithm>
 #include <vector>
 
-// The engine's watchdog: exported by the library, though left out of its
-// public headers. When a script has run `limit` seconds the callback is
-// asked whether to stop it; a false answer lets it run another `limit`.
-extern "C" {
-typedef bool (*JSShouldTerminateCallback)(JSContextRef context, void* info);
-void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit, JSShouldTerminateCallback callback,
-                                         void* info);
-// The engine's options (its GLib interface, declared here without GLib's
-// headers): they take effect only when set before the first context exists.
-int jsc_options_set_boolean(const char* option, int value);
-int jsc_options_set_uint(const char* option, unsigned value);
-// A full collection of the context's group, finished before it returns;
-// exported, though left out of the public headers.
-void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
-}
-
-// Hands the engine allocator's free pages back to the system (the library's
-// own entry point, declared here as it exports it).
-namespace WTF {
-void releaseFastMallocFreeMemory();
-}
-
 namespace morwick {
 
 namespace {
+
+// The engine's functions; asked for only once a highlighter has found the
+// engine (its context exists).
+const ScriptEngineLibrary& engine()
+{
+    return *ScriptEngineLibrary::get();
+}
 
 // How often a running pass looks at its abandon flag.
 constexpr double abandonCheckSeconds = 0.01;
@@ -45,12 +30,12 @@ constexpr double abandonCheckSeconds = 0.01;
 class ScriptString {
 public:
     explicit ScriptString(QStringView text)
-        : m_string(JSStringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()),
+        : m_string(engine().stringCreateWithCharacters(reinterpret_cast<const JSChar*>(text.utf16()),
                                                 static_cast<size_t>(text.size())))
     {
     }
-    explicit ScriptString(const char* name) : m_string(JSStringCreateWithUTF8CString(name)) {}
-    ~ScriptString() { JSStringRelease(m_string); }
+    explicit ScriptString(const char* name) : m_string(engine().stringCreateWithUTF8CString(name)) {}
+    ~ScriptString() { engine().stringRelease(m_string); }
     ScriptString(const ScriptString&) = delete;
     ScriptString& operator=(const ScriptString&) = delete;
 
@@ -59,8 +44,8 @@ public:
     // The characters of a string the engine handed back; valid while it lives.
     static QStringView view(JSStringRef string)
     {
-        return QStringView(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(string)),
-                           static_cast<qsizetype>(JSStringGetLength(string)));
+        return QStringView(reinterpret_cast<const char16_t*>(engine().stringGetCharactersPtr(string)),
+                           static_cast<qsizetype>(engine().stringGetLength(string)));
     }
 
 private:
@@ -74,7 +59,7 @@ public:
     ~AdoptedString()
     {
         if (m_string)
-            JSStringRelease(m_string);
+            engine().stringRelease(m_string);
     }
     AdoptedString(const AdoptedString&) = delete;
     AdoptedString& operator=(const AdoptedString&) = delete;
@@ -91,9 +76,9 @@ private:
 void reportException(JSContextRef context, JSValueRef exception)
 {
     QString description = QStringLiteral("unknown");
-    if (exception && !JSValueIsUndefined(context, exception) && !JSValueIsNull(context, exception)) {
+    if (exception && !engine().valueIsUndefined(context, exception) && !engine().valueIsNull(context, exception)) {
         JSValueRef nested = nullptr;
-        const AdoptedString text(JSValueToStringCopy(context, exception, &nested));
+        const AdoptedString text(engine().valueToStringCopy(context, exception, &nested));
         if (text && !nested)
             description = text.view().toString();
     }
@@ -105,14 +90,14 @@ JSObjectRef highlighterObject(JSContextRef context)
 {
     const ScriptString name("hljs");
     JSValueRef exception = nullptr;
-    const JSValueRef value = JSObjectGetProperty(context, JSContextGetGlobalObject(context), name.get(), &exception);
+    const JSValueRef value = engine().objectGetProperty(context, engine().contextGetGlobalObject(context), name.get(), &exception);
     if (exception) {
         reportException(context, exception);
         return nullptr;
     }
-    if (!value || !JSValueIsObject(context, value))
+    if (!value || !engine().valueIsObject(context, value))
         return nullptr;
-    return JSValueToObject(context, value, nullptr);
+    return engine().valueToObject(context, value, nullptr);
 }
 
 // hljs.<name>(arguments…) with hljs as `this`; null when the call threw
@@ -122,13 +107,13 @@ JSValueRef callHighlighter(JSContextRef context, JSObjectRef hljs, const char* n
 {
     const ScriptString functionName(name);
     JSValueRef exception = nullptr;
-    const JSValueRef function = JSObjectGetProperty(context, hljs, functionName.get(), &exception);
+    const JSValueRef function = engine().objectGetProperty(context, hljs, functionName.get(), &exception);
     JSObjectRef callable = nullptr;
     if (!exception)
-        callable = JSValueToObject(context, function, &exception);
+        callable = engine().valueToObject(context, function, &exception);
     JSValueRef result = nullptr;
     if (!exception)
-        result = JSObjectCallAsFunction(context, callable, hljs, count, arguments, &exception);
+        result = engine().objectCallAsFunction(context, callable, hljs, count, arguments, &exception);
     if (exception) {
         if (!abandon || !abandon->load())
             reportException(context, exception);
@@ -174,16 +159,16 @@ JSContextGroupRef threadContextGroup()
     // the baseline compiler compiles there too, so neither keeps threads,
     // stacks and caches of its own (and a pass takes less processor time).
     static const bool tuned = [] {
-        jsc_options_set_boolean("useDFGJIT", 0);
-        jsc_options_set_boolean("useFTLJIT", 0);
-        jsc_options_set_uint("gcMaxHeapSize", 4u << 20);
-        jsc_options_set_boolean("useConcurrentJIT", 0);
-        jsc_options_set_boolean("useConcurrentGC", 0);
-        jsc_options_set_uint("numberOfGCMarkers", 1);
+        engine().optionsSetBoolean("useDFGJIT", 0);
+        engine().optionsSetBoolean("useFTLJIT", 0);
+        engine().optionsSetUint("gcMaxHeapSize", 4u << 20);
+        engine().optionsSetBoolean("useConcurrentJIT", 0);
+        engine().optionsSetBoolean("useConcurrentGC", 0);
+        engine().optionsSetUint("numberOfGCMarkers", 1);
         return true;
     }();
     Q_UNUSED(tuned);
-    thread_local const JSContextGroupRef group = JSContextGroupCreate();
+    thread_local const JSContextGroupRef group = engine().contextGroupCreate();
     return group;
 }
 
@@ -194,7 +179,7 @@ bool abandonedOrWatchAgain(JSContextRef, void* flag);
 
 void watchForAbandon(std::atomic<bool>* flag)
 {
-    JSContextGroupSetExecutionTimeLimit(threadContextGroup(), abandonCheckSeconds, abandonedOrWatchAgain, flag);
+    engine().contextGroupSetExecutionTimeLimit(threadContextGroup(), abandonCheckSeconds, abandonedOrWatchAgain, flag);
 }
 
 // Only a colouring pass is ever stopped: never the script's loading or a
@@ -227,20 +212,20 @@ SyntaxHighlighter::SyntaxHighlighter(const QString& scriptPath, const std::atomi
     : m_abandon(abandon)
 {
     const std::optional<QString> script = readUtf8File(scriptPath);
-    if (!script)
+    if (!script || !ScriptEngineLibrary::get())
         return;
     const QFileInfo scriptFile(scriptPath);
     if (QFileInfo::exists(scriptFile.dir().filePath(QStringLiteral("grammars.txt"))))
         m_grammarFolder = scriptFile.dir().path();
     if (abandon)
         watchForAbandon(const_cast<std::atomic<bool>*>(abandon));
-    JSGlobalContextRef context = JSGlobalContextCreateInGroup(threadContextGroup(), nullptr);
+    JSGlobalContextRef context = engine().globalContextCreateInGroup(threadContextGroup(), nullptr);
     if (!context)
         return;
     m_context = context;
     const ScriptString source(*script);
     JSValueRef exception = nullptr;
-    JSEvaluateScript(context, source.get(), nullptr, nullptr, 1, &exception);
+    engine().evaluateScript(context, source.get(), nullptr, nullptr, 1, &exception);
     // The context stays in use even when evaluation threw.
     if (exception)
         reportException(context, exception);
@@ -249,7 +234,7 @@ SyntaxHighlighter::SyntaxHighlighter(const QString& scriptPath, const std::atomi
 SyntaxHighlighter::~SyntaxHighlighter()
 {
     if (m_context)
-        JSGlobalContextRelease(m_context);
+        engine().globalContextRelease(m_context);
 }
 
 QList<SyntaxToken> SyntaxHighlighter::tokens(QStringView text, const QString& language) const
@@ -267,27 +252,27 @@ QList<SyntaxToken> SyntaxHighlighter::tokens(QStringView text, const QString& la
     const ScriptString languageName(language);
     const ScriptString languageKey("language");
     const ScriptString ignoreIllegalsKey("ignoreIllegals");
-    const JSObjectRef options = JSObjectMake(context, nullptr, nullptr);
-    JSObjectSetProperty(context, options, languageKey.get(), JSValueMakeString(context, languageName.get()),
+    const JSObjectRef options = engine().objectMake(context, nullptr, nullptr);
+    engine().objectSetProperty(context, options, languageKey.get(), engine().valueMakeString(context, languageName.get()),
                         kJSPropertyAttributeNone, nullptr);
-    JSObjectSetProperty(context, options, ignoreIllegalsKey.get(), JSValueMakeBoolean(context, true),
+    engine().objectSetProperty(context, options, ignoreIllegalsKey.get(), engine().valueMakeBoolean(context, true),
                         kJSPropertyAttributeNone, nullptr);
-    const JSValueRef arguments[] = {JSValueMakeString(context, source.get()), options};
+    const JSValueRef arguments[] = {engine().valueMakeString(context, source.get()), options};
 
     colouring = true;
     const JSValueRef result = callHighlighter(context, hljs, "highlight", arguments, 2, m_abandon);
     colouring = false;
-    if (!result || !JSValueIsObject(context, result))
+    if (!result || !engine().valueIsObject(context, result))
         return {};
     JSValueRef exception = nullptr;
-    const JSObjectRef resultObject = JSValueToObject(context, result, &exception);
+    const JSObjectRef resultObject = engine().valueToObject(context, result, &exception);
     const ScriptString valueKey("value");
     JSValueRef value = nullptr;
     if (!exception)
-        value = JSObjectGetProperty(context, resultObject, valueKey.get(), &exception);
-    if (!exception && (!value || JSValueIsUndefined(context, value) || JSValueIsNull(context, value)))
+        value = engine().objectGetProperty(context, resultObject, valueKey.get(), &exception);
+    if (!exception && (!value || engine().valueIsUndefined(context, value) || engine().valueIsNull(context, value)))
         return {};
-    const AdoptedString html(exception ? nullptr : JSValueToStringCopy(context, value, &exception));
+    const AdoptedString html(exception ? nullptr : engine().valueToStringCopy(context, value, &exception));
     if (exception) {
         reportException(context, exception);
         return {};
@@ -299,9 +284,11 @@ QList<SyntaxToken> SyntaxHighlighter::tokens(QStringView text, const QString& la
 
 void SyntaxHighlighter::releaseMemory() const
 {
+    if (!ScriptEngineLibrary::get())
+        return;
     if (m_context)
-        JSSynchronousGarbageCollectForDebugging(m_context);
-    WTF::releaseFastMallocFreeMemory();
+        engine().synchronousGarbageCollectForDebugging(m_context);
+    engine().releaseFastMallocFreeMemory();
 }
 
 bool SyntaxHighlighter::supports(const QString& language) const
@@ -345,16 +332,16 @@ bool SyntaxHighlighter::loadGrammar(const QString& language, bool orAll) const
             "})";
         const ScriptString source(embeddedScript);
         JSValueRef exception = nullptr;
-        const JSValueRef function = JSEvaluateScript(context, source.get(), nullptr, nullptr, 1, &exception);
-        const JSObjectRef callable = exception ? nullptr : JSValueToObject(context, function, &exception);
+        const JSValueRef function = engine().evaluateScript(context, source.get(), nullptr, nullptr, 1, &exception);
+        const JSObjectRef callable = exception ? nullptr : engine().valueToObject(context, function, &exception);
         const ScriptString languageName(name);
-        const JSValueRef arguments[] = {JSValueMakeString(context, languageName.get())};
+        const JSValueRef arguments[] = {engine().valueMakeString(context, languageName.get())};
         const JSValueRef embedded =
-            callable ? JSObjectCallAsFunction(context, callable, nullptr, 1, arguments, &exception) : nullptr;
+            callable ? engine().objectCallAsFunction(context, callable, nullptr, 1, arguments, &exception) : nullptr;
         if (exception) {
             reportException(context, exception);
         } else if (embedded) {
-            const AdoptedString names(JSValueToStringCopy(context, embedded, nullptr));
+            const AdoptedString names(engine().valueToStringCopy(context, embedded, nullptr));
             if (names) {
                 for (const QString& embeddedName : names.view().toString().split(u' ', Qt::SkipEmptyParts))
                     loadGrammar(embeddedName, false);
@@ -386,7 +373,7 @@ bool SyntaxHighlighter::evaluateFile(const QString& path) const
         return false;
     const ScriptString source(*script);
     JSValueRef exception = nullptr;
-    JSEvaluateScript(m_context, source.get(), nullptr, nullptr, 1, &exception);
+    engine().evaluateScript(m_context, source.get(), nullptr, nullptr, 1, &exception);
     if (exception)
         reportException(m_context, exception);
     return true;
@@ -399,9 +386,9 @@ bool SyntaxHighlighter::hasGrammar(const QString& language) const
     if (!hljs)
         return false;
     const ScriptString languageName(language);
-    const JSValueRef arguments[] = {JSValueMakeString(context, languageName.get())};
+    const JSValueRef arguments[] = {engine().valueMakeString(context, languageName.get())};
     const JSValueRef grammar = callHighlighter(context, hljs, "getLanguage", arguments, 1, m_abandon);
-    return grammar && !JSValueIsUndefined(context, grammar) && !JSValueIsNull(context, grammar);
+    return grammar && !engine().valueIsUndefined(context, grammar) && !engine().valueIsNull(context, grammar);
 }
 
 QList<SyntaxToken> SyntaxHighlighter::parse(QStringView html)
