@@ -1,27 +1,16 @@
 #include "platform/DeferredCalls.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
-#include <QTimer>
 
 #include <memory>
 
 using namespace morwick;
 
-namespace {
-
-void waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-} // namespace
+using morwick::test::waitUntil;
 
 TEST(DeferredCalls, CallsOfOneTurnShareOneEventAndRunInOrderAfterIt)
 {

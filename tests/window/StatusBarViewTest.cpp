@@ -133,15 +133,22 @@ protected:
     }
 };
 
-TEST_F(StatusBar, ANewReadoutRepaintsItselfAloneInTheBarsColours)
+TEST(StatusBarInWindow, ANewReadoutRepaintsItselfAloneInTheBarsColours)
 {
-    bar.showCaret(QStringLiteral("Line 1, Column 1"));
+    // The bar sits in a window, as it does along the editor column.
+    QWidget window;
+    window.resize(900, 100);
+    auto* inner = new StatusBarView(&window);
+    inner->setGeometry(0, 74, 900, 26);
+    StatusBarView& bar = *inner;
+    window.show();
     CaretReadoutView* readout = bar.caretLabel();
-    ASSERT_EVENTUALLY(readout->isVisible() && !readout->geometry().isEmpty());
-    QCoreApplication::processEvents();
     PaintCounter counter;
     bar.installEventFilter(&counter);
     readout->installEventFilter(&counter);
+    bar.showCaret(QStringLiteral("Line 1, Column 1"));
+    ASSERT_EVENTUALLY(counter.paints[readout] > 0 && counter.paints[&bar] > 0);
+    counter.paints.clear();
     bar.showCaret(QStringLiteral("Line 1, Column 2"));
     ASSERT_EVENTUALLY(counter.paints[readout] > 0);
     EXPECT_EQ(counter.paints[&bar], 0);
