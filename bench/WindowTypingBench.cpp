@@ -4,9 +4,11 @@
 // limit) and one line of a megabyte of JSON, wrapped. What a keystroke costs
 // beyond the row it edits is counted per key: the area repainted in the
 // text view, in its gutter, in the status bar and in every other widget of
-// the window, and the events the key leaves behind.
+// the window, the events the key leaves behind and how often it wakes a
+// thread other than the main one.
 #include "core/AppSettings.h"
 #include "editor/EditorTextView.h"
+#include "platform/DeferredCalls.h"
 #include "support/CodeText.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -24,7 +27,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <ctime>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -77,6 +82,28 @@ void runEventsFor(int milliseconds)
     loop.exec();
 }
 
+// How many times the threads other than the main one were switched to
+// (each time one is woken, or preempted).
+qint64 otherThreadSwitches()
+{
+    qint64 switches = 0;
+    const QString self = QString::number(getpid());
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        const QString task = tasks.next();
+        if (task.endsWith(QLatin1Char('/') + self))
+            continue;
+        QFile status(task + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return switches;
+}
+
 double cpuSeconds()
 {
     timespec t{};
@@ -120,6 +147,11 @@ void typeInWindow(benchmark::State& state, const QString& name, const QByteArray
     runEventsFor(300);
 
     Tally tally;
+    const quint64 deferredBefore = DeferredCalls::postedEventCount();
+    qint64 switchesBefore = otherThreadSwitches();
+    qint64 paintsBefore = 0;
+    qint64 steadyWakeUps = 0;
+    qint64 steadyKeys = 0;
     qint64 keys = 0;
     double cpu = 0;
     for (auto _ : state) {
@@ -129,36 +161,62 @@ void typeInWindow(benchmark::State& state, const QString& name, const QByteArray
         QCoreApplication::processEvents();
         cpu += cpuSeconds() - before;
         ++keys;
+        // Wake-ups are counted on the keys that repaint only what they
+        // changed; a key whose wrapped line gains a row repaints the whole
+        // view, whose large fills the raster engine spreads over its pool.
+        const qint64 switches = otherThreadSwitches();
+        if (tally.events[QEvent::Paint] - paintsBefore <= 3) {
+            steadyWakeUps += switches - switchesBefore;
+            ++steadyKeys;
+        }
+        switchesBefore = switches;
+        paintsBefore = tally.events[QEvent::Paint];
     }
+    const double wakeUps = double(steadyWakeUps) / double(std::max<qint64>(1, steadyKeys));
     const auto perKey = [&](qint64 value) { return double(value) / double(keys); };
     const double viewArea = double(view->width()) * view->height();
     qint64 other = 0;
     for (const auto& [kind, pixels] : tally.area) {
         if (kind != "morwick::EditorTextView" && kind != "morwick::LineNumberRulerView" && kind != "QLabel"
-            && kind != "morwick::StatusBarView")
+            && kind != "morwick::StatusBarView" && kind != "morwick::CaretReadoutView")
             other += pixels;
     }
     const double paints = perKey(tally.events[QEvent::Paint]);
-    const double posted = perKey(tally.events[QEvent::MetaCall] + tally.events[QEvent::LayoutRequest]);
+    // A key's posted events: the window's one request to paint, and at most
+    // one run of the work each part defers to the end of the turn.
+    const double posted = perKey(tally.events[QEvent::MetaCall] + tally.events[QEvent::LayoutRequest]
+                                 + tally.events[QEvent::UpdateRequest]
+                                 + qint64(DeferredCalls::postedEventCount() - deferredBefore));
+    const double timers = perKey(tally.events[QEvent::Timer]);
     const double textShare = perKey(tally.area["morwick::EditorTextView"]) / viewArea;
     state.counters["cpu ms per key"] = cpu / double(keys) * 1000;
     state.counters["text view share per key"] = textShare;
-    state.counters["status bar px per key"] = perKey(tally.area["morwick::StatusBarView"] + tally.area["QLabel"]);
+    state.counters["status bar px per key"] = perKey(tally.area["morwick::StatusBarView"] + tally.area["QLabel"]
+                                                     + tally.area["morwick::CaretReadoutView"]);
     state.counters["other widgets px per key"] = perKey(other);
     state.counters["paints per key"] = paints;
     state.counters["posted events per key"] = posted;
+    state.counters["timer events per key"] = timers;
+    state.counters["other thread wake-ups per key"] = wakeUps;
     // What a key must paint: its row from a little before the edit (and the
-    // whole view each time the wrapped line gains a row), the status readout
-    // and the status bar under it. Every other widget of the window (an
-    // empty overlay above the editor, the column and window behind the
-    // status bar) stays unpainted.
-    if (textShare > 0.04 || perKey(other) > 20'000 || paints > 4.5) {
+    // whole view each time the wrapped line gains a row) and the status
+    // readout, which paints itself whole, so the bar under it stays as it
+    // is. Every other widget of the window (an empty overlay above the
+    // editor, the column and window behind the status bar) stays unpainted.
+    // What it leaves behind: one request to paint, one run of the deferred
+    // work, no timer fired and no other thread woken.
+    if (textShare > 0.04 || perKey(other) > 20'000 || paints > 2.5 || posted > 2.2 || timers > 0.1
+        || wakeUps > 0.2) {
         static std::string message;
-        message = QStringLiteral("a keystroke paints more than its row and the readout (text %1 of the view, "
-                                 "%2 px in other widgets, %3 paints)")
+        message = QStringLiteral("a keystroke costs more than its row, the readout and one deferred turn (text %1 "
+                                 "of the view, %2 px in other widgets, %3 paints, %4 posted events, %5 timers, %6 "
+                                 "other thread wake-ups)")
                       .arg(textShare)
                       .arg(perKey(other))
                       .arg(paints)
+                      .arg(posted)
+                      .arg(timers)
+                      .arg(wakeUps)
                       .toStdString();
         state.SkipWithError(message.c_str());
     }

@@ -56,6 +56,15 @@ bool HiddenKeyEquivalents::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    const int code = key->key();
+    if (code == Qt::Key_unknown || code == 0 || code == Qt::Key_Shift || code == Qt::Key_Control
+        || code == Qt::Key_Alt || code == Qt::Key_Meta)
+        return false;
+    // Every alias has a function key or Ctrl, Alt or Meta: plain typing
+    // costs no further look.
+    const bool functionKey = code >= Qt::Key_F1 && code <= Qt::Key_F35;
+    if (!functionKey && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
     // A key goes first to the widget with focus; an open menu or a modal
     // dialog keeps its keys.
     if (watched != QApplication::focusWidget() && watched != QApplication::activeWindow())
@@ -63,15 +72,6 @@ bool HiddenKeyEquivalents::eventFilter(QObject* watched, QEvent* event)
     if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
         return false;
     if (const QWidget* focus = QApplication::focusWidget(); focus && focus->property(recordsKeyChordsProperty).toBool())
-        return false;
-    const int code = key->key();
-    if (code == Qt::Key_unknown || code == 0 || code == Qt::Key_Shift || code == Qt::Key_Control
-        || code == Qt::Key_Alt || code == Qt::Key_Meta)
-        return false;
-    // Every alias has a function key or Ctrl, Alt or Meta: plain typing
-    // costs no menu walk.
-    const bool functionKey = code >= Qt::Key_F1 && code <= Qt::Key_F35;
-    if (!functionKey && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
     QMenu* menu = m_menu ? m_menu() : nullptr;
     if (!menu)

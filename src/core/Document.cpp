@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/DocumentTextView.h"
 #include "core/Theme.h"
+#include "platform/DeferredCalls.h"
 #include "platform/NotificationCenter.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextStorage.h"
@@ -187,7 +188,7 @@ void Document::didProcessEditing(TextStorage* storage, EditMask mask, Range, int
     }
     if (!m_afterEditScheduled) {
         m_afterEditScheduled = true;
-        QTimer::singleShot(0, this, &Document::runAfterEditWork);
+        DeferredCalls::post(this, [this] { runAfterEditWork(); });
     }
 }
 

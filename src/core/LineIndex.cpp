@@ -104,6 +104,12 @@ qsizetype LineIndex::characterCount(qsizetype location, qsizetype length, QStrin
     const qsizetype units = end - start;
     if (units > characterCountLimit)
         return units;
+    // Below U+0300 no unit joins the one before it, save a line feed after a
+    // carriage return: such a stretch (most lines of code) has as many
+    // characters as units, and is counted without the boundary finder.
+    const char16_t* const first = text.utf16() + start;
+    if (std::all_of(first, first + units, [](char16_t unit) { return unit < 0x300 && unit != u'\r'; }))
+        return units;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(text.utf16() + start),
         units);
     qsizetype characters = 0;

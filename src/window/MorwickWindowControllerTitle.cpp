@@ -11,6 +11,7 @@
 #include "editor/CaretReadout.h"
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
+#include "platform/DeferredCalls.h"
 #include "platform/text/TextStorage.h"
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultLocation.h"
@@ -106,7 +107,7 @@ void MorwickWindowController::scheduleCaretUpdate()
     if (m_caretUpdateScheduled)
         return;
     m_caretUpdateScheduled = true;
-    QTimer::singleShot(0, this, [this] {
+    DeferredCalls::post(this, [this] {
         m_caretUpdateScheduled = false;
         updateCaretReadout();
     });

@@ -9,6 +9,7 @@
 #include "platform/commands/MenuItem.h"
 #include "core/ChromeButton.h"
 #include "core/ChromeFont.h"
+#include "window/CaretReadoutView.h"
 #include "window/MorwickWindowController.h"
 #include "window/StatusTextButton.h"
 
@@ -106,7 +107,7 @@ StatusBarView::StatusBarView(QWidget* parent)
     m_vaultButton->hide();
     connect(m_vaultButton, &QAbstractButton::clicked, this, [this] { sendAction(QStringLiteral("switchVault:")); });
 
-    m_caretLabel = new QLabel(this);
+    m_caretLabel = new CaretReadoutView(this);
     m_caretLabel->hide();
     m_caretLabel->setToolTip(QStringLiteral("Where the caret is, and what's selected\nGo to line (%1)")
                                  .arg(keys(QKeyCombination(Qt::MetaModifier, Qt::Key_G))));
@@ -280,7 +281,7 @@ void StatusBarView::showCaret(const std::optional<QString>& text)
     m_caretShape = shape;
     m_caretLabel->show();
     m_caretLabel->setText(*text);
-    const bool restyle = m_caretLabel->palette().color(QPalette::WindowText) != Theme::systemSecondaryLabel().current();
+    const bool restyle = m_caretLabel->textColor() != Theme::systemSecondaryLabel().current();
     if (restyle)
         styleCaretLabel();
     if (wasHidden || restyle || (!sameShape && m_caretLabel->sizeHint().width() != widthBefore))
@@ -439,9 +440,7 @@ void StatusBarView::showFileMenu()
 void StatusBarView::styleCaretLabel()
 {
     m_caretLabel->setFont(ChromeFont::monospacedDigits(Chrome::size(11, 9), QFont::Medium));
-    QPalette palette = m_caretLabel->palette();
-    palette.setColor(QPalette::WindowText, Theme::systemSecondaryLabel().current());
-    m_caretLabel->setPalette(palette);
+    m_caretLabel->setColors(Theme::systemSecondaryLabel().current(), Theme::chrome().current());
 }
 
 void StatusBarView::styleMessageLabel()

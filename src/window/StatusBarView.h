@@ -18,6 +18,7 @@ class QVariantAnimation;
 
 namespace morwick {
 
+class CaretReadoutView;
 class ChromeButton;
 class StatusTextButton;
 
@@ -105,7 +106,7 @@ public:
     StatusTextButton* vaultButton() const { return m_vaultButton; }
     ChromeButton* shortcutsButton() const { return m_shortcutsButton; }
     ChromeButton* updateButton() const { return m_updateButton; }
-    QLabel* caretLabel() const { return m_caretLabel; }
+    CaretReadoutView* caretLabel() const { return m_caretLabel; }
     StatusTextButton* syntaxButton() const { return m_syntaxButton; }
     ChromeButton* fileButton() const { return m_fileButton; }
     QLabel* messageLabel() const { return m_messageLabel; }
@@ -132,7 +133,7 @@ private:
     StatusTextButton* m_vaultButton = nullptr;
     ChromeButton* m_shortcutsButton = nullptr;
     ChromeButton* m_updateButton = nullptr;
-    QLabel* m_caretLabel = nullptr;
+    CaretReadoutView* m_caretLabel = nullptr;
     StatusTextButton* m_syntaxButton = nullptr;
     ChromeButton* m_fileButton = nullptr;
     QLabel* m_messageLabel = nullptr;

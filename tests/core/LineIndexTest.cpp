@@ -102,6 +102,19 @@ TEST(LineIndex, VeryLongStretchesAreCountedInUnits)
     EXPECT_EQ(LineIndex::characterCount(1, 50, QStringLiteral("abc")), 2);
 }
 
+TEST(LineIndex, CharactersAreCountedAcrossMarksBreaksAndPlainStretches)
+{
+    EXPECT_EQ(LineIndex::characterCount(0, 6, QStringLiteral("ab\r\ncd")), 5);
+    EXPECT_EQ(LineIndex::characterCount(0, 3, QStringLiteral("a\rb")), 3);
+    const QString marked = QStringLiteral("e") + QChar(0x0301) + QStringLiteral("\u00e9x");
+    EXPECT_EQ(LineIndex::characterCount(0, 4, marked), 3);
+    EXPECT_EQ(LineIndex::characterCount(0, 3, QStringLiteral("\u00e9\u00ff\u02ff")), 3);
+    const QString plain(5'000, QLatin1Char('x'));
+    EXPECT_EQ(LineIndex::characterCount(0, plain.size(), plain), 5'000);
+    const QString plainMarked = plain + QChar(0x0301);
+    EXPECT_EQ(LineIndex::characterCount(0, plainMarked.size(), plainMarked), 5'000);
+}
+
 struct WordRow {
     const char* name;
     friend void PrintTo(const WordRow& row, std::ostream* os) { *os << row.name; }

@@ -4,17 +4,21 @@
 #include "platform/NotificationCenter.h"
 #include "support/Wait.h"
 #include "core/ChromeButton.h"
+#include "window/CaretReadoutView.h"
 #include "window/StatusBarView.h"
 #include "window/StatusTextButton.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
+
+#include <map>
 
 namespace morwick {
 namespace {
@@ -113,6 +117,59 @@ TEST_F(StatusBar, CaretReadoutShowsHidesAndSkipsRepeats)
     EXPECT_FALSE(bar.isCaretShown());
     bar.showCaret(QString());
     EXPECT_FALSE(bar.isCaretShown());
+}
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    std::map<const QObject*, int> paints;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
+TEST(StatusBarInWindow, ANewReadoutRepaintsItselfAloneInTheBarsColours)
+{
+    // The bar sits in a window, as it does along the editor column.
+    QWidget window;
+    window.resize(900, 100);
+    auto* inner = new StatusBarView(&window);
+    inner->setGeometry(0, 74, 900, 26);
+    StatusBarView& bar = *inner;
+    window.show();
+    CaretReadoutView* readout = bar.caretLabel();
+    PaintCounter counter;
+    bar.installEventFilter(&counter);
+    readout->installEventFilter(&counter);
+    bar.showCaret(QStringLiteral("Line 1, Column 1"));
+    ASSERT_EVENTUALLY(counter.paints[readout] > 0 && counter.paints[&bar] > 0);
+    counter.paints.clear();
+    bar.showCaret(QStringLiteral("Line 1, Column 2"));
+    ASSERT_EVENTUALLY(counter.paints[readout] > 0);
+    EXPECT_EQ(counter.paints[&bar], 0);
+    EXPECT_EQ(readout->textColor(), Theme::systemSecondaryLabel().current());
+
+    // Its pixels: the bar's fill around text in the readout's colour.
+    const QImage picture = readout->grab().toImage();
+    const QColor chrome = Theme::chrome().current();
+    EXPECT_EQ(picture.pixelColor(picture.width() - 1, 0).rgb(), chrome.rgb());
+    bool hasText = false;
+    for (int y = 0; y < picture.height() && !hasText; ++y) {
+        for (int x = 0; x < picture.width() && !hasText; ++x)
+            hasText = picture.pixelColor(x, y).rgb() != chrome.rgb();
+    }
+    EXPECT_TRUE(hasText);
+
+    // Read out as static text.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(readout);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Line 1, Column 2"));
 }
 
 TEST_F(StatusBar, FileIndicatorsNameTheSyntaxAndFormat)

@@ -1,5 +1,6 @@
 #include "platform/text/TextView.h"
 
+#include "platform/DeferredCalls.h"
 #include "platform/NotificationCenter.h"
 #include "platform/commands/MenuItem.h"
 #include "platform/text/KeyBindings.h"
@@ -287,7 +288,7 @@ void TextView::layoutChanged()
         update();
     if (m_scrollView && !m_layoutUpdatePending) {
         m_layoutUpdatePending = true;
-        QTimer::singleShot(0, this, [this] {
+        DeferredCalls::post(this, [this] {
             m_layoutUpdatePending = false;
             if (m_scrollView)
                 m_scrollView->updateScrollBars();

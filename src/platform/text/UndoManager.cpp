@@ -1,6 +1,6 @@
 #include "platform/text/UndoManager.h"
 
-#include <QTimer>
+#include "platform/DeferredCalls.h"
 
 namespace morwick {
 
@@ -18,7 +18,7 @@ void UndoManager::openImplicitGroupIfNeeded()
     m_open.push_back(std::move(g));
     if (!m_implicitCloseScheduled) {
         m_implicitCloseScheduled = true;
-        QTimer::singleShot(0, this, [this] {
+        DeferredCalls::post(this, [this] {
             m_implicitCloseScheduled = false;
             closeImplicitGroup();
         });
