@@ -6,7 +6,8 @@
 // own; none is needed to show a text file). The font database is made on a
 // worker thread while the delegate's steps run, as main() makes it. The JavaScript engine's library must not be
 // in the process before a highlighter is made: linked, it is loaded and
-// relocated before main() runs.
+// relocated before main() runs. Nor may Qt Multimedia or Qt PDF, which only
+// the media and PDF previews' module links.
 #include "app/AppDelegate.h"
 #include "platform/DeferredIconStyle.h"
 #include "platform/LaunchWarmUp.h"
@@ -86,6 +87,10 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     int plugins = 0;
     // Before anything in the benchmark could have made a highlighter.
     const int engineAtStart = loadedLibraries("javascriptcore");
+    // The media and PDF previews' libraries: opened with their module when
+    // such a preview is first shown.
+    const int mediaAtStart = loadedLibraries("libQt6Multimedia");
+    const int pdfAtStart = loadedLibraries("libQt6Pdf");
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -110,10 +115,16 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     }
     state.counters["image format plugins loaded"] = plugins;
     state.counters["script engine loaded at start"] = engineAtStart;
+    state.counters["multimedia loaded at start"] = mediaAtStart;
+    state.counters["PDF loaded at start"] = pdfAtStart;
     if (plugins > 0)
         state.SkipWithError("the first window loads image format plugins before its first frame");
     else if (engineAtStart > 0)
         state.SkipWithError("the JavaScript engine's library is loaded when the process starts");
+    else if (mediaAtStart > 0)
+        state.SkipWithError("Qt Multimedia is loaded when the process starts");
+    else if (pdfAtStart > 0)
+        state.SkipWithError("Qt PDF is loaded when the process starts");
 }
 BENCHMARK(BM_LaunchToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
