@@ -14,6 +14,7 @@
 #include <QSvgRenderer>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -41,8 +42,9 @@ int main(int argc, char** argv)
         renderer.render(&painter);
         painter.end();
         QFile out(QStringLiteral("%1/icon-%2.argb").arg(folder).arg(side));
+        const auto* bits = reinterpret_cast<const char*>(image.constBits());
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || out.write(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()) != image.sizeInBytes()) {
+            || out.write(bits, image.sizeInBytes()) != image.sizeInBytes()) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], qPrintable(out.fileName()));
             return 1;
         }

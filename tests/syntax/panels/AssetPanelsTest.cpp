@@ -1,3 +1,4 @@
+#include "platform/LoadedLibraries.h"
 #include "syntax/AssetPanels.h"
 #include "syntax/AssetPreviewView.h"
 
@@ -10,30 +11,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include <link.h>
-
-#include <cstring>
-
 namespace morwick {
 namespace {
-
-// The libraries in the process whose file name contains `part`.
-int loadedLibraries(const char* part)
-{
-    struct Search {
-        const char* part;
-        int count;
-    } search{part, 0};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            auto* search = static_cast<Search*>(data);
-            if (info->dlpi_name && std::strstr(info->dlpi_name, search->part))
-                ++search->count;
-            return 0;
-        },
-        &search);
-    return search.count;
-}
 
 QString writePdf(const QString& path)
 {
@@ -48,9 +27,9 @@ QString writePdf(const QString& path)
 TEST(AssetPanels, TheModuleAndThePdfLibraryAreOpenedWhenTheFirstPdfIsShown)
 {
     const QByteArray module = AssetPanels::fileName().toUtf8();
-    ASSERT_EQ(loadedLibraries(module.constData()), 0);
-    ASSERT_EQ(loadedLibraries("libQt6Pdf"), 0);
-    ASSERT_EQ(loadedLibraries("libQt6Multimedia"), 0);
+    ASSERT_EQ(LoadedLibraries::count(module.constData()), 0);
+    ASSERT_EQ(LoadedLibraries::count("libQt6Pdf"), 0);
+    ASSERT_EQ(LoadedLibraries::count("libQt6Multimedia"), 0);
 
     QTemporaryDir folder;
     AssetPreviewView view;
@@ -59,9 +38,10 @@ TEST(AssetPanels, TheModuleAndThePdfLibraryAreOpenedWhenTheFirstPdfIsShown)
     EXPECT_TRUE(view.preview()->inherits("QPdfView"));
     EXPECT_FALSE(view.isFailureShown());
     EXPECT_TRUE(AssetPanels::shared().isOpen());
-    EXPECT_EQ(AssetPanels::shared().filePath(), QDir(QCoreApplication::applicationDirPath()).filePath(AssetPanels::fileName()));
-    EXPECT_EQ(loadedLibraries(module.constData()), 1);
-    EXPECT_GE(loadedLibraries("libQt6Pdf"), 1);
+    EXPECT_EQ(AssetPanels::shared().filePath(),
+              QDir(QCoreApplication::applicationDirPath()).filePath(AssetPanels::fileName()));
+    EXPECT_EQ(LoadedLibraries::count(module.constData()), 1);
+    EXPECT_GE(LoadedLibraries::count("libQt6Pdf"), 1);
 }
 
 TEST(AssetPanels, AFolderWithoutTheModuleGivesNoPanelAndSaysWhy)
