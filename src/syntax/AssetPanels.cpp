@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 
 namespace morwick {
@@ -34,6 +35,11 @@ bool AssetPanels::open()
     m_tried = true;
     // By its full path: never a module of that name found elsewhere.
     QLibrary library(filePath());
+    if (!QFileInfo::exists(filePath())) {
+        m_error = QStringLiteral("%1 is missing").arg(filePath());
+        qWarning("Morwick: %s", qUtf8Printable(m_error));
+        return false;
+    }
     if (!library.load()) {
         m_error = library.errorString();
         qWarning("Morwick: %s", qUtf8Printable(m_error));

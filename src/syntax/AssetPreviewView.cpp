@@ -398,10 +398,10 @@ QWidget* AssetPreviewView::makePreview(const QString& path, AssetFile::Kind kind
         break;
     }
     if (!view) {
-        // The panels' module is missing or broken: said, never a crash.
+        // The panels' module is missing or broken: said, never a crash (the
+        // module's path and the loader's reason go to the log).
         showFailure(Failure{QStringLiteral("eye.slash"), QStringLiteral("Can’t show this file"),
-                            QStringLiteral("The preview module “%1” is missing or can’t be opened.")
-                                .arg(AssetPanels::shared().filePath())});
+                            QStringLiteral("Morwick’s preview module is missing or can’t be opened.")});
         return view;
     }
     view->setObjectName(QStringLiteral("preview"));
