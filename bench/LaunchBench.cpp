@@ -6,10 +6,12 @@
 // own; none is needed to show a text file). The font database is made on a
 // worker thread while the delegate's steps run, as main() makes it. The JavaScript engine's library must not be
 // in the process before a highlighter is made: linked, it is loaded and
-// relocated before main() runs.
+// relocated before main() runs. Nor may Qt Multimedia or Qt PDF, which only
+// the media and PDF previews' module links.
 #include "app/AppDelegate.h"
 #include "platform/DeferredIconStyle.h"
 #include "platform/LaunchWarmUp.h"
+#include "platform/LoadedLibraries.h"
 #include "window/MorwickWindowController.h"
 
 #include <benchmark/benchmark.h>
@@ -22,32 +24,11 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include <link.h>
-
-#include <cstring>
 #include <string>
 
 using namespace morwick;
 
 namespace {
-
-// The libraries this process has loaded whose file name contains `part`.
-int loadedLibraries(const char* part)
-{
-    struct Search {
-        const char* part;
-        int count;
-    } search{part, 0};
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            auto* search = static_cast<Search*>(data);
-            if (info->dlpi_name && std::strstr(info->dlpi_name, search->part))
-                ++search->count;
-            return 0;
-        },
-        &search);
-    return search.count;
-}
 
 // Notes the first paint of a text view.
 class FirstTextPaint : public QObject {
@@ -85,7 +66,11 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     const QString path = writeSource(folder.path());
     int plugins = 0;
     // Before anything in the benchmark could have made a highlighter.
-    const int engineAtStart = loadedLibraries("javascriptcore");
+    const int engineAtStart = LoadedLibraries::count("javascriptcore");
+    // The media and PDF previews' libraries: opened with their module when
+    // such a preview is first shown.
+    const int mediaAtStart = LoadedLibraries::count("libQt6Multimedia");
+    const int pdfAtStart = LoadedLibraries::count("libQt6Pdf");
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -100,7 +85,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
         MorwickWindowController* controller = delegate.keyWindowController();
         while (!paint.painted && clock.elapsed() < 60'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        plugins = loadedLibraries("/imageformats/");
+        plugins = LoadedLibraries::count("/imageformats/");
         state.SetIterationTime(double(clock.nsecsElapsed()) * 1e-9);
         qApp->removeEventFilter(&paint);
         if (!controller || !controller->window() || !controller->window()->isVisible() || !paint.painted) {
@@ -110,10 +95,16 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     }
     state.counters["image format plugins loaded"] = plugins;
     state.counters["script engine loaded at start"] = engineAtStart;
+    state.counters["multimedia loaded at start"] = mediaAtStart;
+    state.counters["PDF loaded at start"] = pdfAtStart;
     if (plugins > 0)
         state.SkipWithError("the first window loads image format plugins before its first frame");
     else if (engineAtStart > 0)
         state.SkipWithError("the JavaScript engine's library is loaded when the process starts");
+    else if (mediaAtStart > 0)
+        state.SkipWithError("Qt Multimedia is loaded when the process starts");
+    else if (pdfAtStart > 0)
+        state.SkipWithError("Qt PDF is loaded when the process starts");
 }
 BENCHMARK(BM_LaunchToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

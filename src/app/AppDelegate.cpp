@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/ApplicationIcon.h"
 #include "app/HiddenKeyEquivalents.h"
 #include "app/InstanceServer.h"
 #include "app/OpenRouting.h"
@@ -239,7 +240,7 @@ int AppDelegate::main(int argc, char** argv)
     LaunchWarmUp::start();
     DeferredIconStyle::install();
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/resources/morwick.svg")));
+    QApplication::setWindowIcon(ApplicationIcon::window());
 
     // Arguments name files and folders relative to where `morwick` ran, by
     // their bytes.

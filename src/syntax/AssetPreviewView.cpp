@@ -7,23 +7,17 @@
 #include "core/Theme.h"
 #include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
+#include "syntax/AssetPanels.h"
 
-#include <QAudioOutput>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMovie>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
-#include <QPushButton>
 #include <QResizeEvent>
 #include <QSvgRenderer>
-#include <QUrl>
 #include <QVBoxLayout>
-#include <QVideoWidget>
 
 #include <cmath>
 
@@ -143,74 +137,6 @@ protected:
         else
             painter.drawImage(box, image);
     }
-};
-
-// A video or a sound with a play and pause button; playback never starts
-// by itself.
-class MediaPanel : public QWidget {
-public:
-    MediaPanel(const QString& path, bool hasPicture, QWidget* parent)
-        : QWidget(parent)
-    {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        player = new QMediaPlayer(this);
-        output = new QAudioOutput(this);
-        player->setAudioOutput(output);
-        if (hasPicture) {
-            auto* video = new QVideoWidget(this);
-            player->setVideoOutput(video);
-            layout->addWidget(video, 1);
-        } else {
-            layout->addStretch(1);
-        }
-        button = new QPushButton(QStringLiteral("Play"), this);
-        button->setFocusPolicy(Qt::NoFocus);
-        auto* row = new QHBoxLayout;
-        row->addStretch(1);
-        row->addWidget(button);
-        row->addStretch(1);
-        layout->addLayout(row);
-        if (!hasPicture)
-            layout->addStretch(1);
-        connect(button, &QPushButton::clicked, this, [this] {
-            if (player->playbackState() == QMediaPlayer::PlayingState)
-                player->pause();
-            else
-                player->play();
-        });
-        connect(player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-            button->setText(state == QMediaPlayer::PlayingState ? QStringLiteral("Pause") : QStringLiteral("Play"));
-        });
-        player->setSource(QUrl::fromLocalFile(path));
-    }
-
-    QMediaPlayer* player = nullptr;
-    QAudioOutput* output = nullptr;
-    QPushButton* button = nullptr;
-};
-
-// A PDF's pages, one under the other, fitted to the width.
-class PdfPanel : public QPdfView {
-public:
-    PdfPanel(const QString& path, QWidget* parent)
-        : QPdfView(parent)
-    {
-        pdf = new QPdfDocument(this);
-        pdf->load(path);
-        setDocument(pdf);
-        setPageMode(QPdfView::PageMode::MultiPage);
-        setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    }
-
-    // The document goes first, while the view can still hear it go.
-    ~PdfPanel() override
-    {
-        setDocument(nullptr);
-        delete pdf;
-    }
-
-    QPdfDocument* pdf = nullptr;
 };
 
 // The failure panel's symbol, drawn when the symbol set has it.
@@ -380,8 +306,10 @@ void AssetPreviewView::show(const QString& path)
         showVector(path);
     } else if (const std::optional<Failure> failure = failureReason(path, metrics)) {
         showFailure(*failure);
-    } else if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(path); kind && makePreview(path, *kind)) {
-        m_failureStack->hide();
+    } else if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(path)) {
+        // A preview that cannot be made has shown why.
+        if (makePreview(path, *kind))
+            m_failureStack->hide();
     } else {
         showFailure(Failure{QStringLiteral("eye.slash"), QStringLiteral("Can’t show this file"),
                             QStringLiteral("Previews of this kind of file aren’t available on this system.")});
@@ -463,11 +391,18 @@ QWidget* AssetPreviewView::makePreview(const QString& path, AssetFile::Kind kind
     }
     case AssetFile::Kind::video:
     case AssetFile::Kind::audio:
-        view = new MediaPanel(path, kind == AssetFile::Kind::video, m_previewContainer);
+        view = AssetPanels::shared().mediaPanel(path, kind == AssetFile::Kind::video, m_previewContainer);
         break;
     case AssetFile::Kind::pdf:
-        view = new PdfPanel(path, m_previewContainer);
+        view = AssetPanels::shared().pdfPanel(path, m_previewContainer);
         break;
+    }
+    if (!view) {
+        // The panels' module is missing or broken: said, never a crash (the
+        // module's path and the loader's reason go to the log).
+        showFailure(Failure{QStringLiteral("eye.slash"), QStringLiteral("Can’t show this file"),
+                            QStringLiteral("Morwick’s preview module is missing or can’t be opened.")});
+        return view;
     }
     view->setObjectName(QStringLiteral("preview"));
     m_preview = view;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace morwick {
+
+// The media player and the PDF reader of preview tabs live in a module of
+// their own beside the application binary, opened the first time such a
+// preview is made: their libraries (the multimedia and audio stack, the PDF
+// engine) are large, and linked they would be loaded and relocated before
+// every launch, which never needs them. Main thread only; the module stays
+// open for the life of the process.
+class AssetPanels final {
+public:
+    // The module in the application binary's folder.
+    static AssetPanels& shared();
+    // The module in `folder`.
+    explicit AssetPanels(QString folder);
+
+    // A player of the video (with its picture) or sound at `path`, or null
+    // when the module cannot be opened (errorString() says why).
+    QWidget* mediaPanel(const QString& path, bool hasPicture, QWidget* parent);
+    // A reader of the PDF at `path`, or null as above.
+    QWidget* pdfPanel(const QString& path, QWidget* parent);
+
+    bool isOpen() const { return m_media && m_pdf; }
+    // Why the module could not be opened; empty while it was not tried or opened.
+    QString errorString() const { return m_error; }
+    // The module's file name and its full path.
+    static QString fileName();
+    QString filePath() const;
+
+    using MediaFactory = QWidget* (*)(const QString& path, bool hasPicture, QWidget* parent);
+    using PdfFactory = QWidget* (*)(const QString& path, QWidget* parent);
+
+private:
+    bool open();
+
+    QString m_folder;
+    bool m_tried = false;
+    QString m_error;
+    MediaFactory m_media = nullptr;
+    PdfFactory m_pdf = nullptr;
+};
+
+} // namespace morwick
