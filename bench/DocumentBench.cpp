@@ -6,7 +6,7 @@
 #include "platform/text/TextStorage.h"
 #include "platform/text/UndoManager.h"
 
-#include "support/ResidentMemory.h"
+#include "platform/ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,7 +103,7 @@ void BM_ReloadGrowingLog_8MiB_100Times(benchmark::State& state)
         QString log = QStringLiteral("2026-12-14 12:00:00.000 INFO worker ready, queue empty\n").repeated(8 * 1024 * 1024 / 55);
         document.reload({log, std::nullopt, TextFormat::defaultFormat()});
         QCoreApplication::processEvents();
-        const qint64 before = residentBytes();
+        const qint64 before = ProcessMemory::residentBytes();
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < 100; ++i) {
             log += QStringLiteral("2026-12-14 12:00:%1.000 INFO request %1 served\n").arg(i, 2, 10, QLatin1Char('0'));
@@ -112,7 +112,7 @@ void BM_ReloadGrowingLog_8MiB_100Times(benchmark::State& state)
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
-        state.counters["rss_growth_MB"] = double(residentBytes() - before) / 1e6;
+        state.counters["rss_growth_MB"] = double(ProcessMemory::residentBytes() - before) / 1e6;
         state.counters["undo_history_KB"] = double(document.undoManager()->historyBytes()) / 1e3;
         state.counters["undo_steps"] = document.undoManager()->undoCount();
     }

@@ -13,7 +13,7 @@
 #include "syntax/BackgroundHighlighter.h"
 #include "syntax/SyntaxHighlighter.h"
 
-#include "support/ResidentMemory.h"
+#include "platform/ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -523,11 +523,11 @@ void BM_MemoryKeptAfterColouring20Files(benchmark::State& state)
     double cpu = 0;
     const int releasesBefore = BackgroundHighlighterTestAccess::memoryReleases(background);
     for (auto _ : state) {
-        const double before = double(anonymousResidentBytes()) / (1 << 20);
+        const double before = double(ProcessMemory::anonymousResidentBytes()) / (1 << 20);
         const double cpu0 = processCpuSeconds();
         colourAll(texts);
         cpu += processCpuSeconds() - cpu0;
-        kept = std::max(kept, double(anonymousResidentBytes()) / (1 << 20) - before);
+        kept = std::max(kept, double(ProcessMemory::anonymousResidentBytes()) / (1 << 20) - before);
     }
     const int helpers = threadsNamed("HeapHelper") + threadsNamed("JITWorker");
     state.counters["kept_mib"] = kept;

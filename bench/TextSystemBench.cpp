@@ -8,7 +8,7 @@
 #include "platform/text/TextViewDelegate.h"
 #include "platform/text/UndoManager.h"
 
-#include "support/ResidentMemory.h"
+#include "platform/ProcessMemory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +73,7 @@ struct Shared : TextViewDelegate {
 struct Fixture {
     Fixture()
     {
-        baselineBytes = residentBytes();
+        baselineBytes = ProcessMemory::residentBytes();
         text = generateSource();
         textBytes = text.size() * 2;
 
@@ -102,7 +102,7 @@ struct Fixture {
         view->repaint();
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         text = QString(); // the storage holds the only copy now
-        loadedBytes = residentBytes();
+        loadedBytes = ProcessMemory::residentBytes();
         return ms;
     }
 

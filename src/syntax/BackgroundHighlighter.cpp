@@ -1,6 +1,7 @@
 #include "syntax/BackgroundHighlighter.h"
 
 #include "core/ApplicationSingleton.h"
+#include "platform/ProcessMemory.h"
 #include "syntax/SyntaxHighlighter.h"
 
 #include <QCoreApplication>
@@ -9,35 +10,8 @@
 #include <QThread>
 
 #include <algorithm>
-#include <cstdio>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace morwick {
-
-namespace {
-
-// The process's anonymous resident memory in bytes (0 where /proc is not
-// there): resident minus file-backed and shared pages, from one short read.
-qint64 anonymousResidentBytes()
-{
-    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    char buffer[128];
-    const ssize_t length = ::read(fd, buffer, sizeof buffer - 1);
-    ::close(fd);
-    if (length <= 0)
-        return 0;
-    buffer[length] = '\0';
-    unsigned long long size = 0, resident = 0, shared = 0;
-    if (std::sscanf(buffer, "%llu %llu %llu", &size, &resident, &shared) != 3 || shared > resident)
-        return 0;
-    return qint64(resident - shared) * qint64(::sysconf(_SC_PAGESIZE));
-}
-
-} // namespace
 
 BackgroundHighlighter& BackgroundHighlighter::shared()
 {
@@ -132,7 +106,7 @@ void BackgroundHighlighter::run()
     // the process's anonymous memory after the engine last gave its memory
     // back (or before it had any).
     bool passesSinceLook = false;
-    qint64 memoryAfterRelease = anonymousResidentBytes();
+    qint64 memoryAfterRelease = ProcessMemory::anonymousResidentBytes();
     for (;;) {
         std::unique_ptr<Request> request;
         {
@@ -152,13 +126,13 @@ void BackgroundHighlighter::run()
                 if (m_wake.wait(&m_mutex, QDeadlineTimer(releasePause)) || !m_queue.empty() || m_stopping)
                     continue;
                 passesSinceLook = false;
-                const qint64 memory = anonymousResidentBytes();
+                const qint64 memory = ProcessMemory::anonymousResidentBytes();
                 if (memory < memoryAfterRelease) {
                     memoryAfterRelease = memory;
                 } else if (highlighter && memory - memoryAfterRelease >= releaseGrowth) {
                     lock.unlock();
                     highlighter->releaseMemory();
-                    memoryAfterRelease = anonymousResidentBytes();
+                    memoryAfterRelease = ProcessMemory::anonymousResidentBytes();
                     lock.relock();
                     ++m_memoryReleases;
                 }
