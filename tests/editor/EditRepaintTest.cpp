@@ -128,6 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "    abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd ab|cd abcd abcd abcd abcd abcd abcd abcd "
                  "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd\n<code>",
                  [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("xxxxxxxxxxxx")); }},
+        EditCase{"TypingAtTheEndOfALine", "    inner(first, second);|\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("W")); }},
+        EditCase{"TypingABracketAtTheEndOfALine", "block {\n    inner(first, second|\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral(")")); }},
+        EditCase{"TypingAWordAtTheEndOfTheText", "<code>    last|",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral(" jiffy")); }},
         EditCase{"EditByTheDocumentAboveTheView", "<code>|",
                  [](EditorTextView*, Document* document) {
                      document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("top\n"));
@@ -164,6 +170,32 @@ TEST_F(EditorRepaintEconomy, TypingInALineRepaintsItsRowAndNotTheGutter)
     const qreal row = view->layoutManager()->rowHeight();
     EXPECT_LE(painted.boundingRect().height(), 2 * row + 4);
     EXPECT_EQ(marked(), QStringLiteral("first\nsecx|ond\nthird\nfourth"));
+}
+
+TEST_F(EditorRepaintEconomy, TypingAtTheEndOfALineRepaintsNoFurtherRightThanItTyped)
+{
+    open(QStringLiteral("first\nsecond|\nthird"));
+    nextTurn();
+    QRegion painted;
+    struct Catcher : QObject {
+        QRegion* region;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                *region += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } catcher;
+    catcher.region = &painted;
+    view->installEventFilter(&catcher);
+    type(QStringLiteral("x"));
+    view->removeEventFilter(&catcher);
+    ASSERT_FALSE(painted.isEmpty());
+    const qreal row = view->layoutManager()->rowHeight();
+    const QRectF caret = view->insertionPointRect(view->selectedRange().loc);
+    EXPECT_LE(painted.boundingRect().right(), caret.right() + row + 2);
+    EXPECT_LT(painted.boundingRect().width(), view->width() / 2);
+    EXPECT_EQ(marked(), QStringLiteral("first\nsecondx|\nthird"));
 }
 
 TEST_F(EditorRepaintEconomy, ABackgroundViewIsColouredWhenFirstShown)

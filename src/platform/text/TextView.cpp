@@ -390,6 +390,35 @@ void TextView::postSelectionChange()
     }
 }
 
+namespace {
+
+// How far right an edit that kept the left of its first row (from `top` to
+// `bottom`) repaints that row: `right`, or less for text typed at the end
+// of a paragraph.
+qreal typedRowRight(const TextView& view, const TextChange& change, qreal top, qreal bottom, qreal right)
+{
+    // Text typed at the end of a paragraph, on the row it was typed on,
+    // changes nothing right of its own end: the row stays as it was from
+    // there on (its background, its band). A row height of room is left
+    // for a glyph that reaches past its advance.
+    TextStorage* storage = view.textStorage();
+    if (!storage || change.pieces.size() != 1 || view.hasMarkedText())
+        return right;
+    const TextChange::Piece& piece = change.pieces.front();
+    const int end = piece.newLoc + piece.newLength;
+    if (piece.oldLength != 0 || piece.newLength == 0 || end > storage->length())
+        return right;
+    if (storage->paragraphContentsEnd(storage->paragraphIndex(end)) != end
+        || (end < storage->length() && view.layoutManager()->isHidden(end)))
+        return right;
+    const QRectF caret = view.insertionPointRect(end, Affinity::Upstream);
+    if (caret.isNull() || caret.center().y() < top || caret.center().y() > bottom)
+        return right;
+    return std::min(right, caret.right() + view.layoutManager()->rowHeight());
+}
+
+} // namespace
+
 void TextView::textStorageDidProcessEditing(const TextChange& change)
 {
     const int length = textStorage() ? textStorage()->length() : 0;
@@ -423,10 +452,13 @@ void TextView::textStorageDidProcessEditing(const TextChange& change)
     // The first row kept its pixels left of the edit: only the rest of it,
     // and the rows under it that the edit changed, are painted again.
     const qreal firstBottom = std::min(bottom, damage->top + m_layoutManager->rowHeight() + m_inset.height() + 1);
-    setNeedsDisplay(QRectF(keptRight, top, visible.right() - keptRight, firstBottom - top));
+    const qreal right
+        = bottom > firstBottom ? visible.right() : typedRowRight(*this, change, top, firstBottom, visible.right());
+    setNeedsDisplay(QRectF(keptRight, top, std::max<qreal>(0, right - keptRight), firstBottom - top));
     if (bottom > firstBottom)
         setNeedsDisplay(QRectF(visible.left(), firstBottom - 2, visible.width(), bottom - firstBottom + 2));
 }
+
 
 QRectF TextView::selectionRepaintRect(const QList<Range>& ranges) const
 {
@@ -1484,6 +1516,19 @@ void TextView::restartBlink()
 
 // ---- Keys
 
+namespace {
+
+// A key that types a character: shortcuts of the application all need Ctrl,
+// Alt or Meta, or are keys that type nothing.
+bool typesCharacter(const QKeyEvent& key)
+{
+    const QString text = key.text();
+    return !text.isEmpty() && text.front().isPrint()
+        && !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+} // namespace
+
 bool TextView::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
@@ -1493,6 +1538,18 @@ bool TextView::event(QEvent* event)
             event->accept();
             return true;
         }
+        // Typing is text, never a shortcut: taken here, the key is not
+        // offered to every widget above the view nor looked up among the
+        // shortcuts first.
+        if (m_editable && typesCharacter(*key)) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyRelease && m_editable && typesCharacter(*static_cast<QKeyEvent*>(event))) {
+        // Nothing above the view reads the release of a typed character.
+        event->accept();
+        return true;
     }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
         // Tab is text here, not focus movement.
