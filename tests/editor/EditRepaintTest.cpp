@@ -144,7 +144,26 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
-class EditorRepaintEconomy : public EditorViewTest {};
+class EditorRepaintEconomy : public EditorViewTest {
+protected:
+    // What the view paints while `text` is typed into it.
+    QRegion paintedWhileTyping(const QString& text)
+    {
+        struct Catcher : QObject {
+            QRegion region;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    region += static_cast<QPaintEvent*>(event)->region();
+                return false;
+            }
+        } catcher;
+        view->installEventFilter(&catcher);
+        type(text);
+        view->removeEventFilter(&catcher);
+        return catcher.region;
+    }
+};
 
 TEST_F(EditorRepaintEconomy, TypingInALineRepaintsItsRowAndNotTheGutter)
 {
@@ -155,20 +174,7 @@ TEST_F(EditorRepaintEconomy, TypingInALineRepaintsItsRowAndNotTheGutter)
     (void)gutter->grab();
     nextTurn();
     const int redraws = gutter->redrawCount();
-    QRegion painted;
-    struct Catcher : QObject {
-        QRegion* region;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                *region += static_cast<QPaintEvent*>(event)->region();
-            return false;
-        }
-    } catcher;
-    catcher.region = &painted;
-    view->installEventFilter(&catcher);
-    type(QStringLiteral("x"));
-    view->removeEventFilter(&catcher);
+    const QRegion painted = paintedWhileTyping(QStringLiteral("x"));
     EXPECT_EQ(gutter->redrawCount(), redraws);
     ASSERT_FALSE(painted.isEmpty());
     const qreal row = view->layoutManager()->rowHeight();
@@ -180,20 +186,7 @@ TEST_F(EditorRepaintEconomy, TypingAtTheEndOfALineRepaintsNoFurtherRightThanItTy
 {
     open(QStringLiteral("first\nsecond|\nthird"));
     nextTurn();
-    QRegion painted;
-    struct Catcher : QObject {
-        QRegion* region;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                *region += static_cast<QPaintEvent*>(event)->region();
-            return false;
-        }
-    } catcher;
-    catcher.region = &painted;
-    view->installEventFilter(&catcher);
-    type(QStringLiteral("x"));
-    view->removeEventFilter(&catcher);
+    const QRegion painted = paintedWhileTyping(QStringLiteral("x"));
     ASSERT_FALSE(painted.isEmpty());
     const qreal row = view->layoutManager()->rowHeight();
     const QRectF caret = view->insertionPointRect(view->selectedRange().loc);
