@@ -168,6 +168,8 @@ void typeInWindow(benchmark::State& state, const QString& name, const QByteArray
     qint64 paintsBefore = 0;
     qint64 steadyWakeUps = 0;
     qint64 steadyKeys = 0;
+    qint64 steadyTextArea = 0;
+    qint64 textAreaBefore = 0;
     qint64 keys = 0;
     double cpu = 0;
     for (auto _ : state) {
@@ -181,12 +183,15 @@ void typeInWindow(benchmark::State& state, const QString& name, const QByteArray
         // changed; a key whose wrapped line gains a row repaints the whole
         // view, whose large fills the raster engine spreads over its pool.
         const qint64 switches = otherThreadSwitches();
+        const qint64 textArea = tally.area["morwick::EditorTextView"];
         if (tally.events[QEvent::Paint] - paintsBefore <= 3) {
             steadyWakeUps += switches - switchesBefore;
+            steadyTextArea += textArea - textAreaBefore;
             ++steadyKeys;
         }
         switchesBefore = switches;
         paintsBefore = tally.events[QEvent::Paint];
+        textAreaBefore = textArea;
     }
     const double wakeUps = double(steadyWakeUps) / double(std::max<qint64>(1, steadyKeys));
     const auto perKey = [&](qint64 value) { return double(value) / double(keys); };
@@ -218,10 +223,12 @@ void typeInWindow(benchmark::State& state, const QString& name, const QByteArray
     const double passedOn = perKey(tally.keyEventsPassedOn);
     state.counters["readout shapings per key"] = shaped;
     state.counters["key events past the view per key"] = passedOn;
-    // What a key must paint: its row from a little before the edit (and the
-    // whole view each time the wrapped line gains a row) and the status
-    // readout, which paints itself whole, so the bar under it stays as it
-    // is. Every other widget of the window (an empty overlay above the
+    const double steadyText = double(steadyTextArea) / double(std::max<qint64>(1, steadyKeys));
+    state.counters["text view px per steady key"] = steadyText;
+    // What a key must paint: its row from a little before the edit to a
+    // little after what it typed (and the whole view each time the wrapped
+    // line gains a row) and the status readout, which paints itself whole,
+    // so the bar under it stays as it is. Every other widget of the window (an empty overlay above the
     // editor, the column and window behind the status bar) stays unpainted.
     // What it leaves behind: one request to paint, one run of the deferred
     // work, no timer fired and no other thread woken. The readout's text is
@@ -229,11 +236,12 @@ void typeInWindow(benchmark::State& state, const QString& name, const QByteArray
     // first time is shaped), and the typed key stops at the view: it is
     // neither offered to the widgets above it nor looked up as a shortcut.
     if (textShare > 0.04 || perKey(other) > 20'000 || paints > 2.5 || posted > 2.2 || timers > 0.1
-        || wakeUps > 0.2 || shaped > 0.1 || passedOn > 0) {
+        || wakeUps > 0.2 || shaped > 0.1 || passedOn > 0 || steadyText > 10'000) {
         static std::string message;
         message = QStringLiteral("a keystroke costs more than its row, the readout and one deferred turn (text %1 "
                                  "of the view, %2 px in other widgets, %3 paints, %4 posted events, %5 timers, %6 "
-                                 "other thread wake-ups, %7 readout shapings, %8 key events past the view)")
+                                 "other thread wake-ups, %7 readout shapings, %8 key events past the view, %9 px "
+                                 "of the text view on a key that adds no row)")
                       .arg(textShare)
                       .arg(perKey(other))
                       .arg(paints)
@@ -242,6 +250,7 @@ void typeInWindow(benchmark::State& state, const QString& name, const QByteArray
                       .arg(wakeUps)
                       .arg(shaped)
                       .arg(passedOn)
+                      .arg(steadyText)
                       .toStdString();
         state.SkipWithError(message.c_str());
     }
