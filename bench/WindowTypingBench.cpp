@@ -4,14 +4,17 @@
 // limit) and one line of a megabyte of JSON, wrapped. What a keystroke costs
 // beyond the row it edits is counted per key: the area repainted in the
 // text view, in its gutter, in the status bar and in every other widget of
-// the window, the events the key leaves behind and how often it wakes a
-// thread other than the main one.
+// the window, the events the key leaves behind, how often it wakes a
+// thread other than the main one, how often the status readout shapes its
+// text and how many key events go on past the text view.
 #include "core/AppSettings.h"
 #include "editor/EditorTextView.h"
 #include "platform/DeferredCalls.h"
 #include "support/CodeText.h"
+#include "window/CaretReadoutView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
+#include "window/StatusBarView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,18 +42,28 @@ using namespace morwick;
 namespace {
 
 // Counts, for the whole application, the area every paint covers per kind
-// of widget and the events delivered.
+// of widget, the events delivered, and the key events that went on past the
+// widget they were sent to.
 class Tally : public QObject {
 public:
-    Tally() { QCoreApplication::instance()->installEventFilter(this); }
+    explicit Tally(QObject* keyTarget)
+        : m_keyTarget(keyTarget)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~Tally() override { QCoreApplication::instance()->removeEventFilter(this); }
     std::map<std::string, qint64> area;
     std::map<int, qint64> events;
+    qint64 keyEventsPassedOn = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         ++events[int(event->type())];
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease)
+            && watched != m_keyTarget && watched->isWidgetType())
+            ++keyEventsPassedOn;
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             qint64 pixels = 0;
             for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
@@ -59,18 +72,19 @@ protected:
         }
         return false;
     }
+
+private:
+    QObject* m_keyTarget;
 };
 
-// A key as the window system delivers it: the shortcut check, the press
-// and the release.
+// A key as the window system delivers it when no shortcut takes it: the
+// offer to override the shortcuts, the press and the release.
 void pressKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
 {
     QKeyEvent shortcut(QEvent::ShortcutOverride, key, modifiers, text);
     QCoreApplication::sendEvent(target, &shortcut);
-    if (!shortcut.isAccepted()) {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QCoreApplication::sendEvent(target, &press);
-    }
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QCoreApplication::sendEvent(target, &release);
 }
@@ -146,12 +160,16 @@ void typeInWindow(benchmark::State& state, const QString& name, const QByteArray
     pressKey(view, Qt::Key_End, Qt::ControlModifier, QString());
     runEventsFor(300);
 
-    Tally tally;
+    Tally tally(view);
+    CaretReadoutView* readout = controller.statusBar()->caretLabel();
+    const quint64 shapedBefore = readout->shapedCount();
     const quint64 deferredBefore = DeferredCalls::postedEventCount();
     qint64 switchesBefore = otherThreadSwitches();
     qint64 paintsBefore = 0;
     qint64 steadyWakeUps = 0;
     qint64 steadyKeys = 0;
+    qint64 steadyTextArea = 0;
+    qint64 textAreaBefore = 0;
     qint64 keys = 0;
     double cpu = 0;
     for (auto _ : state) {
@@ -165,12 +183,15 @@ void typeInWindow(benchmark::State& state, const QString& name, const QByteArray
         // changed; a key whose wrapped line gains a row repaints the whole
         // view, whose large fills the raster engine spreads over its pool.
         const qint64 switches = otherThreadSwitches();
+        const qint64 textArea = tally.area["morwick::EditorTextView"];
         if (tally.events[QEvent::Paint] - paintsBefore <= 3) {
             steadyWakeUps += switches - switchesBefore;
+            steadyTextArea += textArea - textAreaBefore;
             ++steadyKeys;
         }
         switchesBefore = switches;
         paintsBefore = tally.events[QEvent::Paint];
+        textAreaBefore = textArea;
     }
     const double wakeUps = double(steadyWakeUps) / double(std::max<qint64>(1, steadyKeys));
     const auto perKey = [&](qint64 value) { return double(value) / double(keys); };
@@ -198,25 +219,38 @@ void typeInWindow(benchmark::State& state, const QString& name, const QByteArray
     state.counters["posted events per key"] = posted;
     state.counters["timer events per key"] = timers;
     state.counters["other thread wake-ups per key"] = wakeUps;
-    // What a key must paint: its row from a little before the edit (and the
-    // whole view each time the wrapped line gains a row) and the status
-    // readout, which paints itself whole, so the bar under it stays as it
-    // is. Every other widget of the window (an empty overlay above the
+    const double shaped = perKey(qint64(readout->shapedCount() - shapedBefore));
+    const double passedOn = perKey(tally.keyEventsPassedOn);
+    state.counters["readout shapings per key"] = shaped;
+    state.counters["key events past the view per key"] = passedOn;
+    const double steadyText = double(steadyTextArea) / double(std::max<qint64>(1, steadyKeys));
+    state.counters["text view px per steady key"] = steadyText;
+    // What a key must paint: its row from a little before the edit to a
+    // little after what it typed (and the whole view each time the wrapped
+    // line gains a row) and the status readout, which paints itself whole,
+    // so the bar under it stays as it is. Every other widget of the window (an empty overlay above the
     // editor, the column and window behind the status bar) stays unpainted.
     // What it leaves behind: one request to paint, one run of the deferred
-    // work, no timer fired and no other thread woken.
+    // work, no timer fired and no other thread woken. The readout's text is
+    // drawn from glyphs shaped once (only a digit or word seen for the
+    // first time is shaped), and the typed key stops at the view: it is
+    // neither offered to the widgets above it nor looked up as a shortcut.
     if (textShare > 0.04 || perKey(other) > 20'000 || paints > 2.5 || posted > 2.2 || timers > 0.1
-        || wakeUps > 0.2) {
+        || wakeUps > 0.2 || shaped > 0.1 || passedOn > 0 || steadyText > 10'000) {
         static std::string message;
         message = QStringLiteral("a keystroke costs more than its row, the readout and one deferred turn (text %1 "
                                  "of the view, %2 px in other widgets, %3 paints, %4 posted events, %5 timers, %6 "
-                                 "other thread wake-ups)")
+                                 "other thread wake-ups, %7 readout shapings, %8 key events past the view, %9 px "
+                                 "of the text view on a key that adds no row)")
                       .arg(textShare)
                       .arg(perKey(other))
                       .arg(paints)
                       .arg(posted)
                       .arg(timers)
                       .arg(wakeUps)
+                      .arg(shaped)
+                      .arg(passedOn)
+                      .arg(steadyText)
                       .toStdString();
         state.SkipWithError(message.c_str());
     }

@@ -80,7 +80,7 @@ void CaretReadoutView::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), m_background);
     painter.setPen(m_textColor);
     const QFontMetricsF metrics(font());
-    painter.drawText(QPointF(0, (height() - metrics.height()) / 2 + metrics.ascent()), m_text);
+    m_glyphs.draw(&painter, QPointF(0, (height() - metrics.height()) / 2 + metrics.ascent()), m_text);
 }
 
 void CaretReadoutView::changeEvent(QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/ShortTextGlyphs.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -10,7 +12,9 @@ namespace morwick {
 // read by assistive technology as static text. It paints every pixel of
 // itself, so a readout that changes on a keystroke repaints only its own
 // rectangle, and a new text never asks the bar to lay out again: the bar
-// places it from sizeHint() when it chooses to.
+// places it from sizeHint() when it chooses to. Its text changes on every
+// key but is made of few pieces (the words and the digits), each shaped
+// once.
 class CaretReadoutView : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +28,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // How many texts or pieces of text the readout has shaped to paint
+    // itself (benchmarks count them).
+    quint64 shapedCount() const { return m_glyphs.shapedCount(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -32,6 +40,7 @@ private:
     QString m_text;
     QColor m_textColor;
     QColor m_background;
+    ShortTextGlyphs m_glyphs;
 };
 
 } // namespace morwick

@@ -128,13 +128,42 @@ INSTANTIATE_TEST_SUITE_P(
                  "    abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd ab|cd abcd abcd abcd abcd abcd abcd abcd "
                  "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd\n<code>",
                  [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("xxxxxxxxxxxx")); }},
+        EditCase{"TypingAtTheEndOfALine", "    inner(first, second);|\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("W")); }},
+        EditCase{"TypingABracketAtTheEndOfALine", "block {\n    inner(first, second|\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral(")")); }},
+        EditCase{"TypingAtTheEndOfAShortLine", "x|\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("yz")); }},
+        EditCase{"TypingAtTheEndOfAShortRightToLeftLine", "\u05D0\u05D1 ab|\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("\u05D2x")); }},
+        EditCase{"TypingAWordAtTheEndOfTheText", "<code>    last|",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral(" jiffy")); }},
         EditCase{"EditByTheDocumentAboveTheView", "<code>|",
                  [](EditorTextView*, Document* document) {
                      document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("top\n"));
                  }}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
-class EditorRepaintEconomy : public EditorViewTest {};
+class EditorRepaintEconomy : public EditorViewTest {
+protected:
+    // What the view paints while `text` is typed into it.
+    QRegion paintedWhileTyping(const QString& text)
+    {
+        struct Catcher : QObject {
+            QRegion region;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    region += static_cast<QPaintEvent*>(event)->region();
+                return false;
+            }
+        } catcher;
+        view->installEventFilter(&catcher);
+        type(text);
+        view->removeEventFilter(&catcher);
+        return catcher.region;
+    }
+};
 
 TEST_F(EditorRepaintEconomy, TypingInALineRepaintsItsRowAndNotTheGutter)
 {
@@ -145,25 +174,25 @@ TEST_F(EditorRepaintEconomy, TypingInALineRepaintsItsRowAndNotTheGutter)
     (void)gutter->grab();
     nextTurn();
     const int redraws = gutter->redrawCount();
-    QRegion painted;
-    struct Catcher : QObject {
-        QRegion* region;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                *region += static_cast<QPaintEvent*>(event)->region();
-            return false;
-        }
-    } catcher;
-    catcher.region = &painted;
-    view->installEventFilter(&catcher);
-    type(QStringLiteral("x"));
-    view->removeEventFilter(&catcher);
+    const QRegion painted = paintedWhileTyping(QStringLiteral("x"));
     EXPECT_EQ(gutter->redrawCount(), redraws);
     ASSERT_FALSE(painted.isEmpty());
     const qreal row = view->layoutManager()->rowHeight();
     EXPECT_LE(painted.boundingRect().height(), 2 * row + 4);
     EXPECT_EQ(marked(), QStringLiteral("first\nsecx|ond\nthird\nfourth"));
+}
+
+TEST_F(EditorRepaintEconomy, TypingAtTheEndOfALineRepaintsNoFurtherRightThanItTyped)
+{
+    open(QStringLiteral("first\nsecond|\nthird"));
+    nextTurn();
+    const QRegion painted = paintedWhileTyping(QStringLiteral("x"));
+    ASSERT_FALSE(painted.isEmpty());
+    const qreal row = view->layoutManager()->rowHeight();
+    const QRectF caret = view->insertionPointRect(view->selectedRange().loc);
+    EXPECT_LE(painted.boundingRect().right(), caret.right() + row + 2);
+    EXPECT_LT(painted.boundingRect().width(), view->width() / 2);
+    EXPECT_EQ(marked(), QStringLiteral("first\nsecondx|\nthird"));
 }
 
 TEST_F(EditorRepaintEconomy, ABackgroundViewIsColouredWhenFirstShown)

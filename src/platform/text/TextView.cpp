@@ -390,6 +390,51 @@ void TextView::postSelectionChange()
     }
 }
 
+namespace {
+
+// How far right an edit that kept the left of its first row (from `top` to
+// `bottom`) repaints that row: `right`, or less for text typed at the end
+// of a paragraph.
+qreal typedRowRight(const TextView& view, const TextChange& change, qreal top, qreal bottom, qreal right,
+                    bool keptLeft)
+{
+    // Text typed at the end of a paragraph, on the row it was typed on,
+    // changes nothing right of its own end: the row stays as it was from
+    // there on (its background, its band). A row height of room is left
+    // for a glyph that reaches past its advance.
+    TextStorage* storage = view.textStorage();
+    if (!storage || change.pieces.size() != 1 || view.hasMarkedText())
+        return right;
+    const TextChange::Piece& piece = change.pieces.front();
+    const int end = piece.newLoc + piece.newLength;
+    if (piece.oldLength != 0 || piece.newLength == 0 || end > storage->length())
+        return right;
+    const int paragraph = storage->paragraphIndex(end);
+    if (storage->paragraphContentsEnd(paragraph) != end
+        || (end < storage->length() && view.layoutManager()->isHidden(end)))
+        return right;
+    if (!keptLeft) {
+        // Nothing was kept left of the edit, which may be for text that
+        // runs right to left and so sets its rows anywhere: only a short
+        // paragraph seen to hold none is narrowed.
+        constexpr int Short = 256;
+        const int start = storage->paragraphStart(paragraph);
+        if (end - start > Short)
+            return right;
+        const QString& text = storage->string();
+        for (int i = start; i < end; ++i) {
+            if (text[i].unicode() >= 0x0590)
+                return right;
+        }
+    }
+    const QRectF caret = view.insertionPointRect(end, Affinity::Upstream);
+    if (caret.isNull() || caret.center().y() < top || caret.center().y() > bottom)
+        return right;
+    return std::min(right, caret.right() + view.layoutManager()->rowHeight());
+}
+
+} // namespace
+
 void TextView::textStorageDidProcessEditing(const TextChange& change)
 {
     const int length = textStorage() ? textStorage()->length() : 0;
@@ -415,18 +460,26 @@ void TextView::textStorageDidProcessEditing(const TextChange& change)
     const qreal bottom = damage->toEnd ? std::max(visible.bottom(), top) : damage->bottom + m_inset.height() + 1;
     const QRectF rows(visible.left(), top, visible.width(), bottom - top);
     const QRectF repaint = editRepaintRect(change, rows);
-    const qreal keptRight = damage->keptLeft + m_inset.width();
-    if (repaint != rows || damage->toEnd || damage->keptLeft <= 0 || keptRight <= visible.left()) {
+    if (repaint != rows || damage->toEnd) {
         setNeedsDisplay(repaint);
         return;
     }
-    // The first row kept its pixels left of the edit: only the rest of it,
-    // and the rows under it that the edit changed, are painted again.
+    // The first row kept its pixels left of the edit (when the edit was far
+    // enough along it) and, for text typed at its end, right of what was
+    // typed: only the rest of it, and the rows under it that the edit
+    // changed, are painted again.
+    const qreal keptRight = damage->keptLeft + m_inset.width();
+    const bool keptLeft = damage->keptLeft > 0 && keptRight > visible.left();
+    const qreal left = keptLeft ? keptRight : visible.left();
     const qreal firstBottom = std::min(bottom, damage->top + m_layoutManager->rowHeight() + m_inset.height() + 1);
-    setNeedsDisplay(QRectF(keptRight, top, visible.right() - keptRight, firstBottom - top));
+    const qreal right = bottom > firstBottom
+        ? visible.right()
+        : typedRowRight(*this, change, top, firstBottom, visible.right(), damage->keptLeft > 0);
+    setNeedsDisplay(QRectF(left, top, std::max<qreal>(0, right - left), firstBottom - top));
     if (bottom > firstBottom)
         setNeedsDisplay(QRectF(visible.left(), firstBottom - 2, visible.width(), bottom - firstBottom + 2));
 }
+
 
 QRectF TextView::selectionRepaintRect(const QList<Range>& ranges) const
 {
@@ -1484,6 +1537,19 @@ void TextView::restartBlink()
 
 // ---- Keys
 
+namespace {
+
+// A key that types a character: shortcuts of the application all need Ctrl,
+// Alt or Meta, or are keys that type nothing.
+bool typesCharacter(const QKeyEvent& key)
+{
+    const QString text = key.text();
+    return !text.isEmpty() && text.front().isPrint()
+        && !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+} // namespace
+
 bool TextView::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
@@ -1493,6 +1559,18 @@ bool TextView::event(QEvent* event)
             event->accept();
             return true;
         }
+        // Typing is text, never a shortcut: taken here, the key is not
+        // offered to every widget above the view nor looked up among the
+        // shortcuts first.
+        if (m_editable && typesCharacter(*key)) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyRelease && m_editable && typesCharacter(*static_cast<QKeyEvent*>(event))) {
+        // Nothing above the view reads the release of a typed character.
+        event->accept();
+        return true;
     }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
         // Tab is text here, not focus movement.

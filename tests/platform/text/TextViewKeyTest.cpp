@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QTest>
 
 using namespace morwick;
@@ -173,4 +174,70 @@ TEST(TextViewKeys, CtrlUpAndDownMoveByParagraph)
     EXPECT_EQ(marked(*view), QStringLiteral("one\ntwo|\nthree"));
     QTest::keyClick(view.get(), Qt::Key_Up, CtrlShift);
     EXPECT_EQ(marked(*view), QStringLiteral("one\n[two]\nthree"));
+}
+
+namespace {
+
+// Counts the key events that reach the widget it watches itself.
+class KeyEventsAbove : public QObject {
+public:
+    explicit KeyEventsAbove(QObject* watched)
+        : m_watched(watched)
+    {
+        watched->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_watched
+            && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyRelease))
+            ++count;
+        return false;
+    }
+
+private:
+    QObject* m_watched;
+};
+
+} // namespace
+
+TEST(TextViewKeys, ATypedCharacterIsTextNeverAShortcutAndGoesNoFurtherThanTheView)
+{
+    SharedText doc;
+    QWidget window;
+    window.resize(400, 300);
+    auto view = doc.makeView();
+    view->setParent(&window);
+    int plainTriggered = 0;
+    int ctrlTriggered = 0;
+    QAction plain(&window);
+    plain.setShortcut(QKeySequence(Qt::Key_Q));
+    plain.setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(&plain, &QAction::triggered, [&] { ++plainTriggered; });
+    QAction ctrl(&window);
+    ctrl.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ctrl.setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(&ctrl, &QAction::triggered, [&] { ++ctrlTriggered; });
+    window.addAction(&plain);
+    window.addAction(&ctrl);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+    setMarked(*view, QStringLiteral("ab|"));
+    KeyEventsAbove above(&window);
+
+    QTest::keyClick(view.get(), Qt::Key_Q);
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    EXPECT_EQ(marked(*view), QStringLiteral("abq |"));
+    EXPECT_EQ(plainTriggered, 0);
+    EXPECT_EQ(above.count, 0);
+
+    // A chord with Ctrl is still a shortcut, and its events go up as before.
+    QTest::keyClick(view.get(), Qt::Key_Q, Ctrl);
+    EXPECT_EQ(ctrlTriggered, 1);
+    EXPECT_EQ(marked(*view), QStringLiteral("abq |"));
+    EXPECT_GT(above.count, 0);
 }
