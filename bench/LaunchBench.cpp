@@ -7,7 +7,12 @@
 // worker thread while the delegate's steps run, as main() makes it. The JavaScript engine's library must not be
 // in the process before a highlighter is made: linked, it is loaded and
 // relocated before main() runs. Nor may Qt Multimedia or Qt PDF, which only
-// the media and PDF previews' module links.
+// the media and PDF previews' module links. The overlays (quick open, the
+// command palette, the vault switcher) are made when first asked for: none
+// may exist at the first frame. The session bus is connected to on a worker
+// while the launch goes on (where none runs, a failed attempt to start one
+// that the main thread would otherwise wait for): the main thread's wait
+// when it first asks for the bus is reported.
 #include "app/AppDelegate.h"
 #include "platform/DeferredIconStyle.h"
 #include "platform/LaunchWarmUp.h"
@@ -16,7 +21,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -29,6 +36,15 @@
 using namespace morwick;
 
 namespace {
+
+// The widgets of a class of ours that exist now.
+int widgetsOf(const char* className)
+{
+    int count = 0;
+    for (const QWidget* widget : QApplication::allWidgets())
+        count += widget->inherits(className) ? 1 : 0;
+    return count;
+}
 
 // Notes the first paint of a text view.
 class FirstTextPaint : public QObject {
@@ -65,6 +81,8 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     QTemporaryDir folder;
     const QString path = writeSource(folder.path());
     int plugins = 0;
+    int overlays = 0;
+    double busWaitMs = 0;
     // Before anything in the benchmark could have made a highlighter.
     const int engineAtStart = LoadedLibraries::count("javascriptcore");
     // The media and PDF previews' libraries: opened with their module when
@@ -79,13 +97,20 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
         FirstTextPaint paint;
         qApp->installEventFilter(&paint);
         AppDelegate delegate;
+        LaunchWarmUp::connectBus();
         delegate.applicationWillFinishLaunching();
         LaunchWarmUp::finish();
+        // Where the window's first named widget would ask for it.
+        QElapsedTimer busClock;
+        busClock.start();
+        QDBusConnection::sessionBus();
+        busWaitMs = double(busClock.nsecsElapsed()) * 1e-6;
         delegate.openPaths({path});
         MorwickWindowController* controller = delegate.keyWindowController();
         while (!paint.painted && clock.elapsed() < 60'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         plugins = LoadedLibraries::count("/imageformats/");
+        overlays = widgetsOf("morwick::QuickOpenScrimView") + widgetsOf("morwick::VaultSwitcherTableView");
         state.SetIterationTime(double(clock.nsecsElapsed()) * 1e-9);
         qApp->removeEventFilter(&paint);
         if (!controller || !controller->window() || !controller->window()->isVisible() || !paint.painted) {
@@ -97,6 +122,8 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     state.counters["script engine loaded at start"] = engineAtStart;
     state.counters["multimedia loaded at start"] = mediaAtStart;
     state.counters["PDF loaded at start"] = pdfAtStart;
+    state.counters["overlays made"] = overlays;
+    state.counters["main thread's wait for the session bus (ms)"] = busWaitMs;
     if (plugins > 0)
         state.SkipWithError("the first window loads image format plugins before its first frame");
     else if (engineAtStart > 0)
@@ -105,6 +132,8 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
         state.SkipWithError("Qt Multimedia is loaded when the process starts");
     else if (pdfAtStart > 0)
         state.SkipWithError("Qt PDF is loaded when the process starts");
+    else if (overlays > 0)
+        state.SkipWithError("the first window makes overlays that are not shown");
 }
 BENCHMARK(BM_LaunchToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

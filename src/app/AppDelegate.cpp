@@ -260,6 +260,7 @@ int AppDelegate::main(int argc, char** argv)
     case InstanceServer::StartUp::listening:
         break;
     }
+    LaunchWarmUp::connectBus();
     // One run per session folder: two would write one session file and
     // sweep each other's unsaved texts. The lock is held until the process
     // ends; one left by a process that died is taken over.

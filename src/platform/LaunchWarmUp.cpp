@@ -1,5 +1,6 @@
 #include "platform/LaunchWarmUp.h"
 
+#include <QDBusConnection>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -20,6 +21,23 @@ std::optional<std::future<void>>& pending()
     return future;
 }
 
+// Whether a process may be started while other threads run (see
+// connectBus()).
+constexpr bool connectsBusEarly()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
 } // namespace
 
 void LaunchWarmUp::start()
@@ -32,6 +50,12 @@ void LaunchWarmUp::start()
             QFontMetrics(font).height();
         done->set_value();
     });
+}
+
+void LaunchWarmUp::connectBus()
+{
+    if constexpr (connectsBusEarly())
+        QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
 }
 
 void LaunchWarmUp::finish()

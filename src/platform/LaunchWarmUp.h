@@ -2,20 +2,30 @@
 
 namespace morwick {
 
-// The font database, a one-time set-up of the system that the first window
-// waits on (the first widget that measures text waits for every font on the
-// system to be listed), is made on a worker thread as soon as the
-// application exists, while the main thread reads the settings and builds
-// the menus. Whichever thread comes first makes it; the other waits for it,
-// so nothing changes but when the work is done.
+// One-time set-ups of the system that the first window waits on are begun on
+// worker threads as soon as the application exists, while the main thread
+// reads the settings and builds the menus:
+// - the font database (the first widget that measures text waits for every
+//   font on the system to be listed);
+// - the connection to the session bus, which the accessibility bridge asks
+//   for when the first widget is named. Where no bus is running it is a
+//   failed attempt to start one, a helper process the connecting thread
+//   waits for.
+// Whichever thread comes first makes each; the other waits for it, so
+// nothing changes but when the work is done.
 class LaunchWarmUp final {
 public:
     // Once, after the application is made and before its first widget.
     static void start();
 
-    // Waits for the worker: before the first window is made. Making it may
-    // start a helper process (the session bus's), and a process started
-    // while another thread runs could inherit a lock that thread held.
+    // Once this process is the one that shows windows (one that hands its
+    // files to a running instance and ends has no use for the bus). Not in
+    // builds with the address sanitizer: its allocator is not made safe for
+    // a process started while another thread allocates, so there the bus is
+    // connected to on the main thread, once the font worker is done.
+    static void connectBus();
+
+    // Waits for the font worker: before the first window is made.
     static void finish();
 };
 

@@ -51,7 +51,6 @@ MorwickWindowController::MorwickWindowController(bool openUntitled)
     m_terminalDrawer = std::make_unique<TerminalDrawerController>();
     m_sidebar = std::make_unique<SidebarViewController>();
     buildWindow(openUntitled);
-    makeOverlays();
 }
 
 MorwickWindowController::~MorwickWindowController()

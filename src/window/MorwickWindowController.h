@@ -326,9 +326,11 @@ public:
                                      const QString& replacementTemplate);
 
     // ---- Overlays (one at a time over the editor column)
-    QuickOpenController* quickOpen() const { return m_quickOpen.get(); }
-    CommandPaletteController* commandPalette() const { return m_commandPalette.get(); }
-    VaultSwitcherController* vaultSwitcher() const { return m_vaultSwitcher.get(); }
+    // Each is made the first time it is asked for: none shows in a new
+    // window's first frame.
+    QuickOpenController* quickOpen();
+    CommandPaletteController* commandPalette();
+    VaultSwitcherController* vaultSwitcher();
     // Closes the other overlays, then shows or closes the vault switcher.
     void toggleVaultSwitcher();
     // Closes every overlay but `except` (none: all of them).
@@ -373,7 +375,6 @@ private:
     // The focused pane takes the focus again (refreshing the title).
     void refocusFocusedPane();
     static void addOverlayCommands(CommandTable& table);
-    void makeOverlays();
     ProjectSearchPanelView* makeProjectSearchPanel();
     // An open document of the file: this window's, else another window's.
     std::shared_ptr<Document> openDocumentAnywhere(const QString& path) const;

@@ -1,6 +1,7 @@
 // The overlays of a window: quick open with its go-to modes, the command
 // palette and the vault switcher. They show one at a time over the editor column; the controller
-// only makes them, routes their commands and closes the others first.
+// only makes them (the first time each is asked for), routes their commands
+// and closes the others first.
 
 #include "window/MorwickWindowController.h"
 
@@ -17,11 +18,25 @@
 
 namespace morwick {
 
-void MorwickWindowController::makeOverlays()
+QuickOpenController* MorwickWindowController::quickOpen()
 {
-    m_quickOpen = std::make_unique<QuickOpenController>();
-    m_commandPalette = std::make_unique<CommandPaletteController>();
-    m_vaultSwitcher = std::make_unique<VaultSwitcherController>();
+    if (!m_quickOpen)
+        m_quickOpen = std::make_unique<QuickOpenController>();
+    return m_quickOpen.get();
+}
+
+CommandPaletteController* MorwickWindowController::commandPalette()
+{
+    if (!m_commandPalette)
+        m_commandPalette = std::make_unique<CommandPaletteController>();
+    return m_commandPalette.get();
+}
+
+VaultSwitcherController* MorwickWindowController::vaultSwitcher()
+{
+    if (!m_vaultSwitcher)
+        m_vaultSwitcher = std::make_unique<VaultSwitcherController>();
+    return m_vaultSwitcher.get();
 }
 
 namespace {
@@ -37,7 +52,7 @@ void sendToApplication(const QString& action)
 
 void MorwickWindowController::toggleVaultSwitcher()
 {
-    dismissOverlays(m_vaultSwitcher.get());
+    dismissOverlays(vaultSwitcher());
     QPointer<MorwickWindowController> self(this);
     VaultSwitcherController::Host host;
     host.overlayHost = m_editorColumn ? m_editorColumn->overlayHost() : nullptr;
@@ -57,7 +72,7 @@ void MorwickWindowController::toggleVaultSwitcher()
         self->updateWindowTitle();
         self->applyTrafficLightGutter();
     };
-    m_vaultSwitcher->toggle(host);
+    vaultSwitcher()->toggle(host);
 }
 
 void MorwickWindowController::dismissOverlays(const QObject* except)
@@ -73,24 +88,24 @@ void MorwickWindowController::dismissOverlays(const QObject* except)
 void MorwickWindowController::addOverlayCommands(CommandTable& table)
 {
     table.insert(QStringLiteral("showQuickOpen:"), [](MorwickWindowController& c, QObject*) {
-        c.dismissOverlays(c.m_quickOpen.get());
-        c.m_quickOpen->toggle(&c, QString());
+        c.dismissOverlays(c.quickOpen());
+        c.quickOpen()->toggle(&c, QString());
     });
     table.insert(QStringLiteral("showGoToLine:"), [](MorwickWindowController& c, QObject*) {
-        c.dismissOverlays(c.m_quickOpen.get());
-        c.m_quickOpen->toggle(&c, QStringLiteral(":"));
+        c.dismissOverlays(c.quickOpen());
+        c.quickOpen()->toggle(&c, QStringLiteral(":"));
     });
     table.insert(QStringLiteral("showGoToSymbol:"), [](MorwickWindowController& c, QObject*) {
-        c.dismissOverlays(c.m_quickOpen.get());
-        c.m_quickOpen->toggle(&c, QStringLiteral("@"));
+        c.dismissOverlays(c.quickOpen());
+        c.quickOpen()->toggle(&c, QStringLiteral("@"));
     });
     table.insert(QStringLiteral("showGoToBookmark:"), [](MorwickWindowController& c, QObject*) {
-        c.dismissOverlays(c.m_quickOpen.get());
-        c.m_quickOpen->toggle(&c, QStringLiteral("*"));
+        c.dismissOverlays(c.quickOpen());
+        c.quickOpen()->toggle(&c, QStringLiteral("*"));
     });
     table.insert(QStringLiteral("showCommandPalette:"), [](MorwickWindowController& c, QObject*) {
-        c.dismissOverlays(c.m_commandPalette.get());
-        c.m_commandPalette->toggle(&c);
+        c.dismissOverlays(c.commandPalette());
+        c.commandPalette()->toggle(&c);
     });
     table.insert(QStringLiteral("switchVault:"),
                  [](MorwickWindowController& c, QObject*) { c.toggleVaultSwitcher(); });
