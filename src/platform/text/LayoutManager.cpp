@@ -67,6 +67,17 @@ bool breaksWithin(QStringView text, int from, int to)
     return false;
 }
 
+// Whether the text of the row [from, to) keeps the row above it as it is
+// through an edit at `at` (after the row): the row breaks after a word
+// before the edit (and its reach), or it holds no blank at all, one word
+// longer than a row, which no edit after it can make fit the row above.
+bool keepsRowAbove(QStringView text, int from, int to, int at, int reach)
+{
+    if (breaksWithin(text, from, std::min(to, at - reach)))
+        return true;
+    return to <= at && from < to && std::none_of(text.begin() + from, text.begin() + to, isBlank);
+}
+
 // Cuts the last piece of a short wrapped paragraph (laid out, without hidden
 // characters) for an edit at `rel` in its row `line`, before the row above
 // that one, when that row breaks after its first word before the edit: no
@@ -90,7 +101,7 @@ bool cutBeforeEditedRows(LaidOutParagraph& p, QStringView contents, int rel, int
     const int to = piece.start + piece.layout->lineAt(line).textStart();
     // Text that can run right to left orders each row by the whole
     // paragraph: it is laid out whole.
-    if (!breaksWithin(contents, from, std::min(to, rel - reach)) || mayRunRightToLeft())
+    if (!keepsRowAbove(contents, from, to, rel, reach) || mayRunRightToLeft())
         return false;
     splitBeforeLine(p, k, line - 1);
     return true;
@@ -1237,8 +1248,14 @@ bool LayoutManager::carryInShortParagraph(int index, Paragraph& p, Range edited,
     // anew; an edit in the first word of a piece may move text up into the
     // row above, so it takes the piece before it too.
     int k0 = p.pieceAt(rel);
-    if (k0 > 0 && !breaksWithin(contents, p.pieces[size_t(k0)].start, rel - ShapingReach))
-        --k0;
+    if (k0 > 0) {
+        const Piece& piece = p.pieces[size_t(k0)];
+        const int firstRowEnd = piece.layout && piece.layout->lineCount() > 1
+            ? piece.start + piece.layout->lineAt(1).textStart()
+            : piece.end();
+        if (!keepsRowAbove(contents, piece.start, firstRowEnd, rel, ShapingReach))
+            --k0;
+    }
     for (Piece& piece : p.pieces) {
         if (piece.lastUse == 0)
             piece.lastUse = 1;

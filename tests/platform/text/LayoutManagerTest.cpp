@@ -450,10 +450,11 @@ TEST_F(LayoutManagerTest, EditsInAShortWrappedParagraphBreakItsRowsAsAFreshLayou
         layout.takeEditDamage();
         layout.caretRect(range.loc + int(text.size()));
     };
-    // Typing at the end: after the first keys, a key lays out a few rows.
-    for (int i = 0; i < 200; ++i) {
+    // Typing at the end, one word longer than a row and then words: after
+    // the first keys, a key lays out a few rows.
+    for (int i = 0; i < 400; ++i) {
         layout.resetLayoutCount();
-        edit(Range(end(), 0), i % 6 == 5 ? QStringLiteral(" ") : QStringLiteral("x"));
+        edit(Range(end(), 0), i > 200 && i % 6 == 5 ? QStringLiteral(" ") : QStringLiteral("x"));
         if (i > 2) {
             EXPECT_LE(layout.shapedCharacterCount(), 4 * 61) << "key " << i;
         }
@@ -465,7 +466,7 @@ TEST_F(LayoutManagerTest, EditsInAShortWrappedParagraphBreakItsRowsAsAFreshLayou
         Range row;
         layout.lineFragmentRect(start + int(random.bounded(end() - start)), &row);
         const int at = i % 3 == 0 ? row.loc : std::min(end(), row.loc + int(random.bounded(6)));
-        switch (i % 4) {
+        switch (i % 5) {
         case 0:
             edit(Range(at, 0), QStringLiteral("x"));
             break;
@@ -475,8 +476,11 @@ TEST_F(LayoutManagerTest, EditsInAShortWrappedParagraphBreakItsRowsAsAFreshLayou
         case 2:
             edit(Range(at, std::min(3, end() - at)), QString());
             break;
-        default:
+        case 3:
             edit(Range(at, 0), QStringLiteral("word "));
+            break;
+        default: // in the long word
+            edit(Range(end() - 150 - int(random.bounded(200)), 0), QStringLiteral("x"));
             break;
         }
         sameAsFresh(QStringLiteral("edit %1 at %2").arg(i).arg(at - start));
