@@ -84,10 +84,8 @@ void pressKey(QWidget* target, Qt::Key key, const QString& text)
 {
     QKeyEvent shortcut(QEvent::ShortcutOverride, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(target, &shortcut);
-    if (!shortcut.isAccepted()) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QCoreApplication::sendEvent(target, &press);
-    }
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(target, &release);
 }

@@ -96,13 +96,6 @@ QString menuAction(const QKeyEvent* event)
         {QKeySequence::Paste, "paste:"},
         {QKeySequence::SelectAll, "selectAll:"},
     }};
-    // Each of these keys is a command key (Control, Alt or Meta held) or one
-    // without text (a function, Insert or Delete key): a plain typed
-    // character, the common case by far, is none of them.
-    const QString text = event->text();
-    if (!(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && !text.isEmpty()
-        && text.front().isPrint())
-        return {};
     for (const auto& [standard, action] : keys) {
         if (event->matches(standard))
             return QString::fromLatin1(action);
