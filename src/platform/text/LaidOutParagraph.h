@@ -53,6 +53,10 @@ public:
     bool breakHidden = false;
     bool joinsPrevious = false;
     bool takesNoRoom = false;
+    // A short wrapped paragraph cut only where its rows start, each cut
+    // after a row that breaks after its first word: laid out whole, it would
+    // break into the same rows.
+    bool cutAtRows = false;
     quint64 lastUse = 0;
     std::vector<Piece> pieces; // cover [0, contentsLength); never empty
 

@@ -50,6 +50,63 @@ void splitBeforeLine(LaidOutParagraph& p, int k, int line)
     p.pieces.insert(p.pieces.begin() + k + 1, std::move(tail));
 }
 
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// Whether `text` breaks after a word between `from` and `to`: a blank
+// followed by something else.
+bool breaksWithin(QStringView text, int from, int to)
+{
+    to = std::min<int>(to, int(text.size()));
+    for (int i = std::max(0, from); i + 1 < to; ++i) {
+        if (isBlank(text[i]) && !isBlank(text[i + 1]))
+            return true;
+    }
+    return false;
+}
+
+// Whether the text of the row [from, to) keeps the row above it as it is
+// through an edit at `at` (after the row): the row breaks after a word
+// before the edit (and its reach), or it holds no blank at all, one word
+// longer than a row, which no edit after it can make fit the row above.
+bool keepsRowAbove(QStringView text, int from, int to, int at, int reach)
+{
+    if (breaksWithin(text, from, std::min(to, at - reach)))
+        return true;
+    return to <= at && from < to && std::none_of(text.begin() + from, text.begin() + to, isBlank);
+}
+
+// Cuts the last piece of a short wrapped paragraph (laid out, without hidden
+// characters) for an edit at `rel` in its row `line`, before the row above
+// that one, when that row breaks after its first word before the edit: no
+// text of the rows from there on can then move up into the rows kept, which
+// keep their place and row count. True when it cut.
+bool cutBeforeEditedRows(LaidOutParagraph& p, QStringView contents, int rel, int reach,
+                         const std::function<bool()>& mayRunRightToLeft)
+{
+    const int k = int(p.pieces.size()) - 1;
+    const LaidOutParagraph::Piece& piece = p.pieces[size_t(k)];
+    if (!piece.layout || !piece.hidden.empty() || rel < piece.start)
+        return false;
+    int line = 0;
+    for (int n = 1; n < piece.layout->lineCount(); ++n) {
+        if (piece.layout->lineAt(n).textStart() <= rel - piece.start)
+            line = n;
+    }
+    if (line < 2)
+        return false;
+    const int from = piece.start + piece.layout->lineAt(line - 1).textStart();
+    const int to = piece.start + piece.layout->lineAt(line).textStart();
+    // Text that can run right to left orders each row by the whole
+    // paragraph: it is laid out whole.
+    if (!keepsRowAbove(contents, from, to, rel, reach) || mayRunRightToLeft())
+        return false;
+    splitBeforeLine(p, k, line - 1);
+    return true;
+}
+
 constexpr size_t CacheLimit = 1200;
 constexpr quint64 CacheKeep = 600;
 constexpr qreal UnboundedWidth = 1e7;
@@ -1162,6 +1219,62 @@ qreal LayoutManager::keptLeft(int index, int at, bool rightToLeftBefore, qreal t
     return std::max<qreal>(0, x);
 }
 
+bool LayoutManager::carryInShortParagraph(int index, Paragraph& p, Range edited, int oldLength)
+{
+    // A short wrapped paragraph of several rows: the rows above the edited
+    // ones keep their layout, and the edit lays out again only the rows from
+    // the one above the edited row to the paragraph's end, however long the
+    // paragraph. Cut only where a whole layout would break the same way.
+    if (!wraps() || p.takesNoRoom || p.joinsPrevious || p.breakHidden)
+        return false;
+    const int start = m_storage->paragraphStart(index);
+    const int contentsEnd = m_storage->paragraphContentsEnd(index);
+    const QStringView contents = QStringView(m_storage->string()).mid(start, contentsEnd - start);
+    const int delta = edited.len - oldLength;
+    const int rel = edited.loc - start;
+    if (contents.size() > LaidOutParagraph::LongParagraph || rel < 0 || rel + oldLength > p.contentsLength
+        || int(contents.size()) != p.contentsLength + delta)
+        return false;
+    for (const Piece& piece : p.pieces) {
+        if (!piece.hidden.empty())
+            return false;
+    }
+    const bool cut = cutBeforeEditedRows(p, contents, rel, ShapingReach,
+                                         [contents] { return mayRunRightToLeft(contents); });
+    if (!p.cutAtRows && !cut)
+        return false;
+    p.cutAtRows = true;
+    // The edited piece and every one after it become one piece laid out
+    // anew; an edit in the first word of a piece may move text up into the
+    // row above, so it takes the piece before it too.
+    int k0 = p.pieceAt(rel);
+    if (k0 > 0) {
+        const Piece& piece = p.pieces[size_t(k0)];
+        const int firstRowEnd = piece.layout && piece.layout->lineCount() > 1
+            ? piece.start + piece.layout->lineAt(1).textStart()
+            : piece.end();
+        if (!keepsRowAbove(contents, piece.start, firstRowEnd, rel, ShapingReach))
+            --k0;
+    }
+    for (Piece& piece : p.pieces) {
+        if (piece.lastUse == 0)
+            piece.lastUse = 1;
+    }
+    Piece fresh;
+    fresh.start = p.pieces[size_t(k0)].start;
+    fresh.length = int(contents.size()) - fresh.start;
+    fresh.visibleLength = fresh.length;
+    fresh.lastUse = FreshPiece;
+    p.pieces.erase(p.pieces.begin() + k0, p.pieces.end());
+    p.pieces.push_back(std::move(fresh));
+    if (p.pieces.size() == 1)
+        p.cutAtRows = false;
+    p.contentsLength += delta;
+    p.length += delta;
+    estimatePieces(p);
+    return true;
+}
+
 void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeInLength,
                                    const ParagraphChange& paragraphs)
 {
@@ -1223,8 +1336,12 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
         std::unique_ptr<Paragraph> carried;
         if (paragraphs.oldCount == 1 && paragraphs.newCount == 1) {
             auto it = m_cache.find(paragraphs.first);
-            if (it != m_cache.end() && it->second->isLong() && !it->second->takesNoRoom
-                && !it->second->joinsPrevious && !it->second->breakHidden) {
+            if (it != m_cache.end() && (!it->second->isLong() || it->second->cutAtRows)
+                && carryInShortParagraph(paragraphs.first, *it->second, editedRange, oldLength)) {
+                carried = std::move(it->second);
+            } else if (it != m_cache.end() && it->second->isLong() && !it->second->takesNoRoom
+                       && !it->second->joinsPrevious && !it->second->breakHidden) {
+                it->second->cutAtRows = false;
                 Paragraph& p = *it->second;
                 const int start = m_storage->paragraphStart(paragraphs.first);
                 const int contentsEnd = m_storage->paragraphContentsEnd(paragraphs.first);

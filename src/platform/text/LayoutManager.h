@@ -221,6 +221,10 @@ private:
     bool mayHaveRunRightToLeft(int index, int at, int removed) const;
 
     int nextShown(int index) const;
+    // Carries an edit inside a short wrapped paragraph of several rows,
+    // cutting it where its rows start so that only the edited rows are laid
+    // out again; false when it cannot (the paragraph is laid out afresh).
+    bool carryInShortParagraph(int index, Paragraph& p, Range edited, int oldLength);
 
     TextStorage* m_storage = nullptr;
     TextView* m_textView = nullptr;

@@ -1609,7 +1609,8 @@ void TextView::keyDown(QKeyEvent* event)
         event->accept();
         return;
     }
-    const QString action = KeyBindings::menuAction(event);
+    // The menu's standard keys (undo, copy, paste…) never type a character.
+    const QString action = typesCharacter(*event) ? QString() : KeyBindings::menuAction(event);
     if (!action.isEmpty()) {
         perform(action, nullptr);
         event->accept();

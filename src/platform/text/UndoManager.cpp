@@ -45,17 +45,17 @@ void UndoManager::registerUndo(QObject* target, Action action, qsizetype bytes)
         return;
     openImplicitGroupIfNeeded();
     if (m_state == State::Normal)
-        m_redo.clear();
+        clearRedo();
     Entry e{QPointer<QObject>(target), std::move(action), bytes};
     if (m_open.empty()) {
         // No grouping at all: the action is a step of its own.
         Group g;
         g.id = m_nextId++;
-        g.entries.push_back(std::move(e));
+        g.add(std::move(e));
         closeTopLevel(std::move(g));
         return;
     }
-    m_open.back().entries.push_back(std::move(e));
+    m_open.back().add(std::move(e));
 }
 
 bool UndoManager::appendToLastStep(quint64 stepId, QObject* target, Action action, qsizetype bytes)
@@ -68,8 +68,9 @@ bool UndoManager::appendToLastStep(quint64 stepId, QObject* target, Action actio
         return false;
     if (m_undo.empty() || m_undo.back().id != stepId)
         return false;
-    m_redo.clear();
-    m_undo.back().entries.push_back(Entry{QPointer<QObject>(target), std::move(action), bytes});
+    clearRedo();
+    m_undo.back().add(Entry{QPointer<QObject>(target), std::move(action), bytes});
+    m_historyBytes += bytes;
     keepWithinBudget();
     Q_EMIT changed();
     return true;
@@ -102,7 +103,7 @@ void UndoManager::endUndoGrouping()
     if (!m_open.empty()) {
         Group& parent = m_open.back();
         for (Entry& e : g.entries)
-            parent.entries.push_back(std::move(e));
+            parent.add(std::move(e));
         if (m_open.size() == 1 && parent.name.isEmpty())
             parent.name = g.name;
         return;
@@ -114,6 +115,7 @@ void UndoManager::closeTopLevel(Group group)
 {
     if (group.entries.empty())
         return;
+    m_historyBytes += group.bytes;
     switch (m_state) {
     case State::Undoing:
         m_redo.push_back(std::move(group));
@@ -127,22 +129,29 @@ void UndoManager::closeTopLevel(Group group)
     Q_EMIT changed();
 }
 
-qsizetype UndoManager::Group::bytes() const
-{
-    qsizetype total = 0;
-    for (const Entry& e : entries)
-        total += e.bytes;
-    return total;
-}
-
 qsizetype UndoManager::historyBytes() const
 {
-    qsizetype total = 0;
-    for (const std::vector<Group>* stack : {&m_undo, &m_redo}) {
-        for (const Group& g : *stack)
-            total += g.bytes();
+    return m_historyBytes;
+}
+
+void UndoManager::recountHistoryBytes()
+{
+    m_historyBytes = 0;
+    for (std::vector<Group>* stack : {&m_undo, &m_redo}) {
+        for (Group& g : *stack) {
+            g.bytes = 0;
+            for (const Entry& e : g.entries)
+                g.bytes += e.bytes;
+            m_historyBytes += g.bytes;
+        }
     }
-    return total;
+}
+
+void UndoManager::clearRedo()
+{
+    for (const Group& g : m_redo)
+        m_historyBytes -= g.bytes;
+    m_redo.clear();
 }
 
 void UndoManager::setMemoryBudget(qsizetype bytes)
@@ -153,12 +162,11 @@ void UndoManager::setMemoryBudget(qsizetype bytes)
 
 void UndoManager::keepWithinBudget()
 {
-    qsizetype total = historyBytes();
     size_t dropped = 0;
     // The newest undo step stays, whatever it costs: the last action can
     // always be undone.
-    while (total > m_memoryBudget && dropped + 1 < m_undo.size()) {
-        total -= m_undo[dropped].bytes();
+    while (m_historyBytes > m_memoryBudget && dropped + 1 < m_undo.size()) {
+        m_historyBytes -= m_undo[dropped].bytes;
         ++dropped;
     }
     if (dropped > 0)
@@ -198,6 +206,7 @@ void UndoManager::run(std::vector<Group>& from, State state)
         return;
     Group step = std::move(from.back());
     from.pop_back();
+    m_historyBytes -= step.bytes;
     m_state = state;
     ++m_runId;
     // The inverse actions gather in one group that takes the step's name.
@@ -245,6 +254,7 @@ void UndoManager::removeAllActions()
     m_undo.clear();
     m_redo.clear();
     m_open.clear();
+    m_historyBytes = 0;
     Q_EMIT changed();
 }
 
@@ -258,8 +268,13 @@ void UndoManager::removeAllActions(QObject* target)
     };
     strip(m_undo);
     strip(m_redo);
-    for (Group& g : m_open)
+    for (Group& g : m_open) {
         std::erase_if(g.entries, [target](const Entry& e) { return e.target == target; });
+        g.bytes = 0;
+        for (const Entry& e : g.entries)
+            g.bytes += e.bytes;
+    }
+    recountHistoryBytes();
     Q_EMIT changed();
 }
 

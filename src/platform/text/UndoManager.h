@@ -107,7 +107,13 @@ private:
         QString name;
         bool implicit = false;
         std::vector<Entry> entries;
-        qsizetype bytes() const;
+        // What the entries keep, added up as they come.
+        qsizetype bytes = 0;
+        void add(Entry entry)
+        {
+            bytes += entry.bytes;
+            entries.push_back(std::move(entry));
+        }
     };
     enum class State { Normal, Undoing, Redoing };
 
@@ -116,6 +122,8 @@ private:
     void closeTopLevel(Group group);
     void run(std::vector<Group>& from, State state);
     void keepWithinBudget();
+    void clearRedo();
+    void recountHistoryBytes();
 
     std::vector<Group> m_undo;
     std::vector<Group> m_redo;
@@ -127,6 +135,9 @@ private:
     State m_state = State::Normal;
     quint64 m_runId = 0;
     qsizetype m_memoryBudget = DefaultMemoryBudget;
+    // What the steps on both stacks keep, kept current as they change, so a
+    // keystroke never adds up the whole history.
+    qsizetype m_historyBytes = 0;
 };
 
 } // namespace morwick

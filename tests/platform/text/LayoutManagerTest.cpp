@@ -424,6 +424,69 @@ TEST_F(LayoutManagerTest, TypingInALongWrappedLineLaysOutAndRepaintsFromItsRowOn
     }
 }
 
+// Editing a wrapped paragraph of a few thousand characters, as a user does:
+// typing at its end, typing and deleting in its middle and at the start of
+// its rows, words and blanks. After every edit each caret sits where a
+// layout made afresh puts it, and typing on at the end lays out the last
+// rows only, not the paragraph.
+TEST_F(LayoutManagerTest, EditsInAShortWrappedParagraphBreakItsRowsAsAFreshLayout)
+{
+    layout.setWrapWidth(charWidth() * 60.5);
+    storage.setString(QStringLiteral("first line\n") + longLine(3000) + QStringLiteral("\nlast line"));
+    const int start = storage.paragraphStart(1);
+    const auto end = [&] { return storage.paragraphContentsEnd(1); };
+    const auto sameAsFresh = [&](const QString& step) {
+        LayoutManager fresh;
+        fresh.setLineFragmentPadding(0);
+        fresh.setWrapWidth(layout.wrapWidth());
+        storage.addLayoutManager(&fresh);
+        for (int p = start; p <= end() + 1; ++p)
+            ASSERT_EQ(layout.caretRect(p), fresh.caretRect(p)) << step.toStdString() << ", caret " << p;
+        storage.removeLayoutManager(&fresh);
+    };
+    const auto edit = [&](Range range, const QString& text) {
+        layout.caretRect(range.loc);
+        storage.replaceCharacters(range, text);
+        layout.takeEditDamage();
+        layout.caretRect(range.loc + int(text.size()));
+    };
+    // Typing at the end, one word longer than a row and then words: after
+    // the first keys, a key lays out a few rows.
+    for (int i = 0; i < 400; ++i) {
+        layout.resetLayoutCount();
+        edit(Range(end(), 0), i > 200 && i % 6 == 5 ? QStringLiteral(" ") : QStringLiteral("x"));
+        if (i > 2) {
+            EXPECT_LE(layout.shapedCharacterCount(), 4 * 61) << "key " << i;
+        }
+    }
+    sameAsFresh(QStringLiteral("typed at the end"));
+    // In the middle, at row starts and in the first word of a row.
+    QRandomGenerator random(22);
+    for (int i = 0; i < 120; ++i) {
+        Range row;
+        layout.lineFragmentRect(start + int(random.bounded(end() - start)), &row);
+        const int at = i % 3 == 0 ? row.loc : std::min(end(), row.loc + int(random.bounded(6)));
+        switch (i % 5) {
+        case 0:
+            edit(Range(at, 0), QStringLiteral("x"));
+            break;
+        case 1:
+            edit(Range(at, 0), QStringLiteral(" "));
+            break;
+        case 2:
+            edit(Range(at, std::min(3, end() - at)), QString());
+            break;
+        case 3:
+            edit(Range(at, 0), QStringLiteral("word "));
+            break;
+        default: // in the long word
+            edit(Range(end() - 150 - int(random.bounded(200)), 0), QStringLiteral("x"));
+            break;
+        }
+        sameAsFresh(QStringLiteral("edit %1 at %2").arg(i).arg(at - start));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Wrapping, LongLineLayout, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "wrapped" : "unwrapped"; });
 

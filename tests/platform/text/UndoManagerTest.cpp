@@ -126,6 +126,35 @@ TEST_F(UndoManagerTest, OverTheMemoryBudgetTheOldestStepsGoAndTheNewestStays)
     EXPECT_FALSE(manager.canUndo());
 }
 
+// What the history keeps follows every way a step comes and goes: added to,
+// undone onto the redo stack, redone, dropped with a new registration and
+// with the actions of a target that goes away.
+TEST_F(UndoManagerTest, HistoryBytesFollowEveryChangeOfTheStacks)
+{
+    value.set(QString(10, u'a'));                     // keeps "" (0 bytes)
+    value.set(QString(20, u'b'));                     // keeps 10 a (20 bytes)
+    const quint64 step = manager.lastUndoStepId();
+    ASSERT_TRUE(manager.appendToLastStep(step, &value, [] {}, 6));
+    EXPECT_EQ(manager.historyBytes(), 26);
+    manager.undo(); // the step is redone by setting 20 b back: 40 bytes
+    EXPECT_EQ(manager.historyBytes(), 40);
+    manager.redo();
+    EXPECT_EQ(manager.historyBytes(), 20);
+    manager.undo();
+    value.set(QStringLiteral("c")); // clears the redo step; keeps 10 a
+    EXPECT_EQ(manager.historyBytes(), 20);
+    auto* other = new Value;
+    other->undo = &manager;
+    other->set(QString(5, u'x')); // keeps "" in a step of its own
+    other->set(QString(7, u'y')); // keeps 5 x (10 bytes)
+    EXPECT_EQ(manager.historyBytes(), 30);
+    manager.removeAllActions(other);
+    delete other;
+    EXPECT_EQ(manager.historyBytes(), 20);
+    manager.removeAllActions();
+    EXPECT_EQ(manager.historyBytes(), 0);
+}
+
 TEST(UndoManagerByEvent, EachEventLoopTurnIsOneStep)
 {
     UndoManager manager;
