@@ -11,6 +11,7 @@
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextStorage.h"
 #include "support/CodeText.h"
+#include "support/TypingWindow.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 
@@ -61,33 +62,15 @@ extern "C" void* calloc(std::size_t count, std::size_t size)
 }
 
 using namespace morwick;
+using namespace morwick::bench;
 
 namespace {
-
-void runEventsFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 double cpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-// A key as the window system delivers it: the shortcut check, the press
-// and the release.
-void pressKey(QWidget* target, Qt::Key key, const QString& text)
-{
-    QKeyEvent shortcut(QEvent::ShortcutOverride, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &shortcut);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QCoreApplication::sendEvent(target, &release);
 }
 
 struct Costs {
@@ -101,32 +84,17 @@ struct Costs {
 Costs typeAtEndOfLine(int lineLength, bool wrap, int keys)
 {
     AppSettings::setWordWrap(wrap);
-    EditorTextView::installDocumentViewFactory();
-    QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("big.c"));
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(codeText(200'000));
-        QByteArray line;
-        for (int i = 0; line.size() < lineLength; ++i)
-            line += (i % 6 == 5) ? ' ' : char('a' + i % 26);
-        file.write(line);
-    }
-    MorwickWindowController controller(false);
-    QWidget* window = controller.window();
-    window->resize(1400, 900);
-    window->show();
-    window->activateWindow();
-    controller.open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
-    runEventsFor(300);
-    EditorTextView* view = controller.focusedPane()->activeTab()->textView;
-    view->setFocus();
+    QByteArray contents = codeText(200'000);
+    const qsizetype size = contents.size() + lineLength;
+    for (int i = 0; contents.size() < size; ++i)
+        contents += (i % 6 == 5) ? ' ' : char('a' + i % 26);
+    TypingWindow window(QStringLiteral("big.c"), contents);
+    EditorTextView* view = window.view();
     const int end = view->textStorage()->length();
     view->setSelectedRange(Range(end, 0));
     view->scrollRangeToVisible(Range(end, 0));
     runEventsFor(300);
-    pressKey(view, Qt::Key_X, QStringLiteral("x"));
+    pressKey(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     runEventsFor(50);
 
     LayoutManager* layout = view->layoutManager();
@@ -136,7 +104,7 @@ Costs typeAtEndOfLine(int lineLength, bool wrap, int keys)
     for (int k = 0; k < keys; ++k) {
         const long long allocationsBefore = allocations.load();
         const double before = cpuSeconds();
-        pressKey(view, Qt::Key_X, QStringLiteral("x"));
+        pressKey(view, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         samples.push_back((cpuSeconds() - before) * 1e6);
         allocated += allocations.load() - allocationsBefore;
         QCoreApplication::processEvents();

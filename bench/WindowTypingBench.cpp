@@ -11,6 +11,7 @@
 #include "editor/EditorTextView.h"
 #include "platform/DeferredCalls.h"
 #include "support/CodeText.h"
+#include "support/TypingWindow.h"
 #include "window/CaretReadoutView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
@@ -38,6 +39,7 @@
 #include <string>
 
 using namespace morwick;
+using namespace morwick::bench;
 
 namespace {
 
@@ -76,25 +78,6 @@ protected:
 private:
     QObject* m_keyTarget;
 };
-
-// A key as the window system delivers it when no shortcut takes it: the
-// offer to override the shortcuts, the press and the release.
-void pressKey(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text)
-{
-    QKeyEvent shortcut(QEvent::ShortcutOverride, key, modifiers, text);
-    QCoreApplication::sendEvent(target, &shortcut);
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(target, &release);
-}
-
-void runEventsFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // How many times the threads other than the main one were switched to
 // (each time one is woken, or preempted).
@@ -140,23 +123,9 @@ QByteArray jsonLine(int length)
 void typeInWindow(benchmark::State& state, const QString& name, const QByteArray& contents)
 {
     AppSettings::setWordWrap(true);
-    EditorTextView::installDocumentViewFactory();
-    QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath(name);
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(contents);
-    }
-    MorwickWindowController controller(false);
-    QWidget* window = controller.window();
-    window->resize(1400, 900);
-    window->show();
-    window->activateWindow();
-    controller.open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
-    runEventsFor(300);
-    EditorTextView* view = controller.focusedPane()->activeTab()->textView;
-    view->setFocus();
+    TypingWindow window(name, contents);
+    MorwickWindowController& controller = window.controller();
+    EditorTextView* view = window.view();
     pressKey(view, Qt::Key_End, Qt::ControlModifier, QString());
     runEventsFor(300);
 
