@@ -485,6 +485,21 @@ TEST_F(LayoutManagerTest, EditsInAShortWrappedParagraphBreakItsRowsAsAFreshLayou
         }
         sameAsFresh(QStringLiteral("edit %1 at %2").arg(i).arg(at - start));
     }
+    // Text that runs right to left, typed into the paragraph once it is cut
+    // at its rows, orders its rows as a whole layout does.
+    edit(Range(end(), 0), QStringLiteral(" \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"));
+    sameAsFresh(QStringLiteral("right to left typed at the end"));
+    edit(Range(end(), 0), QStringLiteral(" x"));
+    sameAsFresh(QStringLiteral("typed after the right-to-left text"));
+    QString hebrew;
+    for (int i = 0; i < 30; ++i)
+        hebrew += QStringLiteral(" \u05E9\u05DC\u05D5\u05DD");
+    edit(Range(end(), 0), hebrew);
+    sameAsFresh(QStringLiteral("rows of right-to-left text typed at the end"));
+    Range row;
+    layout.lineFragmentRect(end() - 10, &row);
+    edit(Range(row.loc, 0), QStringLiteral("\u05D0 "));
+    sameAsFresh(QStringLiteral("right to left typed at a row's start"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Wrapping, LongLineLayout, ::testing::Values(false, true),
