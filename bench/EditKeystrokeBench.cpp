@@ -12,18 +12,10 @@
 #include "platform/text/TextStorage.h"
 #include "support/CodeText.h"
 #include "support/TypingWindow.h"
-#include "window/MorwickWindowController.h"
-#include "window/PaneViewController.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QEventLoop>
-#include <QFile>
-#include <QKeyEvent>
-#include <QTemporaryDir>
-#include <QTimer>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <atomic>

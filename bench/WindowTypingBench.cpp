@@ -14,28 +14,20 @@
 #include "support/TypingWindow.h"
 #include "window/CaretReadoutView.h"
 #include "window/MorwickWindowController.h"
-#include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QHash>
-#include <QKeyEvent>
 #include <QPaintEvent>
-#include <QTemporaryDir>
-#include <QTimer>
 
 #include <algorithm>
 #include <ctime>
 #include <unistd.h>
 #include <map>
-#include <memory>
 #include <string>
 
 using namespace morwick;
