@@ -480,7 +480,6 @@ void TextView::textStorageDidProcessEditing(const TextChange& change)
         setNeedsDisplay(QRectF(visible.left(), firstBottom - 2, visible.width(), bottom - firstBottom + 2));
 }
 
-
 QRectF TextView::selectionRepaintRect(const QList<Range>& ranges) const
 {
     const QRectF visible = visibleRect();
