@@ -50,6 +50,7 @@ void AppDelegate::recoverInterruptedSaves()
     if (unfinished.empty())
         return;
     QStringList names;
+    QStringList gone;
     QStringList keptCopies;
     std::vector<InterruptedSaves::Unfinished*> opened;
     for (InterruptedSaves::Unfinished& save : unfinished) {
@@ -58,6 +59,8 @@ void AppDelegate::recoverInterruptedSaves()
         names << quotedName(document);
         if (save.documentExists)
             openFiles({document}, keyWindowController());
+        else
+            gone << quotedName(document);
         std::optional<TextFormat::Decoded> saved;
         try {
             saved = TextFormat::read(copy);
@@ -94,6 +97,10 @@ void AppDelegate::recoverInterruptedSaves()
         "Morwick stopped while writing over the file, so it may hold part of the new text and part of the old. "
         "It is open as it is on disk, and the complete text that was being saved is open beside it as an unsaved "
         "tab: save that tab over the file to finish the save, or close it to keep the file as it is.");
+    if (!gone.isEmpty()) {
+        alert.informativeText += QStringLiteral(" %1 is no longer on disk: only its unsaved tab is open.")
+                                     .arg(gone.join(QStringLiteral(", ")));
+    }
     if (!keptCopies.isEmpty()) {
         alert.informativeText += QStringLiteral(" The complete text that couldn’t be opened is kept in %1.")
                                      .arg(keptCopies.join(QStringLiteral(", ")));

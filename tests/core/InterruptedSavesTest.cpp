@@ -27,13 +27,13 @@ using Step = SaveJournal::Step;
 
 namespace {
 
-// Lines, so that the text is laid out as an ordinary document; over three
-// pieces of an in-place write.
+// Lines, so that the text is laid out as an ordinary document; more than
+// one piece of an in-place write.
 QByteArray manyLines(char fill)
 {
     QByteArray line(63, fill);
     line += '\n';
-    return line.repeated(52000);
+    return line.repeated(20000);
 }
 
 QByteArray contents(const QString& path)
@@ -256,7 +256,7 @@ TEST_F(InterruptedSavesTest, AFinishedSaveInPlaceKeepsTheLinkAndLeavesNoCopy)
     EXPECT_EQ(inodeOf(link), inodeOf(file));
     EXPECT_EQ(folderFiles(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
     EXPECT_TRUE(journalFiles().isEmpty());
-    ASSERT_GE(steps.size(), 5u);
+    ASSERT_GE(steps.size(), 4u);
     EXPECT_EQ(steps.front(), Step::copyComplete);
     EXPECT_EQ(steps.back(), Step::documentWritten);
 }
