@@ -374,6 +374,7 @@ void AppDelegate::applicationDidFinishLaunching()
         restoreSession();
     if (m_windowControllers.isEmpty())
         makeWindow(true);
+    recoverInterruptedSaves();
     watchForSessionChanges();
     ShelfIcon::applySoon();
     startPing();

@@ -120,6 +120,13 @@ public:
     // The autosave observers; none in a process that hosts unit tests.
     void watchForSessionChanges();
 
+    // ---- Saves a crash interrupted (AppDelegateSaveRecovery.cpp)
+    // At launch, once a window is open: the leftovers of saves that a
+    // process which died left are removed, and a document whose rewrite did
+    // not finish is opened as it is on disk with the complete text that was
+    // being saved beside it as an unsaved tab, and an alert saying so.
+    void recoverInterruptedSaves();
+
     // ---- Open routing (absolute paths)
     void openPaths(const QStringList& paths);
     void openPicked(const QStringList& paths, MorwickWindowController* preferred);

@@ -6,7 +6,9 @@
 #include "core/DocumentTextView.h"
 #include "core/EditCarrying.h"
 #include "core/FileError.h"
+#include "core/InPlaceSave.h"
 #include "core/RecentDocuments.h"
+#include "core/SaveJournal.h"
 #include "core/TextFileError.h"
 #include "platform/text/TextStorage.h"
 #include "platform/text/TextView.h"
@@ -89,47 +91,15 @@ void copyExtendedAttributes(const QByteArray& source, int fd)
     }
 }
 
-// Writes over the existing file itself, for a file whose folder forbids a
-// new file beside it or that has other hard links. The new bytes are
-// complete in memory and the space they need is reserved before the first
-// byte of the file changes, so a full disk refuses the save and leaves the
-// file as it was.
-void writeInPlace(const QByteArray& target, const struct stat& existing, const QByteArray& bytes,
-                  const QString& shownPath)
-{
-    const int fd = ::open(target.constData(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        failWriting(shownPath, errno);
-    const auto fail = [&](int error) {
-        ::close(fd);
-        failWriting(shownPath, error);
-    };
-    if (bytes.size() > existing.st_size) {
-        const int error = ::posix_fallocate(fd, 0, off_t(bytes.size()));
-        if (error != 0 && error != EOPNOTSUPP && error != EINVAL)
-            fail(error);
-    }
-    try {
-        writeAll(fd, bytes, shownPath);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    if (::ftruncate(fd, off_t(bytes.size())) != 0)
-        fail(errno);
-    if (::fsync(fd) != 0)
-        fail(errno);
-    if (::close(fd) != 0)
-        failWriting(shownPath, errno);
-}
-
 // Replaces the file at `destination` as a whole or not at all: the bytes go
 // to a temporary file beside it, which is flushed and then renamed over it,
 // and the folder is flushed after the rename. An existing file keeps its
 // permissions, its owner and group (as far as the process may set them) and
 // its extended attributes; a file with other hard links, or in a folder that
 // forbids the temporary file, is written in place instead, so that it stays
-// the same file. Errors are reported for `shownPath`.
+// the same file (see InPlaceSave). The save journal names the temporary
+// file while the save runs, so that the next launch removes one a crash
+// left. Errors are reported for `shownPath`.
 void writeAtomically(const QString& destination, const QByteArray& bytes, const QString& shownPath)
 {
     const QFileInfo info(destination);
@@ -137,16 +107,18 @@ void writeAtomically(const QString& destination, const QByteArray& bytes, const 
     const QByteArray target = QFile::encodeName(destination);
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    SaveJournal journal(SaveJournal::standardFolder());
     if (exists && existing.st_nlink > 1) {
-        writeInPlace(target, existing, bytes, shownPath);
+        InPlaceSave::write(target, existing.st_size, bytes, shownPath, journal);
         return;
     }
-    QByteArray temporary = folder + "/." + QFile::encodeName(info.fileName()) + ".morwick-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    SaveJournal::Temporary made = journal.createTemporary(SaveJournal::Kind::rename, folder, target);
+    const QByteArray& temporary = made.path;
+    const int fd = made.fd;
     if (fd < 0) {
-        const int error = errno;
+        const int error = made.error;
         if (exists && (error == EACCES || error == EPERM)) {
-            writeInPlace(target, existing, bytes, shownPath);
+            InPlaceSave::write(target, existing.st_size, bytes, shownPath, journal);
             return;
         }
         failWriting(shownPath, error);
@@ -177,6 +149,7 @@ void writeAtomically(const QString& destination, const QByteArray& bytes, const 
     }
     if (::fsync(fd) != 0)
         fail(errno);
+    SaveJournal::noteStep(SaveJournal::Step::temporaryWritten);
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
