@@ -8,6 +8,7 @@
 #include "core/FileError.h"
 #include "core/RecentDocuments.h"
 #include "core/TextFileError.h"
+#include "platform/NativePath.h"
 #include "platform/text/TextStorage.h"
 #include "platform/text/TextView.h"
 
@@ -133,15 +134,15 @@ void writeInPlace(const QByteArray& target, const struct stat& existing, const Q
 void writeAtomically(const QString& destination, const QByteArray& bytes, const QString& shownPath)
 {
     const QFileInfo info(destination);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray target = QFile::encodeName(destination);
+    const QByteArray folder = NativePath::encode(info.absolutePath());
+    const QByteArray target = NativePath::encode(destination);
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     if (exists && existing.st_nlink > 1) {
         writeInPlace(target, existing, bytes, shownPath);
         return;
     }
-    QByteArray temporary = folder + "/." + QFile::encodeName(info.fileName()) + ".morwick-XXXXXX";
+    QByteArray temporary = folder + "/." + NativePath::encode(info.fileName()) + ".morwick-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
@@ -208,7 +209,7 @@ Document::SaveConflict::SaveConflict(const QString& path, DiskSnapshot snapshot)
 
 QString Document::SaveConflict::errorDescription() const
 {
-    return QStringLiteral("“") + QFileInfo(m_path).fileName() + QStringLiteral("” has changed on disk since it was opened.");
+    return QStringLiteral("“") + NativePath::displayed(QFileInfo(m_path).fileName()) + QStringLiteral("” has changed on disk since it was opened.");
 }
 
 QString Document::SaveConflict::recoverySuggestion() const
