@@ -37,15 +37,17 @@ TEST_P(NativePathRoundTrip, BytesComeBackExactlyAndShowAsText)
     EXPECT_EQ(NativePath::isText(text), NativePath::displayed(text) == text);
 }
 
-TEST_P(NativePathRoundTrip, ValidUtf8DecodesAsQtDecodesIt)
+// Names that are valid UTF-8 map exactly as Qt maps them.
+class NativePathText : public testing::TestWithParam<NamedBytes> {};
+
+TEST_P(NativePathText, DecodesAndEncodesAsQtDoes)
 {
     const NamedBytes& row = GetParam();
     const QString text = NativePath::decode(row.bytes);
-    if (QString::fromUtf8(row.bytes).toUtf8() != row.bytes)
-        GTEST_SKIP() << "not UTF-8";
     EXPECT_EQ(text, QFile::decodeName(row.bytes));
     EXPECT_EQ(NativePath::encode(text), QFile::encodeName(text));
     EXPECT_TRUE(NativePath::isText(text));
+    EXPECT_EQ(text, row.shown);
 }
 
 QByteArray allHighBytes()
@@ -61,14 +63,24 @@ QString replacements(qsizetype count)
     return QString(count, QChar(0xFFFD));
 }
 
+std::string rowName(const testing::TestParamInfo<NamedBytes>& info)
+{
+    return info.param.name;
+}
+
+const auto textNames = testing::Values(
+    NamedBytes{"ascii", QByteArray("/tmp/notes.txt"), QStringLiteral("/tmp/notes.txt")},
+    NamedBytes{"empty", QByteArray(), QString()},
+    NamedBytes{"utf8_accent", QByteArray("/tmp/\xc3\xa9t\xc3\xa9.md"), QString::fromUtf8("/tmp/été.md")},
+    NamedBytes{"utf8_astral_pair", QByteArray("\xf0\x9f\x98\x80.txt"), QString::fromUtf8("\xf0\x9f\x98\x80.txt")},
+    NamedBytes{"real_replacement_character", QByteArray("caf\xef\xbf\xbd.txt"), QString::fromUtf8("caf\xef\xbf\xbd.txt")});
+
+INSTANTIATE_TEST_SUITE_P(Text, NativePathText, textNames, rowName);
+INSTANTIATE_TEST_SUITE_P(Text, NativePathRoundTrip, textNames, rowName);
+
 INSTANTIATE_TEST_SUITE_P(
-    Names, NativePathRoundTrip,
+    Bytes, NativePathRoundTrip,
     testing::Values(
-        NamedBytes{"ascii", QByteArray("/tmp/notes.txt"), QStringLiteral("/tmp/notes.txt")},
-        NamedBytes{"empty", QByteArray(), QString()},
-        NamedBytes{"utf8_accent", QByteArray("/tmp/\xc3\xa9t\xc3\xa9.md"), QString::fromUtf8("/tmp/été.md")},
-        NamedBytes{"utf8_astral_pair", QByteArray("\xf0\x9f\x98\x80.txt"), QString::fromUtf8("\xf0\x9f\x98\x80.txt")},
-        NamedBytes{"real_replacement_character", QByteArray("caf\xef\xbf\xbd.txt"), QString::fromUtf8("caf\xef\xbf\xbd.txt")},
         NamedBytes{"latin1_e_acute", QByteArray("caf\xe9.txt"), QStringLiteral("caf") + QChar(0xFFFD) + QStringLiteral(".txt")},
         NamedBytes{"lone_ff", QByteArray("\xff"), replacements(1)},
         NamedBytes{"truncated_three_byte", QByteArray("a\xe2\x82"), QStringLiteral("a") + replacements(2)},
@@ -80,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         NamedBytes{"every_high_byte", allHighBytes(), replacements(128)},
         NamedBytes{"mixed_parts", QByteArray("/home/\xc3\xa9l\xc3\xa8ve/caf\xe9/\xef\xbf\xbd\xff\xf0\x9f\x98\x80.txt"),
                    QString::fromUtf8("/home/élève/caf\xef\xbf\xbd/\xef\xbf\xbd\xef\xbf\xbd\xf0\x9f\x98\x80.txt")}),
-    [](const testing::TestParamInfo<NamedBytes>& info) { return std::string(info.param.name); });
+    rowName);
 
 TEST(NativePath, EachInvalidByteBecomesTheLowSurrogateOfItsValue)
 {
