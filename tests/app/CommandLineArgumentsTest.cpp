@@ -109,7 +109,7 @@ TEST_F(NameOfBytes, OpensShowsAReadableTitleAndSavesUnderTheSameBytes)
     const QString readable = QStringLiteral("caf\uFFFD.txt");
     ASSERT_EQ(pane->tabBar()->items().size(), 1);
     EXPECT_EQ(pane->tabBar()->items().front().title, readable);
-    EXPECT_EQ(pane->tabBar()->items().front().toolTip, QString::fromUtf8(folder) + QLatin1Char('/') + readable);
+    EXPECT_EQ(pane->tabBar()->items().front().toolTip, QString(QString::fromUtf8(folder) + QLatin1Char('/') + readable));
     EXPECT_TRUE(controller->shownTitle().startsWith(readable)) << controller->shownTitle().toStdString();
 
     EditorTextView* view = pane->tabs().front().textView;

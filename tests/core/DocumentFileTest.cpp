@@ -143,7 +143,7 @@ TEST_F(DocumentFile, AFileNamedByBytesThatAreNoUtf8IsReadWatchedAndSavedUnderTho
     writeNamed(name, "changed\n");
     const Document::DiskProbe probe = Document::probe({path, document->diskStamp(), true, false});
     ASSERT_EQ(probe.read, Document::DiskProbe::Read::succeeded);
-    EXPECT_EQ(probe.snapshot->text, QStringLiteral("changed\n"));
+    EXPECT_EQ(probe.snapshot->contents, QStringLiteral("changed\n"));
     document->reload(*probe.snapshot);
 
     // The save replaces that file and makes no other.
@@ -157,7 +157,7 @@ TEST_F(DocumentFile, AFileNamedByBytesThatAreNoUtf8IsReadWatchedAndSavedUnderTho
 
 TEST_F(DocumentFile, AnErrorNamesAFileOfBytesThatAreNoUtf8Readably)
 {
-    const QString path = NativePath::decode(QFile::encodeName(m_dir.path()) + "/gone\xe9.txt");
+    const QString path = NativePath::decode(QByteArray(QFile::encodeName(m_dir.path()) + "/gone\xe9.txt"));
     try {
         Document::contentsOf(path);
         FAIL() << "a missing file opened";
