@@ -78,7 +78,12 @@ protected:
             pending->answer(0);
         });
     }
-    void TearDown() override { Prompter::setScript({}); }
+    void TearDown() override
+    {
+        Prompter::setScript({});
+        // QTemporaryDir removes by Qt's file names, which cannot spell it.
+        ::unlink(file.constData());
+    }
 
     // The launch with "caf\xe9.txt" on the command line, run in the folder.
     std::unique_ptr<AppDelegate> launchWithTheFile()

@@ -55,6 +55,13 @@ QByteArray readNamed(const QByteArray& name)
     return file.readAll();
 }
 
+// Removes the file at the end of the test: QTemporaryDir removes by Qt's
+// file names, which cannot spell it.
+struct RemovedAtEnd {
+    QByteArray name;
+    ~RemovedAtEnd() { ::unlink(name.constData()); }
+};
+
 QList<QByteArray> namesIn(const QByteArray& folder)
 {
     QList<QByteArray> names;
@@ -131,6 +138,7 @@ TEST_F(DocumentFile, AFileNamedByBytesThatAreNoUtf8IsReadWatchedAndSavedUnderTho
 {
     const QByteArray folder = QFile::encodeName(m_dir.path());
     const QByteArray name = folder + "/caf\xe9.txt";
+    const RemovedAtEnd removal{name};
     writeNamed(name, "one\n");
     const QString path = NativePath::decode(name);
     auto document = Document::contentsOf(path);
