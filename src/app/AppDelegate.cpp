@@ -36,8 +36,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLayout>
 #include <QLockFile>
 #include <QMenu>
@@ -210,23 +208,6 @@ AppDelegate::~AppDelegate()
         g_shared = nullptr;
 }
 
-namespace {
-
-// A file named on the command line whose name is no text in the system's
-// encoding cannot be opened by name: say so instead of opening nothing.
-void tellUnnamable(MorwickWindowController* controller, const QString& name)
-{
-    std::fprintf(stderr, "morwick: cannot open %s: the name is not valid in the system's encoding\n",
-                 QFile::encodeName(name).constData());
-    AlertSpec alert;
-    alert.messageText = QStringLiteral("The file “%1” can’t be opened.").arg(QFileInfo(name).fileName());
-    alert.informativeText = QStringLiteral("Its name isn’t valid text in the system’s encoding, so Morwick can’t "
-                                           "open it by name. Rename the file and open it again.");
-    Prompter::showAlert(controller ? controller->window() : nullptr, alert, [](const AlertAnswer&) {});
-}
-
-} // namespace
-
 AppDelegate* AppDelegate::shared()
 {
     return g_shared;
@@ -247,8 +228,7 @@ int AppDelegate::main(int argc, char** argv)
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);
-    const OpenRouting::Arguments opening = OpenRouting::fromCommandLine(arguments, QDir::currentPath());
-    const QStringList& paths = opening.paths;
+    const QStringList paths = OpenRouting::fromCommandLine(arguments, QDir::currentPath());
     auto server = std::make_unique<InstanceServer>();
     switch (server->forwardOrListen(paths)) {
     case InstanceServer::StartUp::forwarded:
@@ -286,11 +266,7 @@ int AppDelegate::main(int argc, char** argv)
         delegate.restoreSession();
         delegate.openPaths(paths);
     }
-    QTimer::singleShot(0, &delegate, [&delegate, unnamable = opening.unnamable] {
-        delegate.applicationDidFinishLaunching();
-        for (const QString& name : unnamable)
-            tellUnnamable(delegate.keyWindowController(), name);
-    });
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     return QApplication::exec();
 }
 

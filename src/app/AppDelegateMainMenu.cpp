@@ -6,6 +6,7 @@
 #include "core/KeyBinding.h"
 #include "core/RecentDocuments.h"
 #include "editor/EditorTextView.h"
+#include "platform/NativePath.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "sidebar/VaultLocation.h"
@@ -82,7 +83,7 @@ void fillOpenRecent(QMenu* menu)
     QAction* clear = menu->actions().value(0);
     const QStringList paths = RecentDocuments::paths();
     for (const QString& path : paths) {
-        auto* item = new MenuItem(escaped(QFileInfo(path).fileName()), QStringLiteral("_openRecentDocument:"), menu);
+        auto* item = new MenuItem(escaped(NativePath::displayed(QFileInfo(path).fileName())), QStringLiteral("_openRecentDocument:"), menu);
         item->setRepresentedObject(path);
         item->setToolTip(path);
         item->setProperty("morwickRecentEntry", true);

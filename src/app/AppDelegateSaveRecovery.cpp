@@ -10,12 +10,12 @@
 #include "core/LocalizedError.h"
 #include "core/SaveJournal.h"
 #include "core/TextFormat.h"
+#include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "window/MorwickWindowController.h"
 #include "window/OpenPolicy.h"
 #include "window/PaneViewController.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <optional>
@@ -38,7 +38,7 @@ MorwickWindowController* windowShowing(const QList<MorwickWindowController*>& co
 
 QString quotedName(const QString& path)
 {
-    return QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("”");
+    return QStringLiteral("“") + NativePath::displayed(QFileInfo(path).fileName()) + QStringLiteral("”");
 }
 
 } // namespace
@@ -54,8 +54,8 @@ void AppDelegate::recoverInterruptedSaves()
     QStringList keptCopies;
     std::vector<InterruptedSaves::Unfinished*> opened;
     for (InterruptedSaves::Unfinished& save : unfinished) {
-        const QString document = QFile::decodeName(save.document);
-        const QString copy = QFile::decodeName(save.copy);
+        const QString document = NativePath::decode(save.document);
+        const QString copy = NativePath::decode(save.copy);
         names << quotedName(document);
         if (save.documentExists)
             openFiles({document}, keyWindowController());

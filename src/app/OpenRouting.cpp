@@ -1,8 +1,8 @@
 #include "app/OpenRouting.h"
 
+#include "platform/NativePath.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace morwick {
 
@@ -20,25 +20,21 @@ QString OpenRouting::standardized(const QString& path)
     return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
-OpenRouting::Arguments OpenRouting::fromCommandLine(const QList<QByteArray>& arguments, const QString& folder)
+QStringList OpenRouting::fromCommandLine(const QList<QByteArray>& arguments, const QString& folder)
 {
-    Arguments result;
+    QStringList result;
     const QDir base(folder);
     for (const QByteArray& argument : arguments) {
         if (argument.isEmpty())
             continue;
-        const QString name = QFile::decodeName(argument);
-        if (QFile::encodeName(name) != argument)
-            result.unnamable << name;
-        else
-            result.paths << standardized(base.absoluteFilePath(name));
+        result << standardized(base.absoluteFilePath(NativePath::decode(argument)));
     }
     return result;
 }
 
 bool OpenRouting::isFolder(const QString& path)
 {
-    return QFileInfo(path).isDir();
+    return NativePath::isDirectory(path);
 }
 
 bool OpenRouting::isSameFolder(const std::optional<QString>& folder, const QString& other)

@@ -52,15 +52,10 @@ public:
     // Absolute, with "." and ".." resolved and no trailing "/".
     static QString standardized(const QString& path);
 
-    // The command line's file and folder arguments, relative to `folder`.
-    // A name whose bytes do not survive the way to text and back (not valid
-    // in the system's encoding) could only open some other file: it goes to
-    // `unnamable`, as text for the user to read, instead of `paths`.
-    struct Arguments {
-        QStringList paths;
-        QStringList unnamable;
-    };
-    static Arguments fromCommandLine(const QList<QByteArray>& arguments, const QString& folder);
+    // The command line's file and folder arguments, relative to `folder`,
+    // in order. Each name is taken by its bytes (NativePath): one that is
+    // not valid UTF-8 still names its own file.
+    static QStringList fromCommandLine(const QList<QByteArray>& arguments, const QString& folder);
     // Whether the file system reports a directory; anything it cannot
     // answer for counts as a file.
     static bool isFolder(const QString& path);

@@ -1,5 +1,7 @@
 #include "app/SessionRecord.h"
 
+#include "platform/NativePath.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -127,8 +129,11 @@ private:
     {
         QJsonObject object;
         object.insert(QStringLiteral("documentID"), tab.documentID);
-        if (tab.path)
-            object.insert(QStringLiteral("path"), *tab.path);
+        if (tab.path) {
+            object.insert(QStringLiteral("path"), NativePath::displayed(*tab.path));
+            if (!NativePath::isText(*tab.path))
+                object.insert(QStringLiteral("pathBytes"), QString::fromLatin1(NativePath::encode(*tab.path).toBase64()));
+        }
         if (tab.scratchID)
             object.insert(QStringLiteral("scratchID"), *tab.scratchID);
         object.insert(QStringLiteral("selectionLocation"), tab.selectionLocation);
@@ -526,6 +531,7 @@ private:
     {
         return string(object, QStringLiteral("documentID"), into.documentID)
             && optionalString(object, QStringLiteral("path"), into.path)
+            && (exactPath(object.value(QStringLiteral("pathBytes")), into.path), true)
             && optionalString(object, QStringLiteral("scratchID"), into.scratchID)
             && integer(object, QStringLiteral("selectionLocation"), into.selectionLocation)
             && integer(object, QStringLiteral("selectionLength"), into.selectionLength)
@@ -533,6 +539,17 @@ private:
             && floating(object, QStringLiteral("scrollY"), into.scrollY)
             && boolean(object, QStringLiteral("isPreviewing"), into.isPreviewing)
             && (into.diskStamp = stamp(object.value(QStringLiteral("diskStamp"))), true);
+    }
+
+    // Lenient: bytes that do not read leave the readable path.
+    static void exactPath(const QJsonValue& value, std::optional<QString>& path)
+    {
+        if (!path || !value.isString())
+            return;
+        const QByteArray::FromBase64Result bytes = QByteArray::fromBase64Encoding(
+            value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (bytes && !bytes.decoded.isEmpty())
+            path = NativePath::decode(*bytes);
     }
 
     // Lenient: the stamp only adds a check, so a damaged one is none.

@@ -30,7 +30,11 @@ struct Tab {
     // Names the tab's document within the record: every tab of one
     // document carries the same value.
     QString documentID;
-    std::optional<QString> path;      // none for an untitled document
+    // None for an untitled document. A path whose name holds bytes that are
+    // no text (NativePath) is written as the readable "path" plus its exact
+    // bytes in base64 as "pathBytes", which reading prefers: JSON text
+    // cannot carry the stand-ins for those bytes.
+    std::optional<QString> path;
     std::optional<QString> scratchID; // the session holds its text
     qint64 selectionLocation = 0;
     qint64 selectionLength = 0;

@@ -1,6 +1,6 @@
 #include "core/DiskStamp.h"
 
-#include <QFile>
+#include "platform/NativePath.h"
 
 #include <sys/stat.h>
 
@@ -22,7 +22,7 @@ std::optional<DiskStamp> DiskStamp::make(const QString& path, Expecting expectin
         return std::nullopt;
     // stat() asks the file system afresh every time; nothing is cached.
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::stat(NativePath::encode(path).constData(), &info) != 0)
         return std::nullopt;
     if (expecting == Expecting::directory ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode))
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "core/DocumentTextView.h"
 #include "core/Theme.h"
 #include "platform/DeferredCalls.h"
+#include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextStorage.h"
@@ -121,7 +122,7 @@ void Document::setDirty(bool dirty)
 QString Document::displayName() const
 {
     if (m_filePath)
-        return QFileInfo(*m_filePath).fileName();
+        return NativePath::displayed(QFileInfo(*m_filePath).fileName());
     return m_untitledTitle.value_or(m_untitledName);
 }
 

@@ -10,6 +10,7 @@
 #include "core/RecentDocuments.h"
 #include "core/SaveJournal.h"
 #include "core/TextFileError.h"
+#include "platform/NativePath.h"
 #include "platform/text/TextStorage.h"
 #include "platform/text/TextView.h"
 
@@ -103,8 +104,8 @@ void copyExtendedAttributes(const QByteArray& source, int fd)
 void writeAtomically(const QString& destination, const QByteArray& bytes, const QString& shownPath)
 {
     const QFileInfo info(destination);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray target = QFile::encodeName(destination);
+    const QByteArray folder = NativePath::encode(info.absolutePath());
+    const QByteArray target = NativePath::encode(destination);
     struct stat existing {};
     const bool exists = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     SaveJournal journal(SaveJournal::standardFolder());
@@ -181,7 +182,7 @@ Document::SaveConflict::SaveConflict(const QString& path, DiskSnapshot snapshot)
 
 QString Document::SaveConflict::errorDescription() const
 {
-    return QStringLiteral("“") + QFileInfo(m_path).fileName() + QStringLiteral("” has changed on disk since it was opened.");
+    return QStringLiteral("“") + NativePath::displayed(QFileInfo(m_path).fileName()) + QStringLiteral("” has changed on disk since it was opened.");
 }
 
 QString Document::SaveConflict::recoverySuggestion() const

@@ -1,5 +1,7 @@
 #include "core/FileError.h"
 
+#include "platform/NativePath.h"
+
 #include <QFileInfo>
 
 #include <cerrno>
@@ -17,7 +19,7 @@ FileError::FileError(const QString& path, int errorNumber, Operation operation)
 
 QString FileError::errorDescription() const
 {
-    const QString name = QFileInfo(m_path).fileName();
+    const QString name = NativePath::displayed(QFileInfo(m_path).fileName());
     if (m_operation == Operation::writing) {
         const QString saving = QStringLiteral("The file “") + name + QStringLiteral("” couldn’t be saved");
         switch (m_errorNumber) {

@@ -1,7 +1,8 @@
 #include "core/SaveJournal.h"
 
+#include "platform/NativePath.h"
+
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
@@ -169,7 +170,7 @@ void SaveJournal::Entry::keep()
 // ---- The journal
 
 SaveJournal::SaveJournal(const QString& folder)
-    : m_folder(QFile::encodeName(folder))
+    : m_folder(NativePath::encode(folder))
 {
 }
 
@@ -227,7 +228,7 @@ std::optional<SaveJournal::Record> SaveJournal::decode(const QByteArray& bytes)
 
 std::optional<SaveJournal::Entry> SaveJournal::begin(const Record& record)
 {
-    if (!QDir().mkpath(QFile::decodeName(m_folder))) {
+    if (!QDir().mkpath(NativePath::decode(m_folder))) {
         errno = EACCES;
         return std::nullopt;
     }

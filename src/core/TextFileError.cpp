@@ -1,5 +1,7 @@
 #include "core/TextFileError.h"
 
+#include "platform/NativePath.h"
+
 #include <QFileInfo>
 #include <QLocale>
 
@@ -11,7 +13,7 @@ namespace {
 
 QString quotedName(const QString& path)
 {
-    return QStringLiteral("“") + QFileInfo(path).fileName() + QStringLiteral("”");
+    return QStringLiteral("“") + NativePath::displayed(QFileInfo(path).fileName()) + QStringLiteral("”");
 }
 
 } // namespace

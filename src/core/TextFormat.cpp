@@ -4,6 +4,7 @@
 #include "core/LargeBuffer.h"
 #include "core/TextCodec.h"
 #include "core/TextFileError.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,7 +76,7 @@ class RegularFile {
 public:
     explicit RegularFile(const QString& path) : m_path(path)
     {
-        const QByteArray native = QFile::encodeName(path);
+        const QByteArray native = NativePath::encode(path);
         m_fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (m_fd < 0)
             throw FileError(path, errno);
@@ -468,12 +469,12 @@ QString TextFormat::encodingName() const
 
 QString TextFormat::writeDestination(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativePath::encode(path);
     struct stat info {};
     if (::lstat(native.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
         return path;
     if (char* resolved = ::realpath(native.constData(), nullptr)) {
-        const QString result = QFile::decodeName(resolved);
+        const QString result = NativePath::decode(resolved);
         std::free(resolved);
         return result;
     }
@@ -498,7 +499,7 @@ QString TextFormat::writeDestination(const QString& path)
 void TextFormat::refuseIfTooLarge(const QString& path)
 {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || S_ISDIR(info.st_mode))
+    if (::stat(NativePath::encode(path).constData(), &info) != 0 || S_ISDIR(info.st_mode))
         return;
     const qint64 size = qint64(info.st_size);
     if (size > maximumFileSize)

@@ -6,6 +6,7 @@
 
 #include "core/Document.h"
 #include "core/LocalizedError.h"
+#include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "search/FindBarView.h"
@@ -70,7 +71,8 @@ void MorwickWindowController::noteReloaded(const QList<std::shared_ptr<Document>
         return;
     if (documents.size() == 1) {
         const Document& document = *documents.first();
-        m_statusBar->showMessage(QStringLiteral("Reloaded ") + document.filePath().value_or(document.displayName()), 1.5);
+        m_statusBar->showMessage(QStringLiteral("Reloaded ")
+                                     + (document.filePath() ? NativePath::displayed(*document.filePath()) : document.displayName()), 1.5);
         return;
     }
     if (documents.size() <= 3) {

@@ -9,6 +9,7 @@
 #include "core/Document.h"
 #include "core/RecentDocuments.h"
 #include "editor/EditorTextView.h"
+#include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "sidebar/SidebarViewController.h"
@@ -104,7 +105,7 @@ std::shared_ptr<Document> MorwickWindowController::open(const QString& path, std
                                                         bool activate, OpenPolicy policy)
 {
     const QString standardized = Document::standardizedPath(path);
-    if (QFileInfo(standardized).isDir()) {
+    if (NativePath::isDirectory(standardized)) {
         openFolder(standardized);
         return nullptr;
     }

@@ -12,6 +12,7 @@
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
 #include "platform/DeferredCalls.h"
+#include "platform/NativePath.h"
 #include "platform/text/TextStorage.h"
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultLocation.h"
@@ -73,7 +74,7 @@ void MorwickWindowController::updateWindowTitle()
         if (folder)
             title += QStringLiteral(" — ") + *folder;
         m_window->setWindowTitle(title);
-        m_window->setWindowFilePath(document->filePath().value_or(QString()));
+        m_window->setWindowFilePath(NativePath::displayed(document->filePath().value_or(QString())));
         m_window->setWindowModified(document->isDirty());
     } else {
         QString title = folder.value_or(QStringLiteral("Morwick"));

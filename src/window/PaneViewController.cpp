@@ -6,6 +6,7 @@
 #include "core/Theme.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
+#include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
 #include "platform/text/TextStorage.h"
 #include "sidebar/PinStore.h"
@@ -541,7 +542,7 @@ void PaneViewController::refreshTabBar()
         TabBarView::Item item;
         item.title = document.displayName();
         item.isDirty = document.isDirty();
-        QString tip = document.filePath().value_or(item.title);
+        QString tip = document.filePath() ? NativePath::displayed(*document.filePath()) : item.title;
         if (document.isMissingOnDisk())
             tip += QStringLiteral(" — deleted on disk");
         item.toolTip = tip;

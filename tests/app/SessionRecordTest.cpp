@@ -123,6 +123,38 @@ TEST(SessionRecord, AFullRecordSurvivesWritingAndReading)
     EXPECT_EQ(Record::decode(*json), record);
 }
 
+TEST(SessionRecord, APathOfBytesThatAreNoUtf8SurvivesInJsonThatStrictReadersAccept)
+{
+    // "/tmp/caf\xe9.txt" on disk, as NativePath spells it.
+    const QString bytePath = QStringLiteral("/tmp/caf") + QChar(0xDCE9) + QStringLiteral(".txt");
+    Record record;
+    record.windows = {window(pane({tab(QStringLiteral("A"), bytePath), tab(QStringLiteral("B"), QStringLiteral("/tmp/\u00e9.txt"))}))};
+    record.closedTabs = QList<Record::Tab>{tab(QStringLiteral("C"), bytePath)};
+    const std::optional<QByteArray> json = Record::encode(record);
+    ASSERT_TRUE(json);
+    EXPECT_EQ(Record::decode(*json), record);
+    // No lone surrogate, escaped or not: the text is valid UTF-8 JSON.
+    EXPECT_FALSE(json->toLower().contains("\\udc")) << json->toStdString();
+    EXPECT_EQ(QString::fromUtf8(*json).toUtf8(), *json);
+    EXPECT_TRUE(json->contains("\"path\":\"\\/tmp\\/caf\xef\xbf\xbd.txt\",\"pathBytes\":\"L3RtcC9jYWbpLnR4dA==\""))
+        << json->toStdString();
+    EXPECT_EQ(json->count("pathBytes"), 2); // a path that is text needs none
+}
+
+TEST(SessionRecord, APathWithoutItsBytesOrWithDamagedBytesReadsAsWritten)
+{
+    const QByteArray json = R"({"version":1,"windows":[],"closedTabs":[
+        {"documentID":"A","path":"\/tmp\/a.txt","selectionLocation":0,"selectionLength":0,"scrollX":0,"scrollY":0,
+         "isPreviewing":false},
+        {"documentID":"B","path":"\/tmp\/b.txt","pathBytes":"not base64!","selectionLocation":0,"selectionLength":0,
+         "scrollX":0,"scrollY":0,"isPreviewing":false}]})";
+    const std::optional<Record> decoded = Record::decode(json);
+    ASSERT_TRUE(decoded);
+    ASSERT_EQ(decoded->closedTabs->size(), 2);
+    EXPECT_EQ(decoded->closedTabs->at(0).path, QStringLiteral("/tmp/a.txt"));
+    EXPECT_EQ(decoded->closedTabs->at(1).path, QStringLiteral("/tmp/b.txt"));
+}
+
 TEST(SessionRecord, ADiskStampSurvivesWritingAndReadingToTheNanosecond)
 {
     Record record = exampleRecord();

@@ -7,6 +7,7 @@
 #include "core/FileError.h"
 #include "core/RecentDocuments.h"
 #include "core/TextFileError.h"
+#include "platform/NativePath.h"
 #include "platform/text/TextStorage.h"
 #include "platform/text/UndoManager.h"
 
@@ -14,6 +15,8 @@
 
 #include <QFileInfo>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace morwick;
@@ -31,6 +34,48 @@ protected:
 
     QTemporaryDir m_dir;
 };
+
+// Files named by bytes that Qt's own file names cannot spell: opened
+// through a descriptor.
+void writeNamed(const QByteArray& name, const QByteArray& bytes)
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+        qFatal("cannot write %s", name.constData());
+    file.write(bytes);
+}
+
+QByteArray readNamed(const QByteArray& name)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return {};
+    return file.readAll();
+}
+
+// Removes the file at the end of the test: QTemporaryDir removes by Qt's
+// file names, which cannot spell it.
+struct RemovedAtEnd {
+    QByteArray name;
+    ~RemovedAtEnd() { ::unlink(name.constData()); }
+};
+
+QList<QByteArray> namesIn(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 TextFormat::EncodingOption option(TextEncoding encoding)
 {
@@ -87,6 +132,47 @@ TEST_F(DocumentFile, SavesInItsOwnFormatAndBecomesClean)
     EXPECT_EQ(posts.take(), 2); // clean, then saved
     runPendingWork();
     EXPECT_EQ(posts.count(), 0); // the edit's own announcement is not made after the save
+}
+
+TEST_F(DocumentFile, AFileNamedByBytesThatAreNoUtf8IsReadWatchedAndSavedUnderThoseBytes)
+{
+    const QByteArray folder = QFile::encodeName(m_dir.path());
+    const QByteArray name = folder + "/caf\xe9.txt";
+    const RemovedAtEnd removal{name};
+    writeNamed(name, "one\n");
+    const QString path = NativePath::decode(name);
+    auto document = Document::contentsOf(path);
+    EXPECT_EQ(document->textStorage()->string(), QStringLiteral("one\n"));
+    EXPECT_EQ(document->filePath(), path);
+    EXPECT_EQ(document->displayName(), QStringLiteral("caf\uFFFD.txt"));
+    ASSERT_TRUE(document->diskStamp());
+
+    // Another program's change is seen.
+    writeNamed(name, "changed\n");
+    const Document::DiskProbe probe = Document::probe({path, document->diskStamp(), true, false});
+    ASSERT_EQ(probe.read, Document::DiskProbe::Read::succeeded);
+    EXPECT_EQ(probe.snapshot->contents, QStringLiteral("changed\n"));
+    document->reload(*probe.snapshot);
+
+    // The save replaces that file and makes no other.
+    document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("saved "));
+    document->save(path, Document::CaretLines::trimmed);
+    EXPECT_EQ(readNamed(name), QByteArray("saved changed\n"));
+    EXPECT_EQ(namesIn(folder), QList<QByteArray>{QByteArray("caf\xe9.txt")});
+    EXPECT_FALSE(document->isDirty());
+    EXPECT_EQ(document->diskStamp(), DiskStamp::forFile(path));
+}
+
+TEST_F(DocumentFile, AnErrorNamesAFileOfBytesThatAreNoUtf8Readably)
+{
+    const QString path = NativePath::decode(QByteArray(QFile::encodeName(m_dir.path()) + "/gone\xe9.txt"));
+    try {
+        Document::contentsOf(path);
+        FAIL() << "a missing file opened";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.errorDescription(),
+                  QStringLiteral("The file \u201cgone\uFFFD.txt\u201d couldn\u2019t be opened because there is no such file."));
+    }
 }
 
 TEST_F(DocumentFile, SavingAnUntitledDocumentGivesItTheFile)
