@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/EmulatorInputGuard.h"
 #include "terminal/TerminalLine.h"
 #include "terminal/TerminalOutputFilter.h"
 #include "terminal/TerminalScrollback.h"
@@ -118,6 +119,8 @@ private:
     // scrollback), empty.
     TerminalLine& newScrollbackRow();
     TerminalLine lineFromCells(const VTermScreenCell* cells, int count) const;
+    // Clears the scroll region and the left and right margins.
+    void resetMargins();
     // Gives the emulator the screen the fast way left it to write later.
     void catchUpEmulator() const;
 
@@ -133,6 +136,9 @@ private:
     VTermScreen* m_screen = nullptr;
     VTermState* m_state = nullptr;
     TerminalOutputFilter m_filter;
+    // Every byte of output reaches the emulator through the guard.
+    EmulatorInputGuard::Carry m_guardCarry;
+    std::string m_guarded; // reused
     int m_rows = 0;
     int m_columns = 0;
     TerminalScrollback m_scrollback;
