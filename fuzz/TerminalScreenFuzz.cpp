@@ -24,7 +24,7 @@ void readScreen(const TerminalScreen& screen)
     for (int row = 0; row < screen.rows(); ++row)
         (void)screen.screenLine(row);
     const TerminalScreen::Cursor cursor = screen.cursor();
-    if (cursor.row < 0 || cursor.row >= screen.rows() || cursor.column < 0 || cursor.column > screen.columns())
+    if (cursor.row < 0 || cursor.row >= screen.rows() || cursor.column < 0 || cursor.column >= screen.columns())
         std::abort(); // the emulator lost its cursor
 }
 

@@ -17,6 +17,8 @@ constexpr unsigned char BEL = 0x07;
 constexpr unsigned char DEL = 0x7f;
 constexpr unsigned char LEAD = 0xc2; // of U+0080 to U+00BF
 constexpr std::string_view replacement = "\xef\xbf\xbd"; // U+FFFD
+// Does nothing but bring the cursor inside the screen and its margins.
+constexpr std::string_view clampCursor = "\x1b[0n";
 
 // Builds the output only once it differs from the input.
 class Output {
@@ -58,7 +60,7 @@ private:
 };
 
 // What becomes of one byte the emulator would be given.
-enum class Fate { pass, cancel, drop };
+enum class Fate { pass, cancel, drop, passThenClampCursor };
 
 bool isIntermediate(unsigned char c)
 {
@@ -79,6 +81,7 @@ Fate step(Carry& carry, unsigned char c)
     if (c == ESC) {
         carry.parser = carry.parser == Parser::string ? Parser::escapeInString : Parser::escape;
         carry.discarding = false;
+        carry.escapeMarked = false;
         return Fate::pass;
     }
     if (c < 0x20 && !(c == BEL && carry.parser == Parser::string))
@@ -101,8 +104,12 @@ Fate step(Carry& carry, unsigned char c)
             carry.separators = 0;
         } else if (c == 'P' || c == ']') {
             carry.parser = Parser::string;
+        } else if (isIntermediate(c)) {
+            carry.escapeMarked = true;
         } else if (c >= 0x30 && c < DEL) {
             carry.parser = Parser::text;
+            if (c == '8' && !carry.escapeMarked)
+                return Fate::passThenClampCursor;
         }
         // Intermediates, and bytes past ASCII, leave it waiting.
         return Fate::pass;
@@ -160,6 +167,10 @@ void emit(Carry& carry, std::string_view bytes, Output& output)
             output.append(char(CAN));
             break;
         case Fate::drop:
+            break;
+        case Fate::passThenClampCursor:
+            output.append(c);
+            emit(carry, clampCursor, output);
             break;
         }
     }
@@ -272,6 +283,11 @@ bool clean(std::string_view data, Carry& carry, std::string& out)
             break;
         case Fate::drop:
             output.change(i);
+            break;
+        case Fate::passThenClampCursor:
+            output.change(i);
+            output.append(char(c));
+            emit(carry, clampCursor, output);
             break;
         }
         ++i;

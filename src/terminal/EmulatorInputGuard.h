@@ -25,6 +25,11 @@ namespace morwick {
 //   character had, and with none (or a lone combining mark, of width 0) it
 //   never stops. Only a repeat of a plain ASCII character, the one that
 //   programs send, passes; any other is cancelled.
+// - A restore of the saved cursor (ESC 8): libvterm puts the cursor back
+//   where it was saved even when the screen has since become smaller, and a
+//   double-width line asked for there is written past its line table. A
+//   request that does nothing but bring the cursor back inside the screen
+//   (a device status report of 0, which is an answer and ignored) follows it.
 // - A control sequence of more than 16 parameters: libvterm stores the
 //   17th past the end of its parameter table. The sequence is cancelled
 //   and the rest of it dropped.
@@ -49,6 +54,7 @@ struct Carry {
     bool leadHeld = false; // a C2 byte ended the last piece and is not passed on yet
     bool repeatable = false; // the last character written was plain ASCII
     bool controlMarked = false; // the control sequence has a leader or an intermediate
+    bool escapeMarked = false; // the escape sequence has an intermediate
     bool discarding = false; // the rest of a cancelled control sequence is dropped
     int separators = 0; // of the control sequence's parameters
 };

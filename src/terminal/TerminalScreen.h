@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -64,7 +65,16 @@ public:
         int column = 0;
         bool visible = true;
     };
-    Cursor cursor() const { return m_cursor; }
+    // Within the screen: libvterm can report a restored cursor outside a
+    // screen that has since become smaller before it brings it back in,
+    // without a report then.
+    Cursor cursor() const
+    {
+        Cursor cursor = m_cursor;
+        cursor.row = std::clamp(cursor.row, 0, m_rows - 1);
+        cursor.column = std::clamp(cursor.column, 0, m_columns - 1);
+        return cursor;
+    }
     bool isAlternateScreen() const { return m_alternateScreen; }
     // Whether the program asked for mouse reports.
     bool wantsMouse() const { return m_mouseMode != 0; }
