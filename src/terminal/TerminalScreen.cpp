@@ -483,24 +483,24 @@ void TerminalScreen::resize(int rows, int columns)
     if (rows == m_rows && columns == m_columns)
         return;
     catchUpEmulator();
-    const bool shrinks = rows < m_rows || columns < m_columns;
+    const bool fewerRows = rows < m_rows;
     m_rows = rows;
     m_columns = columns;
     m_plainScreenValid = false;
     vterm_set_size(m_vterm, rows, columns);
-    if (shrinks)
-        resetMargins();
+    if (fewerRows)
+        resetScrollRegion();
     vterm_screen_flush_damage(m_screen);
     m_damaged = true;
 }
 
-void TerminalScreen::resetMargins()
+void TerminalScreen::resetScrollRegion()
 {
-    // libvterm brings only the bottom and right margins inside a smaller
-    // screen: a scroll region or left margin that began below or right of
-    // the new edge would end before it starts, and the next scroll inside
-    // it moves rows of negative size. So a smaller screen loses its margins
-    // (as xterm's does on any resize); the cursor stays where it is.
+    // libvterm brings only the bottom of a scroll region inside a screen
+    // with fewer rows: a region that began below the new bottom would end
+    // before it starts, and the next scroll inside it moves rows of negative
+    // size. So a smaller screen loses its scroll region (as xterm's does on
+    // any resize); the cursor stays where it is.
     VTermPos cursor;
     vterm_state_get_cursorpos(m_state, &cursor);
     std::string reset;
@@ -510,10 +510,7 @@ void TerminalScreen::resetMargins()
         m_guardCarry.parser = EmulatorInputGuard::Carry::Parser::text;
         m_guardCarry.discarding = false;
     }
-    reset += "\x1b[r";
-    // Left and right margins are set only while they are allowed.
-    reset += m_filter.modes().leftRightMargins ? "\x1b[s" : "\x1b[?69h\x1b[s\x1b[?69l";
-    reset += "\x1b[" + std::to_string(std::min(cursor.row, m_rows - 1) + 1) + ';'
+    reset += "\x1b[r\x1b[" + std::to_string(std::min(cursor.row, m_rows - 1) + 1) + ';'
         + std::to_string(std::min(cursor.col, m_columns - 1) + 1) + 'H';
     vterm_input_write(m_vterm, reset.data(), reset.size());
 }

@@ -129,8 +129,8 @@ private:
     // scrollback), empty.
     TerminalLine& newScrollbackRow();
     TerminalLine lineFromCells(const VTermScreenCell* cells, int count) const;
-    // Clears the scroll region and the left and right margins.
-    void resetMargins();
+    // Clears the scroll region, keeping the cursor.
+    void resetScrollRegion();
     // Gives the emulator the screen the fast way left it to write later.
     void catchUpEmulator() const;
 

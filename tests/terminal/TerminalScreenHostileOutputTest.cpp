@@ -33,7 +33,7 @@ struct ProgramOutput {
     std::string before;
     int resizedRows = 0; // 0: no resize
     int resizedColumns = 0;
-    std::string after;
+    std::string after = {};
 };
 
 enum class Reads { whole, byteByByte };
