@@ -22,11 +22,14 @@ bool isPrintableAscii(char c)
     return c >= 0x20 && c < 0x7f;
 }
 
+// libvterm writes a wide character outside a screen of one column.
+constexpr int minimumColumns = 2;
+
 } // namespace
 
 TerminalScreen::TerminalScreen(int rows, int columns)
     : m_rows(std::max(rows, 1))
-    , m_columns(std::max(columns, 1))
+    , m_columns(std::max(columns, minimumColumns))
 {
     m_vterm = vterm_new(m_rows, m_columns);
     vterm_set_utf8(m_vterm, 1);
@@ -64,13 +67,22 @@ void TerminalScreen::feed(const QByteArray& data)
 {
     catchUpEmulator();
     m_plainScreenValid = false;
-    vterm_input_write(m_vterm, data.constData(), std::size_t(data.size()));
+    const std::string_view bytes(data.constData(), std::size_t(data.size()));
+    if (EmulatorInputGuard::clean(bytes, m_guardCarry, m_guarded))
+        vterm_input_write(m_vterm, m_guarded.data(), m_guarded.size());
+    else
+        vterm_input_write(m_vterm, bytes.data(), bytes.size());
     vterm_screen_flush_damage(m_screen);
 }
 
 void TerminalScreen::passThrough(const char* data, std::size_t length, const TerminalModes& modes)
 {
-    const bool plainPossible = modes.scrollsWholeScreen(m_rows);
+    if (EmulatorInputGuard::clean(std::string_view(data, length), m_guardCarry, m_guarded)) {
+        data = m_guarded.data();
+        length = m_guarded.size();
+    }
+    // The fast way keeps the rows above the cursor: a screen of one row has none.
+    const bool plainPossible = m_rows > 1 && modes.scrollsWholeScreen(m_rows);
     std::size_t position = 0;
     while (position < length) {
         if (plainPossible) {
@@ -201,9 +213,12 @@ std::size_t TerminalScreen::writeWholePlainLines(const char* data, std::size_t l
     }
     const std::size_t bytesTaken = m_plainLines.back().first + m_plainLines.back().second + 2;
     if (totalRows <= 2 * std::size_t(m_rows)) {
+        // What is left is written the ordinary way (perhaps nothing: a
+        // line wider than the screen can be all there was).
         catchUpEmulator();
         m_plainScreenValid = false;
-        vterm_input_write(m_vterm, data + m_plainLines[first].first, bytesTaken - m_plainLines[first].first);
+        if (first < m_plainLines.size())
+            vterm_input_write(m_vterm, data + m_plainLines[first].first, bytesTaken - m_plainLines[first].first);
         return bytesTaken;
     }
 
@@ -464,16 +479,40 @@ TerminalLine TerminalScreen::screenLine(int row) const
 void TerminalScreen::resize(int rows, int columns)
 {
     rows = std::max(rows, 1);
-    columns = std::max(columns, 1);
+    columns = std::max(columns, minimumColumns);
     if (rows == m_rows && columns == m_columns)
         return;
     catchUpEmulator();
+    const bool fewerRows = rows < m_rows;
     m_rows = rows;
     m_columns = columns;
     m_plainScreenValid = false;
     vterm_set_size(m_vterm, rows, columns);
+    if (fewerRows)
+        resetScrollRegion();
     vterm_screen_flush_damage(m_screen);
     m_damaged = true;
+}
+
+void TerminalScreen::resetScrollRegion()
+{
+    // libvterm brings only the bottom of a scroll region inside a screen
+    // with fewer rows: a region that began below the new bottom would end
+    // before it starts, and the next scroll inside it moves rows of negative
+    // size. So a smaller screen loses its scroll region (as xterm's does on
+    // any resize); the cursor stays where it is.
+    VTermPos cursor;
+    vterm_state_get_cursorpos(m_state, &cursor);
+    std::string reset;
+    if (m_guardCarry.parser != EmulatorInputGuard::Carry::Parser::text) {
+        // The program's sequence cut off by the resize is cancelled.
+        reset += '\x18';
+        m_guardCarry.parser = EmulatorInputGuard::Carry::Parser::text;
+        m_guardCarry.discarding = false;
+    }
+    reset += "\x1b[r\x1b[" + std::to_string(std::min(cursor.row, m_rows - 1) + 1) + ';'
+        + std::to_string(std::min(cursor.col, m_columns - 1) + 1) + 'H';
+    vterm_input_write(m_vterm, reset.data(), reset.size());
 }
 
 void TerminalScreen::setScrollbackLimit(int lines)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "terminal/EmulatorInputGuard.h"
 #include "terminal/TerminalLine.h"
 #include "terminal/TerminalOutputFilter.h"
 #include "terminal/TerminalScrollback.h"
@@ -7,6 +8,7 @@
 #include <QColor>
 #include <QString>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -63,7 +65,16 @@ public:
         int column = 0;
         bool visible = true;
     };
-    Cursor cursor() const { return m_cursor; }
+    // Within the screen: libvterm can report a restored cursor outside a
+    // screen that has since become smaller before it brings it back in,
+    // without a report then.
+    Cursor cursor() const
+    {
+        Cursor cursor = m_cursor;
+        cursor.row = std::clamp(cursor.row, 0, m_rows - 1);
+        cursor.column = std::clamp(cursor.column, 0, m_columns - 1);
+        return cursor;
+    }
     bool isAlternateScreen() const { return m_alternateScreen; }
     // Whether the program asked for mouse reports.
     bool wantsMouse() const { return m_mouseMode != 0; }
@@ -118,6 +129,8 @@ private:
     // scrollback), empty.
     TerminalLine& newScrollbackRow();
     TerminalLine lineFromCells(const VTermScreenCell* cells, int count) const;
+    // Clears the scroll region, keeping the cursor.
+    void resetScrollRegion();
     // Gives the emulator the screen the fast way left it to write later.
     void catchUpEmulator() const;
 
@@ -133,6 +146,9 @@ private:
     VTermScreen* m_screen = nullptr;
     VTermState* m_state = nullptr;
     TerminalOutputFilter m_filter;
+    // Every byte of output reaches the emulator through the guard.
+    EmulatorInputGuard::Carry m_guardCarry;
+    std::string m_guarded; // reused
     int m_rows = 0;
     int m_columns = 0;
     TerminalScrollback m_scrollback;

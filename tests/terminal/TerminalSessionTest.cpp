@@ -102,6 +102,19 @@ TEST_F(SessionTest, EchoAppearsOnTheScreen)
     EXPECT_TRUE(waitForLine(QStringLiteral("hello")));
 }
 
+TEST_F(SessionTest, AC1ControlCharacterInInsertModeLeavesTheTerminalWorking)
+{
+    start();
+    // Insert mode, U+0099 as UTF-8 and a stray continuation byte, from a
+    // real child on the pseudo-terminal; the sums show the output, not the
+    // echoed command.
+    type(QStringLiteral("printf '\\033[4h\\302\\231\\240\\033[4l'; echo; echo printed $((40 + 2))"));
+    ASSERT_TRUE(waitForLine(QStringLiteral("printed 42")));
+    type(QStringLiteral("echo still $((50 + 5))"));
+    EXPECT_TRUE(waitForLine(QStringLiteral("still 55")));
+    EXPECT_TRUE(session->isRunning());
+}
+
 TEST_F(SessionTest, ATitleSplitOverTwoReadsArrivesWhole)
 {
     start();

@@ -1,0 +1,104 @@
+#include "terminal/EmulatorInputGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace morwick;
+
+namespace {
+
+const std::string replacement = "\xef\xbf\xbd";
+const std::string cancel = "\x18";
+
+std::string repeated(const std::string& text, int count)
+{
+    std::string result;
+    for (int index = 0; index < count; ++index)
+        result += text;
+    return result;
+}
+
+// Output in pieces as the reads cut it, and what the emulator is to be given of it.
+struct GuardCase {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::string expected;
+};
+
+std::string guarded(const std::vector<std::string>& pieces)
+{
+    EmulatorInputGuard::Carry carry;
+    std::string result;
+    std::string out;
+    for (const std::string& piece : pieces)
+        result += EmulatorInputGuard::clean(piece, carry, out) ? out : piece;
+    return result;
+}
+
+class EmulatorInputGuardTest : public testing::TestWithParam<GuardCase> {};
+
+TEST_P(EmulatorInputGuardTest, GivesTheEmulatorOnlyWhatItCanTake)
+{
+    EXPECT_EQ(guarded(GetParam().pieces), GetParam().expected);
+}
+
+const GuardCase guardCases[] = {
+    {"plain_text", {"hello\r\nworld"}, "hello\r\nworld"},
+    {"utf8_text", {"caf\xc3\xa9 \xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x98\x80"}, "caf\xc3\xa9 \xe6\xbc\xa2\xe5\xad\x97 \xf0\x9f\x98\x80"},
+    {"latin1_supplement_after_c2", {"\xc2\xa0\xc2\xa9\xc2\xbf"}, "\xc2\xa0\xc2\xa9\xc2\xbf"},
+    {"combining_mark_in_a_later_read", {"e", "\xcc\x81"}, "e\xcc\x81"},
+    {"escape_sequences_pass", {"\x1b[1;31mred\x1b[0m\x1b]2;title\x07\x1b[?1049h"},
+        "\x1b[1;31mred\x1b[0m\x1b]2;title\x07\x1b[?1049h"},
+    {"escape_split_over_reads", {"\x1b", "[", "31", "mred"}, "\x1b[31mred"},
+    // The output that crashed the editor: insert mode, U+0099, a stray continuation byte.
+    {"c1_control_in_insert_mode", {"\x1b[4h\xc2\x99\xa0"}, "\x1b[4h\xa0"},
+    {"c1_range_ends_dropped", {"a\xc2\x80" "b\xc2\x9f" "c"}, "abc"},
+    {"c1_split_over_reads", {"a\xc2", "\x99" "b"}, "ab"},
+    {"two_byte_character_split_over_reads", {"a\xc2", "\xa9" "b"}, "a\xc2\xa9" "b"},
+    {"lead_held_over_an_empty_read", {"\xc2", "", "\xa0"}, "\xc2\xa0"},
+    {"lead_before_an_escape_becomes_replacement", {"\x1b[4h\xc2\x1b[1m\x99"},
+        "\x1b[4h" + replacement + "\x1b[1m\x99"},
+    {"lead_before_a_line_feed_becomes_replacement", {"\xc2\n\x99"}, replacement + "\n\x99"},
+    {"lead_before_a_lead", {"\xc2\xc2\xa0"}, replacement + "\xc2\xa0"},
+    {"held_lead_before_a_lead", {"\xc2", "\xc2\x85x"}, replacement + "x"},
+    {"held_lead_before_text", {"\xc2", "x"}, replacement + "x"},
+    {"repeat_of_ascii_passes", {"x\x1b[5b"}, "x\x1b[5b"},
+    {"repeat_split_over_reads", {"x\x1b[", "5", "b"}, "x\x1b[5b"},
+    {"repeat_after_a_cursor_move_passes", {"x\x1b[H\x1b[2b"}, "x\x1b[H\x1b[2b"},
+    {"repeat_of_nothing_cancelled", {"\x1b[b"}, "\x1b[" + cancel},
+    {"repeat_of_a_wide_character_cancelled", {"\xe6\xbc\xa2\x1b[3b"}, "\xe6\xbc\xa2\x1b[3" + cancel},
+    {"repeat_of_a_lone_combining_mark_cancelled", {"\xcc\x81\x1b[b"}, "\xcc\x81\x1b[" + cancel},
+    {"repeat_after_a_dropped_c1_repeats_ascii", {"x\xc2\x99\x1b[2b"}, "x\x1b[2b"},
+    {"b_with_a_leader_is_no_repeat", {"\x1b[?5b\x1b[5 b"}, "\x1b[?5b\x1b[5 b"},
+    {"b_in_a_title_is_text_of_it", {"\x1b]2;b\x07"}, "\x1b]2;b\x07"},
+    {"b_after_an_escape_is_no_repeat", {"\x1b" "b"}, "\x1b" "b"},
+    {"restored_cursor_brought_inside_the_screen", {"\x1b" "8x"}, "\x1b" "8\x1b[0nx"},
+    {"restore_after_an_escape_in_a_string", {"\x1bPq\x1b" "8"}, "\x1bPq\x1b" "8\x1b[0n"},
+    {"screen_alignment_is_no_restore", {"\x1b#8"}, "\x1b#8"},
+    {"sixteen_parameters_pass", {"\x1b[" + repeated("1;", 15) + "1m"}, "\x1b[" + repeated("1;", 15) + "1m"},
+    {"seventeen_parameters_cancelled", {"\x1b[" + repeated("1;", 16) + "1mok"},
+        "\x1b[" + repeated("1;", 15) + "1" + cancel + "ok"},
+    {"too_many_parameters_split_over_reads", {"\x1b[" + repeated(";", 15), ";7;8", "mok"},
+        "\x1b[" + repeated(";", 15) + cancel + "ok"},
+    {"colons_count_as_separators", {"\x1b[" + repeated(":", 20) + "m"}, "\x1b[" + repeated(":", 15) + cancel},
+    {"an_escape_ends_a_cancelled_sequence", {"\x1b[" + repeated(";", 16) + "5\x1b[1mX"},
+        "\x1b[" + repeated(";", 15) + cancel + "\x1b[1mX"},
+    {"control_characters_inside_a_cancelled_sequence_still_count", {"\x1b[" + repeated(";", 16) + "\n5mX"},
+        "\x1b[" + repeated(";", 15) + cancel + "\nX"},
+    {"many_parameters_of_a_string_are_text", {"\x1b]52;" + repeated(";", 20) + "\x07"}, "\x1b]52;" + repeated(";", 20) + "\x07"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, EmulatorInputGuardTest, testing::ValuesIn(guardCases),
+    [](const testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+
+TEST(EmulatorInputGuard, OutputWithNothingToTakeOutIsNotCopied)
+{
+    EmulatorInputGuard::Carry carry;
+    std::string out = "untouched";
+    EXPECT_FALSE(EmulatorInputGuard::clean("plain \x1b[1mtext\x1b[0m and \xe6\xbc\xa2 and x\x1b[3b", carry, out));
+    EXPECT_EQ(out, "untouched");
+}
+
+} // namespace
