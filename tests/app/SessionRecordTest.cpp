@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <vector>
 
 using namespace morwick;
 
@@ -314,11 +315,10 @@ TEST_P(EmptySplit, IsDroppedAndItsSiblingTakesItsPlace)
     ASSERT_TRUE(json);
     std::optional<Record> read;
     if (row.damaged) {
-        // The damaged pane and its tab become the number 5.
-        const qsizetype at = json->indexOf(damagedPaneJson);
-        ASSERT_GE(at, 0);
-        const qsizetype end = json->indexOf("}}}", at) + 3;
-        json->replace(at, end - at, "5");
+        // Each damaged pane, with its tab, becomes the number 5.
+        ASSERT_TRUE(json->contains(damagedPaneJson));
+        for (qsizetype at = json->indexOf(damagedPaneJson); at >= 0; at = json->indexOf(damagedPaneJson))
+            json->replace(at, json->indexOf("}}}", at) + 3 - at, "5");
         ASSERT_FALSE(Record::decode(*json));
         read = Record::salvage(*json);
     } else {
@@ -327,7 +327,10 @@ TEST_P(EmptySplit, IsDroppedAndItsSiblingTakesItsPlace)
     ASSERT_TRUE(read);
     ASSERT_EQ(read->windows.size(), 1);
     EXPECT_EQ(read->windows[0].layout, row.expected);
-    EXPECT_EQ(read->windows[0].focusedPanePath, row.expectedFocus);
+    // As vectors: Qt compares empty lists of numbers through a null pointer.
+    const QList<qint64>& focus = read->windows[0].focusedPanePath;
+    EXPECT_EQ(std::vector<qint64>(focus.begin(), focus.end()),
+              std::vector<qint64>(row.expectedFocus.begin(), row.expectedFocus.end()));
     ASSERT_EQ(read->closedWindows->size(), 1);
     EXPECT_EQ(read->closedWindows->at(0).layout, row.expected);
 }
