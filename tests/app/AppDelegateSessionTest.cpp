@@ -368,9 +368,11 @@ TEST(AppDelegateSession, AClosedTabsTextIsKeptOnceAndReopensUnderItsOwnFile)
 
 TEST(AppDelegateSession, AClosedTabsTextKeepsItsOneFileWhenTheFolderChanges)
 {
+    QTemporaryDir first;
     QTemporaryDir folder;
     auto delegate = launch();
     MorwickWindowController* window = delegate->windowControllers().front();
+    window->openFolder(first.path());
     PaneViewController* pane = window->panes().front();
     pane->tabs().front().document->textStorage()->replaceCharacters(Range(0, 0), alpha);
     pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
@@ -378,7 +380,18 @@ TEST(AppDelegateSession, AClosedTabsTextKeepsItsOneFileWhenTheFolderChanges)
     Session::capture(delegate->windowControllers());
     ASSERT_EQ(scratchFileTexts(), QStringList{alpha});
 
+    // A file outside the new folder closes with the switch, and with it the
+    // closed tabs of the old folder go, but for those that keep a text.
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("outside.txt"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("outside");
+    }
+    window->open(outside, std::nullopt, true, OpenPolicy::insertAfterActive);
     window->openFolder(folder.path());
+    ASSERT_EQ(window->panes().front()->tabs().size(), 1); // the outside file closed
     ASSERT_EQ(window->closedTabs().entries().size(), 1);
     Session::capture(delegate->windowControllers());
     EXPECT_EQ(namedTexts(), QStringList{alpha});
