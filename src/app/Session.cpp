@@ -227,8 +227,12 @@ LaunchSession sessionForLaunch()
     const SessionStore::SessionFile file = SessionStore::readSessionFile();
     QString failure = file.failure;
     switch (file.state) {
-    case SessionStore::SessionFile::State::missing:
-        return {};
+    case SessionStore::SessionFile::State::missing: {
+        // Texts written before the first save: nothing names them yet.
+        LaunchSession none;
+        none.unnamedScratchIDs = unnamedScratchIDs(nullptr);
+        return none;
+    }
     case SessionStore::SessionFile::State::unreadable:
         break;
     case SessionStore::SessionFile::State::read: {

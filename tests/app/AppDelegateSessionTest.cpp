@@ -312,13 +312,20 @@ TEST(AppDelegateSession, AScratchTextTheSessionDoesNotNameComesBackOnce)
     EXPECT_EQ(textsOnScreen(*delegate), both);
 }
 
-TEST(AppDelegateSession, AnUnnamedScratchTextComesBackWithoutAnySavedWindow)
+class UnnamedScratchText : public testing::TestWithParam<bool> {};
+
+// With a session of no windows, or before the first save wrote one.
+TEST_P(UnnamedScratchText, ComesBackWithoutAnySavedWindow)
 {
-    saveSession(Record(), {});
+    if (GetParam())
+        saveSession(Record(), {});
     SessionStore::writeScratch({{QStringLiteral("orphan"), beta}});
     const auto delegate = launch();
     EXPECT_EQ(textsOnScreen(*delegate), QStringList{beta});
 }
+
+INSTANTIATE_TEST_SUITE_P(AppDelegateSession, UnnamedScratchText, testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "saved_without_windows" : "never_saved"; });
 
 // The texts a user throws away go from the scratch folder with the next
 // save; no other text does.
