@@ -413,16 +413,33 @@ void AppDelegate::noteWindowWillClose(MorwickWindowController* controller)
     captureClosingWindow(controller);
 }
 
+namespace {
+
+// A closed window that falls off the stack takes its kept texts with it.
+void discardTextsOf(const QList<SessionRecord::Window>& dropped)
+{
+    SessionRecord record;
+    record.windows = dropped;
+    for (const QString& id : record.referencedScratchIDs())
+        SessionStore::discardScratch(id);
+}
+
+} // namespace
+
 void AppDelegate::pushClosedWindow(const SessionRecord::Window& record)
 {
     m_closedWindows.append(record);
+    QList<SessionRecord::Window> dropped;
     while (m_closedWindows.size() > closedWindowLimit)
-        m_closedWindows.removeFirst();
+        dropped.append(m_closedWindows.takeFirst());
+    discardTextsOf(dropped);
 }
 
 void AppDelegate::setClosedWindows(const QList<SessionRecord::Window>& records)
 {
-    m_closedWindows = records.mid(std::max<qsizetype>(0, records.size() - closedWindowLimit));
+    const qsizetype excess = std::max<qsizetype>(0, records.size() - closedWindowLimit);
+    m_closedWindows = records.mid(excess);
+    discardTextsOf(records.first(excess));
 }
 
 void AppDelegate::windowControllerDidClose(MorwickWindowController* controller)

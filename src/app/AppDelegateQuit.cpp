@@ -7,6 +7,7 @@
 #include "app/Session.h"
 #include "app/SessionStore.h"
 #include "app/TerminationSignal.h"
+#include "core/Document.h"
 #include "window/ClosedTabStack.h"
 #include "window/MorwickWindowController.h"
 
@@ -19,6 +20,7 @@ namespace morwick {
 void AppDelegate::installQuitAndDiskWatchers()
 {
     ClosedTabStack::setScratchStore(&SessionStore::writeScratch, &SessionStore::readScratch);
+    Document::setScratchDiscarder(&SessionStore::discardScratch);
     QPointer<AppDelegate> self(this);
     if (!m_diskChangePoller) {
         m_diskChangePoller = new DiskChangePoller(

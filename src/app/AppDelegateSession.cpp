@@ -21,17 +21,43 @@ namespace morwick {
 
 namespace {
 
-// After a damaged session: the scratch texts none of its readable records
-// names come back as untitled tabs of `controller`, and the window says
-// once where the damaged file went.
-void bringBackDamagedSession(MorwickWindowController& controller, const Session::LaunchSession& saved)
+// The pane of `controller` that new tabs go into: the focused one when it is
+// on screen, else the first that is.
+PaneViewController* paneOnScreen(const MorwickWindowController& controller)
 {
-    PaneViewController* pane = controller.focusedPane() ? controller.focusedPane() : controller.panes().value(0);
+    const QWidget* window = controller.window();
+    const auto onScreen = [window](PaneViewController* pane) {
+        return pane && pane->isViewLoaded() && window && pane->view()->isVisibleTo(window);
+    };
+    if (onScreen(controller.focusedPane()))
+        return controller.focusedPane();
+    for (PaneViewController* pane : controller.panes()) {
+        if (onScreen(pane))
+            return pane;
+    }
+    return controller.focusedPane() ? controller.focusedPane() : controller.panes().value(0);
+}
+
+// The scratch texts none of the session's records names come back as
+// untitled tabs of `controller`, each going on under its own scratch file.
+void bringBackUnnamedTexts(MorwickWindowController& controller, const Session::LaunchSession& saved)
+{
+    PaneViewController* pane = paneOnScreen(controller);
     for (const QString& id : saved.unnamedScratchIDs) {
         const std::optional<QString> text = SessionStore::readScratch(id);
-        if (pane && text)
-            pane->open(Document::restoringFrom(std::nullopt, text), nullptr, false, OpenPolicy::insertAfterActive);
+        if (!pane || !text)
+            continue;
+        const std::shared_ptr<Document> document = Document::restoringFrom(std::nullopt, text);
+        document->adoptSessionScratchID(id);
+        pane->open(document, nullptr, false, OpenPolicy::insertAfterActive);
     }
+}
+
+// After a damaged session: the window says once where the damaged file
+// went, and shows an untitled tab when nothing came back.
+void tellOfDamagedSession(MorwickWindowController& controller, const Session::LaunchSession& saved)
+{
+    PaneViewController* pane = paneOnScreen(controller);
     if (pane && pane->tabs().isEmpty())
         pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
     AlertSpec alert;
@@ -51,11 +77,13 @@ void AppDelegate::restoreSession()
     const Session::LaunchSession saved = Session::sessionForLaunch();
     if (saved.record)
         restoreRecord(*saved.record);
-    if (!saved.wasDamaged)
+    if (!saved.wasDamaged && saved.unnamedScratchIDs.isEmpty())
         return;
     if (m_windowControllers.isEmpty())
         makeWindow(saved.unnamedScratchIDs.isEmpty());
-    bringBackDamagedSession(*m_windowControllers.front(), saved);
+    bringBackUnnamedTexts(*m_windowControllers.front(), saved);
+    if (saved.wasDamaged)
+        tellOfDamagedSession(*m_windowControllers.front(), saved);
 }
 
 void AppDelegate::restoreRecord(const SessionRecord& record)

@@ -68,6 +68,22 @@ std::optional<SessionRecord> worthRestoring(SessionRecord record)
     return record;
 }
 
+// The scratch texts on disk that no record of `record` names.
+QStringList unnamedScratchIDs(const SessionRecord* record)
+{
+    QSet<QString> named;
+    if (record) {
+        for (const QString& id : record->referencedScratchIDs())
+            named.insert(QFileInfo(SessionStore::scratchFilePath(id)).fileName());
+    }
+    QStringList unnamed;
+    for (const QString& id : SessionStore::scratchIDsOnDisk()) {
+        if (!named.contains(QFileInfo(SessionStore::scratchFilePath(id)).fileName()))
+            unnamed.append(id);
+    }
+    return unnamed;
+}
+
 // Every window, the closed tabs and the closed windows; the texts the
 // session holds are named in `texts`.
 SessionRecord captureRecord(const QList<MorwickWindowController*>& windowControllers, SessionStore::SaveTexts& texts)
@@ -211,15 +227,22 @@ LaunchSession sessionForLaunch()
     const SessionStore::SessionFile file = SessionStore::readSessionFile();
     QString failure = file.failure;
     switch (file.state) {
-    case SessionStore::SessionFile::State::missing:
-        return {};
+    case SessionStore::SessionFile::State::missing: {
+        // Texts written before the first save: nothing names them yet.
+        LaunchSession none;
+        none.unnamedScratchIDs = unnamedScratchIDs(nullptr);
+        return none;
+    }
     case SessionStore::SessionFile::State::unreadable:
         break;
     case SessionStore::SessionFile::State::read: {
         SessionRecord::DecodingError error;
         std::optional<SessionRecord> record = SessionRecord::decode(file.bytes, &error);
         if (record && record->version == SessionRecord::currentVersion) {
+            // A text written before a crash kept the save that names it
+            // from happening: it comes back all the same.
             LaunchSession sound;
+            sound.unnamedScratchIDs = unnamedScratchIDs(&*record);
             sound.record = worthRestoring(std::move(*record));
             return sound;
         }
@@ -234,15 +257,7 @@ LaunchSession sessionForLaunch()
     result.setAsidePath = SessionStore::setAside(SessionStore::sessionFilePath(), failure);
     if (file.state == SessionStore::SessionFile::State::read)
         result.record = SessionRecord::salvage(file.bytes);
-    QSet<QString> named;
-    if (result.record) {
-        for (const QString& id : result.record->referencedScratchIDs())
-            named.insert(QFileInfo(SessionStore::scratchFilePath(id)).fileName());
-    }
-    for (const QString& id : SessionStore::scratchIDsOnDisk()) {
-        if (!named.contains(QFileInfo(SessionStore::scratchFilePath(id)).fileName()))
-            result.unnamedScratchIDs.append(id);
-    }
+    result.unnamedScratchIDs = unnamedScratchIDs(result.record ? &*result.record : nullptr);
     return result;
 }
 

@@ -62,7 +62,9 @@ void capture(const QList<MorwickWindowController*>& windowControllers);
 // missing or unreadable.
 std::optional<SessionRecord> savedSession();
 
-// What the launch restores. A readable session is savedSession(). A
+// What the launch restores. A readable session is savedSession(), with the
+// scratch texts that none of its records names listed to come back (all of
+// them when there is no "session.json" yet). A
 // "session.json" that is there but cannot be used (not a regular file, over
 // the size limit, not a session of this version) is set aside, never
 // overwritten, and the records of it that still read on their own are

@@ -167,6 +167,64 @@ private:
     }
 };
 
+// ---- Empty splits
+
+// Drops every split without a pane from `layout` (its siblings close up; a
+// split left with one child becomes that child) and keeps `focus`, the child
+// indices down to the focused pane from `depth` on, pointing at the same
+// pane; a focus inside a dropped split is cleared. False when the layout
+// itself holds no pane.
+bool dropEmptySplits(SessionRecord::Layout& layout, QList<qint64>& focus, qsizetype depth, bool onFocus)
+{
+    auto* split = std::get_if<SessionRecord::Split>(&layout.value);
+    if (!split)
+        return true;
+    const bool ratiosPerChild = split->ratios.size() == qsizetype(split->children.size());
+    bool lostChild = false;
+    for (qsizetype i = qsizetype(split->children.size()) - 1; i >= 0; --i) {
+        const bool focusHere = onFocus && depth < focus.size() && focus.at(depth) == i;
+        if (dropEmptySplits(split->children[size_t(i)], focus, depth + 1, focusHere))
+            continue;
+        split->children.erase(split->children.begin() + i);
+        if (ratiosPerChild)
+            split->ratios.removeAt(i);
+        lostChild = true;
+        if (focusHere)
+            focus.clear();
+        else if (onFocus && depth < focus.size() && focus.at(depth) > i)
+            --focus[depth];
+    }
+    if (split->children.empty())
+        return false;
+    if (!lostChild)
+        return true;
+    if (ratiosPerChild) {
+        double total = 0;
+        for (double ratio : std::as_const(split->ratios))
+            total += ratio;
+        if (std::isfinite(total) && total > 0) {
+            for (double& ratio : split->ratios)
+                ratio /= total;
+        }
+    }
+    if (split->children.size() == 1) {
+        if (onFocus && depth < focus.size())
+            focus.removeAt(depth);
+        SessionRecord::Layout only = std::move(split->children.front());
+        layout = std::move(only);
+    }
+    return true;
+}
+
+// A window whose whole tree is empty splits keeps one empty pane.
+void dropEmptySplits(SessionRecord::Window& window)
+{
+    if (!dropEmptySplits(window.layout, window.focusedPanePath, 0, true)) {
+        window.layout.value = SessionRecord::Pane{};
+        window.focusedPanePath.clear();
+    }
+}
+
 // ---- Reading
 
 QString typeName(const QJsonValue& value)
@@ -458,6 +516,9 @@ private:
                 return false;
             into.focusedPanePath.append(index);
         }
+        // A split with no pane in it has nothing to show: its siblings take
+        // its room, so that every text of the window lands in a pane.
+        dropEmptySplits(into);
         return true;
     }
 

@@ -97,7 +97,10 @@ struct Window {
 // Reading checks shape and types only (a required member that is missing,
 // null or of the wrong type, a fractional integer, or a layout without
 // exactly one of "pane" and "split" fails the whole read); what the values
-// mean is judged by the restoring side.
+// mean is judged by the restoring side, except that a split holding no pane
+// is dropped as it is read (its siblings close up, a split left with one
+// child becomes that child, a window left without any becomes one empty
+// pane), with the focused pane's path following.
 struct SessionRecord {
     using Rect = sessionrecord::Rect;
     using Tab = sessionrecord::Tab;

@@ -121,6 +121,37 @@ void noteWritten(const QString& scratchID, std::optional<quint64> version)
         versions.byID.remove(scratchID);
 }
 
+// The scratch identifiers whose texts were discarded (closed with Don't Save,
+// saved to their files, taken over by a newer scratch text): the only files
+// a sweep deletes. Shared with the worker thread.
+struct DiscardedTexts {
+    std::mutex mutex;
+    QSet<QString> ids;
+};
+
+DiscardedTexts& discarded()
+{
+    static DiscardedTexts texts;
+    return texts;
+}
+
+// The discarded identifiers a save that keeps `keeping` may sweep; a kept
+// one is in use again and no longer discarded.
+QSet<QString> takeSweepable(const QSet<QString>& keeping)
+{
+    DiscardedTexts& texts = discarded();
+    std::lock_guard lock(texts.mutex);
+    texts.ids.subtract(keeping);
+    return texts.ids;
+}
+
+void noteSwept(const QSet<QString>& swept)
+{
+    DiscardedTexts& texts = discarded();
+    std::lock_guard lock(texts.mutex);
+    texts.ids.subtract(swept);
+}
+
 void forgetWritten(const std::function<bool(const QString& scratchID)>& gone)
 {
     WrittenVersions& versions = written();
@@ -144,6 +175,9 @@ struct EncodedSave {
     std::optional<QByteArray> json;
     QString encodingFailure;
     QSet<QString> keeping;
+    // The discarded texts this save deletes once the file no longer names
+    // them.
+    QSet<QString> sweepable;
 };
 
 enum class Outcome { written, failed, stale };
@@ -171,27 +205,24 @@ std::optional<QString> writeTexts(const ScratchTexts& scratch, std::optional<qui
     return std::nullopt;
 }
 
-// Deletes every entry of the scratch folder whose name without its last
-// extension is the file-name form of no kept identifier.
-void sweepScratch(const QSet<QString>& keeping)
+// Deletes the scratch file of every discarded text that no kept identifier
+// shares a file name with. A file the sweep was not told about stays: a text
+// no record names is still the user's text.
+void sweepScratch(const QSet<QString>& keeping, const QSet<QString>& sweepable)
 {
     QSet<QString> kept;
     for (const QString& id : keeping)
         kept.insert(fileNameForm(id));
-    forgetWritten([&](const QString& id) { return !kept.contains(fileNameForm(id)); });
-    const QDir folder(scratchFolder());
-    const QStringList entries = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        const qsizetype dot = entry.lastIndexOf(QLatin1Char('.'));
-        const QString stem = dot < 0 ? entry : entry.left(dot);
-        if (kept.contains(stem))
+    QSet<QString> swept;
+    for (const QString& id : sweepable) {
+        if (kept.contains(fileNameForm(id)))
             continue;
-        const QString path = folder.filePath(entry);
-        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-            QDir(path).removeRecursively();
-        else
-            QFile::remove(path);
+        const QString path = scratchFilePath(id);
+        if (QFile::remove(path) || (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()))
+            swept.insert(id);
     }
+    forgetWritten([&](const QString& id) { return swept.contains(id); });
+    noteSwept(swept);
 }
 
 // Writes the texts, then "session.json", then sweeps; the first failure
@@ -224,7 +255,7 @@ Outcome writeSave(const EncodedSave& save)
         log(prefix, *failure);
         return Outcome::failed;
     }
-    sweepScratch(save.keeping);
+    sweepScratch(save.keeping, save.sweepable);
     return Outcome::written;
 }
 
@@ -234,6 +265,7 @@ std::shared_ptr<EncodedSave> encodedRecord(const SessionRecord& record)
     auto save = std::make_shared<EncodedSave>();
     save->json = SessionRecord::encode(record, &save->encodingFailure);
     save->keeping = record.referencedScratchIDs();
+    save->sweepable = takeSweepable(save->keeping);
     return save;
 }
 
@@ -426,10 +458,24 @@ void writeScratch(const ScratchTexts& scratch)
         log(prefix, *failure);
 }
 
+void discardScratch(const QString& scratchID)
+{
+    if (scratchID.isEmpty())
+        return;
+    DiscardedTexts& texts = discarded();
+    std::lock_guard lock(texts.mutex);
+    texts.ids.insert(scratchID);
+}
+
 void clear()
 {
     settleForWriting();
     forgetWritten([](const QString&) { return true; });
+    {
+        DiscardedTexts& texts = discarded();
+        std::lock_guard lock(texts.mutex);
+        texts.ids.clear();
+    }
     QFile::remove(sessionFilePath());
     QDir(scratchFolder()).removeRecursively();
 }

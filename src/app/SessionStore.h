@@ -19,9 +19,10 @@ class TextStorage;
 // text file per unsaved text the session holds, in the session folder
 // ~/.local/share/Morwick. Every file is replaced atomically, so a reader
 // sees the old or the new file whole. Failures are logged as one line and
-// never reach the caller. Scratch files are deleted only after a saved
-// "session.json" stopped naming them, so the file on disk never names a
-// scratch file that is gone.
+// never reach the caller. A scratch file is deleted only when its text was
+// discarded (see discardScratch) and only after a saved "session.json" no
+// longer names it, so the file on disk never names a scratch file that is
+// gone and a text that no record names is never deleted for that alone.
 //
 // The autosave's save runs in the background (saveInBackground): its texts
 // are converted on the main thread a slice per turn and its files written on
@@ -58,7 +59,8 @@ QString sessionFilePath();
 QString scratchFilePath(const QString& scratchID);
 
 // Writes the scratch texts, then "session.json", then deletes the scratch
-// files the record does not name. The first failure ends the save.
+// files of the discarded texts the record does not name. The first failure
+// ends the save.
 void save(const SessionRecord& record, const ScratchTexts& scratch);
 // The same for a capture of the windows, written now: a text whose scratch
 // file holds it as it stands is left as it is. Withdraws a background save.
@@ -84,7 +86,13 @@ bool isSavingInBackground();
 // Writes scratch files only; nothing with no texts. A text written here is
 // taken to stay the same under its identifier (a closed tab's or window's).
 void writeScratch(const ScratchTexts& scratch);
-// Deletes "session.json" and the scratch folder.
+// The text kept under `scratchID` was discarded: closed with Don't Save,
+// saved to its file, or taken over by a newer scratch text of its document.
+// The next save that does not name it deletes its file; a save that names
+// it takes it back into use.
+void discardScratch(const QString& scratchID);
+// Deletes "session.json" and the scratch folder, and forgets every discarded
+// text.
 void clear();
 
 // Reads a scratch file through the documents' safe reader (a regular file

@@ -77,32 +77,59 @@ public:
     {
     }
 
-    std::optional<SessionRecord::Layout> layout(QWidget* view)
+    // A layout and the child indices from it down to the focused pane
+    // (none when the pane is not in it).
+    struct Captured {
+        SessionRecord::Layout layout;
+        std::optional<QList<qint64>> focus;
+    };
+
+    // The record of a view of the pane tree; none for a view holding no pane
+    // that can be captured. A child that cannot be captured is left out of
+    // its split alone; a split left with one child is that child.
+    std::optional<Captured> layout(QWidget* view)
     {
         if (auto* split = qobject_cast<PaneSplitView*>(view)) {
             SessionRecord::Split record;
             record.isVertical = split->isVertical();
+            std::optional<QList<qint64>> focus;
             QList<double> lengths;
             for (int i = 0; i < split->count(); ++i) {
                 QWidget* child = split->widget(i);
-                std::optional<SessionRecord::Layout> captured = layout(child);
+                std::optional<Captured> captured = layout(child);
                 if (!captured)
-                    return std::nullopt; // one child that cannot be captured drops its split
-                record.children.push_back(std::move(*captured));
+                    continue;
+                if (captured->focus) {
+                    focus = *captured->focus;
+                    focus->prepend(qint64(record.children.size()));
+                }
+                record.children.push_back(std::move(captured->layout));
                 lengths.append(record.isVertical ? child->width() : child->height());
             }
             if (record.children.empty())
                 return std::nullopt;
+            if (record.children.size() == 1) {
+                if (focus)
+                    focus->removeFirst();
+                return Captured{std::move(record.children.front()), std::move(focus)};
+            }
             record.ratios = SessionGeometry::ratios(lengths);
-            return SessionRecord::Layout{std::move(record)};
+            return Captured{SessionRecord::Layout{std::move(record)}, std::move(focus)};
         }
         const PaneViewController* pane = paneOfView(m_controller, view);
         if (!pane)
             return std::nullopt;
+        return Captured{paneRecord(*pane), pane == m_controller.focusedPane()
+                                               ? std::optional<QList<qint64>>(QList<qint64>())
+                                               : std::nullopt};
+    }
+
+    SessionRecord::Layout paneRecord(const PaneViewController& pane)
+    {
         SessionRecord::Pane record;
-        for (const PaneViewController::Tab& tab : pane->tabs())
+        for (const PaneViewController::Tab& tab : pane.tabs())
             record.tabs.append(this->tab(tab));
-        record.activeIndex = pane->activeIndex();
+        record.activeIndex = pane.activeIndex();
         return SessionRecord::Layout{std::move(record)};
     }
 
@@ -153,25 +180,6 @@ private:
     const bool m_holdsTexts;
 };
 
-// The child index of each split from the root down to the focused pane.
-std::optional<QList<qint64>> focusedPanePath(const MorwickWindowController& controller, const QWidget* root)
-{
-    PaneViewController* focused = controller.focusedPane();
-    if (!focused || !focused->isViewLoaded())
-        return std::nullopt;
-    QList<qint64> path;
-    QWidget* current = focused->view();
-    while (current != root) {
-        auto* split = qobject_cast<PaneSplitView*>(current->parentWidget());
-        const int index = split ? split->indexOf(current) : -1;
-        if (index < 0)
-            return std::nullopt;
-        path.prepend(index);
-        current = split;
-    }
-    return path;
-}
-
 // ---- Restore
 
 // A text the session holds whose record leads elsewhere comes back as an
@@ -179,6 +187,16 @@ std::optional<QList<qint64>> focusedPanePath(const MorwickWindowController& cont
 std::shared_ptr<Document> untitledHolding(const QString& text)
 {
     return Document::restoringFrom(std::nullopt, text);
+}
+
+// The document brought back from a scratch text keeps it under the same
+// name, once per text: later saves replace it rather than leave it behind.
+void adoptScratch(Document& document, const QString& scratchID, RestoredDocuments& documents)
+{
+    if (documents.adoptedScratchIDs.contains(scratchID))
+        return;
+    documents.adoptedScratchIDs.insert(scratchID);
+    document.adoptSessionScratchID(scratchID);
 }
 
 std::shared_ptr<Document> document(const SessionRecord::Tab& tab, RestoredDocuments& documents)
@@ -193,6 +211,7 @@ std::shared_ptr<Document> document(const SessionRecord::Tab& tab, RestoredDocume
         if (!otherText)
             return *found;
         const std::shared_ptr<Document> result = untitledHolding(*otherText);
+        adoptScratch(*result, *tab.scratchID, documents);
         documents.byOtherScratchID.insert(*tab.scratchID, result);
         return result;
     }
@@ -217,6 +236,8 @@ std::shared_ptr<Document> document(const SessionRecord::Tab& tab, RestoredDocume
         if (heldText && tab.diskStamp && result->diskStamp() && *result->diskStamp() != *tab.diskStamp)
             result->setDiskStamp(tab.diskStamp);
     }
+    if (heldText)
+        adoptScratch(*result, *tab.scratchID, documents);
     documents.byDocumentID.insert(tab.documentID, result);
     if (tab.scratchID)
         documents.scratchIDOf.insert(tab.documentID, *tab.scratchID);
@@ -230,12 +251,33 @@ public:
     {
     }
 
+    // The view of the root of a window's tree: never empty, so that every
+    // text brought back into the window lands in a pane on screen.
+    QWidget* buildRoot(const SessionRecord::Layout& layout)
+    {
+        if (QWidget* root = build(layout))
+            return root;
+        return build(SessionRecord::Layout{SessionRecord::Pane{}});
+    }
+
+    RestoredTabs opened;
+
+private:
+    // None for a split holding no pane; a split with one child that holds
+    // a pane is that child's view.
     QWidget* build(const SessionRecord::Layout& layout)
     {
         if (const SessionRecord::Split* split = layout.split()) {
+            QList<QWidget*> children;
+            for (const SessionRecord::Layout& child : split->children) {
+                if (QWidget* built = build(child))
+                    children.append(built);
+            }
+            if (children.size() <= 1)
+                return children.value(0);
             auto* view = new PaneSplitView(split->isVertical);
-            for (const SessionRecord::Layout& child : split->children)
-                view->addWidget(build(child));
+            for (QWidget* child : std::as_const(children))
+                view->addWidget(child);
             return view;
         }
         const SessionRecord::Pane& record = *layout.pane();
@@ -268,9 +310,6 @@ public:
         return pane->view();
     }
 
-    RestoredTabs opened;
-
-private:
     MorwickWindowController& m_controller;
     RestoredDocuments& m_documents;
     QList<PaneViewController*> m_spare;
@@ -346,9 +385,19 @@ std::optional<SessionRecord::Window> windowRecord(const MorwickWindowController&
     QWidget* root = rootView(controller);
     if (!window || !root)
         return std::nullopt;
-    std::optional<SessionRecord::Layout> layout = capture.layout(root);
-    if (!layout)
-        return std::nullopt;
+    std::optional<Capture::Captured> captured = capture.layout(root);
+    // A tree with no pane to capture still holds the window's tabs: they
+    // are kept as one pane rather than dropped with the window.
+    if (!captured) {
+        const QList<PaneViewController*> panes = controller.panes();
+        if (panes.isEmpty())
+            return std::nullopt;
+        SessionRecord::Layout merged = capture.paneRecord(*panes.front());
+        auto& mergedPane = std::get<SessionRecord::Pane>(merged.value);
+        for (qsizetype i = 1; i < panes.size(); ++i)
+            mergedPane.tabs += std::get<SessionRecord::Pane>(capture.paneRecord(*panes.at(i)).value).tabs;
+        captured = Capture::Captured{std::move(merged), std::nullopt};
+    }
 
     SessionRecord::Window record;
     const SessionRecord::Rect frame = SessionGeometry::fromQtFrame(QRectF(window->geometry()), primaryScreenGeometry());
@@ -359,8 +408,8 @@ std::optional<SessionRecord::Window> windowRecord(const MorwickWindowController&
     record.isSidebarVisible = controller.isSidebarShown();
     const double minimum = MorwickWindowController::sidebarMinimumThickness();
     record.sidebarWidth = SessionGeometry::finiteOr(controller.sidebarArrangedWidth().value_or(minimum), minimum);
-    record.layout = std::move(*layout);
-    record.focusedPanePath = focusedPanePath(controller, root).value_or(QList<qint64>());
+    record.layout = std::move(captured->layout);
+    record.focusedPanePath = captured->focus.value_or(QList<qint64>());
     return record;
 }
 
@@ -405,7 +454,7 @@ void applySession(MorwickWindowController& controller, const SessionRecord::Wind
     }
 
     Rebuild rebuild(controller, documents);
-    QWidget* root = rebuild.build(record.layout);
+    QWidget* root = rebuild.buildRoot(record.layout);
     layout->addWidget(root);
 
     controller.setSidebarVisible(record.isSidebarVisible, false);

@@ -4,6 +4,7 @@
 #include "app/SessionStore.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -36,6 +37,8 @@ struct RestoredDocuments {
     // named for a document whose first record named another text: every
     // text the session holds comes back, none is left to be swept.
     QHash<QString, std::shared_ptr<Document>> byOtherScratchID;
+    // The scratch identifiers a restored document has taken over as its own.
+    QSet<QString> adoptedScratchIDs;
 };
 
 // The window's record; none without a window or when its pane tree cannot be

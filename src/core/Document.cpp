@@ -23,6 +23,12 @@ namespace morwick {
 
 namespace {
 
+Document::ScratchDiscarder& scratchDiscarder()
+{
+    static Document::ScratchDiscarder discarder;
+    return discarder;
+}
+
 // An untitled title waits this long after the last edit.
 constexpr int titleDelayMs = 120;
 constexpr int titleCharacterLimit = 4000;
@@ -77,6 +83,10 @@ Document::Document()
 
 Document::~Document()
 {
+    // The text goes with the document: what the session kept of it is not
+    // needed any more (a closing window or tab keeps its own copy first).
+    if (!m_sessionScratchID.isEmpty() && scratchDiscarder())
+        scratchDiscarder()(m_sessionScratchID);
     // Views may outlive the document: leave none of them pointing at it.
     const QList<LayoutManager*> managers = m_textStorage->layoutManagers();
     for (LayoutManager* manager : managers) {
@@ -95,6 +105,17 @@ const QString& Document::sessionScratchID() const
     if (m_sessionScratchID.isEmpty())
         m_sessionScratchID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     return m_sessionScratchID;
+}
+
+void Document::adoptSessionScratchID(const QString& scratchID)
+{
+    if (m_sessionScratchID.isEmpty())
+        m_sessionScratchID = scratchID;
+}
+
+void Document::setScratchDiscarder(ScratchDiscarder discarder)
+{
+    scratchDiscarder() = std::move(discarder);
 }
 
 QString Document::standardizedPath(const QString& path)
@@ -116,6 +137,9 @@ void Document::setDirty(bool dirty)
     if (m_isDirty == dirty)
         return;
     m_isDirty = dirty;
+    // Saved, reverted or changes not saved: the kept unsaved text is over.
+    if (!dirty && !m_sessionScratchID.isEmpty() && scratchDiscarder())
+        scratchDiscarder()(m_sessionScratchID);
     postDidChange();
 }
 

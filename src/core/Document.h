@@ -21,6 +21,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -149,6 +150,17 @@ public:
     // made when first asked for, then the same for the document's life and
     // no other document's.
     const QString& sessionScratchID() const;
+    // Takes over the scratch text the document was brought back from, so
+    // that its text goes on under that name instead of leaving a second
+    // copy behind. Only before the document was first asked for its own.
+    void adoptSessionScratchID(const QString& scratchID);
+
+    // Told the scratch identifier of a document whose kept text is thrown
+    // away: the document was saved to its file, closed with Don't Save
+    // (its unsaved mark cleared, or the document gone with its text). The
+    // application installs it; without one nothing is told.
+    using ScratchDiscarder = std::function<void(const QString& scratchID)>;
+    static void setScratchDiscarder(ScratchDiscarder discarder);
 
     // The file as an absolute, cleaned path; none while untitled.
     const std::optional<QString>& filePath() const { return m_filePath; }

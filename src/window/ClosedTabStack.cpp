@@ -60,10 +60,10 @@ void ClosedTabStack::takeOlderEntries(ClosedTabStack& older)
 }
 
 void ClosedTabStack::push(const std::optional<QString>& path, qint64 selectionLocation, qint64 selectionLength,
-                          const std::optional<QString>& keptText)
+                          const std::optional<QString>& keptText, const std::optional<QString>& scratchID)
 {
     Entry entry;
-    entry.documentID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    entry.documentID = keptText && scratchID ? *scratchID : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     entry.path = path;
     entry.selectionLocation = selectionLocation;
     entry.selectionLength = selectionLength;

@@ -55,9 +55,10 @@ public:
     void takeOlderEntries(ClosedTabStack& older);
 
     // Pushes the entry of a closing tab. With `keptText` the entry carries
-    // it: held here and written to its scratch file at once.
+    // it: held here and written to its scratch file at once, under
+    // `scratchID` when it carries on an earlier entry's text.
     void push(const std::optional<QString>& path, qint64 selectionLocation, qint64 selectionLength,
-              const std::optional<QString>& keptText);
+              const std::optional<QString>& keptText, const std::optional<QString>& scratchID = std::nullopt);
 
     // Takes the top entry off the stack.
     std::optional<Entry> pop();

@@ -434,6 +434,9 @@ void MorwickWindowController::reopenClosedTab()
             PaneViewController* pane = targetPane();
             if (!pane || !document)
                 continue;
+            // The text goes on under the entry's scratch file.
+            if (entry->scratchID)
+                document->adoptSessionScratchID(*entry->scratchID);
             pane->open(document, nullptr, true, OpenPolicy::insertAfterActive);
             const int at = pane->indexOf(document.get());
             if (at >= 0 && pane->tabs()[at].textView) {

@@ -303,7 +303,8 @@ void MorwickWindowController::closeDocuments(const QString& outsideFolder, std::
 
 // The closed tabs belong to the old folder, but a tab that closed with
 // unsaved text (kept because the session keeps unsaved changes) holds the
-// only copy of that text: those entries stay, the rest go.
+// only copy of that text: those entries stay, under their own scratch
+// files, the rest go.
 void MorwickWindowController::forgetClosedTabsKeepingTexts()
 {
     QList<std::pair<ClosedTabStack::Entry, QString>> kept;
@@ -315,7 +316,7 @@ void MorwickWindowController::forgetClosedTabsKeepingTexts()
     }
     m_closedTabs.clear();
     for (const auto& [entry, text] : std::as_const(kept))
-        m_closedTabs.push(entry.path, entry.selectionLocation, entry.selectionLength, text);
+        m_closedTabs.push(entry.path, entry.selectionLocation, entry.selectionLength, text, entry.scratchID);
 }
 
 void MorwickWindowController::reveal(const Document* document)

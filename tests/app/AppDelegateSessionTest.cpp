@@ -10,9 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
+
+#include <ostream>
 
 using namespace morwick;
 
@@ -164,6 +169,240 @@ TEST(AppDelegateSession, AnEmptyWindowIsNotKeptWhenItCloses)
     second->window()->close();
     ASSERT_EVENTUALLY(delegate->windowControllers().size() == 1);
     EXPECT_TRUE(delegate->closedWindows().isEmpty());
+}
+
+// ---- Unsaved texts through launch and quit, read back from the files
+
+// Quits through the real quit path inside a running event loop; 0 when the
+// application quit (7 when it had not after a generous bound).
+int quit(AppDelegate& delegate)
+{
+    QObject run;
+    QTimer::singleShot(0, &run, [&delegate] { delegate.applicationShouldTerminate(); });
+    QTimer::singleShot(30000, &run, [] { QApplication::exit(7); });
+    return QApplication::exec();
+}
+
+// The texts of the tabs shown in panes on screen, in every window.
+QStringList textsOnScreen(const AppDelegate& delegate)
+{
+    QStringList texts;
+    for (const MorwickWindowController* controller : delegate.windowControllers()) {
+        for (PaneViewController* pane : controller->panes()) {
+            if (!pane->isViewLoaded() || !pane->view()->isVisibleTo(controller->window()))
+                continue;
+            for (const PaneViewController::Tab& tab : pane->tabs())
+                texts.append(tab.document->textStorage()->string());
+        }
+    }
+    texts.sort();
+    return texts;
+}
+
+// The texts "session.json" names, read from the scratch folder.
+QStringList namedTexts()
+{
+    QStringList texts;
+    QFile file(SessionStore::sessionFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return texts;
+    const std::optional<Record> record = Record::decode(file.readAll());
+    if (!record)
+        return texts;
+    for (const QString& id : record->referencedScratchIDs())
+        texts.append(SessionStore::readScratch(id).value_or(QStringLiteral("<missing>")));
+    texts.sort();
+    return texts;
+}
+
+QStringList scratchFileTexts()
+{
+    QStringList texts;
+    for (const QString& id : SessionStore::scratchIDsOnDisk())
+        texts.append(SessionStore::readScratch(id).value_or(QString()));
+    texts.sort();
+    return texts;
+}
+
+void writeSessionFile(const QByteArray& json)
+{
+    QDir().mkpath(SessionStore::directory());
+    QFile file(SessionStore::sessionFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(json);
+}
+
+const QString alpha = QStringLiteral("alpha, never saved");
+const QString beta = QStringLiteral("beta, never saved");
+
+struct EmptySplitSessionRow {
+    const char* name;
+    bool damaged; // a number stands where the empty split's only pane was
+};
+
+std::ostream& operator<<(std::ostream& out, const EmptySplitSessionRow& row) { return out << row.name; }
+
+class EmptySplitSession : public testing::TestWithParam<EmptySplitSessionRow> {};
+
+// A window of an empty split beside a pane of two unsaved texts: launch,
+// quit, and both texts are still on disk, named, and back on the next launch.
+TEST_P(EmptySplitSession, KeepsEveryUnsavedTextThroughLaunchAndQuit)
+{
+    Record::Window window = heldWindow(QStringLiteral("A"));
+    Record::Pane texts{{heldTab(QStringLiteral("A")), heldTab(QStringLiteral("B"))}, 1};
+    Record::Split empty{false, {1}, {}};
+    if (GetParam().damaged)
+        empty.children.push_back({Record::Pane{{heldTab(QStringLiteral("DAMAGED"))}, 0}});
+    window.layout = {Record::Split{true, {0.5, 0.5}, {{empty}, {texts}}}};
+    window.focusedPanePath = {1};
+    Record record;
+    record.windows = {window};
+    std::optional<QByteArray> json = Record::encode(record);
+    ASSERT_TRUE(json);
+    if (GetParam().damaged) {
+        const qsizetype at = json->indexOf(R"({"pane":{"_0":{"activeIndex":0,"tabs":[{"documentID":"DAMAGED")");
+        ASSERT_GE(at, 0);
+        json->replace(at, json->indexOf("}}}", at) + 3 - at, "5");
+    }
+    ASSERT_EQ(Record::decode(*json).has_value(), !GetParam().damaged);
+    writeSessionFile(*json);
+    SessionStore::writeScratch({{QStringLiteral("A"), alpha}, {QStringLiteral("B"), beta}});
+    const QStringList both{alpha, beta};
+
+    auto delegate = launch();
+    EXPECT_EQ(textsOnScreen(*delegate), both);
+    EXPECT_EQ(quit(*delegate), 0);
+    delegate.reset();
+    EXPECT_EQ(namedTexts(), both);
+    EXPECT_EQ(scratchFileTexts(), both);
+
+    delegate = launch();
+    EXPECT_EQ(textsOnScreen(*delegate), both);
+    EXPECT_EQ(quit(*delegate), 0);
+    delegate.reset();
+    EXPECT_EQ(namedTexts(), both);
+    EXPECT_EQ(scratchFileTexts(), both);
+}
+
+INSTANTIATE_TEST_SUITE_P(AppDelegateSession, EmptySplitSession,
+                         testing::Values(EmptySplitSessionRow{"a_file_the_reader_accepts", false},
+                                         EmptySplitSessionRow{"a_damaged_pane", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A closed tab's text written just before a crash: the sound session does
+// not name it, and it comes back once, as an untitled tab.
+TEST(AppDelegateSession, AScratchTextTheSessionDoesNotNameComesBackOnce)
+{
+    saveSession(Record{1, {heldWindow(QStringLiteral("A"))}, std::nullopt, std::nullopt}, {{QStringLiteral("A"), alpha}});
+    SessionStore::writeScratch({{QStringLiteral("orphan"), beta}});
+    const QStringList both{alpha, beta};
+
+    auto delegate = launch();
+    EXPECT_EQ(textsOnScreen(*delegate), both);
+    bool untitled = false;
+    for (const PaneViewController::Tab& tab : delegate->windowControllers().front()->panes().front()->tabs())
+        untitled = untitled || (tab.document->textStorage()->string() == beta && !tab.document->filePath());
+    EXPECT_TRUE(untitled);
+    EXPECT_EQ(quit(*delegate), 0);
+    delegate.reset();
+    EXPECT_EQ(namedTexts(), both);
+    EXPECT_EQ(scratchFileTexts(), both);
+
+    delegate = launch();
+    EXPECT_EQ(textsOnScreen(*delegate), both);
+}
+
+class UnnamedScratchText : public testing::TestWithParam<bool> {};
+
+// With a session of no windows, or before the first save wrote one.
+TEST_P(UnnamedScratchText, ComesBackWithoutAnySavedWindow)
+{
+    if (GetParam())
+        saveSession(Record(), {});
+    SessionStore::writeScratch({{QStringLiteral("orphan"), beta}});
+    const auto delegate = launch();
+    EXPECT_EQ(textsOnScreen(*delegate), QStringList{beta});
+}
+
+INSTANTIATE_TEST_SUITE_P(AppDelegateSession, UnnamedScratchText, testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "saved_without_windows" : "never_saved"; });
+
+// The texts a user throws away go from the scratch folder with the next
+// save; no other text does.
+TEST(AppDelegateSession, ATextSavedToItsFileLeavesTheScratchFolder)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("note.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("on disk");
+    }
+    Record::Window window = heldWindow(QStringLiteral("A"));
+    std::get<Record::Pane>(window.layout.value).tabs[0].path = path;
+    saveSession(Record{1, {window}, std::nullopt, std::nullopt}, {{QStringLiteral("A"), alpha}});
+
+    auto delegate = launch();
+    const std::shared_ptr<Document> document = delegate->windowControllers().front()->panes().front()->tabs().front().document;
+    ASSERT_TRUE(document->isDirty());
+    document->save(path, Document::CaretLines::spared);
+    ASSERT_FALSE(document->isDirty());
+    EXPECT_EQ(quit(*delegate), 0);
+    delegate.reset();
+    EXPECT_TRUE(namedTexts().isEmpty());
+    EXPECT_TRUE(scratchFileTexts().isEmpty());
+}
+
+TEST(AppDelegateSession, AClosedTabsTextIsKeptOnceAndReopensUnderItsOwnFile)
+{
+    auto delegate = launch();
+    MorwickWindowController* window = delegate->windowControllers().front();
+    PaneViewController* pane = window->panes().front();
+    pane->tabs().front().document->textStorage()->replaceCharacters(Range(0, 0), alpha);
+    pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
+    Session::capture(delegate->windowControllers());
+    ASSERT_EQ(scratchFileTexts(), QStringList{alpha});
+
+    window->requestCloseTab(pane, 0);
+    Session::capture(delegate->windowControllers());
+    EXPECT_EQ(scratchFileTexts(), QStringList{alpha});
+    window->reopenClosedTab();
+    EXPECT_EQ(quit(*delegate), 0);
+    delegate.reset();
+    EXPECT_EQ(namedTexts(), QStringList{alpha});
+    EXPECT_EQ(scratchFileTexts(), QStringList{alpha});
+}
+
+TEST(AppDelegateSession, AClosedTabsTextKeepsItsOneFileWhenTheFolderChanges)
+{
+    QTemporaryDir first;
+    QTemporaryDir folder;
+    auto delegate = launch();
+    MorwickWindowController* window = delegate->windowControllers().front();
+    window->openFolder(first.path());
+    PaneViewController* pane = window->panes().front();
+    pane->tabs().front().document->textStorage()->replaceCharacters(Range(0, 0), alpha);
+    pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
+    window->requestCloseTab(pane, 0);
+    Session::capture(delegate->windowControllers());
+    ASSERT_EQ(scratchFileTexts(), QStringList{alpha});
+
+    // A file outside the new folder closes with the switch, and with it the
+    // closed tabs of the old folder go, but for those that keep a text.
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath(QStringLiteral("outside.txt"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("outside");
+    }
+    window->open(outside, std::nullopt, true, OpenPolicy::insertAfterActive);
+    window->openFolder(folder.path());
+    ASSERT_EQ(window->panes().front()->tabs().size(), 1); // the outside file closed
+    ASSERT_EQ(window->closedTabs().entries().size(), 1);
+    Session::capture(delegate->windowControllers());
+    EXPECT_EQ(namedTexts(), QStringList{alpha});
+    EXPECT_EQ(scratchFileTexts(), QStringList{alpha});
 }
 
 } // namespace

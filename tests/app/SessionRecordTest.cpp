@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <vector>
 
 using namespace morwick;
 
@@ -314,5 +315,81 @@ TEST(SessionRecord, ScratchIdentifiersAreCollectedFromEveryDepthOnce)
     EXPECT_EQ(record.referencedScratchIDs(),
               (QSet<QString>{QStringLiteral("one"), QStringLiteral("deep"), QStringLiteral("closed")}));
 }
+
+// ---- Empty splits
+
+// An empty split stands for a pane that is gone: a damaged row puts a number
+// where the pane object of `damaged` belongs, which salvaging drops.
+const QByteArray damagedPaneJson = R"({"pane":{"_0":{"activeIndex":0,"tabs":[{"documentID":"DAMAGED")";
+
+struct EmptySplitRow {
+    const char* name;
+    Record::Layout layout;
+    QList<qint64> focus;
+    Record::Layout expected;
+    QList<qint64> expectedFocus;
+    bool damaged = false; // read by salvage(): decode() refuses it
+};
+
+std::ostream& operator<<(std::ostream& out, const EmptySplitRow& row) { return out << row.name; }
+
+class EmptySplit : public testing::TestWithParam<EmptySplitRow> {};
+
+TEST_P(EmptySplit, IsDroppedAndItsSiblingTakesItsPlace)
+{
+    const EmptySplitRow& row = GetParam();
+    Record::Window written = window(row.layout);
+    written.focusedPanePath = row.focus;
+    Record record;
+    record.windows = {written};
+    record.closedWindows = QList<Record::Window>{written};
+    std::optional<QByteArray> json = Record::encode(record);
+    ASSERT_TRUE(json);
+    std::optional<Record> read;
+    if (row.damaged) {
+        // Each damaged pane, with its tab, becomes the number 5.
+        ASSERT_TRUE(json->contains(damagedPaneJson));
+        for (qsizetype at = json->indexOf(damagedPaneJson); at >= 0; at = json->indexOf(damagedPaneJson))
+            json->replace(at, json->indexOf("}}}", at) + 3 - at, "5");
+        ASSERT_FALSE(Record::decode(*json));
+        read = Record::salvage(*json);
+    } else {
+        read = Record::decode(*json);
+    }
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->windows.size(), 1);
+    EXPECT_EQ(read->windows[0].layout, row.expected);
+    // As vectors: Qt compares empty lists of numbers through a null pointer.
+    const QList<qint64>& focus = read->windows[0].focusedPanePath;
+    EXPECT_EQ(std::vector<qint64>(focus.begin(), focus.end()),
+              std::vector<qint64>(row.expectedFocus.begin(), row.expectedFocus.end()));
+    ASSERT_EQ(read->closedWindows->size(), 1);
+    EXPECT_EQ(read->closedWindows->at(0).layout, row.expected);
+}
+
+const Record::Layout twoTexts = pane({tab("A", std::nullopt, QStringLiteral("A")), tab("B", std::nullopt, QStringLiteral("B"))}, 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    SessionRecord, EmptySplit,
+    testing::Values(
+        EmptySplitRow{"beside_a_pane", split(true, {0.5, 0.5}, {split(false, {}, {}), twoTexts}), {1}, twoTexts, {}},
+        EmptySplitRow{"whose_only_pane_is_damaged",
+                      split(true, {0.5, 0.5}, {split(false, {1}, {pane({tab("DAMAGED")})}), twoTexts}), {1}, twoTexts,
+                      {}, true},
+        EmptySplitRow{"between_two_panes",
+                      split(true, {0.2, 0.3, 0.5}, {pane({tab("L")}), split(false, {}, {}), pane({tab("R")})}), {2},
+                      split(true, {0.2 / 0.7, 0.5 / 0.7}, {pane({tab("L")}), pane({tab("R")})}), {1}},
+        EmptySplitRow{"nested_with_the_focus_below",
+                      split(false, {0.5, 0.5},
+                            {split(true, {0.5, 0.5}, {split(true, {}, {}), pane({tab("L")})}),
+                             split(true, {0.5, 0.5}, {pane({tab("R1")}), pane({tab("R2")})})}),
+                      {1, 1},
+                      split(false, {0.5, 0.5},
+                            {pane({tab("L")}), split(true, {0.5, 0.5}, {pane({tab("R1")}), pane({tab("R2")})})}),
+                      {1, 1}},
+        EmptySplitRow{"holding_the_focus", split(true, {0.5, 0.5}, {twoTexts, split(false, {1}, {split(true, {}, {})})}),
+                      {1, 0}, twoTexts, {}},
+        EmptySplitRow{"alone_in_the_window", split(true, {}, {}), {}, pane({}), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -96,16 +96,37 @@ TEST(SessionStore, UnderTestsTheFolderBelongsToThisProcess)
     EXPECT_EQ(SessionStore::sessionFilePath(), folder + QStringLiteral("/session.json"));
 }
 
-TEST(SessionStore, ASaveWritesTheTextsAndTheFileAndSweepsWhatItDoesNotName)
+TEST(SessionStore, ASaveWritesTheTextsAndTheFileAndSweepsOnlyDiscardedTexts)
 {
     writeFile(scratchFolder() + QStringLiteral("/OLD.txt"), "left from an earlier run");
+    writeFile(scratchFolder() + QStringLiteral("/GONE.txt"), "closed with Don't Save");
     writeFile(scratchFolder() + QStringLiteral("/.hidden"), "");
+    SessionStore::discardScratch(QStringLiteral("GONE"));
     const Record record = recordHolding({QStringLiteral("A")});
     SessionStore::save(record, {{QStringLiteral("A"), QStringLiteral("héllo\nworld")}});
 
     EXPECT_EQ(Record::decode(readFile(SessionStore::sessionFilePath())), record);
     EXPECT_EQ(readFile(SessionStore::scratchFilePath(QStringLiteral("A"))), QStringLiteral("héllo\nworld").toUtf8());
-    EXPECT_EQ(scratchFiles(), QStringList{QStringLiteral("A.txt")});
+    // A text no record names is still the user's: only the discarded one goes.
+    EXPECT_EQ(scratchFiles(), (QStringList{QStringLiteral(".hidden"), QStringLiteral("A.txt"), QStringLiteral("OLD.txt")}));
+}
+
+TEST(SessionStore, ATextNoRecordNamesOutlivesEverySave)
+{
+    SessionStore::writeScratch({{QStringLiteral("UNNAMED"), QStringLiteral("written before a crash")}});
+    SessionStore::save(Record(), {});
+    SessionStore::save(recordHolding({QStringLiteral("OTHER")}), {{QStringLiteral("OTHER"), QStringLiteral("t")}});
+    EXPECT_EQ(SessionStore::readScratch(QStringLiteral("UNNAMED")), QStringLiteral("written before a crash"));
+}
+
+TEST(SessionStore, ADiscardedTextASaveStillNamesIsTakenBackIntoUse)
+{
+    SessionStore::save(recordHolding({QStringLiteral("A")}), {{QStringLiteral("A"), QStringLiteral("t")}});
+    SessionStore::discardScratch(QStringLiteral("A"));
+    SessionStore::save(recordHolding({QStringLiteral("A")}), {});
+    EXPECT_TRUE(QFileInfo::exists(SessionStore::scratchFilePath(QStringLiteral("A"))));
+    SessionStore::save(Record(), {});
+    EXPECT_TRUE(QFileInfo::exists(SessionStore::scratchFilePath(QStringLiteral("A"))));
 }
 
 TEST(SessionStore, ASaveWithoutTextsStillMakesTheScratchFolder)
@@ -130,12 +151,15 @@ TEST(SessionStore, ScratchFileNamesReplaceSlashesAndDots)
     EXPECT_EQ(scratchFiles(), QStringList{QStringLiteral("a_b_c.txt")});
 }
 
-TEST(SessionStore, TheSweepComparesNamesWithoutTheirLastExtension)
+TEST(SessionStore, TheSweepDeletesOnlyTheTextFilesOfDiscardedTexts)
 {
-    for (const char* name : {"X.txt", "X.bak", "Y.txt", "X.txt.orig"})
+    for (const char* name : {"X.txt", "X.bak", "Y.txt", "Y.bak", "Z.txt", "a_b_c.txt"})
         writeFile(scratchFolder() + QLatin1Char('/') + QLatin1String(name), "x");
+    for (const char* id : {"X", "Y", "a/b.c"})
+        SessionStore::discardScratch(QString::fromLatin1(id));
     SessionStore::save(recordHolding({QStringLiteral("X")}), {});
-    EXPECT_EQ(scratchFiles(), (QStringList{QStringLiteral("X.bak"), QStringLiteral("X.txt")}));
+    EXPECT_EQ(scratchFiles(), (QStringList{QStringLiteral("X.bak"), QStringLiteral("X.txt"), QStringLiteral("Y.bak"),
+                                           QStringLiteral("Z.txt")}));
 }
 
 TEST(SessionStore, TheSweepKeepsTheTextsOfClosedWindowsAndTabsWhenNoWindowIsOpen)
@@ -151,9 +175,10 @@ TEST(SessionStore, TheSweepKeepsTheTextsOfClosedWindowsAndTabsWhenNoWindowIsOpen
     EXPECT_EQ(scratchFiles(), (QStringList{QStringLiteral("T.txt"), QStringLiteral("W.txt")}));
 }
 
-TEST(SessionStore, TwoSavesOfOneHeldTextLeaveOneScratchFile)
+TEST(SessionStore, AHeldTextTakenOverByANewerOneLeavesOneScratchFile)
 {
     SessionStore::save(recordHolding({QStringLiteral("FIRST")}), {{QStringLiteral("FIRST"), QStringLiteral("t")}});
+    SessionStore::discardScratch(QStringLiteral("FIRST"));
     SessionStore::save(recordHolding({QStringLiteral("SECOND")}), {{QStringLiteral("SECOND"), QStringLiteral("t")}});
     EXPECT_EQ(scratchFiles(), QStringList{QStringLiteral("SECOND.txt")});
 }
@@ -204,6 +229,13 @@ TEST(SessionStore, ClearingDeletesTheFileAndEveryScratchTextQuietly)
     LogCapture log;
     SessionStore::clear();
     SessionStore::save(recordHolding({QStringLiteral("A")}), {{QStringLiteral("A"), QStringLiteral("t")}});
+    SessionStore::discardScratch(QStringLiteral("B"));
+    SessionStore::clear();
+    EXPECT_FALSE(QFileInfo::exists(SessionStore::sessionFilePath()));
+    // What was discarded before is forgotten: a new text of that name stays.
+    SessionStore::writeScratch({{QStringLiteral("B"), QStringLiteral("t")}});
+    SessionStore::save(Record(), {});
+    EXPECT_TRUE(QFileInfo::exists(SessionStore::scratchFilePath(QStringLiteral("B"))));
     SessionStore::clear();
     EXPECT_FALSE(QFileInfo::exists(SessionStore::sessionFilePath()));
     EXPECT_FALSE(QFileInfo::exists(scratchFolder()));

@@ -11,6 +11,7 @@
 #include "sidebar/SidebarViewController.h"
 #include "support/Wait.h"
 #include "window/MorwickWindowController.h"
+#include "window/OpenPolicy.h"
 #include "core/PaneSplitView.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
@@ -690,6 +691,96 @@ TEST(WindowSessionPreview, ATabThatCannotPreviewOpensInItsEditor)
     const auto controller = restored(windowRecord(paneRecord({tab})));
     QCoreApplication::processEvents();
     EXPECT_FALSE(controller->panes().front()->isPreviewingActiveTab());
+}
+
+// ---- Trees with empty splits
+
+// Every pane of the window is in its view tree and on screen.
+bool everyPaneOnScreen(const MorwickWindowController& controller)
+{
+    for (PaneViewController* pane : controller.panes()) {
+        if (!pane->isViewLoaded() || !pane->view()->isVisibleTo(controller.window()))
+            return false;
+    }
+    return !controller.panes().isEmpty();
+}
+
+struct EmptyTreeRow {
+    const char* name;
+    Record::Layout layout;
+};
+
+std::ostream& operator<<(std::ostream& out, const EmptyTreeRow& row) { return out << row.name; }
+
+class EmptyTree : public testing::TestWithParam<EmptyTreeRow> {};
+
+// A record that reaches the window with splits holding no pane still gives
+// it a pane on screen, where tabs opened later land.
+TEST_P(EmptyTree, ComesBackAsOnePaneOnScreen)
+{
+    const auto controller = restored(windowRecord(GetParam().layout));
+    ASSERT_EQ(controller->panes().size(), 1);
+    EXPECT_TRUE(everyPaneOnScreen(*controller));
+    EXPECT_EQ(rootOf(*controller), controller->panes().front()->view());
+
+    controller->panes().front()->open(Document::restoringFrom(std::nullopt, QStringLiteral("found beside")), nullptr,
+                                      false, OpenPolicy::insertAfterActive);
+    WindowSession::DocumentIDs ids;
+    SessionStore::ScratchTexts scratch;
+    const std::optional<Record::Window> captured = capture(*controller, ids, scratch);
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(scratch.values(), QStringList{QStringLiteral("found beside")});
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSession, EmptyTree,
+                         testing::Values(EmptyTreeRow{"an_empty_split", splitRecord(true, {}, {})},
+                                         EmptyTreeRow{"splits_of_empty_splits",
+                                                      splitRecord(true, {0.5, 0.5},
+                                                                  {splitRecord(false, {}, {}),
+                                                                   splitRecord(false, {1}, {splitRecord(true, {}, {})})})}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowSession, AnEmptySplitBesidePanesBuildsNoViewAndItsSplitClosesUp)
+{
+    SessionStore::writeScratch({{QStringLiteral("A"), QStringLiteral("alpha")}});
+    const auto controller = restored(windowRecord(
+        splitRecord(true, {0.5, 0.5}, {splitRecord(false, {}, {}), paneRecord({tabRecord("A", std::nullopt, QStringLiteral("A"))})}),
+        {1}));
+    ASSERT_EQ(controller->panes().size(), 1);
+    EXPECT_EQ(rootOf(*controller), controller->panes().front()->view());
+    EXPECT_TRUE(everyPaneOnScreen(*controller));
+    EXPECT_EQ(controller->panes().front()->tabs().front().document->textStorage()->string(), QStringLiteral("alpha"));
+}
+
+// A split in the window that cannot be captured leaves out only itself: the
+// panes beside it, their texts and the focus are kept.
+TEST(WindowSession, ASplitThatCannotBeCapturedLeavesOutOnlyItself)
+{
+    const auto controller = restored(windowRecord(
+        splitRecord(true, {0.5, 0.5}, {paneRecord({}), paneRecord({})}), {1}));
+    ASSERT_EQ(controller->panes().size(), 2);
+    const QStringList texts{QStringLiteral("left"), QStringLiteral("right")};
+    for (int i = 0; i < 2; ++i) {
+        auto document = std::make_shared<Document>();
+        type(*document, texts[i]);
+        controller->panes()[i]->open(document, nullptr, false, OpenPolicy::insertAfterActive);
+    }
+    auto* root = qobject_cast<PaneSplitView*>(rootOf(*controller));
+    ASSERT_TRUE(root);
+    root->insertWidget(1, new PaneSplitView(false)); // holds no pane
+
+    WindowSession::DocumentIDs ids;
+    SessionStore::ScratchTexts scratch;
+    const std::optional<Record::Window> captured = capture(*controller, ids, scratch);
+    ASSERT_TRUE(captured);
+    const Record::Split* split = captured->layout.split();
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->children.size(), 2u);
+    EXPECT_EQ(split->ratios.size(), 2);
+    EXPECT_EQ(captured->focusedPanePath, QList<qint64>{1});
+    QStringList held = scratch.values();
+    held.sort();
+    EXPECT_EQ(held, texts);
 }
 
 } // namespace

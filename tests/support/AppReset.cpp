@@ -11,6 +11,7 @@ namespace {
 
 const bool registered = morwick::test::addResetStep([] {
     morwick::Session::cancelPendingCapture();
+    morwick::SessionStore::clear(); // and the texts marked discarded
     QDir(morwick::SessionStore::directory()).removeRecursively();
 });
 
