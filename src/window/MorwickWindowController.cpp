@@ -161,7 +161,7 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     };
     editorColumn()->onSeamDoubleClick = [self] {
         if (self)
-            self->editorColumn()->setTerminalVisible(false, true);
+            self->setTerminalVisible(false);
     };
 
     // The column takes the window's size now (the sidebar starts collapsed),

@@ -53,13 +53,14 @@ void MorwickWindowController::acceptTabDrop(const QString& token, PaneViewContro
         target->insertTab(document, index);
         if (state && !targetShowsIt)
             target->restoreViewState(document.get(), *state);
+        // An emptied source pane goes first: its collapse moves the views
+        // that stay, and the target's editor takes the keyboard after that.
+        if (sourceWindow && source && source->tabs().isEmpty() && sourceWindow->panes().size() >= 2)
+            sourceWindow->collapse(source);
         if (MorwickWindowController* controller = target->windowController())
             controller->focusPane(target);
-        if (sourceWindow) {
-            if (source && source->tabs().isEmpty() && sourceWindow->panes().size() >= 2)
-                sourceWindow->collapse(source);
+        if (sourceWindow)
             sourceWindow->updateWindowTitle();
-        }
         if (MorwickWindowController* controller = target->windowController())
             controller->updateWindowTitle();
         if (sourceWindow)
