@@ -30,8 +30,12 @@ QStringList missingElements(bool hasPicture, const ElementLookup& present)
 
 QString reason(const QStringList& missing)
 {
-    return QStringLiteral("Sound and video need GStreamer’s base and good plugins; missing: %1.")
-        .arg(missing.join(QStringLiteral(", ")));
+    // The hint has room for three lines: a few names, then a count.
+    constexpr qsizetype Named = 3;
+    QString names = missing.mid(0, Named).join(QStringLiteral(", "));
+    if (missing.size() > Named)
+        names += QStringLiteral(" and %1 more").arg(missing.size() - Named);
+    return QStringLiteral("Sound and video need GStreamer’s base and good plugins; missing: %1.").arg(names);
 }
 
 } // namespace morwick::MediaBackend

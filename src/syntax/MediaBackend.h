@@ -24,7 +24,8 @@ QStringList neededElements(bool hasPicture);
 // empty when a player can be built.
 QStringList missingElements(bool hasPicture, const ElementLookup& present);
 
-// The sentence shown in place of a player that cannot be built.
+// The sentence shown in place of a player that cannot be built, naming the
+// first few missing elements.
 QString reason(const QStringList& missing);
 
 } // namespace MediaBackend

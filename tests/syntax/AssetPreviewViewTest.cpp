@@ -48,8 +48,14 @@ QByteArray tinyWav()
 {
     const QByteArray samples(800, char(0x80));
     QByteArray bytes;
-    const auto word = [&bytes](quint32 value) { bytes.append(QByteArray(4, '\0')); qToLittleEndian(value, bytes.end() - 4); };
-    const auto half = [&bytes](quint16 value) { bytes.append(QByteArray(2, '\0')); qToLittleEndian(value, bytes.end() - 2); };
+    const auto word = [&bytes](quint32 value) {
+        bytes.append(QByteArray(4, '\0'));
+        qToLittleEndian(value, bytes.end() - 4);
+    };
+    const auto half = [&bytes](quint16 value) {
+        bytes.append(QByteArray(2, '\0'));
+        qToLittleEndian(value, bytes.end() - 2);
+    };
     bytes.append("RIFF");
     word(quint32(36 + samples.size()));
     bytes.append("WAVEfmt ");
@@ -271,7 +277,7 @@ TEST_P(MediaWithoutPlugins, ShowsWhyItCannotPlayAndBuildsNoPlayer)
     EXPECT_TRUE(bare.isFailureShown());
     EXPECT_EQ(bare.preview(), nullptr);
     EXPECT_EQ(bare.failureTitle(), QStringLiteral("Can’t play this file"));
-    EXPECT_TRUE(bare.failureHint().contains(QStringLiteral("autoaudiosink"))) << bare.failureHint().toStdString();
+    EXPECT_TRUE(bare.failureHint().contains(QStringLiteral("uridecodebin"))) << bare.failureHint().toStdString();
     EXPECT_FALSE(hasPlayer(bare));
 
     // Asked directly, the module builds none either.
@@ -307,7 +313,7 @@ TEST_F(AssetPreview, ChildWithoutGStreamerPluginsShowsWhyAWavCannotPlay)
     view.show(write(QStringLiteral("tone.wav"), tinyWav()));
     EXPECT_TRUE(view.isFailureShown());
     EXPECT_EQ(view.preview(), nullptr);
-    EXPECT_TRUE(view.failureHint().contains(QStringLiteral("audioconvert"))) << view.failureHint().toStdString();
+    EXPECT_TRUE(view.failureHint().contains(QStringLiteral("uridecodebin"))) << view.failureHint().toStdString();
 }
 
 // GStreamer pointed at an empty plugin folder and a registry of its own: the

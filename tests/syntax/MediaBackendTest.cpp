@@ -44,15 +44,33 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("volume"), QStringLiteral("autoaudiosink"), QStringLiteral("videoconvert")}},
         BackendRow{"base_without_good_has_no_audio_sink", false, Core + Base, {QStringLiteral("autoaudiosink")}},
         BackendRow{"sound_needs_no_pass_through", false, CoreButPassThrough + Base + Good, {}},
-        BackendRow{"video_needs_the_pass_through", true, CoreButPassThrough + Base + Good, {QStringLiteral("identity")}},
+        BackendRow{"video_needs_the_pass_through", true, CoreButPassThrough + Base + Good,
+                   {QStringLiteral("identity")}},
         BackendRow{"an_empty_registry_lacks_all", true, {}, MediaBackend::neededElements(true)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MediaBackend, TheReasonNamesTheMissingElements)
+struct ReasonRow {
+    const char* name;
+    QStringList missing;
+    const char* names;
+};
+
+class MediaBackendReason : public ::testing::TestWithParam<ReasonRow> {};
+
+TEST_P(MediaBackendReason, NamesTheFirstMissingElementsAndCountsTheRest)
 {
-    const QString reason = MediaBackend::reason({QStringLiteral("audioconvert"), QStringLiteral("autoaudiosink")});
-    EXPECT_TRUE(reason.contains(QStringLiteral("audioconvert, autoaudiosink"))) << reason.toStdString();
+    const ReasonRow& row = GetParam();
+    EXPECT_EQ(MediaBackend::reason(row.missing),
+              QStringLiteral("Sound and video need GStreamer’s base and good plugins; missing: %1.")
+                  .arg(QString::fromUtf8(row.names)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MediaBackendReason,
+    ::testing::Values(ReasonRow{"one", {QStringLiteral("autoaudiosink")}, "autoaudiosink"},
+                      ReasonRow{"three", Base.mid(0, 3), "uridecodebin, audioconvert, audioresample"},
+                      ReasonRow{"more_are_counted", Base, "uridecodebin, audioconvert, audioresample and 2 more"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace morwick
