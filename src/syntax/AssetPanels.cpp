@@ -13,8 +13,9 @@ AssetPanels& AssetPanels::shared()
     return panels;
 }
 
-AssetPanels::AssetPanels(QString folder)
+AssetPanels::AssetPanels(QString folder, MediaBackend::ElementLookup elements)
     : m_folder(std::move(folder))
+    , m_elements(std::move(elements))
 {
 }
 
@@ -47,19 +48,38 @@ bool AssetPanels::open()
     }
     m_media = reinterpret_cast<MediaFactory>(library.resolve("morwick_make_media_panel"));
     m_pdf = reinterpret_cast<PdfFactory>(library.resolve("morwick_make_pdf_panel"));
-    if (!isOpen()) {
+    m_probe = reinterpret_cast<ElementProbe>(library.resolve("morwick_has_media_element"));
+    if (!isOpen() || !m_probe) {
         m_error = QStringLiteral("%1 lacks the preview panels").arg(filePath());
         m_media = nullptr;
         m_pdf = nullptr;
+        m_probe = nullptr;
         qWarning("Morwick: %s", qUtf8Printable(m_error));
         return false;
     }
     return true;
 }
 
+QStringList AssetPanels::missingMediaElements(bool hasPicture)
+{
+    if (!open())
+        return {};
+    if (m_elements)
+        return MediaBackend::missingElements(hasPicture, m_elements);
+    return MediaBackend::missingElements(hasPicture, [this](const QString& element) {
+        return m_probe(element.toLatin1().constData());
+    });
+}
+
 QWidget* AssetPanels::mediaPanel(const QString& path, bool hasPicture, QWidget* parent)
 {
-    return open() ? m_media(path, hasPicture, parent) : nullptr;
+    if (!open())
+        return nullptr;
+    if (const QStringList missing = missingMediaElements(hasPicture); !missing.isEmpty()) {
+        qWarning("Morwick: no player for %s: %s", qUtf8Printable(path), qUtf8Printable(missing.join(u' ')));
+        return nullptr;
+    }
+    return m_media(path, hasPicture, parent);
 }
 
 QWidget* AssetPanels::pdfPanel(const QString& path, QWidget* parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "syntax/MediaBackend.h"
+
 #include <QString>
 
 class QWidget;
@@ -16,11 +18,17 @@ class AssetPanels final {
 public:
     // The module in the application binary's folder.
     static AssetPanels& shared();
-    // The module in `folder`.
-    explicit AssetPanels(QString folder);
+    // The module in `folder`; `elements` says which media elements the
+    // system has (by default the module asks GStreamer's registry).
+    explicit AssetPanels(QString folder, MediaBackend::ElementLookup elements = {});
 
+    // The elements a player of a video (with its picture) or sound needs
+    // that the system lacks; empty when it has them all, or when the module
+    // cannot be opened (mediaPanel() then gives null and errorString() says why).
+    QStringList missingMediaElements(bool hasPicture);
     // A player of the video (with its picture) or sound at `path`, or null
-    // when the module cannot be opened (errorString() says why).
+    // when the module cannot be opened or the system lacks elements the
+    // player needs: then none is built.
     QWidget* mediaPanel(const QString& path, bool hasPicture, QWidget* parent);
     // A reader of the PDF at `path`, or null as above.
     QWidget* pdfPanel(const QString& path, QWidget* parent);
@@ -34,15 +42,18 @@ public:
 
     using MediaFactory = QWidget* (*)(const QString& path, bool hasPicture, QWidget* parent);
     using PdfFactory = QWidget* (*)(const QString& path, QWidget* parent);
+    using ElementProbe = bool (*)(const char* element);
 
 private:
     bool open();
 
     QString m_folder;
+    MediaBackend::ElementLookup m_elements;
     bool m_tried = false;
     QString m_error;
     MediaFactory m_media = nullptr;
     PdfFactory m_pdf = nullptr;
+    ElementProbe m_probe = nullptr;
 };
 
 } // namespace morwick

@@ -172,8 +172,9 @@ bool isDrawing(const QString& path)
 
 } // namespace
 
-AssetPreviewView::AssetPreviewView(QWidget* parent)
+AssetPreviewView::AssetPreviewView(QWidget* parent, AssetPanels* panels)
     : QWidget(parent)
+    , m_panels(panels ? *panels : AssetPanels::shared())
 {
     build();
 }
@@ -390,11 +391,20 @@ QWidget* AssetPreviewView::makePreview(const QString& path, AssetFile::Kind kind
         break;
     }
     case AssetFile::Kind::video:
-    case AssetFile::Kind::audio:
-        view = AssetPanels::shared().mediaPanel(path, kind == AssetFile::Kind::video, m_previewContainer);
+    case AssetFile::Kind::audio: {
+        // A system whose media stack cannot build a player says so; the
+        // player is never tried, as a half-built one takes the process down.
+        const bool hasPicture = kind == AssetFile::Kind::video;
+        if (const QStringList missing = m_panels.missingMediaElements(hasPicture); !missing.isEmpty()) {
+            showFailure(Failure{QStringLiteral("eye.slash"), QStringLiteral("Can’t play this file"),
+                                MediaBackend::reason(missing)});
+            return nullptr;
+        }
+        view = m_panels.mediaPanel(path, hasPicture, m_previewContainer);
         break;
+    }
     case AssetFile::Kind::pdf:
-        view = AssetPanels::shared().pdfPanel(path, m_previewContainer);
+        view = m_panels.pdfPanel(path, m_previewContainer);
         break;
     }
     if (!view) {

@@ -15,15 +15,18 @@ class QVBoxLayout;
 
 namespace morwick {
 
+class AssetPanels;
+
 // The content of a preview tab: an image (animated where the file is), an
 // SVG drawing, a video, a sound or a PDF, with a one-line caption strip
 // under it; or, when the file is gone or cannot be read, a panel with a
 // title and a hint. A file is read again only when its disk stamp changed
-// (or on refresh()); main thread only, every read synchronous.
+// (or on refresh()); main thread only, every read synchronous. Players and
+// PDF readers come from `panels` (by default the shared module).
 class AssetPreviewView : public QWidget {
     Q_OBJECT
 public:
-    explicit AssetPreviewView(QWidget* parent = nullptr);
+    explicit AssetPreviewView(QWidget* parent = nullptr, AssetPanels* panels = nullptr);
     ~AssetPreviewView() override;
 
     // Shows the file; nothing happens when the same file is shown and its
@@ -69,6 +72,7 @@ private:
     QWidget* makePreview(const QString& path, AssetFile::Kind kind);
     void pin(QWidget* view);
 
+    AssetPanels& m_panels;
     QPointer<QWidget> m_preview;
     QPointer<QWidget> m_vectorView;
     QWidget* m_previewContainer = nullptr;

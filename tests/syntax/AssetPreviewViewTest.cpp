@@ -1,6 +1,13 @@
+#include "syntax/AssetPanels.h"
 #include "syntax/AssetPreviewView.h"
+#include "support/ChildTestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QtEndian>
 
 #include <QFile>
 #include <QImage>
@@ -33,6 +40,44 @@ QByteArray twoFrameGif()
         bytes.append(QByteArray::fromHex(frame == 0 ? "02024401" "00" : "02024c01" "00"));
     }
     bytes.append(char(0x3b));
+    return bytes;
+}
+
+// A tenth of a second of 8-bit mono sound at 8 kHz, a WAV written out field by field.
+QByteArray tinyWav()
+{
+    const QByteArray samples(800, char(0x80));
+    QByteArray bytes;
+    const auto word = [&bytes](quint32 value) {
+        bytes.append(QByteArray(4, '\0'));
+        qToLittleEndian(value, bytes.end() - 4);
+    };
+    const auto half = [&bytes](quint16 value) {
+        bytes.append(QByteArray(2, '\0'));
+        qToLittleEndian(value, bytes.end() - 2);
+    };
+    bytes.append("RIFF");
+    word(quint32(36 + samples.size()));
+    bytes.append("WAVEfmt ");
+    word(16);
+    half(1); // PCM
+    half(1); // one channel
+    word(8000);
+    word(8000); // bytes a second
+    half(1); // bytes a frame
+    half(8); // bits a sample
+    bytes.append("data");
+    word(quint32(samples.size()));
+    return bytes + samples;
+}
+
+// Bytes that spell no container at all, the same on every run.
+QByteArray noise()
+{
+    QRandomGenerator random(7);
+    QByteArray bytes(4096, '\0');
+    for (char& byte : bytes)
+        byte = char(random.bounded(256));
     return bytes;
 }
 
@@ -194,6 +239,109 @@ TEST_F(AssetPreview, UnloadEmptiesEverythingAndRefreshWithNothingShownDoesNothin
     EXPECT_TRUE(view.caption().isEmpty());
     view.refresh();
     EXPECT_EQ(view.preview(), nullptr);
+}
+
+struct MediaRow {
+    const char* name;
+    const char* file;
+    QByteArray (*bytes)();
+};
+
+const auto MediaRows = ::testing::Values(MediaRow{"wav", "tone.wav", tinyWav},
+                                         MediaRow{"empty_mp3", "silent.mp3", [] { return QByteArray(); }},
+                                         MediaRow{"broken_mp4", "broken.mp4", noise});
+
+bool hasPlayer(const QObject& root)
+{
+    const QList<QObject*> objects = root.findChildren<QObject*>();
+    return std::any_of(objects.begin(), objects.end(), [](QObject* o) { return o->inherits("QMediaPlayer"); });
+}
+
+// A system whose GStreamer has its core elements alone.
+bool coreElementOnly(const QString& element)
+{
+    return element == QLatin1String("queue") || element == QLatin1String("input-selector");
+}
+
+class MediaWithoutPlugins : public AssetPreview, public ::testing::WithParamInterface<MediaRow> {
+protected:
+    AssetPanels panels{QCoreApplication::applicationDirPath(), coreElementOnly};
+    AssetPreviewView bare{nullptr, &panels};
+};
+
+TEST_P(MediaWithoutPlugins, ShowsWhyItCannotPlayAndBuildsNoPlayer)
+{
+    const MediaRow& row = GetParam();
+    const QString path = write(QString::fromLatin1(row.file), row.bytes());
+    bare.show(path);
+    EXPECT_TRUE(bare.isFailureShown());
+    EXPECT_EQ(bare.preview(), nullptr);
+    EXPECT_EQ(bare.failureTitle(), QStringLiteral("Can’t play this file"));
+    EXPECT_TRUE(bare.failureHint().contains(QStringLiteral("uridecodebin"))) << bare.failureHint().toStdString();
+    EXPECT_FALSE(hasPlayer(bare));
+
+    // Asked directly, the module builds none either.
+    QWidget parent;
+    EXPECT_EQ(panels.mediaPanel(path, false, &parent), nullptr);
+    EXPECT_FALSE(hasPlayer(parent));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MediaWithoutPlugins, MediaRows,
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class MediaWithPlugins : public AssetPreview, public ::testing::WithParamInterface<MediaRow> {};
+
+// The system's own GStreamer, with the plugins the set-up installs.
+TEST_P(MediaWithPlugins, BuildsAPlayer)
+{
+    const MediaRow& row = GetParam();
+    view.show(write(QString::fromLatin1(row.file), row.bytes()));
+    EXPECT_FALSE(view.isFailureShown()) << view.failureHint().toStdString();
+    ASSERT_NE(view.preview(), nullptr);
+    EXPECT_TRUE(hasPlayer(*view.preview()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MediaWithPlugins, MediaRows,
+                         [](const auto& info) { return std::string(info.param.name); });
+
+constexpr const char* HiddenPluginsVariable = "MORWICK_TEST_GSTREAMER_PLUGINS_HIDDEN";
+
+TEST_F(AssetPreview, ChildWithoutGStreamerPluginsShowsWhyAWavCannotPlay)
+{
+    if (!qEnvironmentVariableIsSet(HiddenPluginsVariable))
+        GTEST_SKIP() << "runs only as the child of AGStreamerWithoutPluginsShowsWhyInsteadOfCrashing";
+    view.show(write(QStringLiteral("tone.wav"), tinyWav()));
+    EXPECT_TRUE(view.isFailureShown());
+    EXPECT_EQ(view.preview(), nullptr);
+    EXPECT_TRUE(view.failureHint().contains(QStringLiteral("uridecodebin"))) << view.failureHint().toStdString();
+}
+
+// GStreamer pointed at an empty plugin folder and a registry of its own: the
+// real registry look-up on a machine without the plugins, where building the
+// player brought the whole process down.
+TEST(MediaPreview, AGStreamerWithoutPluginsShowsWhyInsteadOfCrashing)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(QDir(scratch.path()).mkdir(QStringLiteral("plugins")));
+    QProcessEnvironment environment = morwick::test::childTestEnvironment();
+    environment.insert(QLatin1String(HiddenPluginsVariable), QStringLiteral("1"));
+    for (const char* name : {"GST_PLUGIN_SYSTEM_PATH", "GST_PLUGIN_SYSTEM_PATH_1_0"})
+        environment.insert(QLatin1String(name), scratch.filePath(QStringLiteral("plugins")));
+    for (const char* name : {"GST_PLUGIN_PATH", "GST_PLUGIN_PATH_1_0"})
+        environment.remove(QLatin1String(name));
+    for (const char* name : {"GST_REGISTRY", "GST_REGISTRY_1_0"})
+        environment.insert(QLatin1String(name), scratch.filePath(QStringLiteral("registry.bin")));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AssetPreview.ChildWithoutGStreamerPluginsShowsWhyAWavCannotPlay")});
+    ASSERT_TRUE(child.waitForStarted(30'000));
+    ASSERT_TRUE(child.waitForFinished(120'000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
+#include <gst/gst.h>
+
 namespace {
 
 // A video or a sound with a play and pause button; playback never starts
@@ -89,6 +91,22 @@ __attribute__((visibility("default"))) QWidget* morwick_make_media_panel(const Q
                                                                          QWidget* parent)
 {
     return new MediaPanel(path, hasPicture, parent);
+}
+
+// Whether GStreamer's registry has the element factory `name`. Qt's backend
+// initialises GStreamer on the main thread as it builds a player, which
+// comes right after this; the registry is read once (from its cache file)
+// and each look-up is a table search.
+__attribute__((visibility("default"))) bool morwick_has_media_element(const char* name)
+{
+    static const bool ready = gst_init_check(nullptr, nullptr, nullptr);
+    if (!ready)
+        return false;
+    GstElementFactory* factory = gst_element_factory_find(name);
+    if (!factory)
+        return false;
+    gst_object_unref(factory);
+    return true;
 }
 
 __attribute__((visibility("default"))) QWidget* morwick_make_pdf_panel(const QString& path, QWidget* parent)
