@@ -257,6 +257,9 @@ public:
     QList<Range> placingCaretsOutsideFolds(const QList<Range>& ranges) const;
     // Opens every fold that strictly contains the primary caret.
     void revealFoldIfCaretLandedInside();
+    // Opens every fold that hides an end of one of the edited ranges, so that
+    // an edit where a fold hides the caret (at its end) is made in sight.
+    void textWillChange(const QList<Range>& ranges) override;
 
     // ---- Mouse and centring (EditorTextViewMouse.cpp): Ctrl-click adds or
     // removes a caret, Ctrl-drag selects from a new caret, Alt-drag (or

@@ -231,6 +231,25 @@ void EditorTextView::revealFoldIfCaretLandedInside()
     }
 }
 
+void EditorTextView::textWillChange(const QList<Range>& ranges)
+{
+    if (m_foldedRanges.isEmpty())
+        return;
+    for (Range r : ranges) {
+        for (int p : {r.loc, r.end()}) {
+            // A caret position is hidden when the character before it is.
+            while (p > 0 && isHiddenCharacter(p - 1)) {
+                const auto fold = outermostFold(p);
+                if (!fold)
+                    break;
+                m_foldedRanges.removeOne(*fold);
+                rebuildFoldEndCeilings();
+                invalidateFoldLayout(*fold);
+            }
+        }
+    }
+}
+
 int EditorTextView::characterIndexForInsertion(const QPointF& point)
 {
     const int index = TextView::characterIndexForInsertion(point);

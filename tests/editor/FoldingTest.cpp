@@ -1,10 +1,15 @@
 #include "EditorViewFixture.h"
 
+#include "core/LineIndex.h"
+#include "editor/CaretReadout.h"
 #include "editor/Folding.h"
 #include "platform/text/LayoutManager.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
 
 using namespace morwick;
 using namespace morwick::test;
@@ -287,5 +292,150 @@ TEST_F(EditorFolding, FoldCommandsArriveByActionName)
     view->perform(QStringLiteral("unfoldAll:"), nullptr);
     EXPECT_TRUE(view->foldedRanges().isEmpty());
 }
+
+// ---- Carets at the end of a folded header
+
+// The header "def foo():" (22…32) heads the fold (32, 23), which hides the
+// header's line break and the two indented lines up to "return x".
+const QString FoldedFunction = QStringLiteral(
+    "# a longer line above\n"
+    "def foo():\n"
+    "    x = 1\n"
+    "    return x\n"
+    "zzzzzzzzzzzzzzzzzzzzzzzz\n");
+constexpr int HeaderStart = 22;
+const Range FunctionFold(32, 23);
+
+struct CaretMoveRow {
+    std::string name;
+    int caret; // before the move
+    // A key, or (with no key) a click far right on the header's row.
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    Range selected; // after the move
+    QList<Range> folds; // after the move
+    QString typed; // the text after typing "Q" over the selection
+    QList<Range> foldsAfterTyping;
+};
+
+class CaretAtAFoldedHeader : public EditorViewTest, public testing::WithParamInterface<CaretMoveRow> {};
+
+// A move that would end where the fold ends, behind the hidden text, stops
+// at the end of the header's visible text, where the caret is drawn, and
+// what is typed goes there; a move into the hidden text opens the fold.
+TEST_P(CaretAtAFoldedHeader, MoveStopsWhereTheHeaderShowsAndTypingGoesThere)
+{
+    const CaretMoveRow& row = GetParam();
+    open(FoldedFunction);
+    ASSERT_EQ(view->applyFold(HeaderStart), FunctionFold);
+    view->setSelectedRange(Range(row.caret, 0));
+    ASSERT_EQ(view->foldedRanges(), QList<Range>{FunctionFold});
+    if (row.key != Qt::Key_unknown) {
+        press(row.key, row.modifiers);
+    } else {
+        const qreal rowHeight = view->layoutManager()->rowHeight();
+        const QPointF point(view->width() - 20, view->textContainerOrigin().y() + 1.5 * rowHeight);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->widgetPoint(point).toPoint());
+        nextTurn();
+    }
+    EXPECT_EQ(view->selectedRange(), row.selected);
+    EXPECT_EQ(view->foldedRanges(), row.folds);
+    type(QStringLiteral("Q"));
+    EXPECT_EQ(view->string(), row.typed);
+    EXPECT_EQ(view->foldedRanges(), row.foldsAfterTyping);
+}
+
+QString replaced(int from, int to, const QString& with)
+{
+    QString text = FoldedFunction;
+    return text.replace(from, to - from, with);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, CaretAtAFoldedHeader,
+    testing::Values(
+        CaretMoveRow{"end", HeaderStart, Qt::Key_End, Qt::NoModifier, Range(32, 0), {FunctionFold},
+                     replaced(32, 32, QStringLiteral("Q")), {Range(33, 23)}},
+        CaretMoveRow{"shift_end", HeaderStart, Qt::Key_End, Qt::ShiftModifier, Range(22, 10), {FunctionFold},
+                     replaced(22, 32, QStringLiteral("Q")), {Range(23, 23)}},
+        CaretMoveRow{"down_from_the_line_above", 21, Qt::Key_Down, Qt::NoModifier, Range(32, 0), {FunctionFold},
+                     replaced(32, 32, QStringLiteral("Q")), {Range(33, 23)}},
+        CaretMoveRow{"up_from_the_line_below", 80, Qt::Key_Up, Qt::NoModifier, Range(32, 0), {FunctionFold},
+                     replaced(32, 32, QStringLiteral("Q")), {Range(33, 23)}},
+        CaretMoveRow{"left_from_the_line_below", 56, Qt::Key_Left, Qt::NoModifier, Range(32, 0), {FunctionFold},
+                     replaced(32, 32, QStringLiteral("Q")), {Range(33, 23)}},
+        CaretMoveRow{"delete_to_end_of_line_takes_only_the_header", HeaderStart, Qt::Key_Delete,
+                     Qt::ControlModifier | Qt::ShiftModifier, Range(22, 0), {Range(22, 23)},
+                     replaced(22, 32, QStringLiteral("Q")), {Range(23, 23)}},
+        CaretMoveRow{"click_right_of_the_badge", HeaderStart, Qt::Key_unknown, Qt::NoModifier, Range(32, 0), {FunctionFold},
+                     replaced(32, 32, QStringLiteral("Q")), {Range(33, 23)}},
+        // Right at the header's end goes into the hidden text: the fold opens.
+        CaretMoveRow{"right_at_the_header_end_opens_the_fold", 32, Qt::Key_Right, Qt::NoModifier, Range(33, 0), {},
+                     replaced(33, 33, QStringLiteral("Q")), {}}),
+    RowName());
+
+TEST_F(EditorFolding, EndOnAFoldedFunctionThenTypingSavesTheLetterOnTheHeader)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("module.py"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("def foo():\n    x = 1\n    return x\n\nz = 2\n");
+    }
+    openFile(path, QStringLiteral("def foo():\n    x = 1\n    return x\n\nz = 2\n|"));
+    press(Qt::Key_Home, Qt::ControlModifier);
+    view->perform(QStringLiteral("foldAtCaret:"), nullptr);
+    ASSERT_EQ(view->foldedRanges(), (QList<Range>{Range(10, 23)}));
+    press(Qt::Key_End);
+    type(QStringLiteral("Q"));
+    const QString& text = view->string();
+    EXPECT_EQ(CaretReadout::describe(LineIndex::position(view->selectedRange().loc, text, LineIndex::starts(text)),
+                                     std::nullopt),
+              QStringLiteral("Line 1, Column 12"));
+    EXPECT_EQ(view->foldedRanges(), (QList<Range>{Range(11, 23)}));
+    document->save(path, Document::CaretLines::spared);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("def foo():Q\n    x = 1\n    return x\n\nz = 2\n"));
+}
+
+struct HiddenEditRow {
+    std::string name;
+    // Puts the caret at the fold's end (33) without a caret move.
+    std::function<void(EditorTextView*)> reach;
+    QString text; // after typing "Q"
+};
+
+class EditAtAFoldsEnd : public EditorViewTest, public testing::WithParamInterface<HiddenEditRow> {};
+
+// An edit where the fold hides the caret, at its end, opens the fold first:
+// what is typed there is seen.
+TEST_P(EditAtAFoldsEnd, OpensTheFoldFirst)
+{
+    const HiddenEditRow& row = GetParam();
+    open(QStringLiteral("def foo():\n    x = 1\n    return x\n\nz = 2\n"));
+    ASSERT_EQ(view->applyFold(0), Range(10, 23));
+    row.reach(view);
+    nextTurn();
+    ASSERT_EQ(view->selectedRange(), Range(33, 0));
+    type(QStringLiteral("Q"));
+    EXPECT_EQ(view->string(), row.text);
+    EXPECT_TRUE(view->foldedRanges().isEmpty());
+    EXPECT_FALSE(view->isHiddenCharacter(30));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EditAtAFoldsEnd,
+    testing::Values(HiddenEditRow{"set_there", [](EditorTextView* v) { v->setSelectedRange(Range(33, 0)); },
+                                  QStringLiteral("def foo():\n    x = 1\n    return xQ\n\nz = 2\n")},
+                    HiddenEditRow{"backspace_joins_the_next_line_to_the_folded_one",
+                                  [](EditorTextView* v) {
+                                      v->setSelectedRange(Range(34, 0));
+                                      QTest::keyClick(v, Qt::Key_Backspace);
+                                  },
+                                  QStringLiteral("def foo():\n    x = 1\n    return xQ\nz = 2\n")}),
+    RowName());
 
 } // namespace

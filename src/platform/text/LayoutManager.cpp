@@ -249,6 +249,19 @@ bool LayoutManager::isHidden(int index) const
     return std::any_of(ranges.begin(), ranges.end(), [index](Range r) { return r.contains(index); });
 }
 
+int LayoutManager::caretStop(int position) const
+{
+    if (!m_delegate || position <= 0)
+        return position;
+    bool ends = false;
+    for (Range r : hiddenIn(Range(position - 1, 1))) {
+        if (r.loc < position && position < r.end())
+            return position;
+        ends = ends || r.end() == position;
+    }
+    return ends ? resolveVisible(position) : position;
+}
+
 void LayoutManager::trimCache()
 {
     if (m_cache.size() <= CacheLimit)

@@ -105,6 +105,9 @@ public:
     void ensureLayoutAll() {}
     void invalidateLayout(Range range);
     bool isHidden(int index) const;
+    // Where a caret move to `position` stops: where hidden text ends, at that
+    // text's start (where the caret shows); anywhere else, at `position`.
+    int caretStop(int position) const;
 
     // Temporary attributes: per view, never stored in the text.
     void addTemporaryAttributes(const TemporaryAttributes& attributes, Range range);

@@ -587,6 +587,7 @@ bool TextView::shouldChangeText(Range range, const QString& replacement)
 {
     if (!m_editable || !textStorage())
         return false;
+    textWillChange(QList<Range>{range});
     registerUndoForChange(range, replacement);
     return true;
 }
@@ -595,6 +596,7 @@ bool TextView::shouldChangeText(const QList<Range>& ranges, const QStringList& r
 {
     if (!m_editable || !textStorage() || ranges.size() != replacements.size())
         return false;
+    textWillChange(ranges);
     if (ranges.size() == 1)
         registerUndoForChange(ranges.first(), replacements.first());
     else
@@ -1130,7 +1132,9 @@ void TextView::redo()
 void TextView::moveTo(int position, bool extend, Affinity affinity)
 {
     const int length = textStorage() ? textStorage()->length() : 0;
-    position = std::clamp(position, 0, length);
+    // A move never stops behind hidden text: the caret would show before it
+    // and type after it.
+    position = m_layoutManager->caretStop(std::clamp(position, 0, length));
     if (!extend) {
         m_anchor = position;
         setSelectedRanges(QList<Range>{Range(position, 0)}, affinity, false);
@@ -1163,7 +1167,8 @@ int TextView::rowEnd(int position)
         if (end > row.loc && text.at(end) == u'\n' && text.at(end - 1) == u'\r')
             --end;
     }
-    return std::max(end, position);
+    // A row that ends in hidden text ends where its visible text does.
+    return std::max(m_layoutManager->caretStop(end), position);
 }
 
 int TextView::verticalTarget(int head, int rows)

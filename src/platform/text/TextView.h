@@ -270,6 +270,9 @@ Q_SIGNALS:
     void textChanged();
 
 protected:
+    // Before an edit of this view is made, with its ranges in the text as it
+    // still is.
+    virtual void textWillChange(const QList<Range>& ranges) { Q_UNUSED(ranges); }
     // After the selection was carried through a storage edit.
     virtual void selectionsDidFollowEdit(const TextChange& change) { Q_UNUSED(change); }
     // What an edit makes the view repaint: `rows`, the rows of the edited
