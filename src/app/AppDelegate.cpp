@@ -31,6 +31,7 @@
 #include "terminal/TerminalDrawerController.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
+#include "window/PageSetup.h"
 #include "window/PaneViewController.h"
 
 #include <QApplication>
@@ -713,6 +714,8 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                  return true;
              }});
         add("showAbout:", {[](AppDelegate& d, QObject*, QWidget*) { d.showAbout(); }, nullptr});
+        // The paper, orientation and margins of every later print.
+        add("runPageLayout:", {[](AppDelegate& d, QObject*, QWidget*) { PageSetup::run(d.alertWindow()); }, nullptr});
         add("newVault:", {[](AppDelegate& d, QObject*, QWidget*) { d.newVault(); }, nullptr});
         addSettingsActions(t);
         add("openVault:", {[](AppDelegate& d, QObject* sender, QWidget*) { d.openVault(sender); },

@@ -246,7 +246,8 @@ public:
     static DiskProbe probe(const DiskProbeRequest& request);
     ExternalChange checkForExternalChange(const DiskProbe& probe);
     // Replaces the text with the snapshot's as one undo step "Reload"; the
-    // document becomes clean and every view keeps its place.
+    // document becomes clean and every view keeps its place. Only a bookmark
+    // on the first line and one on the empty last line survive it.
     void reload(const DiskSnapshot& snapshot);
     // false without a file; throws the reading errors, changing nothing.
     bool reloadFromDisk();

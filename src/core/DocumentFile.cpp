@@ -8,6 +8,7 @@
 #include "core/FileError.h"
 #include "core/InPlaceSave.h"
 #include "core/RecentDocuments.h"
+#include "core/ReloadBookmarks.h"
 #include "core/SaveJournal.h"
 #include "core/TextFileError.h"
 #include "platform/NativePath.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/xattr.h>
@@ -549,29 +551,20 @@ Document::Replacement changedSpan(const QString& before, const QString& after)
 void Document::reload(const DiskSnapshot& snapshot)
 {
     const std::vector<ViewState> states = captureViewStates();
-    // Bookmarks stay on their line numbers, as far as the new text reaches.
-    std::vector<int> bookmarkedLines;
-    if (!m_bookmarks.empty()) {
-        const LineIndex::Starts& starts = lineStarts();
-        for (int bookmark : m_bookmarks)
-            bookmarkedLines.push_back(int(LineIndex::position(bookmark, m_textStorage->string(), starts).line));
-    }
+    // The undo step keeps only the span that changed, but the bookmarks
+    // follow the whole text's replacement: they are decided before the edit
+    // and stay out of its way, so the list changes (and is announced) once.
+    std::vector<int> bookmarks = std::exchange(m_bookmarks, {});
+    const std::vector<int> kept =
+        ReloadBookmarks::carried(bookmarks, m_textStorage->length(), int(snapshot.contents.size()));
     if (m_indentationOrigin != IndentationOrigin::chosen)
         guessIndentation(snapshot.contents, m_filePath);
 
     m_isLoadingProgrammatically = true;
     applyReplacements({changedSpan(m_textStorage->string(), snapshot.contents)}, QStringLiteral("Reload"));
     m_isLoadingProgrammatically = false;
-
-    if (!bookmarkedLines.empty()) {
-        const LineIndex::Starts& starts = lineStarts();
-        const QString& text = m_textStorage->string();
-        const int count = int(LineIndex::count(text, starts));
-        std::vector<int> offsets;
-        for (int line : bookmarkedLines)
-            offsets.push_back(int(LineIndex::range(std::min(line, count), text, starts).location));
-        setBookmarks(std::move(offsets));
-    }
+    m_bookmarks = std::move(bookmarks);
+    setBookmarks(kept);
 
     setDirty(false);
     m_diskStamp = snapshot.stamp;

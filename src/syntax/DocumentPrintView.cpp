@@ -65,10 +65,9 @@ std::unique_ptr<DocumentPrintView> DocumentPrintView::printOperation(const Docum
 {
     const QPageLayout page = printer.pageLayout();
     const QRectF paper = page.fullRectPoints();
-    // The imageable area: the sheet inside the printer's least margins.
-    QPageLayout minimal = page;
-    minimal.setMargins(page.minimumMargins());
-    const QRectF imageable = minimal.paintRectPoints();
+    // The imageable area: the sheet inside the page's margins, those chosen
+    // in Page Setup, which the layout never lets below the printer's least.
+    const QRectF imageable = page.paintRectPoints();
     const double w = paper.width();
     const double h = paper.height();
     const PrintLayout::Margins margins = PrintLayout::margins(paper.size(), imageable, 54);

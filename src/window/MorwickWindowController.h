@@ -23,7 +23,6 @@
 #include <memory>
 #include <optional>
 
-class QPrinter;
 class QVariantAnimation;
 class QWidget;
 
@@ -235,7 +234,6 @@ public:
     // The print dialog, then the active text document printed with its
     // header and page numbers.
     void printDocument();
-    static QPrinter& sharedPrinter();
     void saveAs(std::shared_ptr<Document> document, bool sparingCaretLines, SaveCompletion completion);
     void write(std::shared_ptr<Document> document, const QString& path, bool sparingCaretLines,
                SaveCompletion completion);

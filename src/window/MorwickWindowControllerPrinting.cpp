@@ -1,10 +1,11 @@
 // Printing the active document: the print dialog on the window, then the
-// document laid out for the printer it chose.
+// document laid out for the printer it chose, on the paper Page Setup chose.
 
 #include "window/MorwickWindowController.h"
 
 #include "core/Document.h"
 #include "syntax/DocumentPrintView.h"
+#include "window/PageSetup.h"
 #include "window/PaneViewController.h"
 
 #include <QDateTime>
@@ -21,13 +22,6 @@ void MorwickWindowController::addPrintingCommands(CommandTable& table)
     table.insert(QStringLiteral("printDocument:"), [](MorwickWindowController& c, QObject*) { c.printDocument(); });
 }
 
-QPrinter& MorwickWindowController::sharedPrinter()
-{
-    // The settings the last print dialog left, for every window.
-    static QPrinter* printer = new QPrinter(QPrinter::HighResolution);
-    return *printer;
-}
-
 void MorwickWindowController::printDocument()
 {
     const std::shared_ptr<Document> document = m_focusedPane && m_focusedPane->activeTab()
@@ -35,13 +29,13 @@ void MorwickWindowController::printDocument()
         : nullptr;
     if (!m_window || !document || document->assetKind())
         return;
-    auto* dialog = new QPrintDialog(&sharedPrinter(), m_window);
+    auto* dialog = new QPrintDialog(&PageSetup::printer(), m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
     const QDateTime date = QDateTime::currentDateTime();
     QObject::connect(dialog, &QDialog::accepted, m_window, [document, date] {
-        QPrinter& printer = sharedPrinter();
+        QPrinter& printer = PageSetup::printer();
         if (const std::unique_ptr<DocumentPrintView> view = DocumentPrintView::printOperation(*document, printer, date))
             view->print(printer);
     });

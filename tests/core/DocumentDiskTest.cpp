@@ -292,12 +292,19 @@ TEST_F(DocumentDisk, ReloadingFromDisk)
     EXPECT_FALSE(document->isDirty());
 }
 
-TEST_F(DocumentDisk, AReloadKeepsBookmarksByLineNumber)
+TEST_F(DocumentDisk, AReloadKeepsOnlyTheFirstAndTheEmptyLastLineBookmarked)
 {
     auto document = open(QStringLiteral("a.txt"), "1\n2\n3\n4\n5\n");
-    document->setBookmarks({0, 4, 8});
-    document->reload({QStringLiteral("one\ntwo\n"), std::nullopt, TextFormat::defaultFormat()});
-    // Lines 1 and 3 of the new text; line 5 is past its end and clamps to
-    // the last line, the empty one after the final break.
-    EXPECT_EQ(document->bookmarks(), (std::vector<int>{0, 8}));
+    // Lines 1, 2 (before the first changed line), 4 (past the new end) and
+    // the empty last line.
+    document->setBookmarks({0, 2, 6, 10});
+    PostCounter posts(QString(Document::bookmarksDidChangeNotification), document.get());
+    change(path(QStringLiteral("a.txt")), "1\n2\nthree");
+    const Document::ExternalChange outcome = poll(*document);
+    ASSERT_EQ(outcome.kind, Kind::modified);
+    document->reload(*outcome.snapshot);
+    ASSERT_EQ(document->textStorage()->string(), QStringLiteral("1\n2\nthree"));
+    // The empty last line's bookmark lands on the new last line.
+    EXPECT_EQ(document->bookmarks(), (std::vector<int>{0, 4}));
+    EXPECT_EQ(posts.count(), 1);
 }
