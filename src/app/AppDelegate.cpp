@@ -4,6 +4,7 @@
 #include "app/HiddenKeyEquivalents.h"
 #include "app/InstanceServer.h"
 #include "app/OpenRouting.h"
+#include "app/SessionFolderLock.h"
 #include "app/SessionStore.h"
 #include "app/WindowCascade.h"
 #include "core/AppSettings.h"
@@ -38,7 +39,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QLayout>
-#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -242,21 +242,40 @@ int AppDelegate::main(int argc, char** argv)
         break;
     }
     LaunchWarmUp::connectBus();
-    // One run per session folder: two would write one session file and
-    // sweep each other's unsaved texts. The lock is held until the process
-    // ends; one left by a process that died is taken over.
-    QDir().mkpath(SessionStore::directory());
-    QLockFile sessionLock(SessionStore::directory() + QStringLiteral("/session.lock"));
-    sessionLock.setStaleLockTime(0);
-    if (!sessionLock.tryLock(5000)) {
+    SessionFolderLock sessionLock;
+    const QString usualFolder = SessionStore::directory();
+    const SessionFolderLock::Outcome locked
+        = sessionLock.lock(usualFolder, SessionFolderLock::fallbackFolder(), 5000);
+    if (locked == SessionFolderLock::Outcome::anotherRun) {
         std::fprintf(stderr, "Morwick: another Morwick is using the session in %s; "
                              "this one does not start beside it.\n",
-                     qUtf8Printable(SessionStore::directory()));
+                     qUtf8Printable(sessionLock.folder()));
         return 1;
+    }
+    QString folderMessage;
+    QString folderDetails;
+    if (locked != SessionFolderLock::Outcome::locked) {
+        folderMessage = QStringLiteral("Morwick can’t keep its session in “%1”: %2.")
+                            .arg(QDir::toNativeSeparators(usualFolder), sessionLock.problem());
+        if (locked == SessionFolderLock::Outcome::lockedFallback) {
+            SessionStore::useDirectory(sessionLock.folder());
+            folderDetails = QStringLiteral("Unsaved texts are kept in “%1” instead, which the system may empty "
+                                           "when you log out. ")
+                                .arg(QDir::toNativeSeparators(sessionLock.folder()));
+        } else {
+            folderDetails = QStringLiteral("Unsaved texts are kept only while Morwick runs: save them to files "
+                                           "before you quit. ");
+        }
+        folderDetails += QStringLiteral("Move away what is at “%1” or make it a folder you can write to, "
+                                        "then start Morwick again.")
+                             .arg(QDir::toNativeSeparators(usualFolder));
+        std::fprintf(stderr, "Morwick: %s %s\n", qUtf8Printable(folderMessage), qUtf8Printable(folderDetails));
     }
 
     AppDelegate delegate;
     delegate.setInstanceServer(std::move(server));
+    if (!folderMessage.isEmpty())
+        delegate.warnAboutSessionFolder(folderMessage, folderDetails);
     delegate.applicationWillFinishLaunching();
     LaunchWarmUp::finish();
     // Files of the command line arrive before launching has finished, so
@@ -269,6 +288,12 @@ int AppDelegate::main(int argc, char** argv)
     }
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     return QApplication::exec();
+}
+
+void AppDelegate::warnAboutSessionFolder(const QString& message, const QString& details)
+{
+    m_sessionFolderMessage = message;
+    m_sessionFolderDetails = details;
 }
 
 void AppDelegate::applicationWillFinishLaunching()
@@ -352,6 +377,17 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_windowControllers.isEmpty())
         makeWindow(true);
     recoverInterruptedSaves();
+    if (!m_sessionFolderMessage.isEmpty()) {
+        AlertSpec alert;
+        alert.style = AlertStyle::Warning;
+        alert.messageText = m_sessionFolderMessage;
+        alert.informativeText = m_sessionFolderDetails;
+        MorwickWindowController* front = keyWindowController();
+        if (!front && !m_windowControllers.isEmpty())
+            front = m_windowControllers.front();
+        Prompter::showAlert(front ? front->window() : nullptr, alert, [](const AlertAnswer&) {});
+        m_sessionFolderMessage.clear();
+    }
     watchForSessionChanges();
     ShelfIcon::applySoon();
     startPing();

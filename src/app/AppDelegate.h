@@ -126,6 +126,10 @@ public:
     // not finish is opened as it is on disk with the complete text that was
     // being saved beside it as an unsaved tab, and an alert saying so.
     void recoverInterruptedSaves();
+    // Once the first window is up, an alert tells that the session folder
+    // cannot be used: `message` what is wrong, `details` where unsaved
+    // texts are kept and what to do.
+    void warnAboutSessionFolder(const QString& message, const QString& details);
 
     // ---- Open routing (absolute paths)
     void openPaths(const QStringList& paths);
@@ -267,6 +271,8 @@ private:
     QList<SessionRecord::Window> m_closedWindows;
     ClosedTabStack m_closedTabsOfClosedWindows;
     bool m_isTerminating = false;
+    QString m_sessionFolderMessage;
+    QString m_sessionFolderDetails;
     bool m_isReviewingQuit = false;
     DiskChangePoller* m_diskChangePoller = nullptr; // a child of the delegate
     std::unique_ptr<QMenu> m_mainMenu;

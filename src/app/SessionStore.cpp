@@ -336,12 +336,22 @@ void settleForReading()
     queue().waitUntilIdle();
 }
 
+QString& chosenDirectory()
+{
+    static QString folder = workOutDirectory();
+    return folder;
+}
+
 } // namespace
 
 QString directory()
 {
-    static const QString folder = workOutDirectory();
-    return folder;
+    return chosenDirectory();
+}
+
+void useDirectory(const QString& folder)
+{
+    chosenDirectory() = folder;
 }
 
 QString sessionFilePath()

@@ -53,6 +53,9 @@ struct SaveTexts {
 
 // The session folder; worked out once, creating nothing.
 QString directory();
+// From now on the session lives in `folder`: the launch's choice when the
+// usual folder cannot be used. Before any other operation.
+void useDirectory(const QString& folder);
 // The path of "session.json".
 QString sessionFilePath();
 // The path of the scratch file of an identifier: "/" and "." become "_".

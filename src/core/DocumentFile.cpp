@@ -333,33 +333,11 @@ void Document::save(const QString& path, CaretLines caretLines)
     if (std::optional<DiskSnapshot> conflict = conflictOnSaving(path))
         throw SaveConflict(path, std::move(*conflict));
 
-    // The trimmed text is written first and the buffer trimmed only once the
-    // write has succeeded, so a failed save leaves the buffer as it was.
+    // The trim is made before the text is encoded: when the save then
+    // fails, it stays in the buffer as its own undoable step.
     const QList<Range> runs = AppSettings::trimTrailingWhitespaceOnSave()
         ? trailingWhitespaceRunsToTrim(caretLines)
         : QList<Range>();
-    // Built in one pass, however many runs there are.
-    QString text;
-    if (runs.isEmpty()) {
-        text = m_textStorage->string();
-    } else {
-        const QStringView whole(m_textStorage->string());
-        text.reserve(whole.size());
-        int at = 0;
-        for (const Range& run : runs) {
-            text.append(whole.mid(at, run.loc - at));
-            at = run.end();
-        }
-        text.append(whole.mid(at));
-    }
-
-    const QByteArray body = m_format.encodedBody(text);
-    const QByteArray bytes = m_format.hasByteOrderMark ? m_format.byteOrderMark() + body : body;
-    QString destination = TextFormat::writeDestination(path);
-    if (destination.isEmpty())
-        destination = path;
-    writeAtomically(destination, bytes, path);
-
     if (!runs.isEmpty()) {
         // Every view's carets are placed as the trim rule says: a caret in
         // removed whitespace lands where the run began.
@@ -383,6 +361,13 @@ void Document::save(const QString& path, CaretLines caretLines)
             c.view->setCaretRanges(c.ranges);
         }
     }
+
+    const QByteArray body = m_format.encodedBody(m_textStorage->string());
+    const QByteArray bytes = m_format.hasByteOrderMark ? m_format.byteOrderMark() + body : body;
+    QString destination = TextFormat::writeDestination(path);
+    if (destination.isEmpty())
+        destination = path;
+    writeAtomically(destination, bytes, path);
 
     m_filePath = standardizedPath(path);
     m_diskStamp = DiskStamp::forFile(path);

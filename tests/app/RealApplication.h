@@ -253,7 +253,7 @@ protected:
     void start(QProcess& process, const QStringList& arguments)
     {
         process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(channels);
         process.start(binary, arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
     }
@@ -297,6 +297,9 @@ protected:
         return waitUntil([&] { return savedSessionHolds(sessionFolder, line); }, 30000);
     }
 
+    // Where the application's output goes: its errors to the test's own by
+    // default; SeparateChannels keeps them to read.
+    QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel;
     QString binary;
     QTemporaryDir home;
     QByteArray display;

@@ -320,26 +320,38 @@ INSTANTIATE_TEST_SUITE_P(Carets, DocumentTrimOnSave,
                  QStringLiteral("a\nb\nc\n"), {Range(0, 1)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DocumentFile, AFailedSaveLeavesTheBufferUntrimmedAndDirty)
+TEST_F(DocumentFile, AFailedSaveKeepsItsTrimAsAnUndoableStepAndTheDirtyFlagAsItWas)
 {
     Document document;
     document.textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("text  \n"));
     EXPECT_THROW(document.save(path(QStringLiteral("no-folder/a.txt")), Document::CaretLines::trimmed), FileError);
-    EXPECT_EQ(document.textStorage()->string(), QStringLiteral("text  \n"));
+    EXPECT_EQ(document.textStorage()->string(), QStringLiteral("text\n"));
+    runPendingWork();
     EXPECT_TRUE(document.isDirty());
     EXPECT_FALSE(document.filePath());
+    EXPECT_EQ(document.undoManager()->undoMenuItemTitle(), QStringLiteral("Undo Trim Trailing Whitespace"));
 
     document.setEncoding(TextEncoding::isoLatin1, false);
-    document.textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("\u20ac"));
+    document.textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("\u20ac \n"));
     try {
         document.save(path(QStringLiteral("a.txt")), Document::CaretLines::trimmed);
         FAIL() << "saved a character Latin-1 lacks";
     } catch (const TextFileError& error) {
         EXPECT_EQ(error.kind(), TextFileError::Kind::unrepresentable);
     }
-    EXPECT_EQ(document.textStorage()->string(), QStringLiteral("\u20actext  \n"));
+    EXPECT_EQ(document.textStorage()->string(), QStringLiteral("\u20ac\ntext\n"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("a.txt"))));
+    runPendingWork();
     EXPECT_TRUE(document.isDirty());
+
+    // A clean document stays clean: the trim is no edit of the user's.
+    const QString file = fixture(QStringLiteral("clean.txt"), "clean  \n");
+    auto clean = Document::contentsOf(file);
+    EXPECT_THROW(clean->save(path(QStringLiteral("no-folder/clean.txt")), Document::CaretLines::trimmed), FileError);
+    EXPECT_EQ(clean->textStorage()->string(), QStringLiteral("clean\n"));
+    runPendingWork();
+    EXPECT_FALSE(clean->isDirty());
+    EXPECT_EQ(readFile(file), QByteArray("clean  \n"));
 }
 
 TEST_F(DocumentFile, TrimmingFollowsTheSetting)

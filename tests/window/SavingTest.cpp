@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
+#include "editor/EditorTextView.h"
 #include "platform/text/UndoManager.h"
 
 #include <QFileInfo>
@@ -109,6 +110,33 @@ TEST_F(Saving, UnrepresentableTextOffersUTF8AndWritesItWithoutAByteOrderMark)
     EXPECT_EQ(read(path), QStringLiteral("café\n\u4e2d").toUtf8());
     EXPECT_EQ(document->format().encoding, TextEncoding::utf8);
     EXPECT_FALSE(document->format().hasByteOrderMark);
+}
+
+TEST_F(Saving, AFailedSaveKeepsTheTrimAsItsOwnUndoStep)
+{
+    const QString path = write(QStringLiteral("cyrillic.txt"), "plain\n");
+    const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    document->setEncoding(TextEncoding::isoCyrillic, false); // has no "é"
+    EditorTextView* editor = pane()->activeTab()->textView;
+    editor->insertText(QStringLiteral("\u00e9  "));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(document->textStorage()->string(), QStringLiteral("\u00e9  \nplain\n"));
+    QTest::qWait(0); // the typing's undo group ends with its event
+
+    controller->saveDocument();
+    const std::shared_ptr<Prompter::Pending> sheet = nextPrompt();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->alert().messageText.startsWith(QStringLiteral("“cyrillic.txt” can’t be saved as ")));
+    sheet->answerButton(QStringLiteral("Cancel"));
+    QTest::qWait(0);
+    EXPECT_EQ(read(path), QByteArray("plain\n"));
+    EXPECT_EQ(document->textStorage()->string(), QStringLiteral("\u00e9\nplain\n"));
+    EXPECT_TRUE(document->isDirty());
+    EXPECT_EQ(document->undoManager()->undoActionName(), QStringLiteral("Trim Trailing Whitespace"));
+
+    document->undoManager()->undo();
+    EXPECT_EQ(document->textStorage()->string(), QStringLiteral("\u00e9  \nplain\n"));
+    EXPECT_TRUE(document->isDirty());
 }
 
 TEST_F(Saving, RevertRestoresTheDiskTextAsOneUndoStep)

@@ -1,0 +1,87 @@
+#include "app/SessionFolderLock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace morwick {
+
+namespace {
+
+const QString lockFileName = QStringLiteral("session.lock");
+
+} // namespace
+
+SessionFolderLock::SessionFolderLock() = default;
+SessionFolderLock::~SessionFolderLock() = default;
+
+QString SessionFolderLock::fallbackFolder()
+{
+    // The runtime folder is the user's own (mode 0700, checked by the
+    // toolkit); a shared temporary folder is not, and is never used.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/Morwick-session");
+}
+
+SessionFolderLock::Attempt SessionFolderLock::tryFolder(const QString& folder, int timeoutMs, QString* problem)
+{
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir()) {
+        *problem = QStringLiteral("a file, not a folder, is at that path");
+        return Attempt::broken;
+    }
+    if (!info.isDir() && !QDir().mkpath(folder)) {
+        *problem = QStringLiteral("the folder cannot be created");
+        return Attempt::broken;
+    }
+    auto lock = std::make_unique<QLockFile>(folder + QLatin1Char('/') + lockFileName);
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(timeoutMs)) {
+        m_lock = std::move(lock);
+        return Attempt::locked;
+    }
+    switch (lock->error()) {
+    case QLockFile::LockFailedError:
+        return Attempt::anotherRun;
+    case QLockFile::PermissionError:
+        *problem = QStringLiteral("the folder cannot be written to");
+        return Attempt::broken;
+    case QLockFile::NoError:
+    case QLockFile::UnknownError:
+        break;
+    }
+    *problem = QStringLiteral("its lock file cannot be made");
+    return Attempt::broken;
+}
+
+SessionFolderLock::Outcome SessionFolderLock::lock(const QString& folder, const QString& fallback, int timeoutMs)
+{
+    m_lock.reset();
+    m_problem.clear();
+    m_folder = folder;
+    switch (tryFolder(folder, timeoutMs, &m_problem)) {
+    case Attempt::locked:
+        return Outcome::locked;
+    case Attempt::anotherRun:
+        return Outcome::anotherRun;
+    case Attempt::broken:
+        break;
+    }
+    if (fallback.isEmpty() || fallback == folder)
+        return Outcome::unlocked;
+    QString fallbackProblem;
+    switch (tryFolder(fallback, timeoutMs, &fallbackProblem)) {
+    case Attempt::locked:
+        m_folder = fallback;
+        return Outcome::lockedFallback;
+    case Attempt::anotherRun:
+        m_folder = fallback;
+        return Outcome::anotherRun;
+    case Attempt::broken:
+        break;
+    }
+    return Outcome::unlocked;
+}
+
+} // namespace morwick

@@ -1,0 +1,128 @@
+// Black-box launches whose session folder cannot be used: a plain file where
+// the folder belongs starts the editor all the same, says what is wrong and
+// keeps the unsaved text elsewhere; a live lock still means another run.
+
+#include "RealApplication.h"
+
+#include <QLockFile>
+
+namespace {
+
+using namespace morwick::test;
+
+constexpr unsigned long returnKey = 0xff0d;
+
+class SessionFolderBlackBox : public RealApplicationWithInput {
+protected:
+    void SetUp() override
+    {
+        RealApplicationWithInput::SetUp();
+        channels = QProcess::SeparateChannels;
+        fallbackFolder = home.path() + QStringLiteral("/run/Morwick-session");
+    }
+
+    void putFileAtSessionFolder()
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(sessionFolder).absolutePath()));
+        QFile file(sessionFolder);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a folder\n");
+    }
+
+    // The viewable alerts of the application: its windows titled by its name
+    // (an editor window is titled by its document).
+    int alertsOnScreen() const
+    {
+        int count = 0;
+        for (const WindowOnScreen& window : windowsOf(environment)) {
+            if (window.title == QStringLiteral("Morwick") && isViewable(environment, window))
+                ++count;
+        }
+        return count;
+    }
+
+    // Waits for the alert about the folder, checks it is the only one, and
+    // answers it with Return.
+    bool dismissTheAlert()
+    {
+        if (!waitUntil([&] { return alertsOnScreen() > 0; }, 30000))
+            return false;
+        EXPECT_EQ(alertsOnScreen(), 1);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (const std::optional<WindowOnScreen> alert = viewableWindowTitled(environment, QStringLiteral("Morwick"))) {
+                input->click(alert->geometry.center().x(), alert->geometry.center().y());
+                input->press(returnKey);
+            }
+            if (waitUntil([&] { return alertsOnScreen() == 0; }, 10000))
+                return true;
+        }
+        return false;
+    }
+
+    // Starts the application, answers its alert and types `line` into the
+    // untitled window; a run whose keys went astray starts over.
+    bool startAnswerAndType(const QString& text)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0) {
+                application.kill();
+                application.waitForFinished(10000);
+                QDir(fallbackFolder).removeRecursively();
+            }
+            start();
+            if (!dismissTheAlert())
+                continue;
+            std::optional<WindowOnScreen> window;
+            if (!waitUntil([&] { return (window = viewableWindowTitled(environment, QStringLiteral("untitled"))).has_value(); },
+                           30000))
+                continue;
+            input->click(window->geometry.center().x(), window->geometry.center().y());
+            input->type(text);
+            if (waitUntil([&] { return bool(windowTitled(environment, edited(text))); }, 15000))
+                return true;
+        }
+        return false;
+    }
+
+    QString errors() { return QString::fromUtf8(application.readAllStandardError()); }
+
+    QString fallbackFolder;
+    const QString line = QStringLiteral("kept beside a broken folder");
+};
+
+TEST_F(SessionFolderBlackBox, AFileWhereTheFolderBelongsStartsTheEditorAndKeepsTheTextElsewhere)
+{
+    putFileAtSessionFolder();
+    ASSERT_TRUE(startAnswerAndType(line)) << "the editor did not start or the typed keys never reached it";
+    EXPECT_TRUE(waitUntil([&] { return savedSessionHolds(fallbackFolder, line); }, 30000))
+        << "the unsaved text is not in the session kept in " << fallbackFolder.toStdString();
+    EXPECT_TRUE(QFileInfo(sessionFolder).isFile()) << "the file at the session folder's path was touched";
+
+    application.kill();
+    ASSERT_TRUE(application.waitForFinished(30000));
+    const QString said = errors();
+    EXPECT_EQ(said.count(QStringLiteral("can’t keep its session")), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(sessionFolder)) << said.toStdString();
+    EXPECT_TRUE(said.contains(fallbackFolder)) << said.toStdString();
+
+    // The next launch, with the folder still broken, brings the text back.
+    start();
+    EXPECT_TRUE(waitUntil([&] { return isViewable(environment, edited(line)); }, 30000))
+        << "the unsaved text is not back after a launch with the same broken folder";
+    EXPECT_TRUE(waitUntil([&] { return alertsOnScreen() == 1; }, 30000));
+}
+
+TEST_F(SessionFolderBlackBox, ALockHeldByALiveProcessStillRefusesTheSecondRun)
+{
+    ASSERT_TRUE(QDir().mkpath(sessionFolder));
+    QLockFile holder(sessionFolder + QStringLiteral("/session.lock"));
+    ASSERT_TRUE(holder.tryLock(0));
+
+    start();
+    ASSERT_TRUE(application.waitForFinished(60000)) << "a run beside a live lock keeps running";
+    EXPECT_EQ(application.exitCode(), 1);
+    EXPECT_TRUE(errors().contains(QStringLiteral("another Morwick is using the session")));
+    EXPECT_FALSE(QFileInfo::exists(fallbackFolder)) << "the run beside a live lock used the fallback folder";
+}
+
+} // namespace
