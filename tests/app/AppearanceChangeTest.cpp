@@ -147,7 +147,7 @@ TEST_P(AppearanceChange, TheAcknowledgementsStayReadable)
     delegate->setTheme(GetParam().after);
     showPane(QStringLiteral("About"));
     QWidget* panel = notices->parentWidget();
-    EXPECT_GE(textContrast(panel, innerArea(notices, panel, 6)), readable);
+    EXPECT_GE(textContrast(panel, innerArea(notices->viewport(), panel, 6)), readable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, AppearanceChange,
