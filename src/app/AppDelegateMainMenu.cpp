@@ -176,7 +176,7 @@ std::unique_ptr<QMenu> AppDelegate::buildMainMenu()
     addItem(file, QStringLiteral("New Folder"), "newFolder:");
     addItem(file, QStringLiteral("Rename"), "renameSelectedFile:", QStringLiteral("r"), Control | Command);
     addItem(file, QStringLiteral("Move to Trash"), "moveSelectedFileToTrash:");
-    addItem(file, QStringLiteral("Reveal in Finder"), "revealInFinder:", QStringLiteral("r"), Option | Command);
+    addItem(file, QStringLiteral("Show in File Manager"), "revealInFinder:", QStringLiteral("r"), Option | Command);
     addItem(file, QStringLiteral("Pin File"), "togglePin:", QStringLiteral("p"), Option | Command);
     file->addSeparator();
     addItem(file, QStringLiteral("Close Tab"), "closeTab:", QStringLiteral("w"));

@@ -143,17 +143,10 @@ const QHash<QString, Drawer>& drawers()
                  p.drawLine(at(r, x + 0.16, y), at(r, 0.9, y));
              }
          }},
-        {QStringLiteral("command"),
+        {QStringLiteral("chevron.right"),
          [](QPainter& p, const QRectF& r, double) {
-             // The looped square of the command key: a middle square whose
-             // sides run on into a loop at each corner.
-             p.drawLine(at(r, 0.38, 0.24), at(r, 0.38, 0.76));
-             p.drawLine(at(r, 0.62, 0.24), at(r, 0.62, 0.76));
-             p.drawLine(at(r, 0.24, 0.38), at(r, 0.76, 0.38));
-             p.drawLine(at(r, 0.24, 0.62), at(r, 0.76, 0.62));
-             for (const auto& [x, y] : {std::pair{0.24, 0.24}, std::pair{0.76, 0.24}, std::pair{0.24, 0.76},
-                                        std::pair{0.76, 0.76}})
-                 p.drawEllipse(at(r, x, y), r.width() * 0.14, r.height() * 0.14);
+             p.drawLine(at(r, 0.34, 0.2), at(r, 0.66, 0.5));
+             p.drawLine(at(r, 0.66, 0.5), at(r, 0.34, 0.8));
          }},
         {QStringLiteral("magnifyingglass"),
          [](QPainter& p, const QRectF& r, double s) {

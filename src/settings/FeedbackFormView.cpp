@@ -27,6 +27,18 @@ void useSecondaryColour(QWidget* widget)
     widget->setPalette(palette);
 }
 
+// The typed text in the label colour of the appearance shown now: the
+// fields' style sheets keep the palette they were polished with.
+void useLabelColour(QWidget* field)
+{
+    const QColor colour = Theme::labelColor().current();
+    QPalette palette = field->palette();
+    if (palette.color(QPalette::Text) == colour)
+        return;
+    palette.setColor(QPalette::Text, colour);
+    field->setPalette(palette);
+}
+
 } // namespace
 
 FeedbackFormView::FeedbackFormView(QWidget* parent)
@@ -85,7 +97,6 @@ void FeedbackFormView::build()
 
     m_statusLabel = new QLabel;
     m_statusLabel->setFont(ChromeFont::system(12));
-    useSecondaryColour(m_statusLabel);
     QSizePolicy statusPolicy = m_statusLabel->sizePolicy();
     statusPolicy.setHorizontalPolicy(QSizePolicy::Ignored);
     m_statusLabel->setSizePolicy(statusPolicy);
@@ -106,13 +117,21 @@ void FeedbackFormView::build()
     stack->addWidget(m_emailBox);
     stack->addWidget(m_messageBox);
     stack->addLayout(row);
+    applyColours();
+}
+
+void FeedbackFormView::applyColours()
+{
+    useSecondaryColour(m_statusLabel);
+    useLabelColour(m_messageView);
+    useLabelColour(m_emailField);
 }
 
 void FeedbackFormView::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange) && m_statusLabel)
-        useSecondaryColour(m_statusLabel);
+        applyColours();
 }
 
 void FeedbackFormView::textDidChange()

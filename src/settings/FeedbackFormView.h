@@ -59,6 +59,7 @@ protected:
 
 private:
     void build();
+    void applyColours();
     void textDidChange();
     void setLocked(bool locked);
 

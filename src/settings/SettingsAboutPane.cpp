@@ -44,9 +44,6 @@ QPlainTextEdit* makeNoticeView()
     // Room around the text inside the panel (one margin on every side).
     notices->document()->setDocumentMargin(11);
     SettingsLayout::clearBackground(notices);
-    QPalette palette = notices->palette();
-    palette.setColor(QPalette::Text, Theme::systemSecondaryLabel().current());
-    notices->setPalette(palette);
     return notices;
 }
 
@@ -68,7 +65,9 @@ QWidget* SettingsWindowController::makeAboutPane()
     panel->setFixedHeight(260);
     auto* panelLayout = static_cast<QVBoxLayout*>(panel->layout());
     panelLayout->setContentsMargins(1, 1, 1, 1);
-    panelLayout->addWidget(makeNoticeView());
+    m_noticeView = makeNoticeView();
+    colourNotices();
+    panelLayout->addWidget(m_noticeView);
 
     m_updateButton = new QPushButton(QStringLiteral("Check for Updates…"));
     m_updateButton->setObjectName(QStringLiteral("updateButton"));
@@ -91,6 +90,20 @@ QWidget* SettingsWindowController::makeAboutPane()
         {panel},
     });
     return SettingsLayout::makePane(stack, SettingsLayout::paneWidth);
+}
+
+// The notices in the label colour of the appearance shown now: long text in
+// a small face reads only at full contrast.
+void SettingsWindowController::colourNotices()
+{
+    if (!m_noticeView)
+        return;
+    const QColor colour = Theme::labelColor().current();
+    QPalette palette = m_noticeView->palette();
+    if (palette.color(QPalette::Text) == colour)
+        return;
+    palette.setColor(QPalette::Text, colour);
+    m_noticeView->setPalette(palette);
 }
 
 void SettingsWindowController::refreshUpdateRow()

@@ -198,6 +198,7 @@ void SettingsWindowController::refresh()
     // The panel colour follows the appearance.
     SettingsLayout::paintAsPanel(m_vaultTable);
     SettingsLayout::paintAsPanel(m_shortcutTable);
+    colourNotices();
     for (const Tab& tab : std::as_const(m_tabs))
         tab.button->setIcon(symbolIcon(tab.symbol));
 }

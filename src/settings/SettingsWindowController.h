@@ -23,6 +23,7 @@ class QFont;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
@@ -165,6 +166,7 @@ private:
 
     // About and Help (SettingsAboutPane.cpp).
     QWidget* makeAboutPane();
+    void colourNotices();
     QWidget* makeHelpPane();
 
     // Shortcuts (SettingsShortcutsPane.cpp).
@@ -235,6 +237,7 @@ private:
     FeedbackFormView* m_feedbackForm = nullptr;
     QPushButton* m_updateButton = nullptr;
     QLabel* m_updateStatusLabel = nullptr;
+    QPointer<QPlainTextEdit> m_noticeView;
 };
 
 } // namespace morwick

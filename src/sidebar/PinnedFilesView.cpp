@@ -105,7 +105,7 @@ void PinnedFilesView::buildContextMenu()
     add(tr("Open"), &PinnedFilesView::contextOpen);
     add(tr("Unpin File"), &PinnedFilesView::contextUnpin);
     m_contextMenu->addSeparator();
-    add(tr("Reveal in Finder"), &PinnedFilesView::contextRevealInFileManager);
+    add(tr("Show in File Manager"), &PinnedFilesView::contextRevealInFileManager);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table, &QWidget::customContextMenuRequested, this, &PinnedFilesView::showContextMenu);
     // The row stays the menu's until the menu has closed and its item ran.

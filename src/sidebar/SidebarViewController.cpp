@@ -64,7 +64,7 @@ constexpr MenuEntry menuEntries[] = {
     {"Move to Trash", "contextMoveToTrash"},
     {nullptr, nullptr},
     {"Pin File", "contextTogglePin"},
-    {"Reveal in Finder", "contextRevealInFinder"},
+    {"Show in File Manager", "contextRevealInFinder"},
     {"New Terminal Here", "contextNewTerminalHere"},
     {nullptr, nullptr},
     {"Copy Path", "contextCopyPath"},

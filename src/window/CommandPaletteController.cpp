@@ -29,7 +29,7 @@ const QString paletteAction = QStringLiteral("showCommandPalette:");
 CommandPaletteController::CommandPaletteController(QObject* parent)
     : QObject(parent)
     , m_panel(std::make_unique<OverlayListPanel>(OverlayListPanel::Config{
-          QStringLiteral("command"), QStringLiteral("Run command…"), rowHeight, 560,
+          QStringLiteral("chevron.right"), QStringLiteral("Run command…"), rowHeight, 560,
           OverlayRowDelegate::Style::titleAndShortcut}))
 {
     m_panel->onTextChanged = [this](const QString&) { refilter(); };

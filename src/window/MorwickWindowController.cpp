@@ -29,6 +29,7 @@
 #include "window/TabBarView.h"
 #include "window/WindowCloseGuard.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
@@ -87,11 +88,10 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     window->resize(1000, 700);
     window->setMinimumSize(400, 300);
     window->setWindowTitle(QStringLiteral("Morwick"));
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, Theme::chrome().current());
-    window->setPalette(palette);
     window->setAutoFillBackground(true);
     m_window = window;
+    applyChromeColour();
+    window->installEventFilter(this);
     CommandRouter::setWindowResponder(window, this);
     new WindowCloseGuard(window, this);
 
@@ -192,6 +192,27 @@ void MorwickWindowController::buildWindow(bool openUntitled)
         const QRect area = screen->availableGeometry();
         window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
     }
+}
+
+// The window's ground, which the menu bar shows too, in the chrome colour
+// of the appearance shown now. Only that role is the window's own, so the
+// text roles follow the application's palette; only a real change is set,
+// since setting a palette is itself a change.
+void MorwickWindowController::applyChromeColour()
+{
+    const QColor chrome = Theme::chrome().current();
+    if (!m_window || (m_window->testAttribute(Qt::WA_SetPalette) && m_window->palette().color(QPalette::Window) == chrome))
+        return;
+    QPalette palette;
+    palette.setColor(QPalette::Window, chrome);
+    m_window->setPalette(palette);
+}
+
+bool MorwickWindowController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange))
+        applyChromeColour();
+    return QObject::eventFilter(watched, event);
 }
 
 void MorwickWindowController::installObservers()

@@ -399,6 +399,8 @@ private:
     void measureWordCount(const std::shared_ptr<Document>& document);
 
     void buildWindow(bool openUntitled);
+    void applyChromeColour();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void installObservers();
     void placeSidebar();
     void setSidebarCollapsed(bool collapsed);

@@ -238,7 +238,7 @@ TEST_F(PinnedFilesViewTest, TheContextMenuActsOnTheRightClickedRow)
         }
     }
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Open"), QStringLiteral("Unpin File"), QStringLiteral("-"),
-                                   QStringLiteral("Reveal in Finder")}));
+                                   QStringLiteral("Show in File Manager")}));
     list()->contextMenu()->hide();
 
     rightClick(middleOf(1));
