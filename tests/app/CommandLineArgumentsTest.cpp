@@ -12,6 +12,7 @@
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 #include "window/TabBarView.h"
+#include "support/ByteNamedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,9 @@ using namespace morwick;
 
 namespace {
 
+using test::namesIn;
+using test::readNamed;
+
 TEST(CommandLineArguments, EveryNameIsTakenByItsBytesRelativeToTheFolder)
 {
     const QStringList paths = OpenRouting::fromCommandLine(
@@ -36,31 +40,6 @@ TEST(CommandLineArguments, EveryNameIsTakenByItsBytesRelativeToTheFolder)
                                   QStringLiteral("/work/here/caf") + QChar(0xDCE9) + QStringLiteral(".txt"),
                                   QString::fromUtf8("/b/été.md")}));
     EXPECT_EQ(NativePath::encode(paths.value(1)), QByteArray("/work/here/caf\xe9.txt"));
-}
-
-// Opened through a descriptor: Qt's own file names cannot spell the name.
-QByteArray readNamed(const QByteArray& name)
-{
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return {};
-    return file.readAll();
-}
-
-QList<QByteArray> namesIn(const QByteArray& folder)
-{
-    QList<QByteArray> names;
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                names << name;
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class NameOfBytes : public testing::Test {

@@ -10,6 +10,7 @@
 #include "platform/NativePath.h"
 #include "platform/text/TextStorage.h"
 #include "platform/text/UndoManager.h"
+#include "support/ByteNamedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@
 using namespace morwick;
 
 namespace {
+
+using test::namesIn;
+using test::readNamed;
 
 class DocumentFile : public ::testing::Test {
 protected:
@@ -46,36 +50,12 @@ void writeNamed(const QByteArray& name, const QByteArray& bytes)
     file.write(bytes);
 }
 
-QByteArray readNamed(const QByteArray& name)
-{
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return {};
-    return file.readAll();
-}
-
 // Removes the file at the end of the test: QTemporaryDir removes by Qt's
 // file names, which cannot spell it.
 struct RemovedAtEnd {
     QByteArray name;
     ~RemovedAtEnd() { ::unlink(name.constData()); }
 };
-
-QList<QByteArray> namesIn(const QByteArray& folder)
-{
-    QList<QByteArray> names;
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name != "." && name != "..")
-                names << name;
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TextFormat::EncodingOption option(TextEncoding encoding)
 {
