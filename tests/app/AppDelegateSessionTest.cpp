@@ -235,6 +235,18 @@ void writeSessionFile(const QByteArray& json)
 const QString alpha = QStringLiteral("alpha, never saved");
 const QString beta = QStringLiteral("beta, never saved");
 
+// Launches, checks the texts on screen, quits, and checks that the session
+// still names them and the scratch folder still holds them.
+void expectKeptThroughLaunchAndQuit(const QStringList& texts)
+{
+    auto delegate = launch();
+    EXPECT_EQ(textsOnScreen(*delegate), texts);
+    EXPECT_EQ(quit(*delegate), 0);
+    delegate.reset();
+    EXPECT_EQ(namedTexts(), texts);
+    EXPECT_EQ(scratchFileTexts(), texts);
+}
+
 struct EmptySplitSessionRow {
     const char* name;
     bool damaged; // a number stands where the empty split's only pane was
@@ -269,19 +281,8 @@ TEST_P(EmptySplitSession, KeepsEveryUnsavedTextThroughLaunchAndQuit)
     SessionStore::writeScratch({{QStringLiteral("A"), alpha}, {QStringLiteral("B"), beta}});
     const QStringList both{alpha, beta};
 
-    auto delegate = launch();
-    EXPECT_EQ(textsOnScreen(*delegate), both);
-    EXPECT_EQ(quit(*delegate), 0);
-    delegate.reset();
-    EXPECT_EQ(namedTexts(), both);
-    EXPECT_EQ(scratchFileTexts(), both);
-
-    delegate = launch();
-    EXPECT_EQ(textsOnScreen(*delegate), both);
-    EXPECT_EQ(quit(*delegate), 0);
-    delegate.reset();
-    EXPECT_EQ(namedTexts(), both);
-    EXPECT_EQ(scratchFileTexts(), both);
+    expectKeptThroughLaunchAndQuit(both);
+    expectKeptThroughLaunchAndQuit(both);
 }
 
 INSTANTIATE_TEST_SUITE_P(AppDelegateSession, EmptySplitSession,
