@@ -13,8 +13,9 @@ namespace morwick {
 // before the shell starts the grid follows at once. The grid stays anchored
 // at the top while only the frame changes, so the caret keeps its row.
 // Before the grid of an idle shell narrows, the line above the cursor loses
-// everything from four columns before the new right edge onward, so that a
-// long upper prompt line ends inside the new width.
+// everything from four columns before the new right edge onward: the upper
+// line of a two-line prompt, which the shell does not draw again after a
+// resize, then ends inside the new width instead of running into its edge.
 class MorwickTerminalView : public TerminalView {
     Q_OBJECT
 public:
