@@ -1,5 +1,6 @@
 #include "terminal/MorwickTerminalView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace morwick {
@@ -69,6 +70,7 @@ void MorwickTerminalView::settlePTYToCurrentSize()
     const QSizeF size(width(), height());
     if (!isLargeEnough(size))
         return;
+    preventPromptReflowWrap(size);
     resizeGridToFrame(size);
 }
 
@@ -79,8 +81,26 @@ void MorwickTerminalView::applySettledSize(const QSizeF& size)
         return;
     if (matches(size, QSizeF(width(), height())) && matches(size, frameSize()))
         return;
+    preventPromptReflowWrap(size);
     setFrameOnly(size);
     resizeGridToFrame(size);
+}
+
+void MorwickTerminalView::preventPromptReflowWrap(const QSizeF& size)
+{
+    if (!isShellIdle || !isShellIdle())
+        return;
+    const int current = columns();
+    if (current < 1)
+        return;
+    // The columns the grid is about to get (the cell advance is that of "W").
+    const int coming = gridSizeFor(size).width();
+    if (coming >= current)
+        return;
+    // Save the cursor, go up a line to the column four before the new edge,
+    // erase to the end of the line, restore the cursor.
+    const int column = std::max(1, coming - 4);
+    feed(QByteArrayLiteral("\x1b" "7\x1b[1A\x1b[") + QByteArray::number(column) + QByteArrayLiteral("G\x1b[K\x1b" "8"));
 }
 
 void MorwickTerminalView::setNSViewFrameSize(MorwickTerminalView* view, const QSizeF& size)

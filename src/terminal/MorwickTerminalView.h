@@ -12,6 +12,10 @@ namespace morwick {
 // resizes the grid and the pseudo-terminal once, 0.1 s after the last one;
 // before the shell starts the grid follows at once. The grid stays anchored
 // at the top while only the frame changes, so the caret keeps its row.
+// Before the grid of an idle shell narrows, the line above the cursor loses
+// everything from four columns before the new right edge onward: the upper
+// line of a two-line prompt, which the shell does not draw again after a
+// resize, then ends inside the new width instead of running into its edge.
 class MorwickTerminalView : public TerminalView {
     Q_OBJECT
 public:
@@ -54,6 +58,9 @@ protected:
 
 private:
     void cancelSettle();
+    // Erases the right part of the line above the cursor, in the emulator
+    // only, when `size` gives an idle shell fewer columns.
+    void preventPromptReflowWrap(const QSizeF& size);
 
     QTimer m_settleTimer;
     bool m_inLiveResize = false;
