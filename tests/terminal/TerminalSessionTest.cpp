@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 
 using namespace morwick;
 using morwick::test::waitUntil;
@@ -226,6 +227,36 @@ TEST_F(SessionTest, EmptyTitlesFallBack)
     EXPECT_EQ(session->title(), QStringLiteral("bash"));
     session->titleDidChange(QStringLiteral("user@host:"));
     EXPECT_EQ(session->title(), QStringLiteral("bash"));
+}
+
+// The shell starts with the editor's environment, the terminal's own
+// variables set over it.
+TEST_F(SessionTest, TheShellInheritsTheEditorsEnvironment)
+{
+    struct Restore {
+        const char* name;
+        std::optional<QByteArray> value;
+        explicit Restore(const char* variable)
+            : name(variable)
+        {
+            if (qEnvironmentVariableIsSet(name))
+                value = qgetenv(name);
+        }
+        ~Restore()
+        {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    };
+    const Restore inherited("MORWICK_INHERITED_PROBE");
+    const Restore terminalType("TERM");
+    qputenv("MORWICK_INHERITED_PROBE", "from the editor");
+    qputenv("TERM", "vt52");
+    start();
+    type(QStringLiteral("echo \"[$MORWICK_INHERITED_PROBE|$TERM|$COLORTERM|$TERM_PROGRAM]\""));
+    EXPECT_TRUE(waitForLine(QStringLiteral("[from the editor|xterm-256color|truecolor|Morwick]")));
 }
 
 TEST(TerminalColor, ChannelsAreSixteenBitAndClamped)
