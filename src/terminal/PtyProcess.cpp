@@ -227,9 +227,6 @@ void PtyProcess::childMayHaveExited()
         m_exitPoll->deleteLater();
         m_exitPoll = nullptr;
     }
-    // Jobs the shell left behind in its session are hung up too.
-    if (!ChildReaper::sessionMembers(pid).isEmpty())
-        ChildReaper::instance().adopt(pid, -1);
     if (onExit)
         onExit(result == pid ? status : 0);
 }

@@ -47,9 +47,9 @@ public:
     void write(const char* data, std::size_t length);
     void setWindowSize(int rows, int columns, int pixelWidth, int pixelHeight);
 
-    // Closes our side, hangs up the child's session and hands the child to
-    // the reaper (which ends whatever ignores the hang-up); no exit is
-    // reported afterwards.
+    // Closes our side and hands the child to the reaper, which hangs up the
+    // child alone (it passes the hang-up on to its jobs as it sees fit) and
+    // collects it; no exit is reported afterwards.
     void terminate();
 
     // Output, in pieces of at most maximumSlice bytes; the pieces of one
