@@ -174,4 +174,37 @@ TEST_F(PtyProcessTest, ClosingHangsUpTheShellsPlainJobs)
     EXPECT_TRUE(waitUntil([&] { return !livesOn(job); }, generous));
 }
 
+// The last words of a program that ends at once: all of it is on hand when
+// the end is reported.
+struct LastWordsRow {
+    const char* name;
+    const char* executable;
+    QStringList arguments;
+    QByteArray expected;
+    int exitCode;
+};
+
+class LastWords : public PtyProcessTest, public testing::WithParamInterface<LastWordsRow> {};
+
+TEST_P(LastWords, ArriveBeforeTheExit)
+{
+    // The output's last read and the end of the program race: run it often.
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        output.clear();
+        exitStatus.reset();
+        start(QString::fromLatin1(GetParam().executable), GetParam().arguments);
+        ASSERT_TRUE(waitUntil([&] { return exitStatus.has_value(); }, generous));
+        EXPECT_TRUE(WIFEXITED(*exitStatus));
+        EXPECT_EQ(WEXITSTATUS(*exitStatus), GetParam().exitCode);
+        EXPECT_TRUE(outputAtExit.contains(GetParam().expected)) << outputAtExit.constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LastWords,
+    testing::Values(LastWordsRow{"two_lines", "/bin/sh", {QStringLiteral("-c"), QStringLiteral("echo first line; echo second line")},
+                        "first line\r\nsecond line\r\n", 0},
+        LastWordsRow{"missing_shell", "/nonexistent/shell", {}, "The shell could not be started.", 127}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
