@@ -1,7 +1,5 @@
 #include "terminal/ChildReaper.h"
 
-#include <QDir>
-#include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -18,23 +16,7 @@ struct ChildReaper::Child {
     QSocketNotifier* notifier = nullptr;
     QTimer* poll = nullptr;
     QTimer* grace = nullptr;
-    bool collected = false;
-    bool graceOver = false;
 };
-
-namespace {
-
-void signalSession(pid_t sessionID, int signal, bool leaderCollected)
-{
-    for (const pid_t member : ChildReaper::sessionMembers(sessionID)) {
-        // Once the leader is collected its id may belong to a new process.
-        if (leaderCollected && member == sessionID)
-            continue;
-        ::kill(member, signal);
-    }
-}
-
-} // namespace
 
 ChildReaper& ChildReaper::instance()
 {
@@ -54,20 +36,15 @@ void ChildReaper::adopt(pid_t pid, int processDescriptor)
     child->processDescriptor = processDescriptor;
     m_children.append(child);
 
-    // Hang up the whole session: the shell, its jobs in their own process
-    // groups, and whatever they started. SIGCONT wakes stopped jobs to see it.
-    ::kill(-pid, SIGHUP);
-    signalSession(pid, SIGHUP, false);
-    signalSession(pid, SIGCONT, false);
+    // The shell alone: until it is collected its id is still ours, whereas
+    // its session and groups hold jobs the user may have meant to outlive
+    // the terminal.
+    ::kill(pid, SIGHUP);
+    ::kill(pid, SIGCONT);
 
     child->grace = new QTimer(this);
     child->grace->setSingleShot(true);
-    connect(child->grace, &QTimer::timeout, this, [this, child] {
-        child->graceOver = true;
-        signalSession(child->pid, SIGKILL, child->collected);
-        if (child->collected)
-            forget(child);
-    });
+    connect(child->grace, &QTimer::timeout, this, [child] { ::kill(child->pid, SIGKILL); });
     child->grace->start(gracePeriodMilliseconds);
 
     if (processDescriptor >= 0) {
@@ -85,18 +62,13 @@ void ChildReaper::adopt(pid_t pid, int processDescriptor)
 
 void ChildReaper::collect(Child* child)
 {
-    if (child->collected)
-        return;
     int status = 0;
     const pid_t result = ::waitpid(child->pid, &status, WNOHANG);
     if (result == 0 || (result < 0 && errno == EINTR))
         return;
-    child->collected = true;
-    if (child->notifier)
-        child->notifier->setEnabled(false);
-    child->poll->stop();
-    if (child->graceOver || sessionMembers(child->pid).isEmpty())
-        forget(child);
+    // Collected, or no longer ours to collect: either way the id may now
+    // belong to another process, so nothing more is sent to it.
+    forget(child);
 }
 
 void ChildReaper::forget(Child* child)
@@ -119,34 +91,6 @@ void ChildReaper::forget(Child* child)
 int ChildReaper::pendingCount() const
 {
     return int(m_children.size());
-}
-
-QList<pid_t> ChildReaper::sessionMembers(pid_t sessionID)
-{
-    QList<pid_t> members;
-    if (sessionID <= 0)
-        return members;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool isNumber = false;
-        const pid_t pid = pid_t(entry.toInt(&isNumber));
-        if (!isNumber)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // After the command name in parentheses: state, parent, group, session.
-        const qsizetype close = line.lastIndexOf(')');
-        if (close < 0)
-            continue;
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() < 4 || fields[0] == "Z")
-            continue;
-        if (fields[3].toInt() == sessionID)
-            members.append(pid);
-    }
-    return members;
 }
 
 } // namespace morwick

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -176,6 +177,8 @@ void PtyProcess::readAvailable()
                 m_readNotifier->setEnabled(false);
         }
         total += filled;
+        if (m_exitStatus)
+            m_bytesAfterExit += filled;
         if (filled > 0 && onOutput)
             onOutput(buffer.data(), filled);
         if (filled < maximumSlice) {
@@ -205,16 +208,10 @@ void PtyProcess::childMayHaveExited()
     const pid_t result = ::waitpid(m_pid, &status, WNOHANG);
     if (result == 0 || (result < 0 && errno == EINTR))
         return;
-    // What the child wrote before it ended comes first.
-    for (int slice = 0; slice < 64 && m_readNotifier && !m_outputClosed; ++slice) {
-        int available = 0;
-        if (::ioctl(m_primary, FIONREAD, &available) != 0 || available <= 0)
-            break;
-        readAvailable();
-    }
-    const pid_t pid = m_pid;
+    // Collected: the id may belong to another process from now on.
+    m_exitStatus = result == m_pid ? status : 0;
+    m_bytesAfterExit = 0;
     m_pid = 0;
-    closeChannel();
     if (m_processDescriptor >= 0) {
         m_exitNotifier->setEnabled(false);
         m_exitNotifier->deleteLater();
@@ -227,11 +224,45 @@ void PtyProcess::childMayHaveExited()
         m_exitPoll->deleteLater();
         m_exitPoll = nullptr;
     }
-    // Jobs the shell left behind in its session are hung up too.
-    if (!ChildReaper::sessionMembers(pid).isEmpty())
-        ChildReaper::instance().adopt(pid, -1);
+    reportExitOnceDrained();
+}
+
+void PtyProcess::reportExitOnceDrained()
+{
+    if (!m_exitStatus)
+        return;
+    // What the child wrote before it ended comes first. Its last writes may
+    // still be on their way through the terminal's buffers, where a read
+    // that finds nothing does not wait for them; polling does. Once every
+    // process has closed the other side, what is left is read and then the
+    // read fails (EIO); while a job still holds it, nothing pending means
+    // everything the child wrote is here.
+    QPointer<PtyProcess> self(this);
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_outputClosed && m_primary >= 0 && m_bytesAfterExit < maximumOutputAfterExit) {
+        pollfd pending{m_primary, POLLIN, 0};
+        const int ready = ::poll(&pending, 1, 0);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || !(pending.revents & POLLIN))
+            break;
+        const std::size_t before = m_bytesAfterExit;
+        readAvailable();
+        if (!self || !m_exitStatus)
+            return;
+        if (m_bytesAfterExit == before && !m_outputClosed)
+            break;
+        // A long tail is read a slice per turn of the event loop.
+        if (clock.elapsed() >= sliceMilliseconds) {
+            QTimer::singleShot(0, this, &PtyProcess::reportExitOnceDrained);
+            return;
+        }
+    }
+    const int status = *std::exchange(m_exitStatus, std::nullopt);
+    closeChannel();
     if (onExit)
-        onExit(result == pid ? status : 0);
+        onExit(status);
 }
 
 void PtyProcess::write(const char* data, std::size_t length)
@@ -306,6 +337,7 @@ void PtyProcess::closeChannel()
 
 void PtyProcess::terminate()
 {
+    m_exitStatus.reset();
     closeChannel();
     if (m_pid <= 0)
         return;

@@ -47,16 +47,18 @@ public:
     void write(const char* data, std::size_t length);
     void setWindowSize(int rows, int columns, int pixelWidth, int pixelHeight);
 
-    // Closes our side, hangs up the child's session and hands the child to
-    // the reaper (which ends whatever ignores the hang-up); no exit is
-    // reported afterwards.
+    // Closes our side and hands the child to the reaper, which hangs up the
+    // child alone (it passes the hang-up on to its jobs as it sees fit) and
+    // collects it; no exit is reported afterwards.
     void terminate();
 
     // Output, in pieces of at most maximumSlice bytes; the pieces of one
     // wake-up take about sliceMilliseconds at most.
     std::function<void(const char*, std::size_t)> onOutput;
-    // The child ended and was collected: its raw wait status. Output it
-    // wrote before ending has been delivered first.
+    // The child ended and was collected: its raw wait status. Everything it
+    // wrote before ending has been delivered first, up to
+    // maximumOutputAfterExit bytes read once it was collected (others
+    // holding the terminal may go on writing).
     std::function<void(int waitStatus)> onExit;
 
     static constexpr std::size_t maximumSlice = 1 << 16;
@@ -69,10 +71,12 @@ public:
     static constexpr std::size_t floodBytes = 1 << 14;
     static constexpr int floodWindowMilliseconds = 20;
     static constexpr int floodPauseMilliseconds = 2;
+    static constexpr std::size_t maximumOutputAfterExit = 64 * maximumSlice;
 
 private:
     void readAvailable();
     void childMayHaveExited();
+    void reportExitOnceDrained();
     void closeChannel();
 
     pid_t m_pid = 0;
@@ -87,6 +91,9 @@ private:
     class QTimer* m_exitPoll = nullptr;
     QByteArray m_pendingWrite;
     QSocketNotifier* m_writeNotifier = nullptr;
+    // The collected child's wait status, until its output is read.
+    std::optional<int> m_exitStatus;
+    std::size_t m_bytesAfterExit = 0;
 };
 
 } // namespace morwick

@@ -81,9 +81,11 @@ void TerminalSession::ensureStarted()
     m_terminalView->freezePTYSize = frozen;
     const QString argumentZero = QLatin1Char('-') + QFileInfo(m_shell).fileName();
     const QMap<QString, QString> appEnvironment = TerminalSessionHelpers::processEnvironment();
-    const QStringList environment = TerminalSessionHelpers::sessionEnvironment(
-        TerminalSessionHelpers::baseEnvironment(QStringLiteral("xterm-256color"), true, appEnvironment),
-        appEnvironment, AppVersion::shortVersion());
+    const QStringList environment = TerminalSessionHelpers::inheritedEnvironment(
+        TerminalSessionHelpers::sessionEnvironment(
+            TerminalSessionHelpers::baseEnvironment(QStringLiteral("xterm-256color"), true, appEnvironment),
+            appEnvironment, AppVersion::shortVersion()),
+        appEnvironment);
     if (!m_terminalView->startProcess(m_shell, shellArguments, environment, argumentZero, m_workingDirectory)) {
         m_terminalView->feed(QByteArrayLiteral("The terminal could not be started.\r\n"));
         return;

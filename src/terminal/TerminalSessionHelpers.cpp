@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QTextBoundaryFinder>
 #include <QUrl>
 
@@ -230,6 +231,27 @@ QStringList TerminalSessionHelpers::baseEnvironment(const QString& terminalType,
         const auto found = appEnvironment.constFind(QLatin1String(name));
         if (found != appEnvironment.constEnd())
             entries.append(QLatin1String(name) + QLatin1Char('=') + found.value());
+    }
+    return entries;
+}
+
+QStringList TerminalSessionHelpers::inheritedEnvironment(const QStringList& terminalEntries,
+    const QMap<QString, QString>& appEnvironment)
+{
+    // The editor's own terminal variables when it was started from another
+    // terminal, that terminal's size (which programs prefer to asking the
+    // terminal they run on), and the tokens the desktop gave the editor for
+    // its first window, which a program started in the shell would claim.
+    static const QStringList withheld{QStringLiteral("TERM"), QStringLiteral("COLORTERM"),
+        QStringLiteral("TERM_PROGRAM"), QStringLiteral("TERM_PROGRAM_VERSION"), QStringLiteral("LINES"),
+        QStringLiteral("COLUMNS"), QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("XDG_ACTIVATION_TOKEN")};
+    QStringList entries = terminalEntries;
+    QSet<QString> named;
+    for (const QString& entry : terminalEntries)
+        named.insert(entry.section(QLatin1Char('='), 0, 0));
+    for (auto variable = appEnvironment.constBegin(); variable != appEnvironment.constEnd(); ++variable) {
+        if (!named.contains(variable.key()) && !withheld.contains(variable.key()))
+            entries.append(variable.key() + QLatin1Char('=') + variable.value());
     }
     return entries;
 }

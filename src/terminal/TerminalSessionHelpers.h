@@ -49,6 +49,11 @@ QStringList sessionEnvironment(const QStringList& base, const QMap<QString, QStr
 // colour), LANG (en_US.UTF-8, or C.UTF-8 when that locale is missing) and the
 // user's identity and desktop-session variables present in `appEnvironment`.
 QStringList baseEnvironment(const QString& terminalType, bool trueColor, const QMap<QString, QString>& appEnvironment);
+// What a shell starts with: the application's environment, less what would
+// mislead the terminal's programs (the terminal variables the entries leave
+// unset, another terminal's size, the editor's own start-up tokens), with
+// `terminalEntries` ("NAME=value") set over it.
+QStringList inheritedEnvironment(const QStringList& terminalEntries, const QMap<QString, QString>& appEnvironment);
 // The application's environment as a map.
 QMap<QString, QString> processEnvironment();
 

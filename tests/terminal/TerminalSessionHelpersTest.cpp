@@ -1,6 +1,7 @@
 #include "terminal/TerminalSessionHelpers.h"
 
 #include <QDir>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +130,21 @@ TEST(BaseEnvironment, HoldsTheTerminalAndTheUsersSessionOnly)
     EXPECT_TRUE(result.contains(QStringLiteral("DISPLAY=:1")));
     EXPECT_TRUE(result.contains(QStringLiteral("XDG_RUNTIME_DIR=/run/user/1")));
     EXPECT_FALSE(result.join(QLatin1Char(' ')).contains(QStringLiteral("SECRET_TOKEN")));
+}
+
+TEST(InheritedEnvironment, KeepsTheEditorsAndSetsTheTerminalsOwnOverIt)
+{
+    const QMap<QString, QString> editor{{QStringLiteral("PATH"), QStringLiteral("/usr/bin")},
+        {QStringLiteral("EDITOR"), QStringLiteral("vi")}, {QStringLiteral("LC_TIME"), QStringLiteral("de_DE.UTF-8")},
+        {QStringLiteral("TERM"), QStringLiteral("vt100")}, {QStringLiteral("COLORTERM"), QStringLiteral("24bit")},
+        {QStringLiteral("TERM_PROGRAM_VERSION"), QStringLiteral("9")}, {QStringLiteral("COLUMNS"), QStringLiteral("7")},
+        {QStringLiteral("LINES"), QStringLiteral("3")}, {QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("id")},
+        {QStringLiteral("XDG_ACTIVATION_TOKEN"), QStringLiteral("token")}};
+    const QStringList own{QStringLiteral("TERM=xterm-256color"), QStringLiteral("TERM_PROGRAM=Morwick")};
+    const QStringList result = H::inheritedEnvironment(own, editor);
+    EXPECT_EQ(result.mid(0, 2), own);
+    EXPECT_EQ(QSet<QString>(result.begin() + 2, result.end()),
+        (QSet<QString>{QStringLiteral("PATH=/usr/bin"), QStringLiteral("EDITOR=vi"), QStringLiteral("LC_TIME=de_DE.UTF-8")}));
 }
 
 } // namespace
