@@ -66,6 +66,11 @@ struct SameFileCase {
     bool same;
 };
 
+void PrintTo(const SameFileCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class FileIdentityTable : public ::testing::TestWithParam<SameFileCase> {};
 
 TEST_P(FileIdentityTable, TellsWhetherTwoPathsNameOneFile)

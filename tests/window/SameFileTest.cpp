@@ -87,6 +87,11 @@ struct OpeningCase {
     const char* second;
 };
 
+void PrintTo(const OpeningCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class OpeningOneFileTwice : public SameFile, public ::testing::WithParamInterface<OpeningCase> {};
 
 // The second path shows the document of the first, in the tab opened by the
@@ -201,6 +206,29 @@ TEST_F(SameFile, ReplaceAllInFolderChangesAFileListedUnderTwoHardLinksOnce)
     EXPECT_TRUE(outcome.skipped.isEmpty());
     EXPECT_EQ(controller->allDocuments().size(), 1);
     EXPECT_EQ(document->textStorage()->string(), QStringLiteral("foo! on disk\nunsaved foo!\n"));
+}
+
+// Text kept from a closed tab of the link comes back beside the file open
+// again through its target, never bound to the same file a second time.
+TEST_F(SameFile, ReopeningKeptTextOfALinkWhoseFileIsOpenAgainKeepsItUntitled)
+{
+    Defaults::store().setBool(AppSettings::restoresSessionKey, true);
+    Defaults::store().setBool(AppSettings::keepsUnsavedChangesKey, true);
+    const QString target = write(QStringLiteral("a.txt"), "on disk\n");
+    const std::shared_ptr<Document> closed = open(link(QStringLiteral("a.txt"), QStringLiteral("link.txt")));
+    ASSERT_NE(closed, nullptr);
+    type(*closed, QStringLiteral("kept\n"));
+    controller->requestCloseTab(pane(), pane()->activeIndex());
+    ASSERT_FALSE(controller->allDocuments().contains(closed));
+    const std::shared_ptr<Document> again = open(target);
+    ASSERT_NE(again, nullptr);
+
+    controller->reopenClosedTab();
+    const std::shared_ptr<Document> restored = pane()->activeTab()->document;
+    EXPECT_NE(restored, again);
+    EXPECT_FALSE(restored->filePath());
+    EXPECT_EQ(restored->textStorage()->string(), QStringLiteral("on disk\nkept\n"));
+    EXPECT_EQ(again->textStorage()->string(), QStringLiteral("on disk\n"));
 }
 
 // Renaming the file a link leads to leaves the link leading nowhere: the
