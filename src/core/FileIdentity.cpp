@@ -29,7 +29,7 @@ bool FileIdentity::names(const QString& path, const std::optional<FileIdentity>&
 
 bool FileIdentity::isSameFile(const QString& path, const QString& other)
 {
-    return other == path || names(path, of(path), other);
+    return names(path, of(path), other);
 }
 
 size_t qHash(const FileIdentity& identity, size_t seed) noexcept
