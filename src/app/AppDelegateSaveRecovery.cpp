@@ -28,10 +28,8 @@ namespace {
 MorwickWindowController* windowShowing(const QList<MorwickWindowController*>& controllers, const QString& path)
 {
     for (MorwickWindowController* controller : controllers) {
-        for (const std::shared_ptr<Document>& document : controller->allDocuments()) {
-            if (document->filePath() == path)
-                return controller;
-        }
+        if (MorwickWindowController::documentOfFile(controller->allDocuments(), path))
+            return controller;
     }
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "search/ProjectSearchRunner.h"
 
+#include "core/FileIdentity.h"
 #include "core/TextFormat.h"
 #include "search/FileScanFilter.h"
 #include "search/LiteralPrefilter.h"
@@ -173,6 +174,14 @@ void ProjectSearchRunner::search(const QString& root, const SearchQuery& query, 
         const QString rootPath = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
         const QString rootPrefix = rootPath.endsWith(u'/') ? rootPath : rootPath + u'/';
         const std::optional<LiteralPrefilter> prefilter = LiteralPrefilter::make(query);
+        // A document open through another name of a file the walk finds (a
+        // link, a hard link, a folder opened through a link) is that file:
+        // its text is searched, not the bytes on disk.
+        QHash<FileIdentity, QString> openByIdentity;
+        for (auto open = openBuffers.constBegin(); open != openBuffers.constEnd(); ++open) {
+            if (const std::optional<FileIdentity> identity = FileIdentity::of(open.key()))
+                openByIdentity.insert(*identity, open.key());
+        }
         Progress progress;
         std::vector<QCollatorSortKey> keys; // of progress.results, in order
         QElapsedTimer sinceReport;
@@ -189,7 +198,13 @@ void ProjectSearchRunner::search(const QString& root, const SearchQuery& query, 
                 bool isOpenDocument = false;
                 // A file whose bytes cannot hold a match is not decoded.
                 bool ruledOut = false;
-                const auto open = openBuffers.constFind(path);
+                auto open = openBuffers.constFind(path);
+                if (open == openBuffers.constEnd() && !openByIdentity.isEmpty()) {
+                    if (const std::optional<FileIdentity> identity = FileIdentity::of(path)) {
+                        if (const auto known = openByIdentity.constFind(*identity); known != openByIdentity.constEnd())
+                            open = openBuffers.constFind(*known);
+                    }
+                }
                 if (open != openBuffers.constEnd()) {
                     text = *open;
                     isOpenDocument = true;

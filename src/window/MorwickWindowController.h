@@ -161,6 +161,11 @@ public:
     std::shared_ptr<Document> document(const QString& path);
     // Every document of every tab, each once, in pane and then tab order.
     QList<std::shared_ptr<Document>> allDocuments() const;
+    // The first of `documents` whose file is the one `path` names, whatever
+    // path reached it (a link, a hard link): one spelled the same first,
+    // then one of the same device and inode; none when there is none.
+    static std::shared_ptr<Document> documentOfFile(const QList<std::shared_ptr<Document>>& documents,
+                                                    const QString& path);
     // No folder, one pane, and no document or one untouched untitled one.
     bool isEmpty() const;
     bool hasNoFolder() const;

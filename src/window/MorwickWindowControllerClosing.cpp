@@ -417,11 +417,7 @@ void MorwickWindowController::reopenClosedTab()
         if (kept) {
             // The file is open here again: its kept text must not be thrown
             // away, so it comes back in an untitled tab beside the file.
-            bool fileOpen = false;
-            if (path) {
-                for (const std::shared_ptr<Document>& document : allDocuments())
-                    fileOpen = fileOpen || document->filePath() == Document::standardizedPath(*path);
-            }
+            const bool fileOpen = path && documentOfFile(allDocuments(), *path);
             // A folder now stands where the file was: the text comes back
             // untitled rather than bound to the folder.
             const bool folderThere = path && QFileInfo(*path).isDir();

@@ -6,7 +6,9 @@
 #include "window/MorwickWindowController.h"
 
 #include "core/AssetFile.h"
+#include "core/DiskStamp.h"
 #include "core/Document.h"
+#include "core/FileIdentity.h"
 #include "core/RecentDocuments.h"
 #include "editor/EditorTextView.h"
 #include "platform/NativePath.h"
@@ -131,10 +133,10 @@ std::shared_ptr<Document> MorwickWindowController::open(const QString& path, std
 std::shared_ptr<Document> MorwickWindowController::document(const QString& path)
 {
     const QString standardized = Document::standardizedPath(path);
-    for (const std::shared_ptr<Document>& each : allDocuments()) {
-        if (each->filePath() == standardized)
-            return each;
-    }
+    // The file open through another path is that open document: its tab
+    // keeps the path it was opened by.
+    if (std::shared_ptr<Document> open = documentOfFile(allDocuments(), standardized))
+        return open;
     std::shared_ptr<Document> made;
     if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(standardized))
         made = Document::previewing(standardized, *kind);
@@ -154,6 +156,26 @@ QList<std::shared_ptr<Document>> MorwickWindowController::allDocuments() const
         }
     }
     return documents;
+}
+
+std::shared_ptr<Document> MorwickWindowController::documentOfFile(const QList<std::shared_ptr<Document>>& documents,
+                                                                  const QString& path)
+{
+    const QString standardized = Document::standardizedPath(path);
+    for (const std::shared_ptr<Document>& document : documents) {
+        if (document->filePath() == standardized)
+            return document;
+    }
+    // Only a file that exists can be reached by another path; one stat for
+    // it and one for each document's file, once per lookup.
+    const std::optional<FileIdentity> identity = FileIdentity::of(standardized);
+    if (!identity)
+        return nullptr;
+    for (const std::shared_ptr<Document>& document : documents) {
+        if (document->filePath() && FileIdentity::names(standardized, identity, *document->filePath()))
+            return document;
+    }
+    return nullptr;
 }
 
 std::shared_ptr<Document> MorwickWindowController::sharedDocument(const Document* document) const
@@ -355,14 +377,28 @@ void MorwickWindowController::noteFileMoved(const QString& from, const QString& 
     const QString source = Document::standardizedPath(from);
     const QString target = Document::standardizedPath(to);
     const QString prefix = folderPrefix(source);
+    // A file moved away from under the other path a document reached it by
+    // (a link to it now leads nowhere) is followed to its new name, so the
+    // document goes on editing that file and no other.
+    std::optional<FileIdentity> moved;
+    bool movedAsked = false;
     for (const std::shared_ptr<Document>& document : allDocuments()) {
         if (!document->filePath())
             continue;
         const QString path = *document->filePath();
-        if (path == source)
+        if (path == source) {
             document->noteFileMoved(target);
-        else if (path.startsWith(prefix))
+        } else if (path.startsWith(prefix)) {
             document->noteFileMoved(target + QLatin1Char('/') + path.mid(prefix.size()));
+        } else if (const std::optional<DiskStamp> stamp = document->diskStamp(); stamp && stamp->identifier) {
+            if (!movedAsked) {
+                moved = FileIdentity::of(target);
+                movedAsked = true;
+            }
+            const FileIdentity was{stamp->identifier->device, stamp->identifier->inode};
+            if (moved == was && !FileIdentity::of(path))
+                document->noteFileMoved(target);
+        }
     }
     m_closedTabs.noteFileMoved(source, target);
     updateWindowTitle();

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -129,15 +130,10 @@ void MorwickWindowController::reactivateProjectSearch(const QString& folder)
 
 std::shared_ptr<Document> MorwickWindowController::openDocumentAnywhere(const QString& path) const
 {
-    const QString standardized = Document::standardizedPath(path);
     QList<std::shared_ptr<Document>> documents = allDocuments();
     if (openDocumentsLookup())
         documents += openDocumentsLookup()();
-    for (const std::shared_ptr<Document>& document : std::as_const(documents)) {
-        if (document->filePath() == standardized)
-            return document;
-    }
-    return nullptr;
+    return documentOfFile(documents, path);
 }
 
 ProjectSearchRunner::OpenBuffers MorwickWindowController::openBuffers() const
@@ -208,9 +204,14 @@ MorwickWindowController::performReplaceAll(const QList<SearchFileResult>& result
 {
     ReplaceOutcome outcome;
     PaneViewController* pane = targetPane();
+    // Two listed names of one file (hard links) are one document, changed
+    // once.
+    QSet<const Document*> changed;
     for (qsizetype i = 0; i < results.size(); ++i) {
         const QString path = Document::standardizedPath(results[i].path);
         std::shared_ptr<Document> document = openDocumentAnywhere(path);
+        if (document && changed.contains(document.get()))
+            continue;
         if (!document) {
             try {
                 if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(path))
@@ -223,6 +224,7 @@ MorwickWindowController::performReplaceAll(const QList<SearchFileResult>& result
             }
             RecentDocuments::note(path);
         }
+        changed.insert(document.get());
         if (pane) {
             const int index = pane->indexOf(document.get());
             if (index < 0)
