@@ -142,4 +142,23 @@ bool NativePath::isDirectory(QStringView path)
     return !path.isEmpty() && ::stat(encode(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+QUrl NativePath::fileUrl(QStringView path)
+{
+    if (isText(path))
+        return QUrl::fromLocalFile(path.toString());
+    QUrl url;
+    url.setScheme(QStringLiteral("file"));
+    url.setHost(QString());
+    // Percent-encodings that spell no UTF-8 stay encoded inside QUrl.
+    url.setPath(QString::fromLatin1(encode(path).toPercentEncoding("/")), QUrl::TolerantMode);
+    return url;
+}
+
+QString NativePath::localPath(const QUrl& url)
+{
+    if (!url.isLocalFile() || !url.host().isEmpty())
+        return url.toLocalFile();
+    return decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
 } // namespace morwick

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QUrl>
 
 namespace morwick {
 
@@ -34,6 +35,12 @@ bool isText(QStringView path);
 // Whether the name is a directory (following links); false when the system
 // cannot say.
 bool isDirectory(QStringView path);
+// The file URL of a path: its bytes percent-encoded, so a drop target or a
+// file manager finds the very file (QUrl::fromLocalFile would write U+FFFD).
+QUrl fileUrl(QStringView path);
+// The path of a local file URL, the inverse of `fileUrl` for every path; a
+// URL with a host keeps Qt's reading.
+QString localPath(const QUrl& url);
 
 } // namespace NativePath
 

@@ -4,6 +4,7 @@
 #include "core/ChromeMetrics.h"
 #include "core/SystemSymbols.h"
 #include "core/Theme.h"
+#include "platform/NativePath.h"
 #include "sidebar/FileIcon.h"
 #include "sidebar/IconFont.h"
 
@@ -33,6 +34,11 @@ void drawIcon(QPainter& painter, const QRectF& box, const FileNode& node)
 
 } // namespace
 
+QColor FileCellView::titleColor(const FileNode& node)
+{
+    return (node.link() == FileNode::Link::broken ? Theme::tertiaryLabel() : Theme::labelColor()).current();
+}
+
 FileCellView::FileCellView(QWidget* parent)
     : QWidget(parent)
     , m_label(new QLineEdit(this))
@@ -55,7 +61,7 @@ void FileCellView::configure(const FileNode::Ptr& node, const std::optional<QStr
     m_label->setFocusPolicy(Qt::NoFocus);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
-    m_label->setText(displayName ? *displayName : (node ? node->name() : QString()));
+    m_label->setText(displayName ? *displayName : (node ? NativePath::displayed(node->name()) : QString()));
     m_label->setCursorPosition(0);
     applyChromeMetrics();
 }
@@ -107,7 +113,7 @@ void FileCellView::paintCell(QPainter& painter, const QRectF& bounds, const File
         painter.save();
         const QFont font = labelFont();
         painter.setFont(font);
-        painter.setPen(Theme::labelColor().current());
+        painter.setPen(titleColor(node));
         const QString shown = QFontMetricsF(font).elidedText(title, Qt::ElideRight, parts.label.width());
         painter.drawText(parts.label, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         painter.restore();

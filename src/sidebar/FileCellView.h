@@ -47,6 +47,8 @@ public:
 
     static Layout layout(const QRectF& bounds, bool isPinned);
     static QFont labelFont();
+    // The title's colour: dimmed for a link that leads nowhere.
+    static QColor titleColor(const FileNode& node);
     // Draws a cell: icon, title (unless `drawTitle` is false) and pin mark.
     static void paintCell(QPainter& painter, const QRectF& bounds, const FileNode& node, const QString& title,
         bool isPinned, bool drawTitle = true);

@@ -2,14 +2,15 @@
 
 #include "core/AppSettings.h"
 #include "core/DisplayableFile.h"
+#include "platform/NativePath.h"
 #include "syntax/SyntaxLanguage.h"
 
 #include <QCollator>
 #include <QDir>
-#include <QFile>
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -18,7 +19,7 @@ namespace morwick {
 
 namespace {
 
-enum class EntryKind { folder, other, unknown };
+enum class EntryKind { folder, link, other, unknown };
 
 struct Entry {
     QString name;
@@ -26,11 +27,12 @@ struct Entry {
 };
 
 // The entries of a folder, without "." and "..": hidden ones only when
-// asked for. The kind comes with the listing where the file system gives it;
-// a symbolic link is never a folder. False when the folder cannot be opened.
+// asked for. The kind comes with the listing where the file system gives it.
+// Names keep every byte (NativePath). False when the folder cannot be
+// opened.
 bool listEntries(const QString& folder, bool includeHidden, std::vector<Entry>& entries)
 {
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = NativePath::encode(folder);
     DIR* dir = ::opendir(encoded.constData());
     if (!dir)
         return false;
@@ -43,23 +45,51 @@ bool listEntries(const QString& folder, bool includeHidden, std::vector<Entry>& 
         EntryKind kind = EntryKind::unknown;
         switch (entry->d_type) {
         case DT_DIR: kind = EntryKind::folder; break;
+        case DT_LNK: kind = EntryKind::link; break;
         case DT_UNKNOWN: break;
         default: kind = EntryKind::other; break;
         }
-        entries.push_back({QFile::decodeName(name), kind});
+        entries.push_back({NativePath::decode(QByteArrayView(name, qsizetype(std::strlen(name)))), kind});
     }
     ::closedir(dir);
     return true;
 }
 
-// Whether an entry the listing gave no kind for is a folder; nullopt when
-// it cannot be looked at (the entry is then left out).
-std::optional<bool> isFolderOnDisk(const QString& path)
+// The kind of an entry the listing gave none for; nullopt when it cannot be
+// looked at (the entry is then left out).
+std::optional<EntryKind> kindOnDisk(const QString& path)
 {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (::lstat(NativePath::encode(path).constData(), &info) != 0)
         return std::nullopt;
-    return S_ISDIR(info.st_mode);
+    if (S_ISDIR(info.st_mode))
+        return EntryKind::folder;
+    return S_ISLNK(info.st_mode) ? EntryKind::link : EntryKind::other;
+}
+
+// A folder as the file system knows it, whatever path leads there.
+struct FolderIdentity {
+    dev_t device;
+    ino_t inode;
+    bool operator==(const FolderIdentity&) const = default;
+};
+
+// The folders a link inside `folder` must not lead back to: the folder and
+// every folder above it, each as its path resolves.
+std::vector<FolderIdentity> foldersAbove(const QString& folder)
+{
+    std::vector<FolderIdentity> result;
+    QString path = folder;
+    for (;;) {
+        struct stat info {};
+        if (::stat(NativePath::encode(path).constData(), &info) == 0)
+            result.push_back({info.st_dev, info.st_ino});
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0 || path == QLatin1String("/"))
+            break;
+        path = slash == 0 ? QStringLiteral("/") : path.left(slash);
+    }
+    return result;
 }
 
 QString childPath(const QString& folder, const QString& name)
@@ -84,9 +114,10 @@ QCollator& treeCollator()
 
 } // namespace
 
-FileNode::FileNode(const QString& path, bool isDirectory)
+FileNode::FileNode(const QString& path, bool isDirectory, Link link)
     : m_path(standardized(path))
     , m_isDirectory(isDirectory)
+    , m_link(link)
 {
 }
 
@@ -99,6 +130,10 @@ QString FileNode::name() const { return SyntaxLanguage::lastPathComponent(m_path
 
 const std::vector<FileNode::Ptr>& FileNode::children()
 {
+    if (!m_children && m_link == Link::ancestor) {
+        m_children.emplace();
+        m_emptyReason = EmptyReason::empty;
+    }
     if (!m_children) {
         m_stamp = DiskStamp::forDirectory(m_path);
         Reading reading = read(m_path);
@@ -118,11 +153,11 @@ void FileNode::dropListing()
 std::vector<FileNode::ListedFolder> FileNode::listedFolders() const
 {
     std::vector<ListedFolder> result;
-    if (!m_isDirectory || !m_children)
+    if (!canList() || !m_children)
         return result;
     result.emplace_back(m_path, m_stamp);
     for (const Ptr& child : *m_children) {
-        if (!child->m_isDirectory || !child->m_children)
+        if (!child->canList() || !child->m_children)
             continue;
         std::vector<ListedFolder> below = child->listedFolders();
         std::move(below.begin(), below.end(), std::back_inserter(result));
@@ -133,7 +168,7 @@ std::vector<FileNode::ListedFolder> FileNode::listedFolders() const
 std::vector<FileNode*> FileNode::adopt(const DiskSurvey& survey)
 {
     std::vector<FileNode*> changed;
-    if (!m_isDirectory || !m_children)
+    if (!canList() || !m_children)
         return changed;
     const auto found = survey.listings.constFind(m_path);
     // A listing is applied only over the stamp it was surveyed against: a
@@ -151,7 +186,8 @@ std::vector<FileNode*> FileNode::adopt(const DiskSurvey& survey)
         merged.reserve(listing.nodes.size());
         for (const Ptr& fresh : listing.nodes) {
             const Ptr kept = old.value(fresh->m_path);
-            merged.push_back(kept && kept->m_isDirectory == fresh->m_isDirectory ? kept : fresh);
+            const bool sameKind = kept && kept->m_isDirectory == fresh->m_isDirectory && kept->m_link == fresh->m_link;
+            merged.push_back(sameKind ? kept : fresh);
         }
         m_children = std::move(merged);
         m_emptyReason = listing.reason;
@@ -246,15 +282,34 @@ FileNode::Reading FileNode::read(const QString& folder)
 
     Reading reading;
     reading.nodes.reserve(entries.size());
+    std::optional<std::vector<FolderIdentity>> above;
     for (const Entry& entry : entries) {
         const QString path = childPath(folder, entry.name);
-        bool isFolder = entry.kind == EntryKind::folder;
-        if (entry.kind == EntryKind::unknown) {
-            const std::optional<bool> onDisk = isFolderOnDisk(path);
+        EntryKind kind = entry.kind;
+        if (kind == EntryKind::unknown) {
+            const std::optional<EntryKind> onDisk = kindOnDisk(path);
             if (!onDisk)
                 continue;
-            isFolder = *onDisk;
+            kind = *onDisk;
         }
+        if (kind == EntryKind::link) {
+            struct stat target {};
+            if (::stat(NativePath::encode(path).constData(), &target) != 0) {
+                // Shown whatever its name: what it led to is unknown.
+                reading.nodes.push_back(make(path, false, Link::broken));
+                continue;
+            }
+            if (S_ISDIR(target.st_mode)) {
+                if (!above)
+                    above = foldersAbove(folder);
+                const bool loops = std::find(above->begin(), above->end(), FolderIdentity{target.st_dev, target.st_ino})
+                    != above->end();
+                reading.nodes.push_back(make(path, true, loops ? Link::ancestor : Link::folder));
+                continue;
+            }
+            kind = EntryKind::other;
+        }
+        const bool isFolder = kind == EntryKind::folder;
         if (isFolder || isDisplayableFile(entry.name))
             reading.nodes.push_back(make(path, isFolder));
     }

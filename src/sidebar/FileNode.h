@@ -23,8 +23,13 @@ namespace morwick {
 // Nodes are compared by identity: a merge keeps the node of every entry that
 // is still there under the same path and kind, so views holding nodes keep
 // their rows, expansion and selection. A node has no link to its parent.
-// Paths are clean absolute paths. A symbolic link is never a folder here,
-// so the tree never descends through one (a link to a parent would loop).
+// Paths are clean absolute paths, names as NativePath holds them (a byte
+// that is not UTF-8 keeps its stand-in), so every path names its entry.
+//
+// A symbolic link to a folder is a folder row that lists the folder it
+// leads to, unless that folder is the listed folder or one above it: such a
+// link would lead round for ever, so its row is a folder with nothing below.
+// A link that leads nowhere is a file row marked broken.
 //
 // Node state belongs to the main thread; read(), isDisplayableFile() and
 // survey() touch no existing node and are safe on any thread.
@@ -34,6 +39,18 @@ public:
 
     // Why a listed folder shows no rows.
     enum class EmptyReason { unreadable, empty, filtered };
+
+    // What a symbolic link leads to; `none` for anything else, a link to a
+    // file included (it opens as the file).
+    enum class Link {
+        none,
+        // a folder: listed as any folder is
+        folder,
+        // the folder that holds it or one above that: never listed
+        ancestor,
+        // nothing that can be reached
+        broken,
+    };
 
     // A folder and the stamp its node held when the survey was asked for.
     using ListedFolder = std::pair<QString, std::optional<DiskStamp>>;
@@ -59,15 +76,23 @@ public:
     };
 
     // Nodes live in shared pointers (views and cells hold them too).
-    FileNode(const QString& path, bool isDirectory);
-    static Ptr make(const QString& path, bool isDirectory) { return std::make_shared<FileNode>(path, isDirectory); }
+    FileNode(const QString& path, bool isDirectory, Link link = Link::none);
+    static Ptr make(const QString& path, bool isDirectory, Link link = Link::none)
+    {
+        return std::make_shared<FileNode>(path, isDirectory, link);
+    }
 
     const QString& path() const { return m_path; }
     QString name() const;
     bool isDirectory() const { return m_isDirectory; }
+    Link link() const { return m_link; }
+    // Whether the row can show rows below it: a folder, but no link back
+    // into the folders above it.
+    bool canList() const { return m_isDirectory && m_link != Link::ancestor; }
 
     // The children in tree order, listing the folder on first use. Asked on
-    // a file, the listing fails: no children, reason unreadable.
+    // a file, the listing fails: no children, reason unreadable. A link back
+    // into its ancestors is never read: no children, reason empty.
     const std::vector<Ptr>& children();
     // The children if listed, without listing.
     const std::optional<std::vector<Ptr>>& cachedChildren() const { return m_children; }
@@ -116,6 +141,7 @@ private:
 
     QString m_path;
     bool m_isDirectory = false;
+    Link m_link = Link::none;
     std::optional<std::vector<Ptr>> m_children;
     std::optional<EmptyReason> m_emptyReason;
     std::optional<DiskStamp> m_stamp;

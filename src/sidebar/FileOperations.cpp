@@ -1,16 +1,17 @@
 #include "sidebar/FileOperations.h"
 
+#include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "platform/Workspace.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,7 +23,7 @@ namespace {
 
 QString standardized(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path) { return NativePath::encode(path); }
 
 QString lastComponent(const QString& path)
 {
@@ -50,7 +51,7 @@ QString resolved(const QString& path)
     char buffer[PATH_MAX];
     if (!::realpath(native(path).constData(), buffer))
         return path;
-    return QFile::decodeName(buffer);
+    return NativePath::decode(QByteArrayView(buffer, qsizetype(std::strlen(buffer))));
 }
 
 // Renames without ever replacing an existing item: 0 or an error number
@@ -91,7 +92,7 @@ int entriesOf(const QByteArray& folder, QStringList& entries)
     while (const dirent* entry = ::readdir(listing)) {
         const QByteArray child(entry->d_name);
         if (child != "." && child != "..")
-            entries << QFile::decodeName(child);
+            entries << NativePath::decode(child);
     }
     ::closedir(listing);
     return 0;
@@ -295,7 +296,7 @@ QString FileOperations::rename(const QString& path, const QString& name)
     if (error == EEXIST)
         throw morwick::exists(*trimmed);
     if (error)
-        throw FileOperationError::systemFailure(error, lastComponent(source), QStringLiteral("renamed"));
+        throw FileOperationError::systemFailure(error, NativePath::displayed(lastComponent(source)), QStringLiteral("renamed"));
     return target;
 }
 
@@ -306,6 +307,8 @@ QString FileOperations::move(const QString& source, const QString& destination)
         throw *refusal;
     const QString name = lastComponent(place.source);
     const QString target = FileOperationRules::childPath(place.destination, name);
+    // Messages show the name as a person reads it.
+    const QString shown = NativePath::displayed(name);
     int error = place.targetIsSource ? (::rename(native(place.source).constData(), native(target).constData()) == 0 ? 0 : errno)
                                      : renameWithoutReplacing(place.source, target);
     if (error == EXDEV) {
@@ -318,13 +321,13 @@ QString FileOperations::move(const QString& source, const QString& destination)
             if (error == EEXIST)
                 error = EIO;
         } else if (!error) if (const int removal = removeTree(place.source)) {
-            throw FileOperationError::systemFailure(removal, name, QStringLiteral("moved"));
+            throw FileOperationError::systemFailure(removal, shown, QStringLiteral("moved"));
         }
     }
     if (error == EEXIST)
-        throw morwick::exists(name);
+        throw morwick::exists(shown);
     if (error)
-        throw FileOperationError::systemFailure(error, name, QStringLiteral("moved"));
+        throw FileOperationError::systemFailure(error, shown, QStringLiteral("moved"));
     return target;
 }
 
@@ -335,14 +338,15 @@ QString FileOperations::copy(const QString& source, const QString& destination)
         throw *refusal;
     const QString name = lastComponent(place.source);
     const QString target = FileOperationRules::childPath(place.destination, name);
+    const QString shown = NativePath::displayed(name);
     bool made = false;
     if (const int error = copyTree(place.source, target, made)) {
         if (!made && error == EEXIST)
-            throw morwick::exists(name);
+            throw morwick::exists(shown);
         // Half a copy is worse than none.
         if (made)
             removeTree(target, Unlock::yes);
-        throw FileOperationError::systemFailure(error == EEXIST ? EIO : error, name, QStringLiteral("copied"));
+        throw FileOperationError::systemFailure(error == EEXIST ? EIO : error, shown, QStringLiteral("copied"));
     }
     return target;
 }
@@ -398,7 +402,7 @@ void FileOperations::confirmTrash(QWidget* window, const QString& path, bool isD
 {
     AlertSpec spec;
     spec.style = AlertStyle::Warning;
-    spec.messageText = FileOperationRules::trashQuestion(lastComponent(standardized(path)), isDirectory);
+    spec.messageText = FileOperationRules::trashQuestion(NativePath::displayed(lastComponent(standardized(path))), isDirectory);
     spec.informativeText = FileOperationRules::trashInformativeText();
     spec.buttons = {QLatin1String(FileOperationRules::trashButton), QLatin1String(FileOperationRules::cancelButton)};
     Prompter::showAlert(window, spec, [confirmed = std::move(confirmed)](const AlertAnswer& answer) {

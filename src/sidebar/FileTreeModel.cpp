@@ -1,5 +1,7 @@
 #include "sidebar/FileTreeModel.h"
 
+#include "platform/NativePath.h"
+
 #include <QMimeData>
 #include <QSet>
 #include <QUrl>
@@ -107,7 +109,7 @@ int FileTreeModel::columnCount(const QModelIndex&) const { return 1; }
 bool FileTreeModel::hasChildren(const QModelIndex& parent) const
 {
     const FileNode* folder = folderOf(parent);
-    if (!folder || !folder->isDirectory())
+    if (!folder || !folder->canList())
         return false;
     const Rows* rows = rowsOf(folder);
     return !rows || !rows->nodes.empty();
@@ -116,13 +118,13 @@ bool FileTreeModel::hasChildren(const QModelIndex& parent) const
 bool FileTreeModel::canFetchMore(const QModelIndex& parent) const
 {
     const FileNode* folder = folderOf(parent);
-    return folder && folder->isDirectory() && !rowsOf(folder);
+    return folder && folder->canList() && !rowsOf(folder);
 }
 
 void FileTreeModel::fetchMore(const QModelIndex& parent)
 {
     FileNode* folder = folderOf(parent);
-    if (!folder || !folder->isDirectory() || rowsOf(folder))
+    if (!folder || !folder->canList() || rowsOf(folder))
         return;
     const std::vector<FileNode::Ptr>& children = folder->children();
     Rows rows;
@@ -147,8 +149,10 @@ QVariant FileTreeModel::data(const QModelIndex& index, int role) const
     if (!node)
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::ToolTipRole: return role == Qt::DisplayRole ? node->name() : node->path();
+    // Names are shown with U+FFFD for bytes that are not text; the node
+    // keeps the bytes.
+    case Qt::DisplayRole: return NativePath::displayed(node->name());
+    case Qt::ToolTipRole: return node->link() == FileNode::Link::broken ? tr("Broken link") : NativePath::displayed(node->path());
     case nodeRole: return QVariant::fromValue(static_cast<void*>(node));
     default: return {};
     }
@@ -160,7 +164,7 @@ Qt::ItemFlags FileTreeModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const FileNode* item = node(index);
-    if (!item->isDirectory())
+    if (!item->canList())
         result |= Qt::ItemNeverHasChildren;
     if (!canDrag || canDrag(*item))
         result |= Qt::ItemIsDragEnabled;
@@ -178,7 +182,7 @@ QMimeData* FileTreeModel::mimeData(const QModelIndexList& indexes) const
     for (const QModelIndex& index : indexes) {
         const FileNode* item = node(index);
         if (item && (!canDrag || canDrag(*item)))
-            urls << QUrl::fromLocalFile(item->path());
+            urls << NativePath::fileUrl(item->path());
     }
     if (urls.isEmpty())
         return nullptr;

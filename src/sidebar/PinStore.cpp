@@ -4,8 +4,11 @@
 #include "sidebar/PathRelation.h"
 #include "sidebar/VaultStore.h"
 
-#include <QFileInfo>
+#include "platform/NativePath.h"
+
 #include <QSet>
+
+#include <sys/stat.h>
 
 namespace morwick {
 
@@ -39,8 +42,8 @@ QList<PinnedFile> PinStore::pins()
 {
     QList<PinnedFile> result;
     for (const QString& path : storedPaths()) {
-        const QFileInfo info(path);
-        if (info.exists() && !info.isDir())
+        struct stat info {};
+        if (::stat(NativePath::encode(path).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
             result << PinnedFile{path};
     }
     return result;

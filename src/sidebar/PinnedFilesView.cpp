@@ -2,6 +2,7 @@
 
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
+#include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 #include "sidebar/FileCellDelegate.h"
@@ -138,9 +139,9 @@ void PinnedFilesView::reload()
     const QString home = QDir::homePath();
     for (const PinnedFile& pin : std::as_const(m_pins)) {
         nodes.push_back(FileNode::make(pin.path, false));
-        auto* item = new QStandardItem(PinStore::displayName(pin, m_pins));
+        auto* item = new QStandardItem(NativePath::displayed(PinStore::displayName(pin, m_pins)));
         item->setData(QVariant::fromValue(static_cast<void*>(nodes.back().get())), FileTreeModel::nodeRole);
-        item->setToolTip(VaultLocation::display(pin.path, home));
+        item->setToolTip(NativePath::displayed(VaultLocation::display(pin.path, home)));
         item->setEditable(false);
         items << item;
     }

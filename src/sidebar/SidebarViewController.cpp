@@ -1,9 +1,11 @@
 #include "sidebar/SidebarViewController.h"
 
+
 #include "core/AppSettings.h"
 #include "core/ChromeMetrics.h"
 #include "core/Defaults.h"
 #include "core/Theme.h"
+#include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
 #include "sidebar/FileCellDelegate.h"
 #include "sidebar/PathRelation.h"
@@ -559,6 +561,11 @@ void SidebarViewController::activate(FileNode* node, std::optional<bool> newTab)
 {
     if (!node)
         return;
+    if (node->link() == FileNode::Link::broken) {
+        report(tr("“%1” can’t be opened because it is a broken link.").arg(NativePath::displayed(node->name())),
+            tr("The item it points to can’t be found."));
+        return;
+    }
     if (node->isDirectory()) {
         const QModelIndex index = m_model->index(node);
         if (!index.isValid())

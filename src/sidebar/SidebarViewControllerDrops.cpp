@@ -9,6 +9,7 @@
 
 #include "core/AppSettings.h"
 #include "core/FileOperationError.h"
+#include "platform/NativePath.h"
 #include "sidebar/FileOperations.h"
 #include "sidebar/PathRelation.h"
 
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace morwick {
 
@@ -38,8 +41,10 @@ QStringList SidebarViewController::filePaths(const QMimeData* data)
         return paths;
     const QList<QUrl> urls = data->urls();
     for (const QUrl& url : urls) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths << PathRelation::standardized(url.toLocalFile());
+        if (!url.isLocalFile())
+            continue;
+        if (const QString path = NativePath::localPath(url); !path.isEmpty())
+            paths << PathRelation::standardized(path);
     }
     return paths;
 }
@@ -192,7 +197,9 @@ QString SidebarViewController::copyItem(const QString& source, FileNode* destina
 {
     const QString target = FileOperations::copy(source, destination->path());
     const QFileInfo copied(target);
-    const bool isDirectory = copied.isDir() && !copied.isSymLink();
+    // The copy's own kind: a link was copied as a link.
+    struct stat info {};
+    const bool isDirectory = ::lstat(NativePath::encode(target).constData(), &info) == 0 && S_ISDIR(info.st_mode);
     // Only what the tree would list gets a row.
     const bool listed = (isDirectory || FileNode::isDisplayableFile(copied.fileName()))
                         && (AppSettings::showHiddenFiles() || !copied.fileName().startsWith(QLatin1Char('.')));

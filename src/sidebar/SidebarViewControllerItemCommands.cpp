@@ -53,7 +53,9 @@ void SidebarViewController::contextMoveToTrash()
     const QString path = node->path();
     QPointer<SidebarViewController> self(this);
     // Without a window the question is application-modal: trashing always asks.
-    FileOperations::confirmTrash(m_view ? m_view->window() : nullptr, path, node->isDirectory(), [self, path] {
+    // A link goes to the trash by itself, not with what it leads to.
+    const bool holdsItems = node->isDirectory() && node->link() == FileNode::Link::none;
+    FileOperations::confirmTrash(m_view ? m_view->window() : nullptr, path, holdsItems, [self, path] {
         if (self)
             self->moveToTrash(path);
     });

@@ -13,6 +13,7 @@
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/FileOperationRules.h"
+#include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
 #include "sidebar/FileOperations.h"
 #include "sidebar/PinStore.h"
@@ -170,7 +171,9 @@ std::optional<SidebarViewController::Renaming> SidebarViewController::takeRenami
 void SidebarViewController::finishRenaming(const FileNode::Ptr& node, const QString& name, bool opening)
 {
     QString path = node->path();
-    if (name != node->name()) {
+    // The field shows U+FFFD for bytes that are not text: the name left as
+    // shown keeps its bytes.
+    if (name != node->name() && name != NativePath::displayed(node->name())) {
         try {
             path = rename(node.get(), name);
         } catch (const LocalizedError& error) {

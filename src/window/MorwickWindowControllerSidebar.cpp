@@ -9,6 +9,7 @@
 #include "core/AppSettings.h"
 #include "core/Document.h"
 #include "core/FileOperationRules.h"
+#include "platform/NativePath.h"
 #include "search/ProjectSearchPanelView.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/SidebarViewController.h"
@@ -75,7 +76,9 @@ void MorwickWindowController::wireSidebar()
 {
     QPointer<MorwickWindowController> self(this);
     m_sidebar->onOpenFile = [self](const QString& path, bool newTab) {
-        if (self)
+        // A row that became a folder on disk since it was listed opens
+        // nothing: the sidebar never changes the window's folder.
+        if (self && !NativePath::isDirectory(path))
             self->open(path, std::nullopt, true,
                        newTab ? OpenPolicy::insertAfterActive : OpenPolicy::replaceCleanActive);
     };

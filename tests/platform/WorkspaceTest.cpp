@@ -1,5 +1,7 @@
 #include "platform/Workspace.h"
 
+#include "platform/NativePath.h"
+
 #include "platform/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace morwick;
 
@@ -268,5 +275,69 @@ TEST_F(WorkspaceTest, ATrashThatCannotBeMadeIsAFailureAndTheItemStays)
 }
 
 } // namespace
+
+
+namespace {
+
+// A file whose name holds a byte that is not UTF-8, beside the test's files.
+QByteArray makeByteNamedFile(const QTemporaryDir& folder, const QByteArray& name)
+{
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder.path())) + '/' + name;
+    const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    EXPECT_GE(file, 0) << path.toStdString();
+    if (file >= 0)
+        ::close(file);
+    return path;
+}
+
+bool existsOnDisk(const QByteArray& path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0;
+}
+
+} // namespace
+
+TEST_F(WorkspaceTest, ANameThatIsNotUtf8GoesToTheTrashWithItsBytes)
+{
+    QByteArray record(4096, '\0');
+    for (const QByteArray& trashedName : {QByteArray("caf\xe9.txt"), QByteArray("caf\xe9 2.txt")}) {
+        const QByteArray item = makeByteNamedFile(folder, "caf\xe9.txt");
+        const TrashResult result = Workspace::moveToTrash(NativePath::decode(item));
+        ASSERT_TRUE(result.ok) << result.errorMessage.toStdString();
+        EXPECT_FALSE(existsOnDisk(item));
+        const QByteArray trash = QFile::encodeName(homeTrash());
+        const QByteArray trashed = trash + "/files/" + trashedName;
+        EXPECT_EQ(NativePath::encode(result.trashedPath), trashed);
+        EXPECT_TRUE(existsOnDisk(trashed));
+        const int file = ::open(QByteArray(trash + "/info/" + trashedName + ".trashinfo").constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(file, 0) << trashedName.toStdString();
+        const ssize_t length = ::read(file, record.data(), size_t(record.size()));
+        ::close(file);
+        const QByteArray text = record.left(std::max<ssize_t>(0, length));
+        EXPECT_TRUE(text.startsWith(QByteArray("[Trash Info]\nPath=" + item.toPercentEncoding("/") + "\nDeletionDate="))) << text.toStdString();
+    }
+}
+
+TEST_F(WorkspaceTest, ANameThatIsNotUtf8StaysWhenNoTrashCanBeMade)
+{
+    const QString blocker = makeFile(QStringLiteral("not-a-folder"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
+    const QByteArray item = makeByteNamedFile(folder, "stays\xe9.txt");
+    const TrashResult result = Workspace::moveToTrash(NativePath::decode(item));
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.errorMessage.contains(QStringLiteral("\u201Cstays\uFFFD.txt\u201D"))) << result.errorMessage.toStdString();
+    EXPECT_TRUE(existsOnDisk(item));
+}
+
+TEST_F(WorkspaceTest, RevealingANameThatIsNotUtf8ShowsItsBytes)
+{
+    Workspace::setDesktop(recorder.desktop(true));
+    const QByteArray item = makeByteNamedFile(folder, "caf\xe9.txt");
+    Workspace::revealInFileManager(NativePath::decode(item));
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    ASSERT_EQ(recorder.shown[0].size(), 1);
+    EXPECT_EQ(recorder.shown[0][0].toEncoded(), QByteArray("file://" + item.toPercentEncoding("/")));
+}
 
 #include "WorkspaceTest.moc"

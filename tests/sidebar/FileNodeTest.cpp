@@ -1,6 +1,7 @@
 #include "sidebar/FileNode.h"
 
 #include "core/AppSettings.h"
+#include "platform/NativePath.h"
 
 #include "sidebar/SidebarTestSupport.h"
 
@@ -9,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <ostream>
 
 #include <unistd.h>
 
@@ -122,22 +126,127 @@ INSTANTIATE_TEST_SUITE_P(FileNode, DisplayableFileTest,
         DisplayableCase{"page.rst", true}, DisplayableCase{"archive.zip", false}, DisplayableCase{"Report.docx", false},
         DisplayableCase{"library.so", false}));
 
-TEST_F(FileNodeTest, ALinkToAFolderIsListedOnceAndNeverEntered)
+// A folder with every kind of link:
+//   a/inner.txt, a/up -> .., a/self -> ., a/sub -> ../b (a folder beside a),
+//   a/gone -> missing.txt, a/alias.txt -> inner.txt
+//   b/x.txt, b/back -> ../a
+class FileNodeLinkTest : public FileNodeTest {
+protected:
+    void SetUp() override
+    {
+        makeFolder(QStringLiteral("a"));
+        makeFolder(QStringLiteral("b"));
+        touch(path(QStringLiteral("a/inner.txt")));
+        touch(path(QStringLiteral("b/x.txt")));
+        link("..", "a/up");
+        link(".", "a/self");
+        link("../b", "a/sub");
+        link("missing.txt", "a/gone");
+        link("inner.txt", "a/alias.txt");
+        link("../a", "b/back");
+        root = FileNode::make(dir.path(), true);
+    }
+    void link(const char* target, const char* at)
+    {
+        ASSERT_EQ(::symlink(target, QFile::encodeName(path(QString::fromUtf8(at))).constData()), 0) << at;
+    }
+    FileNode::Ptr child(const FileNode::Ptr& folder, const char* name)
+    {
+        for (const FileNode::Ptr& node : folder->children()) {
+            if (node->name() == QString::fromUtf8(name))
+                return node;
+        }
+        ADD_FAILURE() << "no " << name << " in " << folder->path().toStdString();
+        return FileNode::make(QStringLiteral("/nothing"), false);
+    }
+    FileNode::Ptr root;
+};
+
+struct LinkCase {
+    const char* folder;
+    const char* name;
+    bool isDirectory;
+    FileNode::Link link;
+};
+
+std::ostream& operator<<(std::ostream& out, const LinkCase& row) { return out << row.folder << "/" << row.name; }
+
+class FileNodeLinkKindTest : public FileNodeLinkTest, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(FileNodeLinkKindTest, ALinkIsListedAsWhatItLeadsTo)
 {
-    makeFolder(QStringLiteral("a"));
-    touch(path(QStringLiteral("a/inner.txt")));
-    ASSERT_EQ(::symlink("..", QFile::encodeName(path(QStringLiteral("a/up"))).constData()), 0);
-    ASSERT_EQ(::symlink(".", QFile::encodeName(path(QStringLiteral("a/self"))).constData()), 0);
-    const FileNode::Ptr root = FileNode::make(dir.path(), true);
-    const FileNode::Ptr a = root->children()[0];
-    EXPECT_EQ(names(a->children()), listed({"inner.txt", "self", "up"}));
-    for (const FileNode::Ptr& link : a->children())
-        EXPECT_FALSE(link->isDirectory()) << link->name().toStdString();
-    // Walking down never follows a link, so it ends.
+    const LinkCase& row = GetParam();
+    FileNode::Ptr folder = root;
+    for (const QString& step : QString::fromUtf8(row.folder).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        folder = child(folder, step.toUtf8().constData());
+    const FileNode::Ptr node = child(folder, row.name);
+    EXPECT_EQ(node->isDirectory(), row.isDirectory);
+    EXPECT_EQ(node->link(), row.link);
+    EXPECT_EQ(node->canList(), row.isDirectory && row.link != FileNode::Link::ancestor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileNodeLinkKindTest,
+    ::testing::Values(LinkCase{"a", "sub", true, FileNode::Link::folder},
+        // Back to the folder that holds it, or one above: never read.
+        LinkCase{"a", "self", true, FileNode::Link::ancestor}, LinkCase{"a", "up", true, FileNode::Link::ancestor},
+        LinkCase{"a", "gone", false, FileNode::Link::broken}, LinkCase{"a", "alias.txt", false, FileNode::Link::none},
+        LinkCase{"a", "inner.txt", false, FileNode::Link::none},
+        // b/back leads to a, which is no folder above b ...
+        LinkCase{"b", "back", true, FileNode::Link::folder},
+        // ... but under a/sub it leads back to a, above it.
+        LinkCase{"a/sub", "back", true, FileNode::Link::ancestor},
+        // And a/sub reached again through b/back leads to b, above it.
+        LinkCase{"b/back", "sub", true, FileNode::Link::ancestor}));
+
+TEST_F(FileNodeLinkTest, ALinkedFolderListsItsTargetAndEveryWalkEnds)
+{
+    const FileNode::Ptr a = child(root, "a");
+    EXPECT_EQ(names(a->children()), listed({"self", "sub", "up", "alias.txt", "gone", "inner.txt"}));
+    EXPECT_EQ(names(child(a, "sub")->children()), listed({"back", "x.txt"}));
+    const FileNode::Ptr self = child(a, "self");
+    EXPECT_TRUE(self->children().empty());
+    EXPECT_EQ(self->cachedEmptyReason(), FileNode::EmptyReason::empty);
+
+    // Listing every folder that can be listed ends.
+    int count = 0;
+    std::function<void(const FileNode::Ptr&)> walk = [&](const FileNode::Ptr& node) {
+        ASSERT_LT(++count, 100) << node->path().toStdString();
+        if (node->canList()) {
+            for (const FileNode::Ptr& each : node->children())
+                walk(each);
+        }
+    };
+    walk(root);
+    EXPECT_EQ(count, 19);
+
+    EXPECT_TRUE(root->pathTo(path(QStringLiteral("a/sub/x.txt"))));
     EXPECT_FALSE(root->pathTo(path(QStringLiteral("a/up/a/inner.txt"))));
-    const std::vector<FileNode::ListedFolder> folders = root->listedFolders();
-    ASSERT_EQ(folders.size(), 2u);
-    EXPECT_EQ(folders[1].first, a->path());
+    // A link back into its ancestors is never surveyed.
+    for (const auto& [folder, stamp] : root->listedFolders())
+        EXPECT_FALSE(folder.endsWith(QLatin1String("/self")) || folder.endsWith(QLatin1String("/up"))) << folder.toStdString();
+}
+
+TEST_F(FileNodeLinkTest, ALinkThatBreaksIsANewNodeAfterTheSurvey)
+{
+    const FileNode::Ptr a = child(root, "a");
+    const FileNode::Ptr sub = child(a, "sub");
+    ASSERT_TRUE(QDir(path(QStringLiteral("b"))).removeRecursively());
+    bumpStamp(path(QStringLiteral("a")));
+    root->adopt(FileNode::survey(root->listedFolders()));
+    const FileNode::Ptr after = child(a, "sub");
+    EXPECT_NE(after, sub);
+    EXPECT_EQ(after->link(), FileNode::Link::broken);
+    EXPECT_FALSE(after->isDirectory());
+}
+
+TEST_F(FileNodeTest, ANameThatIsNotUtf8KeepsItsBytes)
+{
+    const QByteArray bytes = QFile::encodeName(dir.path()) + "/caf\xe9.txt";
+    touch(NativePath::decode(bytes));
+    const FileNode::Ptr root = FileNode::make(dir.path(), true);
+    ASSERT_EQ(root->children().size(), 1u);
+    EXPECT_EQ(NativePath::encode(root->children()[0]->path()), bytes);
+    EXPECT_EQ(NativePath::displayed(root->children()[0]->name()), QStringLiteral("caf\uFFFD.txt"));
 }
 
 TEST_F(FileNodeTest, PathToWalksDownListingCollapsedFolders)

@@ -7,9 +7,16 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QUrl>
+
+#include <memory>
+#include <utility>
+
+#include <unistd.h>
 
 using namespace morwick;
 using morwick::test::bumpStamp;
@@ -94,4 +101,51 @@ TEST_F(FileTreeModelTest, LocalEditsReachTheViewThroughSync)
     root->noteChildRemoved(b.get());
     model.sync(root);
     EXPECT_EQ(rowNames(model), QStringList{"a.txt"});
+}
+
+TEST_F(FileTreeModelTest, LinkRowsSayWhereTheyLead)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("b")));
+    touch(path(QStringLiteral("b/x.txt")));
+    for (const auto& [target, name] : {std::pair{"b", "sub"}, std::pair{".", "self"}, std::pair{"missing", "gone"}})
+        ASSERT_EQ(::symlink(target, QFile::encodeName(path(QString::fromUtf8(name))).constData()), 0);
+    FileTreeModel model(FileNode::make(dir.path(), true));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+    model.fetchMore({});
+    ASSERT_EQ(rowNames(model), (QStringList{"b", "self", "sub", "gone"}));
+    const QModelIndex self = model.index(1, 0);
+    const QModelIndex sub = model.index(2, 0);
+    const QModelIndex gone = model.index(3, 0);
+
+    EXPECT_TRUE(model.hasChildren(sub));
+    if (model.canFetchMore(sub))
+        model.fetchMore(sub);
+    EXPECT_EQ(rowNames(model, sub), QStringList{"x.txt"});
+
+    // A link back to the folder it is in shows nothing below it.
+    EXPECT_FALSE(model.hasChildren(self));
+    EXPECT_FALSE(model.canFetchMore(self));
+    EXPECT_TRUE(model.flags(self).testFlag(Qt::ItemNeverHasChildren));
+
+    EXPECT_FALSE(model.hasChildren(gone));
+    EXPECT_EQ(gone.data(Qt::ToolTipRole).toString(), QStringLiteral("Broken link"));
+    EXPECT_EQ(sub.data(Qt::ToolTipRole).toString(), path(QStringLiteral("sub")));
+}
+
+TEST_F(FileTreeModelTest, ANameThatIsNotUtf8ShowsReplacementCharactersAndDragsItsBytes)
+{
+    const QByteArray bytes = QFile::encodeName(QDir::cleanPath(dir.path())) + "/caf\xe9.txt";
+    touch(NativePath::decode(bytes));
+    FileTreeModel model(FileNode::make(dir.path(), true));
+    model.fetchMore({});
+    ASSERT_EQ(model.rowCount(), 1);
+    const QModelIndex row = model.index(0, 0);
+    EXPECT_EQ(row.data().toString(), QStringLiteral("caf\uFFFD.txt"));
+    EXPECT_EQ(NativePath::encode(model.node(row)->path()), bytes);
+
+    std::unique_ptr<QMimeData> data(model.mimeData({row}));
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_TRUE(data->urls()[0].toEncoded().endsWith("/caf%E9.txt")) << data->urls()[0].toEncoded().toStdString();
+    EXPECT_EQ(NativePath::encode(NativePath::localPath(data->urls()[0])), bytes);
 }

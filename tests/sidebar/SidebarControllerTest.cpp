@@ -3,6 +3,9 @@
 #include "core/AppSettings.h"
 #include "core/ChromeMetrics.h"
 #include "core/Defaults.h"
+#include "core/Theme.h"
+#include "platform/NativePath.h"
+#include "platform/Prompter.h"
 #include "platform/NotificationCenter.h"
 #include "sidebar/FileCellView.h"
 #include "sidebar/PinStore.h"
@@ -20,7 +23,16 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <algorithm>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -417,4 +429,152 @@ TEST_F(SidebarControllerTest, ReloadingTheTreeSettlesTheNamingWithTheTypedText)
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("b.txt"))));
     EXPECT_TRUE(row(QStringLiteral("b.txt")).isValid());
     EXPECT_EQ(opened, (std::vector<Opened>{{path(QStringLiteral("b.txt")), true}}));
+}
+
+// ---- Links and names that are not UTF-8
+
+TEST_F(SidebarControllerTest, ClickingLinkRowsExpandsOrSaysWhyAndOpensNothing)
+{
+    std::vector<std::shared_ptr<Prompter::Pending>> alerts;
+    Prompter::setScript([&alerts](const std::shared_ptr<Prompter::Pending>& pending) { alerts.push_back(pending); });
+    file(QStringLiteral("b/x.txt"));
+    for (const auto& [target, name] : {std::pair{"b", "sub"}, std::pair{".", "self"}, std::pair{"missing", "gone"}})
+        ASSERT_EQ(::symlink(target, QFile::encodeName(path(QString::fromUtf8(name))).constData()), 0);
+    sidebar->setRoot(dir.path());
+    const FileNode* root = sidebar->rootNode().get();
+
+    click(QStringLiteral("sub"));
+    EXPECT_TRUE(outline()->isExpanded(row(QStringLiteral("sub"))));
+    EXPECT_TRUE(row(QStringLiteral("sub/x.txt")).isValid());
+    click(QStringLiteral("self"));
+    EXPECT_EQ(model()->rowCount(row(QStringLiteral("self"))), 0);
+    EXPECT_TRUE(alerts.empty());
+    click(QStringLiteral("gone"));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->alert().messageText, QStringLiteral("“gone” can’t be opened because it is a broken link."));
+    alerts[0]->answerButton(QStringLiteral("OK"));
+
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(sidebar->rootNode().get(), root);
+    EXPECT_EQ(sidebar->rootFolder(), std::optional<QString>(QDir::cleanPath(dir.path())));
+    Prompter::setScript({});
+}
+
+TEST_F(SidebarControllerTest, TheTitleOfABrokenLinkIsDimmed)
+{
+    file(QStringLiteral("a.txt"));
+    ASSERT_EQ(::symlink("missing", QFile::encodeName(path(QStringLiteral("gone"))).constData()), 0);
+    sidebar->setRoot(dir.path());
+    const FileNode& plain = *model()->node(row(QStringLiteral("a.txt")));
+    const FileNode& broken = *model()->node(row(QStringLiteral("gone")));
+    EXPECT_EQ(FileCellView::titleColor(plain), Theme::labelColor().current());
+    EXPECT_NE(FileCellView::titleColor(broken), FileCellView::titleColor(plain));
+}
+
+// A file named with a byte that is not UTF-8, in a sidebar over its folder.
+class ByteNamedRowTest : public SidebarControllerTest {
+protected:
+    void SetUp() override
+    {
+        SidebarControllerTest::SetUp();
+        folder(QStringLiteral("into"));
+        bytes = QFile::encodeName(QDir::cleanPath(dir.path())) + "/caf\xe9.txt";
+        touch(NativePath::decode(bytes));
+        sidebar->setRoot(dir.path());
+        node = model()->node(row(NativePath::decode(bytes).mid(QDir::cleanPath(dir.path()).size() + 1)));
+        ASSERT_NE(node, nullptr);
+    }
+    // The names in a folder as the file system holds them.
+    QList<QByteArray> namesIn(const QString& relative) const
+    {
+        QList<QByteArray> names;
+        DIR* listing = ::opendir(QFile::encodeName(path(relative)).constData());
+        while (const dirent* entry = listing ? ::readdir(listing) : nullptr) {
+            if (entry->d_name[0] != '.')
+                names << QByteArray(entry->d_name);
+        }
+        if (listing)
+            ::closedir(listing);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    QByteArray bytes;
+    FileNode* node = nullptr;
+};
+
+TEST_F(ByteNamedRowTest, RenamingMovingAndCopyingUseTheBytes)
+{
+    FileNode* into = model()->node(row(QStringLiteral("into")));
+    sidebar->copyItem(node->path(), into);
+    EXPECT_EQ(namesIn(QStringLiteral("into")), QList<QByteArray>{"caf\xe9.txt"});
+
+    EXPECT_EQ(sidebar->rename(node, QStringLiteral("cafe.txt")), path(QStringLiteral("cafe.txt")));
+    EXPECT_EQ(namesIn(QStringLiteral(".")), (QList<QByteArray>{"cafe.txt", "into"}));
+
+    // A row named with bytes moves by them too.
+    sidebar->reloadTreeFromDisk();
+    outline()->expand(row(QStringLiteral("into")));
+    FileNode* copied = model()->node(model()->indexOfPath(NativePath::decode(QByteArray(QFile::encodeName(path(QStringLiteral("into"))) + "/caf\xe9.txt"))));
+    ASSERT_NE(copied, nullptr);
+    sidebar->move(copied->shared_from_this(), sidebar->rootNode().get());
+    EXPECT_EQ(namesIn(QStringLiteral(".")), (QList<QByteArray>{"cafe.txt", "caf\xe9.txt", "into"}));
+}
+
+TEST_F(ByteNamedRowTest, ANameLeftAsShownInTheFieldRenamesNothing)
+{
+    ASSERT_TRUE(sidebar->beginRenaming(node, false));
+    QLineEdit* field = outline()->viewport()->findChild<FileCellView*>()->label();
+    EXPECT_EQ(field->text(), QStringLiteral("caf\uFFFD.txt"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(namesIn(QStringLiteral(".")), (QList<QByteArray>{"caf\xe9.txt", "into"}));
+}
+
+TEST_F(ByteNamedRowTest, TrashingMovesTheBytesIntoTheTrash)
+{
+    std::vector<std::shared_ptr<Prompter::Pending>> alerts;
+    Prompter::setScript([&alerts](const std::shared_ptr<Prompter::Pending>& pending) { alerts.push_back(pending); });
+    // A copy: the row's node goes with the row.
+    const QString trashed = node->path();
+    sidebar->moveToTrash(trashed);
+    Prompter::setScript({});
+    ASSERT_TRUE(alerts.empty()) << alerts[0]->alert().messageText.toStdString();
+    EXPECT_EQ(namesIn(QStringLiteral(".")), QList<QByteArray>{"into"});
+    EXPECT_EQ(model()->rowCount(), 1);
+    // The trash of the test's own data folder holds it, with a record of
+    // where it came from.
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    struct stat info {};
+    EXPECT_EQ(::lstat(QByteArray(QFile::encodeName(trash) + "/files/caf\xe9.txt").constData(), &info), 0);
+    QByteArray record(4096, '\0');
+    const int file = ::open(QByteArray(QFile::encodeName(trash) + "/info/caf\xe9.txt.trashinfo").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(file, 0);
+    record.truncate(std::max<ssize_t>(0, ::read(file, record.data(), size_t(record.size()))));
+    ::close(file);
+    EXPECT_TRUE(record.contains(QByteArray("Path=" + bytes.toPercentEncoding("/") + "\n"))) << record.toStdString();
+}
+
+TEST_F(ByteNamedRowTest, PinningListsTheFileByItsBytes)
+{
+    const QString pinned = node->path();
+    sidebar->select(model()->index(node));
+    sidebar->contextTogglePin();
+    const QList<PinnedFile> pins = PinStore::pins(std::optional<QString>(QDir::cleanPath(dir.path())));
+    ASSERT_EQ(pins.size(), 1);
+    EXPECT_EQ(NativePath::encode(pins[0].path), bytes);
+    EXPECT_EQ(pinned, pins[0].path);
+}
+
+TEST_F(SidebarControllerTest, TrashingALinkAsksAboutTheLinkAlone)
+{
+    std::vector<std::shared_ptr<Prompter::Pending>> alerts;
+    Prompter::setScript([&alerts](const std::shared_ptr<Prompter::Pending>& pending) { alerts.push_back(pending); });
+    file(QStringLiteral("b/x.txt"));
+    ASSERT_EQ(::symlink("b", QFile::encodeName(path(QStringLiteral("sub"))).constData()), 0);
+    sidebar->setRoot(dir.path());
+    selectRow(QStringLiteral("sub"));
+    sidebar->contextMoveToTrash();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->alert().messageText, QStringLiteral("Move “sub” to the Trash?"));
+    alerts[0]->answerButton(QStringLiteral("Cancel"));
+    Prompter::setScript({});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NativePath.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -7,14 +9,16 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace morwick::test {
 
-// An empty file.
+// An empty file; a name's bytes that are not UTF-8 stay as they are.
 inline void touch(const QString& path)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const int file = ::open(NativePath::encode(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0) << path.toStdString();
+    ::close(file);
 }
 
 // Gives a folder a modification time of its own, so that a change made

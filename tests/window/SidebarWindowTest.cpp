@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "platform/NativePath.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/StatusBarView.h"
@@ -9,6 +10,11 @@
 
 #include <QAction>
 #include <QMenu>
+
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace morwick {
 namespace {
@@ -207,4 +213,62 @@ INSTANTIATE_TEST_SUITE_P(Table, SidebarGutterTest,
                          ::testing::Values(GutterCase{0, true, 0, 0}, GutterCase{68, true, 68, 0},
                                            GutterCase{68, false, 0, 68}));
 
+} // namespace morwick
+
+namespace morwick {
+namespace {
+
+// Rows that lead to folders, or to nothing, in a window with an edited
+// document, which a change of folder would ask about.
+TEST_F(SidebarWindowTest, ClickingAnyRowNeverChangesTheWindowsFolder)
+{
+    write(QStringLiteral("b/x.txt"), "x\n");
+    write(QStringLiteral("turned.txt"), "t\n");
+    const QString a = write(QStringLiteral("a.txt"), "a\n");
+    for (const auto& [target, name] : {std::pair{"b", "sub"}, std::pair{".", "self"}, std::pair{"..", "up"},
+             std::pair{"missing", "gone"}})
+        ASSERT_EQ(::symlink(target, QFile::encodeName(folder.filePath(QString::fromUtf8(name))).constData()), 0);
+    openFolder();
+    const std::optional<QString> shown = sidebar()->rootFolder();
+    controller->open(a, std::nullopt, true, OpenPolicy::insertAfterActive);
+    type(*pane()->activeDocument(), QStringLiteral("edit"));
+    const QStringList tabs = tabPaths();
+    // A file that became a folder since it was listed.
+    ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("turned.txt"))));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("turned.txt")));
+
+    for (const char* name : {"sub", "self", "up", "turned.txt", "sub", "gone"}) {
+        ASSERT_TRUE(row(QString::fromUtf8(name)).isValid()) << name;
+        click(QString::fromUtf8(name));
+        EXPECT_EQ(sidebar()->rootFolder(), shown) << name;
+    }
+    EXPECT_TRUE(row(QStringLiteral("sub/x.txt")).isValid());
+    // Only the broken link said something.
+    const std::shared_ptr<Prompter::Pending> alert = nextPrompt();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alert().messageText, QStringLiteral("“gone” can’t be opened because it is a broken link."));
+    alert->answerButton(QStringLiteral("OK"));
+    EXPECT_TRUE(prompts.empty());
+    EXPECT_EQ(tabPaths(), tabs);
+    EXPECT_EQ(sidebar()->rootFolder(), shown);
+}
+
+TEST_F(SidebarWindowTest, AClickOpensAFileWhoseNameIsNotUtf8)
+{
+    const QByteArray bytes = QFile::encodeName(QDir::cleanPath(folder.path())) + "/caf\xe9.txt";
+    const int file = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::write(file, "bytes\n", 6), 6);
+    ::close(file);
+    openFolder();
+    const QString name = NativePath::decode(QByteArray("caf\xe9.txt"));
+    ASSERT_TRUE(row(name).isValid());
+    click(name);
+    ASSERT_NE(pane()->activeDocument(), nullptr);
+    EXPECT_EQ(pane()->activeDocument()->filePath(), std::optional<QString>(NativePath::decode(bytes)));
+    EXPECT_EQ(pane()->activeDocument()->textStorage()->string(), QStringLiteral("bytes\n"));
+    EXPECT_TRUE(prompts.empty());
+}
+
+} // namespace
 } // namespace morwick
