@@ -139,12 +139,10 @@ void FeedbackFormView::changeEvent(QEvent* event)
 void FeedbackFormView::setSubmit(Submit submit)
 {
     m_submit = std::move(submit);
-    // Nothing typed here could ever leave: without a service the fields are
-    // inert and the status line says why.
+    // Without a service nothing typed here can leave: "Send" stays off and
+    // the status line says why (the text can still be copied elsewhere).
     const QString unavailable = QString::fromUtf8(unavailableText);
     const QString reason = canSend() ? QString() : unavailable;
-    m_messageView->setEnabled(canSend());
-    m_emailField->setEnabled(canSend());
     m_sendButton->setToolTip(reason);
     if (!canSend() || m_statusLabel->text() == unavailable)
         m_statusLabel->setText(reason);

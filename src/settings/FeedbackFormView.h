@@ -38,8 +38,8 @@ public:
 
     explicit FeedbackFormView(QWidget* parent = nullptr);
 
-    // Replaces the send operation; an empty one leaves the form inert, its
-    // status line saying why.
+    // Replaces the send operation; with an empty one "Send" stays disabled
+    // and the status line says why.
     void setSubmit(Submit submit);
     bool canSend() const { return bool(m_submit); }
 

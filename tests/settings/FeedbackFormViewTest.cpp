@@ -138,10 +138,10 @@ TEST(FeedbackFormDefault, WithoutAServiceTheFormSaysFeedbackIsNotSetUpAndOffersN
     EXPECT_TRUE(form.statusLabel()->isVisible());
     EXPECT_FALSE(form.sendButton()->isEnabled());
     EXPECT_EQ(form.sendButton()->toolTip(), notSetUp);
-    EXPECT_FALSE(form.messageView()->isEnabled());
-    EXPECT_FALSE(form.emailField()->isEnabled());
 
-    form.messageView()->setPlainText(QStringLiteral("Hello"));
+    // What is typed stays (it can be copied into a mail), but goes nowhere.
+    QTest::keyClicks(form.messageView(), QStringLiteral("Hello"));
+    EXPECT_EQ(form.messageView()->toPlainText(), QStringLiteral("Hello"));
     EXPECT_FALSE(form.sendButton()->isEnabled());
     QTest::mouseClick(form.sendButton(), Qt::LeftButton);
     form.send();
@@ -167,8 +167,6 @@ TEST(FeedbackFormDefault, GivingTheFormASendMakesItUsable)
     form.setSubmit([](const WebAPI::FeedbackSubmission&, QObject*, WebAPI::FeedbackHandler) {});
     EXPECT_TRUE(form.statusLabel()->text().isEmpty());
     EXPECT_TRUE(form.sendButton()->toolTip().isEmpty());
-    EXPECT_TRUE(form.messageView()->isEnabled());
-    EXPECT_TRUE(form.emailField()->isEnabled());
     form.messageView()->setPlainText(QStringLiteral("Hello"));
     EXPECT_TRUE(form.sendButton()->isEnabled());
 }
@@ -182,7 +180,6 @@ TEST(FeedbackFormDefault, WithAServiceTheMessageReachesIt)
     FeedbackFormView form;
     EXPECT_TRUE(form.canSend());
     EXPECT_TRUE(form.statusLabel()->text().isEmpty());
-    EXPECT_TRUE(form.messageView()->isEnabled());
     form.messageView()->setPlainText(QStringLiteral("Hello"));
     EXPECT_TRUE(form.sendButton()->isEnabled());
     form.emailField()->setText(QStringLiteral(" "));
