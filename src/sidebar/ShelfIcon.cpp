@@ -158,6 +158,10 @@ void ShelfIcon::applySoon()
             icon.setIcon = &gioSetIcon;
             icon.hasCustomIcon = &gioHasCustomIcon;
             result.outcome = icon.applyIfNeeded();
+            // The icon put on earlier shows the kept file: one made from
+            // other pictures (without the folder, say) is made again.
+            if (result.outcome == Outcome::alreadyIconed && marker && iconFile && QFileInfo(*iconFile).isFile())
+                writeComposedIcon(*iconFile, folderIcon);
             return result;
         }));
     });
