@@ -43,19 +43,21 @@ void useLabelColour(QWidget* field)
 
 FeedbackFormView::FeedbackFormView(QWidget* parent)
     : QWidget(parent)
-    , submit(defaultSubmit())
 {
     build();
+    setSubmit(defaultSubmit());
 }
 
 FeedbackFormView::Submit FeedbackFormView::defaultSubmit()
 {
+    if (!WebAPI::configured())
+        return {};
     return [](const WebAPI::FeedbackSubmission& submission, QObject* context, WebAPI::FeedbackHandler done) {
         if (const std::optional<WebAPI> api = WebAPI::configured()) {
             api->submitFeedback(submission, context, std::move(done));
             return;
         }
-        // No service: the same outcome as any failed send.
+        // The settings changed since the form was made: a failed send.
         WebAPI::failUnconfigured(context, std::move(done));
     };
 }
@@ -134,9 +136,22 @@ void FeedbackFormView::changeEvent(QEvent* event)
         applyColours();
 }
 
+void FeedbackFormView::setSubmit(Submit submit)
+{
+    m_submit = std::move(submit);
+    // Without a service nothing typed here can leave: "Send" stays off and
+    // the status line says why (the text can still be copied elsewhere).
+    const QString unavailable = QString::fromUtf8(unavailableText);
+    const QString reason = canSend() ? QString() : unavailable;
+    m_sendButton->setToolTip(reason);
+    if (!canSend() || m_statusLabel->text() == unavailable)
+        m_statusLabel->setText(reason);
+    textDidChange();
+}
+
 void FeedbackFormView::textDidChange()
 {
-    m_sendButton->setEnabled(!m_messageView->toPlainText().trimmed().isEmpty());
+    m_sendButton->setEnabled(canSend() && !m_messageView->toPlainText().trimmed().isEmpty());
 }
 
 void FeedbackFormView::setLocked(bool locked)
@@ -149,13 +164,13 @@ void FeedbackFormView::setLocked(bool locked)
 void FeedbackFormView::send()
 {
     const QString message = m_messageView->toPlainText();
-    if (message.trimmed().isEmpty())
+    if (!canSend() || message.trimmed().isEmpty())
         return;
     const WebAPI::FeedbackSubmission submission = Feedback::submission(message, m_emailField->text());
     setLocked(true);
     m_statusLabel->setText(QString::fromUtf8(sendingText));
     QPointer<FeedbackFormView> self(this);
-    submit(submission, this, [self](const WebAPI::Result<WebAPI::FeedbackReceipt>& result) {
+    m_submit(submission, this, [self](const WebAPI::Result<WebAPI::FeedbackReceipt>& result) {
         if (!self)
             return;
         if (result.ok()) {

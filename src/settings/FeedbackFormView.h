@@ -18,13 +18,15 @@ class RoundedFieldBox;
 // The form in which the user writes to the makers: an optional e-mail
 // address, a message, a status line and "Send". Only the message decides
 // whether "Send" is enabled; while a message is on its way the controls are
-// locked. The form knows nothing of the network but its `submit` operation.
+// locked. The form knows nothing of the network but its `submit` operation;
+// without one (a build with no web service) it says that feedback is not set
+// up and offers no Send.
 class FeedbackFormView : public QWidget {
     Q_OBJECT
 public:
     // Sends a message; calls the handler once with the outcome, unless
     // `context` is gone by then. By default the configured web service's
-    // submitFeedback (failing at once when there is none).
+    // submitFeedback; empty when no service is configured.
     using Submit = std::function<void(const WebAPI::FeedbackSubmission& submission, QObject* context,
                                       WebAPI::FeedbackHandler done)>;
 
@@ -32,10 +34,14 @@ public:
     static constexpr const char* sendingText = "Sending…";
     static constexpr const char* sentText = "Thanks — sent.";
     static constexpr const char* failedText = "Couldn’t send — check your connection and try again.";
+    static constexpr const char* unavailableText = "Sending feedback isn’t set up in this build.";
 
     explicit FeedbackFormView(QWidget* parent = nullptr);
 
-    Submit submit;
+    // Replaces the send operation; with an empty one "Send" stays disabled
+    // and the status line says why.
+    void setSubmit(Submit submit);
+    bool canSend() const { return bool(m_submit); }
 
     QPlainTextEdit* messageView() const { return m_messageView; }
     RoundedFieldBox* messageBox() const { return m_messageBox; }
@@ -51,6 +57,8 @@ public:
     // emptied, the e-mail address stays.
     void didSend();
 
+    // The configured web service's send, or none when the build has no
+    // service (no address or token set).
     static Submit defaultSubmit();
 
 protected:
@@ -63,6 +71,7 @@ private:
     void textDidChange();
     void setLocked(bool locked);
 
+    Submit m_submit;
     QPlainTextEdit* m_messageView = nullptr;
     RoundedFieldBox* m_messageBox = nullptr;
     QLineEdit* m_emailField = nullptr;

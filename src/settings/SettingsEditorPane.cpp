@@ -17,7 +17,6 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +27,10 @@
 namespace morwick {
 
 namespace {
+
+// The sizes the field and the stepper take, in whole points.
+constexpr int fontSizeMinimum = 8;
+constexpr int fontSizeMaximum = 72;
 
 // The index of the entry nearest to a value; the earlier entry on a tie.
 int nearestIndex(const QList<SettingsWindowController::Choice>& choices, double value)
@@ -121,16 +124,21 @@ QWidget* SettingsWindowController::makeEditorPane()
     // Font size: a field in a rounded box, a stepper and "pt".
     m_sizeField = new QLineEdit;
     m_sizeField->setObjectName(QStringLiteral("sizeField"));
-    m_sizeField->setValidator(new QIntValidator(8, 72, m_sizeField));
     m_sizeField->setAlignment(Qt::AlignRight);
     m_sizeField->setFrame(false);
     m_sizeField->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_sizeField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_sizeField->setFont(ChromeFont::system(12.5));
+    // Only a whole number from 8 to 72 is a size; anything else is refused
+    // and the field shows the stored size again. The check is made here, on
+    // Return and when focus leaves, rather than by a validator: a validator
+    // lets "99" or "5" stand as unfinished input that never commits, so the
+    // field would keep showing a size that is not the one in use.
     connect(m_sizeField, &QLineEdit::editingFinished, this, [this] {
-        if (m_sizeField->hasAcceptableInput()) {
-            AppSettings::setFontSize(m_sizeField->text().toInt());
-        }
+        bool isNumber = false;
+        const int size = m_sizeField->text().trimmed().toInt(&isNumber);
+        if (isNumber && size >= fontSizeMinimum && size <= fontSizeMaximum)
+            AppSettings::setFontSize(size);
         refresh();
     });
     auto* sizeBox = new RoundedFieldBox;
@@ -139,7 +147,7 @@ QWidget* SettingsWindowController::makeEditorPane()
     auto* sizeBoxLayout = new QHBoxLayout(sizeBox);
     sizeBoxLayout->setContentsMargins(6, 0, 6, 0);
     sizeBoxLayout->addWidget(m_sizeField, 0, Qt::AlignVCenter);
-    m_sizeStepper = new SettingsStepper(8, 72);
+    m_sizeStepper = new SettingsStepper(fontSizeMinimum, fontSizeMaximum);
     m_sizeStepper->setObjectName(QStringLiteral("sizeStepper"));
     connect(m_sizeStepper, &SettingsStepper::valueChanged, this, [this](int value) {
         AppSettings::setFontSize(value);

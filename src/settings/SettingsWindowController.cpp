@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -72,6 +73,9 @@ SettingsWindowController::~SettingsWindowController()
         m_activeRecorder->onCancel = nullptr;
         m_activeRecorder->onRecord = nullptr;
     }
+    // So does the font size field, which commits when the focus leaves it.
+    if (m_sizeField)
+        m_sizeField->disconnect(this);
 }
 
 QWidget* SettingsWindowController::window() const

@@ -20,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +34,30 @@ void setLabelColor(QLabel* label, const DynamicColor& color)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color.current());
     label->setPalette(palette);
+}
+
+// The text as it fits in `lines` lines of `width` pixels, wrapped by word:
+// the whole text when it fits, else the lines that fit with the last one
+// ending in an ellipsis.
+QString fitLines(const QString& text, const QFont& font, int width, int lines)
+{
+    if (width <= 0 || lines <= 0)
+        return text;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QList<int> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        starts << line.textStart();
+    }
+    layout.endLayout();
+    if (starts.size() <= lines)
+        return text;
+    const int last = starts[lines - 1];
+    return text.left(last) + QFontMetrics(font).elidedText(text.mid(last), Qt::ElideRight, width);
 }
 
 } // namespace
@@ -66,8 +91,10 @@ PinnedFilesView::PinnedFilesView(QWidget* parent)
     m_emptyIcon = new SidebarSymbolView(Theme::quaternaryLabel(), m_emptyStack);
     m_emptyLabel = new QLabel(tr("No pinned files"), m_emptyStack);
     m_emptyLabel->setAlignment(Qt::AlignCenter);
+    // A narrow sidebar wraps the headline rather than cutting off its ends.
+    m_emptyLabel->setWordWrap(true);
     setLabelColor(m_emptyLabel, Theme::tertiaryLabel());
-    m_emptyHint = new QLabel(tr("File ▸ Pin File keeps the file you’re editing here."), m_emptyStack);
+    m_emptyHint = new QLabel(hintText(), m_emptyStack);
     m_emptyHint->setAlignment(Qt::AlignCenter);
     m_emptyHint->setWordWrap(true);
     setLabelColor(m_emptyHint, Theme::quaternaryLabel());
@@ -84,7 +111,7 @@ PinnedFilesView::PinnedFilesView(QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     grid->addWidget(m_table, 0, 0);
-    grid->addWidget(m_emptyStack, 0, 0, Qt::AlignCenter);
+    grid->addWidget(m_emptyStack, 0, 0, Qt::AlignVCenter);
 
     applyChromeMetrics();
     NotificationCenter::shared().observe(PinStore::didChange, nullptr, this, [this](const Notification&) { reload(); });
@@ -177,21 +204,34 @@ void PinnedFilesView::applyChromeMetrics()
     QLayout* stack = m_emptyStack->layout();
     stack->itemAt(1)->spacerItem()->changeSize(0, int(Chrome::pad(10)), QSizePolicy::Minimum, QSizePolicy::Fixed);
     stack->itemAt(3)->spacerItem()->changeSize(0, int(Chrome::pad(4)), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    // The stack spans the list's width and keeps pad(12) clear on both sides
+    // of its contents.
+    stack->setContentsMargins(int(Chrome::pad(12)), 0, int(Chrome::pad(12)), 0);
     stack->invalidate();
-    applyWidths();
+    fitHint();
     reload();
     updateGeometry();
 }
 
-void PinnedFilesView::applyWidths()
+QString PinnedFilesView::hintText()
 {
-    m_emptyStack->setMaximumWidth(std::max(0, width() - int(Chrome::pad(24))));
+    return tr("File ▸ Pin File keeps the file you’re editing here.");
+}
+
+void PinnedFilesView::fitHint()
+{
+    const int width = std::max(0, this->width() - int(Chrome::pad(24)));
+    // At most two lines of hint: in a narrow sidebar the second ends in an
+    // ellipsis rather than the text being cut off above and below.
+    const QString hint = fitLines(hintText(), m_emptyHint->font(), width, 2);
+    if (m_emptyHint->text() != hint)
+        m_emptyHint->setText(hint);
 }
 
 void PinnedFilesView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    applyWidths();
+    fitHint();
 }
 
 void PinnedFilesView::highlightActiveFile(const std::optional<QString>& path)

@@ -55,6 +55,9 @@ public:
     // Enables the menu's items exactly when a pin is targeted.
     void menuNeedsUpdate();
 
+    // The empty state's hint in full (a narrow list shows it shortened).
+    static QString hintText();
+
     // ---- Parts, for the sidebar and tests
     ReorderableSidebarTableView* table() const { return m_table; }
     QStandardItemModel* model() { return &m_model; }
@@ -77,7 +80,7 @@ private:
     void contextUnpin();
     void contextRevealInFileManager();
     void refreshActiveMark();
-    void applyWidths();
+    void fitHint();
 
     std::optional<QString> m_scope;
     std::optional<QString> m_activeFilePath;

@@ -1,15 +1,18 @@
 #include "sidebar/ShelfIcon.h"
 
 #include "core/Defaults.h"
+#include "core/SystemSymbols.h"
 #include "platform/DefaultsStore.h"
 #include "sidebar/VaultLocation.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QIcon>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -23,6 +26,23 @@ namespace morwick {
 namespace {
 
 constexpr QLatin1String CustomIconKey{"metadata::custom-icon"};
+constexpr QLatin1String LogoResource{":/resources/morwick.svg"};
+// Changes whenever the way the pictures are put together changes, so that
+// files composed the old way are made again.
+constexpr QLatin1String CompositionVersion{"shelf-icon-2"};
+
+// A digest of everything a composed icon is made from.
+QString inputsDigest(const QByteArray& logo, const QImage& folder)
+{
+    const QImage pixels = folder.convertToFormat(QImage::Format_ARGB32);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView(CompositionVersion.data(), CompositionVersion.size()));
+    hash.addData(logo);
+    hash.addData(QByteArray(QByteArray::number(pixels.width()) + 'x' + QByteArray::number(pixels.height())));
+    for (int y = 0; y < pixels.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(pixels.constScanLine(y)), pixels.width() * 4));
+    return QString::fromLatin1(hash.result().toHex());
+}
 
 // Runs gio with the arguments (never through a shell); its output, or none
 // when it did not run or failed.
@@ -106,11 +126,10 @@ void ShelfIcon::applySoon()
         // The desktop's folder icon is asked for here (its theme lookup
         // belongs to the main thread); the drawing and encoding of the
         // composed icon, which take a tenth of a second, happen on the
-        // worker when the icon is due, and only once: the file is kept.
+        // worker when the icon is due, and only while the kept file was
+        // made from other pictures.
         const std::optional<QString> iconFile = composedIconPath();
-        const QImage folderIcon = iconFile && !QFileInfo(*iconFile).isFile()
-            ? QIcon::fromTheme(QStringLiteral("folder")).pixmap(iconSize, iconSize).toImage()
-            : QImage();
+        const QImage folderIcon = iconFile ? themeFolderIcon() : QImage();
         struct Result {
             Outcome outcome = Outcome::failed;
             std::optional<QString> applied;
@@ -139,6 +158,10 @@ void ShelfIcon::applySoon()
             icon.setIcon = &gioSetIcon;
             icon.hasCustomIcon = &gioHasCustomIcon;
             result.outcome = icon.applyIfNeeded();
+            // The icon put on earlier shows the kept file: one made from
+            // other pictures (without the folder, say) is made again.
+            if (result.outcome == Outcome::alreadyIconed && marker && iconFile && QFileInfo(*iconFile).isFile())
+                writeComposedIcon(*iconFile, folderIcon);
             return result;
         }));
     });
@@ -168,11 +191,33 @@ std::optional<QString> ShelfIcon::composedIconPath()
     return folder + QStringLiteral("/vault-shelf-icon.png");
 }
 
+QImage ShelfIcon::themeFolderIcon()
+{
+    return QIcon::fromTheme(QStringLiteral("folder")).pixmap(iconSize, iconSize).toImage();
+}
+
+QImage ShelfIcon::folderPicture(const QImage& themed, int size)
+{
+    if (!themed.isNull())
+        return themed;
+    QImage picture(size, size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    SystemSymbols::draw(painter, QStringLiteral("folder.fill"), QRectF(0, 0, size, size), QColor(0x5b, 0x9b, 0xd9));
+    return picture;
+}
+
 bool ShelfIcon::writeComposedIcon(const QString& path, const QImage& folderIcon)
 {
-    if (QFileInfo(path).isFile())
+    QFile logoFile(LogoResource);
+    if (!logoFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray logoSource = logoFile.readAll();
+    const QImage folder = folderPicture(folderIcon);
+    const QString digest = inputsDigest(logoSource, folder);
+    if (QFileInfo(path).isFile() && QImageReader(path).text(inputsTextKey) == digest)
         return true;
-    QSvgRenderer renderer(QStringLiteral(":/resources/morwick.svg"));
+    QSvgRenderer renderer(logoSource);
     if (!renderer.isValid())
         return false;
     QImage logo(iconSize, iconSize, QImage::Format_ARGB32_Premultiplied);
@@ -184,7 +229,9 @@ bool ShelfIcon::writeComposedIcon(const QString& path, const QImage& folderIcon)
     // Written under another name and renamed, so that a half-written file is
     // never taken for the icon.
     const QString partial = path + QStringLiteral(".part");
-    if (!composed(logo, folderIcon, iconSize).save(partial, "PNG")) {
+    QImage icon = composed(logo, folder, iconSize);
+    icon.setText(inputsTextKey, digest);
+    if (!icon.save(partial, "PNG")) {
         QFile::remove(partial);
         return false;
     }

@@ -48,9 +48,20 @@ struct ShelfIcon {
     // Where the composed icon of the application is kept: the application's
     // data folder; none without one.
     static std::optional<QString> composedIconPath();
-    // Draws the logo on `folderIcon` and writes it to `path`, unless a file
-    // is there already; whether the file is there. Any thread.
+    // The desktop icon theme's folder icon, `iconSize` square; null when the
+    // theme has none. Main thread.
+    static QImage themeFolderIcon();
+    // The folder the logo is drawn on: `themed`, or, when that is null, the
+    // application's own folder picture. Any thread.
+    static QImage folderPicture(const QImage& themed, int size = iconSize);
+    // Draws the logo on the folder picture of `folderIcon` and writes it to
+    // `path`, unless the file there was composed from these same pictures
+    // (it carries a digest of them); whether the file is there. A file made
+    // from other pictures, or by an older composition, is made again. Any
+    // thread.
     static bool writeComposedIcon(const QString& path, const QImage& folderIcon);
+    // The text key under which a composed file keeps that digest.
+    static constexpr QLatin1String inputsTextKey{"MorwickInputs"};
     // The desktop's answers through `gio` (custom-icon metadata).
     static bool gioHasCustomIcon(const QString& folder);
     static bool gioSetIcon(const QString& iconFile, const QString& folder);

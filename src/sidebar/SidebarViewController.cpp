@@ -158,6 +158,7 @@ void SidebarViewController::buildView()
 
     m_outline = new SidebarOutlineView(body);
     auto* cells = new FileCellDelegate(m_outline);
+    cells->rowPoints = 26;
     cells->isPinned = [this](const FileNode& node) { return !node.isDirectory() && m_pinnedPaths.contains(node.path()); };
     m_outline->setItemDelegate(cells);
     m_outline->setExpandsOnDoubleClick(false);
@@ -185,6 +186,7 @@ void SidebarViewController::buildView()
     m_emptyIcon = new SidebarSymbolView(Theme::quaternaryLabel(), m_emptyStack);
     m_emptyLabel = new QLabel(tr("No folder open"), m_emptyStack);
     m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setWordWrap(true);
     setLabelColor(m_emptyLabel, Theme::tertiaryLabel());
     m_chooseVaultButton = new QPushButton(tr("Choose Vault…"), m_emptyStack);
     connect(m_chooseVaultButton, &QAbstractButton::clicked, this, ask(&SidebarViewController::onShowVaultMenu));
@@ -201,7 +203,7 @@ void SidebarViewController::buildView()
     empty->addWidget(m_openFolderButton, 0, Qt::AlignHCenter);
     // The empty states give way in a narrow sidebar rather than widen it.
     m_emptyStack->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    grid->addWidget(m_emptyStack, 0, 0, Qt::AlignCenter);
+    grid->addWidget(m_emptyStack, 0, 0, Qt::AlignVCenter);
 
     // A folder without rows: why.
     m_folderEmptyStack = new QWidget(body);
@@ -209,6 +211,7 @@ void SidebarViewController::buildView()
     m_folderEmptyIcon = new SidebarSymbolView(Theme::quaternaryLabel(), m_folderEmptyStack);
     m_folderEmptyLabel = new QLabel(m_folderEmptyStack);
     m_folderEmptyLabel->setAlignment(Qt::AlignCenter);
+    m_folderEmptyLabel->setWordWrap(true);
     setLabelColor(m_folderEmptyLabel, Theme::tertiaryLabel());
     m_folderEmptyHint = new QLabel(m_folderEmptyStack);
     m_folderEmptyHint->setAlignment(Qt::AlignCenter);
@@ -219,7 +222,7 @@ void SidebarViewController::buildView()
     folderEmpty->addWidget(m_folderEmptyHint);
     m_folderEmptyStack->hide();
     m_folderEmptyStack->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    grid->addWidget(m_folderEmptyStack, 0, 0, Qt::AlignCenter);
+    grid->addWidget(m_folderEmptyStack, 0, 0, Qt::AlignVCenter);
 
     m_searchContainer = makeContainer(body);
     m_pinnedContainer = makeContainer(body);
@@ -431,14 +434,15 @@ void SidebarViewController::applyChromeMetrics()
     QPalette link = m_openFolderButton->palette();
     link.setColor(QPalette::ButtonText, Theme::tertiaryLabel().current());
     m_openFolderButton->setPalette(link);
+    // The stacks span the body's width and keep pad(12) clear on both sides
+    // of their contents, at every width the sidebar takes.
+    const int margin = int(Chrome::pad(12));
     auto* empty = static_cast<QVBoxLayout*>(m_emptyStack->layout());
     empty->setSpacing(int(Chrome::pad(10)));
-    empty->setContentsMargins(0, 0, 0, 0);
+    empty->setContentsMargins(margin, 0, margin, 0);
     auto* folderEmpty = static_cast<QVBoxLayout*>(m_folderEmptyStack->layout());
     folderEmpty->setSpacing(int(Chrome::pad(4)));
-    folderEmpty->setContentsMargins(0, 0, 0, 0);
-    m_emptyStack->setMaximumWidth(std::max(0, m_view->width() - int(Chrome::pad(24))));
-    m_folderEmptyStack->setMaximumWidth(std::max(0, m_view->width() - int(Chrome::pad(24))));
+    folderEmpty->setContentsMargins(margin, 0, margin, 0);
     applyFolderEmptyReason(m_folderEmptyReason);
     for (SidebarModeButton* button : {m_filesButton.data(), m_searchButton.data(), m_pinnedButton.data(), m_terminalsButton.data()}) {
         button->applyChromeMetrics();

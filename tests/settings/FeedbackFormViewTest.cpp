@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -25,10 +26,10 @@ protected:
     {
         form = std::make_unique<FeedbackFormView>();
         form->resize(512, 240);
-        form->submit = [this](const WebAPI::FeedbackSubmission& submission, QObject*, WebAPI::FeedbackHandler done) {
+        form->setSubmit([this](const WebAPI::FeedbackSubmission& submission, QObject*, WebAPI::FeedbackHandler done) {
             sent.push_back(submission);
             pending = std::move(done);
-        };
+        });
         form->show();
     }
 
@@ -122,14 +123,52 @@ TEST_F(FeedbackForm, AnOutcomeAfterTheFormIsGoneChangesNothing)
     SUCCEED();
 }
 
-TEST(FeedbackFormDefault, WithoutAServiceNothingIsSentAndTheSendFails)
+// A build with no service says so calmly and offers no Send: nothing typed
+// or clicked reaches the network or claims a connection problem.
+TEST(FeedbackFormDefault, WithoutAServiceTheFormSaysFeedbackIsNotSetUpAndOffersNoSend)
 {
     morwick::test::LoopbackHttpServer server;
     FeedbackFormView form;
-    form.messageView()->setPlainText(QStringLiteral("Hello"));
+    form.resize(512, 240);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QString notSetUp = QStringLiteral("Sending feedback isn’t set up in this build.");
+    EXPECT_FALSE(form.canSend());
+    EXPECT_EQ(form.statusLabel()->text(), notSetUp);
+    EXPECT_TRUE(form.statusLabel()->isVisible());
+    EXPECT_FALSE(form.sendButton()->isEnabled());
+    EXPECT_EQ(form.sendButton()->toolTip(), notSetUp);
+
+    // What is typed stays (it can be copied into a mail), but goes nowhere.
+    QTest::keyClicks(form.messageView(), QStringLiteral("Hello"));
+    EXPECT_EQ(form.messageView()->toPlainText(), QStringLiteral("Hello"));
+    EXPECT_FALSE(form.sendButton()->isEnabled());
+    QTest::mouseClick(form.sendButton(), Qt::LeftButton);
     form.send();
-    ASSERT_EVENTUALLY(form.statusLabel()->text() == QStringLiteral("Couldn’t send — check your connection and try again."));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.statusLabel()->text(), notSetUp);
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// Only an address with a token is a service; either alone is none.
+TEST(FeedbackFormDefault, AnAddressWithoutATokenIsNoService)
+{
+    Defaults::store().setString(WebAPI::baseURLKey, QStringLiteral("https://feedback.example.org"));
+    FeedbackFormView form;
+    EXPECT_FALSE(form.canSend());
+    EXPECT_EQ(form.statusLabel()->text(), QStringLiteral("Sending feedback isn’t set up in this build."));
+}
+
+// A service given later (tests, embedding) brings the form back to life.
+TEST(FeedbackFormDefault, GivingTheFormASendMakesItUsable)
+{
+    FeedbackFormView form;
+    ASSERT_FALSE(form.canSend());
+    form.setSubmit([](const WebAPI::FeedbackSubmission&, QObject*, WebAPI::FeedbackHandler) {});
+    EXPECT_TRUE(form.statusLabel()->text().isEmpty());
+    EXPECT_TRUE(form.sendButton()->toolTip().isEmpty());
+    form.messageView()->setPlainText(QStringLiteral("Hello"));
+    EXPECT_TRUE(form.sendButton()->isEnabled());
 }
 
 TEST(FeedbackFormDefault, WithAServiceTheMessageReachesIt)
@@ -139,9 +178,12 @@ TEST(FeedbackFormDefault, WithAServiceTheMessageReachesIt)
     Defaults::store().setString(WebAPI::baseURLKey, server.url().toString());
     Defaults::store().setString(WebAPI::clientTokenKey, QStringLiteral("t0ken"));
     FeedbackFormView form;
+    EXPECT_TRUE(form.canSend());
+    EXPECT_TRUE(form.statusLabel()->text().isEmpty());
     form.messageView()->setPlainText(QStringLiteral("Hello"));
+    EXPECT_TRUE(form.sendButton()->isEnabled());
     form.emailField()->setText(QStringLiteral(" "));
-    form.send();
+    QTest::mouseClick(form.sendButton(), Qt::LeftButton);
     ASSERT_EVENTUALLY_WITHIN(form.statusLabel()->text() == QStringLiteral("Thanks — sent."), 30000);
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests().first().path, "/api/v1/feedback");

@@ -91,6 +91,20 @@ TEST_F(HelpTab, HoldsTheFeedbackFormAndTheAddress)
     EXPECT_TRUE(address->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 
+// With no web service configured the Help pane's form says feedback is not
+// set up rather than offering a Send that fails as a connection problem.
+TEST_F(HelpTab, WithoutAServiceTheFormSaysFeedbackIsNotSetUp)
+{
+    FeedbackFormView* form = controller->feedbackForm();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->statusLabel()->isVisible());
+    EXPECT_EQ(form->statusLabel()->text(), QString::fromUtf8(FeedbackFormView::unavailableText));
+    EXPECT_FALSE(form->sendButton()->isEnabled());
+    QTest::keyClicks(form->messageView(), QStringLiteral("It broke."));
+    EXPECT_FALSE(form->sendButton()->isEnabled());
+    EXPECT_EQ(form->statusLabel()->text(), QString::fromUtf8(FeedbackFormView::unavailableText));
+}
+
 TEST_F(HelpTab, CopyingTheAddressSaysCopiedForAWhile)
 {
     auto* copy = child<QPushButton>("copyAddressButton");

@@ -141,6 +141,66 @@ TEST_F(SettingsWindowTest, FontSizeFieldAndStepperWriteTheClampedSize)
     EXPECT_EQ(field->text(), QStringLiteral("21"));
 }
 
+// What typing into the font size field leaves behind: the stored size, and
+// the field showing it again whatever was typed.
+struct SizeEntry {
+    const char* name;
+    const char* typed;
+    enum class Ending { returnKey, focusLeaves } ending;
+    double stored;
+};
+
+std::ostream& operator<<(std::ostream& out, const SizeEntry& row)
+{
+    return out << row.name;
+}
+
+class FontSizeEntry : public SettingsWindowTest, public ::testing::WithParamInterface<SizeEntry> {};
+
+TEST_P(FontSizeEntry, StoresAValidSizeAndAlwaysShowsTheStoredOne)
+{
+    const SizeEntry& row = GetParam();
+    auto* field = child<QLineEdit>("sizeField");
+    ASSERT_TRUE(field);
+    ASSERT_EQ(field->text(), QStringLiteral("13"));
+    field->setFocus();
+    ASSERT_EVENTUALLY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QString::fromUtf8(row.typed));
+    ASSERT_EQ(field->text(), QString::fromUtf8(row.typed));
+    if (row.ending == SizeEntry::Ending::returnKey) {
+        QTest::keyClick(field, Qt::Key_Return);
+    } else {
+        auto* other = child<QComboBox>("lineHeightPopup");
+        ASSERT_TRUE(other);
+        other->setFocus();
+        ASSERT_EVENTUALLY(!field->hasFocus());
+    }
+    EXPECT_EQ(AppSettings::fontSize(), row.stored);
+    EXPECT_EQ(field->text(), QString::number(row.stored));
+    EXPECT_EQ(child<SettingsStepper>("sizeStepper")->value(), int(row.stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SettingsWindow, FontSizeEntry,
+    ::testing::Values(SizeEntry{"too_large", "99", SizeEntry::Ending::returnKey, 13},
+                      SizeEntry{"too_large_focus_leaves", "99", SizeEntry::Ending::focusLeaves, 13},
+                      SizeEntry{"far_too_large", "1000", SizeEntry::Ending::returnKey, 13},
+                      SizeEntry{"too_small", "5", SizeEntry::Ending::returnKey, 13},
+                      SizeEntry{"too_small_focus_leaves", "5", SizeEntry::Ending::focusLeaves, 13},
+                      SizeEntry{"zero", "0", SizeEntry::Ending::returnKey, 13},
+                      SizeEntry{"negative", "-12", SizeEntry::Ending::returnKey, 13},
+                      SizeEntry{"not_a_number", "abc", SizeEntry::Ending::returnKey, 13},
+                      SizeEntry{"not_a_number_focus_leaves", "1x", SizeEntry::Ending::focusLeaves, 13},
+                      SizeEntry{"a_fraction", "12.5", SizeEntry::Ending::returnKey, 13},
+                      SizeEntry{"nothing", "", SizeEntry::Ending::returnKey, 13},
+                      SizeEntry{"valid", "20", SizeEntry::Ending::returnKey, 20},
+                      SizeEntry{"valid_focus_leaves", "36", SizeEntry::Ending::focusLeaves, 36},
+                      SizeEntry{"smallest", "8", SizeEntry::Ending::returnKey, 8},
+                      SizeEntry{"largest", "72", SizeEntry::Ending::returnKey, 72}),
+    [](const ::testing::TestParamInfo<SizeEntry>& info) { return std::string(info.param.name); });
+
 TEST_F(SettingsWindowTest, PopupsWriteTheirChoice)
 {
     child<QComboBox>("lineHeightPopup")->activated(2);

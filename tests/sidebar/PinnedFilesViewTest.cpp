@@ -4,6 +4,7 @@
 
 #include "sidebar/PinnedFilesView.h"
 
+#include "core/ChromeMetrics.h"
 #include "sidebar/FileTreeModel.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/ReorderableSidebarTableView.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -172,6 +174,70 @@ INSTANTIATE_TEST_SUITE_P(Table, PinnedFilesEmptyTest,
                                            EmptyCase{"folder_no_pins", true, false, "No pinned files"},
                                            EmptyCase{"folder_pins_elsewhere", true, true, "No pinned files in this folder"}),
                          [](const ::testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
+
+// Whether a label shows all of its text: on one line that fits its width,
+// or wrapped by word with every word fitting its width and every line its
+// height.
+::testing::AssertionResult showsAllOf(const QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        return ::testing::AssertionFailure() << "shows \"" << label->text().toStdString() << "\"";
+    const int width = label->contentsRect().width();
+    const QFontMetrics metrics(label->font());
+    if (!label->wordWrap()) {
+        if (metrics.horizontalAdvance(text) > width)
+            return ::testing::AssertionFailure() << "one line of " << metrics.horizontalAdvance(text) << " in " << width;
+        return ::testing::AssertionSuccess();
+    }
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (metrics.horizontalAdvance(word) > width)
+            return ::testing::AssertionFailure() << "\"" << word.toStdString() << "\" is wider than " << width;
+    }
+    if (label->height() < label->heightForWidth(label->width()))
+        return ::testing::AssertionFailure() << "needs " << label->heightForWidth(label->width()) << " high, has "
+                                             << label->height();
+    return ::testing::AssertionSuccess();
+}
+
+// In the narrowest sidebar the headline wraps inside the margins and shows
+// whole; the hint shows at most two whole lines, ending in an ellipsis when
+// it is cut short.
+TEST_F(PinnedFilesViewTest, TheEmptyStateShowsWholeInTheNarrowestSidebar)
+{
+    QTemporaryDir elsewhere;
+    touch(elsewhere.filePath(QStringLiteral("x.txt")));
+    PinStore::add(QDir::cleanPath(elsewhere.filePath(QStringLiteral("x.txt"))));
+    showPinned(dir.path());
+    const QString headline = QStringLiteral("No pinned files in this folder");
+    ASSERT_EQ(list()->emptyLabel()->text(), headline);
+    for (const int width : {1, 300}) {
+        sidebar->view()->resize(width, 500);
+        // The sidebar's own layout keeps it as wide as its mode buttons.
+        const int narrowest = int(4 * Chrome::pad(22) + 3 * Chrome::pad(2) + Chrome::pad(8));
+        ASSERT_EVENTUALLY(width == 1 ? sidebar->view()->width() <= narrowest : sidebar->view()->width() == width);
+        // Laid out for this width: the hint fitted and the stack sized to it.
+        ASSERT_EVENTUALLY(list()->emptyHint()->height() >= list()->emptyHint()->heightForWidth(list()->emptyHint()->width())
+                          && list()->emptyLabel()->height() >= list()->emptyLabel()->heightForWidth(list()->emptyLabel()->width()));
+        const int margin = int(Chrome::pad(12));
+        for (QLabel* label : {list()->emptyLabel(), list()->emptyHint()}) {
+            const int left = label->mapTo(list(), QPoint(0, 0)).x();
+            EXPECT_GE(left, margin) << width;
+            EXPECT_LE(left + label->width(), list()->width() - margin) << width;
+        }
+        EXPECT_TRUE(showsAllOf(list()->emptyLabel(), headline)) << width;
+        const QString hint = list()->emptyHint()->text();
+        const QString full = PinnedFilesView::hintText();
+        if (width == 300)
+            EXPECT_EQ(hint, full);
+        else
+            EXPECT_TRUE(hint == full || (hint.endsWith(QChar(0x2026)) && full.startsWith(hint.chopped(1).trimmed())))
+                << hint.toStdString();
+        EXPECT_TRUE(showsAllOf(list()->emptyHint(), hint)) << width;
+        EXPECT_LE(list()->emptyHint()->heightForWidth(list()->emptyHint()->width()),
+                  2 * QFontMetrics(list()->emptyHint()->font()).lineSpacing())
+            << width;
+    }
+}
 
 TEST_F(PinnedFilesViewTest, AClickOpensTheFileInANewTab)
 {

@@ -7,9 +7,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <ostream>
 
 namespace morwick {
 namespace {
@@ -136,12 +140,95 @@ TEST(ShelfIconArtwork, TheIconFileIsWrittenOffTheMainThreadOnceAndThenKept)
     EXPECT_EQ(QColor(written.pixel(130, 512 - 225)), QColor(0x1f, 0x24, 0x30));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
 
-    // A file already there is the icon: it is not drawn again.
-    QImage other(4, 4, QImage::Format_ARGB32);
-    other.fill(Qt::green);
-    ASSERT_TRUE(other.save(path, "PNG"));
+    // A file composed from the same pictures is the icon: it is not drawn
+    // again.
+    QImage same(4, 4, QImage::Format_ARGB32);
+    same.fill(Qt::green);
+    same.setText(ShelfIcon::inputsTextKey, QImageReader(path).text(ShelfIcon::inputsTextKey));
+    ASSERT_FALSE(same.text(ShelfIcon::inputsTextKey).isEmpty());
+    ASSERT_TRUE(same.save(path, "PNG"));
     EXPECT_TRUE(ShelfIcon::writeComposedIcon(path, folderIcon));
     EXPECT_EQ(QImage(path).size(), QSize(4, 4));
+}
+
+// What a composed file was made from decides whether it is kept: a file
+// with no record of its pictures (as an older composition left it), or made
+// from another folder picture, is made again.
+struct StaleIcon {
+    const char* name;
+    bool keyed;
+    QColor folder;
+};
+
+std::ostream& operator<<(std::ostream& out, const StaleIcon& row)
+{
+    return out << row.name;
+}
+
+class ShelfIconCache : public ::testing::TestWithParam<StaleIcon> {};
+
+TEST_P(ShelfIconCache, AFileMadeFromOtherPicturesIsRemade)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("icon.png"));
+    QImage stale(4, 4, QImage::Format_ARGB32);
+    stale.fill(Qt::green);
+    if (GetParam().keyed) {
+        QImage otherFolder(64, 64, QImage::Format_ARGB32);
+        otherFolder.fill(GetParam().folder);
+        ASSERT_TRUE(ShelfIcon::writeComposedIcon(path, otherFolder));
+        stale.setText(ShelfIcon::inputsTextKey, QImageReader(path).text(ShelfIcon::inputsTextKey));
+    }
+    ASSERT_TRUE(stale.save(path, "PNG"));
+
+    QImage folderIcon(64, 64, QImage::Format_ARGB32);
+    folderIcon.fill(Qt::blue);
+    EXPECT_TRUE(ShelfIcon::writeComposedIcon(path, folderIcon));
+    const QImage written(path);
+    ASSERT_EQ(written.size(), QSize(ShelfIcon::iconSize, ShelfIcon::iconSize));
+    EXPECT_EQ(QColor(written.pixel(5, 5)), QColor(Qt::blue));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShelfIconCache,
+                         ::testing::Values(StaleIcon{"unkeyed", false, {}},
+                                           StaleIcon{"no_folder", true, QColor(Qt::transparent)},
+                                           StaleIcon{"other_folder", true, QColor(Qt::red)}),
+                         [](const ::testing::TestParamInfo<StaleIcon>& info) { return std::string(info.param.name); });
+
+// With an icon theme that has no folder icon, the logo still sits on a
+// folder: the application's own picture.
+TEST(ShelfIconArtwork, WithoutAThemeFolderTheOwnFolderPictureIsDrawn)
+{
+    QTemporaryDir themes;
+    ASSERT_TRUE(themes.isValid());
+    const QString themeName = QIcon::themeName();
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString fallbackName = QIcon::fallbackThemeName();
+    const QStringList fallbackPaths = QIcon::fallbackSearchPaths();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setFallbackSearchPaths({});
+    QIcon::setThemeName(QStringLiteral("none"));
+    QIcon::setFallbackThemeName(QStringLiteral("none"));
+    const QImage themed = ShelfIcon::themeFolderIcon();
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setFallbackSearchPaths(fallbackPaths);
+    QIcon::setThemeName(themeName);
+    QIcon::setFallbackThemeName(fallbackName);
+    EXPECT_TRUE(themed.isNull());
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("icon.png"));
+    ASSERT_TRUE(ShelfIcon::writeComposedIcon(path, themed));
+    const QImage written(path);
+    ASSERT_EQ(written.size(), QSize(ShelfIcon::iconSize, ShelfIcon::iconSize));
+    // Above the folder's tab: nothing; either side of the logo, low down:
+    // the folder, opaque.
+    EXPECT_EQ(qAlpha(written.pixel(5, 5)), 0);
+    for (const QPoint at : {QPoint(40, 300), QPoint(472, 300), QPoint(40, 400)})
+        EXPECT_EQ(qAlpha(written.pixel(at)), 255) << at.x() << "," << at.y();
+    EXPECT_EQ(QColor(written.pixel(40, 300)), QColor(written.pixel(472, 300)));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
@@ -27,14 +28,14 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <memory>
 
 using namespace morwick;
 using morwick::test::bumpStamp;
@@ -123,6 +124,71 @@ INSTANTIATE_TEST_SUITE_P(
                   "Nothing to show here",
                   "It holds only files the tree doesn’t list — archives, executables, packages, and hidden files."}),
     [](const ::testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
+
+// The tree's rows are pad(26) high at every interface size.
+class TreeRowHeightTest : public SidebarControllerTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(TreeRowHeightTest, IsPad26)
+{
+    AppSettings::setInterfaceScale(GetParam());
+    file(QStringLiteral("a.txt"));
+    folder(QStringLiteral("sub"));
+    sidebar->setRoot(dir.path());
+    ASSERT_TRUE(row(QStringLiteral("a.txt")).isValid());
+    ASSERT_EVENTUALLY(outline()->visualRect(row(QStringLiteral("a.txt"))).isValid());
+    const int expected = int(Chrome::pad(26));
+    EXPECT_EQ(outline()->visualRect(row(QStringLiteral("a.txt"))).height(), expected);
+    EXPECT_EQ(outline()->visualRect(row(QStringLiteral("sub"))).height(), expected);
+    EXPECT_EQ(outline()->visualRect(row(QStringLiteral("a.txt"))).top()
+                  - outline()->visualRect(row(QStringLiteral("sub"))).top(),
+              expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, TreeRowHeightTest, ::testing::Values(0.85, 1.0, 1.3),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return "scale_" + std::to_string(int(info.param * 100));
+                         });
+
+// Where a widget lies across the sidebar: its left and right edges.
+std::pair<int, int> across(QWidget* widget, QWidget* view)
+{
+    const QPoint left = widget->mapTo(view, QPoint(0, 0));
+    return {left.x(), left.x() + widget->width()};
+}
+
+// The empty states' words keep pad(12) clear on both sides, also after the
+// sidebar was made narrower or wider once shown, and show whole.
+TEST_F(SidebarControllerTest, EmptyStatesKeepTheirMarginsAtEveryWidth)
+{
+    QWidget* view = sidebar->view();
+    const auto check = [&](QWidget* stack, const QList<QWidget*>& parts) {
+        for (const int width : {180, 260, 150}) {
+            view->resize(width, 500);
+            ASSERT_EVENTUALLY(view->width() == width);
+            ASSERT_TRUE(stack->isVisible());
+            // Laid out for this width.
+            ASSERT_EVENTUALLY(std::all_of(parts.begin(), parts.end(), [](QWidget* part) {
+                return part->height() >= part->heightForWidth(part->width());
+            }));
+            const int margin = int(Chrome::pad(12));
+            for (QWidget* part : parts) {
+                const auto [left, right] = across(part, view);
+                EXPECT_GE(left, margin) << "width " << width << ", " << part->metaObject()->className();
+                EXPECT_LE(right, width - margin) << "width " << width << ", " << part->metaObject()->className();
+                if (auto* label = qobject_cast<QLabel*>(part)) {
+                    EXPECT_TRUE(label->wordWrap()) << label->text().toStdString();
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+                }
+            }
+        }
+    };
+    check(sidebar->emptyStack(), {sidebar->emptyLabel()});
+    const QString root = path(QStringLiteral("root"));
+    QDir().mkpath(root);
+    sidebar->setRoot(root);
+    check(sidebar->folderEmptyStack(),
+          {sidebar->folderEmptyLabel(), sidebar->folderEmptyHint()});
+}
 
 TEST_F(SidebarControllerTest, TheHeaderTooltipTellsVaultFromPlainFolder)
 {
