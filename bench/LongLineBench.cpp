@@ -2,7 +2,9 @@
 // its start and a caret move, each with the repaint that follows, with
 // wrapping off and on; typing at the end of the wrapped line, with what each
 // key lays out and repaints; and the processor time the idle app spends
-// while the caret blinks. Costs must not grow with the length of the line.
+// while the caret blinks; and a key typed into unwrapped lines of a few
+// hundred to a few thousand characters, in their middle and at their end.
+// Costs must not grow with the length of the line.
 #include "core/AppSettings.h"
 #include "core/Document.h"
 #include "editor/EditorScrollView.h"
@@ -26,6 +28,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace morwick;
@@ -176,6 +179,79 @@ void BM_LongLineTypingAtEnd(benchmark::State& state)
     }
 }
 
+// A line of words `length` characters long, the words parted by blanks or
+// by tabs, between short lines of code.
+QString unwrappedLineFile(int length, bool tabs)
+{
+    QString line;
+    for (int i = 0; line.size() < length; ++i)
+        line += QStringLiteral("word%1").arg(i % 100, 2, 10, QLatin1Char('0')) + (tabs && i % 3 == 2 ? u'\t' : u' ');
+    line.truncate(length);
+    QString text;
+    for (int i = 0; i < 20; ++i)
+        text += QStringLiteral("    int value%1 = %1;\n").arg(i);
+    text += line + u'\n';
+    for (int i = 20; i < 40; ++i)
+        text += QStringLiteral("    int value%1 = %1;\n").arg(i);
+    return text;
+}
+
+// Types a character into the middle (0) or at the end (1) of an unwrapped
+// line and deletes it again, each key with the events it posts and the
+// repaint they ask for. The counter gives the characters laid out per key.
+void BM_UnwrappedLineKeystroke(benchmark::State& state)
+{
+    const int length = int(state.range(0));
+    const bool atEnd = state.range(1) != 0;
+    AppSettings::setWordWrap(false);
+    EditorTextView::installDocumentViewFactory();
+    Pane pane;
+    const QString path = QDir(pane.folder.path()).filePath(QStringLiteral("line.cpp"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(unwrappedLineFile(length, state.range(2) != 0).toUtf8());
+    file.close();
+    pane.document = Document::contentsOf(path);
+    pane.view = EditorTextView::from(pane.document->makeTextView());
+    pane.scrollView.reset(EditorTextView::makeScrollView(pane.view));
+    pane.scrollView->resize(800, 600);
+    pane.scrollView->show();
+    pane.scrollView->activateWindow();
+    pane.view->setFocus();
+    EditorTextView* view = pane.view;
+    const int lineStart = view->textStorage()->paragraphStart(20);
+    const int at = lineStart + (atEnd ? length : length / 2);
+    view->setSelectedRange(Range(at, 0));
+    view->scrollRangeToVisible(Range(at, 0));
+    runEventsFor(300);
+    LayoutManager* layout = view->layoutManager();
+    // The first key may lay the line out once more.
+    for (const auto& [key, text] : {std::pair{Qt::Key_X, QStringLiteral("x")}, std::pair{Qt::Key_Backspace, QString()}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(view, &press);
+        QCoreApplication::processEvents();
+    }
+    layout->resetLayoutCount();
+    qint64 keys = 0;
+    std::vector<double> samples;
+    bool type = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        QKeyEvent press(QEvent::KeyPress, type ? Qt::Key_X : Qt::Key_Backspace, Qt::NoModifier,
+                        type ? QStringLiteral("x") : QString());
+        QCoreApplication::sendEvent(view, &press);
+        QCoreApplication::processEvents();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        type = !type;
+        ++keys;
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_us"] = samples[samples.size() / 2];
+    state.counters["characters laid out per key"] = double(layout->shapedCharacterCount()) / double(keys);
+}
+
 // The share of one core the idle app uses while the caret blinks.
 void BM_LongLineIdleBlink(benchmark::State& state)
 {
@@ -214,6 +290,13 @@ BENCHMARK(BM_LongLineTypingAtEnd)
     ->UseManualTime()
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
+// Line lengths (40 is the short-line reference), where the key goes (middle,
+// end), and whether tabs part the words.
+BENCHMARK(BM_UnwrappedLineKeystroke)
+    ->ArgsProduct({{40, 200, 1000, 6000, 8192}, {0, 1}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(400)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LongLineIdleBlink)
     ->ArgsProduct({{1000000}, {0, 1}})
     ->UseManualTime()

@@ -6,12 +6,21 @@ namespace morwick {
 
 namespace {
 
-// A piece grows up to this before it is cut again, and one shorter than
-// MinPiece joins its neighbour.
-constexpr int MaxPiece = 2 * LaidOutParagraph::PieceLength;
-constexpr int MinPiece = LaidOutParagraph::PieceLength / 8;
+// A piece grows up to twice its length before it is cut again, and one
+// shorter than an eighth of it joins its neighbour.
+constexpr int maxPiece(int pieceLength)
+{
+    return 2 * pieceLength;
+}
+constexpr int minPiece(int pieceLength)
+{
+    return pieceLength / 8;
+}
 // How far back from the nominal end a blank is looked for.
-constexpr int BlankSearch = 512;
+constexpr int blankSearch(int pieceLength)
+{
+    return std::min(512, pieceLength / 2);
+}
 
 bool isBlank(QChar c)
 {
@@ -53,20 +62,22 @@ int LaidOutParagraph::Piece::toParagraph(int lp) const
     return std::min(rel, length);
 }
 
-void LaidOutParagraph::cutRange(QStringView contents, int from, int to, std::vector<Piece>& out) const
+void LaidOutParagraph::cutRange(QStringView contents, int from, int to, std::vector<Piece>& out,
+                                int pieceLength) const
 {
+    const int search = blankSearch(pieceLength);
     int at = from;
-    while (to - at > PieceLength + PieceLength / 2) {
-        const int nominal = at + PieceLength;
+    while (to - at > pieceLength + pieceLength / 2) {
+        const int nominal = at + pieceLength;
         int cut = 0;
         // After a blank, so words are shaped whole and tabs start on a stop.
-        for (int b = nominal; b > nominal - BlankSearch; --b) {
+        for (int b = nominal; b > nominal - search; --b) {
             if (isBlank(contents[b - 1]) && !isBlank(contents[b])) {
                 cut = b;
                 break;
             }
         }
-        for (int b = nominal; cut == 0 && b > nominal - BlankSearch; --b) {
+        for (int b = nominal; cut == 0 && b > nominal - search; --b) {
             if (canCutAt(contents, b))
                 cut = b;
         }
@@ -104,6 +115,24 @@ void LaidOutParagraph::cut(QStringView contents, const std::vector<Range>& hidde
                 piece.visibleLength -= clipped.len;
             }
         }
+    }
+}
+
+void LaidOutParagraph::cutLaidOutLine(int pieceLength)
+{
+    const Piece whole = std::move(pieces.front());
+    const QString text = whole.layout->text();
+    const QTextLine line = whole.layout->lineAt(0);
+    pieces.clear();
+    cutRange(text, 0, int(text.size()), pieces, pieceLength);
+    for (Piece& piece : pieces) {
+        const qreal left = line.cursorToX(piece.start);
+        piece.visibleLength = piece.length;
+        piece.width = line.cursorToX(piece.end()) - left;
+        piece.origin = qRound64(left * 64);
+        piece.hasTabs = QStringView(text).mid(piece.start, piece.length).contains(u'\t');
+        piece.measured = true;
+        piece.lastUse = whole.lastUse;
     }
 }
 
@@ -168,7 +197,8 @@ int LaidOutParagraph::pieceAtX(qreal x) const
     return pieceReaching(x, &Piece::width);
 }
 
-bool LaidOutParagraph::carryEdit(QStringView contents, int loc, int oldLength, int newLength)
+bool LaidOutParagraph::carryEdit(QStringView contents, int loc, int oldLength, int newLength, int pieceLength,
+                                 int reach)
 {
     const int delta = newLength - oldLength;
     if (loc < 0 || loc + oldLength > contentsLength || int(contents.size()) != contentsLength + delta)
@@ -179,11 +209,24 @@ bool LaidOutParagraph::carryEdit(QStringView contents, int loc, int oldLength, i
     }
     int k0 = pieceAt(loc);
     int k1 = oldLength > 0 ? pieceAt(loc + oldLength - 1) : k0;
+    const int newContentsLength = contentsLength + delta;
+    const auto keepsStart = [&](int k) {
+        const int at = pieces[size_t(k)].start;
+        return loc - at >= reach && at > 0 && at < newContentsLength && canCutAt(contents, at);
+    };
+    const auto keepsEnd = [&](int k) {
+        const int at = pieces[size_t(k)].end() + delta;
+        return at - (loc + newLength) >= reach && at > 0 && at < newContentsLength && canCutAt(contents, at);
+    };
+    while (reach > 0 && k0 > 0 && !keepsStart(k0))
+        --k0;
+    while (reach > 0 && k1 + 1 < int(pieces.size()) && !keepsEnd(k1))
+        ++k1;
     // Too short a piece joins the one after it; the last piece only when it
     // would be left empty (it then joins the one before), so the rows before
     // an edit that were cut off into a piece of their own stay there.
     int merged = pieces[size_t(k1)].end() - pieces[size_t(k0)].start + delta;
-    if (merged < MinPiece && pieces.size() > 1) {
+    if (merged < minPiece(pieceLength) && pieces.size() > 1) {
         if (k1 + 1 < int(pieces.size()))
             ++k1;
         else if (merged == 0)
@@ -192,8 +235,8 @@ bool LaidOutParagraph::carryEdit(QStringView contents, int loc, int oldLength, i
     }
     const int from = pieces[size_t(k0)].start;
     std::vector<Piece> fresh;
-    if (merged > MaxPiece) {
-        cutRange(contents, from, from + merged, fresh);
+    if (merged > maxPiece(pieceLength)) {
+        cutRange(contents, from, from + merged, fresh, pieceLength);
     } else {
         Piece piece;
         piece.start = from;
@@ -206,7 +249,7 @@ bool LaidOutParagraph::carryEdit(QStringView contents, int loc, int oldLength, i
         pieces[k].start += delta;
     pieces.erase(pieces.begin() + k0, pieces.begin() + k1 + 1);
     pieces.insert(pieces.begin() + k0, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-    contentsLength += delta;
+    contentsLength = newContentsLength;
     length += delta;
     return true;
 }

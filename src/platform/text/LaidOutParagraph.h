@@ -29,6 +29,9 @@ public:
     // Paragraphs whose contents are longer than this are laid out in pieces.
     static constexpr int LongParagraph = 8192;
     static constexpr int PieceLength = 2048;
+    // The pieces an edit cuts an unwrapped paragraph into, and the shortest
+    // paragraph it cuts.
+    static constexpr int EditedLinePiece = 256;
 
     struct Piece {
         int start = 0;  // in the paragraph
@@ -41,6 +44,12 @@ public:
         qreal width = 0;
         bool measured = false;
         quint64 lastUse = 0;
+        // Unwrapped, of a paragraph cut beside an edit: whether the piece
+        // holds a tab, and the x it was laid out at, in 64ths of a pixel (as
+        // Qt places glyphs). Its tabs, and so its width, hold while it stays
+        // on the same tab stops.
+        bool hasTabs = false;
+        qint64 origin = 0;
 
         int end() const { return start + length; }
         int toLayout(int rel) const;
@@ -57,6 +66,10 @@ public:
     // after a row that breaks after its first word: laid out whole, it would
     // break into the same rows.
     bool cutAtRows = false;
+    // An unwrapped paragraph cut beside an edit (see above); `unsettled`
+    // while an edit has left pieces unmeasured or off their tab stops.
+    bool cutBesideEdit = false;
+    bool unsettled = false;
     quint64 lastUse = 0;
     std::vector<Piece> pieces; // cover [0, contentsLength); never empty
 
@@ -64,6 +77,10 @@ public:
     // ranges (relative to the paragraph, sorted and disjoint) handed out.
     void cut(QStringView contents, const std::vector<Range>& hidden);
     bool isLong() const { return pieces.size() > 1; }
+    // Cuts a paragraph laid out whole in one piece, without hidden
+    // characters, into pieces of about `pieceLength` characters, each
+    // measured (its width and its x) from the whole layout, which it drops.
+    void cutLaidOutLine(int pieceLength);
 
     // The piece that holds the offset; an offset on a boundary belongs to
     // the piece it starts, or with `upstream` to the piece it ends.
@@ -83,11 +100,17 @@ public:
     // of a paragraph without hidden characters: the pieces it touches become
     // one unshaped piece (cut again when it grew long), the others keep their
     // layouts. `contents` is the new contents. False when the edit cannot be
-    // carried (the caller lays the paragraph out afresh).
-    bool carryEdit(QStringView contents, int loc, int oldLength, int newLength);
+    // carried (the caller lays the paragraph out afresh). Pieces are cut
+    // at `pieceLength`; with a `reach`, a piece whose edge lies within that
+    // many characters of the edit, or no longer falls between two
+    // characters, is laid out anew too, since the edit may change how the
+    // characters at its edge are shaped.
+    bool carryEdit(QStringView contents, int loc, int oldLength, int newLength, int pieceLength = PieceLength,
+                   int reach = 0);
 
 private:
-    void cutRange(QStringView contents, int from, int to, std::vector<Piece>& out) const;
+    void cutRange(QStringView contents, int from, int to, std::vector<Piece>& out,
+                  int pieceLength = PieceLength) const;
     template<typename T>
     T sumBefore(int piece, T Piece::*measure) const;
     template<typename T>

@@ -282,6 +282,8 @@ LayoutManager::Paragraph& LayoutManager::paragraph(int index)
     auto found = m_cache.find(index);
     if (found != m_cache.end()) {
         found->second->lastUse = m_useTick;
+        if (found->second->unsettled)
+            settle(index, *found->second);
         return *found->second;
     }
     trimCache();
@@ -340,7 +342,8 @@ void LayoutManager::updateHeight(int index, const Paragraph& p)
 {
     const int rows = p.takesNoRoom ? 0 : (wraps() ? p.rows() : 1);
     heights().setHeight(index, float(rows * m_rowHeight));
-    if (!wraps() && !p.takesNoRoom)
+    // A paragraph with pieces still to be measured counts once it is settled.
+    if (!wraps() && !p.takesNoRoom && !p.unsettled)
         m_maxUsedWidth = std::max(m_maxUsedWidth, p.width());
 }
 
@@ -368,8 +371,55 @@ LayoutManager::Piece& LayoutManager::shaped(int index, Paragraph& p, int pieceIn
 {
     Piece& piece = p.pieces[size_t(pieceIndex)];
     piece.lastUse = ++m_pieceTick;
-    if (piece.layout)
-        return piece;
+    if (!piece.layout)
+        shape(index, p, pieceIndex);
+    return piece;
+}
+
+namespace {
+
+// Qt's tab stops, in 64ths of a pixel: the interval as Qt truncates it.
+qint64 tabInterval64(qreal interval)
+{
+    return std::max<qint64>(1, qint64(std::max<qreal>(1, interval) * 64));
+}
+
+// The stops of the paragraph's tab grid right of `origin` (the x of a piece
+// laid out from 0), up to `limit`, relative to the origin: where the piece's
+// tabs go when the paragraph's tabs run from its start.
+QList<QTextOption::Tab> tabStopsFrom(qint64 origin, qint64 interval, qint64 limit)
+{
+    QList<QTextOption::Tab> stops;
+    for (qint64 stop = (origin / interval + 1) * interval; stop <= limit; stop += interval)
+        stops.append(QTextOption::Tab(qreal(stop - origin) / 64, QTextOption::LeftTab));
+    return stops;
+}
+
+} // namespace
+
+void LayoutManager::settle(int index, Paragraph& p)
+{
+    const qint64 interval = tabInterval64(m_storage->textAttributes().tabInterval);
+    qint64 x = 0;
+    for (int k = 0; k < int(p.pieces.size()); ++k) {
+        Piece& piece = p.pieces[size_t(k)];
+        // A piece with tabs moved by other than whole tab stops puts its tabs,
+        // and so its end, elsewhere; its end then lies where it did or whole
+        // stops away, so the pieces after it keep their tabs.
+        if (!piece.measured || (piece.hasTabs && (x - piece.origin) % interval != 0)) {
+            piece.layout.reset();
+            shape(index, p, k);
+            piece.lastUse = ++m_pieceTick;
+        }
+        x += qRound64(piece.width * 64);
+    }
+    p.unsettled = false;
+    updateHeight(index, p);
+}
+
+void LayoutManager::shape(int index, Paragraph& p, int pieceIndex)
+{
+    Piece& piece = p.pieces[size_t(pieceIndex)];
     ++m_layoutCount;
     m_shapedCharacters += piece.visibleLength;
     const QString& text = m_storage->string();
@@ -389,7 +439,22 @@ LayoutManager::Piece& LayoutManager::shaped(int index, Paragraph& p, int pieceIn
     }
     piece.layout = std::make_unique<QTextLayout>(visible, m_font);
     QTextOption option;
-    option.setTabStopDistance(std::max<qreal>(1, m_storage->textAttributes().tabInterval));
+    const qreal tabInterval = std::max<qreal>(1, m_storage->textAttributes().tabInterval);
+    option.setTabStopDistance(tabInterval);
+    // Unwrapped pieces of a paragraph cut beside an edit lie at exact places
+    // on its row; one that holds a tab and starts off the tab grid gets the
+    // grid's stops as its own, as far as its text can reach.
+    const bool cutBesideEdit = p.cutBesideEdit && !wraps();
+    piece.origin = cutBesideEdit ? qRound64(p.pieceX(pieceIndex) * 64) : 0;
+    piece.hasTabs = visible.contains(u'\t');
+    const qint64 interval = tabInterval64(tabInterval);
+    const bool offGrid = cutBesideEdit && piece.hasTabs && piece.origin % interval != 0;
+    qint64 reach = 0;
+    if (offGrid) {
+        const qreal widest = std::max({m_averageCharWidth, m_spaceWidth, QFontMetricsF(m_font).maxWidth()});
+        reach = piece.origin + interval * (visible.count(u'\t') + 1) + qint64(64 * widest * (visible.size() + 1));
+        option.setTabs(tabStopsFrom(piece.origin, interval, reach));
+    }
     option.setWrapMode(wraps() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     if (!wraps())
         option.setFlags(QTextOption::IncludeTrailingSpaces);
@@ -423,27 +488,38 @@ LayoutManager::Piece& LayoutManager::shaped(int index, Paragraph& p, int pieceIn
     if (!formats.isEmpty())
         piece.layout->setFormats(formats);
     const qreal lineWidth = wraps() ? std::max<qreal>(1, m_wrapWidth - 2 * m_padding) : UnboundedWidth;
-    piece.layout->beginLayout();
     int row = 0;
     qreal widest = 0;
     for (;;) {
-        QTextLine line = piece.layout->createLine();
-        if (!line.isValid())
+        piece.layout->beginLayout();
+        row = 0;
+        widest = 0;
+        for (;;) {
+            QTextLine line = piece.layout->createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(lineWidth);
+            line.setPosition(QPointF(0, row * m_rowHeight + (m_ascent - line.ascent())));
+            widest = std::max(widest, line.naturalTextWidth());
+            ++row;
+        }
+        piece.layout->endLayout();
+        // Past its last stop a tab would follow Qt's own grid: a text that
+        // reaches so far (glyphs wider than the font's widest) gets more.
+        if (!offGrid || piece.origin + qRound64(widest * 64) < reach - interval)
             break;
-        line.setLineWidth(lineWidth);
-        line.setPosition(QPointF(0, row * m_rowHeight + (m_ascent - line.ascent())));
-        widest = std::max(widest, line.naturalTextWidth());
-        ++row;
+        reach = 2 * reach;
+        option.setTabs(tabStopsFrom(piece.origin, interval, reach));
+        piece.layout->setTextOption(option);
     }
-    piece.layout->endLayout();
     piece.rows = std::max(1, row);
     piece.width = widest;
     piece.measured = true;
     if (p.isLong())
         dropOldPieceLayouts(p);
-    m_maxUsedWidth = std::max(m_maxUsedWidth, p.isLong() && !wraps() ? p.width() : widest);
+    if (!p.unsettled)
+        m_maxUsedWidth = std::max(m_maxUsedWidth, p.isLong() && !wraps() ? p.width() : widest);
     updateHeight(index, p);
-    return piece;
 }
 
 void LayoutManager::dropCached(int first, int last)
@@ -1288,6 +1364,44 @@ bool LayoutManager::carryInShortParagraph(int index, Paragraph& p, Range edited,
     return true;
 }
 
+bool LayoutManager::carryInUnwrappedLine(int index, Paragraph& p, Range edited, int oldLength)
+{
+    // An unwrapped line: its pieces sit side by side, each laid out on its
+    // own, so an edit lays out again only the piece it lands in (and the
+    // next piece with a tab, when the edit moved it off its tab stops).
+    // Text that may run right to left is ordered by the whole line: such a
+    // line is laid out whole.
+    if (wraps() || p.takesNoRoom || p.joinsPrevious || p.breakHidden || (p.isLong() && !p.cutBesideEdit))
+        return false;
+    const int start = m_storage->paragraphStart(index);
+    const int contentsEnd = m_storage->paragraphContentsEnd(index);
+    const QStringView contents = QStringView(m_storage->string()).mid(start, contentsEnd - start);
+    const int delta = edited.len - oldLength;
+    const int rel = edited.loc - start;
+    // Past twice the long length the line is cut as long lines are.
+    if (contents.size() > 2 * LaidOutParagraph::LongParagraph || rel < 0 || rel + oldLength > p.contentsLength
+        || int(contents.size()) != p.contentsLength + delta
+        || mayRunRightToLeft(contents.mid(rel, edited.len)))
+        return false;
+    for (const Piece& piece : p.pieces) {
+        if (!piece.hidden.empty())
+            return false;
+    }
+    if (!p.cutBesideEdit) {
+        const Piece& whole = p.pieces.front();
+        if (p.contentsLength <= LaidOutParagraph::EditedLinePiece || !whole.layout
+            || whole.layout->lineCount() != 1 || mayRunRightToLeft(whole.layout->text()))
+            return false;
+        p.cutLaidOutLine(LaidOutParagraph::EditedLinePiece);
+        p.cutBesideEdit = true;
+    }
+    if (!p.carryEdit(contents, rel, oldLength, edited.len, LaidOutParagraph::EditedLinePiece, ShapingReach))
+        return false;
+    p.unsettled = true;
+    estimatePieces(p);
+    return true;
+}
+
 void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeInLength,
                                    const ParagraphChange& paragraphs)
 {
@@ -1347,12 +1461,33 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
         const int shift = paragraphs.newCount - paragraphs.oldCount;
         // An edit inside one long paragraph keeps the pieces it did not touch.
         std::unique_ptr<Paragraph> carried;
+        int carriedIndex = paragraphs.first;
+        // An edit at the start of a paragraph counts the one before it as
+        // edited too (its break might have changed); with the same breaks on
+        // both sides it left that one as it was.
+        std::unique_ptr<Paragraph> before;
+        if (paragraphs.oldCount == 2 && paragraphs.newCount == 2 && !wraps()
+            && editedRange.loc == m_storage->paragraphStart(paragraphs.first + 1)) {
+            auto it = m_cache.find(paragraphs.first + 1);
+            if (it != m_cache.end()
+                && carryInUnwrappedLine(paragraphs.first + 1, *it->second, editedRange, oldLength)) {
+                carried = std::move(it->second);
+                carriedIndex = paragraphs.first + 1;
+                auto previous = m_cache.find(paragraphs.first);
+                if (previous != m_cache.end())
+                    before = std::move(previous->second);
+            }
+        }
         if (paragraphs.oldCount == 1 && paragraphs.newCount == 1) {
             auto it = m_cache.find(paragraphs.first);
-            if (it != m_cache.end() && (!it->second->isLong() || it->second->cutAtRows)
-                && carryInShortParagraph(paragraphs.first, *it->second, editedRange, oldLength)) {
+            if (it != m_cache.end() && !wraps()
+                && carryInUnwrappedLine(paragraphs.first, *it->second, editedRange, oldLength)) {
                 carried = std::move(it->second);
-            } else if (it != m_cache.end() && it->second->isLong() && !it->second->takesNoRoom
+            } else if (it != m_cache.end() && (!it->second->isLong() || it->second->cutAtRows)
+                       && carryInShortParagraph(paragraphs.first, *it->second, editedRange, oldLength)) {
+                carried = std::move(it->second);
+            } else if (it != m_cache.end() && it->second->isLong() && !it->second->cutBesideEdit
+                       && !it->second->takesNoRoom
                        && !it->second->joinsPrevious && !it->second->breakHidden) {
                 it->second->cutAtRows = false;
                 Paragraph& p = *it->second;
@@ -1422,8 +1557,12 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
             m_heights.replace(paragraphs.first, paragraphs.oldCount, estimates);
         }
         if (carried) {
-            updateHeight(paragraphs.first, *carried);
-            m_cache.emplace(paragraphs.first, std::move(carried));
+            updateHeight(carriedIndex, *carried);
+            m_cache.emplace(carriedIndex, std::move(carried));
+        }
+        if (before) {
+            updateHeight(paragraphs.first, *before);
+            m_cache.emplace(paragraphs.first, std::move(before));
         }
     }
     if (mask.testFlag(EditAction::Attributes)) {

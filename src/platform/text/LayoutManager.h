@@ -191,6 +191,13 @@ private:
     // The piece shaped (laid out anew when it has no layout); the
     // paragraph's height follows what it measures.
     Piece& shaped(int index, Paragraph& p, int piece);
+    // Lays the piece out; unwrapped, a piece of a paragraph cut beside an
+    // edit lays out its tabs from the paragraph's start.
+    void shape(int index, Paragraph& p, int piece);
+    // Lays out again the pieces of an unwrapped paragraph cut beside an edit
+    // that the edit left unmeasured or off their tab stops, so that every
+    // piece's width is exact.
+    void settle(int index, Paragraph& p);
     void dropOldPieceLayouts(Paragraph& p);
     void updateHeight(int index, const Paragraph& p);
     // The piece and its line that show the paragraph's row, shaping as it goes.
@@ -228,6 +235,11 @@ private:
     // cutting it where its rows start so that only the edited rows are laid
     // out again; false when it cannot (the paragraph is laid out afresh).
     bool carryInShortParagraph(int index, Paragraph& p, Range edited, int oldLength);
+    // Carries an edit inside an unwrapped paragraph of up to a few thousand
+    // characters, cutting it into short pieces at its first edit, so that
+    // only the piece beside the edit is laid out again; false when it cannot
+    // (the paragraph is laid out afresh).
+    bool carryInUnwrappedLine(int index, Paragraph& p, Range edited, int oldLength);
 
     TextStorage* m_storage = nullptr;
     TextView* m_textView = nullptr;

@@ -505,6 +505,161 @@ TEST_F(LayoutManagerTest, EditsInAShortWrappedParagraphBreakItsRowsAsAFreshLayou
 INSTANTIATE_TEST_SUITE_P(Wrapping, LongLineLayout, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "wrapped" : "unwrapped"; });
 
+// ---- Unwrapped lines cut beside an edit
+
+namespace {
+
+// A line of `length` characters: numbered words, each followed by a blank
+// (a tab after every fourth word when `tabs`), `word` in front of the number.
+QString wordLine(int length, bool tabs, const QString& word = QStringLiteral("word"))
+{
+    QString line;
+    for (int i = 0; line.size() < length; ++i)
+        line += word + QStringLiteral("%1").arg(i % 100, 2, 10, QLatin1Char('0')) + (tabs && i % 4 == 1 ? u'\t' : u' ');
+    line.truncate(length);
+    return line;
+}
+
+struct LineEdit {
+    int at; // in the line; negative counts from its end
+    int removed;
+    QString inserted;
+    bool cut = true; // whether the line is then laid out in pieces
+};
+
+struct CutCase {
+    const char* name;
+    QString line;
+    std::vector<LineEdit> edits;
+};
+
+class UnwrappedLineCut : public LayoutManagerTest, public ::testing::WithParamInterface<CutCase> {};
+
+} // namespace
+
+// After each edit, typed as a user types with the view showing the caret,
+// a line laid out in pieces puts every caret, every click and every
+// selection where the whole line laid out afresh puts them, and is as
+// wide; the edit laid out only the pieces around it.
+TEST_P(UnwrappedLineCut, GivesTheGeometryOfTheWholeLine)
+{
+    const CutCase& c = GetParam();
+    layout.setLineFragmentPadding(5);
+    storage.setString(QStringLiteral("first\n") + c.line + QStringLiteral("\nlast"));
+    const int start = storage.paragraphStart(1);
+    const auto end = [&] { return storage.paragraphContentsEnd(1); };
+    const qreal y = layout.lineFragmentRect(start).center().y();
+    const auto show = [&](int at) {
+        const QRectF caret = layout.caretRect(at);
+        layout.ensureLayoutForRect(QRectF(caret.x() - 400, 0, 800, 600));
+    };
+    int step = 0;
+    for (const LineEdit& e : c.edits) {
+        const int at = start + (e.at < 0 ? end() - start + 1 + e.at : e.at);
+        show(at);
+        layout.takeEditDamage();
+        layout.resetLayoutCount();
+        storage.replaceCharacters(Range(at, e.removed), e.inserted);
+        layout.takeEditDamage();
+        show(at + int(e.inserted.size()));
+        if (e.cut) {
+            EXPECT_LE(layout.shapedCharacterCount(), 6 * LaidOutParagraph::EditedLinePiece) << "edit " << step;
+        }
+        LayoutManager fresh;
+        fresh.setLineFragmentPadding(5);
+        storage.addLayoutManager(&fresh);
+        // Every caret near the edit, and every fifth one elsewhere.
+        for (int p = start; p <= end(); ++p) {
+            if (std::abs(p - at) < 300 || p % 5 == 0 || p == end()) {
+                ASSERT_EQ(layout.caretRect(p), fresh.caretRect(p)) << "edit " << step << ", caret " << p - start;
+            }
+        }
+        const qreal width = fresh.lineFragmentUsedRect(start).width();
+        EXPECT_EQ(layout.lineFragmentUsedRect(start).width(), width) << "edit " << step;
+        for (qreal x = 0; x < width + 20; x += charWidth() / 3) {
+            ASSERT_EQ(layout.insertionIndex(QPointF(x, y)), fresh.insertionIndex(QPointF(x, y)))
+                << "edit " << step << ", click at " << x;
+            ASSERT_EQ(layout.characterIndex(QPointF(x, y)), fresh.characterIndex(QPointF(x, y)))
+                << "edit " << step << ", character at " << x;
+        }
+        for (int p = start; p < end(); p += 23) {
+            for (int length : {1, 40, 700}) {
+                const Range r(p, std::min(length, storage.length() - p));
+                ASSERT_EQ(layout.boundingRect(r), fresh.boundingRect(r))
+                    << "edit " << step << ", selection " << r.loc - start << "+" << r.len;
+            }
+        }
+        storage.removeLayoutManager(&fresh);
+        ++step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, UnwrappedLineCut,
+    ::testing::Values(
+        CutCase{"words",
+                wordLine(3000, false),
+                {{1500, 0, QStringLiteral("x")},
+                 {1500, 1, QString()},
+                 {252, 0, QStringLiteral("x")}, // where the first piece ends
+                 {251, 1, QString()},           // the blank before it
+                 {250, 4, QString()},           // across it
+                 {-1, 0, QStringLiteral("x")},
+                 {0, 0, QStringLiteral("x")}}},
+        CutCase{"tabs", // its pieces start after spaces, off the tab grid
+                wordLine(3000, true),
+                {{1500, 0, QStringLiteral("x")}, // the tabs after it move between stops
+                 {1501, 0, QStringLiteral("yz")},
+                 {1200, 0, QStringLiteral("\t")},
+                 {1200, 1, QString()},
+                 {256, 0, QStringLiteral("\tx")},
+                 {-1, 0, QStringLiteral("a\tb")},
+                 {3, 0, QStringLiteral("x")}}},
+        CutCase{"wideCharacters",
+                wordLine(3000, true, QStringLiteral("\u6F22\u5B57")),
+                {{1500, 0, QStringLiteral("\u6587")}, {1500, 0, QStringLiteral("x")}, {254, 3, QStringLiteral("\t\u5B57")}}},
+        CutCase{"combiningMarks",
+                wordLine(3000, true, QStringLiteral("cafe\u0301")),
+                {{1500, 0, QStringLiteral("x")},
+                 {256, 0, QStringLiteral("e\u0301")}, // at a piece's start
+                 {257, 0, QStringLiteral("\u0301")},  // a mark just after it
+                 {700, 0, QStringLiteral("e\u0301")},
+                 {701, 1, QString()}}},
+        CutCase{"rightToLeftLine",
+                wordLine(3000, true, QStringLiteral("\u05E9\u05DC\u05D5\u05DD")),
+                {{1500, 0, QStringLiteral("x"), false}}},
+        CutCase{"rightToLeftTyped",
+                wordLine(3000, true),
+                {{1500, 0, QStringLiteral("x")}, {1600, 0, QStringLiteral("\u05D0\u05D1"), false}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Typing in the middle and at the end of an unwrapped line of 6,000
+// characters, words and blanks and tabs, with the caret shown: each key lays
+// out a few hundred characters, not the line.
+TEST_F(LayoutManagerTest, AKeyInALongUnwrappedLineLaysOutOnlyThePiecesBesideIt)
+{
+    for (const bool tabs : {false, true}) {
+        for (const bool atEnd : {false, true}) {
+            storage.setString(QStringLiteral("first\n") + wordLine(6000, tabs) + QStringLiteral("\nlast"));
+            const int start = storage.paragraphStart(1);
+            const int from = start + (atEnd ? 6000 : 3000);
+            for (int i = 0; i < 100; ++i) {
+                const int at = from + i;
+                const QRectF caret = layout.caretRect(at);
+                layout.ensureLayoutForRect(QRectF(caret.x() - 400, 0, 800, 600));
+                layout.takeEditDamage();
+                layout.resetLayoutCount();
+                storage.replaceCharacters(Range(at, 0), i % 7 == 6 ? QStringLiteral("\t") : QStringLiteral("x"));
+                layout.takeEditDamage();
+                const QRectF after = layout.caretRect(at + 1);
+                layout.ensureLayoutForRect(QRectF(after.x() - 400, 0, 800, 600));
+                EXPECT_LE(layout.shapedCharacterCount(), 6 * LaidOutParagraph::EditedLinePiece)
+                    << (tabs ? "tabs, " : "") << (atEnd ? "end, " : "middle, ") << "key " << i;
+            }
+        }
+    }
+}
+
 // A key typed into a row leaves the row's pixels left of a few characters
 // before it as they were, and a wrapped line's rows above the typed one
 // stay out of the damage; text that may run right to left keeps nothing.
@@ -604,6 +759,7 @@ INSTANTIATE_TEST_SUITE_P(
     Edits, EditDamageRepaint,
     ::testing::Values(
         RepaintCase{"typedAtTheEnd", QStringLiteral("int value = compute(argument, other);"), 0, -1, 0, QStringLiteral("x")},
+        RepaintCase{"typedIntoALongLine", wordLine(3000, true), 0, 30, 0, QStringLiteral("x")},
         RepaintCase{"typedBeforeATab", QStringLiteral("alpha beta gamma delta\tepsilon"), 0, 22, 0, QStringLiteral("x")},
         RepaintCase{"typedBetweenTabs", QStringLiteral("a\tbb\tccc\tdddd\teeeee\tf"), 0, 11, 0, QStringLiteral("xyz")},
         RepaintCase{"combiningMark", QStringLiteral("the word is written cafe"), 0, -1, 0, QStringLiteral("\u0301")},
