@@ -187,12 +187,14 @@ void ProjectSearchRunner::search(const QString& root, const SearchQuery& query, 
                 }
                 std::optional<QString> text;
                 bool isOpenDocument = false;
+                bool hasUnsavedChanges = false;
                 // A file whose bytes cannot hold a match is not decoded.
                 bool ruledOut = false;
                 const auto open = openBuffers.constFind(path);
                 if (open != openBuffers.constEnd()) {
-                    text = *open;
+                    text = open->text;
                     isOpenDocument = true;
+                    hasUnsavedChanges = open->isDirty;
                 } else if (const std::optional<QByteArray> bytes = readBytes(path, options.maxFileSize)) {
                     if (prefilter && !prefilter->mayMatch(*bytes))
                         ruledOut = true;
@@ -211,7 +213,7 @@ void ProjectSearchRunner::search(const QString& root, const SearchQuery& query, 
                     }
                     if (!matches.isEmpty()) {
                         SearchFileResult result{path, displayPath(path, rootPrefix), isOpenDocument,
-                                                std::move(matches)};
+                                                hasUnsavedChanges, std::move(matches)};
                         // Sort keys are made once per result; comparing them is
                         // cheaper than collating the two paths each time.
                         QCollatorSortKey key = collator().sortKey(result.displayPath);

@@ -150,7 +150,8 @@ ProjectSearchRunner::OpenBuffers MorwickWindowController::openBuffers() const
         documents += allDocuments();
     for (const std::shared_ptr<Document>& document : std::as_const(documents)) {
         if (document->filePath() && !document->assetKind())
-            buffers.insert(Document::standardizedPath(*document->filePath()), document->textStorage()->string());
+            buffers.insert(Document::standardizedPath(*document->filePath()),
+                           {document->textStorage()->string(), document->isDirty()});
     }
     return buffers;
 }
