@@ -26,7 +26,7 @@ struct Replacing {
     std::map<QString, std::shared_ptr<Document>> documents;
     std::optional<FolderReplacement::Outcome> outcome;
 
-    FolderReplacement::DocumentFor documentFor(std::function<void(Document&)> whenTaken = {})
+    FolderReplacement::DocumentFor documentFor(std::function<void(const std::shared_ptr<Document>&)> whenTaken = {})
     {
         return [this, whenTaken](const QString& path, qsizetype, QString& failure) {
             const auto found = documents.find(path);
@@ -35,7 +35,7 @@ struct Replacing {
                 return std::shared_ptr<Document>();
             }
             if (whenTaken)
-                whenTaken(*found->second);
+                whenTaken(found->second);
             return found->second;
         };
     }
@@ -75,10 +75,10 @@ TEST(FolderReplacement, aDocumentEditedWhileItsMatchesAreFoundIsMatchedAgain)
     run.documents[QStringLiteral("/a")] = documentWith(QStringLiteral("foo\n"));
     // The edit is posted when the document is taken, so it lands before the
     // matches of the text as it was come back.
-    const auto editLater = [](Document& document) {
+    const auto editLater = [](const std::shared_ptr<Document>& document) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [&document] { document.textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("foo foo ")); },
+            [document] { document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("foo foo ")); },
             Qt::QueuedConnection);
     };
     FolderReplacement replacement({QStringLiteral("/a")}, SearchQuery(QStringLiteral("foo"), true, false, false),
