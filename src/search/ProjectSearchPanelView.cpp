@@ -39,6 +39,7 @@ ProjectSearchPanelView::~ProjectSearchPanelView()
 void ProjectSearchPanelView::activate(const QString& root, const std::optional<QString>& seed)
 {
     m_root = root;
+    m_note.clear();
     if (seed && !seed->isEmpty() && !seed->contains(u'\n'))
         m_searchField->setText(*seed);
     else if (m_searchField->text().isEmpty())
@@ -62,7 +63,6 @@ void ProjectSearchPanelView::runSearchNow()
 {
     m_pendingSearch.stop();
     m_runner.cancel();
-    m_note.clear();
     if (!m_root)
         return;
     const QString text = m_searchField->text();
@@ -133,8 +133,16 @@ void ProjectSearchPanelView::requestReplaceAll()
 
 void ProjectSearchPanelView::showSummary(const QString& text)
 {
-    m_note = m_isSearching ? text : QString();
-    setSummary(text);
+    m_note = text;
+    updateSummary();
+}
+
+void ProjectSearchPanelView::userActed()
+{
+    if (m_note.isEmpty())
+        return;
+    m_note.clear();
+    updateSummary();
 }
 
 void ProjectSearchPanelView::restoreOptions()
@@ -151,6 +159,7 @@ void ProjectSearchPanelView::restoreOptions()
 
 void ProjectSearchPanelView::optionsChanged()
 {
+    m_note.clear();
     DefaultsStore& store = Defaults::store();
     store.setBool(matchesCaseKey, m_caseButton->isChecked());
     store.setBool(wholeWordKey, m_wordButton->isChecked());
@@ -160,6 +169,7 @@ void ProjectSearchPanelView::optionsChanged()
 
 void ProjectSearchPanelView::toggleReplace()
 {
+    userActed();
     m_showsReplace = m_replaceToggle->isChecked();
     applyReplaceShown();
     Defaults::store().setBool(showsReplaceKey, m_showsReplace);
@@ -186,7 +196,7 @@ void ProjectSearchPanelView::updateSummary()
 {
     QPalette palette = m_summaryLabel->palette();
     palette.setColor(QPalette::WindowText, Theme::secondaryLabel().current());
-    if (m_isSearching && !m_note.isEmpty()) {
+    if (!m_note.isEmpty()) {
         m_summaryLabel->setPalette(palette);
         setSummary(m_note);
         return;
@@ -245,6 +255,7 @@ void ProjectSearchPanelView::openRow(const QModelIndex& index)
 
 void ProjectSearchPanelView::rowClicked(const QModelIndex& index)
 {
+    userActed();
     openRow(index.isValid() ? index : m_outline->currentIndex());
 }
 
@@ -276,6 +287,7 @@ bool ProjectSearchPanelView::handleFieldKey(QLineEdit* field, int key)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        userActed();
         if (field == m_replaceField)
             requestReplaceAll();
         else if (m_ranQuery && *m_ranQuery == m_searchField->text())
@@ -290,9 +302,11 @@ bool ProjectSearchPanelView::handleFieldKey(QLineEdit* field, int key)
         }
         return true;
     case Qt::Key_Down:
+        userActed();
         moveSelection(1);
         return true;
     case Qt::Key_Up:
+        userActed();
         moveSelection(-1);
         return true;
     default:

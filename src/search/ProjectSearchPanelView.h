@@ -73,7 +73,9 @@ public:
     // the field's text.
     void requestReplaceAll();
     // Shows a text in the summary line (the outcome of a replacement); it
-    // stays while the running search goes on.
+    // stays, whatever searches run meanwhile, until the user next acts in
+    // the panel (types in a field, changes an option, searches, picks or
+    // opens a result, shows or hides the replace row) or it is activated.
     void showSummary(const QString& text);
     void applyChromeMetrics();
 
@@ -107,6 +109,8 @@ private:
     void restoreOptions();
     void optionsChanged();
     void toggleReplace();
+    // The user did something in the panel: the summary's note gives way.
+    void userActed();
     void applyReplaceShown();
     void showResults(QList<SearchFileResult> results, bool hitLimit);
     void updateSummary();
@@ -146,7 +150,7 @@ private:
     // Set while the outline is rebuilt, so the expansions it makes are not
     // taken for the user's.
     bool m_rebuilding = false;
-    // A text that stands in the summary while the running search goes on
+    // A text that stands in the summary until the user acts in the panel
     // (what a replacement did, while the panel searches the changed texts).
     QString m_note;
 };

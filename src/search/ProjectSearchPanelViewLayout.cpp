@@ -64,7 +64,11 @@ void ProjectSearchPanelView::buildUI()
 
     for (QLineEdit* field : {m_searchField, m_replaceField})
         field->installEventFilter(this);
-    connect(m_searchField, &QLineEdit::textEdited, this, [this] { m_pendingSearch.start(); });
+    connect(m_searchField, &QLineEdit::textEdited, this, [this] {
+        userActed();
+        m_pendingSearch.start();
+    });
+    connect(m_replaceField, &QLineEdit::textEdited, this, [this] { userActed(); });
     for (FindToggleButton* toggle : {m_caseButton, m_wordButton, m_regexButton})
         connect(toggle, &QAbstractButton::clicked, this, [this] { optionsChanged(); });
     connect(m_replaceToggle, &QCheckBox::clicked, this, [this] { toggleReplace(); });

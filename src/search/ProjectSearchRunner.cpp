@@ -196,6 +196,7 @@ void ProjectSearchRunner::search(const QString& root, const SearchQuery& query, 
                 }
                 std::optional<QString> text;
                 bool isOpenDocument = false;
+                bool hasUnsavedChanges = false;
                 // A file whose bytes cannot hold a match is not decoded.
                 bool ruledOut = false;
                 auto open = openBuffers.constFind(path);
@@ -206,8 +207,9 @@ void ProjectSearchRunner::search(const QString& root, const SearchQuery& query, 
                     }
                 }
                 if (open != openBuffers.constEnd()) {
-                    text = *open;
+                    text = open->text;
                     isOpenDocument = true;
+                    hasUnsavedChanges = open->isDirty;
                 } else if (const std::optional<QByteArray> bytes = readBytes(path, options.maxFileSize)) {
                     if (prefilter && !prefilter->mayMatch(*bytes))
                         ruledOut = true;
@@ -226,7 +228,7 @@ void ProjectSearchRunner::search(const QString& root, const SearchQuery& query, 
                     }
                     if (!matches.isEmpty()) {
                         SearchFileResult result{path, displayPath(path, rootPrefix), isOpenDocument,
-                                                std::move(matches)};
+                                                hasUnsavedChanges, std::move(matches)};
                         // Sort keys are made once per result; comparing them is
                         // cheaper than collating the two paths each time.
                         QCollatorSortKey key = collator().sortKey(result.displayPath);

@@ -48,9 +48,15 @@ public:
         bool hitLimit = false;
     };
 
-    // Standardized path -> current text of every open document, taken when
-    // the search starts.
-    using OpenBuffers = QHash<QString, QString>;
+    // An open document's current text, and whether it has changes not yet
+    // saved.
+    struct OpenBuffer {
+        QString text;
+        bool isDirty = false;
+    };
+    // Standardized path -> every open document, taken when the search
+    // starts.
+    using OpenBuffers = QHash<QString, OpenBuffer>;
     using Callback = std::function<void(const Progress&)>;
 
     explicit ProjectSearchRunner(QObject* parent = nullptr);

@@ -16,6 +16,8 @@ struct SearchFileResult {
     QString displayPath;
     // The text searched was an open document's, not the file on disk.
     bool isOpenDocument = false;
+    // That open document has changes not yet saved (its row says so).
+    bool hasUnsavedChanges = false;
     // In text order, never empty.
     QList<SearchMatch> matches;
 

@@ -31,6 +31,61 @@ bool stopped(const std::atomic<bool>* stop)
     return stop && stop->load(std::memory_order_relaxed);
 }
 
+bool isWellFormedUtf16(QStringView text)
+{
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate())
+            continue;
+        if (c.isLowSurrogate() || i + 1 == length || !text[i + 1].isLowSurrogate())
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// The subject an expression searches. The engine would check the whole
+// subject for valid UTF-16 at every call, which makes a search that stops
+// at each of many matches cost matches × text length; so the text is
+// checked here once and the engine told not to. A text with unpaired
+// surrogates is searched in a copy where each of them is U+FFFD: one unit
+// for one, so every offset stays the same.
+QString wellFormedSubject(const QString& text)
+{
+    if (isWellFormedUtf16(text))
+        return text;
+    QString copy = text;
+    QChar* units = copy.data();
+    const qsizetype length = copy.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        if (!units[i].isSurrogate())
+            continue;
+        if (units[i].isHighSurrogate() && i + 1 < length && units[i + 1].isLowSurrogate())
+            ++i;
+        else
+            units[i] = QChar::ReplacementCharacter;
+    }
+    return copy;
+}
+
+// The start of the character at `offset` or the one after it: an offset
+// inside a surrogate pair moves past the pair.
+qsizetype characterBoundary(QStringView text, qsizetype offset)
+{
+    if (offset > 0 && offset < text.size() && text[offset].isLowSurrogate() && text[offset - 1].isHighSurrogate())
+        return offset + 1;
+    return offset;
+}
+
+// Matches `expression` in a subject made by wellFormedSubject().
+QRegularExpressionMatch matchChecked(const QRegularExpression& expression, const QString& subject, qsizetype offset,
+                                     QRegularExpression::MatchOptions options = {})
+{
+    return expression.match(subject, offset, QRegularExpression::NormalMatch,
+                            options | QRegularExpression::DontCheckSubjectStringMatchOption);
+}
+
 } // namespace
 
 SearchQuery::Failure::Failure(Kind kind, const QString& reason)
@@ -135,12 +190,13 @@ SearchQuery::Scan SearchQuery::scan(const QString& text, qsizetype limit, const 
         return Scan::complete;
     }
 
+    const QString subject = wellFormedSubject(text);
     qsizetype offset = 0;
     qsizetype tries = 0;
     while (offset <= length && count < limit) {
         if (++tries % stopCheckInterval == 0 && stopped(stop))
             return Scan::cancelled;
-        const QRegularExpressionMatch match = m_regex->match(text, offset);
+        const QRegularExpressionMatch match = matchChecked(*m_regex, subject, offset);
         // A match object of a valid expression is invalid only when the
         // engine failed (its match limit): the search cannot go on.
         if (!match.isValid())
@@ -152,13 +208,11 @@ SearchQuery::Scan SearchQuery::scan(const QString& text, qsizetype limit, const 
         if (end > start) {
             found(Range(int(start), int(end - start)), &match);
             ++count;
-            offset = end;
+            offset = characterBoundary(subject, end);
         } else {
             // Empty matches are never reported; step past the position,
             // keeping surrogate pairs whole.
-            offset = end + 1;
-            if (offset < length && text.at(offset).isLowSurrogate() && text.at(offset - 1).isHighSurrogate())
-                ++offset;
+            offset = characterBoundary(subject, end + 1);
         }
     }
     return Scan::complete;
@@ -170,7 +224,7 @@ QList<Document::Replacement> SearchQuery::replacements(const QString& text, cons
     QList<Document::Replacement> list;
     const int groups = m_regex ? m_regex->captureCount() : 0;
     const Scan scan = this->scan(text, limit, stop, [&](Range range, const QRegularExpressionMatch* match) {
-        list.append({range, m_isRegex && match ? expandTemplate(replacementTemplate, *match, groups) : replacementTemplate});
+        list.append({range, m_isRegex && match ? expandTemplate(replacementTemplate, *match, groups, text) : replacementTemplate});
     });
     if (scan != Scan::complete)
         list.clear();
@@ -181,15 +235,18 @@ std::optional<QString> SearchQuery::replacement(const QString& text, Range range
 {
     if (!m_isRegex || !m_regex)
         return replacementTemplate;
-    const QRegularExpressionMatch match
-        = m_regex->match(text, range.loc, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    if (range.loc < 0 || range.loc > text.size())
+        return std::nullopt;
+    const QString subject = wellFormedSubject(text);
+    const QRegularExpressionMatch match = matchChecked(*m_regex, subject, characterBoundary(subject, range.loc),
+                                                       QRegularExpression::AnchorAtOffsetMatchOption);
     if (!match.hasMatch() || match.capturedStart() != range.loc || match.capturedLength() != range.len)
         return std::nullopt;
-    return expandTemplate(replacementTemplate, match, m_regex->captureCount());
+    return expandTemplate(replacementTemplate, match, m_regex->captureCount(), text);
 }
 
 QString SearchQuery::expandTemplate(const QString& replacementTemplate, const QRegularExpressionMatch& match,
-                                    int groupCount)
+                                    int groupCount, QStringView text)
 {
     QString out;
     out.reserve(replacementTemplate.size());
@@ -216,8 +273,12 @@ QString SearchQuery::expandTemplate(const QString& replacementTemplate, const QR
             group = longer;
             ++i;
         }
-        if (group <= groupCount)
+        if (group > groupCount)
+            continue;
+        if (text.isNull())
             out += match.captured(group);
+        else if (match.capturedStart(group) >= 0)
+            out += text.mid(match.capturedStart(group), match.capturedLength(group));
     }
     return out;
 }

@@ -25,6 +25,9 @@ namespace morwick {
 // goes through an expression ("\b(?:" + pattern + ")\b", the text escaped
 // when it is not a regular expression). Expressions match with Unicode
 // properties, so \w and \b know every letter, and ^ and $ at every line.
+// An expression search checks the text for well-formed UTF-16 once, not at
+// every match, so it costs time linear in the text however many matches
+// it finds; an unpaired surrogate is searched as U+FFFD.
 class SearchQuery {
 public:
     class Failure : public LocalizedError {
@@ -86,8 +89,10 @@ public:
     // that form a valid group number insert that group ("$0" the whole
     // match; a number past the groups inserts nothing), a "$" without a
     // digit is itself, and a backslash makes the next character literal.
+    // With `text`, the groups are taken from it at the match's positions
+    // (the match may come from a repaired copy of it); else from the match.
     static QString expandTemplate(const QString& replacementTemplate, const QRegularExpressionMatch& match,
-                                  int groupCount);
+                                  int groupCount, QStringView text = {});
 
     // The short reason shown for a text that does not compile.
     static QString reasonForInvalid(const QString& text);

@@ -100,7 +100,7 @@ void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         const QFont smallFont = ChromeFont::system(Chrome::size(10, 9));
         const QFont unsavedFont = ChromeFont::system(Chrome::size(10, 9), QFont::Medium);
         const QString count = QString::number(file->matches.size());
-        const QString unsaved = file->isOpenDocument ? QStringLiteral("unsaved") : QString();
+        const QString unsaved = file->hasUnsavedChanges ? QStringLiteral("unsaved") : QString();
         // The count and "unsaved" are never cut: the name and then the
         // folder give way first.
         double tail = QFontMetricsF(countFont).horizontalAdvance(count);

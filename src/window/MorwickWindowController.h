@@ -7,6 +7,7 @@
 #include "search/ProjectSearchRunner.h"
 #include "search/SearchFileResult.h"
 #include "window/ClosedTabStack.h"
+#include "window/FolderReplacement.h"
 #include "window/MenuValidation.h"
 #include "window/PaneViewController.h"
 
@@ -314,19 +315,17 @@ public:
     void setProjectSearchVisible(bool visible, const std::optional<QString>& seed);
     // The current texts of every open document with a file, of every window.
     ProjectSearchRunner::OpenBuffers openBuffers() const;
-    struct ReplaceOutcome {
-        int filesChanged = 0;
-        int replaced = 0;
-        // (path, reason), in result order.
-        QList<std::pair<QString, QString>> skipped;
-    };
+    using ReplaceOutcome = FolderReplacement::Outcome;
     // Asks first when several files are involved and the setting says so.
     void confirmAndReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
                               const QString& replacementTemplate);
     // Opens every listed file here and replaces every match of its current
-    // text as one undo step "Replace All in Folder"; nothing is saved.
-    ReplaceOutcome performReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
-                                     const QString& replacementTemplate);
+    // text as one undo step "Replace All in Folder"; nothing is saved. The
+    // files are done one per turn of the event loop (their matches found
+    // off the main thread), and the outcome is reported after the last.
+    // While one replacement runs, another is refused with a beep.
+    void performReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
+                           const QString& replacementTemplate);
 
     // ---- Overlays (one at a time over the editor column)
     // Each is made the first time it is asked for: none shows in a new
@@ -445,6 +444,7 @@ private:
     std::shared_ptr<Document> m_wordCountTarget; // held while a count is pending
     ClosedTabStack m_closedTabs;
     QPointer<ProjectSearchPanelView> m_projectSearchPanel;
+    QPointer<FolderReplacement> m_folderReplacement; // while Replace All in folder runs
     std::unique_ptr<QuickOpenController> m_quickOpen;
     std::unique_ptr<CommandPaletteController> m_commandPalette;
     std::unique_ptr<VaultSwitcherController> m_vaultSwitcher;

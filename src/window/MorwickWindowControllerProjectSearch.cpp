@@ -25,8 +25,6 @@
 #include <QSet>
 #include <QVBoxLayout>
 
-#include <limits>
-
 namespace morwick {
 
 namespace {
@@ -36,8 +34,6 @@ MorwickWindowController::OpenDocumentsLookup& openDocumentsLookup()
     static MorwickWindowController::OpenDocumentsLookup lookup;
     return lookup;
 }
-
-const QString replaceActionName = QStringLiteral("Replace All in Folder");
 
 } // namespace
 
@@ -146,7 +142,8 @@ ProjectSearchRunner::OpenBuffers MorwickWindowController::openBuffers() const
         documents += allDocuments();
     for (const std::shared_ptr<Document>& document : std::as_const(documents)) {
         if (document->filePath() && !document->assetKind())
-            buffers.insert(Document::standardizedPath(*document->filePath()), document->textStorage()->string());
+            buffers.insert(Document::standardizedPath(*document->filePath()),
+                           {document->textStorage()->string(), document->isDirty()});
     }
     return buffers;
 }
@@ -198,20 +195,20 @@ void MorwickWindowController::confirmAndReplaceAll(const QList<SearchFileResult>
     });
 }
 
-MorwickWindowController::ReplaceOutcome
-MorwickWindowController::performReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
-                                           const QString& replacementTemplate)
+void MorwickWindowController::performReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
+                                                const QString& replacementTemplate)
 {
-    ReplaceOutcome outcome;
-    PaneViewController* pane = targetPane();
-    // Two listed names of one file (hard links) are one document, changed
-    // once.
-    QSet<const Document*> changed;
-    for (qsizetype i = 0; i < results.size(); ++i) {
-        const QString path = Document::standardizedPath(results[i].path);
+    if (m_folderReplacement) {
+        QApplication::beep();
+        return;
+    }
+    QStringList paths;
+    for (const SearchFileResult& result : results)
+        paths.append(Document::standardizedPath(result.path));
+    // The replacement is a child of this controller: its callbacks never
+    // outlive it.
+    const auto documentFor = [this](const QString& path, qsizetype index, QString& failure) {
         std::shared_ptr<Document> document = openDocumentAnywhere(path);
-        if (document && changed.contains(document.get()))
-            continue;
         if (!document) {
             try {
                 if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(path))
@@ -219,44 +216,36 @@ MorwickWindowController::performReplaceAll(const QList<SearchFileResult>& result
                 else
                     document = Document::contentsOf(path);
             } catch (const LocalizedError& error) {
-                outcome.skipped.append({path, error.errorDescription()});
-                continue;
+                failure = error.errorDescription();
+                return std::shared_ptr<Document>();
             }
             RecentDocuments::note(path);
         }
-        changed.insert(document.get());
-        if (pane) {
-            const int index = pane->indexOf(document.get());
-            if (index < 0)
-                pane->open(document, nullptr, i == 0, OpenPolicy::insertAfterActive);
-            else if (i == 0)
-                pane->selectTab(index);
+        if (PaneViewController* pane = targetPane()) {
+            const int at = pane->indexOf(document.get());
+            if (at < 0)
+                pane->open(document, nullptr, index == 0, OpenPolicy::insertAfterActive);
+            else if (index == 0)
+                pane->selectTab(at);
         }
-        const QList<Document::Replacement> replacements =
-            document->assetKind() ? QList<Document::Replacement>()
-                                  : query.replacements(document->textStorage()->string(), replacementTemplate,
-                                                       std::numeric_limits<qsizetype>::max());
-        if (replacements.isEmpty()) {
-            outcome.skipped.append({path, QStringLiteral("no longer matches")});
-            continue;
-        }
-        if (document->applyReplacements(replacements, replaceActionName)) {
-            ++outcome.filesChanged;
-            outcome.replaced += int(replacements.size());
-        } else {
-            outcome.skipped.append({path, QStringLiteral("could not be edited")});
-        }
-    }
-    updateWindowTitle();
-    reportReplacement(outcome);
-    return outcome;
+        return document;
+    };
+    const auto finished = [this](const ReplaceOutcome& outcome) {
+        if (m_folderReplacement)
+            m_folderReplacement->deleteLater();
+        m_folderReplacement = nullptr;
+        updateWindowTitle();
+        reportReplacement(outcome);
+    };
+    m_folderReplacement = new FolderReplacement(paths, query, replacementTemplate, documentFor, finished, this);
+    m_folderReplacement->start();
 }
 
 void MorwickWindowController::reportReplacement(const ReplaceOutcome& outcome)
 {
     if (m_projectSearchPanel) {
-        // The outcome stays in the summary while the panel searches again
-        // to show the changed texts.
+        // The panel searches again to show the changed texts; the outcome
+        // stays in its summary until the user acts in the panel.
         m_projectSearchPanel->runSearchNow();
         m_projectSearchPanel->showSummary(ProjectSearchText::replaced(outcome.replaced, outcome.filesChanged));
     }

@@ -138,13 +138,17 @@ TEST_F(Runner, searchesOpenDocumentsInTheirCurrentText)
     const QString large = write(QStringLiteral("large.txt"), big);
     write(QStringLiteral(".hidden.txt"), "needle\n");
     write(QStringLiteral(".git/HEAD.txt"), "needle\n");
-    const Progress done = run(QStringLiteral("needle"), {{open, QStringLiteral("new needle")},
-                                                         {large, QStringLiteral("needle too")}});
+    const Progress done = run(QStringLiteral("needle"), {{open, {QStringLiteral("new needle"), true}},
+                                                         {large, {QStringLiteral("needle too"), false}}});
     EXPECT_EQ(paths(done), (QStringList{QStringLiteral(".hidden.txt"), QStringLiteral("large.txt"),
                                         QStringLiteral("open.txt")}));
     EXPECT_FALSE(done.results[0].isOpenDocument);
     EXPECT_TRUE(done.results[1].isOpenDocument);
     EXPECT_TRUE(done.results[2].isOpenDocument);
+    // Only the document with changes not yet saved says so.
+    EXPECT_FALSE(done.results[0].hasUnsavedChanges);
+    EXPECT_FALSE(done.results[1].hasUnsavedChanges);
+    EXPECT_TRUE(done.results[2].hasUnsavedChanges);
 }
 
 TEST_F(Runner, findsWhatOnlyDecodingShows)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 using namespace morwick;
@@ -52,6 +53,57 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"dotStopsAtLineBreaks", "a.b", {false, false, true}, "a\nb axb", {{4, 3}}},
         MatchCase{"regexAfterAnEmptyMatchGoesOn", "b*", {false, false, true}, "abba", {{1, 2}}}),
     [](const ::testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
+
+// Expressions searched over the whole text from each match on: anchors,
+// lookbehind and word boundaries see the text before the position reached,
+// empty matches step over whole characters, and unpaired surrogates in the
+// text are searched, not refused.
+QString units(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WholeSubject, SearchQueryMatches,
+    ::testing::Values(
+        MatchCase{"lookbehindSeesThePreviousMatch", "(?<=a)b", {true, false, true}, "abab", {{1, 1}, {3, 1}}},
+        MatchCase{"startOfTextOnlyAtTheStart", "\\Aa", {true, false, true}, "aaa", {{0, 1}}},
+        MatchCase{"caretOnlyAtLineStarts", "^a", {true, false, true}, "aa\na", {{0, 1}, {3, 1}}},
+        MatchCase{"endOfTextOnlyAtTheEnd", "a\\z", {true, false, true}, "aaa", {{2, 1}}},
+        MatchCase{"wordBoundaryAfterAMatch", "\\bab", {true, false, true}, "abab ab", {{0, 2}, {5, 2}}},
+        MatchCase{"wholeWordAtTheEdges", "ab", {true, true, false}, "ab ab_ab abab ab", {{0, 2}, {14, 2}}},
+        MatchCase{"wholeWordBetweenPunctuation", "ab", {true, true, false}, "(ab).ab,ab", {{1, 2}, {5, 2}, {8, 2}}},
+        MatchCase{"emptyMatchesBetweenMatches", "a*", {true, false, true}, "baacab", {{1, 2}, {4, 1}}},
+        MatchCase{"lookaheadOnlyIsNeverReported", "(?=b)", {true, false, true}, "abab", {}},
+        MatchCase{"dotTakesAWholeSurrogatePair", ".", {true, false, true}, units(u"\U0001F600x"), {{0, 2}, {2, 1}}},
+        MatchCase{"emptyMatchStepsOverAPair", "y*", {true, false, true}, units(u"\U0001F600y\U0001F600y"),
+                  {{2, 1}, {5, 1}}},
+        MatchCase{"wholeWordAfterAPair", "y", {true, true, false}, units(u"\U0001F600y yy y"), {{2, 1}, {7, 1}}},
+        MatchCase{"loneHighSurrogateIsSearchedPast", "b", {true, false, true}, units(u"a\xD800" u"b b"),
+                  {{2, 1}, {4, 1}}},
+        MatchCase{"loneLowSurrogateIsNoLetter", "ab", {true, true, false}, units(u"\xDC00" u"ab ab"),
+                  {{1, 2}, {4, 2}}},
+        MatchCase{"surrogateAtTheEnd", "a", {true, false, true}, units(u"aa\xD800"), {{0, 1}, {1, 1}}},
+        MatchCase{"dotMatchesALoneSurrogate", "a.b", {true, false, true}, units(u"a\xDBFF" u"b"), {{0, 3}}}),
+    [](const ::testing::TestParamInfo<MatchCase>& info) { return std::string(info.param.name); });
+
+TEST(SearchQuery, expansionKeepsTheTextsOwnUnitsOfALoneSurrogate)
+{
+    const SearchQuery query("a(.)b", true, false, true);
+    const QString text = units(u"a\xD800" u"b");
+    const QList<Document::Replacement> list = query.replacements(text, QStringLiteral("[$1]"), 10);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].text, units(u"[\xD800]"));
+    EXPECT_EQ(query.replacement(text, Range(0, 3), QStringLiteral("<$1>")), units(u"<\xD800>"));
+}
+
+TEST(SearchQuery, oneReplacementIsFoundInTheWholeText)
+{
+    const SearchQuery query("(?<=x)(a)", true, false, true);
+    EXPECT_EQ(query.replacement(QStringLiteral("xa a"), Range(1, 1), QStringLiteral("<$1>")), QStringLiteral("<a>"));
+    EXPECT_EQ(query.replacement(QStringLiteral("xa a"), Range(3, 1), QStringLiteral("<$1>")), std::nullopt);
+    EXPECT_EQ(query.replacement(QStringLiteral("xa a"), Range(9, 1), QStringLiteral("<$1>")), std::nullopt);
+}
 
 struct FailureCase {
     const char* name;

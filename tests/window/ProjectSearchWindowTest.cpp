@@ -5,12 +5,16 @@
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "platform/text/UndoManager.h"
+#include "search/FindToggleButton.h"
 #include "search/ProjectSearchPanelView.h"
 #include "search/SearchQuery.h"
 #include "window/StatusBarView.h"
 #include "window/WindowFixture.h"
 
+#include <functional>
+
 #include <QCheckBox>
+#include <QTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,7 +138,7 @@ TEST_F(ProjectSearchWindow, replacesInEveryFileAsOneUndoStepEach)
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->alert().messageText, QStringLiteral("Replace 5 occurrences in 3 files?"));
     ASSERT_TRUE(question->answerButton(QStringLiteral("Replace All")));
-    ASSERT_EVENTUALLY(documentOf(c) != nullptr);
+    ASSERT_EVENTUALLY(panel->summaryText() == QStringLiteral("Replaced 5 occurrences in 3 files"));
 
     EXPECT_EQ(documentOf(a)->textStorage()->string(), QStringLiteral("bar and bar\n"));
     EXPECT_EQ(documentOf(c)->textStorage()->string(), QStringLiteral("more bar\n"));
@@ -187,15 +191,127 @@ TEST_F(ProjectSearchWindow, aDeletedFileIsSkippedAndReported)
     ProjectSearchPanelView* panel = searchFor(QStringLiteral("foo"));
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QFile::remove(a));
-    const MorwickWindowController::ReplaceOutcome outcome =
-        controller->performReplaceAll(panel->results(), SearchQuery(QStringLiteral("foo"), false, false, false),
-                                      QStringLiteral("x"));
-    EXPECT_EQ(outcome.filesChanged, 1);
-    ASSERT_EQ(outcome.skipped.size(), 1);
+    controller->performReplaceAll(panel->results(), SearchQuery(QStringLiteral("foo"), false, false, false),
+                                  QStringLiteral("x"));
     const std::shared_ptr<Prompter::Pending> sheet = nextPrompt();
     ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(panel->summaryText(), QStringLiteral("Replaced 1 occurrence in 1 file"));
     EXPECT_EQ(sheet->alert().messageText, QStringLiteral("1 file was skipped"));
     EXPECT_TRUE(sheet->alert().informativeText.startsWith(QStringLiteral("a.txt — ")));
+}
+
+TEST_F(ProjectSearchWindow, onlyOpenFilesWithUnsavedChangesAreTaggedUnsaved)
+{
+    const QString clean = write(QStringLiteral("clean.txt"), "needle\n");
+    const QString dirty = write(QStringLiteral("dirty.txt"), "needle\n");
+    write(QStringLiteral("closed.txt"), "needle\n");
+    ASSERT_NE(controller->open(clean, std::nullopt, true, OpenPolicy::insertAfterActive), nullptr);
+    const std::shared_ptr<Document> edited = controller->open(dirty, std::nullopt, true, OpenPolicy::insertAfterActive);
+    ASSERT_NE(edited, nullptr);
+    type(*edited, QStringLiteral("another needle\n"));
+    ProjectSearchPanelView* panel = searchFor(QStringLiteral("needle"));
+    ASSERT_NE(panel, nullptr);
+    QStringList rows;
+    for (const SearchFileResult& row : panel->results())
+        rows << row.displayPath + (row.hasUnsavedChanges ? QStringLiteral(" unsaved") : QString());
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("clean.txt"), QStringLiteral("closed.txt"),
+                                 QStringLiteral("dirty.txt unsaved")}));
+    EXPECT_TRUE(panel->results()[0].isOpenDocument);
+}
+
+// What the user does next in the panel after a replacement.
+struct PanelAction {
+    const char* name;
+    std::function<void(ProjectSearchPanelView*)> act;
+};
+
+void PrintTo(const PanelAction& action, std::ostream* os)
+{
+    *os << action.name;
+}
+
+class ReplacementReport : public ProjectSearchWindow, public ::testing::WithParamInterface<PanelAction> {};
+
+TEST_P(ReplacementReport, staysAfterTheSearchAgainUntilTheUserActs)
+{
+    Defaults::store().setBool(AppSettings::confirmsProjectReplaceKey, false);
+    write(QStringLiteral("a.txt"), "foo\n");
+    write(QStringLiteral("b.txt"), "foo foo\n");
+    ProjectSearchPanelView* panel = searchFor(QStringLiteral("foo"));
+    ASSERT_NE(panel, nullptr);
+    panel->replaceToggle()->click();
+    panel->replaceField()->setText(QStringLiteral("bar"));
+    QTest::keyClick(panel->replaceField(), Qt::Key_Return);
+    const QString report = QStringLiteral("Replaced 3 occurrences in 2 files");
+    ASSERT_EVENTUALLY(panel->summaryText() == report);
+    // The panel searches the changed texts again; the report outlasts that
+    // search and its results.
+    ASSERT_EVENTUALLY(!panel->isSearching());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->results().isEmpty());
+    EXPECT_EQ(panel->summaryText(), report);
+    EXPECT_TRUE(panel->summaryLabel()->isVisibleTo(panel));
+
+    GetParam().act(panel);
+    ASSERT_EVENTUALLY(!panel->isSearching() && panel->summaryText() != report);
+    EXPECT_NE(panel->summaryLabel()->text(), report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, ReplacementReport,
+    ::testing::Values(
+        PanelAction{"typingInTheSearchField",
+                    [](ProjectSearchPanelView* panel) { QTest::keyClicks(panel->searchField(), QStringLiteral("x")); }},
+        PanelAction{"typingInTheReplaceField",
+                    [](ProjectSearchPanelView* panel) { QTest::keyClicks(panel->replaceField(), QStringLiteral("x")); }},
+        PanelAction{"togglingAnOption", [](ProjectSearchPanelView* panel) { panel->caseButton()->click(); }},
+        PanelAction{"searchingWithReturn",
+                    [](ProjectSearchPanelView* panel) {
+                        panel->searchField()->setText(QStringLiteral("bar"));
+                        QTest::keyClick(panel->searchField(), Qt::Key_Return);
+                    }},
+        PanelAction{"hidingTheReplaceRow", [](ProjectSearchPanelView* panel) { panel->replaceToggle()->click(); }}),
+    [](const ::testing::TestParamInfo<PanelAction>& info) { return std::string(info.param.name); });
+
+TEST_F(ProjectSearchWindow, replacingGoesFileByFileThroughTheEventLoop)
+{
+    Defaults::store().setBool(AppSettings::confirmsProjectReplaceKey, false);
+    const QStringList paths{write(QStringLiteral("a.txt"), "foo\n"), write(QStringLiteral("b.txt"), "x foo foo\n"),
+                            write(QStringLiteral("c.txt"), "foo\nfoo\n"), write(QStringLiteral("d.txt"), "foo!\n")};
+    ProjectSearchPanelView* panel = searchFor(QStringLiteral("foo"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->results().size(), 4);
+    const auto replaced = [&] {
+        int files = 0;
+        for (const QString& path : paths) {
+            const std::shared_ptr<Document> document = documentOf(path);
+            files += document && document->isDirty() ? 1 : 0;
+        }
+        return files;
+    };
+    controller->performReplaceAll(panel->results(), SearchQuery(QStringLiteral("foo"), false, false, false),
+                                  QStringLiteral("bar"));
+    // Nothing is done before the event loop turns.
+    EXPECT_EQ(replaced(), 0);
+    // A timer of the event loop sees the files change one after another.
+    QList<int> seen;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (seen.isEmpty() || seen.back() != replaced())
+            seen.append(replaced());
+    });
+    tick.start();
+    ASSERT_EVENTUALLY(panel->summaryText() == QStringLiteral("Replaced 6 occurrences in 4 files"));
+    tick.stop();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_EQ(seen.back(), 4);
+    EXPECT_GT(seen.size(), 2) << "no turn of the event loop between two files";
+    EXPECT_EQ(documentOf(paths[0])->textStorage()->string(), QStringLiteral("bar\n"));
+    EXPECT_EQ(documentOf(paths[1])->textStorage()->string(), QStringLiteral("x bar bar\n"));
+    EXPECT_EQ(documentOf(paths[2])->textStorage()->string(), QStringLiteral("bar\nbar\n"));
+    EXPECT_EQ(documentOf(paths[3])->textStorage()->string(), QStringLiteral("bar!\n"));
 }
 
 // Renders the window with the panel and its results; with

@@ -161,10 +161,10 @@ TEST_F(SameFile, ReplaceAllInFolderEditsTheDocumentOpenThroughALinkAndItsSaveRai
     ProjectSearchPanelView* panel = searchFor(QStringLiteral("foo"));
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->results().size(), 1);
-    const MorwickWindowController::ReplaceOutcome outcome = controller->performReplaceAll(
-        panel->results(), SearchQuery(QStringLiteral("foo"), false, false, false), QStringLiteral("barbaz"));
-    EXPECT_EQ(outcome.filesChanged, 1);
-    EXPECT_TRUE(outcome.skipped.isEmpty());
+    controller->performReplaceAll(panel->results(), SearchQuery(QStringLiteral("foo"), false, false, false),
+                                  QStringLiteral("barbaz"));
+    ASSERT_EVENTUALLY(panel->summaryText() == QStringLiteral("Replaced 2 occurrences in 1 file"));
+    EXPECT_FALSE(anyPromptWaiting());
     EXPECT_EQ(controller->allDocuments().size(), 1);
     EXPECT_EQ(document->textStorage()->string(), QStringLiteral("barbaz on disk\nunsaved barbaz\n"));
     EXPECT_EQ(pane()->activeDocument(), document.get());
@@ -199,11 +199,10 @@ TEST_F(SameFile, ReplaceAllInFolderChangesAFileListedUnderTwoHardLinksOnce)
         EXPECT_TRUE(result.isOpenDocument) << result.path.toStdString();
 
     Defaults::store().setBool(AppSettings::confirmsProjectReplaceKey, false);
-    const MorwickWindowController::ReplaceOutcome outcome = controller->performReplaceAll(
-        panel->results(), SearchQuery(QStringLiteral("foo"), false, false, false), QStringLiteral("foo!"));
-    EXPECT_EQ(outcome.filesChanged, 1);
-    EXPECT_EQ(outcome.replaced, 2);
-    EXPECT_TRUE(outcome.skipped.isEmpty());
+    controller->performReplaceAll(panel->results(), SearchQuery(QStringLiteral("foo"), false, false, false),
+                                  QStringLiteral("foo!"));
+    ASSERT_EVENTUALLY(panel->summaryText() == QStringLiteral("Replaced 2 occurrences in 1 file"));
+    EXPECT_FALSE(anyPromptWaiting());
     EXPECT_EQ(controller->allDocuments().size(), 1);
     EXPECT_EQ(document->textStorage()->string(), QStringLiteral("foo! on disk\nunsaved foo!\n"));
 }
