@@ -14,7 +14,6 @@
 #include "core/RecentDocuments.h"
 #include "core/ShortcutOverrides.h"
 #include "editor/EditorTextView.h"
-#include "platform/DefaultsStore.h"
 #include "platform/DeferredIconStyle.h"
 #include "platform/LaunchWarmUp.h"
 #include "platform/Prompter.h"
@@ -391,8 +390,6 @@ void AppDelegate::applicationDidFinishLaunching()
     watchForSessionChanges();
     ShelfIcon::applySoon();
     startPing();
-    if (DefaultsStore::hostsTests())
-        return;
     recordLaunchEvent();
     setUpdaterService(new UpdaterService(UpdaterService::buildConfiguration(), this));
 }

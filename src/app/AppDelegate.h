@@ -117,7 +117,7 @@ public:
     // At launch, with no window yet: the saved session's windows and its
     // closed-window stack.
     void restoreSession();
-    // The autosave observers; none in a process that hosts unit tests.
+    // The autosave observers.
     void watchForSessionChanges();
 
     // ---- Saves a crash interrupted (AppDelegateSaveRecovery.cpp)
@@ -182,7 +182,8 @@ public:
     // becomes the last-run version.
     void recordLaunchEvent();
     void recordLaunchEvent(const WebAPI::AppEventSubmission& submission);
-    // Made at the end of launching, except in a process that hosts tests.
+    // Made at the end of launching; it checks for updates only in a build
+    // that carries the feed's public key.
     UpdaterService* updaterService() const { return m_updaterService; }
     void setUpdaterService(UpdaterService* service);
     AboutWindowController* aboutWindowController() const { return m_aboutWindowController.get(); }

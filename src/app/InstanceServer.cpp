@@ -1,7 +1,5 @@
 #include "app/InstanceServer.h"
 
-#include "platform/DefaultsStore.h"
-
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -176,8 +174,7 @@ void InstanceServer::serve(QLocalSocket* socket)
                 onOpen(paths);
             return;
         }
-        if (request.value(QStringLiteral("query")).toString() == QLatin1String("windows") && DefaultsStore::hostsTests()
-            && onQuery)
+        if (request.value(QStringLiteral("query")).toString() == QLatin1String("windows") && onQuery)
             answer = onQuery();
         else {
             socket->abort();

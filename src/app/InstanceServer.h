@@ -17,9 +17,10 @@ namespace morwick {
 // its absolute paths over (none: a reopen request) and ends.
 //
 // A request is one line of JSON: {"open": [paths]}; the answer is "ok".
-// In a process that hosts unit tests the server also answers
-// {"query": "windows"} with one line per window, so that tests can look at
-// a running application from outside.
+// {"query": "windows"} is answered with "ok" and one line per window (its
+// folder and the paths of its documents), so that the user's own tools and
+// tests can look at a running application from outside; the socket takes
+// only the user's own connections, who can open any of those files anyway.
 class InstanceServer final : public QObject {
     Q_OBJECT
 public:

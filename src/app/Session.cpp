@@ -6,7 +6,6 @@
 #include "app/WindowSession.h"
 #include "core/AppSettings.h"
 #include "core/Document.h"
-#include "platform/DefaultsStore.h"
 #include "platform/NotificationCenter.h"
 #include "platform/text/TextStorage.h"
 #include "window/ClosedTabStack.h"
@@ -159,8 +158,6 @@ ClosedTabStack::Entry closedTabEntry(const SessionRecord::Tab& tab)
 
 void watchForChanges(QObject* context, WindowControllerSource windowControllers)
 {
-    if (DefaultsStore::hostsTests())
-        return;
     const auto schedule = [windowControllers](const Notification&) { scheduleCapture(windowControllers); };
     NotificationCenter& center = NotificationCenter::shared();
     center.observe(TextStorage::DidProcessEditingNotification, nullptr, context, schedule);

@@ -35,7 +35,6 @@ using WindowControllerSource = std::function<QList<MorwickWindowController*>()>;
 
 // Installs the observers that schedule the autosave on every text edit of
 // the process and every document change; they live as long as `context`.
-// Nothing is installed in a process that hosts unit tests.
 void watchForChanges(QObject* context, WindowControllerSource windowControllers);
 
 // Text fields hold their text in their own widgets, not in a text storage:

@@ -5,7 +5,6 @@
 #include "core/LocalizedError.h"
 #include "core/TextFileError.h"
 #include "core/TextFormat.h"
-#include "platform/DefaultsStore.h"
 #include "platform/text/TextStorage.h"
 
 #include <QCoreApplication>
@@ -31,27 +30,17 @@ namespace {
 const QString sessionFileName = QStringLiteral("session.json");
 const QString scratchFolderName = QStringLiteral("scratch");
 
-QString testFolder;
+} // namespace
 
-void removeTestFolder()
+QString usualDirectory()
 {
-    QDir(testFolder).removeRecursively();
-}
-
-QString workOutDirectory()
-{
-    if (DefaultsStore::hostsTests()) {
-        testFolder = QDir::tempPath() + QStringLiteral("/com.morwick.macos.tests.session.")
-            + QString::number(QCoreApplication::applicationPid());
-        removeTestFolder();
-        std::atexit(removeTestFolder);
-        return testFolder;
-    }
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
         base = QDir::tempPath();
     return base + QStringLiteral("/Morwick");
 }
+
+namespace {
 
 QString scratchFolder()
 {
@@ -338,7 +327,7 @@ void settleForReading()
 
 QString& chosenDirectory()
 {
-    static QString folder = workOutDirectory();
+    static QString folder = usualDirectory();
     return folder;
 }
 

@@ -32,10 +32,7 @@ class TextStorage;
 // delete a scratch file written after its record was taken. The store
 // remembers which version of a live text each scratch file holds, and a
 // text still on disk as it stands is not written again.
-//
-// In a process that hosts unit tests the session folder is a folder of this
-// process in the temporary folder, emptied when first used and removed when
-// the process exits. Main thread only.
+// Main thread only.
 namespace SessionStore {
 
 // Scratch identifier -> unsaved text.
@@ -51,8 +48,12 @@ struct SaveTexts {
     ScratchTexts fixed;
 };
 
-// The session folder; worked out once, creating nothing.
+// The session folder: the usual one as first worked out, unless
+// useDirectory() chose another. Creates nothing.
 QString directory();
+// The usual session folder as the environment names it now: "Morwick" in
+// the user's data folder ($XDG_DATA_HOME, else ~/.local/share).
+QString usualDirectory();
 // From now on the session lives in `folder`: the launch's choice when the
 // usual folder cannot be used. Before any other operation.
 void useDirectory(const QString& folder);

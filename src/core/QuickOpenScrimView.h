@@ -14,8 +14,8 @@ namespace morwick {
 // The dimming layer that fills an overlay host behind an overlay panel,
 // with the panel's shadow drawn on it. A
 // click on it (not on the panel) asks its owner to close the overlay. It
-// fades in over 0.12 s and out over 0.08 s, at once while motion is
-// reduced, under tests or outside a shown window. A fade-in during a
+// fades in over 0.12 s and out over 0.08 s, at once while animations are
+// off (not allowed, or motion reduced) or outside a shown window. A fade-in during a
 // fade-out wins: the pending removal is dropped.
 //
 // States: detached (no parent), shown, dismissing (fading out, still in its

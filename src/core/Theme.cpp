@@ -2,7 +2,6 @@
 
 #include "core/Defaults.h"
 #include "platform/Appearance.h"
-#include "platform/DefaultsStore.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -157,15 +156,9 @@ std::vector<QColor> Theme::Terminal::ansiPalette(ColorScheme scheme)
     return palette;
 }
 
-bool Theme::Motion::isUnderTest()
-{
-    static const bool underTest = DefaultsStore::hostsTests();
-    return underTest;
-}
-
 bool Theme::Motion::animates()
 {
-    return !isUnderTest() && Appearance::animationsEnabled();
+    return Appearance::animationsEnabled();
 }
 
 void Theme::fillHairline(QPainter& painter, const QWidget& widget, const QColor& color, HairlineEdge edge)

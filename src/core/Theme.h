@@ -105,10 +105,8 @@ public:
     };
 
     struct Motion {
-        // True when the process hosts unit tests.
-        static bool isUnderTest();
-        // Chrome animates only when the desktop does not ask to reduce motion
-        // and no unit test runs.
+        // Chrome animates only while animations are allowed and the desktop
+        // does not ask to reduce motion.
         static bool animates();
     };
 

@@ -1,6 +1,5 @@
 #include "platform/Appearance.h"
 
-#include "platform/DefaultsStore.h"
 #include "platform/NotificationCenter.h"
 
 #include <QAccessible>
@@ -26,6 +25,8 @@ struct State {
     AccessibilityFlags flags;
     QMap<QString, QVariantMap> settings; // what the portal has told so far
     bool readStarted = false;
+    bool animationsAllowed = true;
+    Appearance::DisplayOptionsSource source = Appearance::DisplayOptionsSource::desktop;
     std::optional<bool> assistiveTechnology; // a test's answer
 };
 
@@ -123,7 +124,7 @@ bool Appearance::isDark(const QWidget* widget, ThemeChoice choice)
 
 AccessibilityFlags Appearance::accessibilityFlags()
 {
-    if (!DefaultsStore::hostsTests())
+    if (state().source == DisplayOptionsSource::desktop)
         readAccessibilityFlags();
     return state().flags;
 }
@@ -134,7 +135,11 @@ bool Appearance::reduceMotion() { return accessibilityFlags().reduceMotion; }
 
 bool Appearance::differentiateWithoutColor() { return accessibilityFlags().differentiateWithoutColor; }
 
-bool Appearance::animationsEnabled() { return !DefaultsStore::hostsTests() && !reduceMotion(); }
+bool Appearance::animationsEnabled() { return state().animationsAllowed && !reduceMotion(); }
+
+void Appearance::setAnimationsAllowed(bool allowed) { state().animationsAllowed = allowed; }
+
+void Appearance::setDisplayOptionsSource(DisplayOptionsSource source) { state().source = source; }
 
 void Appearance::readAccessibilityFlags()
 {

@@ -54,13 +54,21 @@ public:
     static bool differentiateWithoutColor();
     static AccessibilityFlags accessibilityFlags();
 
-    // Whether chrome animates: never in a process that hosts unit tests, nor
-    // when the desktop asks to reduce motion.
+    // Whether chrome animates: while animations are allowed and the desktop
+    // does not ask to reduce motion.
     static bool animationsEnabled();
+    // Whether chrome may animate at all; allowed unless a caller (a test
+    // process that needs still chrome) says otherwise.
+    static void setAnimationsAllowed(bool allowed);
+
+    // Where the display options come from: the desktop's portal, or only
+    // what setAccessibilityFlags() says (a test process, which sets the
+    // options each test needs). The portal by default.
+    enum class DisplayOptionsSource { desktop, fixed };
+    static void setDisplayOptionsSource(DisplayOptionsSource source);
 
     // Starts the one read of the portal (later calls do nothing). The flag
-    // readers start it themselves, except in a process that hosts unit tests,
-    // whose flags stay off unless a test starts it.
+    // readers start it themselves while the options come from the desktop.
     static void readAccessibilityFlags();
     // The options a portal answer means: namespace -> (key -> value).
     static AccessibilityFlags flagsFromPortal(const QMap<QString, QVariantMap>& settings);

@@ -1,6 +1,5 @@
 #include "platform/DefaultsStore.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -9,12 +8,6 @@
 #include <cmath>
 
 namespace morwick {
-
-
-bool DefaultsStore::hostsTests()
-{
-    return qEnvironmentVariableIsSet(TestEnvironmentKey);
-}
 
 QString DefaultsStore::configFolder()
 {
@@ -28,9 +21,7 @@ QString DefaultsStore::suitePath(const QString& suiteName)
 
 DefaultsStore& DefaultsStore::standard()
 {
-    static DefaultsStore store(hostsTests()
-        ? suitePath(QLatin1String(TestSuitePrefix) + QString::number(QCoreApplication::applicationPid()))
-        : suitePath(QStringLiteral("Morwick")));
+    static DefaultsStore store(suitePath(QStringLiteral("Morwick")));
     return store;
 }
 

@@ -14,26 +14,21 @@ namespace morwick {
 // The user-defaults store: typed values under string keys, kept in an INI
 // file through QSettings. Booleans are written as true/false, lists as string
 // lists and dictionaries as JSON text. The standard store is
-// ~/.config/Morwick/Morwick.conf; in a process that hosts unit tests
-// ("XCTestConfigurationFilePath" set) it is a private suite of this process,
-// "com.morwick.macos.tests.<pid>", beside it, so tests never touch the user's
-// settings. Writes happen on the main thread; reads may come from any thread
-// (fonts and metrics are read by background work), so access is serialised.
+// Morwick/Morwick.conf in the user's config folder ($XDG_CONFIG_HOME, else
+// ~/.config), where a process started with its own config folder gets its
+// own settings. Writes happen on the main thread; reads may come from any
+// thread (fonts and metrics are read by background work), so access is
+// serialised.
 class DefaultsStore {
 public:
-    static constexpr const char* TestEnvironmentKey = "XCTestConfigurationFilePath";
-    static constexpr const char* TestSuitePrefix = "com.morwick.macos.tests.";
-
     // The store every setting, list and key binding lives in.
     static DefaultsStore& standard();
-    // True when the process hosts unit tests.
-    static bool hostsTests();
-    // The folder that holds the standard store and the test suites.
+    // The folder that holds the standard store.
     static QString configFolder();
     // The file of the suite `suiteName` in the config folder.
     static QString suitePath(const QString& suiteName);
 
-    // A store on an arbitrary file (tests, dead-suite sweeps).
+    // A store on an arbitrary file.
     explicit DefaultsStore(const QString& filePath);
     DefaultsStore(const DefaultsStore&) = delete;
     DefaultsStore& operator=(const DefaultsStore&) = delete;

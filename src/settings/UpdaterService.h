@@ -48,8 +48,8 @@ public:
     explicit UpdaterService(const Configuration& configuration, QObject* parent = nullptr);
     ~UpdaterService() override;
 
-    // The service the application made, or null (none under unit tests,
-    // none before launching finished).
+    // The service the application made, or null (none before launching
+    // finished).
     static UpdaterService* shared();
     static void setShared(UpdaterService* service);
 

@@ -113,7 +113,7 @@ QString ShelfIcon::outcomeName(Outcome outcome)
 
 void ShelfIcon::applySoon()
 {
-    if (DefaultsStore::hostsTests() || QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("gio")).isEmpty())
         return;
     QTimer::singleShot(0, qApp, [] {
         // The marker stays on the main thread; the desktop's answers come

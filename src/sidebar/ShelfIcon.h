@@ -36,9 +36,9 @@ struct ShelfIcon {
     // One attempt: decides, sets the icon when due and remembers the path.
     Outcome applyIfNeeded() const;
 
-    // Schedules one attempt on a later turn of the event loop (skipped in a
-    // process that hosts tests, and where `gio` is missing); its desktop
-    // queries run off the main thread. Failures are logged.
+    // Schedules one attempt on a later turn of the event loop (skipped where
+    // `gio` is missing); its desktop queries run off the main thread.
+    // Failures are logged.
     static void applySoon();
 
     static QString outcomeName(Outcome outcome);

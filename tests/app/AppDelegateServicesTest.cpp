@@ -96,19 +96,25 @@ TEST(LaunchEvents, AConfiguredServiceIsPingedAndGetsTheLaunchEvent)
     configureService(server);
     AppDelegate delegate;
     delegate.applicationWillFinishLaunching();
-    server.respond(200, R"({"ok":true})");
-    delegate.applicationDidFinishLaunching();
-    ASSERT_EVENTUALLY_WITHIN(server.requests().size() == 1, 30000);
-    EXPECT_EQ(server.requests()[0].method, "GET");
-    EXPECT_EQ(server.requests()[0].path, "/api/v1/ping");
-
     server.respond(201, R"({"id":77})");
-    delegate.recordLaunchEvent();
+    delegate.applicationDidFinishLaunching();
+    ASSERT_EVENTUALLY_WITHIN(server.requests().size() == 2, 30000);
+    // Both go out at once; their order on the wire is the network's.
+    const auto sentTo = [&server](const QByteArray& path) -> std::optional<LoopbackHttpServer::Request> {
+        for (const LoopbackHttpServer::Request& request : server.requests()) {
+            if (request.path == path)
+                return request;
+        }
+        return std::nullopt;
+    };
+    const auto ping = sentTo("/api/v1/ping");
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->method, "GET");
+    const auto launchEvent = sentTo("/api/v1/app_events");
+    ASSERT_TRUE(launchEvent);
     ASSERT_EVENTUALLY_WITHIN(Defaults::store().contains(LaunchEvent::lastRunVersionKey), 30000);
-    ASSERT_EQ(server.requests().size(), 2);
-    EXPECT_EQ(server.requests()[1].path, "/api/v1/app_events");
     const QJsonObject event =
-        QJsonDocument::fromJson(server.requests()[1].body).object().value(QStringLiteral("app_event")).toObject();
+        QJsonDocument::fromJson(launchEvent->body).object().value(QStringLiteral("app_event")).toObject();
     EXPECT_EQ(event.value(QStringLiteral("kind")).toString(), QStringLiteral("installed"));
     EXPECT_EQ(event.value(QStringLiteral("app_version")).toString(), AppVersion::displayText());
     EXPECT_EQ(event.value(QStringLiteral("install_id")).toString(),
@@ -120,7 +126,9 @@ TEST(UpdateCommands, TheMenuAndTheStatusBarFollowTheUpdateService)
     AppDelegate delegate;
     delegate.applicationWillFinishLaunching();
     delegate.applicationDidFinishLaunching();
-    EXPECT_EQ(delegate.updaterService(), nullptr) << "no update service under tests";
+    // A build without the feed's public key has no updater to drive.
+    ASSERT_TRUE(delegate.updaterService());
+    EXPECT_FALSE(delegate.updaterService()->hasController());
     MenuItem item(QString(), QStringLiteral("checkForUpdates:"));
     EXPECT_FALSE(delegate.validate(&item));
     EXPECT_EQ(item.text(), QStringLiteral("Check for Updates…"));

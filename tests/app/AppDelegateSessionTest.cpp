@@ -104,6 +104,8 @@ TEST(AppDelegateSession, ClosingAWindowKeepsItsTextSchedulesASaveAndReopensIt)
     Document& document = firstDocument(*second);
     document.textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("kept after closing"));
     ASSERT_EQ(delegate->windowControllers().size(), 2);
+    Session::cancelPendingCapture(); // the countdown the edit started
+    ASSERT_FALSE(Session::hasPendingCapture());
 
     second->window()->close();
     ASSERT_EVENTUALLY(delegate->windowControllers().size() == 1);
@@ -150,6 +152,7 @@ TEST(AppDelegateSession, ClosingATabThatHeldTextSchedulesASave)
     PaneViewController* pane = window->panes().front();
     pane->tabs().front().document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("closed soon"));
     pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
+    Session::cancelPendingCapture(); // the countdown the edit started
     ASSERT_FALSE(Session::hasPendingCapture());
 
     window->requestCloseTab(pane, 0);

@@ -100,6 +100,22 @@ protected:
     PaneViewController* pane = nullptr;
 };
 
+TEST_F(Autosave, TypingInTheEditorSchedulesTheAutosaveThatWritesTheSession)
+{
+    ASSERT_FALSE(Session::hasPendingCapture());
+    ASSERT_FALSE(QFile::exists(SessionStore::sessionFilePath()));
+    EditorTextView* view = pane->tabs().front().textView;
+    ASSERT_TRUE(view);
+    QTest::keyClicks(view, QStringLiteral("typed"));
+    ASSERT_EQ(document(0).textStorage()->string(), QStringLiteral("typed"));
+    EXPECT_TRUE(Session::hasPendingCapture());
+
+    ASSERT_EVENTUALLY_WITHIN(backgroundSaveIsOver(), SaveTimeout);
+    const std::optional<QString> id = firstTabScratchID();
+    ASSERT_TRUE(id);
+    EXPECT_EQ(SessionStore::readScratch(*id), QStringLiteral("typed"));
+}
+
 TEST_F(Autosave, ALongTextEditedWhileItIsConvertedIsWrittenAsItEndsUp)
 {
     type(0, longText());

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
 using namespace morwick;
 
 namespace {
@@ -44,11 +46,14 @@ protected:
         }
     }
 
-    // The environment of this test process (a private HOME, runtime folder
-    // and settings suite) without leak reports of the system libraries.
+    // The environment of this test process (a private HOME and runtime
+    // folder) with settings and a session folder of this test's own, without
+    // leak reports of the system libraries.
     void prepare(QProcess& process, const QString& workingDirectory)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral(".config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral(".local/share")));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         process.setProcessEnvironment(environment);
@@ -123,6 +128,27 @@ TEST(InstanceServer, TakesOnlyAbsolutePathsAndRefusesOtherRequests)
     ASSERT_TRUE(stranger.waitForConnected(5000));
     stranger.write("{\"run\":\"rm -rf /\"}\n");
     ASSERT_EVENTUALLY(stranger.state() == QLocalSocket::UnconnectedState);
+}
+
+TEST(InstanceServer, AnswersTheWindowsQueryOnASocketOnlyItsUserCanReach)
+{
+    InstanceServer server;
+    ASSERT_TRUE(server.listen());
+    server.onQuery = [] { return QStringList{QStringLiteral("window 0 folder=/p files=/p/a.txt"), QStringLiteral("window 1 folder= files=untitled")}; };
+    const QFileInfo socketFile(InstanceServer::serverName());
+    ASSERT_TRUE(socketFile.exists());
+    EXPECT_EQ(socketFile.ownerId(), ::getuid());
+    EXPECT_EQ(socketFile.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+
+    QLocalSocket client;
+    client.connectToServer(InstanceServer::serverName());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    client.write(R"({"query":"windows"})" "\n");
+    QByteArray answer;
+    ASSERT_EVENTUALLY((answer += client.readAll()).endsWith("\n\n"));
+    EXPECT_EQ(answer, QByteArray("ok\nwindow 0 folder=/p files=/p/a.txt\nwindow 1 folder= files=untitled\n\n"));
 }
 
 TEST(InstanceServer, SecondServerOfTheSameUserDoesNotListen)

@@ -224,7 +224,6 @@ protected:
         ASSERT_EVENTUALLY(QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + QString::number(number)));
 
         environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("XCTestConfigurationFilePath")); // a real run, with autosave
         const QString root = home.path();
         environment.insert(QStringLiteral("HOME"), root);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/.config"));

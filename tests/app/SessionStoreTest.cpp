@@ -87,11 +87,14 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(SessionStore, UnderTestsTheFolderBelongsToThisProcess)
+TEST(SessionStore, TheUsualFolderIsMorwickInTheDataFolderOfTheEnvironment)
 {
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    ASSERT_FALSE(data.isEmpty());
+    EXPECT_EQ(SessionStore::usualDirectory(), data + QStringLiteral("/Morwick"));
+    // Each test has its own (the test start points the store there).
     const QString folder = SessionStore::directory();
-    EXPECT_EQ(folder, QDir::tempPath() + QStringLiteral("/com.morwick.macos.tests.session.")
-                          + QString::number(QCoreApplication::applicationPid()));
+    EXPECT_EQ(folder, SessionStore::usualDirectory());
     EXPECT_FALSE(QFileInfo::exists(folder)); // working it out creates nothing
     EXPECT_EQ(SessionStore::sessionFilePath(), folder + QStringLiteral("/session.json"));
 }

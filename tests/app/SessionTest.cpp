@@ -95,14 +95,25 @@ TEST(Session, WithSessionRestoreOffNothingIsScheduledAndNothingWritten)
     EXPECT_FALSE(QFile::exists(SessionStore::sessionFilePath()));
 }
 
-TEST(Session, NoObserverIsInstalledInAProcessThatHostsTests)
+TEST(Session, WatchingMakesEveryTextEditScheduleTheAutosaveWhileTheContextLives)
 {
-    QObject context;
     const int edits = NotificationCenter::shared().observerCount(TextStorage::DidProcessEditingNotification);
     const int changes = NotificationCenter::shared().observerCount(Document::didChangeNotification);
-    Session::watchForChanges(&context, [] { return QList<MorwickWindowController*>(); });
+    TextStorage storage;
+    {
+        QObject context;
+        Session::watchForChanges(&context, [] { return QList<MorwickWindowController*>(); });
+        EXPECT_EQ(NotificationCenter::shared().observerCount(TextStorage::DidProcessEditingNotification), edits + 1);
+        EXPECT_EQ(NotificationCenter::shared().observerCount(Document::didChangeNotification), changes + 1);
+        ASSERT_FALSE(Session::hasPendingCapture());
+        storage.replaceCharacters(Range(0, 0), QStringLiteral("typed"));
+        EXPECT_TRUE(Session::hasPendingCapture());
+        Session::cancelPendingCapture();
+    }
     EXPECT_EQ(NotificationCenter::shared().observerCount(TextStorage::DidProcessEditingNotification), edits);
     EXPECT_EQ(NotificationCenter::shared().observerCount(Document::didChangeNotification), changes);
+    storage.replaceCharacters(Range(0, 0), QStringLiteral("more"));
+    EXPECT_FALSE(Session::hasPendingCapture());
 }
 
 TEST(Session, TheClosedTabsOfEveryWindowAreJoinedInWindowOrder)

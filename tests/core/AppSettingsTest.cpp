@@ -307,10 +307,9 @@ TEST(Chrome, PadOfNotANumberPassesUnchanged)
 
 // --- The store of a test process ----------------------------------------------------
 
-TEST(Defaults, TheStoreIsThisProcessesEmptySuite)
+// Every test starts from empty settings: the test main empties the store.
+TEST(Defaults, TheStoreIsTheStandardStoreAndEmptyAtTheStartOfATest)
 {
-    EXPECT_EQ(Defaults::testSuiteName(),
-        QStringLiteral("com.morwick.macos.tests.") + QString::number(QCoreApplication::applicationPid()));
-    EXPECT_EQ(Defaults::store().suiteName(), Defaults::testSuiteName());
-    EXPECT_TRUE(Defaults::store().allKeys().isEmpty());
+    EXPECT_EQ(&Defaults::store(), &DefaultsStore::standard());
+    EXPECT_TRUE(Defaults::store().allKeys().isEmpty()) << Defaults::store().allKeys().join(QLatin1Char(',')).toStdString();
 }

@@ -1,5 +1,6 @@
 #include "core/Defaults.h"
 #include "core/Theme.h"
+#include "platform/Appearance.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +76,34 @@ TEST(Theme, TheTerminalPaletteHasSixteenFixedColours)
     EXPECT_EQ(Theme::Terminal::ansiPalette(), dark);
 }
 
-TEST(Theme, MotionIsOffUnderTests)
+TEST(Theme, MotionIsOffInATestUnlessItIsAllowed)
 {
-    EXPECT_TRUE(Theme::Motion::isUnderTest());
-    EXPECT_FALSE(Theme::Motion::animates());
+    EXPECT_FALSE(Theme::Motion::animates()); // the test main keeps chrome still
 }
+
+struct MotionRow {
+    const char* name;
+    bool allowed;
+    bool reduceMotion;
+    bool animates;
+};
+
+class ThemeMotion : public ::testing::TestWithParam<MotionRow> {};
+
+TEST_P(ThemeMotion, AnimatesOnlyWhenAllowedAndMotionIsNotReduced)
+{
+    const MotionRow& row = GetParam();
+    Appearance::setAnimationsAllowed(row.allowed);
+    AccessibilityFlags flags;
+    flags.reduceMotion = row.reduceMotion;
+    Appearance::setAccessibilityFlags(flags);
+    EXPECT_EQ(Theme::Motion::animates(), row.animates);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ThemeMotion,
+    ::testing::Values(MotionRow{"allowed", true, false, true}, MotionRow{"allowed_reduced", true, true, false},
+                      MotionRow{"kept_still", false, false, false}, MotionRow{"kept_still_reduced", false, true, false}),
+    [](const ::testing::TestParamInfo<MotionRow>& info) { return std::string(info.param.name); });
 
 TEST(Theme, HairlinesFillOnePixelAlongTheChosenEdge)
 {

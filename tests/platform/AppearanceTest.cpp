@@ -148,24 +148,18 @@ TEST(Appearance, ChangedFlagsAreAnnouncedOnceAndUnchangedOnesNot)
     EXPECT_EQ(posts, 1);
 }
 
-TEST(Appearance, AnimationsAreOffUnderTestsAndWhenMotionIsReduced)
+TEST(Appearance, AnimationsAreOffWhileNotAllowedAndWhenMotionIsReduced)
 {
-    ASSERT_TRUE(DefaultsStore::hostsTests());
-    EXPECT_FALSE(Appearance::animationsEnabled());
-
-    // This process only: each test runs in a process of its own.
-    const QByteArray saved = qgetenv(DefaultsStore::TestEnvironmentKey);
-    qunsetenv(DefaultsStore::TestEnvironmentKey);
-    // Outside tests the getters would ask the portal: keep it out of reach
-    // (a bus claimed before has no portal either).
-    PrivateSessionBus::claimSessionBus();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/morwick-no-bus");
+    EXPECT_FALSE(Appearance::animationsEnabled()); // the test main keeps chrome still
+    Appearance::setAnimationsAllowed(true);
     EXPECT_TRUE(Appearance::animationsEnabled());
     AccessibilityFlags reduced;
     reduced.reduceMotion = true;
     Appearance::setAccessibilityFlags(reduced);
     EXPECT_FALSE(Appearance::animationsEnabled());
-    qputenv(DefaultsStore::TestEnvironmentKey, saved);
+    Appearance::setAccessibilityFlags({});
+    Appearance::setAnimationsAllowed(false);
+    EXPECT_FALSE(Appearance::animationsEnabled());
 }
 
 TEST(Appearance, WithoutASessionBusEveryFlagStaysOff)
@@ -238,7 +232,8 @@ TEST_F(AppearancePortal, FlagsComeFromThePortalOnceAskedAndFollowItsChanges)
     NotificationCenter::shared().observe(QLatin1String(Appearance::DisplayOptionsDidChangeNotification), nullptr,
         &context, [&posts](const Notification&) { ++posts; });
 
-    // In a process that hosts tests, the readers alone never ask the portal.
+    // With the options fixed (as the test main has them), the readers alone
+    // never ask the portal.
     EXPECT_FALSE(Appearance::increaseContrast());
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
@@ -263,6 +258,18 @@ TEST_F(AppearancePortal, FlagsComeFromThePortalOnceAskedAndFollowItsChanges)
     ASSERT_TRUE(eventually([&] { return !Appearance::increaseContrast(); }));
     EXPECT_TRUE(Appearance::reduceMotion());
     EXPECT_EQ(posts, 2);
+}
+
+TEST_F(AppearancePortal, WithTheDesktopAsTheSourceTheReadersAskThePortalThemselves)
+{
+    portal.settings = {{AppearanceNs, {{"contrast", 1u}}}};
+    publish();
+    Appearance::setDisplayOptionsSource(Appearance::DisplayOptionsSource::desktop);
+    Appearance::increaseContrast(); // starts the read
+    const bool read = eventually([&] { return Appearance::increaseContrast(); });
+    Appearance::setDisplayOptionsSource(Appearance::DisplayOptionsSource::fixed);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(portal.reads, 1);
 }
 
 TEST_F(AppearancePortal, WithoutAPortalOnTheBusEveryFlagStaysOff)

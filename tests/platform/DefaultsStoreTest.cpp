@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -11,16 +12,16 @@
 
 using namespace morwick;
 
-TEST(DefaultsStore, StandardStoreIsThePrivateSuiteOfThisTestProcess)
+TEST(DefaultsStore, StandardStoreIsMorwickConfInTheConfigFolderOfTheEnvironment)
 {
-    ASSERT_TRUE(DefaultsStore::hostsTests());
-    const DefaultsStore& store = DefaultsStore::standard();
-    EXPECT_EQ(store.suiteName(),
-              QStringLiteral("com.morwick.macos.tests.") + QString::number(QCoreApplication::applicationPid()));
-    EXPECT_TRUE(store.filePath().startsWith(DefaultsStore::configFolder()));
-    // Never the user's own settings file.
-    EXPECT_FALSE(store.filePath().endsWith(QStringLiteral("/Morwick.conf")));
-    EXPECT_TRUE(DefaultsStore::configFolder().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    // The test main gives the process its own config folder, so the usual
+    // path is private here and the user's own settings are never touched.
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(config.isEmpty());
+    EXPECT_EQ(DefaultsStore::configFolder(), config + QStringLiteral("/Morwick"));
+    EXPECT_EQ(DefaultsStore::standard().filePath(), config + QStringLiteral("/Morwick/Morwick.conf"));
+    EXPECT_EQ(DefaultsStore::standard().suiteName(), QStringLiteral("Morwick"));
+    EXPECT_TRUE(config.startsWith(QDir::tempPath() + QLatin1Char('/'))) << config.toStdString();
 }
 
 TEST(DefaultsStore, ValuesSurviveAReopenWithTheirTypes)

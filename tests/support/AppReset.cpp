@@ -1,6 +1,6 @@
 // The application's part of a clean test start: no autosave is counting down
-// (its window list belongs to the test before), and the session folder of
-// this process (session file and unsaved texts) does not exist yet.
+// (its window list belongs to the test before), and the session lives in
+// the usual folder of this test's own HOME, which does not exist yet.
 #include "app/Session.h"
 #include "app/SessionStore.h"
 #include "support/TestReset.h"
@@ -12,6 +12,7 @@ namespace {
 const bool registered = morwick::test::addResetStep([] {
     morwick::Session::cancelPendingCapture();
     morwick::SessionStore::clear(); // and the texts marked discarded
+    morwick::SessionStore::useDirectory(morwick::SessionStore::usualDirectory());
     QDir(morwick::SessionStore::directory()).removeRecursively();
 });
 

@@ -1,7 +1,10 @@
 // The one main of every test binary: a QApplication on the offscreen
-// platform, unit-test mode for the settings store, and a listener that gives
-// every test a clean start (see TestReset.h), so that the tests of a binary
-// pass in one process whatever their order.
+// platform in folders of its own (HOME and every XDG folder in a temporary
+// folder of the process, so the settings store and the session live at
+// their usual paths, which are private here), no animation and no desktop
+// display options, and a listener that gives every test a clean start (see
+// TestReset.h), so that the tests of a binary pass in one process whatever
+// their order.
 #include "support/TestReset.h"
 
 #include "platform/Appearance.h"
@@ -51,7 +54,7 @@ void setFolder(const char* variable, const QString& path)
 }
 
 // Points HOME and the XDG folders into `root`, but for the config folder,
-// which stays where the process began, beside the settings suite that every
+// which stays where the process began, beside the settings store that every
 // test empties.
 void useHome(const QString& root)
 {
@@ -92,6 +95,7 @@ public:
             qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus);
         DefaultsStore::standard().clear();
         QApplication::setPalette(m_palette);
+        Appearance::setAnimationsAllowed(false);
         QGuiApplication::clipboard()->clear();
         Prompter::setScript({});
         Workspace::resetDesktop();
@@ -136,20 +140,30 @@ int main(int argc, char** argv)
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/morwick-test-XXXXXX"));
     if (!root.isValid())
         return 2;
-    // The settings suite and anything made before the first test live in the
-    // process's own folder; each test then gets a fresh one inside it.
+    // The settings store and anything made before the first test live in
+    // the process's own folder; each test then gets a fresh one inside it.
     morwick::test::useHome(root.path());
     morwick::test::setFolder("XDG_CONFIG_HOME", root.path() + QStringLiteral("/.config"));
-    qputenv("XCTestConfigurationFilePath", root.path().toUtf8() + "/unit-tests");
+    // Folder metadata stays with the local files: no desktop metadata service
+    // (which keeps its own records in the user's real data folder) hears of
+    // the temporary folders.
+    qputenv("GIO_USE_VFS", "local");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication::setApplicationName(QStringLiteral("Morwick"));
     QApplication::setOrganizationName(QStringLiteral("Morwick"));
     QApplication app(argc, argv);
+    // The desktop's display options are never read: each test sets the ones
+    // it needs (and starts with none).
+    morwick::Appearance::setDisplayOptionsSource(morwick::Appearance::DisplayOptionsSource::fixed);
     ::testing::InitGoogleTest(&argc, argv);
     const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     ::testing::UnitTest::GetInstance()->listeners().Append(
         new morwick::test::CleanStart(root.path(), qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ? bus : QByteArray()));
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Written now, so that nothing is left to write into the removed folder
+    // when the store goes at exit.
+    morwick::DefaultsStore::standard().sync();
+    return result;
 }
