@@ -13,6 +13,7 @@ namespace morwick {
 struct ChildReaper::Child {
     pid_t pid = 0;
     int processDescriptor = -1;
+    int terminalDescriptor = -1;
     QSocketNotifier* notifier = nullptr;
     QTimer* poll = nullptr;
     QTimer* grace = nullptr;
@@ -24,16 +25,19 @@ ChildReaper& ChildReaper::instance()
     return *reaper;
 }
 
-void ChildReaper::adopt(pid_t pid, int processDescriptor)
+void ChildReaper::adopt(pid_t pid, int processDescriptor, int terminalDescriptor)
 {
     if (pid <= 0) {
-        if (processDescriptor >= 0)
-            ::close(processDescriptor);
+        for (const int descriptor : {processDescriptor, terminalDescriptor}) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
         return;
     }
     auto* child = new Child;
     child->pid = pid;
     child->processDescriptor = processDescriptor;
+    child->terminalDescriptor = terminalDescriptor;
     m_children.append(child);
 
     // The shell alone: until it is collected its id is still ours, whereas
@@ -83,8 +87,10 @@ void ChildReaper::forget(Child* child)
         child->notifier->setEnabled(false);
     child->poll->stop();
     child->grace->stop();
-    if (child->processDescriptor >= 0)
-        ::close(child->processDescriptor);
+    for (const int descriptor : {child->processDescriptor, child->terminalDescriptor}) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
     delete child;
 }
 

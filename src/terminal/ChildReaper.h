@@ -20,8 +20,11 @@ public:
     static ChildReaper& instance();
 
     // Takes over `pid` (a child of this process) and, when not -1, its
-    // process descriptor.
-    void adopt(pid_t pid, int processDescriptor);
+    // process descriptor and the primary side of its terminal. The terminal
+    // stays open until the shell is collected: closing it at once would end
+    // the shell by a read error that races with the hang-up, and a shell
+    // that leaves that way does not pass the hang-up on to its jobs.
+    void adopt(pid_t pid, int processDescriptor, int terminalDescriptor = -1);
     // The shells not collected yet.
     int pendingCount() const;
 

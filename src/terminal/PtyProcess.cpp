@@ -338,6 +338,8 @@ void PtyProcess::closeChannel()
 void PtyProcess::terminate()
 {
     m_exitStatus.reset();
+    // The reaper keeps the terminal open until the shell is collected.
+    const int terminal = m_pid > 0 ? std::exchange(m_primary, -1) : -1;
     closeChannel();
     if (m_pid <= 0)
         return;
@@ -353,7 +355,7 @@ void PtyProcess::terminate()
     }
     const pid_t pid = m_pid;
     m_pid = 0;
-    ChildReaper::instance().adopt(pid, std::exchange(m_processDescriptor, -1));
+    ChildReaper::instance().adopt(pid, std::exchange(m_processDescriptor, -1), terminal);
 }
 
 } // namespace morwick
