@@ -1,9 +1,9 @@
 #include "editor/LineOperations.h"
 
+#include "core/FileNameOrder.h"
 #include "editor/TextLines.h"
 
 #include <QCollator>
-#include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
 
@@ -345,15 +345,8 @@ QStringList sort(QStringList lines, CaseSensitivity sensitivity)
                          [](const QString& a, const QString& b) { return compareNumeric(a, b) < 0; });
         return lines;
     }
-    // The order of file names in the user's locale: case-insensitive, digit
-    // runs by value. The C locale has no collation, so English stands in.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    collator.setIgnorePunctuation(false);
+    // Without regard to case: the order of file names.
+    const QCollator collator = FileNameOrder::collator();
     std::stable_sort(lines.begin(), lines.end(),
                      [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     return lines;

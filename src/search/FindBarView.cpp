@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -302,10 +301,8 @@ void FindBarView::updateCount()
 
 // ---- Keys and focus of the two fields
 
-bool FindBarView::handleKey(QLineEdit* field, QKeyEvent* event)
+bool FindBarView::handleKey(QLineEdit* field, int key, Qt::KeyboardModifiers modifiers)
 {
-    const int key = event->key();
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (modifiers & Qt::ShiftModifier)
             findPrevious();
@@ -327,38 +324,6 @@ bool FindBarView::handleKey(QLineEdit* field, QKeyEvent* event)
         return true;
     }
     return false;
-}
-
-bool FindBarView::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* field = qobject_cast<QLineEdit*>(watched);
-    if (field && (field == m_searchField || field == m_replaceField)) {
-        RoundedFieldBox* box = field == m_searchField ? m_searchBox : m_replaceBox;
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (handleKey(field, static_cast<QKeyEvent*>(event)))
-                return true;
-            break;
-        case QEvent::ShortcutOverride: {
-            // Return, Enter, Escape and Tab belong to the field, not to a
-            // menu shortcut.
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-                event->accept();
-                return true;
-            }
-            break;
-        }
-        case QEvent::FocusIn:
-        case QEvent::FocusOut: {
-            box->setFocused(event->type() == QEvent::FocusIn);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace morwick

@@ -3,6 +3,7 @@
 #include "platform/text/Range.h"
 #include "platform/text/TextView.h"
 #include "search/BackgroundSearch.h"
+#include "search/FieldKeyFilter.h"
 #include "search/SearchQuery.h"
 
 #include <QList>
@@ -111,7 +112,6 @@ public:
     static Range paintWindow(TextView* view, int length);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -134,7 +134,7 @@ private:
     void step(bool forward);
     void revealCurrent();
     void updateCount();
-    bool handleKey(QLineEdit* field, QKeyEvent* event);
+    bool handleKey(QLineEdit* field, int key, Qt::KeyboardModifiers modifiers);
     void noteStorageEdited(const QObject* storage);
 
     // Highlights (FindBarViewHighlights.cpp)
@@ -149,6 +149,11 @@ private:
     bool m_isReplaceShown = false;
 
     QCheckBox* m_replaceToggle = nullptr;
+    // Return, Enter and Escape belong to the fields, not to a menu shortcut.
+    FieldKeyFilter m_fieldKeys{{Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape},
+                               [this](QLineEdit* field, int key, Qt::KeyboardModifiers modifiers) {
+                                   return handleKey(field, key, modifiers);
+                               }};
     RoundedFieldBox* m_searchBox = nullptr;
     RoundedFieldBox* m_replaceBox = nullptr;
     QLineEdit* m_searchField = nullptr;

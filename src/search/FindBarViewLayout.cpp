@@ -43,8 +43,8 @@ void FindBarView::buildUI()
     m_replaceButton = new FindPushButton(QStringLiteral("Replace"), this);
     m_replaceAllButton = new FindPushButton(QStringLiteral("All"), this);
 
-    for (QLineEdit* field : {m_searchField, m_replaceField})
-        field->installEventFilter(this);
+    m_fieldKeys.watch(m_searchField, m_searchBox);
+    m_fieldKeys.watch(m_replaceField, m_replaceBox);
     connect(m_searchField, &QLineEdit::textEdited, this, [this] { setNeedsSearch(true); });
     connect(m_replaceToggle, &QCheckBox::clicked, this, [this] { toggleReplace(); });
     for (FindToggleButton* toggle : {m_caseButton, m_wordButton, m_regexButton})

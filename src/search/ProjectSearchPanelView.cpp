@@ -14,8 +14,6 @@
 #include "search/SearchResultModel.h"
 
 #include <QCheckBox>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -312,40 +310,6 @@ bool ProjectSearchPanelView::handleFieldKey(QLineEdit* field, int key)
     default:
         return false;
     }
-}
-
-bool ProjectSearchPanelView::eventFilter(QObject* watched, QEvent* event)
-{
-    auto* field = qobject_cast<QLineEdit*>(watched);
-    if (field && (field == m_searchField || field == m_replaceField)) {
-        switch (event->type()) {
-        case QEvent::KeyPress: {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-            if (mods == Qt::NoModifier && handleFieldKey(field, key->key()))
-                return true;
-            break;
-        }
-        case QEvent::ShortcutOverride: {
-            // Escape and Return belong to the field, not to a window shortcut.
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape) {
-                event->accept();
-                return true;
-            }
-            break;
-        }
-        case QEvent::FocusIn:
-        case QEvent::FocusOut: {
-            RoundedFieldBox* box = field == m_searchField ? m_searchBox : m_replaceBox;
-            box->setFocused(event->type() == QEvent::FocusIn);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace morwick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "search/FieldKeyFilter.h"
 #include "search/ProjectSearchRunner.h"
 #include "search/SearchFileResult.h"
 #include "search/SearchQuery.h"
@@ -98,7 +99,6 @@ public:
     ProjectSearchOutlineView* outline() const { return m_outline; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -121,6 +121,11 @@ private:
     void moveSelection(int step);
     bool handleFieldKey(QLineEdit* field, int key);
 
+    // Keys with a modifier are left to the fields. Escape belongs to the
+    // fields, not to a window shortcut.
+    FieldKeyFilter m_fieldKeys{{Qt::Key_Escape}, [this](QLineEdit* field, int key, Qt::KeyboardModifiers modifiers) {
+                                   return modifiers == Qt::NoModifier && handleFieldKey(field, key);
+                               }};
     RoundedFieldBox* m_searchBox = nullptr;
     RoundedFieldBox* m_replaceBox = nullptr;
     QLineEdit* m_searchField = nullptr;

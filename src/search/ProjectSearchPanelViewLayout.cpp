@@ -62,8 +62,8 @@ void ProjectSearchPanelView::buildUI()
     m_outline->setAutoFillBackground(false);
     m_outline->setStyleSheet(QStringLiteral("QTreeView { background: transparent; }"));
 
-    for (QLineEdit* field : {m_searchField, m_replaceField})
-        field->installEventFilter(this);
+    m_fieldKeys.watch(m_searchField, m_searchBox);
+    m_fieldKeys.watch(m_replaceField, m_replaceBox);
     connect(m_searchField, &QLineEdit::textEdited, this, [this] {
         userActed();
         m_pendingSearch.start();

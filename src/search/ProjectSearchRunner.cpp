@@ -1,6 +1,7 @@
 #include "search/ProjectSearchRunner.h"
 
 #include "core/FileIdentity.h"
+#include "core/FileNameOrder.h"
 #include "core/TextFormat.h"
 #include "search/FileScanFilter.h"
 #include "search/LiteralPrefilter.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLocale>
 #include <QMetaObject>
 #include <QThread>
 
@@ -47,24 +47,11 @@ void requireMainThread(const char* what)
         qFatal("ProjectSearchRunner::%s called off the main thread", what);
 }
 
-// The file-browser order of names: the user's locale (English for the C
-// locale, which has no collation), case-insensitive, digit runs by value.
-QCollator makeCollator()
-{
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    collator.setIgnorePunctuation(false);
-    return collator;
-}
-
-// One collator per thread: a collator is not to be shared between threads.
+// One collator of file-name order per thread: a collator is not to be
+// shared between threads.
 const QCollator& collator()
 {
-    thread_local const QCollator made = makeCollator();
+    thread_local const QCollator made = FileNameOrder::collator();
     return made;
 }
 

@@ -2,12 +2,12 @@
 
 #include "core/AppSettings.h"
 #include "core/DisplayableFile.h"
+#include "core/FileNameOrder.h"
 #include "platform/NativePath.h"
 #include "syntax/SyntaxLanguage.h"
 
 #include <QCollator>
 #include <QDir>
-#include <QLocale>
 
 #include <algorithm>
 #include <cstring>
@@ -100,15 +100,7 @@ QString childPath(const QString& folder, const QString& name)
 QCollator& treeCollator()
 {
     // One per thread: a collator is not to be shared between threads.
-    thread_local QCollator collator = [] {
-        // The C locale collates by code unit (capitals first, no numbers);
-        // a process without a locale sorts as an English one does.
-        const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale();
-        QCollator c(locale);
-        c.setNumericMode(true);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
+    thread_local QCollator collator = FileNameOrder::collator();
     return collator;
 }
 
