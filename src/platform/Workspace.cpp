@@ -103,9 +103,15 @@ QByteArray trashFor(const QByteArray& item, dev_t device)
     return (top == "/" ? QByteArray() : top) + "/.Trash-" + QByteArray::number(::getuid());
 }
 
+// A trash folder made, or found already there as a real folder of this
+// user's: one that another user made (or a link put in its place) at the
+// top of a shared volume would hand them the trashed item.
 bool makeFolder(const QByteArray& path)
 {
-    return ::mkdir(path.constData(), 0700) == 0 || errno == EEXIST;
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
 }
 
 // Moves an item whose name Qt cannot carry (bytes that are not UTF-8) to

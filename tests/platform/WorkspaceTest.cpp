@@ -330,6 +330,23 @@ TEST_F(WorkspaceTest, ANameThatIsNotUtf8StaysWhenNoTrashCanBeMade)
     EXPECT_TRUE(existsOnDisk(item));
 }
 
+// A trash folder that is a link (or another user's) is never written
+// through: the item stays where it is.
+TEST_F(WorkspaceTest, ANameThatIsNotUtf8StaysWhenTheTrashIsALink)
+{
+    const QString data = QDir::cleanPath(folder.filePath(QStringLiteral("data")));
+    const QString elsewhere = QDir::cleanPath(folder.filePath(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QFile::link(elsewhere, data + QStringLiteral("/Trash")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QByteArray item = makeByteNamedFile(folder, "kept\xe9.txt");
+    const TrashResult result = Workspace::moveToTrash(NativePath::decode(item));
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(existsOnDisk(item));
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+}
+
 TEST_F(WorkspaceTest, RevealingANameThatIsNotUtf8ShowsItsBytes)
 {
     Workspace::setDesktop(recorder.desktop(true));
