@@ -10,6 +10,7 @@
 #include "search/SearchQuery.h"
 #include "window/StatusBarView.h"
 #include "window/WindowFixture.h"
+#include "window/FolderSearch.h"
 
 #include <functional>
 
@@ -46,16 +47,7 @@ protected:
     // Shows the panel on the folder and searches for `text` to the end.
     ProjectSearchPanelView* searchFor(const QString& text)
     {
-        controller->applyFolder(folder.path());
-        controller->perform(QStringLiteral("showProjectSearch:"), nullptr);
-        ProjectSearchPanelView* panel = controller->projectSearchPanel();
-        EXPECT_NE(panel, nullptr);
-        if (!panel)
-            return nullptr;
-        panel->searchField()->setText(text);
-        panel->runSearchNow();
-        EXPECT_TRUE(waitUntil([&] { return !panel->isSearching(); }, 30000));
-        return panel;
+        return morwick::test::searchFolder(*controller, folder.path(), text);
     }
 
     std::shared_ptr<Document> documentOf(const QString& path) const

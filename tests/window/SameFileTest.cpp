@@ -3,6 +3,7 @@
 // in folder, saving and renames all meet the document already open.
 
 #include "WindowFixture.h"
+#include "FolderSearch.h"
 
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
@@ -47,16 +48,7 @@ protected:
     // Shows find in folder on the folder and searches for `text` to the end.
     ProjectSearchPanelView* searchFor(const QString& text)
     {
-        controller->applyFolder(folder.path());
-        controller->perform(QStringLiteral("showProjectSearch:"), nullptr);
-        ProjectSearchPanelView* panel = controller->projectSearchPanel();
-        EXPECT_NE(panel, nullptr);
-        if (!panel)
-            return nullptr;
-        panel->searchField()->setText(text);
-        panel->runSearchNow();
-        EXPECT_TRUE(waitUntil([&] { return !panel->isSearching(); }, 30000));
-        return panel;
+        return morwick::test::searchFolder(*controller, folder.path(), text);
     }
 
     // Runs one poll for changes on disk over this window's documents; the
