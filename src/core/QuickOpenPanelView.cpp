@@ -30,7 +30,8 @@ QuickOpenPanelView::QuickOpenPanelView(QWidget* parent)
     NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this, [this](const auto&) {
         update();
         contentChanged();
-        shadowMoved(geometry());
+        if (QWidget* parent = parentWidget())
+            parent->update(PanelShadow::rect(geometry()));
     });
 }
 
@@ -258,17 +259,18 @@ void QuickOpenPanelView::resizeEvent(QResizeEvent* event)
     shadowMoved(QRect(pos(), from));
 }
 
-// The parent paints the shadow where it was and where it is now, less the
-// inside of the panel that stayed: the panel covers its shadow there.
+// The parent paints the shadow where it changed, less the inside of the
+// panel that stayed: the panel covers its shadow there.
 void QuickOpenPanelView::shadowMoved(const QRect& from)
 {
     QWidget* parent = parentWidget();
     if (!parent)
         return;
-    QRegion area = QRegion(PanelShadow::rect(from)) + PanelShadow::rect(geometry());
+    const double radius = cornerRadius();
+    QRegion area = PanelShadow::changedArea(from, geometry(), radius);
     // As drawShadow() leaves out, for the part of the panel that stayed.
     const QRect stayed = from & geometry();
-    const int inset = int(std::ceil(cornerRadius()));
+    const int inset = int(std::ceil(radius));
     if (from.isValid() && !stayed.isEmpty())
         area -= QRegion(stayed.adjusted(1, inset, -1, -inset)) + stayed.adjusted(inset, 1, -inset, -1);
     parent->update(area);
