@@ -289,15 +289,18 @@ TEST_P(ScrimListChange, repaintsTheListAndTheShadowOnly)
     const QRect underField = QRect(field->mapTo(scrim, QPoint()), field->size()).adjusted(1, 13, -1, 0);
     EXPECT_TRUE((onScrim.painted & underField).isEmpty())
         << areaOf(onScrim.painted & underField) << " pixels painted under the field";
-    // The shadow around the panel and its corners, before and after, and
-    // the list before and after.
-    const auto aroundPanel = [](const QRect& panelArea) {
-        return QRegion(PanelShadow::rect(panelArea)) - panelArea.adjusted(13, 13, -13, -13);
-    };
+    // Where the shadow changed, less the inside of the panel that stayed;
+    // the panel's bottom edge before and after; the list before and after.
     const QRect listBefore(panel->pos() + QPoint(1, fieldHeight), QSize(438, GetParam().rowsBefore * rowHeight));
     const QRect panelBefore(panel->pos(), QSize(440, fieldHeight + GetParam().rowsBefore * rowHeight + 8));
-    const QRegion allowed = aroundPanel(panelBefore) + aroundPanel(panel->geometry()) + listBefore
-                            + QRect(list->mapTo(scrim, QPoint()), list->size());
+    const QRect panelAfter = panel->geometry();
+    const QRect stayed = panelBefore & panelAfter;
+    const int bottom = std::min(panelBefore.bottom(), panelAfter.bottom()) - 13;
+    const QRegion allowed = PanelShadow::changedArea(panelBefore, panelAfter, QuickOpenPanelView::cornerRadius())
+                                - stayed.adjusted(13, 13, -13, -13)
+                            + QRect(QPoint(panelAfter.left(), bottom),
+                                    QPoint(panelAfter.right(), std::max(panelBefore.bottom(), panelAfter.bottom())))
+                            + listBefore + QRect(list->mapTo(scrim, QPoint()), list->size());
     EXPECT_TRUE((onScrim.painted - allowed).isEmpty()) << areaOf(onScrim.painted - allowed) << " pixels too many";
     EXPECT_LE(onScrim.pixels, areaOf(allowed));
 
