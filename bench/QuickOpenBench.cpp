@@ -6,8 +6,13 @@
 // longest turn of the event loop until the walk is done. A turn may hold
 // several events, so the longest single event (everything its dispatch did,
 // painting included) is reported too: the longest stretch a keystroke waits.
+// List change: the rows of the shown overlay change as arriving files do
+// (the list growing row by row, then the same rows replaced) over an editor
+// full of text, measured as the time each change takes to reach the screen
+// and the pixels it paints on the scrim and beneath it.
 #include "core/Document.h"
 #include "core/FuzzyMatcher.h"
+#include "core/QuickOpenScrimView.h"
 #include "editor/EditorTextView.h"
 #include "search/OverlayListPanel.h"
 #include "search/QuickOpenEntry.h"
@@ -23,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -43,6 +49,8 @@ public:
     {
         if (QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
+        if (measuring && event->type() == QEvent::Paint)
+            countPainted(receiver, static_cast<QPaintEvent*>(event)->region());
         if (!measuring || depth > 0) {
             ++depth;
             const bool result = QApplication::notify(receiver, event);
@@ -72,8 +80,31 @@ public:
     // time a busy machine gives to other processes.
     double worstEventCpuMs = 0;
     QString worstEvent;
+    // Pixels painted on the scrim, and on the views beneath it (not the
+    // scrim's own views), while measuring.
+    qint64 scrimPixels = 0;
+    qint64 beneathPixels = 0;
 
 private:
+    void countPainted(QObject* receiver, const QRegion& region)
+    {
+        qint64 pixels = 0;
+        for (const QRect& part : region)
+            pixels += qint64(part.width()) * part.height();
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (!widget)
+            return;
+        if (qobject_cast<QuickOpenScrimView*>(widget)) {
+            scrimPixels += pixels;
+            return;
+        }
+        for (QWidget* above = widget; above; above = above->parentWidget()) {
+            if (qobject_cast<QuickOpenScrimView*>(above))
+                return;
+        }
+        beneathPixels += pixels;
+    }
+
     static qint64 threadCpuNanoseconds()
     {
         timespec now{};
@@ -146,6 +177,8 @@ void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
     double worstTurnMs = 0;
     timedApp()->worstEventMs = 0;
     timedApp()->worstEventCpuMs = 0;
+    timedApp()->scrimPixels = 0;
+    timedApp()->beneathPixels = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -176,9 +209,83 @@ void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
     state.counters["worst_turn_ms"] = worstTurnMs;
     state.counters["worst_event_ms"] = timedApp()->worstEventMs;
     state.counters["worst_event_cpu_ms"] = timedApp()->worstEventCpuMs;
+    state.counters["scrim_kpx_per_open"] = double(timedApp()->scrimPixels) / 1000 / double(state.iterations());
+    state.counters["beneath_kpx_per_open"] = double(timedApp()->beneathPixels) / 1000 / double(state.iterations());
     state.SetLabel(QString(QStringLiteral("longest event: type ") + timedApp()->worstEvent).toStdString());
 }
 BENCHMARK(BM_OpenQuickOpenOnFiveThousandFiles)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_RepaintAfterAListChange(benchmark::State& state)
+{
+    EditorTextView::installDocumentViewFactory();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("code.cpp"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        for (int i = 0; i < 3'000; ++i)
+            file.write(QByteArray("int value_") + QByteArray::number(i) + " = compute(" + QByteArray::number(i)
+                       + ", \"text\"); // a comment\n");
+    }
+    MorwickWindowController controller(true);
+    controller.window()->resize(1000, 700);
+    controller.window()->show();
+    QCoreApplication::processEvents();
+    controller.applyFolder(folder.path());
+    controller.open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    // The sidebar slides in with the folder; the window settles first.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 1'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QuickOpenController& quickOpen = *controller.quickOpen();
+    OverlayListPanel& overlay = quickOpen.panel();
+    overlay.scrim()->setAnimationOverride(false);
+    controller.perform(QStringLiteral("showQuickOpen:"), nullptr);
+    while (quickOpen.isListingFiles())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+
+    const auto row = [](int index) {
+        return OverlayRow{QStringLiteral("file_%1.txt").arg(index), {}, QStringLiteral("src/core/file_%1.txt").arg(index),
+                          {}, {}, {}, false};
+    };
+    // The first showing of each row count draws its shadow once.
+    for (int count = 1; count <= 9; ++count) {
+        overlay.setRows(count, row, count);
+        QCoreApplication::processEvents();
+    }
+    double worstMs = 0;
+    double totalMs = 0;
+    int changes = 0;
+    timedApp()->scrimPixels = 0;
+    timedApp()->beneathPixels = 0;
+    for (auto _ : state) {
+        // Nine changes that grow the list by a row, then nine that keep it.
+        for (int step = 0; step < 18; ++step) {
+            const int count = step < 9 ? step + 1 : 100;
+            QElapsedTimer clock;
+            clock.start();
+            timedApp()->measuring = true;
+            overlay.setRows(count, row, std::min(count, 9));
+            overlay.selectRow(0);
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            timedApp()->measuring = false;
+            const double ms = double(clock.nsecsElapsed()) / 1e6;
+            worstMs = std::max(worstMs, ms);
+            totalMs += ms;
+            ++changes;
+        }
+    }
+    quickOpen.dismiss();
+    QCoreApplication::processEvents();
+    state.counters["worst_change_ms"] = worstMs;
+    state.counters["mean_change_ms"] = totalMs / changes;
+    state.counters["scrim_kpx_per_change"] = double(timedApp()->scrimPixels) / 1000 / changes;
+    state.counters["beneath_kpx_per_change"] = double(timedApp()->beneathPixels) / 1000 / changes;
+}
+BENCHMARK(BM_RepaintAfterAListChange)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -147,6 +147,23 @@ QSize PanelShadow::stretchableSize(QSize size, double cornerRadius)
     return {size.width() < side ? size.width() : side, size.height() < side ? size.height() : side};
 }
 
+QRegion PanelShadow::changedArea(const QRect& from, const QRect& to, double cornerRadius)
+{
+    if (from == to)
+        return {};
+    const QRect before = rect(from);
+    const QRect after = rect(to);
+    const int side = stretchableSide(cornerRadius);
+    if (!from.isValid() || from.topLeft() != to.topLeft() || from.width() != to.width() || from.height() < side
+        || to.height() < side)
+        return QRegion(before) + after;
+    // Above the bottom corner pieces both are the same top corners and the
+    // same stretched rows.
+    const int corner = stretchCorner(cornerRadius);
+    const int top = std::min(before.bottom(), after.bottom()) + 1 - corner;
+    return QRect(QPoint(after.left(), top), QPoint(after.right(), std::max(before.bottom(), after.bottom())));
+}
+
 // The middle lies under the panel and is left out.
 void PanelShadow::drawStretched(QPainter& painter, const QRect& panel, const QImage& stretchable, double cornerRadius)
 {

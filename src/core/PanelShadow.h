@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 
 class QPainter;
@@ -34,6 +35,11 @@ QImage render(QSize size, double cornerRadius, double devicePixelRatio);
 // a panel of `size`: a short one on each side that stretches, the panel's
 // own along a side too short to stretch.
 QSize stretchableSize(QSize size, double cornerRadius);
+// Where the shadow of a panel at `to` differs from that of a panel at
+// `from` (drawn stretched, same corners): for a panel that only grows or
+// shrinks at the bottom while both stretch, what lies below the upper of the
+// two bottom corner pieces; else both shadows' areas.
+QRegion changedArea(const QRect& from, const QRect& to, double cornerRadius);
 // Draws the shadow of `panel` with `painter` from render()'s picture for
 // stretchableSize() of the panel's size and the same corner radius.
 void drawStretched(QPainter& painter, const QRect& panel, const QImage& stretchable, double cornerRadius);

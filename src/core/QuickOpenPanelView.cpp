@@ -23,10 +23,15 @@ QuickOpenPanelView::QuickOpenPanelView(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    // A new height leaves the top of the panel as it was: a resize repaints
+    // what it shows or uncovers and the bottom edge (resizeEvent), not the
+    // whole panel with the scrim and the editor beneath it.
+    setAttribute(Qt::WA_StaticContents);
     NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this, [this](const auto&) {
         update();
         contentChanged();
-        shadowMoved(geometry());
+        if (QWidget* parent = parentWidget())
+            parent->update(PanelShadow::rect(geometry()));
     });
 }
 
@@ -241,17 +246,34 @@ void QuickOpenPanelView::moveEvent(QMoveEvent* event)
 void QuickOpenPanelView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    contentChanged();
-    shadowMoved(QRect(pos(), event->oldSize()));
+    const QSize from = event->oldSize();
+    QRect changed = rect();
+    // Only the height changed: the bottom edge with its corners, where it
+    // was and where it is now, and what lies between.
+    if (from.width() == width() && from.height() >= 0) {
+        const int edge = int(std::ceil(cornerRadius())) + 1;
+        changed = QRect(0, std::min(from.height(), height()) - edge, width(), std::abs(height() - from.height()) + edge);
+    }
+    update(changed);
+    contentChanged(changed & rect());
+    shadowMoved(QRect(pos(), from));
 }
 
-// The parent paints the shadow: where it was and where it is now.
+// The parent paints the shadow where it changed, less the inside of the
+// panel that stayed: the panel covers its shadow there.
 void QuickOpenPanelView::shadowMoved(const QRect& from)
 {
-    if (QWidget* parent = parentWidget()) {
-        parent->update(PanelShadow::rect(from));
-        parent->update(PanelShadow::rect(geometry()));
-    }
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    const double radius = cornerRadius();
+    QRegion area = PanelShadow::changedArea(from, geometry(), radius);
+    // As drawShadow() leaves out, for the part of the panel that stayed.
+    const QRect stayed = from & geometry();
+    const int inset = int(std::ceil(radius));
+    if (from.isValid() && !stayed.isEmpty())
+        area -= QRegion(stayed.adjusted(1, inset, -1, -inset)) + stayed.adjusted(inset, 1, -inset, -1);
+    parent->update(area);
 }
 
 void QuickOpenPanelView::mousePressEvent(QMouseEvent* event)

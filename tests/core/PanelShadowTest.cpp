@@ -88,4 +88,58 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PanelShadowStretched,
                          ::testing::Values(Stretch{{560, 430}, 1.0}, Stretch{{560, 62}, 1.0}, Stretch{{400, 300}, 2.0},
                                            Stretch{{84, 84}, 1.0}, Stretch{{60, 500}, 1.0}));
 
+// A panel growing or shrinking at the bottom changes its shadow only within
+// the area said to change: drawn on a picture for each panel, the two differ
+// nowhere else. A panel too short to stretch, or moved, changes all of both.
+struct Change {
+    QRect from;
+    QRect to;
+    double ratio;
+    bool isBand;
+};
+
+class PanelShadowChange : public ::testing::TestWithParam<Change> {};
+
+TEST_P(PanelShadowChange, differsOnlyInTheChangedArea)
+{
+    const Change change = GetParam();
+    const double radius = 12;
+    const QSize canvas(800, 700);
+    const auto drawn = [&](const QRect& panel) {
+        QImage picture((QSizeF(canvas) * change.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(change.ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        PanelShadow::drawStretched(painter, panel,
+                                   PanelShadow::render(PanelShadow::stretchableSize(panel.size(), radius), radius, change.ratio),
+                                   radius);
+        return picture;
+    };
+    const QImage before = drawn(change.from);
+    const QImage after = drawn(change.to);
+    const QRegion changed = PanelShadow::changedArea(change.from, change.to, radius);
+    int outside = 0;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y) && !changed.contains(QPoint(int(x / change.ratio), int(y / change.ratio))))
+                ++outside;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    const QRegion both = QRegion(PanelShadow::rect(change.from)) + PanelShadow::rect(change.to);
+    if (change.isBand)
+        EXPECT_LT(changed.boundingRect().height(), both.boundingRect().height() - 100);
+    else
+        EXPECT_EQ(changed, both);
+    EXPECT_TRUE(PanelShadow::changedArea(change.to, change.to, radius).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelShadowChange,
+    ::testing::Values(Change{{80, 42, 636, 292}, {80, 42, 636, 338}, 1.0, true},
+                      Change{{80, 42, 636, 476}, {80, 42, 636, 246}, 1.0, true},
+                      Change{{80, 42, 636, 246}, {80, 42, 636, 292}, 2.0, true},
+                      Change{{80, 42, 636, 62}, {80, 42, 636, 108}, 1.0, false},
+                      Change{{80, 42, 636, 292}, {60, 42, 676, 292}, 1.0, false}));
+
 } // namespace

@@ -1,7 +1,9 @@
 // The overlay scrim: fading in and out, removal, the dismiss click, a
-// fade-in that arrives during a fade-out, and the panel drawn as one picture
-// while it fades.
+// fade-in that arrives during a fade-out, the panel drawn as one picture
+// while it fades, and a list growing or shrinking in the panel repainting
+// the list and the shadow only.
 
+#include "core/PanelShadow.h"
 #include "core/QuickOpenPanelView.h"
 #include "core/QuickOpenScrimView.h"
 #include "core/Theme.h"
@@ -10,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QScreen>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QTest>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace morwick;
@@ -216,5 +220,98 @@ TEST_F(Scrim, aFadeOutShowsThePanelAsItWas)
     scrim->repaint();
     EXPECT_GT(view->paints, 0);
 }
+
+// Sums the areas of the paint events a view receives.
+class PaintedArea : public QObject {
+public:
+    qint64 pixels = 0;
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QRegion region = static_cast<QPaintEvent*>(event)->region();
+            for (const QRect& part : region)
+                pixels += qint64(part.width()) * part.height();
+            painted += region;
+        }
+        return false;
+    }
+};
+
+qint64 areaOf(const QRegion& region)
+{
+    qint64 pixels = 0;
+    for (const QRect& part : region)
+        pixels += qint64(part.width()) * part.height();
+    return pixels;
+}
+
+// A list in the panel gaining or losing rows, as the overlay's list does
+// while files arrive: the panel's height follows the list's. The scrim
+// repaints the list and the shadow's pixels, nothing under the rest of the
+// panel, and what is on the screen is what a whole repaint draws.
+struct ListChange {
+    int rowsBefore;
+    int rowsAfter;
+};
+
+class ScrimListChange : public Scrim, public ::testing::WithParamInterface<ListChange> {};
+
+TEST_P(ScrimListChange, repaintsTheListAndTheShadowOnly)
+{
+    constexpr int rowHeight = 30;
+    constexpr int fieldHeight = 54;
+    auto* field = new RedView(panel);
+    field->setGeometry(0, 0, 440, 48);
+    auto* list = new RedView(panel);
+    list->setAttribute(Qt::WA_OpaquePaintEvent);
+    const auto layOut = [&](int rows) {
+        panel->setGeometry(80, 42, 440, fieldHeight + rows * rowHeight + 8);
+        list->setGeometry(1, fieldHeight, 438, rows * rowHeight);
+    };
+    layOut(GetParam().rowsBefore);
+    show();
+    QWidget* window = host.window();
+    ASSERT_EVENTUALLY(field->paints > 0);
+    QTest::qWait(50);
+    PaintedArea onScrim;
+    scrim->installEventFilter(&onScrim);
+
+    layOut(GetParam().rowsAfter);
+    list->update();
+    ASSERT_EVENTUALLY(onScrim.pixels > 0);
+    QTest::qWait(50);
+    scrim->removeEventFilter(&onScrim);
+
+    // The field's box inside the border and below the top corners.
+    const QRect underField = QRect(field->mapTo(scrim, QPoint()), field->size()).adjusted(1, 13, -1, 0);
+    EXPECT_TRUE((onScrim.painted & underField).isEmpty())
+        << areaOf(onScrim.painted & underField) << " pixels painted under the field";
+    // Where the shadow changed, less the inside of the panel that stayed;
+    // the panel's bottom edge before and after; the list before and after.
+    const QRect listBefore(panel->pos() + QPoint(1, fieldHeight), QSize(438, GetParam().rowsBefore * rowHeight));
+    const QRect panelBefore(panel->pos(), QSize(440, fieldHeight + GetParam().rowsBefore * rowHeight + 8));
+    const QRect panelAfter = panel->geometry();
+    const QRect stayed = panelBefore & panelAfter;
+    const int bottom = std::min(panelBefore.bottom(), panelAfter.bottom()) - 13;
+    const QRegion allowed = PanelShadow::changedArea(panelBefore, panelAfter, QuickOpenPanelView::cornerRadius())
+                                - stayed.adjusted(13, 13, -13, -13)
+                            + QRect(QPoint(panelAfter.left(), bottom),
+                                    QPoint(panelAfter.right(), std::max(panelBefore.bottom(), panelAfter.bottom())))
+                            + listBefore + QRect(list->mapTo(scrim, QPoint()), list->size());
+    EXPECT_TRUE((onScrim.painted - allowed).isEmpty()) << areaOf(onScrim.painted - allowed) << " pixels too many";
+    EXPECT_LE(onScrim.pixels, areaOf(allowed));
+
+    const QImage onScreen = window->screen()->grabWindow(window->winId()).toImage();
+    const QImage whole = window->grab().toImage();
+    ASSERT_EQ(onScreen.size(), whole.size());
+    EXPECT_EQ(onScreen.convertToFormat(QImage::Format_RGB32), whole.convertToFormat(QImage::Format_RGB32));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScrimListChange,
+                         ::testing::Values(ListChange{3, 4}, ListChange{4, 9}, ListChange{9, 2}, ListChange{1, 0},
+                                           ListChange{0, 1}));
 
 } // namespace
