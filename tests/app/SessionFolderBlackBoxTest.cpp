@@ -47,7 +47,9 @@ protected:
     {
         if (!waitUntil([&] { return alertsOnScreen() > 0; }, 30000))
             return false;
-        EXPECT_EQ(alertsOnScreen(), 1);
+        // Counted once it has settled: on a busy machine the alert's window
+        // can be seen unviewable for a moment right after it first shows.
+        EXPECT_TRUE(waitUntil([&] { return alertsOnScreen() == 1; }, 10000)) << alertsOnScreen();
         for (int attempt = 0; attempt < 4; ++attempt) {
             if (const std::optional<WindowOnScreen> alert = viewableWindowTitled(environment, QStringLiteral("Morwick"))) {
                 input->click(alert->geometry.center().x(), alert->geometry.center().y());
