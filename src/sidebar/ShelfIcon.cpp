@@ -2,7 +2,6 @@
 
 #include "core/Defaults.h"
 #include "core/SystemSymbols.h"
-#include "platform/DefaultsStore.h"
 #include "sidebar/VaultLocation.h"
 
 #include <QApplication>
