@@ -476,6 +476,9 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
 
 bool MorwickWindowController::respondsTo(const QString& action) const
 {
+    for (const Responder* presenter : m_presenters)
+        if (presenter->respondsTo(action))
+            return true;
     return commands().contains(action);
 }
 
@@ -483,6 +486,11 @@ void MorwickWindowController::perform(const QString& action, QObject* sender)
 {
     if (performInTerminal(action, sender))
         return;
+    for (Responder* presenter : m_presenters)
+        if (presenter->respondsTo(action)) {
+            presenter->perform(action, sender);
+            return;
+        }
     if (const Command command = commands().value(action))
         command(*this, sender);
 }

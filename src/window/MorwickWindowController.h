@@ -448,6 +448,9 @@ private:
     std::unique_ptr<QuickOpenController> m_quickOpen;
     std::unique_ptr<CommandPaletteController> m_commandPalette;
     std::unique_ptr<VaultSwitcherController> m_vaultSwitcher;
+    // The feature presenters of the window, each with its own command table,
+    // asked in this order before the controller's own table. Not owned.
+    QList<Responder*> m_presenters;
 };
 
 } // namespace morwick
