@@ -1,4 +1,4 @@
-#include "syntax/SyntaxLanguage.h"
+#include "core/SyntaxLanguage.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "search/OverlayListModel.h"
+#include "quickopen/OverlayListModel.h"
 
 namespace morwick {
 

@@ -1,13 +1,13 @@
-#include "search/OverlayListPanel.h"
+#include "quickopen/OverlayListPanel.h"
 
 #include "core/AppSettings.h"
 #include "core/ChromeFont.h"
-#include "core/QuickOpenFieldBoxView.h"
-#include "core/QuickOpenFieldIcon.h"
-#include "core/QuickOpenPanelView.h"
-#include "core/QuickOpenScrimView.h"
 #include "core/Theme.h"
 #include "platform/NotificationCenter.h"
+#include "quickopen/QuickOpenFieldBoxView.h"
+#include "quickopen/QuickOpenFieldIcon.h"
+#include "quickopen/QuickOpenPanelView.h"
+#include "quickopen/QuickOpenScrimView.h"
 
 #include <QEvent>
 #include <QItemSelectionModel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "search/OverlayListModel.h"
-#include "search/OverlayRowDelegate.h"
+#include "quickopen/OverlayListModel.h"
+#include "quickopen/OverlayRowDelegate.h"
 
 #include <QObject>
 #include <QPointer>

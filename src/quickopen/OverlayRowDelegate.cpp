@@ -1,9 +1,9 @@
-#include "search/OverlayRowDelegate.h"
+#include "quickopen/OverlayRowDelegate.h"
 
 #include "core/ChromeFont.h"
-#include "core/QuickOpenColors.h"
-#include "core/QuickOpenRowView.h"
 #include "core/Theme.h"
+#include "quickopen/QuickOpenColors.h"
+#include "quickopen/QuickOpenRowView.h"
 
 #include <QFontMetricsF>
 #include <QStyle>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/OverlayListModel.h"
+#include "quickopen/OverlayListModel.h"
 
 #include <QStyledItemDelegate>
 

@@ -1,4 +1,4 @@
-#include "core/PanelShadow.h"
+#include "quickopen/PanelShadow.h"
 
 #include <QPainter>
 #include <QPainterPath>

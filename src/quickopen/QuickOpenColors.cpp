@@ -1,4 +1,4 @@
-#include "core/QuickOpenColors.h"
+#include "quickopen/QuickOpenColors.h"
 
 #include "core/Theme.h"
 

@@ -1,4 +1,4 @@
-#include "search/QuickOpenEntry.h"
+#include "quickopen/QuickOpenEntry.h"
 
 #include "core/Document.h"
 #include "core/FuzzyMatcher.h"

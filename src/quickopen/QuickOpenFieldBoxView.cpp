@@ -1,4 +1,4 @@
-#include "core/QuickOpenFieldBoxView.h"
+#include "quickopen/QuickOpenFieldBoxView.h"
 
 #include "core/Theme.h"
 

@@ -1,4 +1,4 @@
-#include "core/QuickOpenFieldIcon.h"
+#include "quickopen/QuickOpenFieldIcon.h"
 
 #include "core/SystemSymbols.h"
 #include "core/Theme.h"

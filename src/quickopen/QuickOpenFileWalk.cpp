@@ -1,4 +1,4 @@
-#include "search/QuickOpenFileWalk.h"
+#include "quickopen/QuickOpenFileWalk.h"
 
 #include "core/ApplicationSingleton.h"
 #include "search/FileScanFilter.h"

@@ -1,10 +1,10 @@
-#include "core/QuickOpenPanelView.h"
+#include "quickopen/QuickOpenPanelView.h"
 
 #include "core/AppSettings.h"
 #include "core/ChromeMetrics.h"
-#include "core/PanelShadow.h"
 #include "core/Theme.h"
 #include "platform/NotificationCenter.h"
+#include "quickopen/PanelShadow.h"
 
 #include <QEvent>
 #include <QMouseEvent>

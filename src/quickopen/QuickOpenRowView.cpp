@@ -1,4 +1,4 @@
-#include "core/QuickOpenRowView.h"
+#include "quickopen/QuickOpenRowView.h"
 
 #include "core/AccentColor.h"
 #include "core/ChromeMetrics.h"

@@ -1,8 +1,8 @@
-#include "core/QuickOpenScrimView.h"
+#include "quickopen/QuickOpenScrimView.h"
 
-#include "core/PanelShadow.h"
-#include "core/QuickOpenPanelView.h"
 #include "core/Theme.h"
+#include "quickopen/PanelShadow.h"
+#include "quickopen/QuickOpenPanelView.h"
 
 #include <QEasingCurve>
 #include <QEvent>

@@ -2,15 +2,15 @@
 
 #include "core/AccentColor.h"
 #include "core/AppSettings.h"
-#include "core/ChromeButton.h"
 #include "core/ChromeFont.h"
 #include "core/ChromeMetrics.h"
 #include "core/ShortcutOverrides.h"
-#include "core/TabDrawing.h"
 #include "core/TabNumberShortcut.h"
 #include "core/Theme.h"
 #include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
+#include "widgets/ChromeButton.h"
+#include "widgets/TabDrawing.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>

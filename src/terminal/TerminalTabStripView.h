@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/DragGhostWindow.h"
-#include "core/TabStripLayout.h"
+#include "widgets/DragGhostWindow.h"
+#include "widgets/TabStripLayout.h"
 
 #include <QList>
 #include <QPixmap>

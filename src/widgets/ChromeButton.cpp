@@ -1,4 +1,4 @@
-#include "core/ChromeButton.h"
+#include "widgets/ChromeButton.h"
 
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"

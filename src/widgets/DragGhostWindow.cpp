@@ -1,4 +1,4 @@
-#include "core/DragGhostWindow.h"
+#include "widgets/DragGhostWindow.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>

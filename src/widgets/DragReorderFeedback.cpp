@@ -1,4 +1,4 @@
-#include "sidebar/DragReorderFeedback.h"
+#include "widgets/DragReorderFeedback.h"
 
 #include <QPainter>
 #include <QWidget>

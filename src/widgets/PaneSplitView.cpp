@@ -1,4 +1,4 @@
-#include "core/PaneSplitView.h"
+#include "widgets/PaneSplitView.h"
 
 #include "core/Theme.h"
 

@@ -1,10 +1,10 @@
-#include "sidebar/ReorderableSidebarTableView.h"
+#include "widgets/ReorderableSidebarTableView.h"
 
 #include "core/AccentColor.h"
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
-#include "sidebar/DragReorderFeedback.h"
-#include "sidebar/SidebarRowView.h"
+#include "widgets/DragReorderFeedback.h"
+#include "widgets/SidebarRowView.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>

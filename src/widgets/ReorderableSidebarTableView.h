@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DragGhostWindow.h"
+#include "widgets/DragGhostWindow.h"
 
 #include <QListView>
 #include <QPersistentModelIndex>

@@ -1,4 +1,4 @@
-#include "search/RoundedFieldBox.h"
+#include "widgets/RoundedFieldBox.h"
 
 #include "core/AccentColor.h"
 #include "core/ChromeMetrics.h"

@@ -1,4 +1,4 @@
-#include "sidebar/SidebarRowView.h"
+#include "widgets/SidebarRowView.h"
 
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"

@@ -1,4 +1,4 @@
-#include "sidebar/SidebarSymbolView.h"
+#include "widgets/SidebarSymbolView.h"
 
 #include "core/SystemSymbols.h"
 

@@ -1,4 +1,4 @@
-#include "core/TabDrawing.h"
+#include "widgets/TabDrawing.h"
 
 #include "core/ChromeFont.h"
 #include "core/ChromeMetrics.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TabStripLayout.h"
+#include "widgets/TabStripLayout.h"
 
 #include <QFont>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "core/TabStripLayout.h"
+#include "widgets/TabStripLayout.h"
 
 #include "core/ChromeMetrics.h"
 

@@ -5,9 +5,9 @@
 #include "core/Theme.h"
 #include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
-#include "core/ChromeButton.h"
+#include "widgets/ChromeButton.h"
 #include "core/SystemSymbols.h"
-#include "core/TabDrawing.h"
+#include "widgets/TabDrawing.h"
 #include "window/TabBarAccessible.h"
 #include "window/TabDrag.h"
 

@@ -1,4 +1,4 @@
-#include "search/GoToQuery.h"
+#include "quickopen/GoToQuery.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // surface, so a change in the list repaints the list alone; what is typed
 // while the overlay fades in lands in the field and shows.
 
-#include "core/QuickOpenPanelView.h"
-#include "core/QuickOpenScrimView.h"
-#include "search/OverlayListPanel.h"
+#include "quickopen/OverlayListPanel.h"
+#include "quickopen/QuickOpenPanelView.h"
+#include "quickopen/QuickOpenScrimView.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>

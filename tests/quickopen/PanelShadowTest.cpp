@@ -1,6 +1,6 @@
 // The overlay panel's shadow picture: where it lies and how it fades.
 
-#include "core/PanelShadow.h"
+#include "quickopen/PanelShadow.h"
 
 #include <gtest/gtest.h>
 

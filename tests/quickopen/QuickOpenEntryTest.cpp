@@ -3,8 +3,8 @@
 // over exactly the files of a walk done in place, in the same order.
 
 #include "core/Document.h"
-#include "search/QuickOpenEntry.h"
-#include "search/QuickOpenFileWalk.h"
+#include "quickopen/QuickOpenEntry.h"
+#include "quickopen/QuickOpenFileWalk.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>

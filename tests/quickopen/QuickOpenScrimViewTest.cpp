@@ -3,10 +3,10 @@
 // while it fades, and a list growing or shrinking in the panel repainting
 // the list and the shadow only.
 
-#include "core/PanelShadow.h"
-#include "core/QuickOpenPanelView.h"
-#include "core/QuickOpenScrimView.h"
 #include "core/Theme.h"
+#include "quickopen/PanelShadow.h"
+#include "quickopen/QuickOpenPanelView.h"
+#include "quickopen/QuickOpenScrimView.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "sidebar/ReorderableSidebarTableView.h"
+#include "widgets/ReorderableSidebarTableView.h"
 
-#include "core/DragGhostWindow.h"
-#include "sidebar/DragReorderFeedback.h"
+#include "widgets/DragGhostWindow.h"
+#include "widgets/DragReorderFeedback.h"
 
 #include <gtest/gtest.h>
 
