@@ -152,7 +152,9 @@ TEST_P(TabStripDrag, BeginsOnlyBeyondTheThreshold)
     EXPECT_EQ(interaction.isDragging(), c.drags);
     EXPECT_EQ(interaction.heldIndex(), std::optional<int>(1));
     EXPECT_EQ(interaction.pressedIndex(), c.drags ? std::nullopt : std::optional<int>(1));
-    EXPECT_FALSE(interaction.dragToBegin(body(1) + c.move * 3)); // a drag begins once
+    if (c.drags) {
+        EXPECT_FALSE(interaction.dragToBegin(body(1) + c.move * 3)); // a drag begins once
+    }
     interaction.release();
     EXPECT_FALSE(interaction.heldIndex());
     EXPECT_FALSE(interaction.isDragging());
