@@ -12,10 +12,10 @@
 // and the pixels it paints on the scrim and beneath it.
 #include "core/Document.h"
 #include "core/FuzzyMatcher.h"
-#include "core/QuickOpenScrimView.h"
 #include "editor/EditorTextView.h"
-#include "search/OverlayListPanel.h"
-#include "search/QuickOpenEntry.h"
+#include "quickopen/OverlayListPanel.h"
+#include "quickopen/QuickOpenEntry.h"
+#include "quickopen/QuickOpenScrimView.h"
 #include "window/MorwickWindowController.h"
 #include "window/QuickOpenController.h"
 

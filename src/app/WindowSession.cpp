@@ -11,7 +11,7 @@
 #include "platform/text/TextStorage.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/MorwickWindowController.h"
-#include "core/PaneSplitView.h"
+#include "widgets/PaneSplitView.h"
 #include "window/PaneViewController.h"
 
 #include <QFileInfo>

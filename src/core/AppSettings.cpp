@@ -2,9 +2,9 @@
 
 #include "core/Defaults.h"
 #include "core/FontCache.h"
+#include "core/SyntaxLanguage.h"
 #include "core/TerminalDrawerHeight.h"
 #include "platform/NotificationCenter.h"
-#include "syntax/SyntaxLanguage.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #include "core/DisplayableFile.h"
 
 #include "core/AssetFile.h"
-#include "syntax/SyntaxLanguage.h"
+#include "core/SyntaxLanguage.h"
 
 #include <QHash>
 #include <QMimeDatabase>

@@ -5,13 +5,13 @@
 #include "core/IndentationStyle.h"
 #include "core/LineIndex.h"
 #include "core/LocalizedError.h"
+#include "core/SyntaxLanguage.h"
 #include "core/TextFormat.h"
 #include "platform/text/Range.h"
 #include "platform/text/TextAttributes.h"
 #include "platform/text/TextChange.h"
 #include "platform/text/TextStorageDelegate.h"
 #include "platform/text/TextViewDelegate.h"
-#include "syntax/SyntaxLanguage.h"
 
 #include <QFont>
 #include <QLatin1String>

@@ -1,7 +1,7 @@
 #include "core/FontCache.h"
 
+#include "core/SyntaxLanguage.h"
 #include "platform/NotificationCenter.h"
-#include "syntax/SyntaxLanguage.h"
 
 #include <QCoreApplication>
 #include <QHash>

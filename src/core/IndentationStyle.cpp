@@ -2,7 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/LineIndex.h"
-#include "syntax/SyntaxLanguage.h"
+#include "core/SyntaxLanguage.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "editor/CommentSyntax.h"
 
+#include "core/SyntaxLanguage.h"
 #include "editor/LineOperations.h"
-#include "syntax/SyntaxLanguage.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "search/FieldKeyFilter.h"
 
-#include "search/RoundedFieldBox.h"
+#include "widgets/RoundedFieldBox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

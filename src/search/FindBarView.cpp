@@ -8,8 +8,8 @@
 #include "platform/text/TextStorage.h"
 #include "search/FindPushButton.h"
 #include "search/MatchList.h"
-#include "search/RoundedFieldBox.h"
-#include "core/ChromeButton.h"
+#include "widgets/RoundedFieldBox.h"
+#include "widgets/ChromeButton.h"
 #include "search/FindToggleButton.h"
 
 #include <QApplication>

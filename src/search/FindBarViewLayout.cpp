@@ -4,7 +4,6 @@
 #include "search/FindBarView.h"
 
 #include "core/AppSettings.h"
-#include "core/ChromeButton.h"
 #include "core/ChromeFont.h"
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
@@ -13,7 +12,8 @@
 #include "search/FindPushButton.h"
 #include "search/FindToggleButton.h"
 #include "search/ReplaceDisclosure.h"
-#include "search/RoundedFieldBox.h"
+#include "widgets/ChromeButton.h"
+#include "widgets/RoundedFieldBox.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -10,8 +10,8 @@
 #include "search/FindToggleButton.h"
 #include "search/ProjectSearchOutlineView.h"
 #include "search/ProjectSearchText.h"
-#include "search/RoundedFieldBox.h"
 #include "search/SearchResultModel.h"
+#include "widgets/RoundedFieldBox.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -14,9 +14,9 @@
 #include "search/FindToggleButton.h"
 #include "search/ProjectSearchOutlineView.h"
 #include "search/ReplaceDisclosure.h"
-#include "search/RoundedFieldBox.h"
 #include "search/SearchResultModel.h"
 #include "search/SearchResultRowDelegate.h"
+#include "widgets/RoundedFieldBox.h"
 
 #include <QCheckBox>
 #include <QEvent>

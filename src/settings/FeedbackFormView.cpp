@@ -2,8 +2,8 @@
 
 #include "core/ChromeFont.h"
 #include "core/Theme.h"
-#include "search/RoundedFieldBox.h"
 #include "settings/Feedback.h"
+#include "widgets/RoundedFieldBox.h"
 
 #include <QBoxLayout>
 #include <QEvent>

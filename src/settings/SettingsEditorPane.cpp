@@ -5,11 +5,11 @@
 #include "core/Defaults.h"
 #include "core/Theme.h"
 #include "platform/Prompter.h"
-#include "search/RoundedFieldBox.h"
 #include "settings/HairlineView.h"
 #include "settings/SettingsLayout.h"
 #include "settings/SettingsStepper.h"
 #include "settings/UtilityWindow.h"
+#include "widgets/RoundedFieldBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,12 +7,12 @@
 #include "editor/KeyChords.h"
 #include "platform/Appearance.h"
 #include "platform/Prompter.h"
-#include "search/RoundedFieldBox.h"
 #include "settings/SettingsLabel.h"
 #include "settings/SettingsLayout.h"
 #include "settings/ShortcutRecorderView.h"
 #include "settings/ShortcutTableView.h"
 #include "settings/UtilityWindow.h"
+#include "widgets/RoundedFieldBox.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "sidebar/FileIcon.h"
 
+#include "core/SyntaxLanguage.h"
 #include "core/Theme.h"
 #include "sidebar/IconGlyphs.h"
-#include "syntax/SyntaxLanguage.h"
 
 #include <QHash>
 

@@ -3,8 +3,8 @@
 #include "core/AppSettings.h"
 #include "core/DisplayableFile.h"
 #include "core/FileNameOrder.h"
+#include "core/SyntaxLanguage.h"
 #include "platform/NativePath.h"
-#include "syntax/SyntaxLanguage.h"
 
 #include <QCollator>
 #include <QDir>

@@ -9,9 +9,9 @@
 #include "sidebar/FileTreeModel.h"
 #include "sidebar/PathRelation.h"
 #include "sidebar/PinStore.h"
-#include "sidebar/ReorderableSidebarTableView.h"
-#include "sidebar/SidebarSymbolView.h"
 #include "sidebar/VaultLocation.h"
+#include "widgets/ReorderableSidebarTableView.h"
+#include "widgets/SidebarSymbolView.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "sidebar/FileCellDelegate.h"
 #include "sidebar/FileNode.h"
 #include "sidebar/PinnedFile.h"
-#include "sidebar/ReorderableSidebarTableView.h"
-#include "sidebar/SidebarSymbolView.h"
+#include "widgets/ReorderableSidebarTableView.h"
+#include "widgets/SidebarSymbolView.h"
 
 #include <QLabel>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "core/AccentColor.h"
 #include "core/ChromeMetrics.h"
-#include "sidebar/SidebarRowView.h"
+#include "widgets/SidebarRowView.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -12,8 +12,8 @@
 #include "sidebar/PinStore.h"
 #include "sidebar/PinnedFilesView.h"
 #include "sidebar/SidebarRootView.h"
-#include "sidebar/SidebarSymbolView.h"
 #include "sidebar/VaultStore.h"
+#include "widgets/SidebarSymbolView.h"
 
 #include <QAction>
 #include <QGridLayout>

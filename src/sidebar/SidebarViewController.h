@@ -8,7 +8,7 @@
 #include "sidebar/SidebarHeaderButton.h"
 #include "sidebar/SidebarModeButton.h"
 #include "sidebar/SidebarOutlineView.h"
-#include "sidebar/SidebarSymbolView.h"
+#include "widgets/SidebarSymbolView.h"
 
 #include <QHash>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "terminal/TerminalFindBar.h"
 
-#include "core/ChromeButton.h"
 #include "core/ChromeFont.h"
 #include "core/Theme.h"
+#include "widgets/ChromeButton.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -7,9 +7,9 @@
 #include "core/TabNumberShortcut.h"
 #include "core/Theme.h"
 #include "platform/NotificationCenter.h"
-#include "sidebar/ReorderableSidebarTableView.h"
-#include "sidebar/SidebarSymbolView.h"
 #include "terminal/TerminalSessionCellView.h"
+#include "widgets/ReorderableSidebarTableView.h"
+#include "widgets/SidebarSymbolView.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/PaneSplitView.h"
+#include "widgets/PaneSplitView.h"
 
 namespace morwick {
 

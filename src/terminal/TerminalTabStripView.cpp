@@ -2,19 +2,18 @@
 
 #include "core/AccentColor.h"
 #include "core/AppSettings.h"
-#include "core/ChromeButton.h"
 #include "core/ChromeFont.h"
 #include "core/ChromeMetrics.h"
 #include "core/ShortcutOverrides.h"
-#include "core/TabDrawing.h"
 #include "core/TabNumberShortcut.h"
 #include "core/Theme.h"
 #include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
+#include "widgets/ChromeButton.h"
+#include "widgets/TabDrawing.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
-#include <QLineF>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,6 +37,10 @@ constexpr int buttonCount = 2;
 
 TerminalTabStripView::TerminalTabStripView(QWidget* parent)
     : QWidget(parent)
+    , m_interaction({[this] { return int(m_titles.size()); }, [this](int index) { return tabRect(index); },
+                     [this](int index) { return closeBox(index); },
+                     [this](int index) { return showsCloseBox(index); }},
+                    TabStripInteraction::SecondClick::presses)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover, true);
@@ -125,7 +128,7 @@ QRectF TerminalTabStripView::closeBox(int index)
 
 bool TerminalTabStripView::showsCloseBox(int index) const
 {
-    return index >= 0 && index < m_titles.size() && (index == m_selectedIndex || m_hoveredIndex == index);
+    return index >= 0 && index < m_titles.size() && (index == m_selectedIndex || hoveredIndex() == index);
 }
 
 void TerminalTabStripView::layoutButtons()
@@ -163,9 +166,9 @@ void TerminalTabStripView::paintEvent(QPaintEvent*)
     if (m_selectedIndex >= 0 && m_selectedIndex < m_titles.size())
         drawTab(painter, m_selectedIndex);
     drawDropIndicator(painter);
-    if (m_dragArmed && !m_stripGhost.isNull()) {
+    if (dragArmed() && !m_stripGhost.isNull()) {
         painter.setOpacity(DragGhostWindow::opacity);
-        painter.drawPixmap(m_dragPoint - m_grabOffset, m_stripGhost);
+        painter.drawPixmap(m_dragPoint - m_interaction.grabOffset(), m_stripGhost);
     }
 }
 
@@ -181,11 +184,11 @@ void TerminalTabStripView::drawBottomHairline(QPainter& painter)
 
 void TerminalTabStripView::drawTab(QPainter& painter, int i)
 {
-    if (m_dragArmed && m_draggingIndex == i)
+    if (dragArmed() && draggingIndex() == i)
         return; // the dragged tab's place stays empty
     const QRectF r = tabRect(i);
     const bool selected = i == m_selectedIndex;
-    const bool hovered = m_hoveredIndex == i;
+    const bool hovered = hoveredIndex() == i;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (selected)
@@ -231,7 +234,7 @@ void TerminalTabStripView::drawTab(QPainter& painter, int i)
                      metrics.elidedText(m_titles[i], Qt::ElideRight, titleRect.width()));
 
     if (hovered)
-        TabDrawing::drawCloseBox(painter, box, m_hoveredClose);
+        TabDrawing::drawCloseBox(painter, box, hoveredClose());
     else if (selected)
         TabDrawing::drawCloseBox(painter, box, false);
     painter.restore();
@@ -239,7 +242,7 @@ void TerminalTabStripView::drawTab(QPainter& painter, int i)
 
 void TerminalTabStripView::drawDropIndicator(QPainter& painter)
 {
-    if (!m_dragArmed || !m_dropIndex)
+    if (!dragArmed() || !m_dropIndex)
         return;
     const int n = int(m_titles.size());
     double x = pad(6) + m_trafficLightInset;
@@ -266,33 +269,14 @@ void TerminalTabStripView::changeEvent(QEvent* event)
 
 void TerminalTabStripView::updateHover(const QPointF& point)
 {
-    std::optional<int> index;
-    bool close = false;
-    for (int i = 0; i < m_titles.size(); ++i) {
-        if (closeBox(i).contains(point)) {
-            index = i;
-            close = true;
-            break;
-        }
-        if (tabRect(i).contains(point)) {
-            index = i;
-            break;
-        }
-    }
-    if (index != m_hoveredIndex || close != m_hoveredClose) {
-        m_hoveredIndex = index;
-        m_hoveredClose = close;
+    if (m_interaction.updateHover(point))
         update();
-    }
 }
 
 void TerminalTabStripView::clearHover()
 {
-    if (m_hoveredIndex || m_hoveredClose) {
-        m_hoveredIndex.reset();
-        m_hoveredClose = false;
+    if (m_interaction.clearHover())
         update();
-    }
 }
 
 void TerminalTabStripView::leaveEvent(QEvent* event)
@@ -304,78 +288,70 @@ void TerminalTabStripView::leaveEvent(QEvent* event)
 // A press on a close box that the tab draws closes the tab; anywhere else
 // on a tab it selects the tab and may start a drag. A close box that is not
 // drawn (the pointer has not been over the tab since the tabs moved) is part
-// of the tab's body.
-void TerminalTabStripView::press(const QPointF& point)
+// of the tab's body. A middle press closes the tab under it; the click count
+// plays no part (a second press is a press).
+void TerminalTabStripView::press(const QPointF& point, Qt::MouseButton button, int clickCount)
 {
-    for (int i = 0; i < m_titles.size(); ++i) {
-        const QRectF r = tabRect(i);
-        if (showsCloseBox(i) && closeBox(i).contains(point)) {
-            if (onCloseTab)
-                onCloseTab(i);
-            return;
+    const TabStripInteraction::Button which = button == Qt::LeftButton ? TabStripInteraction::Button::left
+        : button == Qt::MiddleButton                                  ? TabStripInteraction::Button::middle
+                                                                      : TabStripInteraction::Button::other;
+    const TabStripInteraction::Outcome outcome = m_interaction.press(point, which, clickCount);
+    switch (outcome.action) {
+    case TabStripInteraction::Action::closeTab:
+        if (onCloseTab)
+            onCloseTab(outcome.index);
+        break;
+    case TabStripInteraction::Action::selectTab:
+        m_dragPoint = point;
+        if (m_dropIndex) {
+            m_dropIndex.reset();
+            update();
         }
-        if (r.contains(point)) {
-            m_draggingIndex = i;
-            m_dragOrigin = point;
-            m_dragPoint = point;
-            m_grabOffset = point - r.topLeft();
-            m_dragArmed = false;
-            if (m_dropIndex) {
-                m_dropIndex.reset();
-                update();
-            }
-            if (onSelect)
-                onSelect(i);
-            return;
-        }
+        if (onSelect)
+            onSelect(outcome.index);
+        break;
+    case TabStripInteraction::Action::pressStrip:
+    case TabStripInteraction::Action::doubleClickStrip:
+    case TabStripInteraction::Action::none:
+        break;
     }
 }
 
 void TerminalTabStripView::mousePressEvent(QMouseEvent* event)
 {
     const QPointF point = event->position();
-    if (event->button() == Qt::LeftButton) {
-        press(point);
+    if (event->button() == Qt::LeftButton || (event->button() == Qt::MiddleButton && m_interaction.tabAt(point))) {
+        press(point, event->button(), 1);
         event->accept();
         return;
-    }
-    if (event->button() == Qt::MiddleButton) {
-        for (int i = 0; i < m_titles.size(); ++i) {
-            if (tabRect(i).contains(point)) {
-                if (onCloseTab)
-                    onCloseTab(i);
-                event->accept();
-                return;
-            }
-        }
     }
     QWidget::mousePressEvent(event);
 }
 
 void TerminalTabStripView::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The click count plays no part: a second press is a press.
-    if (event->button() == Qt::LeftButton) {
-        press(event->position());
+    const QPointF point = event->position();
+    if (event->button() == Qt::LeftButton || (event->button() == Qt::MiddleButton && m_interaction.tabAt(point))) {
+        press(point, event->button(), 2);
         event->accept();
         return;
     }
-    mousePressEvent(event);
+    QWidget::mousePressEvent(event);
 }
 
 void TerminalTabStripView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF point = event->position();
-    if (!(event->buttons() & Qt::LeftButton) || !m_draggingIndex) {
+    if (!(event->buttons() & Qt::LeftButton) || !m_interaction.heldIndex()) {
         updateHover(point);
         QWidget::mouseMoveEvent(event);
         return;
     }
-    if (!m_dragArmed) {
-        if (QLineF(m_dragOrigin, point).length() <= dragThreshold)
+    if (!m_interaction.isDragging()) {
+        const std::optional<int> index = m_interaction.dragToBegin(point);
+        if (!index)
             return;
-        beginDragGhost(*m_draggingIndex);
-        m_dragArmed = true;
+        beginDragGhost(*index);
     }
     updateDragGhost(point);
     updateDropIndex(point);
@@ -388,19 +364,20 @@ void TerminalTabStripView::mouseReleaseEvent(QMouseEvent* event)
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    const bool armed = m_dragArmed;
-    const std::optional<int> from = m_draggingIndex;
+    const bool armed = dragArmed();
+    const std::optional<int> from = draggingIndex();
     const std::optional<int> slot = m_dropIndex;
     endDrag();
-    if (armed && from && slot && *slot != *from && *slot != *from + 1 && onReorder)
-        onReorder(*from, *from < *slot ? *slot - 1 : *slot);
+    if (armed && from && slot && onReorder) {
+        if (const std::optional<int> to = TabStripInteraction::reorderTarget(*from, *slot))
+            onReorder(*from, *to);
+    }
     event->accept();
 }
 
 void TerminalTabStripView::endDrag()
 {
-    m_draggingIndex.reset();
-    m_dragArmed = false;
+    m_interaction.release();
     m_dropIndex.reset();
     m_dragGhost.hide();
     m_stripGhost = QPixmap();
@@ -428,18 +405,12 @@ void TerminalTabStripView::updateDragGhost(const QPointF& point)
 {
     m_dragPoint = point;
     if (m_dragGhost.panel())
-        m_dragGhost.moveTo(mapToGlobal(point - m_grabOffset).toPoint());
+        m_dragGhost.moveTo(mapToGlobal(point - m_interaction.grabOffset()).toPoint());
 }
 
 void TerminalTabStripView::updateDropIndex(const QPointF& point)
 {
-    int slot = int(m_titles.size());
-    for (int i = 0; i < m_titles.size(); ++i) {
-        if (tabRect(i).center().x() > point.x()) {
-            slot = i;
-            break;
-        }
-    }
+    const int slot = m_interaction.insertionIndex(point);
     if (m_dropIndex != slot) {
         m_dropIndex = slot;
         update();
@@ -450,18 +421,15 @@ void TerminalTabStripView::updateDropIndex(const QPointF& point)
 
 QMenu* TerminalTabStripView::menuFor(const QPointF& point)
 {
-    for (int i = 0; i < m_titles.size(); ++i) {
-        if (!tabRect(i).contains(point))
-            continue;
-        if (i >= m_tabIDs.size())
-            return nullptr;
-        m_menuTabID = m_tabIDs[i];
-        auto* menu = new QMenu(this);
-        menu->addAction(QStringLiteral("Rename Tab…"), this, &TerminalTabStripView::contextRenameTab);
-        menu->addAction(QStringLiteral("Close Tab"), this, &TerminalTabStripView::contextCloseTab);
-        return menu;
-    }
-    return nullptr;
+    const std::optional<int> index = m_interaction.openMenu(point);
+    if (!index || *index >= m_tabIDs.size())
+        return nullptr;
+    // The menu names its tab by id: the tabs may move while it is open.
+    m_menuTabID = m_tabIDs[*index];
+    auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("Rename Tab…"), this, &TerminalTabStripView::contextRenameTab);
+    menu->addAction(QStringLiteral("Close Tab"), this, &TerminalTabStripView::contextCloseTab);
+    return menu;
 }
 
 void TerminalTabStripView::contextMenuEvent(QContextMenuEvent* event)

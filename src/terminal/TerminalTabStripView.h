@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/DragGhostWindow.h"
-#include "core/TabStripLayout.h"
+#include "widgets/DragGhostWindow.h"
+#include "widgets/TabStripInteraction.h"
+#include "widgets/TabStripLayout.h"
 
 #include <QList>
 #include <QPixmap>
@@ -71,10 +72,10 @@ public:
     void rebuildTabLayoutIfNeeded();
     const std::vector<TabStripLayout::Frame>& tabFrames() const { return m_tabFrames; }
 
-    std::optional<int> hoveredIndex() const { return m_hoveredIndex; }
-    bool hoveredClose() const { return m_hoveredClose; }
-    std::optional<int> draggingIndex() const { return m_draggingIndex; }
-    bool dragArmed() const { return m_dragArmed; }
+    std::optional<int> hoveredIndex() const { return m_interaction.hoveredIndex(); }
+    bool hoveredClose() const { return m_interaction.hoveredClose(); }
+    std::optional<int> draggingIndex() const { return m_interaction.heldIndex(); }
+    bool dragArmed() const { return m_interaction.isDragging(); }
     std::optional<int> dropIndex() const { return m_dropIndex; }
     const DragGhostWindow& dragGhost() const { return m_dragGhost; }
     // The snapshot drawn inside the strip during a drag (where no window can
@@ -95,7 +96,7 @@ public:
     static QFont titleFont(bool medium);
     static QFont shortcutFont();
 
-    static constexpr double dragThreshold = 4.0;
+    static constexpr double dragThreshold = TabStripInteraction::dragThreshold;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -112,7 +113,7 @@ private:
     void layoutButtons();
     void updateHover(const QPointF& point);
     void clearHover();
-    void press(const QPointF& point);
+    void press(const QPointF& point, Qt::MouseButton button, int clickCount);
     void beginDragGhost(int index);
     void updateDragGhost(const QPointF& point);
     void updateDropIndex(const QPointF& point);
@@ -128,15 +129,10 @@ private:
     ChromeButton* m_hideButton = nullptr;
     std::vector<TabStripLayout::Frame> m_tabFrames;
     double m_tabLayoutWidth = -1;
-    std::optional<int> m_hoveredIndex;
-    bool m_hoveredClose = false;
+    TabStripInteraction m_interaction;
     std::optional<QUuid> m_menuTabID;
     double m_trafficLightInset = 0;
-    std::optional<int> m_draggingIndex;
-    QPointF m_dragOrigin;
-    QPointF m_grabOffset;
     QPointF m_dragPoint;
-    bool m_dragArmed = false;
     DragGhostWindow m_dragGhost;
     QPixmap m_stripGhost;
     std::optional<int> m_dropIndex;

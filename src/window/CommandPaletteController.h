@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ShortcutCatalog.h"
-#include "search/OverlayListPanel.h"
+#include "quickopen/OverlayListPanel.h"
 
 #include <QList>
 #include <QObject>

@@ -3,10 +3,10 @@
 #include "core/Document.h"
 #include "core/IndentationStyle.h"
 #include "core/LocalizedError.h"
+#include "core/SyntaxLanguage.h"
 #include "platform/Prompter.h"
 #include "platform/commands/MenuItem.h"
 #include "platform/text/TextStorage.h"
-#include "syntax/SyntaxLanguage.h"
 #include "window/PaneViewController.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "window/DocumentFormatMenus.h"
 
+#include "core/SyntaxLanguage.h"
 #include "platform/commands/MenuItem.h"
-#include "syntax/SyntaxLanguage.h"
 
 #include <QMenu>
 

@@ -15,7 +15,7 @@
 #include "sidebar/SidebarSplitView.h"
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultSwitcherController.h"
-#include "syntax/SyntaxLanguage.h"
+#include "core/SyntaxLanguage.h"
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalSessionHelpers.h"
 #include "window/DocumentFormatCommands.h"

@@ -4,7 +4,7 @@
 
 #include "window/MorwickWindowController.h"
 
-#include "core/PaneSplitView.h"
+#include "widgets/PaneSplitView.h"
 #include "window/PaneViewController.h"
 
 #include <QLayout>

@@ -7,6 +7,7 @@
 #include "core/AppSettings.h"
 #include "core/Document.h"
 #include "core/LineIndex.h"
+#include "core/SyntaxLanguage.h"
 #include "core/WordCount.h"
 #include "editor/CaretReadout.h"
 #include "editor/EditorTextView.h"
@@ -17,7 +18,6 @@
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultLocation.h"
 #include "sidebar/VaultStore.h"
-#include "syntax/SyntaxLanguage.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 

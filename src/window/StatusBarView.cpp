@@ -7,7 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
-#include "core/ChromeButton.h"
+#include "widgets/ChromeButton.h"
 #include "core/ChromeFont.h"
 #include "window/CaretReadoutView.h"
 #include "window/MorwickWindowController.h"

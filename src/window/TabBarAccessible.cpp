@@ -1,6 +1,6 @@
 #include "window/TabBarAccessible.h"
 
-#include "core/ChromeButton.h"
+#include "widgets/ChromeButton.h"
 #include "window/TabBarView.h"
 
 namespace morwick {

@@ -5,9 +5,9 @@
 #include "core/Theme.h"
 #include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
-#include "core/ChromeButton.h"
+#include "widgets/ChromeButton.h"
 #include "core/SystemSymbols.h"
-#include "core/TabDrawing.h"
+#include "widgets/TabDrawing.h"
 #include "window/TabBarAccessible.h"
 #include "window/TabDrag.h"
 
@@ -48,6 +48,10 @@ QColor accentColor()
 
 TabBarView::TabBarView(QWidget* parent)
     : QWidget(parent)
+    , m_interaction({[this] { return int(m_items.size()); }, [this](int index) { return tabRect(index); },
+                     [this](int index) { return accessoryBox(index); },
+                     [this](int index) { return accessoryMark(index) == AccessoryMark::closeBox; }},
+                    TabStripInteraction::SecondClick::ignored)
 {
     TabBarAccessible::install();
     setMouseTracking(true);
@@ -84,7 +88,7 @@ void TabBarView::setItems(const QList<Item>& items)
 {
     m_items = items;
     invalidateTabLayout();
-    if (m_hoveredIndex && *m_hoveredIndex >= m_items.size())
+    if (hoveredIndex() && *hoveredIndex() >= m_items.size())
         clearHover();
     rebuildToolTips();
     update();
@@ -167,7 +171,7 @@ TabBarView::AccessoryMark TabBarView::accessoryMark(int index)
 {
     if (index < 0 || index >= m_items.size())
         return AccessoryMark::none;
-    if (m_hoveredIndex == index)
+    if (hoveredIndex() == index)
         return AccessoryMark::closeBox;
     const Item& item = m_items[index];
     if (item.isDirty)
@@ -269,7 +273,7 @@ void TabBarView::drawTab(QPainter& painter, int i)
     const Item& item = m_items[i];
     const bool active = i == m_selectedIndex;
     const bool focusedActive = active && m_isPaneFocused;
-    const bool hovered = m_hoveredIndex == i;
+    const bool hovered = hoveredIndex() == i;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
 
@@ -318,7 +322,7 @@ void TabBarView::drawTab(QPainter& painter, int i)
 
     switch (accessoryMark(i)) {
     case AccessoryMark::closeBox:
-        drawCloseBox(painter, box, hovered && m_hoveredClose);
+        drawCloseBox(painter, box, hovered && hoveredClose());
         break;
     case AccessoryMark::dirtyDot: {
         const double d = pad(6);
@@ -353,33 +357,16 @@ void TabBarView::drawMissingMark(QPainter& painter, const QRectF& box, const QCo
     painter.fillPath(path, color);
 }
 
-std::optional<int> TabBarView::tabAt(const QPointF& point)
-{
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (tabRect(i).contains(point))
-            return i;
-    }
-    return std::nullopt;
-}
-
 void TabBarView::updateHover(const QPointF& point)
 {
-    const std::optional<int> index = tabAt(point);
-    const bool close = index && accessoryBox(*index).contains(point);
-    if (index != m_hoveredIndex || close != m_hoveredClose) {
-        m_hoveredIndex = index;
-        m_hoveredClose = close;
+    if (m_interaction.updateHover(point))
         update();
-    }
 }
 
 void TabBarView::clearHover()
 {
-    if (m_hoveredIndex || m_hoveredClose) {
-        m_hoveredIndex.reset();
-        m_hoveredClose = false;
+    if (m_interaction.clearHover())
         update();
-    }
 }
 
 QString TabBarView::accessibilityDescription(const Item& item)
@@ -401,28 +388,30 @@ QString TabBarView::accessibilityDescription(const Item& item)
 // clicked and may move the window.
 void TabBarView::click(const QPointF& point, int clickCount)
 {
-    m_mouseDownIndex.reset();
     m_windowDragPoint.reset();
-    if (const std::optional<int> index = tabAt(point)) {
-        if (accessoryBox(*index).contains(point) && accessoryMark(*index) == AccessoryMark::closeBox) {
-            if (onClose)
-                onClose(*index);
-        } else if (clickCount == 1) {
-            m_mouseDownIndex = *index;
-            m_mouseDownPoint = point;
-            if (onSelect)
-                onSelect(*index);
-        }
-        return;
-    }
-    if (clickCount == 2) {
+    const TabStripInteraction::Outcome outcome
+        = m_interaction.press(point, TabStripInteraction::Button::left, clickCount);
+    switch (outcome.action) {
+    case TabStripInteraction::Action::closeTab:
+        if (onClose)
+            onClose(outcome.index);
+        break;
+    case TabStripInteraction::Action::selectTab:
+        if (onSelect)
+            onSelect(outcome.index);
+        break;
+    case TabStripInteraction::Action::doubleClickStrip:
         if (onNewTab)
             onNewTab();
-        return;
+        break;
+    case TabStripInteraction::Action::pressStrip:
+        if (onBarClicked)
+            onBarClicked();
+        m_windowDragPoint = point;
+        break;
+    case TabStripInteraction::Action::none:
+        break;
     }
-    if (onBarClicked)
-        onBarClicked();
-    m_windowDragPoint = point;
 }
 
 void TabBarView::mousePressEvent(QMouseEvent* event)
@@ -430,8 +419,10 @@ void TabBarView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         click(event->position(), 1);
     } else if (event->button() == Qt::MiddleButton) {
-        if (const std::optional<int> index = tabAt(event->position()); index && onClose)
-            onClose(*index);
+        const TabStripInteraction::Outcome outcome
+            = m_interaction.press(event->position(), TabStripInteraction::Button::middle, 1);
+        if (outcome.action == TabStripInteraction::Action::closeTab && onClose)
+            onClose(outcome.index);
     } else {
         QWidget::mousePressEvent(event);
         return;
@@ -448,7 +439,7 @@ void TabBarView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TabBarView::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_mouseDownIndex.reset();
+    m_interaction.release();
     m_windowDragPoint.reset();
     QWidget::mouseReleaseEvent(event);
 }
@@ -464,11 +455,9 @@ void TabBarView::mouseMoveEvent(QMouseEvent* event)
             if (QWindow* handle = window()->windowHandle())
                 handle->startSystemMove();
         }
-    } else if (m_mouseDownIndex && (event->buttons() & Qt::LeftButton)) {
-        const int index = *m_mouseDownIndex;
-        if (index >= 0 && index < m_items.size() && QLineF(m_mouseDownPoint, p).length() > dragThreshold) {
-            m_mouseDownIndex.reset();
-            beginTabDrag(index);
+    } else if (event->buttons() & Qt::LeftButton) {
+        if (const std::optional<int> index = m_interaction.dragToBegin(p)) {
+            beginTabDrag(*index);
             return;
         }
     }
@@ -482,6 +471,9 @@ QPixmap TabBarView::snapshot(const QRectF& r)
 
 void TabBarView::beginTabDrag(int index)
 {
+    // The drag runs to its end here: no press is left after it.
+    const QPointF pressPoint = m_interaction.pressPoint();
+    m_interaction.release();
     if (!makeDragToken)
         return;
     const std::optional<QString> token = makeDragToken(index);
@@ -496,7 +488,7 @@ void TabBarView::beginTabDrag(int index)
     drag->setMimeData(data);
     const QRectF frame = tabRect(index);
     drag->setPixmap(snapshot(frame));
-    drag->setHotSpot((m_mouseDownPoint - frame.topLeft()).toPoint());
+    drag->setHotSpot((pressPoint - frame.topLeft()).toPoint());
     const QPointer<TabBarView> self(this);
     const TabDrag::Outcome outcome = TabDrag::run(drag);
     drag->deleteLater();
@@ -514,11 +506,7 @@ void TabBarView::beginTabDrag(int index)
 
 int TabBarView::insertionIndex(const QPointF& point)
 {
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (point.x() < tabRect(i).center().x())
-            return i;
-    }
-    return int(m_items.size());
+    return m_interaction.insertionIndex(point);
 }
 
 void TabBarView::setDropIndex(std::optional<int> index)
@@ -582,10 +570,9 @@ void TabBarView::drawDropMark(QPainter& painter)
 
 QMenu* TabBarView::menuFor(const QPointF& point)
 {
-    const std::optional<int> index = m_items.isEmpty() ? std::nullopt : tabAt(point);
+    const std::optional<int> index = m_interaction.openMenu(point);
     if (!index)
         return nullptr;
-    m_menuTabIndex = *index;
     m_menuRevealURL = revealableURL ? revealableURL(*index) : std::nullopt;
     m_menuPinURL = pinnableURL ? pinnableURL(*index) : std::nullopt;
     const std::optional<Paths> paths = copyablePaths ? copyablePaths(*index) : std::nullopt;
@@ -621,8 +608,9 @@ void TabBarView::contextMenuEvent(QContextMenuEvent* event)
 
 void TabBarView::contextCloseTab()
 {
-    if (m_menuTabIndex >= 0 && m_menuTabIndex < m_items.size() && onClose)
-        onClose(m_menuTabIndex);
+    const std::optional<int> index = m_interaction.menuIndex();
+    if (index && *index < m_items.size() && onClose)
+        onClose(*index);
 }
 
 void TabBarView::contextRevealInSidebar()

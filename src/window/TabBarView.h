@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/TabStripLayout.h"
+#include "widgets/TabStripInteraction.h"
+#include "widgets/TabStripLayout.h"
 
 #include <QList>
 #include <QPointF>
@@ -83,7 +84,7 @@ public:
     std::function<void(const QString&)> onCopyPath;
 
     // A press moving farther than this from where it started drags the tab.
-    static constexpr double dragThreshold = 4.0;
+    static constexpr double dragThreshold = TabStripInteraction::dragThreshold;
 
     // The context menu of the tab at a point (bar coordinates), owned by
     // the caller; null over no tab.
@@ -98,7 +99,7 @@ public:
     // middle lies right of it, else at the end.
     int insertionIndex(const QPointF& point);
     std::optional<int> dropIndex() const { return m_dropIndex; }
-    std::optional<int> mouseDownIndex() const { return m_mouseDownIndex; }
+    std::optional<int> mouseDownIndex() const { return m_interaction.pressedIndex(); }
     const std::optional<QString>& draggingToken() const { return m_draggingToken; }
     // The tab as drawn, transparent outside its outline; null for an empty
     // rectangle.
@@ -118,8 +119,8 @@ public:
     const QList<std::pair<QRectF, QString>>& toolTipRects() const { return m_toolTips; }
     void rebuildToolTips();
 
-    std::optional<int> hoveredIndex() const { return m_hoveredIndex; }
-    bool hoveredClose() const { return m_hoveredClose; }
+    std::optional<int> hoveredIndex() const { return m_interaction.hoveredIndex(); }
+    bool hoveredClose() const { return m_interaction.hoveredClose(); }
     // Hover as the pointer at `point` (bar coordinates) makes it.
     void updateHover(const QPointF& point);
     void clearHover();
@@ -163,7 +164,6 @@ private:
     void drawCloseBox(QPainter& painter, const QRectF& box, bool highlighted);
     void drawMissingMark(QPainter& painter, const QRectF& box, const QColor& color);
     static QPainterPath tabShape(const QRectF& r);
-    std::optional<int> tabAt(const QPointF& point);
     void click(const QPointF& point, int clickCount);
     void beginTabDrag(int index);
     void setDropIndex(std::optional<int> index);
@@ -176,18 +176,14 @@ private:
     ChromeButton* m_newTabButton = nullptr;
     ChromeButton* m_splitRightButton = nullptr;
     ChromeButton* m_splitDownButton = nullptr;
-    std::optional<int> m_hoveredIndex;
-    bool m_hoveredClose = false;
+    TabStripInteraction m_interaction;
     QList<std::pair<QRectF, QString>> m_toolTips;
     double m_trafficLightInset = 0;
     std::vector<TabStripLayout::Frame> m_tabFrames;
     double m_tabLayoutWidth = -1;
-    std::optional<int> m_mouseDownIndex;
-    QPointF m_mouseDownPoint;
     std::optional<QPointF> m_windowDragPoint; // a press on the empty bar
     std::optional<QString> m_draggingToken;
     std::optional<int> m_dropIndex;
-    int m_menuTabIndex = -1;
     std::optional<QString> m_menuRevealURL;
     std::optional<QString> m_menuPinURL;
     std::optional<QString> m_menuAbsolutePath;

@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 
 #include "core/AppVersion.h"
-#include "core/ChromeButton.h"
 #include "core/Defaults.h"
 #include "platform/commands/MenuItem.h"
 #include "settings/AboutWindowController.h"
@@ -9,6 +8,7 @@
 #include "settings/UpdaterService.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/Wait.h"
+#include "widgets/ChromeButton.h"
 #include "window/MorwickWindowController.h"
 #include "window/StatusBarView.h"
 

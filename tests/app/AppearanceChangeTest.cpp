@@ -1,8 +1,8 @@
 #include "app/AppDelegate.h"
 #include "platform/Prompter.h"
-#include "search/RoundedFieldBox.h"
 #include "settings/FeedbackFormView.h"
 #include "settings/SettingsWindowController.h"
+#include "widgets/RoundedFieldBox.h"
 #include "window/MorwickWindowController.h"
 
 #include <gtest/gtest.h>

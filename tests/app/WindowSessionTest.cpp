@@ -12,7 +12,7 @@
 #include "support/Wait.h"
 #include "window/MorwickWindowController.h"
 #include "window/OpenPolicy.h"
-#include "core/PaneSplitView.h"
+#include "widgets/PaneSplitView.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 

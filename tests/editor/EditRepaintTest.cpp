@@ -4,8 +4,8 @@
 #include "EditorViewFixture.h"
 
 #include "core/AppSettings.h"
+#include "core/SyntaxLanguage.h"
 #include "editor/LineNumberRulerView.h"
-#include "syntax/SyntaxLanguage.h"
 
 #include <QDir>
 #include <QFile>

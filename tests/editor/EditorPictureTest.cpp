@@ -1,7 +1,7 @@
 #include "EditorViewFixture.h"
 
+#include "core/SyntaxLanguage.h"
 #include "core/Theme.h"
-#include "syntax/SyntaxLanguage.h"
 
 #include <QDir>
 #include <QFile>

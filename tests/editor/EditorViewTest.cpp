@@ -6,7 +6,7 @@
 #include "platform/text/LayoutManager.h"
 #include "core/Defaults.h"
 #include "syntax/SyntaxHighlighter.h"
-#include "syntax/SyntaxLanguage.h"
+#include "core/SyntaxLanguage.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

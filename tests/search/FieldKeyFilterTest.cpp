@@ -3,7 +3,7 @@
 // outline of each field's box.
 
 #include "search/FieldKeyFilter.h"
-#include "search/RoundedFieldBox.h"
+#include "widgets/RoundedFieldBox.h"
 
 #include <gtest/gtest.h>
 

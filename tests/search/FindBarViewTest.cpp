@@ -10,7 +10,7 @@
 #include "platform/text/UndoManager.h"
 #include "search/FindBarView.h"
 #include "search/FindPushButton.h"
-#include "search/RoundedFieldBox.h"
+#include "widgets/RoundedFieldBox.h"
 #include "search/FindToggleButton.h"
 #include "support/Wait.h"
 

@@ -7,8 +7,8 @@
 #include "search/FindToggleButton.h"
 #include "search/ProjectSearchOutlineView.h"
 #include "search/ProjectSearchPanelView.h"
-#include "search/RoundedFieldBox.h"
 #include "support/Wait.h"
+#include "widgets/RoundedFieldBox.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "core/ChromeMetrics.h"
 #include "sidebar/FileTreeModel.h"
 #include "sidebar/PinStore.h"
-#include "sidebar/ReorderableSidebarTableView.h"
 #include "sidebar/ShownSidebarFixture.h"
 #include "sidebar/SidebarTestSupport.h"
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultStore.h"
 #include "support/Wait.h"
+#include "widgets/ReorderableSidebarTableView.h"
 
 #include <gtest/gtest.h>
 

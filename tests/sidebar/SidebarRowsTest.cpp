@@ -2,7 +2,7 @@
 #include "sidebar/FileCellDelegate.h"
 #include "sidebar/FileTreeModel.h"
 #include "sidebar/SidebarOutlineView.h"
-#include "sidebar/SidebarRowView.h"
+#include "widgets/SidebarRowView.h"
 
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"

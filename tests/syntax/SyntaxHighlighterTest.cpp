@@ -1,7 +1,7 @@
 // The highlighter with the bundled highlight.js, and with small stand-in
 // scripts that show how it loads, calls and fails.
+#include "core/SyntaxLanguage.h"
 #include "syntax/SyntaxHighlighter.h"
-#include "syntax/SyntaxLanguage.h"
 #include "syntax/SyntaxTokenPrinting.h"
 
 #include <gtest/gtest.h>

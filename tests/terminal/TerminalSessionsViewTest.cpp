@@ -5,8 +5,8 @@
 #include "core/KeyBinding.h"
 #include "core/ShortcutOverrides.h"
 #include "platform/commands/MenuItem.h"
-#include "sidebar/ReorderableSidebarTableView.h"
 #include "terminal/TerminalSessionsView.h"
+#include "widgets/ReorderableSidebarTableView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/ChromeButton.h"
 #include "core/ChromeMetrics.h"
 #include "support/Wait.h"
 #include "terminal/TerminalTabStripView.h"
+#include "widgets/ChromeButton.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "platform/commands/MenuItem.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
-#include "search/OverlayListPanel.h"
+#include "quickopen/OverlayListPanel.h"
 #include "support/Wait.h"
 #include "window/CommandPaletteController.h"
 #include "window/MorwickWindowController.h"

@@ -7,7 +7,7 @@
 #include "sidebar/SidebarSplitView.h"
 #include "sidebar/SidebarViewController.h"
 #include "terminal/TerminalSessionHelpers.h"
-#include "core/ChromeButton.h"
+#include "widgets/ChromeButton.h"
 #include "window/DrawerHeightRule.h"
 #include "window/EditorColumnView.h"
 #include "window/FocusCatchingView.h"

@@ -4,8 +4,8 @@
 
 #include "sidebar/PinStore.h"
 #include "sidebar/PinnedFilesView.h"
-#include "sidebar/ReorderableSidebarTableView.h"
 #include "sidebar/SidebarViewController.h"
+#include "widgets/ReorderableSidebarTableView.h"
 #include "window/WindowFixture.h"
 
 #include <gtest/gtest.h>

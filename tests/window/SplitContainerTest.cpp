@@ -2,7 +2,7 @@
 
 #include "editor/EditorTextView.h"
 #include "window/StatusBarView.h"
-#include "core/PaneSplitView.h"
+#include "widgets/PaneSplitView.h"
 
 #include <QImage>
 #include <QLayout>

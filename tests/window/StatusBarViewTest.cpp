@@ -3,7 +3,7 @@
 #include "core/Theme.h"
 #include "platform/NotificationCenter.h"
 #include "support/Wait.h"
-#include "core/ChromeButton.h"
+#include "widgets/ChromeButton.h"
 #include "window/CaretReadoutView.h"
 #include "window/StatusBarView.h"
 #include "window/StatusTextButton.h"

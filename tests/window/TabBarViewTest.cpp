@@ -1,11 +1,11 @@
 #include "core/AppSettings.h"
 #include "core/ChromeMetrics.h"
 #include "core/Defaults.h"
-#include "core/ChromeButton.h"
+#include "widgets/ChromeButton.h"
 #include "window/TabBarAccessible.h"
 #include "window/TabBarView.h"
 #include "window/TabDrag.h"
-#include "core/TabStripLayout.h"
+#include "widgets/TabStripLayout.h"
 
 #include <gtest/gtest.h>
 

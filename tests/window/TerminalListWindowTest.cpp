@@ -7,7 +7,6 @@
 
 #include "WindowFixture.h"
 
-#include "sidebar/ReorderableSidebarTableView.h"
 #include "sidebar/SidebarOutlineView.h"
 #include "sidebar/SidebarViewController.h"
 #include "terminal/ChildReaper.h"
@@ -16,6 +15,7 @@
 #include "terminal/TerminalSession.h"
 #include "terminal/TerminalSessionsView.h"
 #include "terminal/TerminalTabStripView.h"
+#include "widgets/ReorderableSidebarTableView.h"
 #include "window/EditorColumnView.h"
 
 #include <QAction>

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "quickopen/OverlayListModel.h"
+#include "quickopen/OverlayRowDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QListView;
+
+namespace morwick {
+
+class QuickOpenFieldBoxView;
+class QuickOpenFieldIcon;
+class QuickOpenPanelView;
+class QuickOpenScrimView;
+
+// The views of a keyboard overlay, shared by quick open and the command
+// palette: the scrim, the rounded panel 42 points below the host's top and
+// centred, the 48-point field box with its icon and field, and the list
+// under it, whose height the owner sets in rows. It lays itself out, turns
+// the field's list keys into commands for its owner and reports clicks. It
+// owns its views for its whole life; showing puts the scrim into a host,
+// closing takes it out again.
+class OverlayListPanel : public QObject {
+    Q_OBJECT
+public:
+    struct Config {
+        QString symbol;
+        QString placeholder;
+        int rowHeight = 46;
+        double maximumWidth = 680;
+        OverlayRowDelegate::Style style = OverlayRowDelegate::Style::twoLines;
+    };
+    explicit OverlayListPanel(Config config, QObject* parent = nullptr);
+    ~OverlayListPanel() override;
+
+    QuickOpenScrimView* scrim() const;
+    QuickOpenPanelView* panel() const { return m_panel; }
+    QLineEdit* field() const { return m_field; }
+    QListView* list() const { return m_list; }
+    OverlayListModel* model() const { return m_model; }
+
+    // In a host and not fading out.
+    bool isShown() const;
+    // In a host, shown or fading out.
+    bool isInHost() const;
+
+    // Puts the scrim into `host`, sized to it and following it, fades it in
+    // and gives the field the keyboard.
+    void showIn(QWidget* host);
+    // Fades out; `whenRemoved` runs once the scrim left its host.
+    void close(std::function<void()> whenRemoved);
+
+    // Replaces the rows; `visibleRows` of them fit the list, the rest scroll.
+    void setRows(int count, OverlayListModel::Provider provider, int visibleRows);
+    int rowCount() const;
+    int selectedRow() const;
+    // Selects the row alone and scrolls it into view; -1 clears the selection.
+    void selectRow(int row);
+    double listHeight() const { return m_listHeight; }
+    double panelWidth() const { return m_panelWidth; }
+    // The panel's width for an overlay host of that width (none measured:
+    // 600): 80 %, between 320 and the maximum.
+    static double panelWidth(double available, double maximum);
+
+    std::function<void(const QString& text)> onTextChanged;
+    // The list keys of the field: Down (+1) and Up (-1), Return, Escape.
+    std::function<void(int step)> onMoveSelection;
+    std::function<void()> onChoose;
+    std::function<void()> onCancel;
+    // Backspace: answers whether it was used; if not, the field deletes.
+    std::function<bool()> onDeleteBackward;
+    std::function<void(int row)> onRowClicked;
+    // A click on the dimmed area.
+    std::function<void()> onDismiss;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layout();
+    void shapeListViewport();
+    void watchForChanges();
+
+    Config m_config;
+    QPointer<QuickOpenScrimView> m_scrim;
+    QuickOpenPanelView* m_panel = nullptr;
+    QuickOpenFieldBoxView* m_fieldBox = nullptr;
+    QuickOpenFieldIcon* m_icon = nullptr;
+    QLineEdit* m_field = nullptr;
+    QListView* m_list = nullptr;
+    // The list's viewport, compared by address alone: its events arrive
+    // while the list is being destroyed.
+    QWidget* m_rowsArea = nullptr;
+    OverlayListModel* m_model = nullptr;
+    QPointer<QWidget> m_host;
+    double m_listHeight = 0;
+    double m_panelWidth = 560;
+};
+
+} // namespace morwick
