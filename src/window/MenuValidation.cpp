@@ -10,6 +10,7 @@
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
+#include "window/TerminalPresenter.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -218,7 +219,7 @@ WindowFacts facts(MorwickWindowController& controller)
         && PinStore::isPinned(PathRelation::standardized(*f.activeDocument->filePath()));
     f.sidebarShowsTerminals = controller.sidebar()->mode() == SidebarViewController::Mode::terminals;
     f.drawerShown = controller.editorColumn()->terminalPresentation() != TerminalPresentation::hidden;
-    f.drawerHasFocus = controller.terminalHasFocus();
+    f.drawerHasFocus = controller.terminalPresenter().terminalHasFocus();
     f.drawerTabCount = int(controller.terminalDrawer()->tabs().size());
     f.drawerHasSplitLayout = controller.terminalDrawer()->hasSplitLayout();
     f.needsIndentationConversion = [&controller](bool toTabs) {

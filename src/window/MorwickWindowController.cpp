@@ -12,6 +12,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
+#include "search/ProjectSearchPanelView.h"
 #include "sidebar/SidebarSplitView.h"
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultSwitcherController.h"
@@ -27,10 +28,10 @@
 #include "window/QuickOpenController.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
+#include "window/TerminalPresenter.h"
 #include "window/WindowCloseGuard.h"
 
 #include <QEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
@@ -137,7 +138,7 @@ void MorwickWindowController::buildWindow(bool openUntitled)
 
     m_sidebar->setWindowController(this);
     wireSidebar();
-    wireTerminalList();
+    wireTerminalPresenter();
 
     // The status bar's syntax and file menus offer the main menu's items.
     m_statusBar->fillSyntaxMenu = &DocumentFormatMenus::addSyntaxItems;
@@ -145,24 +146,6 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     m_statusBar->fillLineEndingMenu = &DocumentFormatMenus::addLineEndingItems;
     m_statusBar->fillSaveEncodingMenu = &DocumentFormatMenus::addSaveEncodingItems;
     m_statusBar->fillReopenEncodingMenu = &DocumentFormatMenus::addReopenEncodingItems;
-
-    m_terminalDrawer->workingDirectoryProvider = [self] {
-        return TerminalSessionHelpers::defaultWorkingDirectory(self ? self->m_sidebar->rootFolder() : std::nullopt);
-    };
-    m_terminalDrawer->workspaceNameProvider = [self]() -> std::optional<QString> {
-        if (!self || !self->m_sidebar->rootFolder())
-            return std::nullopt;
-        const QString name = QFileInfo(*self->m_sidebar->rootFolder()).fileName();
-        return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
-    };
-    m_terminalDrawer->onRequestHide = [self] {
-        if (self)
-            self->setTerminalVisible(false);
-    };
-    editorColumn()->onSeamDoubleClick = [self] {
-        if (self)
-            self->setTerminalVisible(false);
-    };
 
     // The column takes the window's size now (the sidebar starts collapsed),
     // so the drawer height is limited by the real column and not by an
@@ -213,6 +196,36 @@ bool MorwickWindowController::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_window && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange))
         applyChromeColour();
     return QObject::eventFilter(watched, event);
+}
+
+void MorwickWindowController::wireTerminalPresenter()
+{
+    m_terminalPresenter = std::make_unique<TerminalPresenter>(*m_terminalDrawer, *editorColumn(), *m_sidebar);
+    TerminalPresenter& terminals = *m_terminalPresenter;
+    QPointer<MorwickWindowController> self(this);
+    terminals.onDismissOverlays = [self] {
+        if (self)
+            self->dismissOverlays();
+    };
+    terminals.onRefocusEditor = [self] {
+        if (self)
+            self->refocusFocusedPane();
+    };
+    terminals.onPresentationChange = [self] {
+        if (self)
+            self->applyTrafficLightGutter();
+    };
+    terminals.onShowSidebar = [self](std::function<void()> completion) {
+        if (self)
+            self->setSidebarVisible(true, true, std::move(completion));
+        else if (completion)
+            completion();
+    };
+    terminals.onLeaveFolderSearch = [self] {
+        if (self && self->m_projectSearchPanel)
+            self->m_projectSearchPanel->cancelSearch();
+    };
+    m_presenters.append(&terminals);
 }
 
 void MorwickWindowController::installObservers()
@@ -466,8 +479,6 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         DocumentFormatCommands::addCommands(t);
         NavigationCommands::addCommands(t);
         addSidebarCommands(t);
-        addTerminalCommands(t);
-        addTerminalViewCommands(t);
         addOverlayCommands(t);
         return t;
     }();
@@ -484,7 +495,7 @@ bool MorwickWindowController::respondsTo(const QString& action) const
 
 void MorwickWindowController::perform(const QString& action, QObject* sender)
 {
-    if (performInTerminal(action, sender))
+    if (m_terminalPresenter->performInTerminal(action, sender))
         return;
     for (Responder* presenter : m_presenters)
         if (presenter->respondsTo(action)) {

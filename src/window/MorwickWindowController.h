@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QRectF>
 #include <QTimer>
-#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -41,7 +40,7 @@ class SidebarSplitView;
 class SidebarViewController;
 class StatusBarView;
 class TerminalDrawerController;
-class TerminalSessionsView;
+class TerminalPresenter;
 class VaultSwitcherController;
 
 // The controller of one main window. It builds the window (the sidebar split
@@ -77,6 +76,8 @@ public:
     EditorColumnView* editorColumn();
     StatusBarView* statusBar() const { return m_statusBar; }
     TerminalDrawerController* terminalDrawer() const { return m_terminalDrawer.get(); }
+    // The drawer's presentation, the terminal view and the terminal commands.
+    TerminalPresenter& terminalPresenter() const { return *m_terminalPresenter; }
     SidebarViewController* sidebar() const { return m_sidebar.get(); }
     SidebarSplitView* sidebarSplitView() const { return m_sidebarSplit; }
     bool closeApproved() const { return m_closeApproved; }
@@ -122,24 +123,6 @@ public:
     // Gives the views at the top-left corner (the sidebar's mode buttons,
     // the first tab of each pane at the top) room for those buttons.
     void applyTrafficLightGutter();
-
-    // ---- Terminal drawer
-    // Docks the drawer with a shell in the window's folder (sliding it in)
-    // and gives the terminal the focus, or slides it out and gives the
-    // focus back to the editor.
-    void setTerminalVisible(bool visible);
-    // Docks a hidden drawer at once and opens a new shell in `directory`
-    // (none: the window's folder).
-    void openTerminal(const std::optional<QString>& directory = std::nullopt);
-    // The terminal view: the sidebar lists the terminals and the drawer
-    // fills the editor column (a first shell opens when there is none).
-    // Leaving it docks the drawer again when it was docked before, else
-    // hides it and gives the editor the focus.
-    void setTerminalSessionsVisible(bool visible);
-    // Makes the drawer fill the editor column (unless it does) and selects
-    // the drawer tab `id`.
-    void selectTerminalSession(const QUuid& id);
-    TerminalSessionsView* terminalList() const;
 
     // Refreshes the title and the status bar's file indicators from the
     // focused pane's active tab.
@@ -207,9 +190,6 @@ public:
     // The target pane: the focused one, else the first.
     PaneViewController* targetPane() const;
 
-    // Whether the shown terminal drawer holds the keyboard focus: the
-    // commands it shares with the editor then belong to it.
-    bool terminalHasFocus() const;
     // The error's alert: a sheet on the window, application-modal without one.
     void showError(const LocalizedError& error);
 
@@ -360,20 +340,9 @@ private:
     static void addPreviewCommands(CommandTable& table);
     static void addProjectSearchCommands(CommandTable& table);
     static void addSidebarCommands(CommandTable& table);
-    static void addTerminalCommands(CommandTable& table);
-    // Performs a command in the drawer while it has the focus; false when
-    // the command is not the drawer's now.
-    bool performInTerminal(const QString& action, QObject* sender);
-    static void addTerminalViewCommands(CommandTable& table);
-    void wireTerminalList();
-    void reloadTerminalList();
-    // Counts a slide that resizes the drawer: its terminals keep their
-    // sizes until the returned completion (to run once) ends it.
-    std::function<void()> beginTerminalSlide();
-    // Switches the drawer's presentation with its terminals held, then
-    // settles them once.
-    void switchTerminalPresentation(const std::function<void()>& change);
     void wireSidebar();
+    // Builds the terminal presenter and wires its callbacks.
+    void wireTerminalPresenter();
     // The focused pane takes the focus again (refreshing the title).
     void refocusFocusedPane();
     static void addOverlayCommands(CommandTable& table);
@@ -386,8 +355,6 @@ private:
     // After a folder switch the shown panel searches the new folder.
     void reactivateProjectSearch(const QString& folder);
 
-    bool terminalHasBusySessions() const;
-    void confirmTerminalTermination(std::function<void(bool)> completion);
     bool isOpenInAnotherWindow(const Document* document) const;
     void closeTabNow(PaneViewController* pane, int index);
     void refreshFindMatches(const Document* document);
@@ -422,11 +389,8 @@ private:
     EditorColumnView* m_editorColumn = nullptr;
     StatusBarView* m_statusBar = nullptr;
     std::unique_ptr<TerminalDrawerController> m_terminalDrawer;
-    QPointer<TerminalSessionsView> m_terminalList; // the sidebar's terminals mode hosts it
-    // Whether the drawer was docked when the terminal list made it fill the
-    // column.
-    bool m_dockVisibleBeforeImmersive = false;
     std::unique_ptr<SidebarViewController> m_sidebar;
+    std::unique_ptr<TerminalPresenter> m_terminalPresenter;
     SidebarSplitView* m_sidebarSplit = nullptr;
     bool m_sidebarCollapsed = false;
     double m_sidebarWidthBeforeCollapse = 0;

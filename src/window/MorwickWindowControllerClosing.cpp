@@ -9,9 +9,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/text/TextStorage.h"
-#include "terminal/TerminalDrawerController.h"
-#include "window/EditorColumnView.h"
 #include "window/StatusBarView.h"
+#include "window/TerminalPresenter.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -40,24 +39,6 @@ void MorwickWindowController::addClosingCommands(CommandTable& table)
     table.insert(QStringLiteral("closeAllTabs:"), [](MorwickWindowController& c, QObject*) { c.closeAllTabs(); });
     table.insert(QStringLiteral("closePane:"), [](MorwickWindowController& c, QObject*) { c.closePane(); });
     table.insert(QStringLiteral("reopenClosedTab:"), [](MorwickWindowController& c, QObject*) { c.reopenClosedTab(); });
-}
-
-// ---- Terminal drawer
-
-bool MorwickWindowController::terminalHasFocus() const
-{
-    return m_editorColumn && m_editorColumn->terminalPresentation() != TerminalPresentation::hidden
-        && m_terminalDrawer->containsFirstResponder();
-}
-
-bool MorwickWindowController::terminalHasBusySessions() const
-{
-    return m_terminalDrawer->hasBusySessions();
-}
-
-void MorwickWindowController::confirmTerminalTermination(std::function<void(bool)> completion)
-{
-    m_terminalDrawer->confirmTermination(m_terminalDrawer->allSessions(), std::move(completion));
 }
 
 // ---- Counting
@@ -209,7 +190,7 @@ void MorwickWindowController::closeTabNow(PaneViewController* pane, int index)
 
 void MorwickWindowController::closeTab()
 {
-    if (terminalHasFocus())
+    if (m_terminalPresenter->terminalHasFocus())
         return; // the drawer closes its own sessions
     PaneViewController* pane = m_focusedPane;
     if (!pane)
@@ -239,7 +220,7 @@ void MorwickWindowController::closeTabs(PaneViewController* pane, const EditorTe
 
 void MorwickWindowController::closeOtherTabs()
 {
-    if (terminalHasFocus())
+    if (m_terminalPresenter->terminalHasFocus())
         return;
     PaneViewController* pane = m_focusedPane;
     if (!pane || pane->tabs().size() < 2 || pane->activeIndex() < 0 || pane->activeIndex() >= pane->tabs().size())
@@ -269,7 +250,7 @@ void MorwickWindowController::closeOtherTabs()
 
 void MorwickWindowController::closeAllTabs()
 {
-    if (terminalHasFocus())
+    if (m_terminalPresenter->terminalHasFocus())
         return;
     QList<QPointer<PaneViewController>> noted;
     for (PaneViewController* pane : std::as_const(m_panes))
@@ -324,7 +305,7 @@ void MorwickWindowController::closePane()
 
 bool MorwickWindowController::needsCloseReview() const
 {
-    if (terminalHasBusySessions())
+    if (m_terminalPresenter->hasBusySessions())
         return true;
     if (sessionKeepsUnsavedText())
         return false;
@@ -354,7 +335,7 @@ void MorwickWindowController::reviewForClose(std::function<void(bool)> completio
             completion(false);
             return;
         }
-        self->confirmTerminalTermination(completion);
+        self->m_terminalPresenter->confirmTermination(completion);
     };
     if (sessionKeepsUnsavedText()) {
         terminals(true);

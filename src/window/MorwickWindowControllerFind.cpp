@@ -1,6 +1,6 @@
 // The find commands of a window: they act on the focused pane's find bar.
 // A drawer that has the focus takes them first for its focused terminal
-// (see performInTerminal).
+// (see TerminalPresenter::performInTerminal).
 
 #include "window/MorwickWindowController.h"
 

@@ -19,6 +19,7 @@
 #include "sidebar/SidebarViewController.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
+#include "window/TerminalPresenter.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -94,7 +95,7 @@ void MorwickWindowController::setProjectSearchVisible(bool visible, const std::o
             return;
         }
         dismissOverlays();
-        setTerminalSessionsVisible(false);
+        m_terminalPresenter->setTerminalSessionsVisible(false);
         if (!m_projectSearchPanel)
             m_projectSearchPanel = makeProjectSearchPanel();
         showProjectSearchInSidebar(true);

@@ -19,6 +19,7 @@
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
+#include "window/TerminalPresenter.h"
 
 #include <QApplication>
 #include <QList>
@@ -92,7 +93,7 @@ void MorwickWindowController::wireSidebar()
     };
     m_sidebar->onShowTerminals = [self] {
         if (self)
-            self->setTerminalSessionsVisible(true);
+            self->m_terminalPresenter->setTerminalSessionsVisible(true);
     };
     m_sidebar->onShowPinned = [self] {
         if (self)
@@ -194,7 +195,7 @@ void MorwickWindowController::showFileTree()
     case SidebarViewController::Mode::terminals:
     case SidebarViewController::Mode::files: break;
     }
-    setTerminalSessionsVisible(false);
+    m_terminalPresenter->setTerminalSessionsVisible(false);
 }
 
 void MorwickWindowController::setPinnedFilesVisible(bool visible)
@@ -208,7 +209,7 @@ void MorwickWindowController::setPinnedFilesVisible(bool visible)
     }
     if (m_sidebar->mode() == SidebarViewController::Mode::search && m_projectSearchPanel)
         m_projectSearchPanel->cancelSearch();
-    setTerminalSessionsVisible(false);
+    m_terminalPresenter->setTerminalSessionsVisible(false);
     setSidebarVisible(true, true);
     m_sidebar->setMode(SidebarViewController::Mode::pinned);
 }

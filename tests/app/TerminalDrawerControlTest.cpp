@@ -18,13 +18,13 @@ TEST_F(TerminalDrawerControl, TheToggleKeyShowsAShellInTheFolderAndHidesItAgain)
     const std::shared_ptr<TerminalSession> shell = drawer()->allSessions().first();
     EXPECT_EQ(QDir(shell->workingDirectory()).canonicalPath(), QDir(folder.path()).canonicalPath());
     ASSERT_EVENTUALLY(QApplication::focusWidget() == shell->terminalView());
-    EXPECT_TRUE(controller->terminalHasFocus());
+    EXPECT_TRUE(controller->terminalPresenter().terminalHasFocus());
     ASSERT_EVENTUALLY_WITHIN(shell->isRunning(), 60000);
 
     toggleWithItsKey();
     ASSERT_EVENTUALLY(controller->editorColumn()->terminalPresentation() == TerminalPresentation::hidden);
     EXPECT_EVENTUALLY(QApplication::focusWidget() == editorView());
-    EXPECT_FALSE(controller->terminalHasFocus());
+    EXPECT_FALSE(controller->terminalPresenter().terminalHasFocus());
     ASSERT_EVENTUALLY(drawer()->chromeSlideDepth() == 0);
 
     // Showing again reuses the shell.
@@ -55,14 +55,14 @@ TEST_F(TerminalDrawerControl, TabCommandsGoToTheDrawerOnlyWhileItHasTheFocus)
 {
     controller->perform(QStringLiteral("toggleTerminal:"), nullptr);
     ASSERT_EQ(drawer()->tabs().size(), 1);
-    ASSERT_EVENTUALLY(controller->terminalHasFocus());
+    ASSERT_EVENTUALLY(controller->terminalPresenter().terminalHasFocus());
     const int editorTabs = int(controller->focusedPane()->tabs().size());
 
     choose(QStringLiteral("newTab:"));
     EXPECT_EQ(drawer()->tabs().size(), 2);
     EXPECT_EQ(delegate->windowControllers().size(), 1);
     EXPECT_EQ(controller->focusedPane()->tabs().size(), editorTabs);
-    ASSERT_EVENTUALLY(controller->terminalHasFocus());
+    ASSERT_EVENTUALLY(controller->terminalPresenter().terminalHasFocus());
 
     choose(QStringLiteral("closeTab:"));
     ASSERT_EVENTUALLY(drawer()->tabs().size() == 1);
@@ -70,7 +70,7 @@ TEST_F(TerminalDrawerControl, TabCommandsGoToTheDrawerOnlyWhileItHasTheFocus)
 
     // With the editor focused the same commands act on the editor's tabs.
     editorView()->setFocus();
-    ASSERT_EVENTUALLY(!controller->terminalHasFocus());
+    ASSERT_EVENTUALLY(!controller->terminalPresenter().terminalHasFocus());
     choose(QStringLiteral("newTab:"));
     EXPECT_EQ(drawer()->tabs().size(), 1);
     EXPECT_EQ(controller->focusedPane()->tabs().size(), editorTabs + 1);

@@ -13,6 +13,7 @@
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
+#include "window/TerminalPresenter.h"
 
 #include <gtest/gtest.h>
 

@@ -124,7 +124,7 @@ TEST_P(TerminalDrawerFontKeys, ChangeTheSizeOfWhatHasTheFocus)
     }
     if (!row.terminalFocused) {
         editorView()->setFocus();
-        ASSERT_EVENTUALLY(!controller->terminalHasFocus());
+        ASSERT_EVENTUALLY(!controller->terminalPresenter().terminalHasFocus());
     }
     int terminalChanges = 0;
     int editorChanges = 0;

@@ -79,7 +79,7 @@ TEST_P(TerminalDrawerRouting, ActsOnTheDrawerOnlyWhileItHasTheFocus)
 
     // The editor has the focus: the editor changes, the drawer does not.
     editorView()->setFocus();
-    ASSERT_EVENTUALLY(!controller->terminalHasFocus());
+    ASSERT_EVENTUALLY(!controller->terminalPresenter().terminalHasFocus());
     QString drawerBefore = drawerState();
     QString editorBefore = editorState();
     choose(action, row.tag);
@@ -89,7 +89,7 @@ TEST_P(TerminalDrawerRouting, ActsOnTheDrawerOnlyWhileItHasTheFocus)
 
     // A terminal has the focus: the drawer changes, the editor does not.
     drawer()->focusActiveTerminal();
-    ASSERT_EVENTUALLY(controller->terminalHasFocus());
+    ASSERT_EVENTUALLY(controller->terminalPresenter().terminalHasFocus());
     drawerBefore = drawerState();
     editorBefore = editorState();
     choose(action, row.tag);

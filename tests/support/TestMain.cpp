@@ -2,9 +2,9 @@
 // platform in folders of its own (HOME and every XDG folder in a temporary
 // folder of the process, so the settings store and the session live at
 // their usual paths, which are private here), no animation and no desktop
-// display options, and a listener that gives every test a clean start (see
-// TestReset.h), so that the tests of a binary pass in one process whatever
-// their order.
+// display options, the pointer at the screen's origin, and a listener that
+// gives every test a clean start (see TestReset.h), so that the tests of a
+// binary pass in one process whatever their order.
 #include "support/TestReset.h"
 
 #include "platform/Appearance.h"
@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QPalette>
 #include <QTemporaryDir>
@@ -76,6 +77,15 @@ void drainEvents()
     }
 }
 
+// Every test starts with the pointer at the screen's origin. Moving it to
+// where it already is sends nothing, so a test that hovers over a point an
+// earlier test left it on would wait for an event that never comes.
+void parkPointer()
+{
+    QCursor::setPos(QPoint(0, 0));
+    QCoreApplication::processEvents();
+}
+
 class CleanStart final : public ::testing::EmptyTestEventListener {
 public:
     CleanStart(QString processRoot, QByteArray environmentBus)
@@ -113,6 +123,7 @@ public:
             if (widget->isVisible())
                 widget->hide();
         }
+        parkPointer();
         drainEvents();
         Prompter::setScript({});
         m_home.reset();
@@ -158,6 +169,7 @@ int main(int argc, char** argv)
     // it needs (and starts with none).
     morwick::Appearance::setDisplayOptionsSource(morwick::Appearance::DisplayOptionsSource::fixed);
     ::testing::InitGoogleTest(&argc, argv);
+    morwick::test::parkPointer();
     const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     ::testing::UnitTest::GetInstance()->listeners().Append(
         new morwick::test::CleanStart(root.path(), qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") ? bus : QByteArray()));

@@ -9,6 +9,7 @@
 #include "terminal/TerminalSession.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
+#include "window/TerminalPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
         controller->window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
-        controller->setTerminalVisible(true);
+        controller->terminalPresenter().setTerminalVisible(true);
         ASSERT_EQ(drawer()->allSessions().size(), 1);
         ASSERT_NO_FATAL_FAILURE(waitUntilSettled(shell()));
     }

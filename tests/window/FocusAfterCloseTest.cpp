@@ -19,6 +19,7 @@
 #include "window/PaneViewController.h"
 #include "window/QuickOpenController.h"
 #include "window/TabDrag.h"
+#include "window/TerminalPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -90,9 +91,9 @@ public:
     // Shows the drawer with a shell that has the keyboard.
     void showDrawer()
     {
-        controller->setTerminalVisible(true);
+        controller->terminalPresenter().setTerminalVisible(true);
         ASSERT_EQ(controller->terminalDrawer()->allSessions().size(), 1);
-        ASSERT_EVENTUALLY(controller->terminalHasFocus());
+        ASSERT_EVENTUALLY(controller->terminalPresenter().terminalHasFocus());
     }
 
     bool drawerHidden() const

@@ -17,6 +17,7 @@
 #include "terminal/TerminalTabStripView.h"
 #include "widgets/ReorderableSidebarTableView.h"
 #include "window/EditorColumnView.h"
+#include "window/TerminalPresenter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +50,7 @@ protected:
     }
 
     TerminalDrawerController* drawer() const { return controller->terminalDrawer(); }
-    TerminalSessionsView* list() const { return controller->terminalList(); }
+    TerminalSessionsView* list() const { return controller->terminalPresenter().list(); }
     QStringList listTitles() const
     {
         QStringList titles;
@@ -131,7 +132,7 @@ TEST_F(TerminalListWindow, TerminalViewShowsTheListAndClickingARowFocusesThatShe
     EXPECT_EQ(drawer()->selectedTabIndex(), 0);
     EXPECT_EQ(table->activeRow(), 0);
     EXPECT_EQ(drawer()->focusedTerminalView(), shell(0)->terminalView());
-    ASSERT_EVENTUALLY(controller->terminalHasFocus());
+    ASSERT_EVENTUALLY(controller->terminalPresenter().terminalHasFocus());
     QWidget* focused = QApplication::focusWidget();
     EXPECT_TRUE(focused == shell(0)->terminalView() || shell(0)->terminalView()->isAncestorOf(focused));
 
@@ -146,7 +147,7 @@ TEST_F(TerminalListWindow, TerminalViewShowsTheListAndClickingARowFocusesThatShe
 
 TEST_F(TerminalListWindow, LeavingTheListReturnsToADockedDrawer)
 {
-    controller->setTerminalVisible(true);
+    controller->terminalPresenter().setTerminalVisible(true);
     ASSERT_EVENTUALLY(controller->editorColumn()->terminalPresentation() == TerminalPresentation::dock);
     controller->perform(QStringLiteral("toggleTerminalSessionsList:"), nullptr);
     EXPECT_EQ(controller->editorColumn()->terminalPresentation(), TerminalPresentation::immersive);

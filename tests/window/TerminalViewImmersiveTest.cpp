@@ -106,7 +106,7 @@ TEST_F(TerminalViewImmersive, ShowEditorViewDocksTheDrawerAgainAndFocusesTheEdit
 
 TEST_F(TerminalViewImmersive, TheToggleLeavesTheTerminalViewForAHiddenDrawerWhenItWasHidden)
 {
-    controller->setTerminalVisible(false);
+    controller->terminalPresenter().setTerminalVisible(false);
     ASSERT_EVENTUALLY(column()->terminalPresentation() == TerminalPresentation::hidden);
 
     perform("toggleTerminalSessionsList:");
@@ -124,7 +124,7 @@ TEST_F(TerminalViewImmersive, TheToggleLeavesTheTerminalViewForAHiddenDrawerWhen
 TEST_F(TerminalViewImmersive, WithNoTerminalTheTerminalViewStartsOne)
 {
     drawer()->terminateAll();
-    controller->setTerminalVisible(false);
+    controller->terminalPresenter().setTerminalVisible(false);
     ASSERT_EVENTUALLY(column()->terminalPresentation() == TerminalPresentation::hidden);
     ASSERT_TRUE(drawer()->tabs().isEmpty());
 
@@ -154,17 +154,17 @@ TEST_F(TerminalViewImmersive, ChoosingATerminalMakesTheDrawerImmersiveAndSelects
     const QUuid first = drawer()->tabs()[0]->id();
     const QUuid second = drawer()->tabs()[1]->id();
 
-    controller->selectTerminalSession(first);
+    controller->terminalPresenter().selectTerminalSession(first);
     EXPECT_EQ(column()->terminalPresentation(), TerminalPresentation::immersive);
     EXPECT_FALSE(drawer()->showsTabStrip());
     EXPECT_EQ(drawer()->selectedSessionID(), first);
 
-    controller->selectTerminalSession(second);
+    controller->terminalPresenter().selectTerminalSession(second);
     EXPECT_EQ(column()->terminalPresentation(), TerminalPresentation::immersive);
     EXPECT_EQ(drawer()->selectedSessionID(), second);
 
     // A new terminal keeps the terminal view.
-    controller->openTerminal();
+    controller->terminalPresenter().openTerminal();
     EXPECT_EQ(column()->terminalPresentation(), TerminalPresentation::immersive);
     EXPECT_EQ(drawer()->tabs().size(), 3);
 

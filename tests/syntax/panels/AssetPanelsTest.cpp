@@ -1,4 +1,5 @@
 #include "platform/LoadedLibraries.h"
+#include "support/ChildTestEnvironment.h"
 #include "syntax/AssetPanels.h"
 #include "syntax/AssetPreviewView.h"
 
@@ -8,8 +9,11 @@
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+
+#include <string>
 
 namespace morwick {
 namespace {
@@ -23,9 +27,36 @@ QString writePdf(const QString& path)
     return path;
 }
 
-// No other test of this binary opens the module: nothing before this one can have.
+// Set in the process that runs the first-use case below.
+constexpr char firstUseVariable[] = "MORWICK_ASSET_PANELS_FIRST_USE";
+
+// The module is opened at most once per process, so its first use is seen in
+// a process of its own: this binary again, running only the first-use case,
+// whatever order or repetition this process runs its tests in.
 TEST(AssetPanels, TheModuleAndThePdfLibraryAreOpenedWhenTheFirstPdfIsShown)
 {
+    QProcessEnvironment environment = test::childTestEnvironment();
+    environment.insert(QLatin1String(firstUseVariable), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=AssetPanelsFirstUse.TheModuleAndThePdfLibraryAreOpenedWhenTheFirstPdfIsShown")});
+    ASSERT_TRUE(child.waitForStarted(30'000));
+    ASSERT_TRUE(child.waitForFinished(120'000));
+    const std::string output = child.readAll().toStdString();
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    // It ran the case, and the case did not skip itself.
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+}
+
+// Runs in the process the case above starts, where nothing before it can
+// have opened the module; in every other process it skips itself.
+TEST(AssetPanelsFirstUse, TheModuleAndThePdfLibraryAreOpenedWhenTheFirstPdfIsShown)
+{
+    if (!qEnvironmentVariableIsSet(firstUseVariable))
+        GTEST_SKIP() << "runs in a process of its own, started by AssetPanels.TheModuleAndThePdfLibraryAreOpenedWhenTheFirstPdfIsShown";
     const QByteArray module = AssetPanels::fileName().toUtf8();
     ASSERT_EQ(LoadedLibraries::count(module.constData()), 0);
     ASSERT_EQ(LoadedLibraries::count("libQt6Pdf"), 0);
