@@ -9,6 +9,7 @@
 #include "app/TerminationSignal.h"
 #include "core/Document.h"
 #include "window/ClosedTabStack.h"
+#include "window/DocumentCloser.h"
 #include "window/MorwickWindowController.h"
 
 #include <QApplication>
@@ -90,7 +91,7 @@ void AppDelegate::quitAgreed()
     // Quitting closes every window; each has been reviewed (or needed no
     // review) and must not ask again, or the quit would stall.
     for (MorwickWindowController* controller : std::as_const(m_windowControllers))
-        controller->approveClose();
+        controller->documentCloser().approveClose();
     QApplication::quit();
 }
 

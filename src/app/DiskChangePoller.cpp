@@ -2,6 +2,7 @@
 
 #include "platform/Prompter.h"
 #include "sidebar/SidebarViewController.h"
+#include "window/DiskChangeReview.h"
 #include "window/MorwickWindowController.h"
 
 #include <QApplication>
@@ -188,12 +189,12 @@ void DiskChangePoller::resolve(QList<Survey> surveys, std::function<void()> comp
         // A window that is gone, or busy with a sheet, is left for the next poll.
         if (!controller || (controller->window() && Prompter::hasPrompt(controller->window())))
             continue;
-        MorwickWindowController::DiskProbes probes;
+        DiskChangeReview::DiskProbes probes;
         for (qsizetype i = 0; i < survey.documents.size() && i < survey.probes.size(); ++i)
             probes.insert(survey.documents[i].get(), survey.probes[i]);
-        const QList<std::shared_ptr<Document>> changed = controller->applyExternalChanges(probes);
+        const QList<std::shared_ptr<Document>> changed = controller->diskChangeReview().applyExternalChanges(probes);
         QPointer<DiskChangePoller> self(this);
-        controller->promptForExternalChanges(changed, [self, surveys, completion]() mutable {
+        controller->diskChangeReview().promptForExternalChanges(changed, [self, surveys, completion]() mutable {
             if (self)
                 self->resolve(std::move(surveys), completion);
             else

@@ -1,5 +1,6 @@
 #include "app/QuitReview.h"
 
+#include "window/DocumentCloser.h"
 #include "window/MorwickWindowController.h"
 
 #include <QWidget>
@@ -10,7 +11,7 @@ namespace QuitReview {
 
 bool needsReview(const MorwickWindowController& controller)
 {
-    return controller.needsCloseReview();
+    return controller.documentCloser().needsCloseReview();
 }
 
 QList<MorwickWindowController*> windowsToReview(const QList<MorwickWindowController*>& controllers)
@@ -40,7 +41,7 @@ void review(QList<QPointer<MorwickWindowController>> controllers, std::function<
     window->show();
     window->raise();
     window->activateWindow();
-    controller->reviewForClose([controllers, completion](bool ok) {
+    controller->documentCloser().reviewForClose([controllers, completion](bool ok) {
         if (ok)
             review(controllers, completion);
         else

@@ -7,6 +7,7 @@
 #include "platform/Prompter.h"
 #include "platform/commands/MenuItem.h"
 #include "platform/text/TextStorage.h"
+#include "window/DocumentSaver.h"
 #include "window/PaneViewController.h"
 
 #include <QPointer>
@@ -173,9 +174,9 @@ void saveWithEncoding(MorwickWindowController& controller, const std::shared_ptr
             d->setEncoding(before.encoding, before.hasByteOrderMark);
     };
     if (document->filePath())
-        controller.write(document, *document->filePath(), true, completion);
+        controller.documentSaver().write(document, *document->filePath(), true, completion);
     else
-        controller.saveAs(document, true, completion);
+        controller.documentSaver().saveAs(document, true, completion);
 }
 
 void reopenWithEncoding(MorwickWindowController& controller, const std::shared_ptr<Document>& document,

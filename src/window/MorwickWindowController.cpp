@@ -22,6 +22,9 @@
 #include "window/DocumentFormatCommands.h"
 #include "window/DocumentFormatMenus.h"
 #include "window/CommandPaletteController.h"
+#include "window/DiskChangeReview.h"
+#include "window/DocumentCloser.h"
+#include "window/DocumentSaver.h"
 #include "window/EditorColumnView.h"
 #include "window/NavigationCommands.h"
 #include "window/PaneViewController.h"
@@ -94,7 +97,8 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     applyChromeColour();
     window->installEventFilter(this);
     CommandRouter::setWindowResponder(window, this);
-    new WindowCloseGuard(window, this);
+    makeDocumentPresenters();
+    new WindowCloseGuard(window, m_closer.get());
 
     m_sidebarSplit = new SidebarSplitView;
     QPointer<MorwickWindowController> self(this);
@@ -226,6 +230,32 @@ void MorwickWindowController::wireTerminalPresenter()
             self->m_projectSearchPanel->cancelSearch();
     };
     m_presenters.append(&terminals);
+}
+
+void MorwickWindowController::makeDocumentPresenters()
+{
+    const auto focusedPane = [this] { return this->focusedPane(); };
+    const auto allDocuments = [this] { return this->allDocuments(); };
+    const auto reveal = [this](const Document* document) { this->reveal(document); };
+
+    m_saver = std::make_unique<DocumentSaver>(
+        m_window, DocumentSaver::Host{focusedPane, allDocuments, [this] { return m_sidebar->rootFolder(); }, reveal,
+                                      [this](const LocalizedError& error) { showError(error); }});
+    m_closer = std::make_unique<DocumentCloser>(
+        m_window, m_panes, *m_terminalDrawer, *m_saver,
+        DocumentCloser::Host{focusedPane, allDocuments, [this] { return m_terminalPresenter->terminalHasFocus(); }, reveal,
+                             [this](PaneViewController* pane) { focusPane(pane); },
+                             [this](PaneViewController* pane) { collapse(pane); }, [this] { updateWindowTitle(); }});
+    m_diskChanges = std::make_unique<DiskChangeReview>(m_window, m_panes, *m_statusBar,
+                                                       DiskChangeReview::Host{allDocuments, reveal});
+
+    m_saver->onSavedAs = [this] {
+        for (PaneViewController* pane : std::as_const(m_panes))
+            pane->refreshTabBar();
+        updateWindowTitle();
+    };
+    m_saver->onReloaded = [this](const Document* document) { m_diskChanges->refreshFindMatches(document); };
+    m_presenters << m_saver.get() << m_closer.get();
 }
 
 void MorwickWindowController::installObservers()
@@ -470,10 +500,8 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
     static const CommandTable table = [] {
         CommandTable t;
         addOpeningCommands(t);
-        addSavingCommands(t);
-        addClosingCommands(t);
+        addClosedTabCommands(t);
         addFindCommands(t);
-        addPrintingCommands(t);
         addPreviewCommands(t);
         addProjectSearchCommands(t);
         DocumentFormatCommands::addCommands(t);

@@ -29,7 +29,10 @@ class QWidget;
 namespace morwick {
 
 class CommandPaletteController;
+class DiskChangeReview;
 class Document;
+class DocumentCloser;
+class DocumentSaver;
 class EditorColumnView;
 class PaneSplitView;
 class PaneViewController;
@@ -80,10 +83,9 @@ public:
     TerminalPresenter& terminalPresenter() const { return *m_terminalPresenter; }
     SidebarViewController* sidebar() const { return m_sidebar.get(); }
     SidebarSplitView* sidebarSplitView() const { return m_sidebarSplit; }
-    bool closeApproved() const { return m_closeApproved; }
-    // The close was agreed elsewhere (the quit review): the window closes
-    // without asking again.
-    void approveClose() { m_closeApproved = true; }
+    DocumentSaver& documentSaver() const { return *m_saver; }
+    DocumentCloser& documentCloser() const { return *m_closer; }
+    DiskChangeReview& diskChangeReview() const { return *m_diskChanges; }
 
     // Whether the sidebar is shown (its split item is not collapsed).
     bool isSidebarShown() const;
@@ -211,45 +213,7 @@ public:
     // Places the dividers so the children get these lengths along the axis.
     static void apply(const QList<double>& lengths, PaneSplitView* split);
 
-    // ---- Saving
-    using SaveCompletion = std::function<void(bool written)>;
-    void saveDocument();
-    void saveDocumentAs();
-    void saveAllDocuments();
-    void revertDocumentToSaved();
-    // The print dialog, then the active text document printed with its
-    // header and page numbers.
-    void printDocument();
-    void saveAs(std::shared_ptr<Document> document, bool sparingCaretLines, SaveCompletion completion);
-    void write(std::shared_ptr<Document> document, const QString& path, bool sparingCaretLines,
-               SaveCompletion completion);
-    static std::optional<QString> saveDirectory(const Document& document, const std::optional<QString>& folder);
-    void promptToConvertToUTF8(std::shared_ptr<Document> document, const TextFormat& format,
-                               std::function<void(bool)> completion);
-    void saveInTurn(QList<std::shared_ptr<Document>> documents, std::shared_ptr<Document> focused);
-    void promptForSaveConflict(std::shared_ptr<Document> document, const Document::SaveConflict& conflict,
-                               std::function<void(bool)> completion);
-
-
-    // ---- Closing (each closing asks first when unsaved work would be lost)
-    enum class SaveDecision { save, discard, cancel };
-    void requestCloseTab(PaneViewController* pane, int index);
-    // Closes every tab of the pane but the one whose editor is `keeping`.
-    void closeTabs(PaneViewController* pane, const EditorTextView* keeping);
-    void promptToSave(std::shared_ptr<Document> document, std::function<void(SaveDecision)> completion);
-    // Asks about each document still unsaved, one sheet at a time; true when
-    // every one was saved or discarded.
-    void review(QList<std::shared_ptr<Document>> documents, std::function<void(bool)> completion);
-    // The whole close review of the window: documents, then terminals.
-    void reviewForClose(std::function<void(bool)> completion);
-    // Whether the window may close now; false while its review runs.
-    bool windowShouldClose();
-    // Whether closing the window needs the review (unsaved documents the
-    // session does not keep, or a busy terminal).
-    bool needsCloseReview() const;
-    // Closes the window, through its review, once a drag left it without
-    // documents.
-    void closeIfDragLeftNothing();
+    // ---- Tab drag
     // A dragged tab dropped on a pane of this window, at an index.
     void acceptTabDrop(const QString& token, PaneViewController* pane, int index);
     // A dragged tab dropped outside every editor window becomes a window of
@@ -258,12 +222,6 @@ public:
     void detachTabToNewWindow(const QString& token, const QPoint& point);
     static bool canMakeWindow();
     static MorwickWindowController* makeWindow();
-    // Tabs of this window showing this very document.
-    int openCount(const Document* document) const;
-    void closeTab();
-    void closeOtherTabs();
-    void closeAllTabs();
-    void closePane();
 
     // ---- Closed tabs
     ClosedTabStack& closedTabs() { return m_closedTabs; }
@@ -271,15 +229,6 @@ public:
     // Records a tab that is about to close, while it is still in its pane.
     void noteTabWillClose(const std::shared_ptr<Document>& document);
     void reopenClosedTab();
-
-    // ---- Changes on disk
-    using DiskProbes = QHash<const Document*, Document::DiskProbe>;
-    // Reloads the clean documents whose file changed, notes deleted and
-    // unreadable files, reports in the status bar, and returns the unsaved
-    // documents whose file changed.
-    QList<std::shared_ptr<Document>> applyExternalChanges(const DiskProbes& probes);
-    // One "has changed on disk" sheet per document, one after another.
-    void promptForExternalChanges(QList<std::shared_ptr<Document>> documents, std::function<void()> completion);
 
     // ---- Find in folder
     // Every open document of every window, for find in folder, set by the
@@ -333,10 +282,8 @@ public:
 private:
     static const CommandTable& commands();
     static void addOpeningCommands(CommandTable& table);
-    static void addSavingCommands(CommandTable& table);
-    static void addClosingCommands(CommandTable& table);
+    static void addClosedTabCommands(CommandTable& table);
     static void addFindCommands(CommandTable& table);
-    static void addPrintingCommands(CommandTable& table);
     static void addPreviewCommands(CommandTable& table);
     static void addProjectSearchCommands(CommandTable& table);
     static void addSidebarCommands(CommandTable& table);
@@ -355,11 +302,8 @@ private:
     // After a folder switch the shown panel searches the new folder.
     void reactivateProjectSearch(const QString& folder);
 
-    bool isOpenInAnotherWindow(const Document* document) const;
-    void closeTabNow(PaneViewController* pane, int index);
-    void refreshFindMatches(const Document* document);
-    void noteReloaded(const QList<std::shared_ptr<Document>>& documents);
-    void noteUnreadable(const QList<std::shared_ptr<Document>>& documents);
+    // Makes the saver, the closer and the disk-change review of the window.
+    void makeDocumentPresenters();
     void restoreCaret(const ClosedTabStack::Entry& entry, const QString& path);
 
     std::shared_ptr<Document> sharedDocument(const Document* document) const;
@@ -397,7 +341,6 @@ private:
     // The running sidebar slide and what ends it (state, completion).
     QPointer<QVariantAnimation> m_sidebarSlide;
     std::function<void()> m_sidebarSlideEnd;
-    bool m_closeApproved = false;
     bool m_sidebarDividerDragFrozeTerminal = false;
     bool m_caretUpdateScheduled = false;
     // The document whose words are counted (identity only) and its count.
@@ -412,6 +355,9 @@ private:
     std::unique_ptr<QuickOpenController> m_quickOpen;
     std::unique_ptr<CommandPaletteController> m_commandPalette;
     std::unique_ptr<VaultSwitcherController> m_vaultSwitcher;
+    std::unique_ptr<DocumentSaver> m_saver;
+    std::unique_ptr<DocumentCloser> m_closer; // saves through m_saver
+    std::unique_ptr<DiskChangeReview> m_diskChanges;
     // The feature presenters of the window, each with its own command table,
     // asked in this order before the controller's own table. Not owned.
     QList<Responder*> m_presenters;

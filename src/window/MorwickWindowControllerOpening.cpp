@@ -15,6 +15,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "sidebar/SidebarViewController.h"
+#include "window/DocumentCloser.h"
 #include "window/EditorColumnView.h"
 #include "window/PaneViewController.h"
 #include "window/TabBarView.h"
@@ -320,7 +321,7 @@ void MorwickWindowController::closeDocuments(const QString& outsideFolder, std::
         proceed(true);
         return;
     }
-    review(unsaved, proceed);
+    m_closer->review(unsaved, proceed);
 }
 
 // The closed tabs belong to the old folder, but a tab that closed with

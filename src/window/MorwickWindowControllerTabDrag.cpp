@@ -6,6 +6,7 @@
 #include "window/MorwickWindowController.h"
 
 #include "core/Document.h"
+#include "window/DocumentCloser.h"
 #include "window/PaneViewController.h"
 #include "window/TabDrag.h"
 
@@ -29,7 +30,7 @@ void tidyAfterDrag(MorwickWindowController* source, PaneViewController* pane)
     if (pane && pane->tabs().isEmpty() && source->panes().size() >= 2)
         source->collapse(pane);
     source->updateWindowTitle();
-    source->closeIfDragLeftNothing();
+    source->documentCloser().closeIfDragLeftNothing();
 }
 
 } // namespace
@@ -64,7 +65,7 @@ void MorwickWindowController::acceptTabDrop(const QString& token, PaneViewContro
         if (MorwickWindowController* controller = target->windowController())
             controller->updateWindowTitle();
         if (sourceWindow)
-            sourceWindow->closeIfDragLeftNothing();
+            sourceWindow->documentCloser().closeIfDragLeftNothing();
         return;
     }
 

@@ -13,6 +13,7 @@
 #include "search/FindBarView.h"
 #include "syntax/AssetPreviewView.h"
 #include "syntax/PreviewTextView.h"
+#include "window/DocumentCloser.h"
 #include "window/FocusCatchingView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PanePreview.h"
@@ -118,7 +119,7 @@ void PaneViewController::loadView()
     };
     m_tabBar->onClose = [self](int index) {
         if (self && self->m_windowController)
-            self->m_windowController->requestCloseTab(self, index);
+            self->m_windowController->documentCloser().requestCloseTab(self, index);
     };
     wireTabMenuAndDrag();
     m_tabBar->onNewTab = [self] {

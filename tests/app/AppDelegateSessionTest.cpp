@@ -4,6 +4,7 @@
 #include "core/Document.h"
 #include "platform/text/TextStorage.h"
 #include "support/Wait.h"
+#include "window/DocumentCloser.h"
 #include "window/MorwickWindowController.h"
 #include "window/OpenPolicy.h"
 #include "window/PaneViewController.h"
@@ -155,7 +156,7 @@ TEST(AppDelegateSession, ClosingATabThatHeldTextSchedulesASave)
     Session::cancelPendingCapture(); // the countdown the edit started
     ASSERT_FALSE(Session::hasPendingCapture());
 
-    window->requestCloseTab(pane, 0);
+    window->documentCloser().requestCloseTab(pane, 0);
     ASSERT_EQ(pane->tabs().size(), 1);
     EXPECT_TRUE(Session::hasPendingCapture());
     ASSERT_EVENTUALLY(Session::savedSession().has_value());
@@ -367,7 +368,7 @@ TEST(AppDelegateSession, AClosedTabsTextIsKeptOnceAndReopensUnderItsOwnFile)
     Session::capture(delegate->windowControllers());
     ASSERT_EQ(scratchFileTexts(), QStringList{alpha});
 
-    window->requestCloseTab(pane, 0);
+    window->documentCloser().requestCloseTab(pane, 0);
     Session::capture(delegate->windowControllers());
     EXPECT_EQ(scratchFileTexts(), QStringList{alpha});
     window->reopenClosedTab();
@@ -387,7 +388,7 @@ TEST(AppDelegateSession, AClosedTabsTextKeepsItsOneFileWhenTheFolderChanges)
     PaneViewController* pane = window->panes().front();
     pane->tabs().front().document->textStorage()->replaceCharacters(Range(0, 0), alpha);
     pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
-    window->requestCloseTab(pane, 0);
+    window->documentCloser().requestCloseTab(pane, 0);
     Session::capture(delegate->windowControllers());
     ASSERT_EQ(scratchFileTexts(), QStringList{alpha});
 

@@ -11,6 +11,7 @@
 #include "editor/EditorTextView.h"
 #include "platform/text/TextStorage.h"
 #include "support/Wait.h"
+#include "window/DocumentCloser.h"
 #include "window/MorwickWindowController.h"
 #include "window/OpenPolicy.h"
 #include "window/PaneViewController.h"
@@ -203,7 +204,7 @@ TEST_F(Autosave, ATabClosedWhileALongTextIsConvertedKeepsItsText)
     Session::scheduleCapture(windowsOf(*delegate));
     ASSERT_EVENTUALLY_WITHIN(SessionStore::isConvertingInBackground(), SaveTimeout);
 
-    window->requestCloseTab(pane, 1);
+    window->documentCloser().requestCloseTab(pane, 1);
     ASSERT_EQ(pane->tabs().size(), 1);
     ASSERT_EQ(window->closedTabs().entries().size(), 1);
     const std::optional<QString> closed = window->closedTabs().entries().front().scratchID;

@@ -9,6 +9,7 @@
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "platform/text/TextStorage.h"
+#include "window/DocumentSaver.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 #include "window/TabBarView.h"
@@ -102,7 +103,7 @@ TEST_F(NameOfBytes, OpensShowsAReadableTitleAndSavesUnderTheSameBytes)
     QTest::keyClicks(view, QStringLiteral("ah "));
     ASSERT_EQ(document.textStorage()->string(), QStringLiteral("ah bonjour\n"));
     ASSERT_TRUE(document.isDirty());
-    controller->saveDocument();
+    controller->documentSaver().saveDocument();
     EXPECT_TRUE(alerts.isEmpty()) << alerts.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(document.isDirty());
     EXPECT_EQ(readNamed(file), QByteArray("ah bonjour\n"));

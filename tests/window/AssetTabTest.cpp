@@ -5,6 +5,7 @@
 
 #include "platform/commands/MenuItem.h"
 #include "syntax/AssetPreviewView.h"
+#include "window/DocumentSaver.h"
 #include "window/FocusCatchingView.h"
 
 #include <QImage>
@@ -69,9 +70,9 @@ TEST_F(AssetTab, AnAssetTabIsNeverDirtyAndNeverSaved)
     EditorTextView* editor = pane()->activeTab()->textView;
     editor->insertText(QStringLiteral("typed"));
     EXPECT_FALSE(document->isDirty());
-    controller->saveDocument();
-    controller->saveAllDocuments();
-    controller->printDocument();
+    controller->documentSaver().saveDocument();
+    controller->documentSaver().saveAllDocuments();
+    controller->documentSaver().printDocument();
     QTest::qWait(50);
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(read(image), bytes);

@@ -6,6 +6,7 @@
 #include "platform/text/TextStorage.h"
 #include "support/Wait.h"
 #include "window/ClosedTabStack.h"
+#include "window/DocumentCloser.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
@@ -54,7 +55,7 @@ protected:
 
     PaneViewController* pane() const { return controller->focusedPane(); }
     EditorTextView* activeView() const { return pane()->activeTab()->textView; }
-    void closeActive() { controller->requestCloseTab(pane(), pane()->activeIndex()); }
+    void closeActive() { controller->documentCloser().requestCloseTab(pane(), pane()->activeIndex()); }
 
     QTemporaryDir folder;
     std::unique_ptr<MorwickWindowController> controller;
@@ -127,9 +128,9 @@ TEST_F(ClosedTabs, ATabStillShownInAnotherPaneIsNotRecorded)
 {
     open(file(QStringLiteral("a.txt")));
     controller->split(pane(), true);
-    controller->requestCloseTab(controller->panes().last(), 0);
+    controller->documentCloser().requestCloseTab(controller->panes().last(), 0);
     EXPECT_TRUE(controller->closedTabs().isEmpty());
-    controller->requestCloseTab(controller->panes().first(), 0);
+    controller->documentCloser().requestCloseTab(controller->panes().first(), 0);
     EXPECT_EQ(controller->closedTabs().entries().size(), 1);
 }
 
@@ -145,7 +146,7 @@ TEST_F(ClosedTabs, ClosingAPanePushesItsTabsLastFirst)
     open(x);
     open(y);
     second->selectTab(0);
-    controller->closePane();
+    controller->documentCloser().closePane();
     ASSERT_EVENTUALLY(controller->panes().size() == 1);
     ASSERT_EQ(controller->closedTabs().entries().size(), 2);
     EXPECT_EQ(controller->closedTabs().entries().last().path, x);

@@ -3,6 +3,7 @@
 #include "platform/text/TextStorage.h"
 #include "search/FindBarView.h"
 #include "support/Wait.h"
+#include "window/DiskChangeReview.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
@@ -55,9 +56,9 @@ protected:
     }
 
     // One poll's results for this window, probed on this thread.
-    MorwickWindowController::DiskProbes probes() const
+    DiskChangeReview::DiskProbes probes() const
     {
-        MorwickWindowController::DiskProbes result;
+        DiskChangeReview::DiskProbes result;
         for (const std::shared_ptr<Document>& document : controller->allDocuments()) {
             result.insert(document.get(),
                           Document::probe({*document->filePath(), document->diskStamp(),
@@ -70,7 +71,8 @@ protected:
     std::shared_ptr<bool> poll()
     {
         auto ended = std::make_shared<bool>(false);
-        controller->promptForExternalChanges(controller->applyExternalChanges(probes()), [ended] { *ended = true; });
+        DiskChangeReview& review = controller->diskChangeReview();
+        review.promptForExternalChanges(review.applyExternalChanges(probes()), [ended] { *ended = true; });
         return ended;
     }
 
@@ -78,6 +80,35 @@ protected:
     std::unique_ptr<MorwickWindowController> controller;
     QList<std::shared_ptr<Prompter::Pending>> prompts;
 };
+
+// The review works from the documents and the status bar it is handed,
+// with no window around them; documents missing from the poll probe their
+// files themselves.
+TEST(DiskChangeReview, ReloadsTheCleanDocumentsItIsHandedAndReturnsTheUnsavedOnes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString cleanPath = folder.filePath(QStringLiteral("clean.txt"));
+    const QString editedPath = folder.filePath(QStringLiteral("edited.txt"));
+    writeFile(cleanPath, "clean\n");
+    writeFile(editedPath, "edited\n");
+    const std::shared_ptr<Document> clean = Document::contentsOf(cleanPath);
+    const std::shared_ptr<Document> edited = Document::contentsOf(editedPath);
+    edited->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("my "));
+    ASSERT_TRUE(edited->isDirty());
+    writeFile(cleanPath, "clean, changed outside\n");
+    writeFile(editedPath, "edited, changed outside\n");
+
+    StatusBarView statusBar;
+    const QList<PaneViewController*> noPanes;
+    DiskChangeReview review(nullptr, noPanes, statusBar,
+                            DiskChangeReview::Host{[clean, edited] { return QList{clean, edited}; },
+                                                   [](const Document*) {}});
+    EXPECT_EQ(review.applyExternalChanges({}), QList{edited});
+    EXPECT_EQ(clean->textStorage()->string(), QStringLiteral("clean, changed outside\n"));
+    EXPECT_EQ(edited->textStorage()->string(), QStringLiteral("my edited\n"));
+    EXPECT_EQ(statusBar.messageText(), QStringLiteral("Reloaded ") + *clean->filePath());
+}
 
 TEST_F(ExternalChanges, ACleanDocumentReloadsSilentlyAndSaysSo)
 {
@@ -233,11 +264,11 @@ TEST_F(ExternalChanges, ADocumentSavedBeforeItsSheetIsNotAsked)
     const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"));
     a->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("mine "));
     writeFile(*a->filePath(), "theirs\n");
-    const QList<std::shared_ptr<Document>> changed = controller->applyExternalChanges(probes());
+    const QList<std::shared_ptr<Document>> changed = controller->diskChangeReview().applyExternalChanges(probes());
     ASSERT_EQ(changed.size(), 1);
     a->setDirty(false);
     bool ended = false;
-    controller->promptForExternalChanges(changed, [&ended] { ended = true; });
+    controller->diskChangeReview().promptForExternalChanges(changed, [&ended] { ended = true; });
     EXPECT_TRUE(ended);
     EXPECT_TRUE(prompts.isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "sidebar/FileOperations.h"
+#include "window/DocumentSaver.h"
 
 #include <QFileInfo>
 
@@ -31,7 +32,7 @@ TEST_F(FileOperationsFollow, ADirtyDocumentInAnotherWindowFollowsTheMoveAndSaves
     EXPECT_EQ(document->filePath(), QDir::cleanPath(folder.filePath(QStringLiteral("archive/src/notes.md"))));
     EXPECT_TRUE(document->isDirty());
 
-    other.saveDocument();
+    other.documentSaver().saveDocument();
     ASSERT_EVENTUALLY(!document->isDirty());
     EXPECT_EQ(read(folder.filePath(QStringLiteral("archive/src/notes.md"))), QByteArray("one\ntwo\n"));
     EXPECT_FALSE(QFileInfo::exists(source));

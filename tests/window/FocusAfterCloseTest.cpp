@@ -14,6 +14,7 @@
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalResizeHandleView.h"
 #include "window/CommandPaletteController.h"
+#include "window/DocumentCloser.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
@@ -120,7 +121,7 @@ PaneViewController* tabDraggedOutOfAPaneThatCollapses(FocusAfterClose& t)
 PaneViewController* lastTabOfTheFocusedSplitPaneClosed(FocusAfterClose& t)
 {
     t.splitWithOwnDocument();
-    t.controller->closeTab();
+    t.controller->documentCloser().closeTab();
     EXPECT_EQ(t.controller->panes().size(), 1);
     return t.pane(0);
 }
@@ -131,7 +132,7 @@ PaneViewController* lastTabOfTheOtherSplitPaneClosed(FocusAfterClose& t)
     PaneViewController* left = t.pane(0);
     t.controller->focusPane(left);
     EXPECT_EVENTUALLY(QApplication::focusWidget() == FocusAfterClose::editor(left));
-    t.controller->requestCloseTab(t.pane(1), 0);
+    t.controller->documentCloser().requestCloseTab(t.pane(1), 0);
     EXPECT_EQ(t.controller->panes().size(), 1);
     return left;
 }

@@ -9,6 +9,7 @@
 #include "core/Document.h"
 #include "platform/commands/MenuItem.h"
 #include "terminal/TerminalDrawerController.h"
+#include "window/DocumentCloser.h"
 #include "window/EditorColumnView.h"
 #include "window/MenuLookup.h"
 #include "window/MenuValidation.h"
@@ -243,7 +244,7 @@ TEST_F(MenuValidationThroughTheMenu, TabsPanesFolderAndClosedTabs)
     controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     EXPECT_TRUE(enabled("revertDocumentToSaved:"));
     EXPECT_TRUE(enabled("reopenWithEncoding:"));
-    controller->requestCloseTab(controller->focusedPane(), controller->focusedPane()->activeIndex());
+    controller->documentCloser().requestCloseTab(controller->focusedPane(), controller->focusedPane()->activeIndex());
     ASSERT_EVENTUALLY(!controller->closedTabs().isEmpty());
     EXPECT_TRUE(enabled("reopenClosedTab:"));
 }

@@ -6,6 +6,7 @@
 #include "platform/Workspace.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
+#include "window/DocumentCloser.h"
 #include "window/StatusBarView.h"
 
 #include <QLayout>
@@ -141,7 +142,7 @@ TEST_F(NavigationCommands, ReopeningAClosedTabWhosePathIsNowAFolderOpensNothing)
 {
     const QString path = write(QStringLiteral("gone.txt"), "x");
     controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
-    controller->requestCloseTab(pane(), pane()->activeIndex());
+    controller->documentCloser().requestCloseTab(pane(), pane()->activeIndex());
     ASSERT_EVENTUALLY(pane()->tabs().isEmpty());
     ASSERT_FALSE(controller->closedTabs().isEmpty());
     QFile::remove(path);

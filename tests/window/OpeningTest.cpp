@@ -3,6 +3,7 @@
 #include "core/RecentDocuments.h"
 #include "editor/EditorTextView.h"
 #include "sidebar/SidebarViewController.h"
+#include "window/DocumentSaver.h"
 
 #include <QImage>
 
@@ -70,8 +71,8 @@ TEST_F(Opening, AnImageTabShowsItsCaptionRefusesEditsAndIsNeverSaved)
     EXPECT_FALSE(shown->isDirty());
     EXPECT_EQ(title(), QStringLiteral("pic.png"));
 
-    controller->saveDocument();
-    controller->saveDocumentAs();
+    controller->documentSaver().saveDocument();
+    controller->documentSaver().saveDocumentAs();
     QTest::qWait(0);
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(read(path), bytes);

@@ -6,6 +6,7 @@
 #include "sidebar/PinnedFilesView.h"
 #include "sidebar/SidebarViewController.h"
 #include "widgets/ReorderableSidebarTableView.h"
+#include "window/DocumentCloser.h"
 #include "window/WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -94,7 +95,7 @@ TEST_F(PinnedFilesWindowTest, AClickOpensThePinnedFileInATab)
 {
     controller->applyFolder(folder.path());
     const QStringList pinned = pinThree();
-    controller->requestCloseTab(pane(), pane()->activeIndex());
+    controller->documentCloser().requestCloseTab(pane(), pane()->activeIndex());
     ASSERT_EVENTUALLY(pane()->tabs().size() == 2);
     showPinnedList(*controller);
     QTest::mouseClick(list(*controller)->table()->viewport(), Qt::LeftButton, Qt::NoModifier,

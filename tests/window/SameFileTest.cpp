@@ -9,6 +9,9 @@
 #include "core/Defaults.h"
 #include "search/ProjectSearchPanelView.h"
 #include "search/SearchQuery.h"
+#include "window/DiskChangeReview.h"
+#include "window/DocumentCloser.h"
+#include "window/DocumentSaver.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -55,13 +58,14 @@ protected:
     // prompts it raises are left in `prompts`.
     void pollForChangesOnDisk()
     {
-        MorwickWindowController::DiskProbes probes;
+        DiskChangeReview::DiskProbes probes;
         for (const std::shared_ptr<Document>& document : controller->allDocuments()) {
             probes.insert(document.get(),
                           Document::probe({*document->filePath(), document->diskStamp(),
                                            !document->ignoresExternalChanges(), document->isMissingOnDisk()}));
         }
-        controller->promptForExternalChanges(controller->applyExternalChanges(probes), [] {});
+        DiskChangeReview& review = controller->diskChangeReview();
+        review.promptForExternalChanges(review.applyExternalChanges(probes), [] {});
         QCoreApplication::processEvents();
     }
 
@@ -162,7 +166,7 @@ TEST_F(SameFile, ReplaceAllInFolderEditsTheDocumentOpenThroughALinkAndItsSaveRai
     EXPECT_EQ(pane()->activeDocument(), document.get());
     EXPECT_EQ(read(target), QByteArray("foo on disk\n"));
 
-    controller->saveDocument();
+    controller->documentSaver().saveDocument();
     ASSERT_EVENTUALLY(!document->isDirty());
     EXPECT_EQ(read(target), QByteArray("barbaz on disk\nunsaved barbaz\n"));
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("link.txt"))).isSymLink());
@@ -209,7 +213,7 @@ TEST_F(SameFile, ReopeningKeptTextOfALinkWhoseFileIsOpenAgainKeepsItUntitled)
     const std::shared_ptr<Document> closed = open(link(QStringLiteral("a.txt"), QStringLiteral("link.txt")));
     ASSERT_NE(closed, nullptr);
     type(*closed, QStringLiteral("kept\n"));
-    controller->requestCloseTab(pane(), pane()->activeIndex());
+    controller->documentCloser().requestCloseTab(pane(), pane()->activeIndex());
     ASSERT_FALSE(controller->allDocuments().contains(closed));
     const std::shared_ptr<Document> again = open(target);
     ASSERT_NE(again, nullptr);
@@ -235,7 +239,7 @@ TEST_F(SameFile, RenamingTheTargetOfALinkCarriesTheDocumentToTheNewName)
     controller->noteFileMoved(target, renamed);
     EXPECT_EQ(document->filePath(), Document::standardizedPath(renamed));
 
-    controller->saveDocument();
+    controller->documentSaver().saveDocument();
     ASSERT_EVENTUALLY(!document->isDirty());
     EXPECT_EQ(read(renamed), QByteArray("on disk\nunsaved\n"));
     EXPECT_FALSE(QFileInfo::exists(target));

@@ -4,6 +4,7 @@
 #include "core/Defaults.h"
 #include "editor/EditorTextView.h"
 #include "platform/text/UndoManager.h"
+#include "window/DocumentSaver.h"
 
 #include <QFileInfo>
 
@@ -28,7 +29,7 @@ TEST_F(Saving, SaveAllWritesFilesFirstThenAsksWhereTheUntitledOneGoesAndStopsAtC
     type(*a, QStringLiteral("1"));
     type(*b, QStringLiteral("2"));
 
-    controller->saveAllDocuments();
+    controller->documentSaver().saveAllDocuments();
     // Both files are written before the panel opens for the untitled one.
     const std::shared_ptr<Prompter::Pending> panel = nextPrompt();
     ASSERT_NE(panel, nullptr);
@@ -48,7 +49,7 @@ TEST_F(Saving, SaveAsWritesWhereThePanelSaysAndRetitlesTheWindow)
     controller->openFolder(folder.path());
     controller->newTab();
     type(*pane()->activeDocument(), QStringLiteral("Heading line\n"));
-    controller->saveDocument();
+    controller->documentSaver().saveDocument();
     const std::shared_ptr<Prompter::Pending> panel = nextPrompt();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->savePanel().suggestedName, QStringLiteral("untitled"));
@@ -65,7 +66,7 @@ TEST_F(Saving, ConflictAsksAndLeavesTheDiskAloneUntilSaveAnyway)
     type(*document, QStringLiteral("edit\n"));
     write(QStringLiteral("c.txt"), "theirs, longer\n");
 
-    controller->saveDocument();
+    controller->documentSaver().saveDocument();
     const std::shared_ptr<Prompter::Pending> sheet = nextPrompt();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->alert().messageText, QStringLiteral("“c.txt” has changed on disk since you opened it."));
@@ -86,7 +87,7 @@ TEST_F(Saving, ConflictReloadTakesTheDiskVersionAndSavesNothing)
     const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     type(*document, QStringLiteral("edit\n"));
     write(QStringLiteral("c.txt"), "theirs, longer\n");
-    controller->saveDocument();
+    controller->documentSaver().saveDocument();
     const std::shared_ptr<Prompter::Pending> sheet = nextPrompt();
     ASSERT_NE(sheet, nullptr);
     sheet->answerButton(QStringLiteral("Reload"));
@@ -100,7 +101,7 @@ TEST_F(Saving, UnrepresentableTextOffersUTF8AndWritesItWithoutAByteOrderMark)
     const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     ASSERT_NE(document->format().encoding, TextEncoding::utf8);
     type(*document, QStringLiteral("\u4e2d"));
-    controller->saveDocument();
+    controller->documentSaver().saveDocument();
     const std::shared_ptr<Prompter::Pending> sheet = nextPrompt();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->alert().messageText.startsWith(QStringLiteral("“latin.txt” can’t be saved as ")));
@@ -123,7 +124,7 @@ TEST_F(Saving, AFailedSaveKeepsTheTrimAsItsOwnUndoStep)
     ASSERT_EQ(document->textStorage()->string(), QStringLiteral("\u00e9  \nplain\n"));
     QTest::qWait(0); // the typing's undo group ends with its event
 
-    controller->saveDocument();
+    controller->documentSaver().saveDocument();
     const std::shared_ptr<Prompter::Pending> sheet = nextPrompt();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->alert().messageText.startsWith(QStringLiteral("“cyrillic.txt” can’t be saved as ")));
@@ -148,7 +149,7 @@ TEST_F(Saving, RevertRestoresTheDiskTextAsOneUndoStep)
     type(*document, QStringLiteral("typed\n"));
     document->undoManager()->endUndoGrouping();
 
-    controller->revertDocumentToSaved();
+    controller->documentSaver().revertDocumentToSaved();
     const std::shared_ptr<Prompter::Pending> sheet = nextPrompt();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->alert().messageText, QStringLiteral("Revert “r.txt” to the last saved version?"));
@@ -163,13 +164,13 @@ TEST_F(Saving, RevertRestoresTheDiskTextAsOneUndoStep)
 TEST_F(Saving, RevertOfACleanFileSaysItWillBeReReadAndOfAnUntitledOneDoesNothing)
 {
     controller->open(write(QStringLiteral("r.txt"), "disk\n"), std::nullopt, true, OpenPolicy::insertAfterActive);
-    controller->revertDocumentToSaved();
+    controller->documentSaver().revertDocumentToSaved();
     const std::shared_ptr<Prompter::Pending> sheet = nextPrompt();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->alert().informativeText, QStringLiteral("The file will be re-read from disk."));
     sheet->cancel();
     controller->newTab();
-    controller->revertDocumentToSaved();
+    controller->documentSaver().revertDocumentToSaved();
     QTest::qWait(0);
     EXPECT_TRUE(prompts.empty());
 }
@@ -177,8 +178,8 @@ TEST_F(Saving, RevertOfACleanFileSaysItWillBeReReadAndOfAnUntitledOneDoesNothing
 TEST(SaveDirectory, IsTheFilesFolderElseTheWindowsFolder)
 {
     Document untitled;
-    EXPECT_EQ(MorwickWindowController::saveDirectory(untitled, QStringLiteral("/tmp/p")), QStringLiteral("/tmp/p"));
-    EXPECT_EQ(MorwickWindowController::saveDirectory(untitled, std::nullopt), std::nullopt);
+    EXPECT_EQ(DocumentSaver::saveDirectory(untitled, QStringLiteral("/tmp/p")), QStringLiteral("/tmp/p"));
+    EXPECT_EQ(DocumentSaver::saveDirectory(untitled, std::nullopt), std::nullopt);
 }
 
 } // namespace

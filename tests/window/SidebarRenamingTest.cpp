@@ -9,6 +9,7 @@
 #include "sidebar/FileCellView.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/SidebarViewController.h"
+#include "window/DocumentSaver.h"
 #include "window/TabBarView.h"
 
 #include <QAction>
@@ -223,7 +224,7 @@ TEST_F(SidebarRenaming, ADirtyDocumentInAnotherWindowFollowsTheRenameAndSavesToT
     EXPECT_TRUE(other.sidebar()->treeModel()->indexOfPath(journal).isValid());
     EXPECT_FALSE(other.sidebar()->treeModel()->indexOfPath(notes).isValid());
 
-    other.saveDocument();
+    other.documentSaver().saveDocument();
     ASSERT_EVENTUALLY(!document->isDirty());
     EXPECT_EQ(read(journal), QByteArray("one\ntwo\n"));
     EXPECT_FALSE(QFileInfo::exists(notes));

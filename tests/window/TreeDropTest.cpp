@@ -1,6 +1,7 @@
 #include "sidebar/PinStore.h"
 #include "sidebar/SidebarOutlineView.h"
 #include "sidebar/SidebarViewController.h"
+#include "window/DocumentSaver.h"
 #include "window/TabBarView.h"
 #include "SidebarWindowFixture.h"
 
@@ -268,7 +269,7 @@ TEST_F(TreeDrop, ADirtyDocumentInAnotherWindowFollowsItsFoldersMoveAndSavesToThe
     // The other window's tree no longer shows the folder at its old place.
     EXPECT_FALSE(other.sidebar()->treeModel()->indexOfPath(path(QStringLiteral("src"))).isValid());
 
-    other.saveDocument();
+    other.documentSaver().saveDocument();
     ASSERT_EVENTUALLY(!document->isDirty());
     EXPECT_EQ(read(moved), QByteArray("one\ntwo\n"));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("src"))));

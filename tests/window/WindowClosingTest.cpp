@@ -7,6 +7,7 @@
 #include "support/Wait.h"
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalSession.h"
+#include "window/DocumentCloser.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
@@ -113,7 +114,7 @@ void PrintTo(const ClosePath& path, std::ostream* out)
 
 bool tabGone(Closing& fixture, const Document& document)
 {
-    return fixture.controller->openCount(&document) == 0;
+    return fixture.controller->documentCloser().openCount(&document) == 0;
 }
 
 class ClosePathTest : public Closing,
@@ -197,14 +198,14 @@ TEST_F(Closing, SecondTabOfADocumentClosesWithoutAskingTheLastAsks)
     keepUnsavedText(false);
     const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"), true);
     controller->split(pane(), true);
-    ASSERT_EQ(controller->openCount(a.get()), 2);
-    controller->requestCloseTab(controller->panes().last(), 0);
-    EXPECT_EQ(controller->openCount(a.get()), 1);
+    ASSERT_EQ(controller->documentCloser().openCount(a.get()), 2);
+    controller->documentCloser().requestCloseTab(controller->panes().last(), 0);
+    EXPECT_EQ(controller->documentCloser().openCount(a.get()), 1);
     EXPECT_TRUE(prompts.isEmpty());
     answers << QStringLiteral("Cancel");
-    controller->requestCloseTab(controller->panes().first(), 0);
+    controller->documentCloser().requestCloseTab(controller->panes().first(), 0);
     ASSERT_EVENTUALLY(prompts.size() == 1 && prompts.first()->isAnswered());
-    EXPECT_EQ(controller->openCount(a.get()), 1);
+    EXPECT_EQ(controller->documentCloser().openCount(a.get()), 1);
 }
 
 TEST_F(Closing, KeptUnsavedTextClosesTabsAndWindowsWithoutAskingButNotOtherTabs)
@@ -213,15 +214,15 @@ TEST_F(Closing, KeptUnsavedTextClosesTabsAndWindowsWithoutAskingButNotOtherTabs)
     const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"), true);
     const std::shared_ptr<Document> b = open(QStringLiteral("b.txt"), true);
     open(QStringLiteral("c.txt"));
-    EXPECT_FALSE(controller->needsCloseReview());
+    EXPECT_FALSE(controller->documentCloser().needsCloseReview());
     answers << QStringLiteral("Cancel");
     controller->perform(QStringLiteral("closeOtherTabs:"), nullptr);
     ASSERT_EVENTUALLY(prompts.size() == 1 && prompts.first()->isAnswered());
     EXPECT_EQ(controller->allDocuments().size(), 3);
-    controller->requestCloseTab(pane(), pane()->indexOf(a.get()));
-    EXPECT_EQ(controller->openCount(a.get()), 0);
+    controller->documentCloser().requestCloseTab(pane(), pane()->indexOf(a.get()));
+    EXPECT_EQ(controller->documentCloser().openCount(a.get()), 0);
     EXPECT_EQ(prompts.size(), 1);
-    EXPECT_TRUE(controller->windowShouldClose());
+    EXPECT_TRUE(controller->documentCloser().windowShouldClose());
 }
 
 TEST_F(Closing, CancelAtTheSecondOfThreeSheetsClosesNothingAndKeepsTheFirstAnswer)
@@ -252,11 +253,11 @@ TEST_F(Closing, DontSaveKeepsTheUnsavedMarkWhileAnotherWindowShowsTheDocument)
     MorwickWindowController other(false);
     other.targetPane()->open(a, nullptr, true, OpenPolicy::insertAfterActive);
     answers << QStringLiteral("Don\u2019t Save");
-    controller->requestCloseTab(pane(), pane()->indexOf(a.get()));
-    ASSERT_EVENTUALLY(controller->openCount(a.get()) == 0);
+    controller->documentCloser().requestCloseTab(pane(), pane()->indexOf(a.get()));
+    ASSERT_EVENTUALLY(controller->documentCloser().openCount(a.get()) == 0);
     EXPECT_EQ(prompts.size(), 1);
     EXPECT_TRUE(a->isDirty());
-    EXPECT_TRUE(other.needsCloseReview());
+    EXPECT_TRUE(other.documentCloser().needsCloseReview());
 }
 
 TEST_F(Closing, CloseTabOnAnEmptyLonePaneClosesTheWindowThroughItsReview)
@@ -284,10 +285,10 @@ TEST_F(Closing, ABusyTerminalIsTheOnlyQuestionWhenClosingTheWindow)
     drawer->addSession();
     TerminalSession* shell = drawer->allSessions().first().get();
     ASSERT_EVENTUALLY_WITHIN(shell->isRunning(), 60000);
-    EXPECT_FALSE(controller->needsCloseReview());
+    EXPECT_FALSE(controller->documentCloser().needsCloseReview());
     shell->terminalView()->send(QByteArrayLiteral("sleep 30\r"));
     ASSERT_EVENTUALLY_WITHIN(shell->hasForegroundChildProcess(), 60000);
-    EXPECT_TRUE(controller->needsCloseReview());
+    EXPECT_TRUE(controller->documentCloser().needsCloseReview());
 
     answers << QStringLiteral("Cancel");
     controller->window()->close();
@@ -339,7 +340,7 @@ TEST_F(Closing, SavingAnUntitledDocumentInTheWindowReviewAndCancellingThePanelKe
     prompts.last()->cancel();
     QTest::qWait(20);
     EXPECT_TRUE(controller->window()->isVisible());
-    EXPECT_FALSE(controller->closeApproved());
+    EXPECT_FALSE(controller->documentCloser().closeApproved());
 }
 
 TEST_F(Closing, AWindowADragLeftEmptyClosesThroughItsClosePath)
@@ -347,14 +348,14 @@ TEST_F(Closing, AWindowADragLeftEmptyClosesThroughItsClosePath)
     controller->window()->show();
     std::shared_ptr<Document> a = open(QStringLiteral("a.txt"));
     pane()->removeTab(0, false);
-    controller->closeIfDragLeftNothing();
+    controller->documentCloser().closeIfDragLeftNothing();
     EXPECT_TRUE(controller->window()->isVisible()); // from the main queue, not at once
     ASSERT_EVENTUALLY(!controller->window()->isVisible());
 
     // A document that came back before the queued close keeps the window.
     MorwickWindowController second(false);
     second.window()->show();
-    second.closeIfDragLeftNothing();
+    second.documentCloser().closeIfDragLeftNothing();
     second.targetPane()->open(a, nullptr, true, OpenPolicy::insertAfterActive);
     QTest::qWait(30);
     EXPECT_TRUE(second.window()->isVisible());

@@ -4,6 +4,7 @@
 #include "editor/CaretReadout.h"
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
+#include "window/DocumentSaver.h"
 #include "window/StatusBarView.h"
 
 namespace morwick {
@@ -55,7 +56,7 @@ TEST_F(WindowFixture, EditingSetsTheEditedMarkInTheTitleAndSavingClearsIt)
     EXPECT_EQ(title(), QStringLiteral("a.txt — Projects"));
     type(*document, QStringLiteral("b"));
     ASSERT_EVENTUALLY(title() == QStringLiteral("a.txt* — Projects"));
-    controller->saveDocument();
+    controller->documentSaver().saveDocument();
     ASSERT_EVENTUALLY(title() == QStringLiteral("a.txt — Projects"));
     EXPECT_EQ(read(path), QByteArray("a\nb"));
 }

@@ -1,8 +1,6 @@
-// What a window does with the results of a poll of its files on disk:
-// clean documents take the new text silently, deleted and unreadable files
-// are noted, and unsaved documents whose file changed ask, one at a time.
+// What a window does with the results of a poll of its files on disk.
 
-#include "window/MorwickWindowController.h"
+#include "window/DiskChangeReview.h"
 
 #include "core/Document.h"
 #include "core/LocalizedError.h"
@@ -10,6 +8,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "search/FindBarView.h"
+#include "window/MorwickWindowController.h" // PaneViewController.h needs it whole
+#include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 
 #include <QStringList>
@@ -17,12 +17,18 @@
 
 namespace morwick {
 
-QList<std::shared_ptr<Document>> MorwickWindowController::applyExternalChanges(const DiskProbes& probes)
+DiskChangeReview::DiskChangeReview(QWidget* window, const QList<PaneViewController*>& panes, StatusBarView& statusBar,
+                                   Host host)
+    : m_window(window), m_panes(panes), m_statusBar(statusBar), m_host(std::move(host))
+{
+}
+
+QList<std::shared_ptr<Document>> DiskChangeReview::applyExternalChanges(const DiskProbes& probes)
 {
     QList<std::shared_ptr<Document>> reloaded;
     QList<std::shared_ptr<Document>> unreadable;
     QList<std::shared_ptr<Document>> result;
-    for (const std::shared_ptr<Document>& document : allDocuments()) {
+    for (const std::shared_ptr<Document>& document : m_host.allDocuments()) {
         Document::ExternalChange change;
         if (const auto probe = probes.find(document.get()); probe != probes.end()) {
             change = document->checkForExternalChange(probe.value());
@@ -65,13 +71,13 @@ QList<std::shared_ptr<Document>> MorwickWindowController::applyExternalChanges(c
     return result;
 }
 
-void MorwickWindowController::noteReloaded(const QList<std::shared_ptr<Document>>& documents)
+void DiskChangeReview::noteReloaded(const QList<std::shared_ptr<Document>>& documents)
 {
     if (documents.isEmpty())
         return;
     if (documents.size() == 1) {
         const Document& document = *documents.first();
-        m_statusBar->showMessage(QStringLiteral("Reloaded ")
+        m_statusBar.showMessage(QStringLiteral("Reloaded ")
                                      + (document.filePath() ? NativePath::displayed(*document.filePath()) : document.displayName()), 1.5);
         return;
     }
@@ -79,30 +85,30 @@ void MorwickWindowController::noteReloaded(const QList<std::shared_ptr<Document>
         QStringList names;
         for (const std::shared_ptr<Document>& document : documents)
             names << document->displayName();
-        m_statusBar->showMessage(QStringLiteral("Reloaded ") + names.join(QStringLiteral(", ")), 4.0);
+        m_statusBar.showMessage(QStringLiteral("Reloaded ") + names.join(QStringLiteral(", ")), 4.0);
         return;
     }
-    m_statusBar->showMessage(
+    m_statusBar.showMessage(
         QStringLiteral("Reloaded ") + QString::number(documents.size()) + QStringLiteral(" files changed on disk"), 4.0);
 }
 
-void MorwickWindowController::noteUnreadable(const QList<std::shared_ptr<Document>>& documents)
+void DiskChangeReview::noteUnreadable(const QList<std::shared_ptr<Document>>& documents)
 {
     if (documents.isEmpty())
         return;
     if (documents.size() == 1) {
-        m_statusBar->showMessage(QStringLiteral("Couldn't re-read ") + documents.first()->displayName()
+        m_statusBar.showMessage(QStringLiteral("Couldn't re-read ") + documents.first()->displayName()
                                      + QStringLiteral(" \u2014 keeping the buffer"),
                                  1.5);
         return;
     }
-    m_statusBar->showMessage(QStringLiteral("Couldn't re-read ") + QString::number(documents.size())
+    m_statusBar.showMessage(QStringLiteral("Couldn't re-read ") + QString::number(documents.size())
                                  + QStringLiteral(" files \u2014 keeping the buffers"),
                              4.0);
 }
 
 // The find bars that show the document follow its new text.
-void MorwickWindowController::refreshFindMatches(const Document* document)
+void DiskChangeReview::refreshFindMatches(const Document* document)
 {
     for (PaneViewController* pane : std::as_const(m_panes)) {
         const std::optional<PaneViewController::Tab> tab = pane->activeTab();
@@ -113,7 +119,7 @@ void MorwickWindowController::refreshFindMatches(const Document* document)
     }
 }
 
-void MorwickWindowController::promptForExternalChanges(QList<std::shared_ptr<Document>> documents,
+void DiskChangeReview::promptForExternalChanges(QList<std::shared_ptr<Document>> documents,
                                                        std::function<void()> completion)
 {
     while (!documents.isEmpty() && (!documents.first()->isDirty() || !m_window))
@@ -123,13 +129,13 @@ void MorwickWindowController::promptForExternalChanges(QList<std::shared_ptr<Doc
         return;
     }
     const std::shared_ptr<Document> document = documents.takeFirst();
-    reveal(document.get());
+    m_host.reveal(document.get());
     AlertSpec spec;
     spec.style = AlertStyle::Warning;
     spec.messageText = QStringLiteral("\u201c") + document->displayName() + QStringLiteral("\u201d has changed on disk.");
     spec.informativeText = QStringLiteral("Do you want to reload it? Your unsaved changes will be lost.");
     spec.buttons = {QStringLiteral("Reload"), QStringLiteral("Always Ignore"), QStringLiteral("Cancel")};
-    QPointer<MorwickWindowController> self(this);
+    QPointer<DiskChangeReview> self(this);
     // Every ending of the sheet, also one whose window died with it, goes on
     // with the rest, so the poll that waits for this chain always ends.
     Prompter::showAlert(m_window, spec, [self, document, documents, completion](const AlertAnswer& answer) {
@@ -149,7 +155,7 @@ void MorwickWindowController::promptForExternalChanges(QList<std::shared_ptr<Doc
                 failure.style = AlertStyle::Warning;
                 failure.messageText = error.errorDescription();
                 failure.informativeText = error.recoverySuggestion();
-                Prompter::showAlert(self ? self->window() : nullptr, failure, [next](const AlertAnswer&) { next(); });
+                Prompter::showAlert(self ? self->m_window.data() : nullptr, failure, [next](const AlertAnswer&) { next(); });
                 return;
             }
         } else if (answer.button == 1) {

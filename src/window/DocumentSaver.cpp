@@ -1,45 +1,78 @@
-// The save road of a window: Save, Save As, Save All and Revert, and the
-// writing every other saver goes through, with the sheets that answer a
-// save conflict and text the document's encoding cannot hold. Each step
-// that asks the user ends in a callback, called exactly once.
+// Save, Save As, Save All, Revert and Print for a window, and the writing
+// every other saver goes through, with the sheets that answer a save
+// conflict and text the document's encoding cannot hold.
 
-#include "window/MorwickWindowController.h"
+#include "window/DocumentSaver.h"
 
 #include "core/Document.h"
 #include "core/TextFileError.h"
 #include "platform/Prompter.h"
-#include "sidebar/SidebarViewController.h"
+#include "syntax/DocumentPrintView.h"
+#include "window/PageSetup.h"
+#include "window/MorwickWindowController.h" // PaneViewController.h needs it whole
 #include "window/PaneViewController.h"
 
+#include <QDateTime>
 #include <QFileInfo>
-#include <QPointer>
+#include <QHash>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWidget>
 
 namespace morwick {
 
 namespace {
 
-void finish(const MorwickWindowController::SaveCompletion& completion, bool written)
+void finish(const DocumentSaver::SaveCompletion& completion, bool written)
 {
     if (completion)
         completion(written);
 }
 
-} // namespace
+using Command = void (*)(DocumentSaver&);
 
-void MorwickWindowController::addSavingCommands(CommandTable& table)
+const QHash<QString, Command>& commands()
 {
-    table.insert(QStringLiteral("saveDocument:"), [](MorwickWindowController& c, QObject*) { c.saveDocument(); });
-    table.insert(QStringLiteral("saveDocumentAs:"), [](MorwickWindowController& c, QObject*) { c.saveDocumentAs(); });
-    table.insert(QStringLiteral("saveAllDocuments:"),
-                 [](MorwickWindowController& c, QObject*) { c.saveAllDocuments(); });
-    table.insert(QStringLiteral("revertDocumentToSaved:"),
-                 [](MorwickWindowController& c, QObject*) { c.revertDocumentToSaved(); });
+    static const QHash<QString, Command> table{
+        {QStringLiteral("saveDocument:"), [](DocumentSaver& s) { s.saveDocument(); }},
+        {QStringLiteral("saveDocumentAs:"), [](DocumentSaver& s) { s.saveDocumentAs(); }},
+        {QStringLiteral("saveAllDocuments:"), [](DocumentSaver& s) { s.saveAllDocuments(); }},
+        {QStringLiteral("revertDocumentToSaved:"), [](DocumentSaver& s) { s.revertDocumentToSaved(); }},
+        {QStringLiteral("printDocument:"), [](DocumentSaver& s) { s.printDocument(); }},
+    };
+    return table;
 }
 
-void MorwickWindowController::saveDocument()
+} // namespace
+
+DocumentSaver::DocumentSaver(QWidget* window, Host host) : m_window(window), m_host(std::move(host)) {}
+
+bool DocumentSaver::respondsTo(const QString& action) const
 {
-    const std::shared_ptr<Document> document
-        = m_focusedPane && m_focusedPane->activeTab() ? m_focusedPane->activeTab()->document : nullptr;
+    return commands().contains(action);
+}
+
+void DocumentSaver::perform(const QString& action, QObject*)
+{
+    if (const Command command = commands().value(action))
+        command(*this);
+}
+
+std::shared_ptr<Document> DocumentSaver::activeDocument() const
+{
+    const PaneViewController* pane = m_host.focusedPane();
+    return pane && pane->activeTab() ? pane->activeTab()->document : nullptr;
+}
+
+void DocumentSaver::showError(const LocalizedError& error) const
+{
+    if (m_host.showError)
+        m_host.showError(error);
+}
+
+void DocumentSaver::saveDocument()
+{
+    const std::shared_ptr<Document> document = activeDocument();
     // Nothing writes to an image, media or PDF file.
     if (!document || document->assetKind())
         return;
@@ -49,24 +82,21 @@ void MorwickWindowController::saveDocument()
         saveAs(document, true, nullptr);
 }
 
-void MorwickWindowController::saveDocumentAs()
+void DocumentSaver::saveDocumentAs()
 {
-    const std::shared_ptr<Document> document
-        = m_focusedPane && m_focusedPane->activeTab() ? m_focusedPane->activeTab()->document : nullptr;
+    const std::shared_ptr<Document> document = activeDocument();
     if (document && !document->assetKind())
         saveAs(document, true, nullptr);
 }
 
-std::optional<QString> MorwickWindowController::saveDirectory(const Document& document,
-                                                              const std::optional<QString>& folder)
+std::optional<QString> DocumentSaver::saveDirectory(const Document& document, const std::optional<QString>& folder)
 {
     if (document.filePath())
         return QFileInfo(*document.filePath()).absolutePath();
     return folder;
 }
 
-void MorwickWindowController::saveAs(std::shared_ptr<Document> document, bool sparingCaretLines,
-                                     SaveCompletion completion)
+void DocumentSaver::saveAs(std::shared_ptr<Document> document, bool sparingCaretLines, SaveCompletion completion)
 {
     if (!m_window || !document) {
         finish(completion, false);
@@ -75,8 +105,8 @@ void MorwickWindowController::saveAs(std::shared_ptr<Document> document, bool sp
     SavePanelSpec spec;
     spec.canCreateFolders = true;
     spec.suggestedName = document->filePath() ? QFileInfo(*document->filePath()).fileName() : document->untitledName();
-    spec.startFolder = saveDirectory(*document, m_sidebar->rootFolder()).value_or(QString());
-    QPointer<MorwickWindowController> self(this);
+    spec.startFolder = saveDirectory(*document, m_host.folder()).value_or(QString());
+    QPointer<DocumentSaver> self(this);
     Prompter::showSavePanel(m_window, spec, [self, document, sparingCaretLines,
                                              completion](const std::optional<QString>& path) {
         if (!path || !self) {
@@ -84,20 +114,17 @@ void MorwickWindowController::saveAs(std::shared_ptr<Document> document, bool sp
             return;
         }
         self->write(document, *path, sparingCaretLines, [self, completion](bool written) {
-            if (written && self) {
-                for (PaneViewController* pane : std::as_const(self->m_panes))
-                    pane->refreshTabBar();
-                self->updateWindowTitle();
-            }
+            if (written && self && self->onSavedAs)
+                self->onSavedAs();
             finish(completion, written);
         });
     });
 }
 
-void MorwickWindowController::write(std::shared_ptr<Document> document, const QString& path, bool sparingCaretLines,
-                                    SaveCompletion completion)
+void DocumentSaver::write(std::shared_ptr<Document> document, const QString& path, bool sparingCaretLines,
+                          SaveCompletion completion)
 {
-    QPointer<MorwickWindowController> self(this);
+    QPointer<DocumentSaver> self(this);
     const auto retry = [self, document, path, sparingCaretLines, completion](bool again) {
         if (again && self)
             self->write(document, path, sparingCaretLines, completion);
@@ -129,8 +156,8 @@ void MorwickWindowController::write(std::shared_ptr<Document> document, const QS
     finish(completion, true);
 }
 
-void MorwickWindowController::promptToConvertToUTF8(std::shared_ptr<Document> document, const TextFormat& format,
-                                                    std::function<void(bool)> completion)
+void DocumentSaver::promptToConvertToUTF8(std::shared_ptr<Document> document, const TextFormat& format,
+                                          std::function<void(bool)> completion)
 {
     if (!m_window) {
         completion(false);
@@ -147,15 +174,14 @@ void MorwickWindowController::promptToConvertToUTF8(std::shared_ptr<Document> do
                         [completion](const AlertAnswer& answer) { completion(answer.button == 0); });
 }
 
-void MorwickWindowController::promptForSaveConflict(std::shared_ptr<Document> document,
-                                                    const Document::SaveConflict& conflict,
-                                                    std::function<void(bool)> completion)
+void DocumentSaver::promptForSaveConflict(std::shared_ptr<Document> document, const Document::SaveConflict& conflict,
+                                          std::function<void(bool)> completion)
 {
     if (!m_window) {
         completion(false);
         return;
     }
-    reveal(document.get());
+    m_host.reveal(document.get());
     AlertSpec alert;
     alert.style = AlertStyle::Warning;
     alert.messageText = QStringLiteral("“") + document->displayName()
@@ -166,7 +192,7 @@ void MorwickWindowController::promptForSaveConflict(std::shared_ptr<Document> do
     alert.buttons = {QStringLiteral("Save Anyway"), QStringLiteral("Reload"), QStringLiteral("Cancel")};
     alert.defaultButton = DefaultButton::None;
     const Document::DiskSnapshot snapshot = conflict.snapshot();
-    QPointer<MorwickWindowController> self(this);
+    QPointer<DocumentSaver> self(this);
     Prompter::showAlert(m_window, alert, [self, document, snapshot, completion](const AlertAnswer& answer) {
         if (!self) {
             completion(false);
@@ -177,7 +203,8 @@ void MorwickWindowController::promptForSaveConflict(std::shared_ptr<Document> do
             completion(true);
         } else if (answer.button == 1) {
             document->reload(snapshot);
-            self->refreshFindMatches(document.get());
+            if (self->onReloaded)
+                self->onReloaded(document.get());
             completion(false);
         } else {
             completion(false);
@@ -185,21 +212,19 @@ void MorwickWindowController::promptForSaveConflict(std::shared_ptr<Document> do
     });
 }
 
-void MorwickWindowController::saveAllDocuments()
+void DocumentSaver::saveAllDocuments()
 {
     QList<std::shared_ptr<Document>> files;
     QList<std::shared_ptr<Document>> untitled;
-    for (const std::shared_ptr<Document>& document : allDocuments()) {
+    for (const std::shared_ptr<Document>& document : m_host.allDocuments()) {
         if (!document->isDirty())
             continue;
         (document->filePath() ? files : untitled) << document;
     }
-    const std::shared_ptr<Document> focused
-        = m_focusedPane && m_focusedPane->activeTab() ? m_focusedPane->activeTab()->document : nullptr;
-    saveInTurn(files + untitled, focused);
+    saveInTurn(files + untitled, activeDocument());
 }
 
-void MorwickWindowController::saveInTurn(QList<std::shared_ptr<Document>> documents, std::shared_ptr<Document> focused)
+void DocumentSaver::saveInTurn(QList<std::shared_ptr<Document>> documents, std::shared_ptr<Document> focused)
 {
     while (!documents.isEmpty() && !documents.front()->isDirty())
         documents.removeFirst();
@@ -207,7 +232,7 @@ void MorwickWindowController::saveInTurn(QList<std::shared_ptr<Document>> docume
         return;
     const std::shared_ptr<Document> document = documents.takeFirst();
     const bool sparing = document == focused;
-    QPointer<MorwickWindowController> self(this);
+    QPointer<DocumentSaver> self(this);
     const auto next = [self, documents, focused](bool written) {
         if (written && self)
             self->saveInTurn(documents, focused);
@@ -215,15 +240,14 @@ void MorwickWindowController::saveInTurn(QList<std::shared_ptr<Document>> docume
     if (document->filePath()) {
         write(document, *document->filePath(), sparing, next);
     } else {
-        reveal(document.get());
+        m_host.reveal(document.get());
         saveAs(document, sparing, next);
     }
 }
 
-void MorwickWindowController::revertDocumentToSaved()
+void DocumentSaver::revertDocumentToSaved()
 {
-    const std::shared_ptr<Document> document
-        = m_focusedPane && m_focusedPane->activeTab() ? m_focusedPane->activeTab()->document : nullptr;
+    const std::shared_ptr<Document> document = activeDocument();
     if (!m_window || !document || !document->filePath())
         return;
     AlertSpec alert;
@@ -233,7 +257,7 @@ void MorwickWindowController::revertDocumentToSaved()
     alert.informativeText = document->isDirty() ? QStringLiteral("Your unsaved changes will be lost.")
                                                 : QStringLiteral("The file will be re-read from disk.");
     alert.buttons = {QStringLiteral("Revert"), QStringLiteral("Cancel")};
-    QPointer<MorwickWindowController> self(this);
+    QPointer<DocumentSaver> self(this);
     Prompter::showAlert(m_window, alert, [self, document](const AlertAnswer& answer) {
         if (answer.button != 0 || !self)
             return;
@@ -243,6 +267,26 @@ void MorwickWindowController::revertDocumentToSaved()
             self->showError(error);
         }
     });
+}
+
+// The print dialog on the window, then the document laid out for the
+// printer it chose, on the paper Page Setup chose.
+void DocumentSaver::printDocument()
+{
+    const std::shared_ptr<Document> document = activeDocument();
+    if (!m_window || !document || document->assetKind())
+        return;
+    auto* dialog = new QPrintDialog(&PageSetup::printer(), m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
+    const QDateTime date = QDateTime::currentDateTime();
+    QObject::connect(dialog, &QDialog::accepted, m_window, [document, date] {
+        QPrinter& printer = PageSetup::printer();
+        if (const std::unique_ptr<DocumentPrintView> view = DocumentPrintView::printOperation(*document, printer, date))
+            view->print(printer);
+    });
+    dialog->open();
 }
 
 } // namespace morwick
