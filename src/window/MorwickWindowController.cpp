@@ -6,7 +6,6 @@
 #include "core/Document.h"
 #include "core/LineIndex.h"
 #include "core/Theme.h"
-#include "editor/CaretReadout.h"
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
 #include "platform/NotificationCenter.h"
@@ -19,6 +18,7 @@
 #include "core/SyntaxLanguage.h"
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalSessionHelpers.h"
+#include "window/CaretReadoutPresenter.h"
 #include "window/DocumentFormatCommands.h"
 #include "window/DocumentFormatMenus.h"
 #include "window/CommandPaletteController.h"
@@ -55,6 +55,7 @@ MorwickWindowController::MorwickWindowController(bool openUntitled)
     m_statusBar = new StatusBarView;
     m_terminalDrawer = std::make_unique<TerminalDrawerController>();
     m_sidebar = std::make_unique<SidebarViewController>();
+    m_caretReadout = std::make_unique<CaretReadoutPresenter>(*m_statusBar, [this] { return focusedPane(); });
     buildWindow(openUntitled);
 }
 
@@ -275,13 +276,77 @@ void MorwickWindowController::installObservers()
                    [this](const Notification&) { applyChromeMetrics(); });
 }
 
+// The one place a pane learns what it may ask of its window.
 PaneViewController* MorwickWindowController::makePane()
 {
-    auto* pane = new PaneViewController;
-    pane->setWindowController(this);
+    auto* pane = new PaneViewController(this);
+    const QPointer<MorwickWindowController> self(this);
+    PaneViewController::Host host;
+    host.isFocused = [self, pane] { return self && self->focusedPane() == pane; };
+    host.focus = [self, pane] {
+        if (self)
+            self->setFocusedPane(pane);
+    };
+    host.onTitleChange = [self] {
+        if (self)
+            self->updateWindowTitle();
+    };
+    host.onSelectionChange = [self] {
+        if (self)
+            self->m_caretReadout->scheduleUpdate();
+    };
+    host.onActiveDocumentEdited = [self] {
+        if (self)
+            self->m_caretReadout->noteActiveDocumentEdited();
+    };
+    // The hint lives in the status bar while the chord is armed; a message
+    // with a timer of its own outlasts the chord.
+    host.onChordHint = [self](const std::optional<QString>& hint) {
+        if (!self || !self->m_statusBar)
+            return;
+        StatusBarView* bar = self->m_statusBar;
+        if (hint)
+            bar->showHint(*hint);
+        else if (!bar->hasMessageTimer() && !bar->messageText().isEmpty())
+            bar->fadeOutMessage();
+    };
+    host.split = [self, pane](bool vertical) {
+        if (self)
+            self->split(pane, vertical);
+    };
+    host.requestCloseTab = [self, pane](int index) {
+        if (self)
+            self->m_closer->requestCloseTab(pane, index);
+    };
+    host.onTabWillClose = [self](const std::shared_ptr<Document>& document) {
+        if (self)
+            self->noteTabWillClose(document);
+    };
+    host.rootFolder = [self]() -> std::optional<QString> {
+        return self ? self->m_sidebar->rootFolder() : std::nullopt;
+    };
+    host.revealInSidebar = [self](const QString& path) {
+        if (self)
+            self->revealInSidebar(path);
+    };
+    host.dropTab = [self, pane](const QString& token, int index) {
+        if (self)
+            self->acceptTabDrop(token, pane, index);
+    };
+    host.dropTabOutside = [self](const QString& token, const QPoint& point) {
+        if (self)
+            self->detachTabToNewWindow(token, point);
+    };
+    host.validate = [self](MenuItem* item) { return self && self->validate(item); };
+    pane->setHost(std::move(host));
     pane->view();
     m_panes.append(pane);
     return pane;
+}
+
+MorwickWindowController* MorwickWindowController::owning(const PaneViewController* pane)
+{
+    return pane ? qobject_cast<MorwickWindowController*>(pane->parent()) : nullptr;
 }
 
 void MorwickWindowController::setFocusedPane(PaneViewController* pane)
@@ -501,8 +566,6 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
         CommandTable t;
         addOpeningCommands(t);
         addClosedTabCommands(t);
-        addFindCommands(t);
-        addPreviewCommands(t);
         addProjectSearchCommands(t);
         DocumentFormatCommands::addCommands(t);
         NavigationCommands::addCommands(t);
@@ -513,11 +576,17 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
     return table;
 }
 
+// The focused pane follows the presenters: the walk reaches a pane itself
+// while the focus is inside it, and the focused pane while the focus is
+// elsewhere in the window (the sidebar, an overlay). A drawer with the focus
+// takes the commands it shares with the editor before anyone.
 bool MorwickWindowController::respondsTo(const QString& action) const
 {
     for (const Responder* presenter : m_presenters)
         if (presenter->respondsTo(action))
             return true;
+    if (m_focusedPane && m_focusedPane->respondsTo(action))
+        return true;
     return commands().contains(action);
 }
 
@@ -530,6 +599,10 @@ void MorwickWindowController::perform(const QString& action, QObject* sender)
             presenter->perform(action, sender);
             return;
         }
+    if (m_focusedPane && m_focusedPane->respondsTo(action)) {
+        m_focusedPane->perform(action, sender);
+        return;
+    }
     if (const Command command = commands().value(action))
         command(*this, sender);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/Document.h"
-#include "editor/CaretReadout.h"
 #include "platform/commands/Responder.h"
 #include "platform/text/Range.h"
 #include "search/ProjectSearchRunner.h"
@@ -28,6 +27,7 @@ class QWidget;
 
 namespace morwick {
 
+class CaretReadoutPresenter;
 class CommandPaletteController;
 class DiskChangeReview;
 class Document;
@@ -71,9 +71,11 @@ public:
     const QList<PaneViewController*>& panes() const { return m_panes; }
     PaneViewController* focusedPane() const { return m_focusedPane; }
     void setFocusedPane(PaneViewController* pane);
-    // Makes a pane that points back here and has loaded its view; the
-    // caller places the view.
+    // Makes a pane of this window, its host wired here, that has loaded
+    // its view; the caller places the view.
     PaneViewController* makePane();
+    // The window a pane was made for, or null.
+    static MorwickWindowController* owning(const PaneViewController* pane);
 
     QWidget* rootContainer() const { return m_rootContainer; }
     EditorColumnView* editorColumn();
@@ -132,9 +134,8 @@ public:
     // The title as the desktop shows it: the edited mark "*" after the
     // document's name while it has unsaved changes.
     QString shownTitle() const;
-    // Asks for one caret-readout refresh on the next event-loop turn; any
-    // number of requests within one turn cost one refresh.
-    void scheduleCaretUpdate();
+    // The caret readout and word count of the status bar.
+    CaretReadoutPresenter& caretReadout() { return *m_caretReadout; }
 
     // ---- Opening documents and folders
     // The one road of a file to a pane: a folder becomes the window's
@@ -198,9 +199,6 @@ public:
     // ---- Title and readouts
     // The active tab's document unless it is an asset preview.
     Document* activeEditableDocument() const;
-    // The focused pane's active document was edited: its word count is
-    // stale, and the readout refreshes.
-    void noteActiveDocumentEdited();
 
     // ---- Split container
     enum class FocusDirection { left = 0, right = 1, up = 2, down = 3 };
@@ -283,8 +281,6 @@ private:
     static const CommandTable& commands();
     static void addOpeningCommands(CommandTable& table);
     static void addClosedTabCommands(CommandTable& table);
-    static void addFindCommands(CommandTable& table);
-    static void addPreviewCommands(CommandTable& table);
     static void addProjectSearchCommands(CommandTable& table);
     static void addSidebarCommands(CommandTable& table);
     void wireSidebar();
@@ -308,10 +304,6 @@ private:
 
     std::shared_ptr<Document> sharedDocument(const Document* document) const;
     void forgetClosedTabsKeepingTexts();
-    std::optional<CaretReadout::Words> words(Document* document);
-    void forgetWordCount();
-    void scheduleWordCount(std::shared_ptr<Document> document);
-    void measureWordCount(const std::shared_ptr<Document>& document);
 
     void buildWindow(bool openUntitled);
     void applyChromeColour();
@@ -324,7 +316,6 @@ private:
     void finishSidebarSlide();
     void sidebarCollapseDidChange();
     void applyChromeMetrics();
-    void updateCaretReadout();
 
     QList<PaneViewController*> m_panes; // owned
     QPointer<PaneViewController> m_focusedPane;
@@ -342,13 +333,7 @@ private:
     QPointer<QVariantAnimation> m_sidebarSlide;
     std::function<void()> m_sidebarSlideEnd;
     bool m_sidebarDividerDragFrozeTerminal = false;
-    bool m_caretUpdateScheduled = false;
-    // The document whose words are counted (identity only) and its count.
-    QPointer<Document> m_wordCountDocument;
-    std::optional<qsizetype> m_documentWordCount;
-    bool m_wordCountIsStale = false;
-    QTimer m_pendingWordCount;
-    std::shared_ptr<Document> m_wordCountTarget; // held while a count is pending
+    std::unique_ptr<CaretReadoutPresenter> m_caretReadout;
     ClosedTabStack m_closedTabs;
     QPointer<ProjectSearchPanelView> m_projectSearchPanel;
     QPointer<FolderReplacement> m_folderReplacement; // while Replace All in folder runs

@@ -46,7 +46,7 @@ void MorwickWindowController::acceptTabDrop(const QString& token, PaneViewContro
         return;
 
     if (source != target) {
-        const QPointer<MorwickWindowController> sourceWindow = source->windowController();
+        const QPointer<MorwickWindowController> sourceWindow = owning(source);
         const std::optional<PaneViewController::ViewState> state = source->viewState(document.get());
         const bool targetShowsIt = target->indexOf(document.get()) >= 0;
         if (const int i = source->indexOf(document.get()); i >= 0)
@@ -58,11 +58,11 @@ void MorwickWindowController::acceptTabDrop(const QString& token, PaneViewContro
         // that stay, and the target's editor takes the keyboard after that.
         if (sourceWindow && source && source->tabs().isEmpty() && sourceWindow->panes().size() >= 2)
             sourceWindow->collapse(source);
-        if (MorwickWindowController* controller = target->windowController())
+        if (MorwickWindowController* controller = owning(target))
             controller->focusPane(target);
         if (sourceWindow)
             sourceWindow->updateWindowTitle();
-        if (MorwickWindowController* controller = target->windowController())
+        if (MorwickWindowController* controller = owning(target))
             controller->updateWindowTitle();
         if (sourceWindow)
             sourceWindow->documentCloser().closeIfDragLeftNothing();
@@ -87,7 +87,7 @@ void MorwickWindowController::detachTabToNewWindow(const QString& token, const Q
     const std::shared_ptr<Document> document = it->document;
     if (!source || !document)
         return;
-    const QPointer<MorwickWindowController> sourceWindow = source->windowController();
+    const QPointer<MorwickWindowController> sourceWindow = owning(source);
     const int index = source->indexOf(document.get());
     if (!sourceWindow || index < 0 || TabDrag::shouldRefuseTearOff(token) || !canMakeWindow())
         return;

@@ -15,13 +15,13 @@
 #include "syntax/PreviewTextView.h"
 #include "window/DocumentCloser.h"
 #include "window/FocusCatchingView.h"
-#include "window/MorwickWindowController.h"
 #include "window/PanePreview.h"
-#include "window/StatusBarView.h"
+#include "window/PaneView.h"
 #include "window/TabBarView.h"
 
 #include <QEasingCurve>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QSet>
 #include <QTimer>
@@ -58,7 +58,7 @@ QWidget* PaneViewController::view()
 
 void PaneViewController::loadView()
 {
-    auto* view = new QWidget;
+    auto* view = new PaneView(*this);
     view->resize(400, 300);
     m_view = view;
     m_tabBar = new TabBarView(view);
@@ -89,44 +89,41 @@ void PaneViewController::loadView()
             self->setFindBarHeight(self->findBarHeight(), animate);
     };
     m_contentContainer->onMouseDown = [self] {
-        if (self && self->m_windowController)
+        if (self)
             self->handOverFocus();
     };
     m_tabBar->onBarClicked = [self] {
-        if (self && self->m_windowController)
+        if (self)
             self->handOverFocus();
     };
     m_tabBar->onSelect = [self](int index) {
         if (!self)
             return;
         self->selectTab(index);
-        if (self && self->m_windowController)
+        if (self)
             self->handOverFocus();
     };
-    m_tabBar->onSplitRight = [self] {
-        if (self && self->m_windowController) {
-            self->handOverFocus();
-            if (self && self->m_windowController)
-                self->m_windowController->split(self, true);
-        }
+    const auto split = [self](bool vertical) {
+        if (!self || !self->m_host.split)
+            return;
+        self->handOverFocus();
+        if (self && self->m_host.split)
+            self->m_host.split(vertical);
     };
-    m_tabBar->onSplitDown = [self] {
-        if (self && self->m_windowController) {
-            self->handOverFocus();
-            if (self && self->m_windowController)
-                self->m_windowController->split(self, false);
-        }
-    };
+    m_tabBar->onSplitRight = [split] { split(true); };
+    m_tabBar->onSplitDown = [split] { split(false); };
     m_tabBar->onClose = [self](int index) {
-        if (self && self->m_windowController)
-            self->m_windowController->documentCloser().requestCloseTab(self, index);
+        if (!self)
+            return;
+        const std::function<void(int)> requestCloseTab = self->m_host.requestCloseTab;
+        if (requestCloseTab)
+            requestCloseTab(index);
     };
     wireTabMenuAndDrag();
     m_tabBar->onNewTab = [self] {
         if (!self)
             return;
-        if (self->m_windowController)
-            self->handOverFocus();
+        self->handOverFocus();
         if (self)
             self->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
     };
@@ -139,8 +136,8 @@ void PaneViewController::loadView()
                                                  return;
                                              if (isPreviewingActiveTab())
                                                  preview()->scheduleRefresh();
-                                             if (m_windowController && m_windowController->focusedPane() == this)
-                                                 m_windowController->noteActiveDocumentEdited();
+                                             if (isFocused() && m_host.onActiveDocumentEdited)
+                                                 m_host.onActiveDocumentEdited();
                                          });
     NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
                                          [this](const Notification&) { applyChromeMetrics(); });
@@ -357,10 +354,7 @@ PanePreview* PaneViewController::preview()
         m_preview->previewedDocument = [this]() -> Document* {
             return isPreviewingActiveTab() ? activeDocument() : nullptr;
         };
-        m_preview->onFocus = [this] {
-            if (m_windowController)
-                m_windowController->setFocusedPane(this);
-        };
+        m_preview->onFocus = [this] { takeFocus(); };
         m_preview->onRefreshDrawing = [this] {
             if (m_loadedAssetPreview && drawnAssetURL())
                 m_loadedAssetPreview->refresh();
@@ -412,24 +406,21 @@ void PaneViewController::adopt(EditorTextView* view)
 {
     QPointer<PaneViewController> self(this);
     view->onDidBecomeFocused = [self] {
-        if (self && self->m_windowController)
-            self->m_windowController->setFocusedPane(self);
+        if (self)
+            self->takeFocus();
     };
     view->onSelectionChange = [self] {
-        if (self && self->m_windowController && self->m_windowController->focusedPane() == self)
-            self->m_windowController->scheduleCaretUpdate();
+        if (self && self->isFocused() && self->m_host.onSelectionChange)
+            self->m_host.onSelectionChange();
     };
-    // The Command-K hint lives in the window's status bar while the chord is armed.
+    // The Command-K hint shows in the window while the chord is armed.
     view->onChordPending = [self](const QString& hint) {
-        if (self && self->m_windowController && self->m_windowController->statusBar())
-            self->m_windowController->statusBar()->showHint(hint);
+        if (self && self->m_host.onChordHint)
+            self->m_host.onChordHint(hint);
     };
     view->onChordEnded = [self] {
-        if (!self || !self->m_windowController || !self->m_windowController->statusBar())
-            return;
-        StatusBarView* bar = self->m_windowController->statusBar();
-        if (!bar->hasMessageTimer() && !bar->messageText().isEmpty())
-            bar->fadeOutMessage();
+        if (self && self->m_host.onChordHint)
+            self->m_host.onChordHint(std::nullopt);
     };
 }
 
@@ -464,8 +455,8 @@ void PaneViewController::removeTab(int index, bool recordingClosure)
 {
     if (index < 0 || index >= m_tabs.size())
         return;
-    if (recordingClosure && m_windowController)
-        m_windowController->noteTabWillClose(m_tabs[index].document);
+    if (recordingClosure && m_host.onTabWillClose)
+        m_host.onTabWillClose(m_tabs[index].document);
     const int oldActive = m_activeIndex;
     const Tab tab = m_tabs.takeAt(index);
     dispose(tab);
@@ -522,8 +513,8 @@ void PaneViewController::moveTab(int from, int to)
 
 void PaneViewController::disposeAllTabs(bool recordingClosures)
 {
-    for (qsizetype i = m_tabs.size() - 1; recordingClosures && m_windowController && i >= 0; --i)
-        m_windowController->noteTabWillClose(m_tabs[i].document);
+    for (qsizetype i = m_tabs.size() - 1; recordingClosures && m_host.onTabWillClose && i >= 0; --i)
+        m_host.onTabWillClose(m_tabs[i].document);
     for (const Tab& tab : std::as_const(m_tabs))
         dispose(tab);
     m_tabs.clear();
@@ -565,14 +556,12 @@ void PaneViewController::focusEditor()
             m_loadedAssetPreview->setFocus(Qt::OtherFocusReason);
         else
             m_contentContainer->setFocus(Qt::OtherFocusReason);
-        if (m_windowController)
-            m_windowController->setFocusedPane(this);
+        takeFocus();
         return;
     }
     if (!tab) {
         m_contentContainer->setFocus(Qt::OtherFocusReason);
-        if (m_windowController)
-            m_windowController->setFocusedPane(this);
+        takeFocus();
         return;
     }
     // The editor's focus callback does the rest of the hand-over.
@@ -580,20 +569,74 @@ void PaneViewController::focusEditor()
         m_preview->view()->setFocus(Qt::OtherFocusReason);
     else
         tab->textView->setFocus(Qt::OtherFocusReason);
-    if (m_windowController && m_windowController->focusedPane() != this)
-        m_windowController->setFocusedPane(this);
+    if (!isFocused())
+        takeFocus();
 }
 
+bool PaneViewController::isFocused() const
+{
+    return m_host.isFocused && m_host.isFocused();
+}
+
+void PaneViewController::takeFocus()
+{
+    if (m_host.focus)
+        m_host.focus();
+}
+
+// The pane becomes the focused one and its editor takes the keyboard; a
+// pane without a window takes neither.
 void PaneViewController::handOverFocus()
 {
-    m_windowController->setFocusedPane(this);
+    if (!m_host.focus)
+        return;
+    m_host.focus();
     focusEditor();
 }
 
 void PaneViewController::refreshTitle()
 {
-    if (m_windowController && m_windowController->focusedPane() == this)
-        m_windowController->updateWindowTitle();
+    if (isFocused() && m_host.onTitleChange)
+        m_host.onTitleChange();
+}
+
+// ---- Commands
+
+namespace {
+
+using PaneCommand = void (*)(PaneViewController&);
+
+const QHash<QString, PaneCommand>& paneCommands()
+{
+    static const QHash<QString, PaneCommand> table{
+        {QStringLiteral("showFindBar:"), [](PaneViewController& pane) { pane.showFindBar(); }},
+        {QStringLiteral("findNextMatch:"), [](PaneViewController& pane) { pane.findNext(); }},
+        {QStringLiteral("findPreviousMatch:"), [](PaneViewController& pane) { pane.findPrevious(); }},
+        {QStringLiteral("useSelectionForFind:"), [](PaneViewController& pane) { pane.useSelectionForFind(); }},
+        {QStringLiteral("hideFindBar:"), [](PaneViewController& pane) { pane.closeFindBar(); }},
+        {QStringLiteral("toggleMarkdownPreview:"), [](PaneViewController& pane) { pane.toggleMarkdownPreview(); }},
+    };
+    return table;
+}
+
+} // namespace
+
+bool PaneViewController::respondsTo(const QString& action) const
+{
+    return paneCommands().contains(action);
+}
+
+void PaneViewController::perform(const QString& action, QObject*)
+{
+    if (const PaneCommand command = paneCommands().value(action))
+        command(*this);
+}
+
+// The window decides how a command is offered: it knows the drawer and the
+// focus as well as this pane.
+bool PaneViewController::validate(MenuItem* item)
+{
+    return m_host.validate ? m_host.validate(item) : Responder::validate(item);
 }
 
 std::optional<QString> PaneViewController::selectionForFind() const

@@ -2,13 +2,16 @@
 
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
+#include "platform/commands/Responder.h"
 #include "window/OpenPolicy.h"
 
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointF>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,7 +27,7 @@ class EditorTextView;
 class FindBarView;
 class FocusCatchingView;
 class AssetPreviewView;
-class MorwickWindowController;
+class MenuItem;
 class PanePreview;
 class TabBarView;
 
@@ -39,9 +42,45 @@ class TabBarView;
 // reports its focus and selection here; a tab that leaves the pane takes its
 // view off the document's storage; the content area holds the find bar and
 // at most the active tab's scroll view.
-class PaneViewController : public QObject {
+//
+// The pane is the responder of its own commands (find and the preview): its
+// view stands for it in the focus walk. It knows nothing of the window that
+// holds it beyond its Host.
+class PaneViewController : public QObject, public Responder {
     Q_OBJECT
 public:
+    // What the pane asks of the window that holds it, set once by that
+    // window. A pane without a host (a lone pane, or one whose window is
+    // going) keeps to itself: it takes no focus and reports nothing.
+    struct Host {
+        // Whether this pane is the window's focused pane; making it so.
+        std::function<bool()> isFocused;
+        std::function<void()> focus;
+        // While focused: the active tab or its document's name or state
+        // changed (the window's title follows); the active editor's carets
+        // moved; the active document was edited.
+        std::function<void()> onTitleChange;
+        std::function<void()> onSelectionChange;
+        std::function<void()> onActiveDocumentEdited;
+        // A key chord of an editor is armed (its hint) or ended (none).
+        std::function<void(const std::optional<QString>& hint)> onChordHint;
+        // The tab bar's requests: split the pane, close a tab (it may close
+        // the pane: called last).
+        std::function<void(bool vertical)> split;
+        std::function<void(int index)> requestCloseTab;
+        // A tab is about to close while still in the pane.
+        std::function<void(const std::shared_ptr<Document>& document)> onTabWillClose;
+        // The window's folder, which paths are copied relative to.
+        std::function<std::optional<QString>()> rootFolder;
+        std::function<void(const QString& path)> revealInSidebar;
+        // A dragged tab dropped on this pane at an index, or outside every
+        // window at a screen point.
+        std::function<void(const QString& token, int index)> dropTab;
+        std::function<void(const QString& token, const QPoint& point)> dropTabOutside;
+        // How one of the pane's commands is offered now.
+        std::function<bool(MenuItem* item)> validate;
+    };
+
     struct Tab {
         std::shared_ptr<Document> document;
         QPointer<EditorTextView> textView;
@@ -57,8 +96,12 @@ public:
     QWidget* view();
     bool isViewLoaded() const { return m_view != nullptr; }
 
-    MorwickWindowController* windowController() const { return m_windowController; }
-    void setWindowController(MorwickWindowController* controller) { m_windowController = controller; }
+    void setHost(Host host) { m_host = std::move(host); }
+
+    // The pane's commands: the find commands and the preview toggle.
+    bool respondsTo(const QString& action) const override;
+    void perform(const QString& action, QObject* sender) override;
+    bool validate(MenuItem* item) override;
 
     TabBarView* tabBar() const { return m_tabBar; }
     FindBarView* findBar() const { return m_findBar; }
@@ -143,12 +186,14 @@ private:
     void adopt(EditorTextView* view);
     void detach(const Tab& tab);
     void dispose(const Tab& tab);
+    bool isFocused() const;
+    void takeFocus();
     void handOverFocus();
     void refreshTitle();
     void setFindBarHeight(double height, bool animated);
     std::pair<EditorTextView*, EditorScrollView*> makeViews(Document& document);
 
-    QPointer<MorwickWindowController> m_windowController;
+    Host m_host;
     QPointer<QWidget> m_view;
     TabBarView* m_tabBar = nullptr;
     FindBarView* m_findBar = nullptr;

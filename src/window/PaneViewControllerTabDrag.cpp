@@ -6,9 +6,7 @@
 #include "core/Document.h"
 #include "sidebar/PathReadout.h"
 #include "sidebar/PinStore.h"
-#include "sidebar/SidebarViewController.h"
 #include "window/FocusCatchingView.h"
-#include "window/MorwickWindowController.h"
 #include "window/TabBarView.h"
 #include "window/TabDrag.h"
 
@@ -29,8 +27,8 @@ void PaneViewController::wireTabMenuAndDrag()
         if (!path)
             return std::nullopt;
         const QString absolute = Document::standardizedPath(*path);
-        const SidebarViewController* sidebar = self->m_windowController ? self->m_windowController->sidebar() : nullptr;
-        return TabBarView::Paths{absolute, PathReadout::relative(absolute, sidebar ? sidebar->rootFolder() : std::nullopt)};
+        const std::optional<QString> folder = self->m_host.rootFolder ? self->m_host.rootFolder() : std::nullopt;
+        return TabBarView::Paths{absolute, PathReadout::relative(absolute, folder)};
     };
     const auto savedPath = [self](int index) -> std::optional<QString> {
         if (!self || index < 0 || index >= self->m_tabs.size())
@@ -40,8 +38,8 @@ void PaneViewController::wireTabMenuAndDrag()
     m_tabBar->revealableURL = savedPath;
     m_tabBar->pinnableURL = savedPath;
     m_tabBar->onRevealInSidebar = [self](const QString& path) {
-        if (self && self->m_windowController)
-            self->m_windowController->revealInSidebar(path);
+        if (self && self->m_host.revealInSidebar)
+            self->m_host.revealInSidebar(path);
     };
     m_tabBar->onTogglePin = [](const QString& path) { PinStore::toggle(path); };
     m_tabBar->onCopyPath = [](const QString& path) {
@@ -55,16 +53,16 @@ void PaneViewController::wireTabMenuAndDrag()
         return TabDrag::begin(self->m_tabs[index].document, self);
     };
     m_tabBar->onDropTab = [self](const QString& token, int index) {
-        if (self && self->m_windowController)
-            self->m_windowController->acceptTabDrop(token, self, index);
+        if (self && self->m_host.dropTab)
+            self->m_host.dropTab(token, index);
     };
     m_tabBar->onDropOutside = [self](const QString& token, const QPoint& point) {
-        if (self && self->m_windowController)
-            self->m_windowController->detachTabToNewWindow(token, point);
+        if (self && self->m_host.dropTabOutside)
+            self->m_host.dropTabOutside(token, point);
     };
     m_contentContainer->onDropTab = [self](const QString& token) {
-        if (self && self->m_windowController)
-            self->m_windowController->acceptTabDrop(token, self, int(self->m_tabs.size()));
+        if (self && self->m_host.dropTab)
+            self->m_host.dropTab(token, int(self->m_tabs.size()));
     };
 }
 

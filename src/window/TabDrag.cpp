@@ -48,7 +48,7 @@ bool shouldRefuseTearOff(const QString& token)
     const auto it = active().constFind(token);
     if (it == active().constEnd() || !it->pane)
         return false;
-    const MorwickWindowController* controller = it->pane->windowController();
+    const MorwickWindowController* controller = MorwickWindowController::owning(it->pane);
     return controller && it->pane->tabs().size() == 1 && controller->panes().size() == 1;
 }
 

@@ -4,6 +4,7 @@
 #include "editor/CaretReadout.h"
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
+#include "window/CaretReadoutPresenter.h"
 #include "window/DocumentSaver.h"
 #include "window/StatusBarView.h"
 
@@ -104,7 +105,7 @@ TEST_F(WindowFixture, SeveralCaretsReadAsSelectionRegionsWithoutGrouping)
     for (int i = 0; i < 1500; ++i)
         ranges << Range(i, 0);
     pane()->activeTab()->textView->cursors().setRanges(ranges);
-    controller->scheduleCaretUpdate();
+    controller->caretReadout().scheduleUpdate();
     EXPECT_EVENTUALLY(controller->statusBar()->caretText() == QStringLiteral("1500 selection regions"));
     // Tearing a focused view with many carets down trips the editor's
     // focus-out, so go back to one caret first.

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "editor/CaretReadout.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace morwick {
+
+class Document;
+class PaneViewController;
+class StatusBarView;
+
+// The status bar's caret readout of one window and the word count it shows
+// for prose. It owns the pending refresh, the counted document (identity
+// only), its count and the debounce of the next count; it does not own the
+// status bar or the panes, and reads the focused pane only when it
+// refreshes.
+//
+// Any number of refresh requests within one event-loop turn cost one
+// refresh. The count is taken off the keystroke: an edit marks it stale and
+// a new count runs once typing pauses, the old count staying on show until
+// then.
+class CaretReadoutPresenter : public QObject {
+public:
+    // `focusedPane` gives the pane whose active tab the readout follows
+    // (null: none).
+    CaretReadoutPresenter(StatusBarView& statusBar, std::function<PaneViewController*()> focusedPane);
+    ~CaretReadoutPresenter() override;
+
+    // Asks for one readout refresh on the next event-loop turn.
+    void scheduleUpdate();
+    // The focused pane's active document was edited: its word count is
+    // stale, and the readout refreshes.
+    void noteActiveDocumentEdited();
+
+private:
+    void updateReadout();
+    std::optional<CaretReadout::Words> words(const std::shared_ptr<Document>& document);
+    void forgetWordCount();
+    void scheduleWordCount(std::shared_ptr<Document> document);
+    void measureWordCount(const std::shared_ptr<Document>& document);
+
+    QPointer<StatusBarView> m_statusBar;
+    std::function<PaneViewController*()> m_focusedPane;
+    bool m_updateScheduled = false;
+    // The document whose words are counted (identity only) and its count.
+    QPointer<Document> m_wordCountDocument;
+    std::optional<qsizetype> m_documentWordCount;
+    bool m_wordCountIsStale = false;
+    QTimer m_pendingWordCount;
+    std::shared_ptr<Document> m_wordCountTarget; // held while a count is pending
+};
+
+} // namespace morwick

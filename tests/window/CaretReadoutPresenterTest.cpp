@@ -1,0 +1,89 @@
+// The caret readout of a window without the window: a lone pane, a status
+// bar and the presenter between them.
+
+#include "core/Document.h"
+#include "core/LineIndex.h"
+#include "editor/CaretReadout.h"
+#include "editor/EditorTextView.h"
+#include "platform/text/TextStorage.h"
+#include "support/Wait.h"
+#include "window/CaretReadoutPresenter.h"
+#include "window/PaneViewController.h"
+#include "window/StatusBarView.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace morwick {
+namespace {
+
+class CaretReadoutPresenterTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+
+    std::shared_ptr<Document> openFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        std::shared_ptr<Document> document = Document::contentsOf(path);
+        pane.open(document, nullptr, true, OpenPolicy::insertAfterActive);
+        return document;
+    }
+
+    QTemporaryDir folder;
+    PaneViewController pane;
+    StatusBarView statusBar;
+    int refreshes = 0;
+    bool hasPane = true;
+    CaretReadoutPresenter presenter{statusBar, [this]() -> PaneViewController* {
+                                        ++refreshes;
+                                        return hasPane ? &pane : nullptr;
+                                    }};
+};
+
+TEST_F(CaretReadoutPresenterTest, RequestsWithinOneTurnCostOneRefresh)
+{
+    openFile(QStringLiteral("main.cpp"), "int a;\nint b;\n");
+    pane.activeTab()->textView->setSelectedRange(Range(9, 0));
+    presenter.scheduleUpdate();
+    presenter.scheduleUpdate();
+    presenter.noteActiveDocumentEdited();
+    EXPECT_EQ(refreshes, 0);
+    ASSERT_EVENTUALLY(refreshes > 0);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(statusBar.caretText(), CaretReadout::describe(LineIndex::Position{2, 3}, std::nullopt));
+}
+
+TEST_F(CaretReadoutPresenterTest, ProseCountsItsWordsAgainAfterAnEdit)
+{
+    const std::shared_ptr<Document> document = openFile(QStringLiteral("words.md"), "one two three\n");
+    pane.activeTab()->textView->setSelectedRange(Range(0, 0));
+    const auto expected = [](qsizetype words) {
+        return CaretReadout::describe(LineIndex::Position{1, 1}, CaretReadout::Words{words});
+    };
+    presenter.scheduleUpdate();
+    ASSERT_EVENTUALLY(statusBar.caretText() == expected(3));
+
+    TextStorage* storage = document->textStorage();
+    storage->replaceCharacters(Range(int(storage->string().size()), 0), QStringLiteral("four five"));
+    presenter.noteActiveDocumentEdited();
+    ASSERT_EVENTUALLY(statusBar.caretText() == expected(5));
+}
+
+TEST_F(CaretReadoutPresenterTest, WithoutAFocusedPaneTheReadoutHides)
+{
+    openFile(QStringLiteral("main.cpp"), "int a;\n");
+    presenter.scheduleUpdate();
+    ASSERT_EVENTUALLY(statusBar.isCaretShown());
+    hasPane = false;
+    presenter.scheduleUpdate();
+    ASSERT_EVENTUALLY(!statusBar.isCaretShown());
+}
+
+} // namespace
+} // namespace morwick
