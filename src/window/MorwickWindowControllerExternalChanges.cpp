@@ -123,7 +123,7 @@ void MorwickWindowController::promptForExternalChanges(QList<std::shared_ptr<Doc
         return;
     }
     const std::shared_ptr<Document> document = documents.takeFirst();
-    reveal(document.get());
+    documentOpener().reveal(document.get());
     AlertSpec spec;
     spec.style = AlertStyle::Warning;
     spec.messageText = QStringLiteral("\u201c") + document->displayName() + QStringLiteral("\u201d has changed on disk.");

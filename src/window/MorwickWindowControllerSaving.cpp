@@ -155,7 +155,7 @@ void MorwickWindowController::promptForSaveConflict(std::shared_ptr<Document> do
         completion(false);
         return;
     }
-    reveal(document.get());
+    documentOpener().reveal(document.get());
     AlertSpec alert;
     alert.style = AlertStyle::Warning;
     alert.messageText = QStringLiteral("“") + document->displayName()
@@ -215,7 +215,7 @@ void MorwickWindowController::saveInTurn(QList<std::shared_ptr<Document>> docume
     if (document->filePath()) {
         write(document, *document->filePath(), sparing, next);
     } else {
-        reveal(document.get());
+        documentOpener().reveal(document.get());
         saveAs(document, sparing, next);
     }
 }

@@ -6,6 +6,7 @@
 #include "window/MorwickWindowController.h"
 
 #include "core/Document.h"
+#include "window/DocumentOpener.h"
 #include "window/PaneViewController.h"
 #include "window/TabDrag.h"
 
@@ -88,12 +89,12 @@ void MorwickWindowController::detachTabToNewWindow(const QString& token, const Q
         return;
     const QPointer<MorwickWindowController> sourceWindow = source->windowController();
     const int index = source->indexOf(document.get());
-    if (!sourceWindow || index < 0 || TabDrag::shouldRefuseTearOff(token) || !canMakeWindow())
+    if (!sourceWindow || index < 0 || TabDrag::shouldRefuseTearOff(token) || !DocumentOpener::canMakeWindow())
         return;
 
     const std::optional<PaneViewController::ViewState> state = source->viewState(document.get());
     source->removeTab(index, false);
-    MorwickWindowController* made = makeWindow();
+    MorwickWindowController* made = DocumentOpener::makeWindow();
     if (!made || made->panes().isEmpty()) {
         tidyAfterDrag(sourceWindow, source);
         return;

@@ -464,7 +464,7 @@ void PaneViewController::removeTab(int index, bool recordingClosure)
     if (index < 0 || index >= m_tabs.size())
         return;
     if (recordingClosure && m_windowController)
-        m_windowController->noteTabWillClose(m_tabs[index].document);
+        m_windowController->documentOpener().noteTabWillClose(m_tabs[index].document);
     const int oldActive = m_activeIndex;
     const Tab tab = m_tabs.takeAt(index);
     dispose(tab);
@@ -522,7 +522,7 @@ void PaneViewController::moveTab(int from, int to)
 void PaneViewController::disposeAllTabs(bool recordingClosures)
 {
     for (qsizetype i = m_tabs.size() - 1; recordingClosures && m_windowController && i >= 0; --i)
-        m_windowController->noteTabWillClose(m_tabs[i].document);
+        m_windowController->documentOpener().noteTabWillClose(m_tabs[i].document);
     for (const Tab& tab : std::as_const(m_tabs))
         dispose(tab);
     m_tabs.clear();
