@@ -169,7 +169,7 @@ void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
     controller.window()->resize(1000, 700);
     controller.window()->show();
     QCoreApplication::processEvents();
-    controller.applyFolder(folder.path());
+    controller.documentOpener().applyFolder(folder.path());
     QuickOpenController& quickOpen = *controller.quickOpen();
 
     double worstOpenMs = 0;
@@ -231,8 +231,8 @@ void BM_RepaintAfterAListChange(benchmark::State& state)
     controller.window()->resize(1000, 700);
     controller.window()->show();
     QCoreApplication::processEvents();
-    controller.applyFolder(folder.path());
-    controller.open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller.documentOpener().applyFolder(folder.path());
+    controller.documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     // The sidebar slides in with the folder; the window settles first.
     QElapsedTimer settling;
     settling.start();

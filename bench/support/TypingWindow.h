@@ -56,7 +56,7 @@ public:
         window->resize(1400, 900);
         window->show();
         window->activateWindow();
-        m_controller.open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+        m_controller.documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
         runEventsFor(300);
         m_view = m_controller.focusedPane()->activeTab()->textView;
         m_view->setFocus();

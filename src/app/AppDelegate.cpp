@@ -29,6 +29,7 @@
 #include "sidebar/ShelfIcon.h"
 #include "sidebar/VaultStore.h"
 #include "terminal/TerminalDrawerController.h"
+#include "window/DocumentOpener.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PageSetup.h"
@@ -107,10 +108,10 @@ public:
     explicit RoutedWindow(MorwickWindowController* controller) : controller(controller) {}
     std::optional<QString> folder() const override { return folderOf(controller); }
     bool isEmpty() const override { return controller->isEmpty(); }
-    void openFolder(const QString& path) override { controller->openFolder(path); }
+    void openFolder(const QString& path) override { controller->documentOpener().openFolder(path); }
     void openFile(const QString& path) override
     {
-        controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+        controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     }
     void makeKeyAndOrderFront() override { bringToFront(controller); }
 
@@ -163,7 +164,7 @@ AppDelegate::AppDelegate()
     CommandRouter::setApplicationResponder(this);
     EditorTextView::installDocumentViewFactory();
     // The Open and Open Folder panels of a window hand their choice here.
-    MorwickWindowController::setRouting(
+    DocumentOpener::setRouting(
         {[](const QStringList& paths, MorwickWindowController* asking) {
              if (g_shared)
                  g_shared->openPicked(paths, asking);
@@ -827,7 +828,7 @@ void AppDelegate::newTab(QObject*)
     MorwickWindowController* controller = MorwickWindowController::of(QApplication::activeWindow());
     if (controller && controller->editorColumn()->terminalPresentation() != TerminalPresentation::hidden
         && controller->terminalDrawer() && controller->terminalDrawer()->containsFirstResponder()) {
-        controller->newTab();
+        controller->documentOpener().newTab();
         return;
     }
     makeWindow(true);

@@ -12,6 +12,7 @@
 #include "core/TextFormat.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "window/OpenPolicy.h"
 #include "window/PaneViewController.h"
@@ -28,7 +29,7 @@ namespace {
 MorwickWindowController* windowShowing(const QList<MorwickWindowController*>& controllers, const QString& path)
 {
     for (MorwickWindowController* controller : controllers) {
-        if (MorwickWindowController::documentOfFile(controller->allDocuments(), path))
+        if (DocumentOpener::documentOfFile(controller->allDocuments(), path))
             return controller;
     }
     return nullptr;

@@ -105,7 +105,7 @@ void AppDelegate::restoreRecord(const SessionRecord& record)
     QList<ClosedTabStack::Entry> entries;
     for (const SessionRecord::Tab& tab : *record.closedTabs)
         entries.append(Session::closedTabEntry(tab));
-    m_windowControllers.front()->closedTabs().setEntries(entries);
+    m_windowControllers.front()->documentOpener().closedTabs().setEntries(entries);
 }
 
 void AppDelegate::watchForSessionChanges()
@@ -145,9 +145,9 @@ void AppDelegate::captureClosingWindow(MorwickWindowController* controller)
 
 void AppDelegate::keepClosedTabs(MorwickWindowController* closing)
 {
-    if (closing->closedTabs().isEmpty())
+    if (closing->documentOpener().closedTabs().isEmpty())
         return;
-    m_closedTabsOfClosedWindows.takeOlderEntries(closing->closedTabs());
+    m_closedTabsOfClosedWindows.takeOlderEntries(closing->documentOpener().closedTabs());
     for (MorwickWindowController* controller : std::as_const(m_windowControllers)) {
         if (controller != closing) {
             adoptClosedTabs(controller);
@@ -160,7 +160,7 @@ void AppDelegate::keepClosedTabs(MorwickWindowController* closing)
 
 void AppDelegate::adoptClosedTabs(MorwickWindowController* controller)
 {
-    controller->closedTabs().takeOlderEntries(m_closedTabsOfClosedWindows);
+    controller->documentOpener().closedTabs().takeOlderEntries(m_closedTabsOfClosedWindows);
 }
 
 MorwickWindowController* AppDelegate::restoreWindow(const SessionRecord::Window& record,

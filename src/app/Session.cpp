@@ -112,7 +112,7 @@ SessionRecord captureRecord(const QList<MorwickWindowController*>& windowControl
         addClosedTabs(delegate->closedTabsOfClosedWindows());
     for (MorwickWindowController* controller : windowControllers) {
         if (controller)
-            addClosedTabs(controller->closedTabs());
+            addClosedTabs(controller->documentOpener().closedTabs());
     }
     if (!closedTabs.isEmpty())
         record.closedTabs = closedTabs;

@@ -437,7 +437,7 @@ void applySession(MorwickWindowController& controller, const SessionRecord::Wind
     }
     // A fresh window has no folder, so the folder applies without a review.
     if (record.folderPath && QFileInfo(*record.folderPath).isDir())
-        controller.applyFolder(*record.folderPath);
+        controller.documentOpener().applyFolder(*record.folderPath);
 
     for (PaneViewController* pane : controller.panes())
         pane->disposeAllTabs(false);

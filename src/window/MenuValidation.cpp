@@ -212,7 +212,7 @@ WindowFacts facts(MorwickWindowController& controller)
     for (const std::shared_ptr<Document>& document : controller.allDocuments())
         f.anyDocumentDirty = f.anyDocumentDirty || document->isDirty();
     f.folderOpen = controller.sidebar()->rootFolder().has_value();
-    f.closedTabsEmpty = controller.closedTabs().isEmpty();
+    f.closedTabsEmpty = controller.documentOpener().closedTabs().isEmpty();
     f.sidebarShown = controller.isSidebarShown();
     f.sidebarShowsPinnedList = controller.sidebar()->mode() == SidebarViewController::Mode::pinned;
     f.activeFilePinned = f.activeDocument && f.activeDocument->filePath()

@@ -5,10 +5,12 @@
 #include "core/Defaults.h"
 #include "core/Document.h"
 #include "core/LineIndex.h"
+#include "core/LocalizedError.h"
 #include "core/Theme.h"
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Prompter.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "search/ProjectSearchPanelView.h"
@@ -24,6 +26,7 @@
 #include "window/CommandPaletteController.h"
 #include "window/DiskChangeReview.h"
 #include "window/DocumentCloser.h"
+#include "window/DocumentOpener.h"
 #include "window/DocumentSaver.h"
 #include "window/EditorColumnView.h"
 #include "window/NavigationCommands.h"
@@ -144,6 +147,7 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     m_sidebar->setWindowController(this);
     wireSidebar();
     wireTerminalPresenter();
+    wireDocumentOpener();
 
     // The status bar's syntax and file menus offer the main menu's items.
     m_statusBar->fillSyntaxMenu = &DocumentFormatMenus::addSyntaxItems;
@@ -237,7 +241,7 @@ void MorwickWindowController::makeDocumentPresenters()
 {
     const auto focusedPane = [this] { return this->focusedPane(); };
     const auto allDocuments = [this] { return this->allDocuments(); };
-    const auto reveal = [this](const Document* document) { this->reveal(document); };
+    const auto reveal = [this](const Document* document) { m_documentOpener->reveal(document); };
 
     m_saver = std::make_unique<DocumentSaver>(
         m_window, DocumentSaver::Host{focusedPane, allDocuments, [this] { return m_sidebar->rootFolder(); }, reveal,
@@ -320,7 +324,7 @@ PaneViewController* MorwickWindowController::makePane()
     };
     host.onTabWillClose = [self](const std::shared_ptr<Document>& document) {
         if (self)
-            self->noteTabWillClose(document);
+            self->m_documentOpener->noteTabWillClose(document);
     };
     host.rootFolder = [self]() -> std::optional<QString> {
         return self ? self->m_sidebar->rootFolder() : std::nullopt;
@@ -357,6 +361,95 @@ void MorwickWindowController::setFocusedPane(PaneViewController* pane)
             bar->setPaneFocused(each == pane);
     }
     updateWindowTitle();
+}
+
+// The opener asks the window for its panes and documents and reports
+// through it; both live as long as the window.
+void MorwickWindowController::wireDocumentOpener()
+{
+    m_documentOpener = std::make_unique<DocumentOpener>(this, m_window, m_panes, *m_sidebar, *m_statusBar);
+    DocumentOpener& opener = *m_documentOpener;
+    opener.allDocuments = [this] { return allDocuments(); };
+    opener.targetPane = [this] { return targetPane(); };
+    opener.focusedPane = [this]() -> PaneViewController* { return m_focusedPane; };
+    opener.openCount = [this](const Document* document) { return openCount(document); };
+    opener.focusPane = [this](PaneViewController* pane) { focusPane(pane); };
+    opener.collapsePane = [this](PaneViewController* pane) { collapse(pane); };
+    opener.showError = [this](const LocalizedError& error) { showError(error); };
+    opener.reviewUnsaved = [this](QList<std::shared_ptr<Document>> documents, std::function<void(bool)> completion) {
+        m_closer->review(std::move(documents), std::move(completion));
+    };
+    opener.onDocumentsChanged = [this] { updateWindowTitle(); };
+    opener.onFolderApplied = [this](const QString& folder) {
+        setSidebarVisible(true, m_window->isVisible());
+        updateWindowTitle();
+        reactivateProjectSearch(folder);
+    };
+    m_presenters.append(m_documentOpener.get());
+}
+
+// ---- Panes and documents
+
+PaneViewController* MorwickWindowController::targetPane() const
+{
+    if (m_focusedPane)
+        return m_focusedPane;
+    return m_panes.isEmpty() ? nullptr : m_panes.front();
+}
+
+void MorwickWindowController::focusPane(PaneViewController* pane)
+{
+    if (!pane)
+        return;
+    setFocusedPane(pane);
+    pane->focusEditor();
+}
+
+void MorwickWindowController::showError(const LocalizedError& error)
+{
+    AlertSpec alert;
+    alert.style = AlertStyle::Warning;
+    alert.messageText = error.errorDescription();
+    alert.informativeText = error.recoverySuggestion();
+    Prompter::showAlert(m_window, alert, [](const AlertAnswer&) {});
+}
+
+QList<std::shared_ptr<Document>> MorwickWindowController::allDocuments() const
+{
+    QList<std::shared_ptr<Document>> documents;
+    for (const PaneViewController* pane : m_panes) {
+        for (const PaneViewController::Tab& tab : pane->tabs()) {
+            if (tab.document && !documents.contains(tab.document))
+                documents << tab.document;
+        }
+    }
+    return documents;
+}
+
+std::shared_ptr<Document> MorwickWindowController::sharedDocument(const Document* document) const
+{
+    for (const PaneViewController* pane : m_panes) {
+        for (const PaneViewController::Tab& tab : pane->tabs()) {
+            if (tab.document.get() == document)
+                return tab.document;
+        }
+    }
+    return nullptr;
+}
+
+bool MorwickWindowController::hasNoFolder() const
+{
+    return !m_sidebar->rootFolder().has_value();
+}
+
+bool MorwickWindowController::isEmpty() const
+{
+    if (!hasNoFolder() || m_panes.size() != 1)
+        return false;
+    const QList<std::shared_ptr<Document>> documents = allDocuments();
+    if (documents.isEmpty())
+        return true;
+    return documents.size() == 1 && !documents.front()->filePath() && !documents.front()->isDirty();
 }
 
 // ---- Sidebar
@@ -564,8 +657,6 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
 {
     static const CommandTable table = [] {
         CommandTable t;
-        addOpeningCommands(t);
-        addClosedTabCommands(t);
         addProjectSearchCommands(t);
         DocumentFormatCommands::addCommands(t);
         NavigationCommands::addCommands(t);

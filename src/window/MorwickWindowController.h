@@ -5,7 +5,7 @@
 #include "platform/text/Range.h"
 #include "search/ProjectSearchRunner.h"
 #include "search/SearchFileResult.h"
-#include "window/ClosedTabStack.h"
+#include "window/DocumentOpener.h"
 #include "window/FolderReplacement.h"
 #include "window/MenuValidation.h"
 #include "window/PaneViewController.h"
@@ -137,56 +137,14 @@ public:
     // The caret readout and word count of the status bar.
     CaretReadoutPresenter& caretReadout() { return *m_caretReadout; }
 
-    // ---- Opening documents and folders
-    // The one road of a file to a pane: a folder becomes the window's
-    // folder (none returned); a file shows in the target pane, reusing a
-    // document this window already has. A read failure becomes an alert.
-    std::shared_ptr<Document> open(const QString& path, std::optional<Range> selecting, bool activate,
-                                   OpenPolicy policy);
-    // This window's document for the file, else a new one (a preview for
-    // an asset). Throws the read error (LocalizedError).
-    std::shared_ptr<Document> document(const QString& path);
+    // ---- Documents
+    // Opening files and folders, and the closed tabs.
+    DocumentOpener& documentOpener() { return *m_documentOpener; }
     // Every document of every tab, each once, in pane and then tab order.
     QList<std::shared_ptr<Document>> allDocuments() const;
-    // The first of `documents` whose file is the one `path` names, whatever
-    // path reached it (a link, a hard link): one spelled the same first,
-    // then one of the same device and inode; none when there is none.
-    static std::shared_ptr<Document> documentOfFile(const QList<std::shared_ptr<Document>>& documents,
-                                                    const QString& path);
     // No folder, one pane, and no document or one untouched untitled one.
     bool isEmpty() const;
     bool hasNoFolder() const;
-    // Where the Open and Open Folder panels hand what was chosen: the
-    // application's routing, set by the application delegate. Unset, files
-    // and folders open in the asking window.
-    struct Routing {
-        std::function<void(const QStringList& paths, MorwickWindowController* asking)> openPicked;
-        std::function<void(const QString& folder, MorwickWindowController* asking)> placeFolder;
-        // Makes, registers and shows a new window with one empty pane.
-        std::function<MorwickWindowController*()> makeWindow;
-        // Brings the folder to front in the window that shows it, else
-        // opens it in the asking window.
-        std::function<void(const QString& folder, MorwickWindowController* asking)> switchToFolder;
-    };
-    static void setRouting(Routing routing);
-    void newTab();
-    void openDocument();
-    void openFolder();
-    void openFolder(const QString& folder);
-    // Brings the folder to front in the window that shows it, else opens it
-    // here.
-    void switchToFolder(const QString& folder);
-    // Re-roots the window on the folder without any review.
-    void applyFolder(const QString& folder);
-    // Asks about the unsaved documents outside the folder, then closes every
-    // document outside it; `completion` says whether it went ahead.
-    void closeDocuments(const QString& outsideFolder, std::function<void(bool)> completion);
-    // Selects the first tab showing the document and focuses its pane.
-    void reveal(const Document* document);
-    // Puts the caret at the start of the range (clamped) and centres it.
-    static void jump(Range range, EditorTextView* view);
-    void noteFileMoved(const QString& from, const QString& to);
-    void noteFileDeleted(const QString& path);
     // The focus hand-over: the pane becomes the focused one and its editor
     // takes the keyboard.
     void focusPane(PaneViewController* pane);
@@ -218,15 +176,6 @@ public:
     // its own near the drop point (a screen point); refused for the only
     // tab of a window's only pane.
     void detachTabToNewWindow(const QString& token, const QPoint& point);
-    static bool canMakeWindow();
-    static MorwickWindowController* makeWindow();
-
-    // ---- Closed tabs
-    ClosedTabStack& closedTabs() { return m_closedTabs; }
-    const ClosedTabStack& closedTabs() const { return m_closedTabs; }
-    // Records a tab that is about to close, while it is still in its pane.
-    void noteTabWillClose(const std::shared_ptr<Document>& document);
-    void reopenClosedTab();
 
     // ---- Find in folder
     // Every open document of every window, for find in folder, set by the
@@ -279,13 +228,13 @@ public:
 
 private:
     static const CommandTable& commands();
-    static void addOpeningCommands(CommandTable& table);
-    static void addClosedTabCommands(CommandTable& table);
     static void addProjectSearchCommands(CommandTable& table);
     static void addSidebarCommands(CommandTable& table);
     void wireSidebar();
     // Builds the terminal presenter and wires its callbacks.
     void wireTerminalPresenter();
+    // Builds the document opener and wires its callbacks.
+    void wireDocumentOpener();
     // The focused pane takes the focus again (refreshing the title).
     void refocusFocusedPane();
     static void addOverlayCommands(CommandTable& table);
@@ -300,10 +249,7 @@ private:
 
     // Makes the saver, the closer and the disk-change review of the window.
     void makeDocumentPresenters();
-    void restoreCaret(const ClosedTabStack::Entry& entry, const QString& path);
-
     std::shared_ptr<Document> sharedDocument(const Document* document) const;
-    void forgetClosedTabsKeepingTexts();
 
     void buildWindow(bool openUntitled);
     void applyChromeColour();
@@ -334,7 +280,7 @@ private:
     std::function<void()> m_sidebarSlideEnd;
     bool m_sidebarDividerDragFrozeTerminal = false;
     std::unique_ptr<CaretReadoutPresenter> m_caretReadout;
-    ClosedTabStack m_closedTabs;
+    std::unique_ptr<DocumentOpener> m_documentOpener;
     QPointer<ProjectSearchPanelView> m_projectSearchPanel;
     QPointer<FolderReplacement> m_folderReplacement; // while Replace All in folder runs
     std::unique_ptr<QuickOpenController> m_quickOpen;

@@ -61,7 +61,7 @@ void MorwickWindowController::toggleVaultSwitcher()
     };
     host.openVault = [self](const QString& folder) {
         if (self)
-            self->switchToFolder(folder);
+            self->documentOpener().switchToFolder(folder);
     };
     host.newVault = [] { sendToApplication(QStringLiteral("newVault:")); };
     host.manageVaults = [] { sendToApplication(QStringLiteral("showVaultSettings:")); };

@@ -130,7 +130,7 @@ std::shared_ptr<Document> MorwickWindowController::openDocumentAnywhere(const QS
     QList<std::shared_ptr<Document>> documents = allDocuments();
     if (openDocumentsLookup())
         documents += openDocumentsLookup()();
-    return documentOfFile(documents, path);
+    return DocumentOpener::documentOfFile(documents, path);
 }
 
 ProjectSearchRunner::OpenBuffers MorwickWindowController::openBuffers() const
@@ -156,13 +156,13 @@ void MorwickWindowController::openSearchResult(const QString& path, Range range)
     PaneViewController* pane = targetPane();
     const std::shared_ptr<Document> shared = openDocumentAnywhere(path);
     if (!pane || !shared) {
-        open(path, range, true, OpenPolicy::insertAfterActive);
+        documentOpener().open(path, range, true, OpenPolicy::insertAfterActive);
         return;
     }
     pane->open(shared, nullptr, true, OpenPolicy::insertAfterActive);
     const int index = pane->indexOf(shared.get());
     if (index >= 0)
-        jump(range, pane->tabs()[index].textView);
+        DocumentOpener::jump(range, pane->tabs()[index].textView);
 }
 
 void MorwickWindowController::confirmAndReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,

@@ -80,8 +80,8 @@ void MorwickWindowController::wireSidebar()
         // A row that became a folder on disk since it was listed opens
         // nothing: the sidebar never changes the window's folder.
         if (self && !NativePath::isDirectory(path))
-            self->open(path, std::nullopt, true,
-                       newTab ? OpenPolicy::insertAfterActive : OpenPolicy::replaceCleanActive);
+            self->documentOpener().open(path, std::nullopt, true,
+                                        newTab ? OpenPolicy::insertAfterActive : OpenPolicy::replaceCleanActive);
     };
     m_sidebar->onShowFiles = [self] {
         if (self)
@@ -105,13 +105,15 @@ void MorwickWindowController::wireSidebar()
     };
     m_sidebar->onItemDeleted = [self](const QString& path) {
         followEverywhere(self, {FileOperationRules::parentPath(path)},
-                         [&path](MorwickWindowController& window) { window.noteFileDeleted(path); });
+                         [&path](MorwickWindowController& window) { window.documentOpener().noteFileDeleted(path); });
     };
     // A rename or a move: open documents (their tabs' titles with them),
     // closed tabs and the other trees follow.
     m_sidebar->onItemMoved = [self](const QString& from, const QString& to) {
         followEverywhere(self, {FileOperationRules::parentPath(from), FileOperationRules::parentPath(to)},
-                         [&from, &to](MorwickWindowController& window) { window.noteFileMoved(from, to); });
+                         [&from, &to](MorwickWindowController& window) {
+                             window.documentOpener().noteFileMoved(from, to);
+                         });
     };
     // A copy dropped in: the other trees show it.
     m_sidebar->onItemCopied = [self](const QString& path) {
@@ -119,7 +121,7 @@ void MorwickWindowController::wireSidebar()
     };
     m_sidebar->onOpenFolder = [self] {
         if (self)
-            self->openFolder();
+            self->documentOpener().openFolder();
     };
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/Document.h"
 #include "window/DocumentCloser.h"
+#include "window/DocumentOpener.h"
 #include "window/PaneViewController.h"
 #include "window/TabDrag.h"
 
@@ -89,12 +90,12 @@ void MorwickWindowController::detachTabToNewWindow(const QString& token, const Q
         return;
     const QPointer<MorwickWindowController> sourceWindow = owning(source);
     const int index = source->indexOf(document.get());
-    if (!sourceWindow || index < 0 || TabDrag::shouldRefuseTearOff(token) || !canMakeWindow())
+    if (!sourceWindow || index < 0 || TabDrag::shouldRefuseTearOff(token) || !DocumentOpener::canMakeWindow())
         return;
 
     const std::optional<PaneViewController::ViewState> state = source->viewState(document.get());
     source->removeTab(index, false);
-    MorwickWindowController* made = makeWindow();
+    MorwickWindowController* made = DocumentOpener::makeWindow();
     if (!made || made->panes().isEmpty()) {
         tidyAfterDrag(sourceWindow, source);
         return;

@@ -342,7 +342,7 @@ void QuickOpenController::openSelected(int clickedRow)
             opened = document;
         }
     } else if (entry.path) {
-        opened = controller->open(*entry.path, std::nullopt, true, OpenPolicy::insertAfterActive);
+        opened = controller->documentOpener().open(*entry.path, std::nullopt, true, OpenPolicy::insertAfterActive);
     }
     // The destination goes to the document that opened, never to whatever
     // editor happens to be active when nothing did.

@@ -13,6 +13,7 @@
 #include "search/ProjectSearch.h"
 #include "search/SearchQuery.h"
 #include "window/CommandPaletteController.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 
@@ -251,7 +252,7 @@ void QuickOpenController::choose(EditorTextView* view, Range range)
     m_anchor.reset();
     dismiss();
     if (target)
-        MorwickWindowController::jump(range, target);
+        DocumentOpener::jump(range, target);
 }
 
 void QuickOpenController::goToSelectedRow()
@@ -272,7 +273,7 @@ void QuickOpenController::apply(const GoToDestination& destination, EditorTextVi
     switch (destination.kind) {
     case GoToDestination::Kind::line:
         if (destination.line)
-            MorwickWindowController::jump(lineRange(view, *destination.line), view);
+            DocumentOpener::jump(lineRange(view, *destination.line), view);
         return;
     case GoToDestination::Kind::symbol: {
         if (destination.text.isEmpty())
@@ -284,13 +285,13 @@ void QuickOpenController::apply(const GoToDestination& destination, EditorTextVi
             return FuzzyMatcher::score(destination.text, symbol.name);
         });
         if (!ranked.isEmpty())
-            MorwickWindowController::jump(rangeOf(ranked.first()), view);
+            DocumentOpener::jump(rangeOf(ranked.first()), view);
         return;
     }
     case GoToDestination::Kind::text: {
         const QList<SearchMatch> first = find(destination.text, view->string(), 1);
         if (!first.isEmpty())
-            MorwickWindowController::jump(first.first().range, view);
+            DocumentOpener::jump(first.first().range, view);
         return;
     }
     case GoToDestination::Kind::bookmark:

@@ -137,12 +137,12 @@ TEST(AppDelegateSession, ClosedTabsComeBackOnTheFirstWindowEvenWithoutOpenWindow
     const auto delegate = launch();
     ASSERT_EQ(delegate->windowControllers().size(), 1);
     MorwickWindowController* window = delegate->windowControllers().front();
-    ASSERT_EQ(window->closedTabs().entries().size(), 1);
-    EXPECT_EQ(window->closedTabs().entries().front().scratchID, QStringLiteral("T"));
+    ASSERT_EQ(window->documentOpener().closedTabs().entries().size(), 1);
+    EXPECT_EQ(window->documentOpener().closedTabs().entries().front().scratchID, QStringLiteral("T"));
 
     Session::capture(delegate->windowControllers());
     EXPECT_EQ(SessionStore::readScratch(QStringLiteral("T")), QStringLiteral("closed tab text"));
-    window->reopenClosedTab();
+    window->documentOpener().reopenClosedTab();
     EXPECT_EQ(window->panes().front()->activeDocument()->textStorage()->string(), QStringLiteral("closed tab text"));
 }
 
@@ -371,7 +371,7 @@ TEST(AppDelegateSession, AClosedTabsTextIsKeptOnceAndReopensUnderItsOwnFile)
     window->documentCloser().requestCloseTab(pane, 0);
     Session::capture(delegate->windowControllers());
     EXPECT_EQ(scratchFileTexts(), QStringList{alpha});
-    window->reopenClosedTab();
+    window->documentOpener().reopenClosedTab();
     EXPECT_EQ(quit(*delegate), 0);
     delegate.reset();
     EXPECT_EQ(namedTexts(), QStringList{alpha});
@@ -384,7 +384,7 @@ TEST(AppDelegateSession, AClosedTabsTextKeepsItsOneFileWhenTheFolderChanges)
     QTemporaryDir folder;
     auto delegate = launch();
     MorwickWindowController* window = delegate->windowControllers().front();
-    window->openFolder(first.path());
+    window->documentOpener().openFolder(first.path());
     PaneViewController* pane = window->panes().front();
     pane->tabs().front().document->textStorage()->replaceCharacters(Range(0, 0), alpha);
     pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
@@ -401,10 +401,10 @@ TEST(AppDelegateSession, AClosedTabsTextKeepsItsOneFileWhenTheFolderChanges)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("outside");
     }
-    window->open(outside, std::nullopt, true, OpenPolicy::insertAfterActive);
-    window->openFolder(folder.path());
+    window->documentOpener().open(outside, std::nullopt, true, OpenPolicy::insertAfterActive);
+    window->documentOpener().openFolder(folder.path());
     ASSERT_EQ(window->panes().front()->tabs().size(), 1); // the outside file closed
-    ASSERT_EQ(window->closedTabs().entries().size(), 1);
+    ASSERT_EQ(window->documentOpener().closedTabs().entries().size(), 1);
     Session::capture(delegate->windowControllers());
     EXPECT_EQ(namedTexts(), QStringList{alpha});
     EXPECT_EQ(scratchFileTexts(), QStringList{alpha});

@@ -206,8 +206,8 @@ TEST_F(Autosave, ATabClosedWhileALongTextIsConvertedKeepsItsText)
 
     window->documentCloser().requestCloseTab(pane, 1);
     ASSERT_EQ(pane->tabs().size(), 1);
-    ASSERT_EQ(window->closedTabs().entries().size(), 1);
-    const std::optional<QString> closed = window->closedTabs().entries().front().scratchID;
+    ASSERT_EQ(window->documentOpener().closedTabs().entries().size(), 1);
+    const std::optional<QString> closed = window->documentOpener().closedTabs().entries().front().scratchID;
     ASSERT_TRUE(closed);
     EXPECT_TRUE(QFile::exists(SessionStore::scratchFilePath(*closed)));
     // The save whose record was taken before the tab closed never sweeps

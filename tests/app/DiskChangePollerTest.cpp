@@ -63,7 +63,7 @@ protected:
     {
         const QString path = folder.filePath(name);
         writeFile(path, text);
-        return window(in).open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+        return window(in).documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     }
 
     // Runs one poll to its end (or to its first sheet); true when it ended.
@@ -105,7 +105,7 @@ TEST_F(Polling, WithNothingOpenFromDiskAPollEndsAtOnceWithoutTheWorker)
     // Untitled texts only: a poll has nothing to stamp, so it ends in the
     // call itself and is never busy.
     windows.push_back(std::make_unique<MorwickWindowController>(true));
-    window(1).newTab();
+    window(1).documentOpener().newTab();
     bool ended = false;
     poller->checkForExternalChanges([&ended] { ended = true; });
     EXPECT_TRUE(ended);
@@ -249,7 +249,8 @@ TEST(PollingTheApplication, AMainWindowBecomingActivePollsAtOnce)
     const QString path = folder.filePath(QStringLiteral("a.txt"));
     writeFile(path, "first\n");
     MorwickWindowController controller(false);
-    const std::shared_ptr<Document> a = controller.open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const std::shared_ptr<Document> a = controller.documentOpener().open(path, std::nullopt, true,
+                                                                         OpenPolicy::insertAfterActive);
     DiskChangePoller poller([&controller] { return QList<MorwickWindowController*>{&controller}; }, true);
     poller.applicationDidResignActive();
     writeFile(path, "changed before the window came forward\n");
@@ -266,7 +267,7 @@ TEST_F(Polling, AFileMadeOutsideAppearsInTheTreeWithinTwoPollsWithTheExpansionKe
     QDir(folder.path()).mkpath(QStringLiteral("src"));
     writeFile(folder.filePath(QStringLiteral("src/main.c")), "int main;\n");
     window().window()->show();
-    window().applyFolder(folder.path());
+    window().documentOpener().applyFolder(folder.path());
     SidebarViewController* sidebar = window().sidebar();
     const QString src = QDir::cleanPath(folder.filePath(QStringLiteral("src")));
     const QString added = src + QStringLiteral("/added.c");

@@ -68,7 +68,8 @@ protected:
         file.write("text\n");
         file.close();
         MorwickWindowController* controller = delegate->makeWindow(false);
-        std::shared_ptr<Document> document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+        std::shared_ptr<Document> document = controller->documentOpener().open(path, std::nullopt, true,
+                                                                               OpenPolicy::insertAfterActive);
         document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("unsaved "));
         if (out)
             *out = document;

@@ -120,9 +120,9 @@ TEST(Session, TheClosedTabsOfEveryWindowAreJoinedInWindowOrder)
 {
     MorwickWindowController first(true);
     MorwickWindowController second(true);
-    first.closedTabs().push(QStringLiteral("/a/one.txt"), 3, 1, std::nullopt);
-    first.closedTabs().push(std::nullopt, 0, 0, QStringLiteral("kept text"));
-    second.closedTabs().push(QStringLiteral("/b/two.txt"), 0, 0, std::nullopt);
+    first.documentOpener().closedTabs().push(QStringLiteral("/a/one.txt"), 3, 1, std::nullopt);
+    first.documentOpener().closedTabs().push(std::nullopt, 0, 0, QStringLiteral("kept text"));
+    second.documentOpener().closedTabs().push(QStringLiteral("/b/two.txt"), 0, 0, std::nullopt);
 
     Session::capture({&first, &second});
     const std::optional<Record> saved = Record::decode(savedFile());

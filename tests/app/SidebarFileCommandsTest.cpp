@@ -41,7 +41,7 @@ protected:
         delegate->applicationDidFinishLaunching();
         ASSERT_EQ(delegate->windowControllers().size(), 1);
         controller = delegate->windowControllers().first();
-        controller->applyFolder(folder.path());
+        controller->documentOpener().applyFolder(folder.path());
         controller->window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
     }

@@ -1,9 +1,11 @@
 // The application's part of a clean test start: no autosave is counting down
-// (its window list belongs to the test before), and the session lives in
-// the usual folder of this test's own HOME, which does not exist yet.
+// (its window list belongs to the test before), the session lives in the
+// usual folder of this test's own HOME, which does not exist yet, and the
+// windows' open panels hand their choice to no application.
 #include "app/Session.h"
 #include "app/SessionStore.h"
 #include "support/TestReset.h"
+#include "window/DocumentOpener.h"
 
 #include <QDir>
 
@@ -14,6 +16,7 @@ const bool registered = morwick::test::addResetStep([] {
     morwick::SessionStore::clear(); // and the texts marked discarded
     morwick::SessionStore::useDirectory(morwick::SessionStore::usualDirectory());
     QDir(morwick::SessionStore::directory()).removeRecursively();
+    morwick::DocumentOpener::setRouting({});
 });
 
 } // namespace

@@ -35,8 +35,8 @@ TEST_F(AssetTab, AnImageTabShowsThePreviewAndATextTabTheEditor)
 {
     const QString text = write(QStringLiteral("notes.txt"), "words");
     const QString image = png(QStringLiteral("shot.png"));
-    controller->open(text, std::nullopt, true, OpenPolicy::insertAfterActive);
-    controller->open(image, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(text, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(image, std::nullopt, true, OpenPolicy::insertAfterActive);
     AssetPreviewView* preview = pane()->loadedAssetPreview();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(pane()->drawnAssetURL(), std::optional<QString>(image));
@@ -64,7 +64,7 @@ TEST_F(AssetTab, AnAssetTabIsNeverDirtyAndNeverSaved)
 {
     const QString image = png(QStringLiteral("shot.png"));
     const QByteArray bytes = read(image);
-    controller->open(image, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(image, std::nullopt, true, OpenPolicy::insertAfterActive);
     Document* document = pane()->activeDocument();
     ASSERT_TRUE(document && document->assetKind());
     EditorTextView* editor = pane()->activeTab()->textView;
@@ -82,9 +82,9 @@ TEST_F(AssetTab, AnAssetTabIsNeverDirtyAndNeverSaved)
 TEST_F(AssetTab, AFileThatWentAwayShowsTheFailurePanel)
 {
     const QString image = png(QStringLiteral("gone.png"));
-    controller->open(image, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(image, std::nullopt, true, OpenPolicy::insertAfterActive);
     const QString text = write(QStringLiteral("notes.txt"), "words");
-    controller->open(text, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(text, std::nullopt, true, OpenPolicy::insertAfterActive);
     ASSERT_TRUE(QFile::remove(image));
     pane()->selectTab(0);
     AssetPreviewView* preview = pane()->loadedAssetPreview();

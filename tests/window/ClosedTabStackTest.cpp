@@ -50,7 +50,7 @@ protected:
 
     std::shared_ptr<Document> open(const QString& path)
     {
-        return controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+        return controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     }
 
     PaneViewController* pane() const { return controller->focusedPane(); }
@@ -69,8 +69,8 @@ TEST_F(ClosedTabs, ReopeningAFileBringsItBackAfterTheActiveTabWithItsCaret)
     open(a);
     activeView()->setSelectedRange(Range(6, 3));
     closeActive();
-    ASSERT_EQ(controller->closedTabs().entries().size(), 1);
-    const ClosedTabStack::Entry entry = controller->closedTabs().entries().first();
+    ASSERT_EQ(controller->documentOpener().closedTabs().entries().size(), 1);
+    const ClosedTabStack::Entry entry = controller->documentOpener().closedTabs().entries().first();
     EXPECT_EQ(entry.path, a);
     EXPECT_FALSE(entry.scratchID);
     EXPECT_EQ(entry.selectionLocation, 6);
@@ -81,7 +81,7 @@ TEST_F(ClosedTabs, ReopeningAFileBringsItBackAfterTheActiveTabWithItsCaret)
     EXPECT_EQ(pane()->activeIndex(), 1);
     EXPECT_EQ(pane()->activeTab()->document->filePath(), a);
     EXPECT_EQ(activeView()->selectedRange(), Range(6, 0));
-    EXPECT_TRUE(controller->closedTabs().isEmpty());
+    EXPECT_TRUE(controller->documentOpener().closedTabs().isEmpty());
 }
 
 TEST_F(ClosedTabs, ReopeningKeptTextGivesAnUnsavedDocumentWithItsTextAndCaret)
@@ -91,10 +91,10 @@ TEST_F(ClosedTabs, ReopeningKeptTextGivesAnUnsavedDocumentWithItsTextAndCaret)
     document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("unsaved "));
     activeView()->setSelectedRange(Range(4, 0));
     closeActive();
-    ASSERT_EQ(controller->closedTabs().entries().size(), 1);
-    EXPECT_TRUE(controller->closedTabs().entries().first().scratchID);
+    ASSERT_EQ(controller->documentOpener().closedTabs().entries().size(), 1);
+    EXPECT_TRUE(controller->documentOpener().closedTabs().entries().first().scratchID);
     document.reset();
-    controller->reopenClosedTab();
+    controller->documentOpener().reopenClosedTab();
     const std::optional<PaneViewController::Tab> tab = pane()->activeTab();
     ASSERT_TRUE(tab);
     EXPECT_EQ(tab->document->filePath(), a);
@@ -108,20 +108,20 @@ TEST_F(ClosedTabs, UntitledTabsAreRecordedOnlyWithTextThatTheSessionKeeps)
     auto empty = std::make_shared<Document>();
     pane()->open(empty, nullptr, true, OpenPolicy::insertAfterActive);
     closeActive();
-    EXPECT_TRUE(controller->closedTabs().isEmpty());
+    EXPECT_TRUE(controller->documentOpener().closedTabs().isEmpty());
 
     auto draft = std::make_shared<Document>();
     draft->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("draft"));
     draft->setDirty(false);
     pane()->open(draft, nullptr, true, OpenPolicy::insertAfterActive);
     closeActive();
-    ASSERT_EQ(controller->closedTabs().entries().size(), 1);
-    EXPECT_FALSE(controller->closedTabs().entries().first().path);
+    ASSERT_EQ(controller->documentOpener().closedTabs().entries().size(), 1);
+    EXPECT_FALSE(controller->documentOpener().closedTabs().entries().first().path);
 
     keepUnsavedText(false);
     pane()->open(draft, nullptr, true, OpenPolicy::insertAfterActive);
     closeActive();
-    EXPECT_EQ(controller->closedTabs().entries().size(), 1);
+    EXPECT_EQ(controller->documentOpener().closedTabs().entries().size(), 1);
 }
 
 TEST_F(ClosedTabs, ATabStillShownInAnotherPaneIsNotRecorded)
@@ -129,9 +129,9 @@ TEST_F(ClosedTabs, ATabStillShownInAnotherPaneIsNotRecorded)
     open(file(QStringLiteral("a.txt")));
     controller->split(pane(), true);
     controller->documentCloser().requestCloseTab(controller->panes().last(), 0);
-    EXPECT_TRUE(controller->closedTabs().isEmpty());
+    EXPECT_TRUE(controller->documentOpener().closedTabs().isEmpty());
     controller->documentCloser().requestCloseTab(controller->panes().first(), 0);
-    EXPECT_EQ(controller->closedTabs().entries().size(), 1);
+    EXPECT_EQ(controller->documentOpener().closedTabs().entries().size(), 1);
 }
 
 TEST_F(ClosedTabs, ClosingAPanePushesItsTabsLastFirst)
@@ -148,8 +148,8 @@ TEST_F(ClosedTabs, ClosingAPanePushesItsTabsLastFirst)
     second->selectTab(0);
     controller->documentCloser().closePane();
     ASSERT_EVENTUALLY(controller->panes().size() == 1);
-    ASSERT_EQ(controller->closedTabs().entries().size(), 2);
-    EXPECT_EQ(controller->closedTabs().entries().last().path, x);
+    ASSERT_EQ(controller->documentOpener().closedTabs().entries().size(), 2);
+    EXPECT_EQ(controller->documentOpener().closedTabs().entries().last().path, x);
 }
 
 TEST_F(ClosedTabs, ClosingTheSameFileAgainLeavesOneEntryWhenNeitherKeepsText)
@@ -160,7 +160,7 @@ TEST_F(ClosedTabs, ClosingTheSameFileAgainLeavesOneEntryWhenNeitherKeepsText)
     closeActive();
     open(a);
     closeActive();
-    EXPECT_EQ(controller->closedTabs().entries().size(), 1);
+    EXPECT_EQ(controller->documentOpener().closedTabs().entries().size(), 1);
 }
 
 TEST_F(ClosedTabs, ClosingAFileAgainKeepsTheTextAnEarlierEntryHolds)
@@ -171,10 +171,10 @@ TEST_F(ClosedTabs, ClosingAFileAgainKeepsTheTextAnEarlierEntryHolds)
     closeActive();
     open(a);
     closeActive();
-    ASSERT_EQ(controller->closedTabs().entries().size(), 2);
-    controller->reopenClosedTab();
+    ASSERT_EQ(controller->documentOpener().closedTabs().entries().size(), 2);
+    controller->documentOpener().reopenClosedTab();
     EXPECT_FALSE(pane()->activeTab()->document->isDirty());
-    controller->reopenClosedTab();
+    controller->documentOpener().reopenClosedTab();
     bool found = false;
     for (const std::shared_ptr<Document>& document : controller->allDocuments())
         found = found || document->textStorage()->string() == QStringLiteral("kept line one\nline two\n");
@@ -189,7 +189,7 @@ TEST_F(ClosedTabs, ReopeningKeptTextOfAFileOpenAgainKeepsTheTextBesideIt)
     open(a)->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("kept "));
     closeActive();
     const std::shared_ptr<Document> again = open(a);
-    controller->reopenClosedTab();
+    controller->documentOpener().reopenClosedTab();
     ASSERT_EQ(controller->allDocuments().size(), 2);
     const std::shared_ptr<Document> restored = pane()->activeTab()->document;
     EXPECT_NE(restored, again);
@@ -213,9 +213,9 @@ TEST_F(ClosedTabs, OneCommandSkipsDeletedFilesToTheNewestThatExists)
     }
     for (const QString& path : std::as_const(gone))
         QFile::remove(path);
-    controller->reopenClosedTab();
+    controller->documentOpener().reopenClosedTab();
     EXPECT_EQ(pane()->activeTab()->document->filePath(), older);
-    EXPECT_TRUE(controller->closedTabs().isEmpty());
+    EXPECT_TRUE(controller->documentOpener().closedTabs().isEmpty());
 }
 
 struct NothingCase {
@@ -235,10 +235,10 @@ TEST_P(NothingToReopen, BeepsAndSaysWhy)
         closeActive();
         QFile::remove(path);
     }
-    controller->reopenClosedTab();
+    controller->documentOpener().reopenClosedTab();
     EXPECT_EQ(controller->statusBar()->messageText(), QString::fromUtf8(GetParam().message));
     EXPECT_EQ(controller->statusBar()->lastMessageDuration(), 1.5);
-    EXPECT_TRUE(controller->closedTabs().isEmpty());
+    EXPECT_TRUE(controller->documentOpener().closedTabs().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NothingToReopen,

@@ -102,7 +102,7 @@ TEST_F(CommandPalette, hidesWhatTheResponderWalkDisables)
     open();
     EXPECT_TRUE(titles().filter(QStringLiteral("Find in Folder…")).isEmpty());
     palette().dismiss();
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     editor->setFocus();
     open();
     EXPECT_EQ(titles().filter(QStringLiteral("Find in Folder…")).size(), 1);

@@ -64,7 +64,7 @@ protected:
 
     std::shared_ptr<Document> openFile(const QString& name, const QByteArray& bytes)
     {
-        return controller->open(write(name, bytes), std::nullopt, true, OpenPolicy::insertAfterActive);
+        return controller->documentOpener().open(write(name, bytes), std::nullopt, true, OpenPolicy::insertAfterActive);
     }
 
     // Sends the item's action along the window's walk, the item as sender.

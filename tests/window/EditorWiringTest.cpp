@@ -16,8 +16,8 @@ class EditorWiring : public WindowFixture {
 protected:
     void openAndFocus()
     {
-        controller->open(write(QStringLiteral("a.txt"), QByteArrayLiteral("alpha\nbeta\n")), std::nullopt, true,
-                         OpenPolicy::insertAfterActive);
+        controller->documentOpener().open(write(QStringLiteral("a.txt"), QByteArrayLiteral("alpha\nbeta\n")),
+                                          std::nullopt, true, OpenPolicy::insertAfterActive);
         controller->window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
         ASSERT_TRUE(pane()->activeTab());

@@ -52,7 +52,7 @@ protected:
     {
         const QString path = folder.filePath(name);
         writeFile(path, text);
-        return controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+        return controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     }
 
     // One poll's results for this window, probed on this thread.

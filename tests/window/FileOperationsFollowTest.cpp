@@ -21,14 +21,14 @@ TEST_F(FileOperationsFollow, ADirtyDocumentInAnotherWindowFollowsTheMoveAndSaves
     MorwickWindowController other(false);
     other.window()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(other.window()));
-    const auto document = other.open(from, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = other.documentOpener().open(from, std::nullopt, true, OpenPolicy::insertAfterActive);
     ASSERT_NE(document, nullptr);
     type(*document, QStringLiteral("two\n"));
 
     const QString source = QFileInfo(from).absolutePath();
     const QString moved = FileOperations::move(source, folder.filePath(QStringLiteral("archive")));
     for (MorwickWindowController* window : {controller.get(), &other})
-        window->noteFileMoved(source, moved);
+        window->documentOpener().noteFileMoved(source, moved);
     EXPECT_EQ(document->filePath(), QDir::cleanPath(folder.filePath(QStringLiteral("archive/src/notes.md"))));
     EXPECT_TRUE(document->isDirty());
 
@@ -42,10 +42,10 @@ TEST_F(FileOperationsFollow, ADirtyDocumentInAnotherWindowFollowsTheMoveAndSaves
 TEST_F(FileOperationsFollow, ATrashedFileLeavesItsTabOpenWithTheTextUnsaved)
 {
     const QString path = write(QStringLiteral("old.txt"), "old text\n");
-    const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     ASSERT_NE(document, nullptr);
     FileOperations::moveToTrash(path);
-    controller->noteFileDeleted(path);
+    controller->documentOpener().noteFileDeleted(path);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(document->isMissingOnDisk());
     EXPECT_TRUE(document->isDirty());

@@ -127,7 +127,7 @@ TEST_F(FindCommands, AreDisabledForAnImagePreview)
     EXPECT_TRUE(CommandRouter::validate(find, window));
     const QString image = write(QStringLiteral("dot.png"), QByteArray::fromBase64(
         "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
-    controller->open(image, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(image, std::nullopt, true, OpenPolicy::insertAfterActive);
     ASSERT_TRUE(pane->activeDocument()->assetKind().has_value());
     for (const char* action : {"showFindBar:", "findNextMatch:", "findPreviousMatch:", "useSelectionForFind:"})
         EXPECT_FALSE(CommandRouter::validate(menuItem(menu, QString::fromLatin1(action)), window)) << action;

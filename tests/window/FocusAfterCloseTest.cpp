@@ -155,7 +155,7 @@ PaneViewController* drawerHiddenByItsCommand(FocusAfterClose& t)
 
 PaneViewController* quickOpenClosedWithEscape(FocusAfterClose& t)
 {
-    t.controller->applyFolder(t.folder.path());
+    t.controller->documentOpener().applyFolder(t.folder.path());
     t.controller->perform(QStringLiteral("showQuickOpen:"), nullptr);
     QLineEdit* field = t.controller->quickOpen()->panel().field();
     EXPECT_EVENTUALLY(QApplication::focusWidget() == field);

@@ -14,7 +14,7 @@ namespace morwick::test {
 inline ProjectSearchPanelView* searchFolder(MorwickWindowController& controller, const QString& folder,
                                             const QString& text)
 {
-    controller.applyFolder(folder);
+    controller.documentOpener().applyFolder(folder);
     controller.perform(QStringLiteral("showProjectSearch:"), nullptr);
     ProjectSearchPanelView* panel = controller.projectSearchPanel();
     EXPECT_NE(panel, nullptr);

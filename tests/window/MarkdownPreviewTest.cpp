@@ -67,7 +67,7 @@ protected:
 
     Document* openFile(const QString& name, const QByteArray& bytes)
     {
-        controller->open(write(name, bytes), std::nullopt, true, OpenPolicy::insertAfterActive);
+        controller->documentOpener().open(write(name, bytes), std::nullopt, true, OpenPolicy::insertAfterActive);
         return pane->activeDocument();
     }
 

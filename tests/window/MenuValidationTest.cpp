@@ -237,22 +237,23 @@ TEST_F(MenuValidationThroughTheMenu, TabsPanesFolderAndClosedTabs)
     controller->split(pane(), true);
     EXPECT_TRUE(enabled("closePane:"));
     EXPECT_TRUE(enabled("focusPaneRight:"));
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     EXPECT_TRUE(enabled("showProjectSearch:"));
     EXPECT_TRUE(enabled("revealInFinder:"));
     const QString path = write(QStringLiteral("a.txt"), "a");
-    controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     EXPECT_TRUE(enabled("revertDocumentToSaved:"));
     EXPECT_TRUE(enabled("reopenWithEncoding:"));
     controller->documentCloser().requestCloseTab(controller->focusedPane(), controller->focusedPane()->activeIndex());
-    ASSERT_EVENTUALLY(!controller->closedTabs().isEmpty());
+    ASSERT_EVENTUALLY(!controller->documentOpener().closedTabs().isEmpty());
     EXPECT_TRUE(enabled("reopenClosedTab:"));
 }
 
 TEST_F(MenuValidationThroughTheMenu, AFileDeletedOnDiskCannotBeRevertedButCanBeSaved)
 {
     const QString path = write(QStringLiteral("a.txt"), "a");
-    std::shared_ptr<Document> document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    std::shared_ptr<Document> document = controller->documentOpener().open(path, std::nullopt, true,
+                                                                           OpenPolicy::insertAfterActive);
     document->setMissingOnDisk(true);
     EXPECT_FALSE(enabled("revertDocumentToSaved:"));
     EXPECT_FALSE(enabled("reopenWithEncoding:"));
@@ -265,7 +266,7 @@ TEST_F(MenuValidationThroughTheMenu, AnImagePreviewTakesNoTextCommands)
     image.fill(Qt::red);
     const QString path = folder.filePath(QStringLiteral("p.png"));
     ASSERT_TRUE(image.save(path));
-    controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     ASSERT_TRUE(pane()->activeDocument() && pane()->activeDocument()->assetKind());
     for (const char* action : {"saveDocument:", "printDocument:", "showGoToLine:", "showGoToSymbol:",
                                "toggleIndentUsingSpaces:", "setSyntaxPlainText:", "showFindBar:", "findNextMatch:",
@@ -279,7 +280,8 @@ TEST_F(MenuValidationThroughTheMenu, AnImagePreviewTakesNoTextCommands)
 TEST_F(MenuValidationThroughTheMenu, FormatItemsAreTickedFromTheDocument)
 {
     const QString path = write(QStringLiteral("a.rs"), "fn main() {\r\n\tx();\r\n}\r\n");
-    std::shared_ptr<Document> document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    std::shared_ptr<Document> document = controller->documentOpener().open(path, std::nullopt, true,
+                                                                           OpenPolicy::insertAfterActive);
     ASSERT_TRUE(document);
     MenuItem* windows = shown(QStringLiteral("setLineEnding:"), 1);
     MenuItem* unix = shown(QStringLiteral("setLineEnding:"), 2);
@@ -301,10 +303,11 @@ TEST_F(MenuValidationThroughTheMenu, PreviewItemIsTitledByTheFileAndTickedWhileS
 {
     const QString svg = write(QStringLiteral("d.svg"),
                               "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>");
-    controller->open(svg, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(svg, std::nullopt, true, OpenPolicy::insertAfterActive);
     EXPECT_EQ(shown(QStringLiteral("toggleMarkdownPreview:"))->text(), QStringLiteral("Image Preview"));
 
-    controller->open(write(QStringLiteral("n.md"), "# Title\n"), std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(write(QStringLiteral("n.md"), "# Title\n"), std::nullopt, true,
+                                      OpenPolicy::insertAfterActive);
     MenuItem* item = shown(QStringLiteral("toggleMarkdownPreview:"));
     EXPECT_EQ(item->text(), QStringLiteral("Markdown Preview"));
     EXPECT_TRUE(item->isEnabled());
@@ -361,7 +364,7 @@ TEST_F(MenuValidationThroughTheMenu, PinItemsFollowThePinnedListAndTheActiveFile
     EXPECT_EQ(pin->text(), QStringLiteral("Pin File"));
 
     const QString path = write(QStringLiteral("a.txt"), "a");
-    controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     pin = shown(QStringLiteral("togglePin:"));
     EXPECT_TRUE(pin->isEnabled());
     EXPECT_EQ(pin->text(), QStringLiteral("Pin File"));

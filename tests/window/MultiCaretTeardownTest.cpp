@@ -39,8 +39,8 @@ public:
 
     std::shared_ptr<Document> open(const QString& name)
     {
-        return controller->open(write(name, QByteArrayLiteral("alpha\nbeta\ngamma\n")), std::nullopt, true,
-                                OpenPolicy::insertAfterActive);
+        return controller->documentOpener().open(write(name, QByteArrayLiteral("alpha\nbeta\ngamma\n")), std::nullopt,
+                                                 true, OpenPolicy::insertAfterActive);
     }
 
     // Focuses the active editor of `target` and gives it a caret on each of

@@ -125,13 +125,14 @@ TEST_F(NavigationCommands, RevealShowsTheFileElseTheFolderElseSaysNothingToRevea
     EXPECT_EQ(controller->statusBar()->messageText(), QStringLiteral("Nothing to reveal"));
     EXPECT_TRUE(shown.isEmpty());
 
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     openTabs(1);
     ASSERT_TRUE(send("revealInFinder:"));
     ASSERT_EVENTUALLY(shown.size() == 1);
     EXPECT_EQ(shown.front().toLocalFile(), folder.path());
 
-    controller->open(write(QStringLiteral("a.txt"), "a"), std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(write(QStringLiteral("a.txt"), "a"), std::nullopt, true,
+                                      OpenPolicy::insertAfterActive);
     ASSERT_TRUE(send("revealInFinder:"));
     ASSERT_EVENTUALLY(shown.size() == 2);
     EXPECT_EQ(shown.back().toLocalFile(), folder.filePath(QStringLiteral("a.txt")));
@@ -141,10 +142,10 @@ TEST_F(NavigationCommands, RevealShowsTheFileElseTheFolderElseSaysNothingToRevea
 TEST_F(NavigationCommands, ReopeningAClosedTabWhosePathIsNowAFolderOpensNothing)
 {
     const QString path = write(QStringLiteral("gone.txt"), "x");
-    controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     controller->documentCloser().requestCloseTab(pane(), pane()->activeIndex());
     ASSERT_EVENTUALLY(pane()->tabs().isEmpty());
-    ASSERT_FALSE(controller->closedTabs().isEmpty());
+    ASSERT_FALSE(controller->documentOpener().closedTabs().isEmpty());
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(path));
 

@@ -3,9 +3,13 @@
 #include "core/RecentDocuments.h"
 #include "editor/EditorTextView.h"
 #include "sidebar/SidebarViewController.h"
+#include "window/DocumentOpener.h"
 #include "window/DocumentSaver.h"
 
 #include <QImage>
+#include <QScopeGuard>
+
+#include <functional>
 
 namespace morwick {
 namespace {
@@ -18,18 +22,19 @@ TEST_F(Opening, SameFileTwiceReusesItsDocumentWithoutReadingItAgain)
 {
     const QString path = write(QStringLiteral("notes.md"), "one\n");
     RecentDocuments::clear();
-    const std::shared_ptr<Document> first = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const std::shared_ptr<Document> first = controller->documentOpener().open(path, std::nullopt, true,
+                                                                              OpenPolicy::insertAfterActive);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(RecentDocuments::paths(), QStringList{path});
     RecentDocuments::clear();
 
     // Another pane of the window shows the same object in a tab of its own.
     controller->split(pane(0), true);
-    controller->newTab();
+    controller->documentOpener().newTab();
     write(QStringLiteral("notes.md"), "changed on disk\n");
     const std::shared_ptr<Document> again
-        = controller->open(folder.path() + QStringLiteral("/./notes.md"), std::nullopt, true,
-                           OpenPolicy::insertAfterActive);
+        = controller->documentOpener().open(folder.path() + QStringLiteral("/./notes.md"), std::nullopt, true,
+                                            OpenPolicy::insertAfterActive);
     EXPECT_EQ(again, first);
     EXPECT_EQ(again->textStorage()->string(), QStringLiteral("one\n"));
     EXPECT_TRUE(RecentDocuments::paths().isEmpty());
@@ -41,7 +46,8 @@ TEST_F(Opening, SameFileTwiceReusesItsDocumentWithoutReadingItAgain)
 TEST_F(Opening, UpperCaseImageExtensionOpensAPreview)
 {
     const QString path = write(QStringLiteral("photo.PNG"), "not really a picture");
-    const std::shared_ptr<Document> shown = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const std::shared_ptr<Document> shown = controller->documentOpener().open(path, std::nullopt, true,
+                                                                              OpenPolicy::insertAfterActive);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->assetKind(), AssetFile::Kind::image);
     EXPECT_EQ(title(), QStringLiteral("photo.PNG"));
@@ -55,7 +61,8 @@ TEST_F(Opening, AnImageTabShowsItsCaptionRefusesEditsAndIsNeverSaved)
     const QString path = folder.filePath(QStringLiteral("pic.png"));
     ASSERT_TRUE(image.save(path));
     const QByteArray bytes = read(path);
-    const std::shared_ptr<Document> shown = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const std::shared_ptr<Document> shown = controller->documentOpener().open(path, std::nullopt, true,
+                                                                              OpenPolicy::insertAfterActive);
     ASSERT_NE(shown, nullptr);
     EditorTextView* editor = pane()->activeTab()->textView;
     ASSERT_NE(editor, nullptr);
@@ -82,7 +89,7 @@ TEST_F(Opening, ReadFailureShowsOneAlertWithTheErrorsTextsAndOpensNothing)
 {
     const QString path = write(QStringLiteral("blob.bin"), QByteArray("\x00\x01\x02\x03\x00\xff", 6));
     RecentDocuments::clear();
-    EXPECT_EQ(controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive), nullptr);
+    EXPECT_EQ(controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive), nullptr);
     const std::shared_ptr<Prompter::Pending> alert = nextPrompt();
     ASSERT_NE(alert, nullptr);
     std::string description;
@@ -102,9 +109,8 @@ TEST_F(Opening, ReadFailureShowsOneAlertWithTheErrorsTextsAndOpensNothing)
 TEST_F(Opening, FolderGivenToOpenBecomesTheWindowsFolder)
 {
     QDir(folder.path()).mkpath(QStringLiteral("Projects"));
-    EXPECT_EQ(controller->open(folder.filePath(QStringLiteral("Projects")), std::nullopt, true,
-                               OpenPolicy::insertAfterActive),
-              nullptr);
+    EXPECT_EQ(controller->documentOpener().open(folder.filePath(QStringLiteral("Projects")), std::nullopt, true,
+                                                OpenPolicy::insertAfterActive), nullptr);
     EXPECT_EQ(controller->sidebar()->rootFolder(), folder.filePath(QStringLiteral("Projects")));
     EXPECT_TRUE(controller->isSidebarShown());
     EXPECT_EQ(title(), QStringLiteral("Projects"));
@@ -114,7 +120,7 @@ TEST_F(Opening, FolderGivenToOpenBecomesTheWindowsFolder)
 TEST_F(Opening, EmptyMeansNoFolderOnePaneAndAtMostOneUntouchedUntitledTab)
 {
     EXPECT_TRUE(controller->isEmpty());
-    controller->newTab();
+    controller->documentOpener().newTab();
     EXPECT_TRUE(controller->isEmpty());
     type(*pane()->activeDocument(), QStringLiteral("x"));
     EXPECT_FALSE(controller->isEmpty());
@@ -125,12 +131,14 @@ TEST_F(Opening, FolderSwitchAsksAboutADirtyDocumentOutsideAndCancelKeepsEverythi
     const QString old = folder.filePath(QStringLiteral("old"));
     const QString outside = write(QStringLiteral("old/a.txt"), "a\n");
     const QString inside = write(QStringLiteral("new/b.txt"), "b\n");
-    controller->openFolder(old);
-    const std::shared_ptr<Document> a = controller->open(outside, std::nullopt, true, OpenPolicy::insertAfterActive);
-    const std::shared_ptr<Document> b = controller->open(inside, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().openFolder(old);
+    const std::shared_ptr<Document> a = controller->documentOpener().open(outside, std::nullopt, true,
+                                                                          OpenPolicy::insertAfterActive);
+    const std::shared_ptr<Document> b = controller->documentOpener().open(inside, std::nullopt, true,
+                                                                          OpenPolicy::insertAfterActive);
     type(*a, QStringLiteral("edit"));
 
-    controller->openFolder(folder.filePath(QStringLiteral("new")));
+    controller->documentOpener().openFolder(folder.filePath(QStringLiteral("new")));
     std::shared_ptr<Prompter::Pending> sheet = nextPrompt();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->alert().messageText, QStringLiteral("Do you want to save the changes made to “a.txt”?"));
@@ -140,7 +148,7 @@ TEST_F(Opening, FolderSwitchAsksAboutADirtyDocumentOutsideAndCancelKeepsEverythi
     EXPECT_EQ(controller->sidebar()->rootFolder(), old);
     EXPECT_EQ(pane()->tabs().size(), 2);
 
-    controller->openFolder(folder.filePath(QStringLiteral("new")));
+    controller->documentOpener().openFolder(folder.filePath(QStringLiteral("new")));
     sheet = nextPrompt();
     ASSERT_NE(sheet, nullptr);
     sheet->answerButton(QStringLiteral("Don’t Save"));
@@ -154,12 +162,12 @@ TEST_F(Opening, FileUnderASiblingWhoseNameExtendsTheFoldersIsOutside)
 {
     const QString inB = write(QStringLiteral("b/in.txt"), "in\n");
     const QString inBc = write(QStringLiteral("bc/out.txt"), "out\n");
-    controller->openFolder(folder.path());
-    controller->open(inB, std::nullopt, true, OpenPolicy::insertAfterActive);
-    controller->open(inBc, std::nullopt, true, OpenPolicy::insertAfterActive);
-    controller->newTab(); // untitled documents are never outside
+    controller->documentOpener().openFolder(folder.path());
+    controller->documentOpener().open(inB, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(inBc, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().newTab(); // untitled documents are never outside
 
-    controller->openFolder(folder.filePath(QStringLiteral("b")));
+    controller->documentOpener().openFolder(folder.filePath(QStringLiteral("b")));
     EXPECT_TRUE(prompts.empty()); // nothing unsaved: no review
     QStringList names;
     for (const std::shared_ptr<Document>& document : controller->allDocuments())
@@ -170,13 +178,13 @@ TEST_F(Opening, FileUnderASiblingWhoseNameExtendsTheFoldersIsOutside)
 TEST_F(Opening, FolderSwitchEmptiesEmptyPanesAndOpensAnUntitledTabWhenNothingIsLeft)
 {
     const QString file = write(QStringLiteral("x/x.txt"), "x\n");
-    controller->openFolder(folder.filePath(QStringLiteral("x")));
-    controller->open(file, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().openFolder(folder.filePath(QStringLiteral("x")));
+    controller->documentOpener().open(file, std::nullopt, true, OpenPolicy::insertAfterActive);
     controller->split(pane(0), true);
     ASSERT_EQ(controller->panes().size(), 2);
 
     QDir(folder.path()).mkpath(QStringLiteral("y"));
-    controller->openFolder(folder.filePath(QStringLiteral("y")));
+    controller->documentOpener().openFolder(folder.filePath(QStringLiteral("y")));
     ASSERT_EQ(controller->panes().size(), 1);
     ASSERT_EQ(controller->allDocuments().size(), 1);
     EXPECT_FALSE(controller->allDocuments().front()->filePath());
@@ -189,17 +197,19 @@ TEST_F(Opening, FolderSwitchKeepsClosedTabsThatHoldUnsavedText)
 {
     QDir(folder.path()).mkpath(QStringLiteral("p"));
     QDir(folder.path()).mkpath(QStringLiteral("q"));
-    controller->openFolder(folder.filePath(QStringLiteral("p")));
-    controller->open(write(QStringLiteral("p/open.txt"), "open\n"), std::nullopt, true, OpenPolicy::insertAfterActive);
-    controller->closedTabs().push(folder.filePath(QStringLiteral("p/saved.txt")), 0, 0, std::nullopt);
-    controller->closedTabs().push(folder.filePath(QStringLiteral("p/draft.txt")), 3, 0, QStringLiteral("only copy"));
-    controller->closedTabs().push(std::nullopt, 0, 0, QStringLiteral("untitled text"));
+    controller->documentOpener().openFolder(folder.filePath(QStringLiteral("p")));
+    controller->documentOpener().open(write(QStringLiteral("p/open.txt"), "open\n"), std::nullopt, true,
+                                      OpenPolicy::insertAfterActive);
+    controller->documentOpener().closedTabs().push(folder.filePath(QStringLiteral("p/saved.txt")), 0, 0, std::nullopt);
+    controller->documentOpener().closedTabs().push(folder.filePath(QStringLiteral("p/draft.txt")), 3, 0,
+                                                   QStringLiteral("only copy"));
+    controller->documentOpener().closedTabs().push(std::nullopt, 0, 0, QStringLiteral("untitled text"));
 
-    controller->openFolder(folder.filePath(QStringLiteral("q")));
+    controller->documentOpener().openFolder(folder.filePath(QStringLiteral("q")));
     ASSERT_EQ(controller->sidebar()->rootFolder(), folder.filePath(QStringLiteral("q")));
     QStringList kept;
-    for (const ClosedTabStack::Entry& entry : controller->closedTabs().entries())
-        kept << controller->closedTabs().takeKeptText(entry).value_or(QStringLiteral("<none>"));
+    for (const ClosedTabStack::Entry& entry : controller->documentOpener().closedTabs().entries())
+        kept << controller->documentOpener().closedTabs().takeKeptText(entry).value_or(QStringLiteral("<none>"));
     EXPECT_EQ(kept, (QStringList{QStringLiteral("only copy"), QStringLiteral("untitled text")}));
 }
 
@@ -208,10 +218,10 @@ TEST_F(Opening, RemovedFolderMarksTextDocumentsMissingAndDirtyAndPreviewsOnlyMis
     const QString text = write(QStringLiteral("gone/a.txt"), "a\n");
     const QString image = write(QStringLiteral("gone/p.png"), "png");
     const QString other = write(QStringLiteral("gonezo/c.txt"), "c\n");
-    const auto a = controller->open(text, std::nullopt, true, OpenPolicy::insertAfterActive);
-    const auto p = controller->open(image, std::nullopt, true, OpenPolicy::insertAfterActive);
-    const auto c = controller->open(other, std::nullopt, true, OpenPolicy::insertAfterActive);
-    controller->noteFileDeleted(folder.filePath(QStringLiteral("gone")));
+    const auto a = controller->documentOpener().open(text, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto p = controller->documentOpener().open(image, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto c = controller->documentOpener().open(other, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().noteFileDeleted(folder.filePath(QStringLiteral("gone")));
     EXPECT_TRUE(a->isMissingOnDisk());
     EXPECT_TRUE(a->isDirty());
     EXPECT_FALSE(a->diskStamp());
@@ -223,10 +233,126 @@ TEST_F(Opening, RemovedFolderMarksTextDocumentsMissingAndDirtyAndPreviewsOnlyMis
 TEST_F(Opening, MovedFolderCarriesItsDocumentsAlong)
 {
     const QString path = write(QStringLiteral("src/deep/a.txt"), "a\n");
-    const auto a = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto a = controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     QDir(folder.path()).rename(QStringLiteral("src"), QStringLiteral("lib"));
-    controller->noteFileMoved(folder.filePath(QStringLiteral("src")), folder.filePath(QStringLiteral("lib")));
+    controller->documentOpener().noteFileMoved(folder.filePath(QStringLiteral("src")),
+                                               folder.filePath(QStringLiteral("lib")));
     EXPECT_EQ(a->filePath(), folder.filePath(QStringLiteral("lib/deep/a.txt")));
+}
+
+// The opening commands are the opener's: the window hands them on, and each
+// does its work in this window.
+class OpeningCommands;
+
+struct OpeningCommandCase {
+    const char* name;
+    const char* action;
+    std::function<void(OpeningCommands&)> prepare;
+    // Answers the panel the command shows, if any.
+    std::function<void(OpeningCommands&)> answer;
+    std::function<bool(OpeningCommands&)> done;
+};
+
+class OpeningCommands : public WindowFixture, public ::testing::WithParamInterface<OpeningCommandCase> {
+public:
+    using WindowFixture::controller;
+    using WindowFixture::folder;
+    using WindowFixture::nextPrompt;
+    using WindowFixture::pane;
+    using WindowFixture::write;
+};
+
+TEST_P(OpeningCommands, WindowHandsTheCommandToTheOpener)
+{
+    const OpeningCommandCase& row = GetParam();
+    const QString action = QString::fromLatin1(row.action);
+    EXPECT_TRUE(controller->documentOpener().respondsTo(action));
+    ASSERT_TRUE(controller->respondsTo(action));
+    row.prepare(*this);
+    controller->perform(action, nullptr);
+    row.answer(*this);
+    ASSERT_EVENTUALLY(row.done(*this));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OpeningCommands,
+    ::testing::Values(
+        OpeningCommandCase{"NewTab", "newTab:", [](OpeningCommands&) {}, [](OpeningCommands&) {},
+                           [](OpeningCommands& f) {
+                               return f.pane()->tabs().size() == 1 && !f.pane()->activeDocument()->filePath();
+                           }},
+        OpeningCommandCase{"OpenDocument", "openDocument:", [](OpeningCommands&) {},
+                           [](OpeningCommands& f) {
+                               const std::shared_ptr<Prompter::Pending> panel = f.nextPrompt();
+                               ASSERT_NE(panel, nullptr);
+                               EXPECT_EQ(panel->openPanel().selection, PanelSelection::FilesAndFolders);
+                               panel->choose({f.write(QStringLiteral("picked.txt"), "picked\n")});
+                           },
+                           [](OpeningCommands& f) {
+                               return f.pane()->activeDocument()
+                                   && f.pane()->activeDocument()->displayName() == QStringLiteral("picked.txt");
+                           }},
+        OpeningCommandCase{"OpenFolder", "openFolder:", [](OpeningCommands&) {},
+                           [](OpeningCommands& f) {
+                               const std::shared_ptr<Prompter::Pending> panel = f.nextPrompt();
+                               ASSERT_NE(panel, nullptr);
+                               EXPECT_EQ(panel->openPanel().selection, PanelSelection::Folders);
+                               QDir(f.folder.path()).mkpath(QStringLiteral("chosen"));
+                               panel->choose({f.folder.filePath(QStringLiteral("chosen"))});
+                           },
+                           [](OpeningCommands& f) {
+                               return f.controller->sidebar()->rootFolder()
+                                   == f.folder.filePath(QStringLiteral("chosen"));
+                           }},
+        OpeningCommandCase{"ReopenClosedTab", "reopenClosedTab:",
+                           [](OpeningCommands& f) {
+                               const QString path = f.write(QStringLiteral("closed.txt"), "closed\n");
+                               f.controller->documentOpener().closedTabs().push(path, 2, 0, std::nullopt);
+                           },
+                           [](OpeningCommands&) {},
+                           [](OpeningCommands& f) {
+                               return f.pane()->activeDocument()
+                                   && f.pane()->activeDocument()->displayName() == QStringLiteral("closed.txt")
+                                   && f.pane()->activeTab()->textView->selectedRange() == Range(2, 0)
+                                   && f.controller->documentOpener().closedTabs().isEmpty();
+                           }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// With the application's routing set, the panels hand their choice to it
+// and name this window as the one that asked; nothing opens here.
+TEST_F(Opening, PanelsHandTheirChoiceToTheRoutingNamingTheAskingWindow)
+{
+    QStringList picked;
+    QString placed;
+    QList<MorwickWindowController*> asking;
+    DocumentOpener::Routing routing;
+    routing.openPicked = [&](const QStringList& paths, MorwickWindowController* window) {
+        picked = paths;
+        asking << window;
+    };
+    routing.placeFolder = [&](const QString& chosen, MorwickWindowController* window) {
+        placed = chosen;
+        asking << window;
+    };
+    DocumentOpener::setRouting(routing);
+    const auto unset = qScopeGuard([] { DocumentOpener::setRouting({}); });
+
+    const QString file = write(QStringLiteral("routed.txt"), "routed\n");
+    controller->perform(QStringLiteral("openDocument:"), nullptr);
+    std::shared_ptr<Prompter::Pending> panel = nextPrompt();
+    ASSERT_NE(panel, nullptr);
+    panel->choose({file});
+    controller->perform(QStringLiteral("openFolder:"), nullptr);
+    panel = nextPrompt();
+    ASSERT_NE(panel, nullptr);
+    panel->choose({folder.path()});
+
+    ASSERT_EVENTUALLY(!placed.isEmpty());
+    EXPECT_EQ(picked, QStringList{file});
+    EXPECT_EQ(placed, folder.path());
+    EXPECT_EQ(asking, (QList<MorwickWindowController*>{controller.get(), controller.get()}));
+    EXPECT_TRUE(pane()->tabs().isEmpty());
+    EXPECT_FALSE(controller->sidebar()->rootFolder());
 }
 
 struct JumpCase {
@@ -240,7 +366,7 @@ class Jumping : public WindowFixture, public ::testing::WithParamInterface<JumpC
 TEST_P(Jumping, CaretLandsAtTheClampedStartAsAnEmptySelection)
 {
     const QString path = write(QStringLiteral("j.txt"), "0123456789\n");
-    controller->open(path, GetParam().range, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(path, GetParam().range, true, OpenPolicy::insertAfterActive);
     EXPECT_EQ(pane()->activeTab()->textView->selectedRange(), Range(GetParam().caret, 0));
     QTest::qWait(0);
 }

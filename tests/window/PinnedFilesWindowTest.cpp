@@ -58,7 +58,7 @@ protected:
         QStringList paths;
         for (const char* name : {"b.txt", "c.txt", "a.txt"}) {
             const QString path = QDir::cleanPath(write(QString::fromLatin1(name), name));
-            controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+            controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
             perform(*controller, "togglePin:");
             paths << path;
         }
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(PinnedFilesWindowTest, ThreePinnedFilesAreListedInTheOrderTheyWerePinned)
 {
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     const QStringList pinned = pinThree();
     EXPECT_EQ(PinStore::storedPaths(), pinned);
     showPinnedList(*controller);
@@ -93,7 +93,7 @@ TEST_F(PinnedFilesWindowTest, ThreePinnedFilesAreListedInTheOrderTheyWerePinned)
 
 TEST_F(PinnedFilesWindowTest, AClickOpensThePinnedFileInATab)
 {
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     const QStringList pinned = pinThree();
     controller->documentCloser().requestCloseTab(pane(), pane()->activeIndex());
     ASSERT_EVENTUALLY(pane()->tabs().size() == 2);
@@ -106,7 +106,7 @@ TEST_F(PinnedFilesWindowTest, AClickOpensThePinnedFileInATab)
 
 TEST_F(PinnedFilesWindowTest, ADraggedOrderIsStoredAndANewWindowShowsIt)
 {
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     const QStringList pinned = pinThree();
     showPinnedList(*controller);
 
@@ -121,20 +121,20 @@ TEST_F(PinnedFilesWindowTest, ADraggedOrderIsStoredAndANewWindowShowsIt)
     other = std::make_unique<MorwickWindowController>(false);
     other->window()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(other->window()));
-    other->applyFolder(folder.path());
+    other->documentOpener().applyFolder(folder.path());
     showPinnedList(*other);
     EXPECT_EQ(listed(*other), reordered);
 }
 
 TEST_F(PinnedFilesWindowTest, UnpinningInOneWindowUpdatesTheOther)
 {
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     const QStringList pinned = pinThree();
     showPinnedList(*controller);
     other = std::make_unique<MorwickWindowController>(false);
     other->window()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(other->window()));
-    other->applyFolder(folder.path());
+    other->documentOpener().applyFolder(folder.path());
     showPinnedList(*other);
 
     // Unpin the middle row from the other window's list.

@@ -113,7 +113,8 @@ TEST_F(ProjectSearchWindow, replacesInEveryFileAsOneUndoStepEach)
     const QString b = write(QStringLiteral("b.txt"), "foo on disk\n");
     const QString c = write(QStringLiteral("sub/c.txt"), "more foo\n");
     // b is open in the other window with unsaved edits.
-    const std::shared_ptr<Document> dirty = other->open(b, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const std::shared_ptr<Document> dirty = other->documentOpener().open(b, std::nullopt, true,
+                                                                         OpenPolicy::insertAfterActive);
     ASSERT_NE(dirty, nullptr);
     type(*dirty, QStringLiteral("unsaved foo\n"));
     ASSERT_TRUE(dirty->isDirty());
@@ -197,8 +198,9 @@ TEST_F(ProjectSearchWindow, onlyOpenFilesWithUnsavedChangesAreTaggedUnsaved)
     const QString clean = write(QStringLiteral("clean.txt"), "needle\n");
     const QString dirty = write(QStringLiteral("dirty.txt"), "needle\n");
     write(QStringLiteral("closed.txt"), "needle\n");
-    ASSERT_NE(controller->open(clean, std::nullopt, true, OpenPolicy::insertAfterActive), nullptr);
-    const std::shared_ptr<Document> edited = controller->open(dirty, std::nullopt, true, OpenPolicy::insertAfterActive);
+    ASSERT_NE(controller->documentOpener().open(clean, std::nullopt, true, OpenPolicy::insertAfterActive), nullptr);
+    const std::shared_ptr<Document> edited = controller->documentOpener().open(dirty, std::nullopt, true,
+                                                                               OpenPolicy::insertAfterActive);
     ASSERT_NE(edited, nullptr);
     type(*edited, QStringLiteral("another needle\n"));
     ProjectSearchPanelView* panel = searchFor(QStringLiteral("needle"));
@@ -316,7 +318,8 @@ TEST_F(ProjectSearchWindow, pictureOfThePanelWithResults)
     write(QStringLiteral("src/needle.h"), "int needle(int);\n// needle: finds it\n");
     write(QStringLiteral("docs/guide/intro.md"), QByteArray("A long line ").repeated(40) + "with a needle in it\n");
     const QString open = write(QStringLiteral("notes.txt"), "nothing yet\n");
-    const std::shared_ptr<Document> document = controller->open(open, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const std::shared_ptr<Document> document = controller->documentOpener().open(open, std::nullopt, true,
+                                                                                 OpenPolicy::insertAfterActive);
     ASSERT_NE(document, nullptr);
     type(*document, QStringLiteral("an unsaved needle\n"));
     controller->window()->resize(1000, 640);

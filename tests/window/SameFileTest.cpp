@@ -45,7 +45,7 @@ protected:
 
     std::shared_ptr<Document> open(const QString& path)
     {
-        return controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+        return controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     }
 
     // Shows find in folder on the folder and searches for `text` to the end.
@@ -218,7 +218,7 @@ TEST_F(SameFile, ReopeningKeptTextOfALinkWhoseFileIsOpenAgainKeepsItUntitled)
     const std::shared_ptr<Document> again = open(target);
     ASSERT_NE(again, nullptr);
 
-    controller->reopenClosedTab();
+    controller->documentOpener().reopenClosedTab();
     const std::shared_ptr<Document> restored = pane()->activeTab()->document;
     EXPECT_NE(restored, again);
     EXPECT_FALSE(restored->filePath());
@@ -236,7 +236,7 @@ TEST_F(SameFile, RenamingTheTargetOfALinkCarriesTheDocumentToTheNewName)
     type(*document, QStringLiteral("unsaved\n"));
     const QString renamed = folder.filePath(QStringLiteral("b.txt"));
     ASSERT_TRUE(QFile::rename(target, renamed));
-    controller->noteFileMoved(target, renamed);
+    controller->documentOpener().noteFileMoved(target, renamed);
     EXPECT_EQ(document->filePath(), Document::standardizedPath(renamed));
 
     controller->documentSaver().saveDocument();
@@ -255,7 +255,7 @@ TEST_F(SameFile, RenamingALinkLeavesTheDocumentOpenUnderTheTargetAlone)
     ASSERT_NE(document, nullptr);
     const QString renamed = folder.filePath(QStringLiteral("other-link.txt"));
     ASSERT_TRUE(QFile::rename(linkPath, renamed));
-    controller->noteFileMoved(linkPath, renamed);
+    controller->documentOpener().noteFileMoved(linkPath, renamed);
     EXPECT_EQ(document->filePath(), Document::standardizedPath(target));
 }
 

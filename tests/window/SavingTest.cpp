@@ -17,15 +17,15 @@ class Saving : public WindowFixture {};
 
 TEST_F(Saving, SaveAllWritesFilesFirstThenAsksWhereTheUntitledOneGoesAndStopsAtCancel)
 {
-    controller->newTab();
+    controller->documentOpener().newTab();
     std::shared_ptr<Document> draft = controller->allDocuments().front();
     type(*draft, QStringLiteral("draft"));
     const QString aPath = write(QStringLiteral("a.txt"), "a");
     const QString bPath = write(QStringLiteral("b.txt"), "b");
-    const auto a = controller->open(aPath, std::nullopt, true, OpenPolicy::insertAfterActive);
-    const auto b = controller->open(bPath, std::nullopt, true, OpenPolicy::insertAfterActive);
-    const auto clean = controller->open(write(QStringLiteral("c.txt"), "c"), std::nullopt, true,
-                                        OpenPolicy::insertAfterActive);
+    const auto a = controller->documentOpener().open(aPath, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto b = controller->documentOpener().open(bPath, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto clean = controller->documentOpener().open(write(QStringLiteral("c.txt"), "c"), std::nullopt, true,
+                                                         OpenPolicy::insertAfterActive);
     type(*a, QStringLiteral("1"));
     type(*b, QStringLiteral("2"));
 
@@ -46,8 +46,8 @@ TEST_F(Saving, SaveAllWritesFilesFirstThenAsksWhereTheUntitledOneGoesAndStopsAtC
 
 TEST_F(Saving, SaveAsWritesWhereThePanelSaysAndRetitlesTheWindow)
 {
-    controller->openFolder(folder.path());
-    controller->newTab();
+    controller->documentOpener().openFolder(folder.path());
+    controller->documentOpener().newTab();
     type(*pane()->activeDocument(), QStringLiteral("Heading line\n"));
     controller->documentSaver().saveDocument();
     const std::shared_ptr<Prompter::Pending> panel = nextPrompt();
@@ -62,7 +62,7 @@ TEST_F(Saving, SaveAsWritesWhereThePanelSaysAndRetitlesTheWindow)
 TEST_F(Saving, ConflictAsksAndLeavesTheDiskAloneUntilSaveAnyway)
 {
     const QString path = write(QStringLiteral("c.txt"), "mine\n");
-    const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     type(*document, QStringLiteral("edit\n"));
     write(QStringLiteral("c.txt"), "theirs, longer\n");
 
@@ -84,7 +84,7 @@ TEST_F(Saving, ConflictAsksAndLeavesTheDiskAloneUntilSaveAnyway)
 TEST_F(Saving, ConflictReloadTakesTheDiskVersionAndSavesNothing)
 {
     const QString path = write(QStringLiteral("c.txt"), "mine\n");
-    const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     type(*document, QStringLiteral("edit\n"));
     write(QStringLiteral("c.txt"), "theirs, longer\n");
     controller->documentSaver().saveDocument();
@@ -98,7 +98,7 @@ TEST_F(Saving, ConflictReloadTakesTheDiskVersionAndSavesNothing)
 TEST_F(Saving, UnrepresentableTextOffersUTF8AndWritesItWithoutAByteOrderMark)
 {
     const QString path = write(QStringLiteral("latin.txt"), "caf\xe9\n");
-    const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     ASSERT_NE(document->format().encoding, TextEncoding::utf8);
     type(*document, QStringLiteral("\u4e2d"));
     controller->documentSaver().saveDocument();
@@ -116,7 +116,7 @@ TEST_F(Saving, UnrepresentableTextOffersUTF8AndWritesItWithoutAByteOrderMark)
 TEST_F(Saving, AFailedSaveKeepsTheTrimAsItsOwnUndoStep)
 {
     const QString path = write(QStringLiteral("cyrillic.txt"), "plain\n");
-    const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     document->setEncoding(TextEncoding::isoCyrillic, false); // has no "é"
     EditorTextView* editor = pane()->activeTab()->textView;
     editor->insertText(QStringLiteral("\u00e9  "));
@@ -143,7 +143,7 @@ TEST_F(Saving, AFailedSaveKeepsTheTrimAsItsOwnUndoStep)
 TEST_F(Saving, RevertRestoresTheDiskTextAsOneUndoStep)
 {
     const QString path = write(QStringLiteral("r.txt"), "disk\n");
-    const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     document->undoManager()->setGroupsByEvent(false);
     document->undoManager()->beginUndoGrouping();
     type(*document, QStringLiteral("typed\n"));
@@ -163,13 +163,14 @@ TEST_F(Saving, RevertRestoresTheDiskTextAsOneUndoStep)
 
 TEST_F(Saving, RevertOfACleanFileSaysItWillBeReReadAndOfAnUntitledOneDoesNothing)
 {
-    controller->open(write(QStringLiteral("r.txt"), "disk\n"), std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(write(QStringLiteral("r.txt"), "disk\n"), std::nullopt, true,
+                                      OpenPolicy::insertAfterActive);
     controller->documentSaver().revertDocumentToSaved();
     const std::shared_ptr<Prompter::Pending> sheet = nextPrompt();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->alert().informativeText, QStringLiteral("The file will be re-read from disk."));
     sheet->cancel();
-    controller->newTab();
+    controller->documentOpener().newTab();
     controller->documentSaver().revertDocumentToSaved();
     QTest::qWait(0);
     EXPECT_TRUE(prompts.empty());

@@ -39,7 +39,7 @@ TEST_F(SidebarItemCommands, NewFilesAndFoldersTakeTheFirstFreeNameWhereTheMenuOp
 {
     write(QStringLiteral("untitled"), "");
     write(QStringLiteral("src/main.c"), "int main;\n");
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
 
     choose("contextNewFile");
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("untitled 2"))).isFile());
@@ -67,7 +67,7 @@ TEST_F(SidebarItemCommands, NewFilesAndFoldersTakeTheFirstFreeNameWhereTheMenuOp
 TEST_F(SidebarItemCommands, MoveToTrashAsksFirstAndEveryWindowFollows)
 {
     const QString notes = write(QStringLiteral("notes.md"), "notes\n");
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     PinStore::add(notes);
     MorwickWindowController other(false);
     const auto document = openInSecondWindow(other, notes);
@@ -98,7 +98,7 @@ TEST_F(SidebarItemCommands, MoveToTrashAsksFirstAndEveryWindowFollows)
 TEST_F(SidebarItemCommands, CopyPathsAndPinTheRowTheMenuOpenedOn)
 {
     const QString b = write(QStringLiteral("a/b.txt"), "b\n");
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     sidebar()->outlineView()->expand(row(QStringLiteral("a")));
 
     choose("contextCopyPath", QStringLiteral("a/b.txt"));

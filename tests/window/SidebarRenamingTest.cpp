@@ -73,7 +73,7 @@ TEST_F(SidebarRenaming, NewFileNamesItsRowInPlaceAndOpensUnderTheTypedName)
 {
     write(QStringLiteral("src/main.c"), "int main;\n");
     EXPECT_FALSE(enabled("newFile:"));
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     EXPECT_TRUE(enabled("newFile:"));
     EXPECT_TRUE(enabled("newFolder:"));
     controller->setSidebarVisible(false, false);
@@ -105,7 +105,7 @@ TEST_F(SidebarRenaming, NewFileNamesItsRowInPlaceAndOpensUnderTheTypedName)
 TEST_F(SidebarRenaming, EscapeKeepsTheGeneratedNameAndOpensAFileButNeverAFolder)
 {
     write(QStringLiteral("untitled"), "taken");
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
 
     ASSERT_TRUE(send("newFile:"));
     ASSERT_TRUE(field());
@@ -134,7 +134,7 @@ TEST_F(SidebarRenaming, EscapeKeepsTheGeneratedNameAndOpensAFileButNeverAFolder)
 TEST_F(SidebarRenaming, RenameSelectsTheNameWithoutItsExtensionAndReturnRenames)
 {
     write(QStringLiteral("report.draft.md"), "report");
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
 
     chooseRename(QStringLiteral("report.draft.md"));
     ASSERT_TRUE(field());
@@ -160,7 +160,7 @@ TEST_P(SidebarRenameRefusals, ShowTheMessageAndChangeNothing)
 {
     write(QStringLiteral("draft.txt"), "draft");
     write(QStringLiteral("taken.txt"), "keep");
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
 
     chooseRename(QStringLiteral("draft.txt"));
     typeName(QString::fromUtf8(GetParam().typed));
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SidebarRenaming, TheSameNameWithSpacesAroundTouchesNothing)
 {
     write(QStringLiteral("draft.txt"), "draft");
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     chooseRename(QStringLiteral("draft.txt"));
     typeName(QStringLiteral("  draft.txt "));
     QTest::keyClick(field(), Qt::Key_Return);
@@ -204,7 +204,7 @@ TEST_F(SidebarRenaming, TheSameNameWithSpacesAroundTouchesNothing)
 TEST_F(SidebarRenaming, ADirtyDocumentInAnotherWindowFollowsTheRenameAndSavesToTheNewName)
 {
     const QString notes = write(QStringLiteral("notes.md"), "one\n");
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     MorwickWindowController other(false);
     const auto document = openInSecondWindow(other, notes);
     ASSERT_NE(document, nullptr);
@@ -234,10 +234,10 @@ TEST_F(SidebarRenaming, RenamingAFolderCarriesItsPinnedFilesAndOpenDocuments)
 {
     const QString pinned = write(QStringLiteral("docs/plan.md"), "plan\n");
     const QString solo = write(QStringLiteral("solo.md"), "solo\n");
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     PinStore::add(pinned);
     PinStore::add(solo);
-    const auto document = controller->open(pinned, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = controller->documentOpener().open(pinned, std::nullopt, true, OpenPolicy::insertAfterActive);
     ASSERT_NE(document, nullptr);
     sidebar()->outlineView()->expand(row(QStringLiteral("docs")));
 
@@ -266,7 +266,7 @@ TEST_F(SidebarRenaming, ASecondRenameSettlesTheFirstWithWhatWasTyped)
 {
     write(QStringLiteral("a.txt"), "a");
     write(QStringLiteral("c.txt"), "c");
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
 
     chooseRename(QStringLiteral("a.txt"));
     typeName(QStringLiteral("b.txt"));
@@ -285,8 +285,8 @@ TEST_F(SidebarRenaming, ASecondRenameSettlesTheFirstWithWhatWasTyped)
 TEST_F(SidebarRenaming, LosingTheFocusCommitsTheName)
 {
     write(QStringLiteral("a.txt"), "a");
-    controller->applyFolder(folder.path());
-    controller->newTab();
+    controller->documentOpener().applyFolder(folder.path());
+    controller->documentOpener().newTab();
 
     chooseRename(QStringLiteral("a.txt"));
     ASSERT_EVENTUALLY(field() && field()->hasFocus());
@@ -305,7 +305,7 @@ TEST_F(SidebarRenaming, Picture)
     write(QStringLiteral("src/main.c"), "int main;\n");
     write(QStringLiteral("src/util.c"), "int util;\n");
     write(QStringLiteral("todo.txt"), "tea\n");
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     sidebar()->outlineView()->expand(row(QStringLiteral("src")));
     ASSERT_TRUE(send("newFile:"));
     ASSERT_TRUE(field());

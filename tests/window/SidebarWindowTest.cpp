@@ -28,7 +28,7 @@ protected:
     }
 
     SidebarViewController* sidebar() const { return controller->sidebar(); }
-    void openFolder() { controller->applyFolder(folder.path()); }
+    void openFolder() { controller->documentOpener().applyFolder(folder.path()); }
     QModelIndex row(const QString& name) const
     {
         return sidebar()->treeModel()->indexOfPath(QDir::cleanPath(folder.filePath(name)));
@@ -84,12 +84,12 @@ TEST_F(SidebarWindowTest, AClickReplacesACleanActiveTabAndCtrlClickAddsOne)
 
 TEST_F(SidebarWindowTest, RevealingTheActiveFileShowsItsRowOrSaysWhyNot)
 {
-    controller->newTab();
+    controller->documentOpener().newTab();
     perform("revealInSidebar:");
     EXPECT_EQ(message(), QStringLiteral("Save the file to reveal it"));
 
     const QString nested = write(QStringLiteral("docs/deep/notes.md"), "# notes\n");
-    controller->open(nested, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(nested, std::nullopt, true, OpenPolicy::insertAfterActive);
     perform("revealInSidebar:");
     EXPECT_EQ(message(), QStringLiteral("Open a folder first"));
 
@@ -110,13 +110,13 @@ TEST_F(SidebarWindowTest, RevealingTheActiveFileShowsItsRowOrSaysWhyNot)
 
 TEST_F(SidebarWindowTest, TogglePinPinsTheActiveFileAndTheTabShowsIt)
 {
-    controller->newTab();
+    controller->documentOpener().newTab();
     perform("togglePin:");
     EXPECT_EQ(message(), QStringLiteral("Save the file to pin it"));
     EXPECT_TRUE(PinStore::storedPaths().isEmpty());
 
     const QString notes = write(QStringLiteral("notes.txt"), "n\n");
-    controller->open(notes, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(notes, std::nullopt, true, OpenPolicy::insertAfterActive);
     perform("togglePin:");
     EXPECT_EQ(PinStore::storedPaths(), QStringList{notes});
     const int index = pane()->activeIndex();
@@ -130,7 +130,7 @@ TEST_F(SidebarWindowTest, TheTabMenuRevealsAndPinsASavedFile)
 {
     const QString notes = write(QStringLiteral("notes.txt"), "n\n");
     openFolder();
-    controller->open(notes, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(notes, std::nullopt, true, OpenPolicy::insertAfterActive);
     controller->setSidebarVisible(false, false);
     TabBarView* bar = pane()->tabBar();
     const int index = pane()->activeIndex();
@@ -230,7 +230,7 @@ TEST_F(SidebarWindowTest, ClickingAnyRowNeverChangesTheWindowsFolder)
         ASSERT_EQ(::symlink(target, QFile::encodeName(folder.filePath(QString::fromUtf8(name))).constData()), 0);
     openFolder();
     const std::optional<QString> shown = sidebar()->rootFolder();
-    controller->open(a, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(a, std::nullopt, true, OpenPolicy::insertAfterActive);
     type(*pane()->activeDocument(), QStringLiteral("edit"));
     const QStringList tabs = tabPaths();
     // A file that became a folder since it was listed.

@@ -25,8 +25,8 @@ protected:
 
 TEST_F(SplitContainer, SplitRightOfTheOnlyPanePutsTheDividerAtTheMiddleAndFocusesTheNewPane)
 {
-    const auto document = controller->open(write(QStringLiteral("a.txt"), "hello\nworld\n"), std::nullopt, true,
-                                           OpenPolicy::insertAfterActive);
+    const auto document = controller->documentOpener().open(write(QStringLiteral("a.txt"), "hello\nworld\n"),
+                                                            std::nullopt, true, OpenPolicy::insertAfterActive);
     pane()->activeTab()->textView->setSelectedRange(Range(6, 3));
     settle();
     const int width = pane()->view()->width();
@@ -174,9 +174,9 @@ TEST_F(SplitContainer, NearestPaneIsTheOneWhoseCentreIsClosest)
 // person to look at.
 TEST_F(SplitContainer, PictureOfAWindowSplitRight)
 {
-    controller->openFolder(folder.path());
-    controller->open(write(QStringLiteral("notes.md"), "# Notes\n\nSplit panes share one document.\n"), std::nullopt,
-                     true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().openFolder(folder.path());
+    controller->documentOpener().open(write(QStringLiteral("notes.md"), "# Notes\n\nSplit panes share one document.\n"),
+                                      std::nullopt, true, OpenPolicy::insertAfterActive);
     controller->split(pane(), true);
     settle();
     auto* split = qobject_cast<PaneSplitView*>(root());

@@ -27,20 +27,20 @@ protected:
         other = std::make_unique<MorwickWindowController>(false);
         other->window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(other->window()));
-        MorwickWindowController::Routing routing;
+        DocumentOpener::Routing routing;
         routing.makeWindow = [this] {
             made.push_back(std::make_unique<MorwickWindowController>(false));
             made.back()->window()->resize(400, 300);
             made.back()->window()->show();
             return made.back().get();
         };
-        MorwickWindowController::setRouting(routing);
+        DocumentOpener::setRouting(routing);
     }
 
     void TearDown() override
     {
         TabDrag::setRunner({});
-        MorwickWindowController::setRouting({});
+        DocumentOpener::setRouting({});
         made.clear();
         other.reset();
         WindowFixture::TearDown();
@@ -131,7 +131,7 @@ TEST_F(TabDragging, ATabDroppedInAnotherWindowKeepsItsUnsavedTextUndoAndCarets)
     moved->undoManager()->undo();
     EXPECT_EQ(moved->textStorage()->string(), QString());
     // Moved, not closed: nothing to reopen, and the drag is over.
-    EXPECT_TRUE(controller->closedTabs().isEmpty());
+    EXPECT_TRUE(controller->documentOpener().closedTabs().isEmpty());
     EXPECT_TRUE(TabDrag::active().isEmpty());
 }
 
@@ -229,7 +229,7 @@ TEST_F(TabDragging, ATabDroppedOutsideEveryWindowBecomesAWindowOfItsOwn)
     EXPECT_EQ(torn->focusedPane(), torn->panes().front());
     EXPECT_EQ(torn->panes().front()->activeTab()->textView->selectedRanges(), QList<Range>{Range(3, 1)});
     EXPECT_EQ(documents(pane()), QList<const Document*>{b.get()});
-    EXPECT_TRUE(controller->closedTabs().isEmpty());
+    EXPECT_TRUE(controller->documentOpener().closedTabs().isEmpty());
     // The drop point lies 80 right of the left edge and 24 below the top.
     EXPECT_EQ(torn->window()->pos(), point - QPoint(80, 24));
     EXPECT_TRUE(torn->hasNoFolder());

@@ -162,7 +162,7 @@ TEST_F(TerminalListWindow, NewTerminalHereStartsAShellInTheClickedFolder)
 {
     write(QStringLiteral("tools/run.sh"), "echo\n");
     write(QStringLiteral("notes.md"), "notes\n");
-    controller->applyFolder(folder.path());
+    controller->documentOpener().applyFolder(folder.path());
     SidebarViewController* sidebar = controller->sidebar();
     const QString tools = QDir::cleanPath(folder.filePath(QStringLiteral("tools")));
 

@@ -29,7 +29,7 @@ protected:
 
     void openTree()
     {
-        controller->applyFolder(folder.path());
+        controller->documentOpener().applyFolder(folder.path());
         controller->window()->resize(900, 700);
         QCoreApplication::processEvents();
     }
@@ -221,7 +221,7 @@ TEST_F(TreeDrop, APinnedFileMovedKeepsItsPinAndItsRowIsSelected)
     write(QStringLiteral("archive/old.txt"), "old");
     openTree();
     PinStore::add(notes);
-    const auto document = controller->open(notes, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = controller->documentOpener().open(notes, std::nullopt, true, OpenPolicy::insertAfterActive);
     ASSERT_NE(document, nullptr);
 
     const Hover answer = hover(*rowData(QStringLiteral("notes.md")), over(QStringLiteral("archive")));
@@ -298,7 +298,7 @@ TEST_F(TreeDrop, ADragFromAnotherWindowsTreeCopies)
     MorwickWindowController other(false);
     other.window()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(other.window()));
-    other.applyFolder(folder.path());
+    other.documentOpener().applyFolder(folder.path());
     const QModelIndex theirs = other.sidebar()->treeModel()->indexOfPath(path(QStringLiteral("notes.md")));
     const std::unique_ptr<QMimeData> data(other.sidebar()->outlineView()->dragData({theirs}));
 

@@ -83,7 +83,7 @@ public:
     std::shared_ptr<Document> open(const QString& name, bool dirty = false)
     {
         std::shared_ptr<Document> document
-            = controller->open(file(name), std::nullopt, true, OpenPolicy::insertAfterActive);
+            = controller->documentOpener().open(file(name), std::nullopt, true, OpenPolicy::insertAfterActive);
         if (dirty)
             type(*document, QStringLiteral("edit "));
         return document;

@@ -57,8 +57,8 @@ protected:
     {
         other.window()->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(other.window()));
-        other.applyFolder(folder.path());
-        return other.open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+        other.documentOpener().applyFolder(folder.path());
+        return other.documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     }
 
     static QByteArray read(const QString& path)

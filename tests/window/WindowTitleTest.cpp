@@ -27,12 +27,12 @@ TEST_P(WindowTitle, NamesTheActiveDocumentAndTheFolder)
     const TitleCase& c = GetParam();
     QDir(folder.path()).mkpath(QStringLiteral("Projects"));
     if (c.withFolder)
-        controller->openFolder(folder.filePath(QStringLiteral("Projects")));
+        controller->documentOpener().openFolder(folder.filePath(QStringLiteral("Projects")));
     if (c.file && *c.file)
-        controller->open(write(QStringLiteral("Projects/") + QLatin1String(c.file), "# Notes\n"), std::nullopt, true,
-                         OpenPolicy::insertAfterActive);
+        controller->documentOpener().open(write(QStringLiteral("Projects/") + QLatin1String(c.file), "# Notes\n"),
+                                          std::nullopt, true, OpenPolicy::insertAfterActive);
     else if (c.file)
-        controller->newTab();
+        controller->documentOpener().newTab();
     EXPECT_EQ(title(), QString::fromUtf8(c.expected));
     EXPECT_FALSE(controller->window()->isWindowModified());
     const bool hasFile = c.file && *c.file;
@@ -51,9 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowFixture, EditingSetsTheEditedMarkInTheTitleAndSavingClearsIt)
 {
     QDir(folder.path()).mkpath(QStringLiteral("Projects"));
-    controller->openFolder(folder.filePath(QStringLiteral("Projects")));
+    controller->documentOpener().openFolder(folder.filePath(QStringLiteral("Projects")));
     const QString path = write(QStringLiteral("Projects/a.txt"), "a\n");
-    const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     EXPECT_EQ(title(), QStringLiteral("a.txt — Projects"));
     type(*document, QStringLiteral("b"));
     ASSERT_EVENTUALLY(title() == QStringLiteral("a.txt* — Projects"));
@@ -65,7 +65,7 @@ TEST_F(WindowFixture, EditingSetsTheEditedMarkInTheTitleAndSavingClearsIt)
 TEST_F(WindowFixture, ANameHoldingTheMarkPlaceholderIsShownAsWritten)
 {
     const QString path = write(QStringLiteral("odd[*].txt"), "a\n");
-    const auto document = controller->open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     EXPECT_EQ(title(), QStringLiteral("odd[*].txt"));
     type(*document, QStringLiteral("b"));
     ASSERT_EVENTUALLY(title() == QStringLiteral("odd[*].txt*"));
@@ -74,7 +74,7 @@ TEST_F(WindowFixture, ANameHoldingTheMarkPlaceholderIsShownAsWritten)
 TEST_F(WindowFixture, ProseShowsItsWordCountAQuarterSecondAfterTheLastEditAndCodeNever)
 {
     const QString prose = write(QStringLiteral("words.md"), "one two three\n");
-    const auto document = controller->open(prose, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const auto document = controller->documentOpener().open(prose, std::nullopt, true, OpenPolicy::insertAfterActive);
     const auto expected = [](qsizetype words) {
         return CaretReadout::describe(LineIndex::Position{1, 1}, CaretReadout::Words{words});
     };
@@ -90,7 +90,7 @@ TEST_F(WindowFixture, ProseShowsItsWordCountAQuarterSecondAfterTheLastEditAndCod
     ASSERT_EVENTUALLY(controller->statusBar()->caretText() == expected(5));
 
     const QString code = write(QStringLiteral("main.cpp"), "int one two three;\n");
-    controller->open(code, std::nullopt, true, OpenPolicy::insertAfterActive);
+    controller->documentOpener().open(code, std::nullopt, true, OpenPolicy::insertAfterActive);
     pane()->activeTab()->textView->setSelectedRange(Range(0, 0));
     ASSERT_EVENTUALLY(controller->statusBar()->caretText()
                       == CaretReadout::describe(LineIndex::Position{1, 1}, std::nullopt));
@@ -98,7 +98,7 @@ TEST_F(WindowFixture, ProseShowsItsWordCountAQuarterSecondAfterTheLastEditAndCod
 
 TEST_F(WindowFixture, SeveralCaretsReadAsSelectionRegionsWithoutGrouping)
 {
-    controller->newTab();
+    controller->documentOpener().newTab();
     Document* document = pane()->activeDocument();
     type(*document, QString(1500, QLatin1Char('\n')));
     QList<Range> ranges;

@@ -1,29 +1,36 @@
 // Opening files and folders into a window: the one road of a file to a
-// pane, the window's document inventory, the folder switch with its review
-// of the documents left outside, revealing a document, jumping to a range,
-// and the bookkeeping after files move or vanish.
+// pane, the folder switch with its review of the documents left outside,
+// revealing a document, jumping to a range, the bookkeeping after files
+// move or vanish, and the closed-tab stack.
 
-#include "window/MorwickWindowController.h"
+#include "window/DocumentOpener.h"
 
+#include "core/AppSettings.h"
 #include "core/AssetFile.h"
 #include "core/DiskStamp.h"
 #include "core/Document.h"
 #include "core/FileIdentity.h"
+#include "core/LocalizedError.h"
 #include "core/RecentDocuments.h"
 #include "editor/EditorTextView.h"
 #include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
+#include "platform/text/TextStorage.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/DocumentCloser.h"
 #include "window/EditorColumnView.h"
+#include "window/MorwickWindowController.h" // completes the pane's window pointer
 #include "window/PaneViewController.h"
-#include "window/TabBarView.h"
+#include "window/StatusBarView.h"
 
-#include <QDir>
+#include <QApplication>
 #include <QFileInfo>
-#include <QPointer>
+#include <QHash>
 #include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
 
 namespace morwick {
 
@@ -42,70 +49,75 @@ bool isInside(const QString& path, const QString& prefix)
     return Document::standardizedPath(path).startsWith(prefix);
 }
 
-MorwickWindowController::Routing& routing()
+DocumentOpener::Routing& routing()
 {
-    static MorwickWindowController::Routing value;
+    static DocumentOpener::Routing value;
     return value;
+}
+
+// With both settings on, the session keeps unsaved text, so a closed tab
+// carries its text along.
+bool sessionKeepsUnsavedText()
+{
+    return AppSettings::restoresSession() && AppSettings::keepsUnsavedChanges();
+}
+
+using Command = void (*)(DocumentOpener&);
+
+const QHash<QString, Command>& commands()
+{
+    static const QHash<QString, Command> table{
+        {QStringLiteral("newTab:"), [](DocumentOpener& o) { o.newTab(); }},
+        {QStringLiteral("openDocument:"), [](DocumentOpener& o) { o.openDocument(); }},
+        {QStringLiteral("openFolder:"), [](DocumentOpener& o) { o.openFolder(); }},
+        {QStringLiteral("reopenClosedTab:"), [](DocumentOpener& o) { o.reopenClosedTab(); }},
+    };
+    return table;
 }
 
 } // namespace
 
-void MorwickWindowController::switchToFolder(const QString& folder)
-{
-    if (routing().switchToFolder)
-        routing().switchToFolder(folder, this);
-    else
-        openFolder(folder);
-}
-
-void MorwickWindowController::setRouting(Routing value)
+void DocumentOpener::setRouting(Routing value)
 {
     routing() = std::move(value);
 }
 
-bool MorwickWindowController::canMakeWindow()
+bool DocumentOpener::canMakeWindow()
 {
     return bool(routing().makeWindow);
 }
 
-MorwickWindowController* MorwickWindowController::makeWindow()
+MorwickWindowController* DocumentOpener::makeWindow()
 {
     return routing().makeWindow ? routing().makeWindow() : nullptr;
 }
 
-void MorwickWindowController::addOpeningCommands(CommandTable& table)
+DocumentOpener::DocumentOpener(MorwickWindowController* asking, QWidget* window,
+                               const QList<PaneViewController*>& panes, SidebarViewController& sidebar,
+                               StatusBarView& statusBar)
+    : m_asking(asking)
+    , m_window(window)
+    , m_panes(panes)
+    , m_sidebar(sidebar)
+    , m_statusBar(statusBar)
 {
-    table.insert(QStringLiteral("newTab:"), [](MorwickWindowController& c, QObject*) { c.newTab(); });
-    table.insert(QStringLiteral("openDocument:"), [](MorwickWindowController& c, QObject*) { c.openDocument(); });
-    table.insert(QStringLiteral("openFolder:"), [](MorwickWindowController& c, QObject*) { c.openFolder(); });
 }
 
-PaneViewController* MorwickWindowController::targetPane() const
+DocumentOpener::~DocumentOpener() = default;
+
+bool DocumentOpener::respondsTo(const QString& action) const
 {
-    if (m_focusedPane)
-        return m_focusedPane;
-    return m_panes.isEmpty() ? nullptr : m_panes.front();
+    return commands().contains(action);
 }
 
-void MorwickWindowController::focusPane(PaneViewController* pane)
+void DocumentOpener::perform(const QString& action, QObject*)
 {
-    if (!pane)
-        return;
-    setFocusedPane(pane);
-    pane->focusEditor();
+    if (const Command command = commands().value(action))
+        command(*this);
 }
 
-void MorwickWindowController::showError(const LocalizedError& error)
-{
-    AlertSpec alert;
-    alert.style = AlertStyle::Warning;
-    alert.messageText = error.errorDescription();
-    alert.informativeText = error.recoverySuggestion();
-    Prompter::showAlert(m_window, alert, [](const AlertAnswer&) {});
-}
-
-std::shared_ptr<Document> MorwickWindowController::open(const QString& path, std::optional<Range> selecting,
-                                                        bool activate, OpenPolicy policy)
+std::shared_ptr<Document> DocumentOpener::open(const QString& path, std::optional<Range> selecting, bool activate,
+                                               OpenPolicy policy)
 {
     const QString standardized = Document::standardizedPath(path);
     if (NativePath::isDirectory(standardized)) {
@@ -131,7 +143,7 @@ std::shared_ptr<Document> MorwickWindowController::open(const QString& path, std
     return shown;
 }
 
-std::shared_ptr<Document> MorwickWindowController::document(const QString& path)
+std::shared_ptr<Document> DocumentOpener::document(const QString& path)
 {
     const QString standardized = Document::standardizedPath(path);
     // The file open through another path is that open document: its tab
@@ -147,20 +159,8 @@ std::shared_ptr<Document> MorwickWindowController::document(const QString& path)
     return made;
 }
 
-QList<std::shared_ptr<Document>> MorwickWindowController::allDocuments() const
-{
-    QList<std::shared_ptr<Document>> documents;
-    for (const PaneViewController* pane : m_panes) {
-        for (const PaneViewController::Tab& tab : pane->tabs()) {
-            if (tab.document && !documents.contains(tab.document))
-                documents << tab.document;
-        }
-    }
-    return documents;
-}
-
-std::shared_ptr<Document> MorwickWindowController::documentOfFile(const QList<std::shared_ptr<Document>>& documents,
-                                                                  const QString& path)
+std::shared_ptr<Document> DocumentOpener::documentOfFile(const QList<std::shared_ptr<Document>>& documents,
+                                                         const QString& path)
 {
     const QString standardized = Document::standardizedPath(path);
     for (const std::shared_ptr<Document>& document : documents) {
@@ -179,33 +179,7 @@ std::shared_ptr<Document> MorwickWindowController::documentOfFile(const QList<st
     return nullptr;
 }
 
-std::shared_ptr<Document> MorwickWindowController::sharedDocument(const Document* document) const
-{
-    for (const PaneViewController* pane : m_panes) {
-        for (const PaneViewController::Tab& tab : pane->tabs()) {
-            if (tab.document.get() == document)
-                return tab.document;
-        }
-    }
-    return nullptr;
-}
-
-bool MorwickWindowController::hasNoFolder() const
-{
-    return !m_sidebar->rootFolder().has_value();
-}
-
-bool MorwickWindowController::isEmpty() const
-{
-    if (!hasNoFolder() || m_panes.size() != 1)
-        return false;
-    const QList<std::shared_ptr<Document>> documents = allDocuments();
-    if (documents.isEmpty())
-        return true;
-    return documents.size() == 1 && !documents.front()->filePath() && !documents.front()->isDirty();
-}
-
-void MorwickWindowController::newTab()
+void DocumentOpener::newTab()
 {
     PaneViewController* pane = targetPane();
     if (!pane)
@@ -214,19 +188,19 @@ void MorwickWindowController::newTab()
     focusPane(pane);
 }
 
-void MorwickWindowController::openDocument()
+void DocumentOpener::openDocument()
 {
     if (!m_window)
         return;
     OpenPanelSpec spec;
     spec.selection = PanelSelection::FilesAndFolders;
     spec.allowsMultiple = true;
-    QPointer<MorwickWindowController> self(this);
+    QPointer<DocumentOpener> self(this);
     Prompter::showOpenPanel(m_window, spec, [self](const QStringList& paths) {
         if (!self || paths.isEmpty())
             return;
         if (routing().openPicked) {
-            routing().openPicked(paths, self);
+            routing().openPicked(paths, self->m_asking);
             return;
         }
         for (const QString& path : paths)
@@ -234,48 +208,54 @@ void MorwickWindowController::openDocument()
     });
 }
 
-void MorwickWindowController::openFolder()
+void DocumentOpener::openFolder()
 {
     if (!m_window)
         return;
     OpenPanelSpec spec;
     spec.selection = PanelSelection::Folders;
     spec.canCreateFolders = true;
-    QPointer<MorwickWindowController> self(this);
+    QPointer<DocumentOpener> self(this);
     Prompter::showOpenPanel(m_window, spec, [self](const QStringList& paths) {
         if (!self || paths.isEmpty())
             return;
         if (routing().placeFolder)
-            routing().placeFolder(paths.front(), self);
+            routing().placeFolder(paths.front(), self->m_asking);
         else
             self->openFolder(paths.front());
     });
 }
 
-void MorwickWindowController::openFolder(const QString& folder)
+void DocumentOpener::openFolder(const QString& folder)
 {
     const QString standardized = Document::standardizedPath(folder);
-    const std::optional<QString> shown = m_sidebar->rootFolder();
+    const std::optional<QString> shown = m_sidebar.rootFolder();
     if (!shown || Document::standardizedPath(*shown) == standardized) {
         applyFolder(standardized);
         return;
     }
-    QPointer<MorwickWindowController> self(this);
+    QPointer<DocumentOpener> self(this);
     closeDocuments(standardized, [self, standardized](bool proceed) {
         if (proceed && self)
             self->applyFolder(standardized);
     });
 }
 
-void MorwickWindowController::applyFolder(const QString& folder)
+void DocumentOpener::switchToFolder(const QString& folder)
 {
-    m_sidebar->setRoot(Document::standardizedPath(folder));
-    setSidebarVisible(true, m_window->isVisible());
-    updateWindowTitle();
-    reactivateProjectSearch(*m_sidebar->rootFolder());
+    if (routing().switchToFolder)
+        routing().switchToFolder(folder, m_asking);
+    else
+        openFolder(folder);
 }
 
-void MorwickWindowController::closeDocuments(const QString& outsideFolder, std::function<void(bool)> completion)
+void DocumentOpener::applyFolder(const QString& folder)
+{
+    m_sidebar.setRoot(Document::standardizedPath(folder));
+    onFolderApplied(*m_sidebar.rootFolder());
+}
+
+void DocumentOpener::closeDocuments(const QString& outsideFolder, std::function<void(bool)> completion)
 {
     const QString prefix = folderPrefix(outsideFolder);
     QList<std::shared_ptr<Document>> outside;
@@ -292,7 +272,7 @@ void MorwickWindowController::closeDocuments(const QString& outsideFolder, std::
         if (document->isDirty())
             unsaved << document;
     }
-    QPointer<MorwickWindowController> self(this);
+    QPointer<DocumentOpener> self(this);
     const auto proceed = [self, outside, completion](bool approved) {
         if (!approved || !self) {
             completion(false);
@@ -312,23 +292,23 @@ void MorwickWindowController::closeDocuments(const QString& outsideFolder, std::
         }
         for (PaneViewController* pane : panes) {
             if (self->m_panes.size() > 1 && self->m_panes.contains(pane) && pane->tabs().isEmpty())
-                self->collapse(pane);
+                self->collapsePane(pane);
         }
-        self->updateWindowTitle();
+        self->onDocumentsChanged();
         completion(true);
     };
     if (unsaved.isEmpty()) {
         proceed(true);
         return;
     }
-    m_closer->review(unsaved, proceed);
+    reviewUnsaved(unsaved, proceed);
 }
 
 // The closed tabs belong to the old folder, but a tab that closed with
 // unsaved text (kept because the session keeps unsaved changes) holds the
 // only copy of that text: those entries stay, under their own scratch
 // files, the rest go.
-void MorwickWindowController::forgetClosedTabsKeepingTexts()
+void DocumentOpener::forgetClosedTabsKeepingTexts()
 {
     QList<std::pair<ClosedTabStack::Entry, QString>> kept;
     for (const ClosedTabStack::Entry& entry : m_closedTabs.entries()) {
@@ -342,7 +322,7 @@ void MorwickWindowController::forgetClosedTabsKeepingTexts()
         m_closedTabs.push(entry.path, entry.selectionLocation, entry.selectionLength, text, entry.scratchID);
 }
 
-void MorwickWindowController::reveal(const Document* document)
+void DocumentOpener::reveal(const Document* document)
 {
     for (PaneViewController* pane : std::as_const(m_panes)) {
         const int index = pane->indexOf(document);
@@ -354,7 +334,7 @@ void MorwickWindowController::reveal(const Document* document)
     }
 }
 
-void MorwickWindowController::jump(Range range, EditorTextView* view)
+void DocumentOpener::jump(Range range, EditorTextView* view)
 {
     if (!view)
         return;
@@ -373,7 +353,7 @@ void MorwickWindowController::jump(Range range, EditorTextView* view)
     });
 }
 
-void MorwickWindowController::noteFileMoved(const QString& from, const QString& to)
+void DocumentOpener::noteFileMoved(const QString& from, const QString& to)
 {
     const QString source = Document::standardizedPath(from);
     const QString target = Document::standardizedPath(to);
@@ -402,10 +382,10 @@ void MorwickWindowController::noteFileMoved(const QString& from, const QString& 
         }
     }
     m_closedTabs.noteFileMoved(source, target);
-    updateWindowTitle();
+    onDocumentsChanged();
 }
 
-void MorwickWindowController::noteFileDeleted(const QString& path)
+void DocumentOpener::noteFileDeleted(const QString& path)
 {
     const QString removed = Document::standardizedPath(path);
     const QString prefix = folderPrefix(removed);
@@ -422,7 +402,98 @@ void MorwickWindowController::noteFileDeleted(const QString& path)
             document->setDirty(true);
         NotificationCenter::shared().post(QString(Document::didChangeNotification), document.get());
     }
-    updateWindowTitle();
+    onDocumentsChanged();
+}
+
+// ---- Closed-tab stack
+
+void DocumentOpener::noteTabWillClose(const std::shared_ptr<Document>& document)
+{
+    if (!document || openCount(document.get()) != 1)
+        return;
+    const QString text = document->textStorage()->string();
+    const bool untitled = !document->filePath();
+    const bool carriesText = sessionKeepsUnsavedText() && (document->isDirty() || (untitled && !text.isEmpty()));
+    if (untitled && !carriesText)
+        return;
+    qint64 location = 0;
+    qint64 length = 0;
+    const QList<DocumentTextView*> views = document->textViews();
+    if (!views.isEmpty()) {
+        if (TextView* view = views.first()->textView()) {
+            location = view->selectedRange().loc;
+            length = view->selectedRange().len;
+        }
+    }
+    m_closedTabs.push(document->filePath(), location, length,
+                      carriesText ? std::optional<QString>(text) : std::nullopt);
+}
+
+void DocumentOpener::reopenClosedTab()
+{
+    const bool wasEmpty = m_closedTabs.isEmpty();
+    while (std::optional<ClosedTabStack::Entry> entry = m_closedTabs.pop()) {
+        const std::optional<QString> kept = m_closedTabs.takeKeptText(*entry);
+        const std::optional<QString>& path = entry->path;
+        if (kept) {
+            // The file is open here again: its kept text must not be thrown
+            // away, so it comes back in an untitled tab beside the file.
+            const bool fileOpen = path && documentOfFile(allDocuments(), *path);
+            // A folder now stands where the file was: the text comes back
+            // untitled rather than bound to the folder.
+            const bool folderThere = path && QFileInfo(*path).isDir();
+            std::shared_ptr<Document> document;
+            try {
+                document = Document::restoringFrom(fileOpen || folderThere ? std::nullopt : path, kept);
+            } catch (...) {
+                continue;
+            }
+            PaneViewController* pane = targetPane();
+            if (!pane || !document)
+                continue;
+            // The text goes on under the entry's scratch file.
+            if (entry->scratchID)
+                document->adoptSessionScratchID(*entry->scratchID);
+            pane->open(document, nullptr, true, OpenPolicy::insertAfterActive);
+            const int at = pane->indexOf(document.get());
+            if (at >= 0 && pane->tabs()[at].textView) {
+                const int length = int(document->textStorage()->string().size());
+                pane->tabs()[at].textView->setSelectedRange(
+                    Range(int(std::clamp<qint64>(entry->selectionLocation, 0, length)), 0));
+            }
+            onDocumentsChanged();
+            return;
+        }
+        // A folder now at the path is no closed file: opening it would
+        // switch the window's folder.
+        if (!path || !QFileInfo::exists(*path) || QFileInfo(*path).isDir())
+            continue;
+        open(*path, std::nullopt, true, OpenPolicy::insertAfterActive);
+        restoreCaret(*entry, *path);
+        return;
+    }
+    QApplication::beep();
+    m_statusBar.showMessage(wasEmpty ? QStringLiteral("Nothing to reopen") : QStringLiteral("Closed file no longer exists"),
+                            1.5);
+}
+
+void DocumentOpener::restoreCaret(const ClosedTabStack::Entry& entry, const QString& path)
+{
+    const QString standard = Document::standardizedPath(path);
+    for (const std::shared_ptr<Document>& document : allDocuments()) {
+        if (document->filePath() != standard)
+            continue;
+        PaneViewController* focused = focusedPane();
+        if (!focused)
+            return;
+        const int at = focused->indexOf(document.get());
+        if (at < 0 || !focused->tabs()[at].textView)
+            return;
+        const int length = int(document->textStorage()->string().size());
+        focused->tabs()[at].textView->setSelectedRange(
+            Range(int(std::clamp<qint64>(entry.selectionLocation, 0, length)), 0));
+        return;
+    }
 }
 
 } // namespace morwick

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "platform/commands/Responder.h"
+#include "platform/text/Range.h"
+#include "window/ClosedTabStack.h"
+#include "window/OpenPolicy.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace morwick {
+
+class Document;
+class EditorTextView;
+class LocalizedError;
+class MorwickWindowController;
+class PaneViewController;
+class SidebarViewController;
+class StatusBarView;
+
+// How files and folders come into one window: the one road of a file to a
+// pane, the folder switch with its review of the documents left outside,
+// revealing a document, jumping to a range, the bookkeeping after files
+// move or vanish, and the window's stack of closed tabs with Reopen Closed
+// Tab. It owns the closed-tab stack and the opening commands (New Tab,
+// Open, Open Folder, Reopen Closed Tab).
+//
+// It does not own the panes, the sidebar or the status bar: it is handed
+// them, and asks its window for the rest through the functions below,
+// which the window controller sets before the first command.
+class DocumentOpener : public QObject, public Responder {
+    Q_OBJECT
+public:
+    // Where the Open and Open Folder panels hand what was chosen: the
+    // application's routing, set by the application delegate. Unset, files
+    // and folders open in the asking window.
+    struct Routing {
+        std::function<void(const QStringList& paths, MorwickWindowController* asking)> openPicked;
+        std::function<void(const QString& folder, MorwickWindowController* asking)> placeFolder;
+        // Makes, registers and shows a new window with one empty pane.
+        std::function<MorwickWindowController*()> makeWindow;
+        // Brings the folder to front in the window that shows it, else
+        // opens it in the asking window.
+        std::function<void(const QString& folder, MorwickWindowController* asking)> switchToFolder;
+    };
+    static void setRouting(Routing routing);
+    // Whether the routing can make a window, and a new window made by it
+    // (null when it cannot).
+    static bool canMakeWindow();
+    static MorwickWindowController* makeWindow();
+
+    // `asking` is the window the routing is told a request comes from; the
+    // opener never calls it. `window` is where panels and alerts show.
+    DocumentOpener(MorwickWindowController* asking, QWidget* window, const QList<PaneViewController*>& panes,
+                   SidebarViewController& sidebar, StatusBarView& statusBar);
+    ~DocumentOpener() override;
+
+    // ---- What the opener asks of its window
+    // Every document of every tab, each once, in pane and then tab order.
+    std::function<QList<std::shared_ptr<Document>>()> allDocuments;
+    // The pane a file opens in: the focused one, else the first.
+    std::function<PaneViewController*()> targetPane;
+    std::function<PaneViewController*()> focusedPane;
+    // Tabs of the window showing this very document.
+    std::function<int(const Document*)> openCount;
+    // The pane becomes the focused one and its editor takes the keyboard.
+    std::function<void(PaneViewController*)> focusPane;
+    // Removes an emptied pane from the window's split layout.
+    std::function<void(PaneViewController*)> collapsePane;
+    std::function<void(const LocalizedError&)> showError;
+    // Asks about each unsaved document in turn; true when every one was
+    // saved or discarded.
+    std::function<void(QList<std::shared_ptr<Document>>, std::function<void(bool)>)> reviewUnsaved;
+    // The window's documents or the paths they show changed: the title and
+    // the indicators are refreshed.
+    std::function<void()> onDocumentsChanged;
+    // The sidebar was re-rooted on this folder (standardized).
+    std::function<void(const QString& folder)> onFolderApplied;
+
+    // ---- Opening documents and folders
+    // The one road of a file to a pane: a folder becomes the window's
+    // folder (none returned); a file shows in the target pane, reusing a
+    // document this window already has. A read failure becomes an alert.
+    std::shared_ptr<Document> open(const QString& path, std::optional<Range> selecting, bool activate,
+                                   OpenPolicy policy);
+    // This window's document for the file, else a new one (a preview for
+    // an asset). Throws the read error (LocalizedError).
+    std::shared_ptr<Document> document(const QString& path);
+    // The first of `documents` whose file is the one `path` names, whatever
+    // path reached it (a link, a hard link): one spelled the same first,
+    // then one of the same device and inode; none when there is none.
+    static std::shared_ptr<Document> documentOfFile(const QList<std::shared_ptr<Document>>& documents,
+                                                    const QString& path);
+    void newTab();
+    void openDocument();
+    void openFolder();
+    void openFolder(const QString& folder);
+    // Brings the folder to front in the window that shows it, else opens it
+    // here.
+    void switchToFolder(const QString& folder);
+    // Re-roots the window on the folder without any review.
+    void applyFolder(const QString& folder);
+    // Selects the first tab showing the document and focuses its pane.
+    void reveal(const Document* document);
+    // Puts the caret at the start of the range (clamped) and centres it.
+    static void jump(Range range, EditorTextView* view);
+    void noteFileMoved(const QString& from, const QString& to);
+    void noteFileDeleted(const QString& path);
+
+    // ---- Closed tabs
+    ClosedTabStack& closedTabs() { return m_closedTabs; }
+    const ClosedTabStack& closedTabs() const { return m_closedTabs; }
+    // Records a tab that is about to close, while it is still in its pane.
+    void noteTabWillClose(const std::shared_ptr<Document>& document);
+    void reopenClosedTab();
+
+    bool respondsTo(const QString& action) const override;
+    void perform(const QString& action, QObject* sender) override;
+
+private:
+    // Asks about the unsaved documents outside the folder, then closes every
+    // document outside it; `completion` says whether it went ahead.
+    void closeDocuments(const QString& outsideFolder, std::function<void(bool)> completion);
+    void restoreCaret(const ClosedTabStack::Entry& entry, const QString& path);
+    void forgetClosedTabsKeepingTexts();
+
+    MorwickWindowController* m_asking;
+    QPointer<QWidget> m_window;
+    const QList<PaneViewController*>& m_panes;
+    SidebarViewController& m_sidebar;
+    StatusBarView& m_statusBar;
+    ClosedTabStack m_closedTabs;
+};
+
+} // namespace morwick
