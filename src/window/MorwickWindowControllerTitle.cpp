@@ -129,7 +129,7 @@ void MorwickWindowController::updateCaretReadout()
         return;
     }
     const QString& text = tab->textView->string();
-    const QList<Range> ranges = tab->textView->cursors().allRanges();
+    const QList<Range> ranges = tab->textView->caretRanges();
     const std::optional<CaretReadout::Words> counted = words(tab->document.get());
     std::optional<QString> readout;
     if (ranges.size() >= 2) {
