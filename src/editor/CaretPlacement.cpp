@@ -1,8 +1,8 @@
 #include "editor/CaretPlacement.h"
 
 #include "editor/ColumnSelection.h"
-#include "editor/MultiCursorController.h"
 #include "editor/TextLines.h"
+#include "platform/text/CaretSet.h"
 #include "editor/TextTransforms.h"
 
 #include <algorithm>
@@ -91,7 +91,14 @@ QList<Range> expandedCarets(const QList<Range>& ranges, const QString& text)
         }
         expanded.append(r);
     }
-    return MultiCursorController::normalized(expanded, int(text.size()));
+    QList<CaretSet::Caret> carets;
+    carets.reserve(expanded.size());
+    for (Range r : expanded)
+        carets.append(r.isNotFound() ? CaretSet::Caret{Range::NotFound, Range::NotFound} : CaretSet::Caret{r.loc, r.end()});
+    QList<Range> result;
+    for (const CaretSet::Caret& c : CaretSet::normalized(carets, int(text.size())))
+        result.append(c.range());
+    return result;
 }
 
 } // namespace morwick::CaretPlacement

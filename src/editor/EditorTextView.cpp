@@ -243,12 +243,20 @@ void EditorTextView::setCaretDecorationsStale()
 
 QList<Range> EditorTextView::caretRanges() const
 {
-    return cursors().allRanges();
+    return carets().ranges();
 }
 
 void EditorTextView::setCaretRanges(const QList<Range>& ranges)
 {
-    cursors().setRanges(ranges);
+    if (ranges.isEmpty())
+        return;
+    const CaretSet carets = CaretSet::fromRanges(ranges, textStorage() ? textStorage()->length() : 0);
+    // A single range is a selection, which keeps the anchor of an extension
+    // that ends where it ends.
+    if (carets.size() == 1)
+        setSelectedRanges(carets.ranges());
+    else
+        setCarets(carets);
 }
 
 void EditorTextView::appearanceChanged()
@@ -286,8 +294,8 @@ bool EditorTextView::becomeFirstResponder()
 
 bool EditorTextView::resignFirstResponder()
 {
-    if (m_cursors && m_cursors->count() >= 2)
-        m_cursors->setCursors({m_cursors->cursors().first()});
+    if (carets().size() >= 2)
+        setCarets(carets().collapsed());
     abandonChord();
     repaintCaretDecorations();
     return TextView::resignFirstResponder();
@@ -295,25 +303,30 @@ bool EditorTextView::resignFirstResponder()
 
 void EditorTextView::cancelOperation()
 {
-    if (cursors().count() < 2) {
+    if (carets().size() < 2) {
         CommandRouter::send(QStringLiteral("hideFindBar:"), this, window());
         return;
     }
-    cursors().collapse();
+    setCarets(carets().collapsed());
 }
 
-void EditorTextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting)
+void EditorTextView::setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting)
 {
     // A caret visited while a change set is gathered: only the command
     // working at it reads this selection.
     if (isGathering()) {
-        TextView::setSelectedRanges(ranges, affinity, stillSelecting);
+        TextView::setCarets(carets, affinity, stillSelecting);
         return;
     }
-    // A selection set by anyone but the caret controller is the truth.
-    if (m_cursors && !m_cursors->isUpdatingSelection())
-        m_cursors->forget();
-    TextView::setSelectedRanges(placingCaretsOutsideFolds(ranges), affinity, stillSelecting);
+    const CaretSet before = this->carets();
+    TextView::setCarets(placingCaretsOutsideFolds(carets), affinity, stillSelecting);
+    caretsDidChange(before, stillSelecting);
+}
+
+void EditorTextView::caretsDidChange(const CaretSet& before, bool stillSelecting)
+{
+    if (m_cursors || carets().size() >= 2)
+        cursors().caretsDidChange(before);
     if (!stillSelecting)
         revealFoldIfCaretLandedInside();
     refreshCaretDecorations();
@@ -326,17 +339,17 @@ void EditorTextView::setSelectedRanges(const QList<Range>& ranges, Affinity affi
 void EditorTextView::didChangeText()
 {
     TextView::didChangeText();
-    // An edit of this view that is not a multi-caret command ends
-    // multi-caret editing.
-    if (m_cursors && !m_cursors->isPlacingChangeSet())
-        m_cursors->collapse();
     refreshCaretDecorations();
 }
 
-void EditorTextView::selectionsDidFollowEdit(const TextChange& change)
+void EditorTextView::caretsDidFollowEdit(const TextChange& change, const CaretSet& before)
 {
-    if (m_cursors)
-        m_cursors->follow(change);
+    Q_UNUSED(change);
+    // One caret follows an edit quietly; many carets that moved are
+    // repainted and reported like any other change of them.
+    if (before.size() < 2 || carets() == before)
+        return;
+    caretsDidChange(before, false);
 }
 
 // ---- Commands at every caret
@@ -360,7 +373,7 @@ bool EditorTextView::isPureMovement(const QString& selector)
 
 void EditorTextView::doCommand(const QString& selector)
 {
-    MultiCursorController& carets = cursors();
+    MultiCursorController& multi = cursors();
     if (performLineCommand(selector))
         return;
     // Tab and Shift-Tab deal with several carets themselves.
@@ -368,14 +381,14 @@ void EditorTextView::doCommand(const QString& selector)
         TextView::doCommand(selector);
         return;
     }
-    if (carets.count() >= 2 && selector != QLatin1String("cancelOperation:")) {
+    if (carets().size() >= 2 && selector != QLatin1String("cancelOperation:")) {
         if (const auto plain = plainMovement(selector); plain && respondsTo(*plain)) {
-            carets.extendSelections([this, plain] { TextView::doCommand(*plain); });
+            multi.extendSelections([this, plain] { TextView::doCommand(*plain); });
             return;
         }
         const auto group = isPureMovement(selector) ? MultiCursorController::UndoGroup::none
                                                     : MultiCursorController::UndoGroup::open;
-        carets.apply(group, [this, selector] { TextView::doCommand(selector); });
+        multi.apply(group, [this, selector] { TextView::doCommand(selector); });
         return;
     }
     TextView::doCommand(selector);
@@ -385,9 +398,8 @@ void EditorTextView::doCommand(const QString& selector)
 
 void EditorTextView::insertText(const QString& text, Range replacementRange)
 {
-    MultiCursorController& carets = cursors();
-    if (carets.count() >= 2 && !isGathering()) {
-        carets.apply(MultiCursorController::UndoGroup::open,
+    if (carets().size() >= 2 && !isGathering()) {
+        cursors().apply(MultiCursorController::UndoGroup::open,
                      [this, text] { insertPairing(text, Range::notFound()); });
         return;
     }
@@ -452,7 +464,7 @@ void EditorTextView::shiftLines(LineOperations::Shift shift)
     if (!isEditable() || !textStorage())
         return;
     const IndentationStyle style = indentationStyle();
-    const auto plan = LineOperations::shiftLines(cursors().allRanges(), string(), shift, indentationUnit(style),
+    const auto plan = LineOperations::shiftLines(caretRanges(), string(), shift, indentationUnit(style),
                                                  style.width);
     if (plan)
         applyPlan(*plan);
@@ -460,12 +472,11 @@ void EditorTextView::shiftLines(LineOperations::Shift shift)
 
 void EditorTextView::insertTab()
 {
-    MultiCursorController& carets = cursors();
-    if (isEditable() && LineOperations::spansMultipleLines(carets.allRanges(), string())) {
+    if (isEditable() && LineOperations::spansMultipleLines(caretRanges(), string())) {
         shiftLines(LineOperations::Shift::indent);
         return;
     }
-    carets.apply(MultiCursorController::UndoGroup::open, [this] { insertTabAtCaret(); });
+    cursors().apply(MultiCursorController::UndoGroup::open, [this] { insertTabAtCaret(); });
 }
 
 void EditorTextView::insertTabAtCaret()
@@ -541,7 +552,7 @@ void EditorTextView::applyPlan(const EditPlan& plan)
     const auto carets = plan.caretsAfter(applied);
     if (!carets || carets->isEmpty())
         return;
-    cursors().setRanges(*carets);
+    setCaretRanges(*carets);
     if (plan.scroll == EditPlan::Scroll::firstCaret)
         scrollRangeToVisible(carets->first());
 }

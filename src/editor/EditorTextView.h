@@ -150,10 +150,10 @@ public:
     LayoutManagerDelegate* layoutManagerDelegate() override { return this; }
 
     // ---- Overrides of the text view
-    using TextView::setSelectedRanges;
-    void setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting) override;
+    using TextView::setCarets;
+    void setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting) override;
     void didChangeText() override;
-    void selectionsDidFollowEdit(const TextChange& change) override;
+    void caretsDidFollowEdit(const TextChange& change, const CaretSet& before) override;
     void insertText(const QString& text, Range replacementRange = Range::notFound()) override;
     void doCommand(const QString& selector) override;
     void deleteBackward() override;
@@ -254,7 +254,7 @@ public:
     QList<Range> hiddenRanges(const LayoutManager* layoutManager, Range range) const override;
     int characterIndexForInsertion(const QPointF& point) override;
     // Moves empty carets that a mouse event put inside a fold to its start.
-    QList<Range> placingCaretsOutsideFolds(const QList<Range>& ranges) const;
+    CaretSet placingCaretsOutsideFolds(const CaretSet& carets) const;
     // Opens every fold that strictly contains the primary caret.
     void revealFoldIfCaretLandedInside();
     // Opens every fold that hides an end of one of the edited ranges, so that
@@ -321,6 +321,9 @@ Q_SIGNALS:
     void syntaxHighlightingApplied();
 
 private:
+    // After the carets changed from `before`: the extra carets, folds,
+    // decorations and the owner follow.
+    void caretsDidChange(const CaretSet& before, bool stillSelecting);
     // Folding, mouse, caret commands and decorations.
     int tabWidth() const;
     QFont viewFont() const;

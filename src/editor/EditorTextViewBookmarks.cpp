@@ -83,7 +83,7 @@ void EditorTextView::selectAllBookmarks()
     carets.reserve(qsizetype(doc->bookmarks().size()));
     for (int mark : doc->bookmarks())
         carets.append(Range(mark, 0));
-    cursors().setRanges(carets);
+    setCaretRanges(carets);
     scrollRangeToVisible(carets.first());
 }
 

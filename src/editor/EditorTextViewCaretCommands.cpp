@@ -50,7 +50,7 @@ void EditorTextView::addCursor(bool below)
 {
     if (!isEditable())
         return;
-    const QList<Range> ranges = cursors().allRanges();
+    const QList<Range> ranges = caretRanges();
     const auto caret = CaretPlacement::adjacentCaret(
         ranges, string(), tabWidth(), m_foldedRanges,
         below ? CaretPlacement::Direction::below : CaretPlacement::Direction::above);
@@ -58,7 +58,7 @@ void EditorTextView::addCursor(bool below)
         return;
     QList<Range> added = ranges;
     added.append(Range(*caret, 0));
-    cursors().setRanges(added);
+    setCaretRanges(added);
     scrollRangeToVisible(Range(*caret, 0));
 }
 
@@ -74,10 +74,10 @@ void EditorTextView::addCursorBelow()
 
 void EditorTextView::splitSelectionIntoLines()
 {
-    const QList<Range> ranges = cursors().allRanges();
+    const QList<Range> ranges = caretRanges();
     const QList<Range> pieces = CaretPlacement::splitIntoLines(ranges, string());
     if (pieces.size() > ranges.size())
-        cursors().setRanges(pieces);
+        setCaretRanges(pieces);
 }
 
 void EditorTextView::addNextOccurrence()
@@ -85,12 +85,12 @@ void EditorTextView::addNextOccurrence()
     if (!isEditable())
         return;
     const QString& text = string();
-    const QList<Range> expanded = CaretPlacement::expandedCarets(cursors().allRanges(), text);
+    const QList<Range> expanded = CaretPlacement::expandedCarets(caretRanges(), text);
     if (expanded.isEmpty())
         return;
     // The first press only grows empty carets to their words.
-    if (expanded != cursors().allRanges()) {
-        cursors().setRanges(expanded);
+    if (expanded != caretRanges()) {
+        setCaretRanges(expanded);
         scrollRangeToVisible(expanded.last());
         return;
     }
@@ -103,7 +103,7 @@ void EditorTextView::addNextOccurrence()
         return;
     QList<Range> added = expanded;
     added.append(*next);
-    cursors().setRanges(added);
+    setCaretRanges(added);
     scrollRangeToVisible(*next);
 }
 
@@ -112,13 +112,13 @@ void EditorTextView::selectAllOccurrences()
     if (!isEditable())
         return;
     const QString& text = string();
-    const QList<Range> expanded = CaretPlacement::expandedCarets(cursors().allRanges(), text);
+    const QList<Range> expanded = CaretPlacement::expandedCarets(caretRanges(), text);
     if (expanded.isEmpty() || expanded.last().len == 0)
         return;
     const QList<Range> all = MultiCursorController::occurrences(text.mid(expanded.last().loc, expanded.last().len), text);
-    if (all.isEmpty() || all == cursors().allRanges())
+    if (all.isEmpty() || all == caretRanges())
         return;
-    cursors().setRanges(all);
+    setCaretRanges(all);
     scrollRangeToVisible(all.last());
 }
 

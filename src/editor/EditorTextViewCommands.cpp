@@ -158,7 +158,7 @@ bool EditorTextView::validateUserInterfaceItem(MenuItem* item)
         const std::optional<QString> path = document() ? document()->filePath() : std::nullopt;
         return isEditable() && CommentSyntax::tokens(path).has_value();
     }
-    const QList<Range> ranges = cursors().allRanges();
+    const QList<Range> ranges = caretRanges();
     if (lineRearrangementActions().contains(action))
         return isEditable() && anySelection(ranges);
     if (wordOrSelectionActions().contains(action)) {

@@ -26,7 +26,7 @@ void EditorTextView::recomputeCaretDecorationsIfNeeded()
     if (!m_caretDecorationsAreStale)
         return;
     m_caretDecorationsAreStale = false;
-    const QList<Range> ranges = cursors().allRanges();
+    const QList<Range> ranges = caretRanges();
     const QString& text = string();
     const bool allEmpty = std::all_of(ranges.begin(), ranges.end(), [](Range r) { return r.len == 0; });
     m_caretLineRanges = AppSettings::highlightCurrentLine() && allEmpty ? CurrentLine::lines(ranges, *textStorage())
@@ -177,7 +177,7 @@ void EditorTextView::drawInsertionPoint(QPainter* painter, const QRectF& rect, c
     if (rect.width() > 0)
         m_systemInsertionPointWidth = rect.width();
     // With several carets the caret controller draws every one of them.
-    if (m_cursors && m_cursors->count() >= 2)
+    if (carets().size() >= 2)
         return;
     TextView::drawInsertionPoint(painter, insertionPointBand(rect), color, on);
 }
@@ -185,7 +185,7 @@ void EditorTextView::drawInsertionPoint(QPainter* painter, const QRectF& rect, c
 void EditorTextView::goToMatchingBracket()
 {
     const QString& text = string();
-    QList<Range> ranges = cursors().allRanges();
+    QList<Range> ranges = caretRanges();
     bool moved = false;
     for (Range& r : ranges) {
         if (r.len != 0)
@@ -200,7 +200,7 @@ void EditorTextView::goToMatchingBracket()
         QApplication::beep();
         return;
     }
-    cursors().setRanges(ranges);
+    setCaretRanges(ranges);
     scrollRangeToVisible(ranges.first());
 }
 

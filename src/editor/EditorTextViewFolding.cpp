@@ -198,22 +198,25 @@ void EditorTextView::adjustFoldRanges(const TextChange& change)
     });
 }
 
-QList<Range> EditorTextView::placingCaretsOutsideFolds(const QList<Range>& ranges) const
+CaretSet EditorTextView::placingCaretsOutsideFolds(const CaretSet& carets) const
 {
     if (m_foldedRanges.isEmpty())
-        return ranges;
+        return carets;
     const QEvent::Type event = currentEventType();
     if (event != QEvent::MouseButtonPress && event != QEvent::MouseButtonDblClick
         && event != QEvent::MouseButtonRelease && event != QEvent::MouseMove)
-        return ranges;
-    QList<Range> placed = ranges;
-    for (Range& r : placed) {
-        if (r.len != 0)
+        return carets;
+    QList<CaretSet::Caret> placed = carets.carets();
+    bool moved = false;
+    for (CaretSet::Caret& c : placed) {
+        if (c.anchor != c.head)
             continue;
-        if (const auto hiding = outermostFold(r.loc))
-            r = Range(hiding->loc, 0);
+        if (const auto hiding = outermostFold(c.head)) {
+            c = CaretSet::Caret{hiding->loc, hiding->loc};
+            moved = true;
+        }
     }
-    return placed;
+    return moved ? CaretSet(placed, textStorage() ? textStorage()->length() : 0) : carets;
 }
 
 void EditorTextView::revealFoldIfCaretLandedInside()

@@ -76,7 +76,7 @@ void EditorTextView::applyRule(
 {
     if (!isEditable() || !textStorage())
         return;
-    if (const auto plan = rule(cursors().allRanges(), string()))
+    if (const auto plan = rule(caretRanges(), string()))
         applyPlan(*plan);
 }
 
@@ -246,7 +246,7 @@ void EditorTextView::trimTrailingWhitespace()
 
 void EditorTextView::copy()
 {
-    const auto blocks = LineClipboard::blocks(cursors().allRanges(), string());
+    const auto blocks = LineClipboard::blocks(caretRanges(), string());
     if (!blocks) {
         TextView::copy();
         return;
@@ -257,14 +257,14 @@ void EditorTextView::copy()
 void EditorTextView::cut()
 {
     const bool wholeLines = isEditable() && textStorage();
-    const auto blocks = wholeLines ? LineClipboard::blocks(cursors().allRanges(), string()) : std::nullopt;
+    const auto blocks = wholeLines ? LineClipboard::blocks(caretRanges(), string()) : std::nullopt;
     if (!blocks) {
         TextView::cut();
         return;
     }
     // The clipboard takes the lines even when there is nothing to remove.
     LineClipboard::writeLineCopy(QApplication::clipboard(), LineClipboard::copyText(*blocks, string()));
-    if (const auto plan = LineClipboard::cut(cursors().allRanges(), string()))
+    if (const auto plan = LineClipboard::cut(caretRanges(), string()))
         applyPlan(*plan);
 }
 
@@ -275,7 +275,7 @@ bool EditorTextView::pasteLineCopy()
     const std::optional<QString> lines = LineClipboard::lineCopy(QApplication::clipboard());
     if (!lines)
         return false;
-    const auto plan = LineClipboard::pasteLines(cursors().allRanges(), string(), *lines);
+    const auto plan = LineClipboard::pasteLines(caretRanges(), string(), *lines);
     if (!plan)
         return false;
     applyPlan(*plan);

@@ -75,7 +75,7 @@ void EditorTextView::selectColumn(ColumnSelection::Point from, ColumnSelection::
 {
     const QList<Range> ranges = ColumnSelection::ranges(from, to, string(), tabWidth(), m_foldedRanges);
     if (!ranges.isEmpty())
-        cursors().setRanges(ranges);
+        setCaretRanges(ranges);
 }
 
 void EditorTextView::mouseDown(QMouseEvent* event)
@@ -95,21 +95,21 @@ void EditorTextView::mouseDown(QMouseEvent* event)
     }
     setFocus(Qt::MouseFocusReason);
     const int i = pointerIndex(documentPoint(event->position()));
-    const QList<Range> ranges = cursors().allRanges();
+    const QList<Range> ranges = caretRanges();
     if (ranges.size() >= 2) {
         for (qsizetype k = 0; k < ranges.size(); ++k) {
             const Range r = ranges[k];
             if (r.contains(i) || r.end() == i) {
                 QList<Range> rest = ranges;
                 rest.removeAt(k);
-                cursors().setRanges(rest);
+                setCaretRanges(rest);
                 return;
             }
         }
     }
     QList<Range> added = ranges;
     added.append(Range(i, 0));
-    cursors().setRanges(added);
+    setCaretRanges(added);
     m_cursorDragAnchor = i;
     m_cursorDragOthers = ranges;
 }
@@ -127,7 +127,7 @@ void EditorTextView::mouseDragged(QMouseEvent* event)
         const int anchor = *m_cursorDragAnchor;
         QList<Range> ranges = m_cursorDragOthers;
         ranges.append(Range(std::min(i, anchor), std::abs(i - anchor)));
-        cursors().setRanges(ranges);
+        setCaretRanges(ranges);
         autoscroll(event->position());
         return;
     }

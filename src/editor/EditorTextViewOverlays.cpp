@@ -155,7 +155,7 @@ void EditorTextView::drawWhitespaceMarkers(QPainter* painter, const QRectF& rect
     const Range characters = layout->characterRange(rect.translated(-origin));
     const QString& text = string();
     const QList<WhitespaceMarkers::Marker> markers =
-        WhitespaceMarkers::markers(cursors().allRanges(), characters, text);
+        WhitespaceMarkers::markers(caretRanges(), characters, text);
     if (markers.isEmpty())
         return;
     const QFontMetricsF metrics(viewFont());

@@ -248,7 +248,7 @@ QSet<int> LineNumberRulerView::currentLineStarts() const
     if (!view || !view->textStorage())
         return starts;
     const EditorTextView* editor = editorView();
-    const QList<Range> ranges = editor ? editor->cursors().allRanges() : view->selectedRanges();
+    const QList<Range> ranges = editor ? editor->caretRanges() : view->selectedRanges();
     for (Range line : CurrentLine::lines(ranges, *view->textStorage()))
         starts.insert(line.loc);
     return starts;

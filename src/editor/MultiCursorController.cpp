@@ -45,7 +45,8 @@ MultiCursorController::MultiCursorController(EditorTextView* view) : m_textView(
     m_blinkTimer.setInterval(int(blinkInterval() * 1000));
     QObject::connect(&m_blinkTimer, &QTimer::timeout, [this] {
         m_caretsAreLit = !m_caretsAreLit;
-        repaint(heads());
+        if (m_textView && m_textView->carets().size() >= 2)
+            repaint(m_textView->carets().heads());
     });
 }
 
@@ -54,99 +55,9 @@ MultiCursorController::~MultiCursorController()
     m_blinkTimer.stop();
 }
 
-QList<Range> MultiCursorController::allRanges() const
-{
-    if (m_cursors.size() >= 2)
-        return ranges();
-    return {m_textView ? m_textView->selectedRange() : Range(0, 0)};
-}
-
-QList<Range> MultiCursorController::ranges() const
-{
-    QList<Range> result;
-    result.reserve(m_cursors.size());
-    for (const Cursor& c : m_cursors)
-        result.append(c.range());
-    return result;
-}
-
-QList<int> MultiCursorController::heads() const
-{
-    QList<int> result;
-    for (const Cursor& c : m_cursors)
-        result.append(c.head);
-    return result;
-}
-
-void MultiCursorController::setCursors(const QList<Cursor>& cursors)
-{
-    if (!m_textView || cursors.isEmpty())
-        return;
-    const TextStorage* storage = m_textView->textStorage();
-    const QList<Cursor> list = normalized(cursors, storage ? storage->length() : 0);
-    QList<int> touched = heads();
-    m_cursors = list.size() >= 2 ? list : QList<Cursor>();
-    touched.append(heads());
-    repaint(touched);
-    if (m_cursors.isEmpty()) {
-        stopBlinking();
-        updateSelection({list.isEmpty() ? Range(0, 0) : list.first().range()});
-    } else {
-        syncSelection();
-        startBlinking();
-    }
-}
-
-void MultiCursorController::setRanges(const QList<Range>& ranges)
-{
-    QList<Cursor> list;
-    list.reserve(ranges.size());
-    for (Range r : ranges)
-        list.append(r.isNotFound() ? Cursor{Range::NotFound, Range::NotFound} : Cursor{r.loc, r.end()});
-    setCursors(list);
-}
-
-void MultiCursorController::collapse()
-{
-    if (m_cursors.size() >= 2)
-        setCursors({m_cursors.first()});
-}
-
-void MultiCursorController::forget()
-{
-    if (m_cursors.isEmpty())
-        return;
-    const QList<int> touched = heads();
-    m_cursors.clear();
-    stopBlinking();
-    repaint(touched);
-}
-
-void MultiCursorController::updateSelection(const QList<Range>& ranges)
-{
-    if (!m_textView)
-        return;
-    const bool was = m_isUpdatingSelection;
-    m_isUpdatingSelection = true;
-    m_textView->setSelectedRanges(ranges);
-    m_isUpdatingSelection = was;
-}
-
-void MultiCursorController::syncSelection()
-{
-    QList<Range> shown;
-    for (const Cursor& c : m_cursors) {
-        if (c.anchor != c.head)
-            shown.append(c.range());
-    }
-    if (shown.isEmpty() && !m_cursors.isEmpty())
-        shown.append(m_cursors.first().range());
-    updateSelection(shown);
-}
-
 void MultiCursorController::apply(UndoGroup group, const std::function<void()>& body)
 {
-    if (!m_textView || m_cursors.size() < 2 || m_textView->isGathering()) {
+    if (!m_textView || m_textView->carets().size() < 2 || m_textView->isGathering()) {
         body();
         return;
     }
@@ -155,56 +66,58 @@ void MultiCursorController::apply(UndoGroup group, const std::function<void()>& 
     UndoManager* undo = group == UndoGroup::open ? m_textView->undoManager() : nullptr;
     if (undo)
         undo->beginUndoGrouping();
-    const QList<Cursor> visiting = m_cursors;
+    const CaretSet visiting = m_textView->carets();
     m_textView->beginGathering();
-    for (const Cursor& cursor : visiting) {
-        m_textView->gatherAt(cursor.range());
+    for (const CaretSet::Caret& caret : visiting.carets()) {
+        m_textView->gatherAt(caret.range());
         body();
     }
-    m_isPlacingChangeSet = true;
     const QList<Range> after = m_textView->endGathering();
     if (undo)
         undo->endUndoGrouping();
-    if (!after.isEmpty() && m_textView)
-        setRanges(after);
-    m_isPlacingChangeSet = false;
+    if (!m_textView)
+        return;
+    // A refused change set leaves the carets as they were.
+    if (after.isEmpty())
+        m_textView->setCarets(visiting);
+    else
+        m_textView->setCaretRanges(after);
 }
 
 void MultiCursorController::extendSelections(const std::function<void()>& body)
 {
-    if (!m_textView || m_cursors.size() < 2 || m_textView->isGathering()) {
+    if (!m_textView || m_textView->carets().size() < 2 || m_textView->isGathering()) {
         body();
         return;
     }
-    const QList<Cursor> visiting = m_cursors;
+    const CaretSet visiting = m_textView->carets();
     m_textView->beginGathering();
-    for (const Cursor& cursor : visiting) {
-        m_textView->gatherAt(Range(cursor.head, 0));
+    for (const CaretSet::Caret& caret : visiting.carets()) {
+        m_textView->gatherAt(Range(caret.head, 0));
         body();
     }
     const QList<Range> heads = m_textView->endGathering();
-    QList<Cursor> recorded;
+    QList<CaretSet::Caret> recorded;
     recorded.reserve(visiting.size());
     for (qsizetype i = 0; i < visiting.size() && i < heads.size(); ++i)
-        recorded.append(Cursor{visiting[i].anchor, heads[i].loc});
-    setCursors(recorded);
+        recorded.append(CaretSet::Caret{visiting.carets()[i].anchor, heads[i].loc});
+    const int length = m_textView->textStorage() ? m_textView->textStorage()->length() : 0;
+    m_textView->setCarets(CaretSet(recorded, length));
 }
 
-void MultiCursorController::follow(const TextChange& change)
+void MultiCursorController::caretsDidChange(const CaretSet& before)
 {
-    if (m_cursors.size() < 2 || !m_textView || m_textView->isGathering() || m_isPlacingChangeSet)
+    if (!m_textView)
         return;
-    // One walk over the carets and the pieces; each caret keeps its direction.
-    const QList<Range> ranges = change.map(this->ranges());
-    QList<Cursor> moved;
-    moved.reserve(m_cursors.size());
-    for (qsizetype i = 0; i < m_cursors.size(); ++i) {
-        const Range r = ranges[i];
-        moved.append(m_cursors[i].isBackward() ? Cursor{r.end(), r.loc} : Cursor{r.loc, r.end()});
-    }
-    if (moved == m_cursors)
-        return;
-    setCursors(moved);
+    const CaretSet& now = m_textView->carets();
+    QList<int> touched = before.size() >= 2 ? before.heads() : QList<int>();
+    if (now.size() >= 2)
+        touched.append(now.heads());
+    repaint(touched);
+    if (now.size() >= 2)
+        startBlinking();
+    else
+        stopBlinking();
 }
 
 std::optional<QRectF> MultiCursorController::caretRect(int offset) const
@@ -224,11 +137,11 @@ std::optional<QRectF> MultiCursorController::caretRect(int offset) const
 
 void MultiCursorController::drawCarets(QPainter* painter) const
 {
-    if (m_cursors.size() < 2 || !m_caretsAreLit || !m_textView || !m_textView->isEditable()
+    if (!m_textView || m_textView->carets().size() < 2 || !m_caretsAreLit || !m_textView->isEditable()
         || !m_textView->isWindowKey() || !m_textView->isFirstResponderOfWindow())
         return;
     const QColor color = m_textView->insertionPointColor();
-    for (int head : shownHeads(m_textView, heads())) {
+    for (int head : shownHeads(m_textView, m_textView->carets().heads())) {
         if (const auto rect = caretRect(head))
             painter->fillRect(*rect, color);
     }
@@ -257,50 +170,6 @@ void MultiCursorController::stopBlinking()
 }
 
 // ---- Pure helpers
-
-QList<MultiCursorController::Cursor> MultiCursorController::normalized(const QList<Cursor>& cursors, int length)
-{
-    QList<Cursor> clamped;
-    clamped.reserve(cursors.size());
-    for (const Cursor& c : cursors) {
-        if (c.anchor == Range::NotFound || c.head == Range::NotFound)
-            continue;
-        clamped.append(Cursor{std::clamp(c.anchor, 0, length), std::clamp(c.head, 0, length)});
-    }
-    std::stable_sort(clamped.begin(), clamped.end(), [](const Cursor& a, const Cursor& b) {
-        const Range ra = a.range();
-        const Range rb = b.range();
-        return ra.loc < rb.loc || (ra.loc == rb.loc && ra.len < rb.len);
-    });
-    QList<Cursor> kept;
-    for (const Cursor& c : clamped) {
-        if (kept.isEmpty()) {
-            kept.append(c);
-            continue;
-        }
-        const Range last = kept.last().range();
-        const Range r = c.range();
-        if (r.loc > last.end() || (r.loc == last.end() && r.len > 0 && last.len > 0)) {
-            kept.append(c);
-            continue;
-        }
-        const Range merged = last.united(r);
-        const bool backward = last.len > 0 ? kept.last().isBackward() : c.isBackward();
-        kept.last() = backward ? Cursor{merged.end(), merged.loc} : Cursor{merged.loc, merged.end()};
-    }
-    return kept;
-}
-
-QList<Range> MultiCursorController::normalized(const QList<Range>& ranges, int length)
-{
-    QList<Cursor> cursors;
-    for (Range r : ranges)
-        cursors.append(r.isNotFound() ? Cursor{Range::NotFound, Range::NotFound} : Cursor{r.loc, r.end()});
-    QList<Range> result;
-    for (const Cursor& c : normalized(cursors, length))
-        result.append(c.range());
-    return result;
-}
 
 Range MultiCursorController::adjusted(Range range, const QList<IndentEdit>& edits, QStringView text)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/IndentEdit.h"
+#include "platform/text/CaretSet.h"
 #include "platform/text/Range.h"
-#include "platform/text/TextChange.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,33 +20,16 @@ namespace morwick {
 
 class EditorTextView;
 
-// The carets of one editor view. The text view knows one list of selected
-// ranges; with two or more carets the controller keeps the full list beside
-// it, hands the view the part it can show (the non-empty selections, or the
-// first caret), and draws and blinks every caret itself. A command at every
+// Drawing, blinking and running commands at the carets of one editor view
+// with two or more carets. The carets themselves are the view's CaretSet:
+// the view shows their selections and its own caret at the one it reports;
+// the controller draws and blinks every caret head. A command at every
 // caret is one change set: each caret is visited against the unedited text
-// and the edits are made together, in one pass and one undo step. Every
-// storage edit, whoever made it, carries the whole list (follow()); nothing
-// else moves the carets.
+// and the edits are made together, in one pass and one undo step.
 //
-// It owns its list and its blink timer; it does not own the view, which owns
-// it. Invariants of the list, kept by every write: empty (a single caret,
-// which then lives only in the view's selection) or two or more carets, all
-// within the text, sorted by start then length, never overlapping, and
-// touching only when both are non-empty selections.
+// It owns its blink timer; it does not own the view, which owns it.
 class MultiCursorController {
 public:
-    // A caret: `anchor` is the fixed end, `head` the moving end where the
-    // caret is drawn. anchor == head is an empty caret.
-    struct Cursor {
-        int anchor = 0;
-        int head = 0;
-
-        Range range() const { return Range::fromBounds(std::min(anchor, head), std::max(anchor, head)); }
-        bool isBackward() const { return head < anchor; }
-        bool operator==(const Cursor&) const = default;
-    };
-
     // Whether a replay wraps the whole pass in one undo group.
     enum class UndoGroup { none, open };
 
@@ -54,27 +37,6 @@ public:
     ~MultiCursorController();
     MultiCursorController(const MultiCursorController&) = delete;
     MultiCursorController& operator=(const MultiCursorController&) = delete;
-
-    // Every caret as a range: the list while there are two or more, else the
-    // view's selected range ((0, 0) without a view). Every editor command
-    // starts here.
-    QList<Range> allRanges() const;
-    // The ranges of the list, in order (empty in single-caret mode).
-    QList<Range> ranges() const;
-    const QList<Cursor>& cursors() const { return m_cursors; }
-    // How many carets there are: the list's size, or 1.
-    int count() const { return m_cursors.size() >= 2 ? int(m_cursors.size()) : 1; }
-
-    // Replaces every caret; an empty list is ignored. Carets that merge into
-    // one leave single-caret mode with that caret as the view's selection.
-    void setCursors(const QList<Cursor>& cursors);
-    // The same with forward carets (anchor at the start of each range).
-    void setRanges(const QList<Range>& ranges);
-    // Keeps only the first caret, with its selection.
-    void collapse();
-    // Drops the extra carets without touching the view's selection (its
-    // caller is about to set it).
-    void forget();
 
     // Runs `body` once per caret, lowest first, with the view's selection set
     // to that caret while the view gathers a change set; the edits the
@@ -85,14 +47,10 @@ public:
     void apply(UndoGroup group, const std::function<void()>& body);
     // Runs a plain movement once per caret head, keeping every anchor.
     void extendSelections(const std::function<void()>& body);
-    // Carries every caret through a storage edit: offsets after a piece
-    // shift, carets inside removed text collapse to its start, carets that
-    // meet merge.
-    void follow(const TextChange& change);
+    // After the view's carets changed from `before`: repaints the heads that
+    // went and came, and blinks while there are two or more carets.
+    void caretsDidChange(const CaretSet& before);
 
-    bool isUpdatingSelection() const { return m_isUpdatingSelection; }
-    // While apply() makes its change set and places the carets after it.
-    bool isPlacingChangeSet() const { return m_isPlacingChangeSet; }
     bool caretsAreLit() const { return m_caretsAreLit; }
     bool isBlinking() const { return m_blinkTimer.isActive(); }
 
@@ -105,9 +63,6 @@ public:
     void drawCarets(QPainter* painter) const;
 
     // ---- Pure helpers
-    // Drops carets at NotFound, clamps to 0…length, sorts and merges.
-    static QList<Cursor> normalized(const QList<Cursor>& cursors, int length);
-    static QList<Range> normalized(const QList<Range>& ranges, int length);
     // A range carried through line edits of the unedited `text`, or through
     // deletions of it.
     static Range adjusted(Range range, const QList<IndentEdit>& edits, QStringView text);
@@ -127,16 +82,10 @@ public:
     static double blinkInterval();
 
 private:
-    void updateSelection(const QList<Range>& ranges);
-    void syncSelection();
     void repaint(const QList<int>& heads) const;
-    QList<int> heads() const;
     void startBlinking();
     void stopBlinking();
 
-    QList<Cursor> m_cursors;
-    bool m_isUpdatingSelection = false;
-    bool m_isPlacingChangeSet = false;
     QPointer<EditorTextView> m_textView;
     QTimer m_blinkTimer;
     bool m_caretsAreLit = true;

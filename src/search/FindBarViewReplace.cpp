@@ -148,6 +148,9 @@ void FindBarView::applyReplacements(const QList<Document::Replacement>& replacem
         storage->endEditing();
     }
     view->didChangeText();
+    // Replacing every match ends editing at many carets: the first one stays.
+    if (view->carets().size() >= 2)
+        view->setCarets(view->carets().collapsed());
     runSearch(false);
 }
 

@@ -65,7 +65,7 @@ void CaretReadoutPresenter::updateReadout()
         return;
     }
     const QString& text = tab->textView->string();
-    const QList<Range> ranges = tab->textView->cursors().allRanges();
+    const QList<Range> ranges = tab->textView->caretRanges();
     const std::optional<CaretReadout::Words> counted = words(tab->document);
     std::optional<QString> readout;
     if (ranges.size() >= 2) {

@@ -73,7 +73,7 @@ void QuickOpenController::toggle(MorwickWindowController* windowController, cons
         const PaneViewController::Tab& tab = pane->tabs().at(pane->activeIndex());
         if (EditorTextView* view = tab.textView) {
             const TextScrollView* scroll = view->enclosingScrollView();
-            m_anchor = Anchor{view, view->cursors().allRanges(), scroll ? scroll->visibleOrigin() : QPointF()};
+            m_anchor = Anchor{view, view->caretRanges(), scroll ? scroll->visibleOrigin() : QPointF()};
         }
     }
 

@@ -223,7 +223,7 @@ void QuickOpenController::restoreAnchor()
     EditorTextView* view = anchor.view;
     if (!view)
         return;
-    view->cursors().setRanges(anchor.ranges);
+    view->setCaretRanges(anchor.ranges);
     if (TextScrollView* scroll = view->enclosingScrollView())
         scroll->scrollToPoint(anchor.scrollOrigin);
 }

@@ -111,7 +111,7 @@ TEST_F(EditorCaretCommands, AddCursorBelowTwiceAndSplitSelection)
     view->addCursorBelow();
     EXPECT_EQ(marked(), QStringLiteral("ab|cd\nab|cd\nab|cd"));
     view->addCursorAbove(); // nothing above the first line
-    EXPECT_EQ(view->cursors().count(), 3);
+    EXPECT_EQ(view->carets().size(), 3);
     view->setSelectedRange(Range(0, 14));
     view->splitSelectionIntoLines();
     EXPECT_EQ(marked(), QStringLiteral("[abcd]\n[abcd]\n[abcd]"));

@@ -68,7 +68,7 @@ TEST_P(CaretsFollowEditsTable, CaretsLandWhereTheEditPutsThemAndTypingInsertsAtE
 {
     const FollowRow& row = GetParam();
     openWithSecondView(row.before);
-    ASSERT_EQ(view->cursors().count(), 2);
+    ASSERT_EQ(view->carets().size(), 2);
     row.edit(*this);
     nextTurn();
     EXPECT_EQ(marked(), row.after);
@@ -138,7 +138,7 @@ TEST_F(CaretsFollowEdits, KeystrokeAtManyCaretsIsOneChangeAndOneUndoStep)
     undo();
     undo();
     EXPECT_EQ(view->string(), QStringLiteral("ab\ncd\nef"));
-    EXPECT_EQ(view->cursors().count(), 1);
+    EXPECT_EQ(view->carets().size(), 1);
 }
 
 } // namespace

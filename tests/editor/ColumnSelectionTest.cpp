@@ -177,7 +177,7 @@ TEST_F(EditorColumnMouse, CtrlClickOnEmptyTextAddsNothingAndInsideASelectionRemo
     EXPECT_EQ(marked(), QStringLiteral("|"));
     view->setSelectedRange(Range(0, 0));
     view->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("abcdef\nabcdef"));
-    view->cursors().setRanges({Range(1, 3), Range(9, 0)});
+    view->setCaretRanges({Range(1, 3), Range(9, 0)});
     QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, at(2));
     nextTurn();
     EXPECT_EQ(marked(), QStringLiteral("abcdef\nab|cdef"));

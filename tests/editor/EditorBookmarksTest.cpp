@@ -116,7 +116,7 @@ TEST_F(EditorBookmarks, SelectAllPutsACaretAtEveryBookmark)
     open(text);
     document->setBookmarks({150 * 5, 160 * 5, 170 * 5});
     send("selectAllBookmarks:");
-    EXPECT_EQ(view->cursors().allRanges(), (QList<Range>{Range(750, 0), Range(800, 0), Range(850, 0)}));
+    EXPECT_EQ(view->caretRanges(), (QList<Range>{Range(750, 0), Range(800, 0), Range(850, 0)}));
     const QRectF first = view->layoutManager()->lineFragmentRect(750).translated(view->textContainerOrigin());
     EXPECT_TRUE(view->visibleRect().contains(first));
 }

@@ -61,11 +61,11 @@ TEST_F(EditorFoldPicture, FoldedBlockThreeCaretsAndAMatchedPair)
     const int clampEnd = int(text.indexOf(QStringLiteral("100)"))) + 4;
     const int total = int(text.indexOf(QStringLiteral("total = 0"))) + 5;
     const int twice = int(text.indexOf(QStringLiteral("2 * n"))) + 5;
-    view->cursors().setRanges({Range(total, 0), Range(clampEnd, 0), Range(twice, 0)});
+    view->setCaretRanges({Range(total, 0), Range(clampEnd, 0), Range(twice, 0)});
     QSignalSpy applied(view, &EditorTextView::syntaxHighlightingApplied);
     view->applySyntaxHighlighting();
     ASSERT_EVENTUALLY_WITHIN((applied.count()) == (1), 30000);
-    ASSERT_EQ(view->cursors().count(), 3);
+    ASSERT_EQ(view->carets().size(), 3);
     ASSERT_TRUE(view->isHiddenCharacter(fold->loc + 5));
 
     const QImage image = window->grab().toImage();

@@ -55,7 +55,7 @@ TEST_F(EditorPicture, ColouredCppWithThreeCarets)
     QSignalSpy applied(view, &EditorTextView::syntaxHighlightingApplied);
     view->applySyntaxHighlighting();
     ASSERT_EVENTUALLY_WITHIN(applied.count() == 1, 30000);
-    ASSERT_EQ(view->cursors().count(), 3);
+    ASSERT_EQ(view->carets().size(), 3);
 
     const QImage image = window->grab().toImage();
     EXPECT_TRUE(shows(image, Theme::Syntax::keyword().current()));

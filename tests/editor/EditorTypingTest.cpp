@@ -17,18 +17,18 @@ class EditorTyping : public EditorViewTest {};
 TEST_F(EditorTyping, TypingAtThreeCaretsMovesEachAndUndoesInOneStep)
 {
     open(QStringLiteral("|01234|56789|abcdef"));
-    ASSERT_EQ(view->cursors().count(), 3);
+    ASSERT_EQ(view->carets().size(), 3);
 
     type(QStringLiteral("x"));
 
-    EXPECT_EQ(view->cursors().allRanges(), (QList<Range>{Range(1, 0), Range(7, 0), Range(13, 0)}));
+    EXPECT_EQ(view->caretRanges(), (QList<Range>{Range(1, 0), Range(7, 0), Range(13, 0)}));
     EXPECT_EQ(marked(), QStringLiteral("x|01234x|56789x|abcdef"));
     EXPECT_TRUE(view->cursors().isBlinking());
 
     undo();
     EXPECT_EQ(view->string(), QStringLiteral("0123456789abcdef"));
     // Undo goes through the view like any edit, which ends multi-caret editing.
-    EXPECT_EQ(view->cursors().count(), 1);
+    EXPECT_EQ(view->carets().size(), 1);
     EXPECT_EQ(marked(), QStringLiteral("|0123456789abcdef"));
     EXPECT_FALSE(document->undoManager()->canUndo());
 }
@@ -47,7 +47,7 @@ TEST_F(EditorTyping, BackspaceAtTwoCaretsMergesThem)
     open(QStringLiteral("a|b|"));
     press(Qt::Key_Backspace);
     EXPECT_EQ(marked(), QStringLiteral("|"));
-    EXPECT_EQ(view->cursors().cursors().size(), 0);
+    EXPECT_EQ(view->carets().size(), 1);
     undo();
     EXPECT_EQ(view->string(), QStringLiteral("ab"));
 }

@@ -58,12 +58,12 @@ protected:
     {
         const MarkedText input = parseMarked(marked);
         document->textStorage()->setString(input.text);
-        view->cursors().setRanges(input.carets);
+        view->setCaretRanges(input.carets);
         nextTurn();
         document->undoManager()->removeAllActions();
     }
 
-    QString marked() const { return printMarked(view->string(), view->cursors().allRanges()); }
+    QString marked() const { return printMarked(view->string(), view->caretRanges()); }
 
     // Lets the undo manager close the group of the current event-loop turn.
     static void nextTurn()

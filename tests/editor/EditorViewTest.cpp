@@ -65,7 +65,7 @@ TEST_F(EditorView, SelectionFromOutsideDropsExtraCaretsButCommandsKeepThem)
 {
     open(QStringLiteral("|a|b|c"));
     type(QStringLiteral("x"));
-    EXPECT_EQ(view->cursors().count(), 3);
+    EXPECT_EQ(view->carets().size(), 3);
     view->setSelectedRange(Range(1, 0));
     EXPECT_EQ(marked(), QStringLiteral("x|axbxc"));
 }
@@ -74,7 +74,7 @@ TEST_F(EditorView, TextChangeOutsideAReplayEndsMultiCaretEditing)
 {
     open(QStringLiteral("|a|b"));
     view->replaceText(Range(0, 0), QStringLiteral("z"), QString(), Range(1, 0));
-    EXPECT_EQ(view->cursors().count(), 1);
+    EXPECT_EQ(view->carets().size(), 1);
 }
 
 TEST_F(EditorView, ReportsFocusAndSelectionChanges)
@@ -296,7 +296,7 @@ TEST_F(EditorView, TypingIntoALongDocumentLaysOutOnlyAFewLines)
     for (int i = 0; i < 200000; ++i)
         text += QStringLiteral("    line\n");
     document->textStorage()->setString(text);
-    view->cursors().setRanges({Range(9 * 100000 + 8, 0), Range(9 * 100001 + 8, 0)});
+    view->setCaretRanges({Range(9 * 100000 + 8, 0), Range(9 * 100001 + 8, 0)});
     nextTurn();
     view->layoutManager()->resetLayoutCount();
     type(QStringLiteral("("));

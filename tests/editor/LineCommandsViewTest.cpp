@@ -70,7 +70,7 @@ TEST_P(LineCommandAtThreeCarets, IsOneNamedUndoStep)
 {
     const CommandRow& row = GetParam();
     openNamed(row.fileName, QString::fromUtf8(row.before));
-    ASSERT_EQ(view->cursors().count(), 3);
+    ASSERT_EQ(view->carets().size(), 3);
     const QString original = view->string();
 
     send(row.action);
@@ -83,7 +83,7 @@ TEST_P(LineCommandAtThreeCarets, IsOneNamedUndoStep)
     EXPECT_FALSE(document->undoManager()->canUndo());
     // An undo goes through the view like any edit outside a replay, which
     // leaves a single caret.
-    EXPECT_EQ(view->cursors().count(), 1);
+    EXPECT_EQ(view->carets().size(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LineCommandAtThreeCarets, testing::Values(
@@ -136,7 +136,7 @@ TEST_F(LineCommandsView, ShuffleKeepsTheLinesOfTheSelection)
     send("shuffleLines:");
 
     QStringList shuffled = view->string().split(u'\n');
-    EXPECT_EQ(view->cursors().allRanges(), QList<Range>{Range(0, int(view->string().size()))});
+    EXPECT_EQ(view->caretRanges(), QList<Range>{Range(0, int(view->string().size()))});
     std::sort(shuffled.begin(), shuffled.end());
     QStringList sorted = lines;
     std::sort(sorted.begin(), sorted.end());
@@ -171,7 +171,7 @@ TEST_F(LineCommandsView, WholeLineCopyPastesAsALineAboveTheCaret)
     EXPECT_EQ(data->data(LineClipboard::lineType()), QByteArrayLiteral("1"));
     EXPECT_EQ(view->string(), QStringLiteral("one\ntwo\nthree"));
 
-    view->cursors().setRanges({Range(10, 0)});
+    view->setCaretRanges({Range(10, 0)});
     press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(marked(), QStringLiteral("one\ntwo\ntwo\nth|ree"));
     EXPECT_EQ(undoTitle(), QStringLiteral("Undo Paste"));
@@ -185,7 +185,7 @@ TEST_F(LineCommandsView, LineCopyPastesOnceAboveEveryCaretLine)
 {
     open(QStringLiteral("|a\nb\nc"));
     press(Qt::Key_C, Qt::ControlModifier);
-    view->cursors().setRanges({Range(2, 0), Range(3, 0), Range(4, 0)});
+    view->setCaretRanges({Range(2, 0), Range(3, 0), Range(4, 0)});
     press(Qt::Key_V, Qt::ControlModifier);
     // Two carets on the line "b" copy it once; the caret on "c" gets its own.
     EXPECT_EQ(marked(), QStringLiteral("a\na\n|b|\na\n|c"));
@@ -214,7 +214,7 @@ TEST_F(LineCommandsView, CopyWithASelectionIsAnOrdinaryCopy)
     EXPECT_EQ(data->text(), QStringLiteral("ab"));
     EXPECT_FALSE(data->hasFormat(LineClipboard::lineType()));
 
-    view->cursors().setRanges({Range(3, 0)});
+    view->setCaretRanges({Range(3, 0)});
     press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(marked(), QStringLiteral("abcab|\nde"));
 }
@@ -296,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LineCommandRefused, testing::Values(
 // The status bar's readout as the window computes it from the view.
 QString readout(EditorTextView* view)
 {
-    const QList<Range> ranges = view->cursors().allRanges();
+    const QList<Range> ranges = view->caretRanges();
     if (ranges.size() >= 2)
         return QString::number(ranges.size()) + QStringLiteral(" selection regions");
     const QString& text = view->string();
@@ -317,11 +317,11 @@ TEST_F(LineCommandsView, SelectionCallbackSeesTheCaretsACommandLeaves)
     ASSERT_FALSE(readouts.isEmpty());
     EXPECT_EQ(readouts.last(), QStringLiteral("3 selection regions"));
 
-    view->cursors().setRanges({Range(2, 0)});
+    view->setCaretRanges({Range(2, 0)});
     send("cut:");
     EXPECT_EQ(readouts.last(), QStringLiteral("Line 2, Column 1"));
 
-    view->cursors().setRanges({Range(0, 5)});
+    view->setCaretRanges({Range(0, 5)});
     send("convertToUpperCase:");
     EXPECT_EQ(readouts.last(), QStringLiteral("3 lines, 5 characters selected"));
 }

@@ -231,6 +231,18 @@ TEST_F(FindBar, replaceAllIsOneUndoStep)
     EXPECT_EQ(view->string(), QStringLiteral("ab ab ab"));
 }
 
+TEST_F(FindBar, replaceAllEndsEditingAtManyCaretsWithTheFirst)
+{
+    setText(QStringLiteral("ab ab ab"));
+    search(QStringLiteral("ab"));
+    view->setCaretRanges({Range(2, 0), Range(5, 0)});
+    ASSERT_EQ(view->carets().size(), 2);
+    bar->replaceField()->setText(QStringLiteral("x"));
+    bar->replaceAll();
+    EXPECT_EQ(view->string(), QStringLiteral("x x x"));
+    EXPECT_EQ(view->caretRanges(), QList<Range>{Range(1, 0)});
+}
+
 TEST_F(FindBar, regularExpressionTemplatesAreExpandedOnlyInRegexMode)
 {
     setText(QStringLiteral("one two, red blue"));

@@ -55,8 +55,8 @@ public:
         ASSERT_TRUE(editor);
         editor->setFocus(Qt::OtherFocusReason);
         ASSERT_EVENTUALLY(QApplication::focusWidget() == editor.data());
-        editor->cursors().setRanges({Range(0, 0), Range(6, 0), Range(11, 0)});
-        ASSERT_EQ(editor->cursors().count(), 3);
+        editor->setCaretRanges({Range(0, 0), Range(6, 0), Range(11, 0)});
+        ASSERT_EQ(editor->carets().size(), 3);
         ASSERT_TRUE(editor->isFirstResponderOfWindow());
     }
 

@@ -104,12 +104,12 @@ TEST_F(WindowFixture, SeveralCaretsReadAsSelectionRegionsWithoutGrouping)
     QList<Range> ranges;
     for (int i = 0; i < 1500; ++i)
         ranges << Range(i, 0);
-    pane()->activeTab()->textView->cursors().setRanges(ranges);
+    pane()->activeTab()->textView->setCaretRanges(ranges);
     controller->caretReadout().scheduleUpdate();
     EXPECT_EVENTUALLY(controller->statusBar()->caretText() == QStringLiteral("1500 selection regions"));
     // Tearing a focused view with many carets down trips the editor's
     // focus-out, so go back to one caret first.
-    pane()->activeTab()->textView->cursors().collapse();
+    pane()->activeTab()->textView->setCarets(pane()->activeTab()->textView->carets().collapsed());
 }
 
 } // namespace

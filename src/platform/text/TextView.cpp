@@ -175,6 +175,9 @@ struct TextView::Gathering {
     EditKind kind = EditKind::Other;
     bool hasKind = false;
     bool wantsScroll = false;
+    // The carets as they were before the first visit: what the view has
+    // again once the visits are over, for the change to carry.
+    CaretSet carets;
 };
 
 TextView::~TextView()
@@ -298,31 +301,6 @@ void TextView::layoutChanged()
 
 // ---- Selection
 
-QList<Range> TextView::normalizedRanges(const QList<Range>& ranges, int length)
-{
-    QList<Range> sorted;
-    for (Range r : ranges) {
-        if (r.isNotFound())
-            continue;
-        const int s = std::clamp(r.loc, 0, length);
-        sorted.append(Range(s, std::clamp(r.len, 0, length - s)));
-    }
-    std::sort(sorted.begin(), sorted.end(), [](Range a, Range b) { return a.loc < b.loc || (a.loc == b.loc && a.len < b.len); });
-    const bool anySelection = std::any_of(sorted.begin(), sorted.end(), [](Range r) { return r.len > 0; });
-    QList<Range> out;
-    for (Range r : sorted) {
-        if (anySelection && r.len == 0)
-            continue;
-        if (!out.isEmpty() && (r.loc < out.last().end() || (r.loc == out.last().end() && (r.len == 0 || out.last().len == 0))))
-            out.last() = out.last().united(r);
-        else
-            out.append(r);
-    }
-    if (out.isEmpty())
-        out.append(Range(0, 0));
-    return out;
-}
-
 void TextView::setSelectedRange(Range range)
 {
     setSelectedRanges(QList<Range>{range}, Affinity::Downstream, false);
@@ -335,34 +313,39 @@ void TextView::setSelectedRanges(const QList<Range>& ranges)
 
 void TextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting)
 {
+    const int length = gatheringLength();
+    CaretSet carets = CaretSet::selecting(ranges, length);
+    // The anchor stays where an extension started; otherwise the range runs forward.
+    const Range only = carets.primary().range();
+    if (carets.size() == 1 && only.len > 0 && only.end() == m_carets.selected().anchor)
+        carets = CaretSet({CaretSet::Caret{only.end(), only.loc}}, length);
+    setCarets(carets, affinity, stillSelecting);
+}
+
+void TextView::setCarets(const CaretSet& carets)
+{
+    setCarets(carets, Affinity::Downstream, false);
+}
+
+void TextView::setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting)
+{
     Q_UNUSED(stillSelecting);
+    if (!m_keepGoalX)
+        m_goalX = -1;
     if (m_gathering) {
         // The caret being visited, in its own frame; nothing is announced.
-        m_selection = normalizedRanges(ranges, gatheringLength());
-        const Range primary = m_selection.first();
-        if (!(primary.loc == m_anchor || primary.end() == m_anchor) || primary.len == 0)
-            m_anchor = primary.loc;
-        if (!m_keepGoalX)
-            m_goalX = -1;
+        m_carets = carets;
         m_affinity = affinity;
         return;
     }
-    const QList<Range> normalized = normalizedRanges(ranges, textStorage() ? textStorage()->length() : 0);
-    // The anchor stays where an extension started; otherwise the range runs forward.
-    const Range primary = normalized.first();
-    if (!(primary.loc == m_anchor || primary.end() == m_anchor) || primary.len == 0 || normalized.size() > 1)
-        m_anchor = primary.loc;
     if (!m_placingTypingCaret)
         m_typingStep = 0;
-    if (!m_keepGoalX)
-        m_goalX = -1;
-    const bool changed = normalized != m_selection || affinity != m_affinity;
-    if (changed) {
+    if (carets != m_carets || affinity != m_affinity) {
         // The rows of the old selection and of the new one.
-        const QRectF before = selectionRepaintRect(m_selection);
-        m_selection = normalized;
+        const QRectF before = selectionRepaintRect(m_carets.selectedRanges());
+        m_carets = carets;
         m_affinity = affinity;
-        setNeedsDisplay(before.united(selectionRepaintRect(m_selection)));
+        setNeedsDisplay(before.united(selectionRepaintRect(m_carets.selectedRanges())));
         restartBlink();
         postSelectionChange();
     }
@@ -370,14 +353,12 @@ void TextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, 
 
 int TextView::selectionAnchor() const
 {
-    const Range r = selectedRange();
-    return (m_anchor == r.end()) ? r.end() : r.loc;
+    return m_carets.selected().anchor;
 }
 
 int TextView::selectionHead() const
 {
-    const Range r = selectedRange();
-    return (m_anchor == r.end() && r.len > 0) ? r.loc : r.end();
+    return m_carets.selected().head;
 }
 
 void TextView::postSelectionChange()
@@ -438,17 +419,15 @@ qreal typedRowRight(const TextView& view, const TextChange& change, qreal top, q
 void TextView::textStorageDidProcessEditing(const TextChange& change)
 {
     const int length = textStorage() ? textStorage()->length() : 0;
-    const QList<Range> moved = normalizedRanges(change.map(m_selection), length);
-    m_anchor = std::clamp(change.map(m_anchor), 0, length);
+    const CaretSet before = m_carets;
+    m_carets = m_carets.mapped(change, length);
     if (!m_markedRange.isNotFound()) {
         const Range marked = change.map(QList<Range>{m_markedRange}).first();
         m_markedRange = marked;
     }
-    if (moved != m_selection) {
-        m_selection = moved;
+    if (m_carets.selectedRanges() != before.selectedRanges())
         postSelectionChange();
-    }
-    selectionsDidFollowEdit(change);
+    caretsDidFollowEdit(change, before);
     const std::optional<LayoutManager::EditDamage> damage = m_layoutManager->takeEditDamage();
     m_lastEditMovedRows = !damage || damage->toEnd;
     if (!damage) {
@@ -701,8 +680,7 @@ bool TextView::replaceText(Range range, const QString& text, const QString& acti
             local.replace(range.loc - s, range.len, text);
             g.current = TextEdit{Range::fromBounds(s, e - d), local};
         }
-        m_selection = normalizedRanges(QList<Range>{selectionAfter}, gatheringLength());
-        m_anchor = m_selection.first().loc;
+        m_carets = CaretSet::fromRanges(QList<Range>{selectionAfter}, gatheringLength());
         return true;
     }
     range = range.intersection(Range(0, storage->length()));
@@ -766,6 +744,7 @@ void TextView::beginGathering()
 {
     Q_ASSERT(!m_gathering);
     m_gathering = std::make_unique<Gathering>();
+    m_gathering->carets = m_carets;
 }
 
 void TextView::finishGatheredCaret()
@@ -773,7 +752,7 @@ void TextView::finishGatheredCaret()
     Gathering& g = *m_gathering;
     if (!g.visiting)
         return;
-    Gathering::Visit visit{m_selection.first(), -1, {}};
+    Gathering::Visit visit{selectedRange(), -1, {}};
     if (g.hasCurrent) {
         visit.own = g.current;
         TextEdit clipped = g.current;
@@ -797,8 +776,7 @@ void TextView::gatherAt(Range caret)
     finishGatheredCaret();
     m_gathering->visiting = true;
     const int length = textStorage() ? textStorage()->length() : 0;
-    m_selection = normalizedRanges(QList<Range>{caret}, length);
-    m_anchor = m_selection.first().loc;
+    m_carets = CaretSet::fromRanges(QList<Range>{caret}, length);
     m_goalX = -1;
 }
 
@@ -807,6 +785,7 @@ QList<Range> TextView::endGathering()
     Q_ASSERT(m_gathering);
     finishGatheredCaret();
     const std::unique_ptr<Gathering> g = std::move(m_gathering);
+    m_carets = g->carets;
     QList<Range> after;
     after.reserve(g->visits.size());
     if (g->edits.isEmpty()) {
@@ -953,7 +932,7 @@ void TextView::perform(const QString& action, QObject* sender)
 bool TextView::validate(MenuItem* item)
 {
     const QString action = item->actionName();
-    const bool hasSelection = std::any_of(m_selection.begin(), m_selection.end(), [](Range r) { return r.len > 0; });
+    const bool hasSelection = selectedRange().len > 0;
     if (action == QLatin1String("undo:")) {
         UndoManager* manager = undoManager();
         item->setText(manager->undoMenuItemTitle());
@@ -1050,7 +1029,7 @@ void TextView::cancelOperation() {}
 QMimeData* TextView::mimeForSelection() const
 {
     QStringList parts;
-    for (Range r : m_selection) {
+    for (Range r : m_carets.selectedRanges()) {
         if (r.len > 0)
             parts.append(string().mid(r.loc, r.len));
     }
@@ -1061,7 +1040,7 @@ QMimeData* TextView::mimeForSelection() const
 
 void TextView::copy()
 {
-    const bool hasSelection = std::any_of(m_selection.begin(), m_selection.end(), [](Range r) { return r.len > 0; });
+    const bool hasSelection = selectedRange().len > 0;
     if (!hasSelection)
         return;
     QApplication::clipboard()->setMimeData(mimeForSelection());
@@ -1078,7 +1057,7 @@ void TextView::cut()
 void TextView::deleteSelection()
 {
     QList<Range> ranges;
-    for (Range r : m_selection) {
+    for (Range r : m_carets.selectedRanges()) {
         if (r.len > 0)
             ranges.append(r);
     }
@@ -1135,16 +1114,10 @@ void TextView::moveTo(int position, bool extend, Affinity affinity)
     // A move never stops behind hidden text: the caret would show before it
     // and type after it.
     position = m_layoutManager->caretStop(std::clamp(position, 0, length));
-    if (!extend) {
-        m_anchor = position;
+    if (!extend)
         setSelectedRanges(QList<Range>{Range(position, 0)}, affinity, false);
-    } else {
-        const int anchor = selectionAnchor();
-        m_anchor = anchor;
-        setSelectedRanges(QList<Range>{Range::fromBounds(std::min(anchor, position), std::max(anchor, position))},
-                          affinity, false);
-        m_anchor = anchor;
-    }
+    else
+        setCarets(CaretSet({CaretSet::Caret{selectionAnchor(), position}}, length), affinity, false);
     scrollRangeToVisible(Range(position, 0));
 }
 
@@ -1473,7 +1446,7 @@ void TextView::draw(QPainter* painter, const QRectF& rect)
         return;
     const QPointF origin = textContainerOrigin();
     const QColor selection = selectedTextBackgroundColor();
-    for (Range r : m_selection) {
+    for (Range r : m_carets.selectedRanges()) {
         for (const QRectF& box : rangeRects(r, rect))
             painter->fillRect(box, selection);
     }
@@ -1833,7 +1806,7 @@ void TextView::mouseDown(QMouseEvent* event)
     const int index = characterIndexForInsertion(point);
     m_lastMousePoint = event->position();
     if (m_clickCount == 1 && !(event->modifiers() & Qt::ShiftModifier)) {
-        for (Range r : m_selection) {
+        for (Range r : m_carets.selectedRanges()) {
             if (r.len > 0 && index >= r.loc && index < r.end() && m_editable) {
                 m_mouseState = MouseState::PendingTextDrag;
                 return;
@@ -1862,13 +1835,10 @@ void TextView::mouseDown(QMouseEvent* event)
         // Extend from the fixed end of the current selection.
         const int anchor = selectionAnchor();
         m_mouseAnchorRange = Range(anchor, 0);
-        setSelectedRanges(QList<Range>{Range::fromBounds(std::min(anchor, index), std::max(anchor, index))},
-                          Affinity::Downstream, true);
-        m_anchor = anchor;
+        setCarets(CaretSet({CaretSet::Caret{anchor, index}}, gatheringLength()), Affinity::Downstream, true);
         return;
     }
-    m_anchor = m_mouseAnchorRange.loc;
-    setSelectedRanges(QList<Range>{m_mouseAnchorRange}, Affinity::Downstream, true);
+    setCarets(CaretSet::fromRanges(QList<Range>{m_mouseAnchorRange}, gatheringLength()), Affinity::Downstream, true);
 }
 
 void TextView::extendMouseSelection(const QPointF& point)
@@ -1882,8 +1852,8 @@ void TextView::extendMouseSelection(const QPointF& point)
     }
     const Range joined = m_mouseAnchorRange.united(here);
     const int anchor = here.loc < m_mouseAnchorRange.loc ? m_mouseAnchorRange.end() : m_mouseAnchorRange.loc;
-    setSelectedRanges(QList<Range>{joined}, Affinity::Downstream, true);
-    m_anchor = anchor;
+    const int head = anchor == joined.end() ? joined.loc : joined.end();
+    setCarets(CaretSet({CaretSet::Caret{anchor, head}}, gatheringLength()), Affinity::Downstream, true);
 }
 
 void TextView::mouseDragged(QMouseEvent* event)
@@ -1910,15 +1880,12 @@ void TextView::mouseUp(QMouseEvent* event)
         // A click inside the selection that never became a drag.
         const int index = characterIndexForInsertion(documentPoint(event->position()));
         m_mouseState = MouseState::Idle;
-        m_anchor = index;
         setSelectedRanges(QList<Range>{Range(index, 0)}, Affinity::Downstream, false);
         return;
     }
     if (m_mouseState == MouseState::Selecting) {
         m_mouseState = MouseState::Idle;
-        const int anchor = m_anchor;
-        setSelectedRanges(m_selection, m_affinity, false);
-        m_anchor = anchor;
+        setCarets(m_carets, m_affinity, false);
         QClipboard* clipboard = QApplication::clipboard();
         if (clipboard->supportsSelection() && selectedRange().len > 0)
             clipboard->setText(string().mid(selectedRange().loc, selectedRange().len), QClipboard::Selection);

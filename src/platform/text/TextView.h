@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/commands/Responder.h"
+#include "platform/text/CaretSet.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/Range.h"
 #include "platform/text/TextAttributes.h"
@@ -30,8 +31,8 @@ class TextViewDelegate;
 class UndoManager;
 
 // The text view of one pane: one view of a shared TextStorage through its
-// own LayoutManager. It owns its selection, its marked (input-method) text
-// and its caret blink; it owns neither the storage, the layout manager nor
+// own LayoutManager. It owns its carets (one CaretSet: every caret and
+// selection), its marked (input-method) text and its caret blink; it owns neither the storage, the layout manager nor
 // the undo manager (its delegate's).
 //
 // Coordinates: "document" coordinates have their origin at the top left of
@@ -40,9 +41,9 @@ class UndoManager;
 //
 // Every edit goes through shouldChangeText (which refuses when the view is
 // not editable and registers the inverse for undo), the storage's replace,
-// then didChangeText. Every selection change goes through the virtual
-// setSelectedRanges(ranges, affinity, stillSelecting), which sorts and merges
-// the ranges and drops empty ones when a non-empty one exists.
+// then didChangeText. Every caret change goes through the virtual
+// setCarets(carets, affinity, stillSelecting); every storage edit, whoever
+// made it, carries the whole caret set once.
 //
 // Commands are virtual methods named after their selectors ("moveLeft:" is
 // moveLeft()), reached through doCommand(selector) from the key table.
@@ -101,16 +102,21 @@ public:
     QPointF documentPoint(const QPointF& widgetPoint) const { return widgetPoint + scrollOffset(); }
     QPointF widgetPoint(const QPointF& documentPoint) const { return documentPoint - scrollOffset(); }
 
-    // ---- Selection
-    Range selectedRange() const { return m_selection.isEmpty() ? Range(0, 0) : m_selection.first(); }
-    QList<Range> selectedRanges() const { return m_selection; }
+    // ---- Carets and selection
+    const CaretSet& carets() const { return m_carets; }
+    // The selected text (every caret that selects some, else the primary
+    // caret) and the first of it.
+    Range selectedRange() const { return m_carets.selected().range(); }
+    QList<Range> selectedRanges() const { return m_carets.selectedRanges(); }
     Affinity selectionAffinity() const { return m_affinity; }
     void setSelectedRange(Range range);
     void setSelectedRanges(const QList<Range>& ranges);
-    // The funnel of every selection change.
-    virtual void setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting);
-    // Sorted, clamped, merged; empty ranges dropped when a non-empty one exists.
-    static QList<Range> normalizedRanges(const QList<Range>& ranges, int length);
+    // The ranges as the carets (CaretSet::selecting); a single range that
+    // ends where the selection was anchored keeps that anchor.
+    void setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting);
+    void setCarets(const CaretSet& carets);
+    // The funnel of every caret change.
+    virtual void setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting);
 
     // ---- Edit protocol
     bool shouldChangeText(Range range, const QString& replacement);
@@ -131,8 +137,10 @@ public:
     // with gatherAt(); while a caret is visited, the selection and the
     // offsets a command computes read as if only that caret's own edits were
     // made to the unedited text, so a command written for one selection runs
-    // unchanged at each caret. endGathering() makes every noted edit as one
-    // change set and gives each visited caret's selection in the edited text.
+    // unchanged at each caret. endGathering() gives the view its carets from
+    // before the visits back, makes every noted edit as one change set (which
+    // carries those carets) and gives each visited caret's selection in the
+    // edited text.
     // A command must read the text before it edits: the text stays unedited.
     void beginGathering();
     void gatherAt(Range caret);
@@ -248,8 +256,8 @@ public:
     int clickCount() const { return m_clickCount; }
 
     // Called by the storage after each character edit, whoever made it:
-    // carries the selection and the marked text through every piece of it,
-    // then lets a subclass carry what it keeps beside the selection.
+    // carries the carets and the marked text through every piece of it,
+    // then lets a subclass follow.
     void textStorageDidProcessEditing(const TextChange& change);
 
     // Undo replay: applies (range -> text) through a live view of the storage
@@ -273,8 +281,13 @@ protected:
     // Before an edit of this view is made, with its ranges in the text as it
     // still is.
     virtual void textWillChange(const QList<Range>& ranges) { Q_UNUSED(ranges); }
-    // After the selection was carried through a storage edit.
-    virtual void selectionsDidFollowEdit(const TextChange& change) { Q_UNUSED(change); }
+    // After the carets were carried through a storage edit; `before` are
+    // the carets as they were.
+    virtual void caretsDidFollowEdit(const TextChange& change, const CaretSet& before)
+    {
+        Q_UNUSED(change);
+        Q_UNUSED(before);
+    }
     // What an edit makes the view repaint: `rows`, the rows of the edited
     // paragraphs (and all below them when they moved), in document
     // coordinates. A subclass that draws something the edit can change
@@ -357,9 +370,8 @@ private:
     QColor m_backgroundColor = Qt::white;
     QColor m_insertionPointColor = Qt::black;
 
-    QList<Range> m_selection{Range(0, 0)};
+    CaretSet m_carets;
     Affinity m_affinity = Affinity::Downstream;
-    int m_anchor = 0; // the fixed end of the primary range when extending
     qreal m_goalX = -1; // the x that vertical moves keep to
     bool m_keepGoalX = false;
 
