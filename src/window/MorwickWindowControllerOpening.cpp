@@ -269,9 +269,9 @@ void MorwickWindowController::openFolder(const QString& folder)
 void MorwickWindowController::applyFolder(const QString& folder)
 {
     m_sidebar->setRoot(Document::standardizedPath(folder));
-    setSidebarVisible(true, m_window->isVisible());
+    m_sidebarPresenter->setSidebarVisible(true, m_window->isVisible());
     updateWindowTitle();
-    reactivateProjectSearch(*m_sidebar->rootFolder());
+    m_folderSearch->reactivateProjectSearch(*m_sidebar->rootFolder());
 }
 
 void MorwickWindowController::closeDocuments(const QString& outsideFolder, std::function<void(bool)> completion)

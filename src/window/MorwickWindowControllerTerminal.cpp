@@ -31,7 +31,7 @@ void MorwickWindowController::setTerminalVisible(bool visible)
         else
             drawer->focusActiveTerminal();
         if (!alreadyShown)
-            applyTrafficLightGutter();
+            m_sidebarPresenter->applyTrafficLightGutter();
         return;
     }
 
@@ -43,7 +43,7 @@ void MorwickWindowController::setTerminalVisible(bool visible)
     drawer->setShowsTabStrip(true);
     column->setTerminalVisible(false, true, std::move(endSlide));
     refocusFocusedPane();
-    applyTrafficLightGutter();
+    m_sidebarPresenter->applyTrafficLightGutter();
 }
 
 void MorwickWindowController::openTerminal(const std::optional<QString>& directory)

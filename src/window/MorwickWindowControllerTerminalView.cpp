@@ -41,15 +41,15 @@ void MorwickWindowController::setTerminalSessionsVisible(bool visible)
     TerminalDrawerController* drawer = m_terminalDrawer.get();
     if (visible) {
         dismissOverlays();
-        if (m_sidebar->mode() == Mode::search && m_projectSearchPanel)
-            m_projectSearchPanel->cancelSearch();
+        if (m_sidebar->mode() == Mode::search)
+            m_folderSearch->cancelSearch();
         // Showing the list again keeps what the drawer was before the first time.
         if (m_sidebar->mode() != Mode::terminals)
             m_dockVisibleBeforeImmersive = column->terminalPresentation() == TerminalPresentation::dock
                 && column->terminalTargetVisible();
         switchTerminalPresentation([&] {
             // The sidebar's slide holds the terminals until it ends.
-            setSidebarVisible(true, true, beginTerminalSlide());
+            m_sidebarPresenter->setSidebarVisible(true, true, beginTerminalSlide());
             m_sidebar->setMode(Mode::terminals);
             drawer->setShowsTabStrip(false);
             column->setTerminalPresentation(TerminalPresentation::immersive);
@@ -60,7 +60,7 @@ void MorwickWindowController::setTerminalSessionsVisible(bool visible)
         });
         if (drawer->onSessionsChange)
             drawer->onSessionsChange();
-        applyTrafficLightGutter();
+        m_sidebarPresenter->applyTrafficLightGutter();
         return;
     }
 
@@ -84,7 +84,7 @@ void MorwickWindowController::setTerminalSessionsVisible(bool visible)
         }
     });
     m_dockVisibleBeforeImmersive = false;
-    applyTrafficLightGutter();
+    m_sidebarPresenter->applyTrafficLightGutter();
 }
 
 void MorwickWindowController::selectTerminalSession(const QUuid& id)
@@ -94,7 +94,7 @@ void MorwickWindowController::selectTerminalSession(const QUuid& id)
             m_terminalDrawer->setShowsTabStrip(false);
             editorColumn()->setTerminalPresentation(TerminalPresentation::immersive);
         });
-        applyTrafficLightGutter();
+        m_sidebarPresenter->applyTrafficLightGutter();
     }
     m_terminalDrawer->selectSession(id);
 }

@@ -41,7 +41,7 @@ void PaneViewController::wireTabMenuAndDrag()
     m_tabBar->pinnableURL = savedPath;
     m_tabBar->onRevealInSidebar = [self](const QString& path) {
         if (self && self->m_windowController)
-            self->m_windowController->revealInSidebar(path);
+            self->m_windowController->sidebarPresenter().revealInSidebar(path);
     };
     m_tabBar->onTogglePin = [](const QString& path) { PinStore::toggle(path); };
     m_tabBar->onCopyPath = [](const QString& path) {
