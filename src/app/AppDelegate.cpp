@@ -179,7 +179,7 @@ AppDelegate::AppDelegate()
                  g_shared->switchToFolder(folder, asking);
          }});
     // Find in folder searches and changes open documents in every window.
-    MorwickWindowController::setOpenDocumentsLookup([] {
+    FolderSearchPresenter::setOpenDocumentsLookup([] {
         QList<std::shared_ptr<Document>> documents;
         if (g_shared) {
             for (const MorwickWindowController* controller : g_shared->windowControllers())
@@ -704,7 +704,7 @@ const AppDelegate::ActionTable& AppDelegate::actions()
         // The key window's file tree takes the keyboard; enabled with a folder.
         add("focusFileTree:", {[](AppDelegate& d, QObject*, QWidget*) {
                                    if (MorwickWindowController* controller = d.keyWindowController())
-                                       controller->focusFileTree();
+                                       controller->sidebarPresenter().focusFileTree();
                                },
                                [](AppDelegate& d, MenuItem*) {
                                    MorwickWindowController* controller = d.keyWindowController();
@@ -719,15 +719,16 @@ const AppDelegate::ActionTable& AppDelegate::actions()
         };
         add("renameSelectedFile:", {[](AppDelegate& d, QObject*, QWidget*) {
                                         if (MorwickWindowController* controller = d.keyWindowController())
-                                            controller->runOnFileTree([](SidebarViewController& sidebar) {
-                                                if (FileNode* node = sidebar.actionTarget())
-                                                    sidebar.beginRenaming(node, false);
-                                            });
+                                            controller->sidebarPresenter().runOnFileTree(
+                                                [](SidebarViewController& sidebar) {
+                                                    if (FileNode* node = sidebar.actionTarget())
+                                                        sidebar.beginRenaming(node, false);
+                                                });
                                     },
                                     hasSelectedRow});
         add("moveSelectedFileToTrash:", {[](AppDelegate& d, QObject*, QWidget*) {
                                              if (MorwickWindowController* controller = d.keyWindowController())
-                                                 controller->runOnFileTree(
+                                                 controller->sidebarPresenter().runOnFileTree(
                                                      [](SidebarViewController& sidebar) { sidebar.contextMoveToTrash(); });
                                          },
                                          hasSelectedRow});

@@ -405,9 +405,10 @@ std::optional<SessionRecord::Window> windowRecord(const MorwickWindowController&
                     SessionGeometry::finiteOr(frame.width, 0), SessionGeometry::finiteOr(frame.height, 0)};
     if (const SidebarViewController* sidebar = controller.sidebar())
         record.folderPath = sidebar->rootFolder();
-    record.isSidebarVisible = controller.isSidebarShown();
-    const double minimum = MorwickWindowController::sidebarMinimumThickness();
-    record.sidebarWidth = SessionGeometry::finiteOr(controller.sidebarArrangedWidth().value_or(minimum), minimum);
+    const SidebarPresenter& sidebarPresenter = controller.sidebarPresenter();
+    record.isSidebarVisible = sidebarPresenter.isSidebarShown();
+    const double minimum = SidebarPresenter::sidebarMinimumThickness();
+    record.sidebarWidth = SessionGeometry::finiteOr(sidebarPresenter.sidebarArrangedWidth().value_or(minimum), minimum);
     record.layout = std::move(captured->layout);
     record.focusedPanePath = captured->focus.value_or(QList<qint64>());
     return record;
@@ -457,9 +458,9 @@ void applySession(MorwickWindowController& controller, const SessionRecord::Wind
     QWidget* root = rebuild.buildRoot(record.layout);
     layout->addWidget(root);
 
-    controller.setSidebarVisible(record.isSidebarVisible, false);
+    controller.sidebarPresenter().setSidebarVisible(record.isSidebarVisible, false);
     if (record.isSidebarVisible)
-        controller.setSidebarWidth(record.sidebarWidth);
+        controller.sidebarPresenter().setSidebarWidth(record.sidebarWidth);
 
     PaneViewController* focused = paneAtPath(controller, record.focusedPanePath, root);
     if (!focused)

@@ -213,7 +213,7 @@ WindowFacts facts(MorwickWindowController& controller)
         f.anyDocumentDirty = f.anyDocumentDirty || document->isDirty();
     f.folderOpen = controller.sidebar()->rootFolder().has_value();
     f.closedTabsEmpty = controller.documentOpener().closedTabs().isEmpty();
-    f.sidebarShown = controller.isSidebarShown();
+    f.sidebarShown = controller.sidebarPresenter().isSidebarShown();
     f.sidebarShowsPinnedList = controller.sidebar()->mode() == SidebarViewController::Mode::pinned;
     f.activeFilePinned = f.activeDocument && f.activeDocument->filePath()
         && PinStore::isPinned(PathRelation::standardized(*f.activeDocument->filePath()));

@@ -1,7 +1,6 @@
 #include "window/MorwickWindowController.h"
 
 #include "core/AppSettings.h"
-#include "core/ChromeMetrics.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
 #include "core/LineIndex.h"
@@ -43,11 +42,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace morwick {
@@ -83,13 +80,6 @@ EditorColumnView* MorwickWindowController::editorColumn()
     return m_editorColumn;
 }
 
-double MorwickWindowController::sidebarMinimumThickness()
-{
-    // The window's own buttons sit in the desktop's title bar, not over the
-    // sidebar, so no gutter is added for them.
-    return 4 * Chrome::pad(22) + 3 * Chrome::pad(2) + Chrome::pad(8);
-}
-
 void MorwickWindowController::buildWindow(bool openUntitled)
 {
     auto* window = new QWidget;
@@ -105,39 +95,12 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     new WindowCloseGuard(window, m_closer.get());
 
     m_sidebarSplit = new SidebarSplitView;
-    QPointer<MorwickWindowController> self(this);
-    m_sidebarSplit->onDividerDragBegan = [self] {
-        if (!self || self->editorColumn()->terminalPresentation() == TerminalPresentation::hidden)
-            return;
-        self->m_sidebarDividerDragFrozeTerminal = true;
-        self->m_terminalDrawer->beginChromeSlide();
-    };
-    m_sidebarSplit->onDividerDragEnded = [self] {
-        if (!self)
-            return;
-        if (const std::optional<double> width = self->sidebarArrangedWidth();
-            width && std::abs(*width - sidebarMinimumThickness()) <= 1.5)
-            self->setSidebarCollapsed(true);
-        if (self->m_sidebarDividerDragFrozeTerminal) {
-            self->m_sidebarDividerDragFrozeTerminal = false;
-            self->m_terminalDrawer->endChromeSlide();
-        }
-    };
-    m_sidebarSplit->onDividerDoubleClick = [self] {
-        if (self && self->isSidebarShown())
-            self->setSidebarCollapsed(true);
-    };
-    connect(m_sidebarSplit, &QSplitter::splitterMoved, this, [this] { sidebarCollapseDidChange(); });
-
-    QWidget* sidebarView = m_sidebar->view();
-    sidebarView->setMinimumWidth(int(sidebarMinimumThickness()));
-    sidebarView->setMaximumWidth(int(Chrome::pad(600)));
     editorColumn()->setMinimumWidth(300);
-    placeSidebar();
-    m_sidebarSplit->setCollapsible(m_sidebarSplit->indexOf(editorColumn()), false);
-    m_sidebarSplit->setCollapsible(m_sidebarSplit->indexOf(sidebarView), true);
-    m_sidebarWidthBeforeCollapse = sidebarMinimumThickness() * 2;
-    setSidebarCollapsed(true);
+    m_sidebarPresenter = std::make_unique<SidebarPresenter>(window, *m_sidebar, *m_sidebarSplit, *editorColumn(),
+                                                            *m_terminalDrawer, *m_statusBar, m_panes);
+    m_folderSearch = std::make_unique<FolderSearchPresenter>(window, *m_sidebar, *m_sidebarPresenter, *m_statusBar);
+    m_presenters << m_sidebarPresenter.get() << m_folderSearch.get();
+    QPointer<MorwickWindowController> self(this);
 
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -146,6 +109,7 @@ void MorwickWindowController::buildWindow(bool openUntitled)
 
     m_sidebar->setWindowController(this);
     wireSidebar();
+    wireSidebarPresenters();
     wireTerminalPresenter();
     wireDocumentOpener();
 
@@ -222,17 +186,17 @@ void MorwickWindowController::wireTerminalPresenter()
     };
     terminals.onPresentationChange = [self] {
         if (self)
-            self->applyTrafficLightGutter();
+            self->m_sidebarPresenter->applyTrafficLightGutter();
     };
     terminals.onShowSidebar = [self](std::function<void()> completion) {
         if (self)
-            self->setSidebarVisible(true, true, std::move(completion));
+            self->m_sidebarPresenter->setSidebarVisible(true, true, std::move(completion));
         else if (completion)
             completion();
     };
     terminals.onLeaveFolderSearch = [self] {
-        if (self && self->m_projectSearchPanel)
-            self->m_projectSearchPanel->cancelSearch();
+        if (self)
+            self->m_folderSearch->cancelSearch();
     };
     m_presenters.append(&terminals);
 }
@@ -274,7 +238,8 @@ void MorwickWindowController::installObservers()
     center.observe(Document::didChangeNotification, nullptr, this, refreshDocuments);
     center.observe(QStringLiteral("MorwickVaultsDidChange"), nullptr, this,
                    [this](const Notification&) { updateWindowTitle(); });
-    center.observe(AppSettings::sidebarDidChange, nullptr, this, [this](const Notification&) { placeSidebar(); });
+    center.observe(AppSettings::sidebarDidChange, nullptr, this,
+                   [this](const Notification&) { m_sidebarPresenter->placeSidebar(); });
     center.observe(QStringLiteral("MorwickPinnedFilesDidChange"), nullptr, this, refreshDocuments);
     center.observe(AppSettings::interfaceScaleDidChange, nullptr, this,
                    [this](const Notification&) { applyChromeMetrics(); });
@@ -381,9 +346,9 @@ void MorwickWindowController::wireDocumentOpener()
     };
     opener.onDocumentsChanged = [this] { updateWindowTitle(); };
     opener.onFolderApplied = [this](const QString& folder) {
-        setSidebarVisible(true, m_window->isVisible());
+        m_sidebarPresenter->setSidebarVisible(true, m_window->isVisible());
         updateWindowTitle();
-        reactivateProjectSearch(folder);
+        m_folderSearch->reactivateProjectSearch(folder);
     };
     m_presenters.append(m_documentOpener.get());
 }
@@ -452,195 +417,11 @@ bool MorwickWindowController::isEmpty() const
     return documents.size() == 1 && !documents.front()->filePath() && !documents.front()->isDirty();
 }
 
-// ---- Sidebar
-
-void MorwickWindowController::placeSidebar()
-{
-    finishSidebarSlide();
-    QWidget* sidebarView = m_sidebar->view();
-    const bool right = AppSettings::sidebarSide() == AppSettings::SidebarSide::right;
-    const QList<int> sizes = m_sidebarSplit->sizes();
-    const int sidebarIndex = m_sidebarSplit->indexOf(sidebarView);
-    const int sidebarWidth = sidebarIndex >= 0 && sidebarIndex < sizes.size() ? sizes[sidebarIndex] : 0;
-    m_sidebarSplit->insertWidget(right ? 0 : 1, editorColumn());
-    m_sidebarSplit->insertWidget(right ? 1 : 0, sidebarView);
-    m_sidebarSplit->setStretchFactor(m_sidebarSplit->indexOf(editorColumn()), 1);
-    m_sidebarSplit->setStretchFactor(m_sidebarSplit->indexOf(sidebarView), 0);
-    if (sidebarIndex >= 0)
-        setSidebarCollapsed(m_sidebarCollapsed || sidebarWidth == 0);
-}
-
-bool MorwickWindowController::isSidebarShown() const
-{
-    return !m_sidebarCollapsed;
-}
-
-std::optional<double> MorwickWindowController::sidebarArrangedWidth() const
-{
-    if (m_sidebar->view()->isHidden())
-        return std::nullopt;
-    const int index = m_sidebarSplit->indexOf(m_sidebar->view());
-    const QList<int> sizes = m_sidebarSplit->sizes();
-    if (index < 0 || index >= sizes.size() || sizes[index] == 0)
-        return std::nullopt;
-    return sizes[index];
-}
-
-// A collapsed sidebar is hidden, which also hides the divider beside it.
-void MorwickWindowController::setSidebarCollapsed(bool collapsed)
-{
-    finishSidebarSlide();
-    QWidget* sidebarView = m_sidebar->view();
-    const int sidebarIndex = m_sidebarSplit->indexOf(sidebarView);
-    if (sidebarIndex < 0 || m_sidebarSplit->indexOf(editorColumn()) < 0)
-        return;
-    if (collapsed) {
-        const QList<int> sizes = m_sidebarSplit->sizes();
-        if (!sidebarView->isHidden() && sizes[sidebarIndex] > 0)
-            m_sidebarWidthBeforeCollapse = sizes[sidebarIndex];
-        sidebarView->hide();
-        m_sidebarSplit->refresh(); // the column takes the room now, not a turn later
-    } else {
-        sidebarView->show();
-        arrangeSidebar(int(std::max(m_sidebarWidthBeforeCollapse, sidebarMinimumThickness())));
-    }
-    m_sidebarCollapsed = collapsed;
-    sidebarCollapseDidChange();
-}
-
-// Gives the sidebar this width and the editor column the rest, whichever
-// side the sidebar is on.
-void MorwickWindowController::arrangeSidebar(int width)
-{
-    const int sidebarIndex = m_sidebarSplit->indexOf(m_sidebar->view());
-    const int editorIndex = m_sidebarSplit->indexOf(editorColumn());
-    if (sidebarIndex < 0 || editorIndex < 0)
-        return;
-    // The divider of a sidebar just shown has not been counted yet.
-    m_sidebarSplit->refresh();
-    QList<int> sizes = m_sidebarSplit->sizes();
-    const int total = std::max(1, m_sidebarSplit->contentsRect().width() - m_sidebarSplit->handleWidth());
-    sizes[sidebarIndex] = width;
-    sizes[editorIndex] = std::max(0, total - width);
-    m_sidebarSplit->setSizes(sizes);
-}
-
-void MorwickWindowController::setSidebarVisible(bool visible, bool animated, std::function<void()> completion)
-{
-    if (visible == isSidebarShown()) {
-        if (completion)
-            completion();
-        return;
-    }
-    const double duration = Theme::Motion::animates() ? 0.18 : 0.0;
-    if (animated && duration > 0 && m_window && m_window->isVisible()) {
-        slideSidebar(visible, duration, std::move(completion));
-        return;
-    }
-    setSidebarCollapsed(!visible);
-    if (completion)
-        completion();
-}
-
-void MorwickWindowController::setSidebarWidth(double width)
-{
-    const double minimum = sidebarMinimumThickness();
-    const double held = std::isnan(width) ? minimum : std::max(minimum, std::min(width, Chrome::pad(600)));
-    finishSidebarSlide();
-    if (!isSidebarShown()) {
-        m_sidebarWidthBeforeCollapse = held;
-        return;
-    }
-    arrangeSidebar(int(std::lround(held)));
-}
-
-// The slide moves the divider between the sidebar's edge and its width. The
-// sidebar's state is the one asked for from the start; the sidebar takes
-// its own minimum again when the slide ends.
-void MorwickWindowController::slideSidebar(bool visible, double duration, std::function<void()> completion)
-{
-    QWidget* sidebarView = m_sidebar->view();
-    const int sidebarIndex = m_sidebarSplit->indexOf(sidebarView);
-    const int from = sidebarView->isHidden() ? 0 : m_sidebarSplit->sizes().value(sidebarIndex);
-    finishSidebarSlide();
-
-    double widthAfter = 0; // the width a hidden sidebar comes back with
-    int to = 0;
-    if (visible) {
-        setSidebarCollapsed(false);
-        to = int(sidebarArrangedWidth().value_or(sidebarMinimumThickness()));
-    } else {
-        widthAfter = sidebarArrangedWidth().value_or(m_sidebarWidthBeforeCollapse);
-    }
-    const bool frozeTerminal = editorColumn()->terminalPresentation() != TerminalPresentation::hidden;
-    if (frozeTerminal)
-        m_terminalDrawer->beginChromeSlide();
-
-    auto* animation = new QVariantAnimation(this);
-    animation->setDuration(int(std::lround(duration * 1000)));
-    animation->setStartValue(from);
-    animation->setEndValue(to);
-    animation->setEasingCurve(QEasingCurve::InOutQuad);
-    m_sidebarSlide = animation;
-    m_sidebarSlideEnd = [this, visible, widthAfter, frozeTerminal, completion = std::move(completion)] {
-        m_sidebar->view()->setMinimumWidth(int(sidebarMinimumThickness()));
-        setSidebarCollapsed(!visible);
-        if (!visible)
-            m_sidebarWidthBeforeCollapse = widthAfter;
-        if (frozeTerminal)
-            m_terminalDrawer->endChromeSlide();
-        if (completion)
-            completion();
-    };
-    sidebarView->setMinimumWidth(0);
-    arrangeSidebar(from); // the first frame, before the first step comes
-    m_sidebarCollapsed = !visible;
-    sidebarCollapseDidChange();
-    connect(animation, &QVariantAnimation::valueChanged, this, [this, animation](const QVariant& value) {
-        if (m_sidebarSlide == animation)
-            arrangeSidebar(value.toInt());
-    });
-    connect(animation, &QVariantAnimation::finished, this, [this, animation] {
-        if (m_sidebarSlide == animation)
-            finishSidebarSlide();
-    });
-    animation->start();
-}
-
-// Ends the running slide at once, in the state it was heading for.
-void MorwickWindowController::finishSidebarSlide()
-{
-    if (!m_sidebarSlide)
-        return;
-    QVariantAnimation* animation = m_sidebarSlide;
-    m_sidebarSlide = nullptr;
-    const std::function<void()> end = std::exchange(m_sidebarSlideEnd, {});
-    animation->stop();
-    animation->deleteLater();
-    if (end)
-        end();
-}
-
-void MorwickWindowController::sidebarCollapseDidChange()
-{
-    // While the sidebar slides its width is on the way; its state is the
-    // one the slide heads for.
-    if (!m_sidebarSlide)
-        m_sidebarCollapsed = !sidebarArrangedWidth().has_value();
-    const bool visible = !m_sidebarCollapsed;
-    if (m_statusBar->isSidebarVisible() != visible) {
-        m_statusBar->setSidebarVisible(visible);
-        m_statusBar->applyFolderIndicator();
-    }
-    applyTrafficLightGutter();
-}
-
 // ---- Metrics
 
 void MorwickWindowController::applyChromeMetrics()
 {
-    m_sidebar->view()->setMinimumWidth(int(sidebarMinimumThickness()));
-    m_sidebar->view()->setMaximumWidth(int(Chrome::pad(600)));
+    m_sidebarPresenter->applyChromeMetrics();
     editorColumn()->arrange();
     m_terminalDrawer->applyChromeMetrics();
     if (m_window)
@@ -657,10 +438,8 @@ const MorwickWindowController::CommandTable& MorwickWindowController::commands()
 {
     static const CommandTable table = [] {
         CommandTable t;
-        addProjectSearchCommands(t);
         DocumentFormatCommands::addCommands(t);
         NavigationCommands::addCommands(t);
-        addSidebarCommands(t);
         addOverlayCommands(t);
         return t;
     }();

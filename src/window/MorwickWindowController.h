@@ -5,10 +5,13 @@
 #include "platform/text/Range.h"
 #include "search/ProjectSearchRunner.h"
 #include "search/SearchFileResult.h"
+#include "window/ClosedTabStack.h"
 #include "window/DocumentOpener.h"
 #include "window/FolderReplacement.h"
+#include "window/FolderSearchPresenter.h"
 #include "window/MenuValidation.h"
 #include "window/PaneViewController.h"
+#include "window/SidebarPresenter.h"
 
 #include <QHash>
 #include <QList>
@@ -22,7 +25,6 @@
 #include <memory>
 #include <optional>
 
-class QVariantAnimation;
 class QWidget;
 
 namespace morwick {
@@ -36,9 +38,7 @@ class DocumentSaver;
 class EditorColumnView;
 class PaneSplitView;
 class PaneViewController;
-class ProjectSearchPanelView;
 class QuickOpenController;
-class SearchQuery;
 class SidebarSplitView;
 class SidebarViewController;
 class StatusBarView;
@@ -88,45 +88,10 @@ public:
     DocumentSaver& documentSaver() const { return *m_saver; }
     DocumentCloser& documentCloser() const { return *m_closer; }
     DiskChangeReview& diskChangeReview() const { return *m_diskChanges; }
-
-    // Whether the sidebar is shown (its split item is not collapsed).
-    bool isSidebarShown() const;
-    // The sidebar's least width: room for its row of mode buttons.
-    static double sidebarMinimumThickness();
-    // The sidebar's laid-out width, or none while collapsed.
-    std::optional<double> sidebarArrangedWidth() const;
-    // Shows or hides the sidebar, sliding it when `animated` and motion is
-    // on and the window is on screen. `completion` runs once afterwards, at
-    // once when the sidebar already is as asked.
-    void setSidebarVisible(bool visible, bool animated, std::function<void()> completion = {});
-    // Gives the shown sidebar this width, held between its minimum and 600
-    // points, on whichever side it sits. A hidden sidebar keeps the width
-    // for when it is shown again.
-    void setSidebarWidth(double width);
-
-    // ---- Sidebar modes and commands
-    // Returns the sidebar to the file tree (leaving find in folder and the
-    // pinned list, which hand the focus back to the editor).
-    void showFileTree();
-    // Shows (sliding the sidebar in) or leaves the pinned-files list.
-    void setPinnedFilesVisible(bool visible);
-    // Shows a file in the sidebar's tree, or beeps and says why not.
-    void revealInSidebar(const QString& path);
-    // Shows the sidebar's file tree and gives it the keyboard focus once
-    // the sidebar is shown; false without a folder.
-    bool focusFileTree();
-    // Shows the sidebar's file tree, slides the sidebar in and, once it is
-    // shown, runs the command on the sidebar (while the window lasts).
-    void runOnFileTree(std::function<void(SidebarViewController&)> command);
-    // New File and New Folder: an untitled item in the tree, named in place.
-    void createInSidebar(bool isDirectory);
-    // The room the window's own buttons take at its top-left corner: none
-    // on this desktop, where they sit in the title bar; settable for tests.
-    static double trafficLightGutter();
-    static void setTrafficLightGutter(double gutter);
-    // Gives the views at the top-left corner (the sidebar's mode buttons,
-    // the first tab of each pane at the top) room for those buttons.
-    void applyTrafficLightGutter();
+    // How the sidebar is shown, and its commands.
+    SidebarPresenter& sidebarPresenter() const { return *m_sidebarPresenter; }
+    // Find in folder, and its commands.
+    FolderSearchPresenter& folderSearch() const { return *m_folderSearch; }
 
     // Refreshes the title and the status bar's file indicators from the
     // focused pane's active tab.
@@ -177,32 +142,6 @@ public:
     // tab of a window's only pane.
     void detachTabToNewWindow(const QString& token, const QPoint& point);
 
-    // ---- Find in folder
-    // Every open document of every window, for find in folder, set by the
-    // application; unset, the documents of the asking window.
-    using OpenDocumentsLookup = std::function<QList<std::shared_ptr<Document>>()>;
-    static void setOpenDocumentsLookup(OpenDocumentsLookup lookup);
-    // The panel, made on first show and kept for the life of the window.
-    ProjectSearchPanelView* projectSearchPanel() const;
-    // Whether the sidebar shows find in folder.
-    bool isProjectSearchShown() const;
-    // Shows (activated with the seed) or hides find in folder; showing it
-    // without a folder beeps and says so in the status bar.
-    void setProjectSearchVisible(bool visible, const std::optional<QString>& seed);
-    // The current texts of every open document with a file, of every window.
-    ProjectSearchRunner::OpenBuffers openBuffers() const;
-    using ReplaceOutcome = FolderReplacement::Outcome;
-    // Asks first when several files are involved and the setting says so.
-    void confirmAndReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
-                              const QString& replacementTemplate);
-    // Opens every listed file here and replaces every match of its current
-    // text as one undo step "Replace All in Folder"; nothing is saved. The
-    // files are done one per turn of the event loop (their matches found
-    // off the main thread), and the outcome is reported after the last.
-    // While one replacement runs, another is refused with a beep.
-    void performReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
-                           const QString& replacementTemplate);
-
     // ---- Overlays (one at a time over the editor column)
     // Each is made the first time it is asked for: none shows in a new
     // window's first frame.
@@ -228,9 +167,9 @@ public:
 
 private:
     static const CommandTable& commands();
-    static void addProjectSearchCommands(CommandTable& table);
-    static void addSidebarCommands(CommandTable& table);
     void wireSidebar();
+    // Builds the sidebar and find-in-folder presenters and wires their callbacks.
+    void wireSidebarPresenters();
     // Builds the terminal presenter and wires its callbacks.
     void wireTerminalPresenter();
     // Builds the document opener and wires its callbacks.
@@ -238,14 +177,6 @@ private:
     // The focused pane takes the focus again (refreshing the title).
     void refocusFocusedPane();
     static void addOverlayCommands(CommandTable& table);
-    ProjectSearchPanelView* makeProjectSearchPanel();
-    // An open document of the file: this window's, else another window's.
-    std::shared_ptr<Document> openDocumentAnywhere(const QString& path) const;
-    void openSearchResult(const QString& path, Range range);
-    void reportReplacement(const ReplaceOutcome& outcome);
-    void showProjectSearchInSidebar(bool shown);
-    // After a folder switch the shown panel searches the new folder.
-    void reactivateProjectSearch(const QString& folder);
 
     // Makes the saver, the closer and the disk-change review of the window.
     void makeDocumentPresenters();
@@ -255,12 +186,6 @@ private:
     void applyChromeColour();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void installObservers();
-    void placeSidebar();
-    void setSidebarCollapsed(bool collapsed);
-    void arrangeSidebar(int width);
-    void slideSidebar(bool visible, double duration, std::function<void()> completion);
-    void finishSidebarSlide();
-    void sidebarCollapseDidChange();
     void applyChromeMetrics();
 
     QList<PaneViewController*> m_panes; // owned
@@ -273,22 +198,16 @@ private:
     std::unique_ptr<SidebarViewController> m_sidebar;
     std::unique_ptr<TerminalPresenter> m_terminalPresenter;
     SidebarSplitView* m_sidebarSplit = nullptr;
-    bool m_sidebarCollapsed = false;
-    double m_sidebarWidthBeforeCollapse = 0;
-    // The running sidebar slide and what ends it (state, completion).
-    QPointer<QVariantAnimation> m_sidebarSlide;
-    std::function<void()> m_sidebarSlideEnd;
-    bool m_sidebarDividerDragFrozeTerminal = false;
     std::unique_ptr<CaretReadoutPresenter> m_caretReadout;
     std::unique_ptr<DocumentOpener> m_documentOpener;
-    QPointer<ProjectSearchPanelView> m_projectSearchPanel;
-    QPointer<FolderReplacement> m_folderReplacement; // while Replace All in folder runs
     std::unique_ptr<QuickOpenController> m_quickOpen;
     std::unique_ptr<CommandPaletteController> m_commandPalette;
     std::unique_ptr<VaultSwitcherController> m_vaultSwitcher;
     std::unique_ptr<DocumentSaver> m_saver;
     std::unique_ptr<DocumentCloser> m_closer; // saves through m_saver
     std::unique_ptr<DiskChangeReview> m_diskChanges;
+    std::unique_ptr<SidebarPresenter> m_sidebarPresenter;
+    std::unique_ptr<FolderSearchPresenter> m_folderSearch;
     // The feature presenters of the window, each with its own command table,
     // asked in this order before the controller's own table. Not owned.
     QList<Responder*> m_presenters;

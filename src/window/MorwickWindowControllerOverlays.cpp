@@ -70,7 +70,7 @@ void MorwickWindowController::toggleVaultSwitcher()
             return;
         self->refocusFocusedPane();
         self->updateWindowTitle();
-        self->applyTrafficLightGutter();
+        self->m_sidebarPresenter->applyTrafficLightGutter();
     };
     vaultSwitcher()->toggle(host);
 }

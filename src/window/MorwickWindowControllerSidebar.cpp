@@ -1,22 +1,16 @@
-// The window's side of its sidebar: wiring the sidebar's requests, the
-// sidebar commands (show and hide, the file tree, the pinned list, pinning
-// and revealing the active file) and the room kept for the window's own
-// buttons at its top-left corner. What the sidebar shows and does is the
+// The window's side of its sidebar: the sidebar's requests and the sidebar
+// and find-in-folder presenters wired to the rest of the window. How the
+// sidebar is shown is the sidebar presenter's; what it shows and does is the
 // sidebar's own.
 
 #include "window/MorwickWindowController.h"
 
-#include "core/AppSettings.h"
-#include "core/Document.h"
 #include "core/FileOperationRules.h"
 #include "platform/NativePath.h"
-#include "search/ProjectSearchPanelView.h"
-#include "sidebar/PinStore.h"
 #include "sidebar/SidebarViewController.h"
-#include "terminal/TerminalDrawerController.h"
-#include "terminal/TerminalTabStripView.h"
-#include "window/EditorColumnView.h"
+#include "window/FolderSearchPresenter.h"
 #include "window/PaneViewController.h"
+#include "window/SidebarPresenter.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
 #include "window/TerminalPresenter.h"
@@ -26,21 +20,11 @@
 #include <QPointer>
 #include <QSet>
 
-#include <algorithm>
 #include <functional>
 
 namespace morwick {
 
 namespace {
-
-double& gutterWidth()
-{
-    static double gutter = 0;
-    return gutter;
-}
-
-// How long a refusal stays in the status bar.
-constexpr double messageSeconds = 1.5;
 
 // Every window controller of the application, each once.
 QList<MorwickWindowController*> everyWindow()
@@ -89,7 +73,7 @@ void MorwickWindowController::wireSidebar()
     };
     m_sidebar->onShowSearch = [self] {
         if (self)
-            self->setProjectSearchVisible(true, std::nullopt);
+            self->m_folderSearch->setProjectSearchVisible(true, std::nullopt);
     };
     m_sidebar->onShowTerminals = [self] {
         if (self)
@@ -97,7 +81,7 @@ void MorwickWindowController::wireSidebar()
     };
     m_sidebar->onShowPinned = [self] {
         if (self)
-            self->setPinnedFilesVisible(true);
+            self->m_sidebarPresenter->setPinnedFilesVisible(true);
     };
     m_sidebar->onShowVaultMenu = [self] {
         if (self)
@@ -125,39 +109,6 @@ void MorwickWindowController::wireSidebar()
     };
 }
 
-void MorwickWindowController::addSidebarCommands(CommandTable& table)
-{
-    table.insert(QStringLiteral("newFile:"), [](MorwickWindowController& c, QObject*) { c.createInSidebar(false); });
-    table.insert(QStringLiteral("newFolder:"), [](MorwickWindowController& c, QObject*) { c.createInSidebar(true); });
-    table.insert(QStringLiteral("showFiles:"), [](MorwickWindowController& c, QObject*) {
-        c.showFileTree();
-        c.setSidebarVisible(true, true);
-    });
-    table.insert(QStringLiteral("toggleSidebarVisibility:"),
-                 [](MorwickWindowController& c, QObject*) { c.setSidebarVisible(!c.isSidebarShown(), true); });
-    table.insert(QStringLiteral("togglePinnedList:"), [](MorwickWindowController& c, QObject*) {
-        c.setPinnedFilesVisible(c.m_sidebar->mode() != SidebarViewController::Mode::pinned);
-    });
-    // The file of the focused pane's active tab; without one, a beep and
-    // the message.
-    static const auto savedActiveFile = [](MorwickWindowController& c, const QString& otherwise) -> std::optional<QString> {
-        const Document* document = c.m_focusedPane ? c.m_focusedPane->activeDocument() : nullptr;
-        if (document && document->filePath())
-            return document->filePath();
-        QApplication::beep();
-        c.m_statusBar->showMessage(otherwise, messageSeconds);
-        return std::nullopt;
-    };
-    table.insert(QStringLiteral("togglePin:"), [](MorwickWindowController& c, QObject*) {
-        if (const std::optional<QString> path = savedActiveFile(c, QStringLiteral("Save the file to pin it")))
-            PinStore::toggle(*path);
-    });
-    table.insert(QStringLiteral("revealInSidebar:"), [](MorwickWindowController& c, QObject*) {
-        if (const std::optional<QString> path = savedActiveFile(c, QStringLiteral("Save the file to reveal it")))
-            c.revealInSidebar(*path);
-    });
-}
-
 void MorwickWindowController::refocusFocusedPane()
 {
     if (PaneViewController* pane = m_focusedPane) {
@@ -166,138 +117,29 @@ void MorwickWindowController::refocusFocusedPane()
     }
 }
 
-void MorwickWindowController::runOnFileTree(std::function<void(SidebarViewController&)> command)
+// The presenters reach the rest of the window only through these.
+void MorwickWindowController::wireSidebarPresenters()
 {
-    showFileTree();
-    QPointer<MorwickWindowController> self(this);
-    setSidebarVisible(true, true, [self, command = std::move(command)] {
-        if (self)
-            command(*self->m_sidebar);
-    });
-}
+    // Both presenters are owned by this controller and go before it.
+    SidebarPresenter& sidebar = *m_sidebarPresenter;
+    sidebar.focusedPane = [this] { return focusedPane(); };
+    sidebar.onRefocusEditor = [this] { refocusFocusedPane(); };
+    sidebar.onLeavingSearch = [this] { m_folderSearch->cancelSearch(); };
+    sidebar.onLeavingTerminals = [this] { m_terminalPresenter->setTerminalSessionsVisible(false); };
 
-void MorwickWindowController::createInSidebar(bool isDirectory)
-{
-    runOnFileTree([isDirectory](SidebarViewController& sidebar) { sidebar.createAndRename(isDirectory); });
-}
-
-void MorwickWindowController::showFileTree()
-{
-    switch (m_sidebar->mode()) {
-    case SidebarViewController::Mode::search:
-        if (m_projectSearchPanel)
-            m_projectSearchPanel->cancelSearch();
-        m_sidebar->setMode(SidebarViewController::Mode::files);
-        refocusFocusedPane();
-        break;
-    case SidebarViewController::Mode::pinned:
-        m_sidebar->setMode(SidebarViewController::Mode::files);
-        refocusFocusedPane();
-        break;
-    case SidebarViewController::Mode::terminals:
-    case SidebarViewController::Mode::files: break;
-    }
-    m_terminalPresenter->setTerminalSessionsVisible(false);
-}
-
-void MorwickWindowController::setPinnedFilesVisible(bool visible)
-{
-    if (!visible) {
-        if (m_sidebar->mode() == SidebarViewController::Mode::pinned) {
-            m_sidebar->setMode(SidebarViewController::Mode::files);
-            refocusFocusedPane();
-        }
-        return;
-    }
-    if (m_sidebar->mode() == SidebarViewController::Mode::search && m_projectSearchPanel)
-        m_projectSearchPanel->cancelSearch();
-    m_terminalPresenter->setTerminalSessionsVisible(false);
-    setSidebarVisible(true, true);
-    m_sidebar->setMode(SidebarViewController::Mode::pinned);
-}
-
-void MorwickWindowController::revealInSidebar(const QString& path)
-{
-    if (!m_sidebar->rootFolder()) {
-        QApplication::beep();
-        m_statusBar->showMessage(QStringLiteral("Open a folder first"), messageSeconds);
-        return;
-    }
-    if (m_sidebar->mode() == SidebarViewController::Mode::search) {
-        if (m_projectSearchPanel)
-            m_projectSearchPanel->cancelSearch();
-        m_sidebar->setMode(SidebarViewController::Mode::files);
-        refocusFocusedPane();
-    }
-    if (!m_sidebar->revealFile(path)) {
-        QApplication::beep();
-        m_statusBar->showMessage(QStringLiteral("Can't show this file in the sidebar"), messageSeconds);
-        return;
-    }
-    QPointer<MorwickWindowController> self(this);
-    setSidebarVisible(true, true, [self] {
-        if (!self)
-            return;
-        SidebarOutlineView* outline = self->m_sidebar->outlineView();
-        const QModelIndexList selected = outline->selectionModel() ? outline->selectionModel()->selectedRows()
-                                                                   : QModelIndexList();
-        if (!selected.isEmpty())
-            outline->scrollTo(selected.first());
-    });
-}
-
-bool MorwickWindowController::focusFileTree()
-{
-    if (!m_sidebar->rootFolder())
-        return false;
-    showFileTree();
-    setSidebarVisible(true, false);
-    return m_sidebar->focusFileTree();
-}
-
-// ---- The window's own buttons
-
-double MorwickWindowController::trafficLightGutter()
-{
-    return gutterWidth();
-}
-
-void MorwickWindowController::setTrafficLightGutter(double gutter)
-{
-    gutterWidth() = std::max(0.0, gutter);
-}
-
-// A view owes the buttons room when it reaches the top of the window left
-// of where the buttons end.
-void MorwickWindowController::applyTrafficLightGutter()
-{
-    if (!m_window)
-        return;
-    const double gutter = m_window->isFullScreen() ? 0 : trafficLightGutter();
-    const auto owed = [this, gutter](const QWidget* view) -> double {
-        if (!view || view->isHidden() || !m_window->isAncestorOf(view))
-            return 0;
-        const QPoint origin = view->mapTo(m_window, QPoint(0, 0));
-        if (origin.x() < 0 || origin.y() > 1)
-            return 0;
-        return std::max(0.0, gutter - origin.x());
+    FolderSearchPresenter& search = *m_folderSearch;
+    search.windowDocuments = [this] { return allDocuments(); };
+    search.focusedPane = [this] { return focusedPane(); };
+    search.targetPane = [this] { return targetPane(); };
+    search.onOpenFile = [this](const QString& path, Range range) {
+        m_documentOpener->open(path, range, true, OpenPolicy::insertAfterActive);
     };
-    m_sidebar->setTrafficLightInset(isSidebarShown() ? owed(m_sidebar->view()) : 0);
-    for (PaneViewController* pane : std::as_const(m_panes)) {
-        if (TabBarView* bar = pane->tabBar())
-            bar->setTrafficLightInset(owed(pane->view()));
-    }
-    // The drawer filling the column shows its own strip only where no
-    // sidebar lists its terminals beside the buttons.
-    double stripInset = 0;
-    if (editorColumn()->terminalPresentation() == TerminalPresentation::immersive) {
-        const bool shows = gutter > 0
-            && (!isSidebarShown() || AppSettings::sidebarSide() == AppSettings::SidebarSide::right);
-        m_terminalDrawer->setShowsTabStrip(shows);
-        stripInset = shows ? gutter : 0;
-    }
-    if (TerminalTabStripView* strip = m_terminalDrawer->tabStrip())
-        strip->setTrafficLightInset(stripInset);
+    search.onWillShow = [this] {
+        dismissOverlays();
+        m_terminalPresenter->setTerminalSessionsVisible(false);
+    };
+    search.onRefocusEditor = [this] { refocusFocusedPane(); };
+    search.onReplaced = [this] { updateWindowTitle(); };
 }
 
 } // namespace morwick

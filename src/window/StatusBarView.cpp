@@ -362,7 +362,7 @@ void StatusBarView::menuNeedsUpdate(QMenu* menu)
     menu->clear();
     bool shown = false;
     if (auto* controller = MorwickWindowController::of(window()))
-        shown = controller->isSidebarShown();
+        shown = controller->sidebarPresenter().isSidebarShown();
     auto* toggle = new MenuItem(shown ? QStringLiteral("Hide Sidebar") : QStringLiteral("Show Sidebar"),
                                 QStringLiteral("toggleSidebarVisibility:"), menu);
     connect(toggle, &QAction::triggered, this, [this] { sendAction(QStringLiteral("toggleSidebarVisibility:")); });

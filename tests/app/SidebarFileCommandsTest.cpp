@@ -78,7 +78,7 @@ TEST_F(SidebarFileCommands, RenameTakesItsKeyOnTheSelectedRowAndOpensNothing)
 {
     EXPECT_FALSE(enabled("renameSelectedFile:"));
     EXPECT_FALSE(enabled("moveSelectedFileToTrash:"));
-    ASSERT_TRUE(controller->focusFileTree());
+    ASSERT_TRUE(controller->sidebarPresenter().focusFileTree());
     ASSERT_NE(sidebar()->selectedNode(), nullptr);
     EXPECT_TRUE(enabled("renameSelectedFile:"));
     EXPECT_TRUE(enabled("moveSelectedFileToTrash:"));
@@ -95,7 +95,7 @@ TEST_F(SidebarFileCommands, RenameTakesItsKeyOnTheSelectedRowAndOpensNothing)
 
 TEST_F(SidebarFileCommands, MoveToTrashAsksBeforeTrashingTheSelectedRow)
 {
-    ASSERT_TRUE(controller->focusFileTree());
+    ASSERT_TRUE(controller->sidebarPresenter().focusFileTree());
     MenuItem item(QString(), QStringLiteral("moveSelectedFileToTrash:"));
     ASSERT_TRUE(CommandRouter::send(item.actionName(), &item, controller->window()));
     ASSERT_EVENTUALLY(!prompts.empty());

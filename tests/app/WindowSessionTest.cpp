@@ -555,10 +555,10 @@ TEST(WindowSession, AHiddenSidebarStaysHiddenAlsoWithAFolder)
     const auto controller = restored(record);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
     EXPECT_EQ(controller->sidebar()->rootFolder(), QDir::cleanPath(folder.path()));
-    EXPECT_FALSE(controller->isSidebarShown());
+    EXPECT_FALSE(controller->sidebarPresenter().isSidebarShown());
     EXPECT_TRUE(controller->sidebar()->view()->isHidden());
     EXPECT_FALSE(controller->statusBar()->isSidebarVisible());
-    EXPECT_EQ(controller->sidebarArrangedWidth(), std::nullopt);
+    EXPECT_EQ(controller->sidebarPresenter().sidebarArrangedWidth(), std::nullopt);
 }
 
 } // namespace
@@ -590,10 +590,10 @@ TEST_P(RestoredSidebar, ComesBackShownAtItsWidthBesideTheSplitsProportions)
         return sizes.size() == 2 && sizes[1] > 0
             && std::abs(sizes[0] - std::lround(2.0 / 3 * (split->width() - split->handleWidth()))) <= 1;
     };
-    ASSERT_EVENTUALLY(twoToOne() && controller->sidebarArrangedWidth() == 300.0);
-    EXPECT_TRUE(controller->isSidebarShown());
+    ASSERT_EVENTUALLY(twoToOne() && controller->sidebarPresenter().sidebarArrangedWidth() == 300.0);
+    EXPECT_TRUE(controller->sidebarPresenter().isSidebarShown());
     QTest::qWait(50); // later layout passes keep the width
-    EXPECT_EQ(controller->sidebarArrangedWidth(), 300.0);
+    EXPECT_EQ(controller->sidebarPresenter().sidebarArrangedWidth(), 300.0);
     EXPECT_EQ(controller->sidebar()->view()->width(), 300);
     const int sidebarX = GetParam() == AppSettings::SidebarSide::left ? 0 : controller->sidebarSplitView()->width() - 300;
     EXPECT_EQ(controller->sidebar()->view()->x(), sidebarX);
@@ -612,7 +612,7 @@ TEST_P(RestoredSidebar, ComesBackShownAtItsWidthBesideTheSplitsProportions)
 
     // A second round gives the same record.
     const auto again = restored(*captured);
-    ASSERT_EVENTUALLY(again->sidebarArrangedWidth() == 300.0);
+    ASSERT_EVENTUALLY(again->sidebarPresenter().sidebarArrangedWidth() == 300.0);
     WindowSession::DocumentIDs moreIDs;
     const std::optional<Record::Window> second = capture(*again, moreIDs, scratch);
     ASSERT_TRUE(second);
@@ -637,11 +637,11 @@ TEST(WindowSession, AHiddenSidebarRoundTripsAsHidden)
     const std::optional<Record::Window> captured = capture(*controller, ids, scratch);
     ASSERT_TRUE(captured);
     EXPECT_FALSE(captured->isSidebarVisible);
-    EXPECT_EQ(captured->sidebarWidth, MorwickWindowController::sidebarMinimumThickness());
+    EXPECT_EQ(captured->sidebarWidth, SidebarPresenter::sidebarMinimumThickness());
 
     const auto again = restored(*captured);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(again->window()));
-    EXPECT_FALSE(again->isSidebarShown());
+    EXPECT_FALSE(again->sidebarPresenter().isSidebarShown());
 }
 
 TEST(WindowSession, ASidebarWidthBelowTheMinimumComesBackAtTheMinimum)
@@ -650,7 +650,8 @@ TEST(WindowSession, ASidebarWidthBelowTheMinimumComesBackAtTheMinimum)
     record.isSidebarVisible = true;
     record.sidebarWidth = 10;
     const auto controller = restored(record);
-    EXPECT_EVENTUALLY(controller->sidebarArrangedWidth() == std::round(MorwickWindowController::sidebarMinimumThickness()));
+    EXPECT_EVENTUALLY(controller->sidebarPresenter().sidebarArrangedWidth()
+                      == std::round(SidebarPresenter::sidebarMinimumThickness()));
 }
 
 } // namespace

@@ -16,7 +16,7 @@ inline ProjectSearchPanelView* searchFolder(MorwickWindowController& controller,
 {
     controller.documentOpener().applyFolder(folder);
     controller.perform(QStringLiteral("showProjectSearch:"), nullptr);
-    ProjectSearchPanelView* panel = controller.projectSearchPanel();
+    ProjectSearchPanelView* panel = controller.folderSearch().projectSearchPanel();
     EXPECT_NE(panel, nullptr);
     if (!panel)
         return nullptr;

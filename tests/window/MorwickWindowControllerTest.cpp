@@ -59,7 +59,7 @@ TEST(MorwickWindowController, NewWindowIsCentredWithItsSizeTitleAndLimits)
     EXPECT_EQ(controller.shownTitle(), QStringLiteral("untitled"));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE((window->geometry().center() - area.center()).manhattanLength(), 2);
-    EXPECT_FALSE(controller.isSidebarShown());
+    EXPECT_FALSE(controller.sidebarPresenter().isSidebarShown());
     EXPECT_EQ(controller.editorColumn()->terminalPresentation(), TerminalPresentation::hidden);
     ASSERT_EQ(controller.panes().size(), 1);
     EXPECT_EQ(controller.focusedPane(), controller.panes().first());
@@ -299,16 +299,16 @@ TEST(MorwickWindowController, DividerReleasedAtTheMinimumHidesTheSidebar)
     SidebarSplitView* split = controller.sidebarSplitView();
     QWidget* sidebar = controller.sidebar()->view();
     sidebar->show();
-    split->setSizes({int(MorwickWindowController::sidebarMinimumThickness()) + 1, 700});
-    ASSERT_TRUE(controller.sidebarArrangedWidth().has_value());
+    split->setSizes({int(SidebarPresenter::sidebarMinimumThickness()) + 1, 700});
+    ASSERT_TRUE(controller.sidebarPresenter().sidebarArrangedWidth().has_value());
     split->onDividerDragEnded();
-    EXPECT_FALSE(controller.isSidebarShown());
+    EXPECT_FALSE(controller.sidebarPresenter().isSidebarShown());
     EXPECT_FALSE(controller.statusBar()->isSidebarVisible());
 
     sidebar->show();
-    split->setSizes({int(MorwickWindowController::sidebarMinimumThickness()) + 2, 700});
+    split->setSizes({int(SidebarPresenter::sidebarMinimumThickness()) + 2, 700});
     split->onDividerDragEnded(); // two points away keeps it
-    EXPECT_TRUE(controller.sidebarArrangedWidth().has_value());
+    EXPECT_TRUE(controller.sidebarPresenter().sidebarArrangedWidth().has_value());
 }
 
 TEST(MorwickWindowController, SidebarSideSettingMovesTheSidebar)
@@ -319,7 +319,7 @@ TEST(MorwickWindowController, SidebarSideSettingMovesTheSidebar)
     AppSettings::setSidebarSide(AppSettings::SidebarSide::right);
     EXPECT_EQ(split->widget(0), static_cast<QWidget*>(controller.editorColumn()));
     EXPECT_EQ(split->widget(1), controller.sidebar()->view());
-    EXPECT_FALSE(controller.isSidebarShown());
+    EXPECT_FALSE(controller.sidebarPresenter().isSidebarShown());
 }
 
 struct StoredHeightCase {

@@ -112,7 +112,7 @@ TEST_F(Opening, FolderGivenToOpenBecomesTheWindowsFolder)
     EXPECT_EQ(controller->documentOpener().open(folder.filePath(QStringLiteral("Projects")), std::nullopt, true,
                                                 OpenPolicy::insertAfterActive), nullptr);
     EXPECT_EQ(controller->sidebar()->rootFolder(), folder.filePath(QStringLiteral("Projects")));
-    EXPECT_TRUE(controller->isSidebarShown());
+    EXPECT_TRUE(controller->sidebarPresenter().isSidebarShown());
     EXPECT_EQ(title(), QStringLiteral("Projects"));
     EXPECT_FALSE(controller->isEmpty());
 }

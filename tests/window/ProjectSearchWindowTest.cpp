@@ -29,7 +29,7 @@ protected:
     {
         WindowFixture::SetUp();
         other = std::make_unique<MorwickWindowController>(false);
-        MorwickWindowController::setOpenDocumentsLookup([this] {
+        FolderSearchPresenter::setOpenDocumentsLookup([this] {
             QList<std::shared_ptr<Document>> all = controller->allDocuments();
             if (other)
                 all += other->allDocuments();
@@ -39,7 +39,7 @@ protected:
 
     void TearDown() override
     {
-        MorwickWindowController::setOpenDocumentsLookup({});
+        FolderSearchPresenter::setOpenDocumentsLookup({});
         other.reset();
         WindowFixture::TearDown();
     }
@@ -65,7 +65,7 @@ protected:
 TEST_F(ProjectSearchWindow, withoutAFolderItBeepsAndSaysSo)
 {
     controller->perform(QStringLiteral("showProjectSearch:"), nullptr);
-    EXPECT_EQ(controller->projectSearchPanel(), nullptr);
+    EXPECT_EQ(controller->folderSearch().projectSearchPanel(), nullptr);
     EXPECT_EQ(controller->statusBar()->messageText(), QStringLiteral("Open a folder to search"));
 }
 
@@ -74,13 +74,13 @@ TEST_F(ProjectSearchWindow, showsOnePanelAndHidesItAgain)
     write(QStringLiteral("a.txt"), "needle\n");
     ProjectSearchPanelView* panel = searchFor(QStringLiteral("needle"));
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(controller->isProjectSearchShown());
-    EXPECT_TRUE(controller->isSidebarShown());
+    EXPECT_TRUE(controller->folderSearch().isProjectSearchShown());
+    EXPECT_TRUE(controller->sidebarPresenter().isSidebarShown());
     EXPECT_EQ(panel->summaryText(), QStringLiteral("1 match in 1 file"));
     controller->perform(QStringLiteral("showProjectSearch:"), nullptr);
-    EXPECT_EQ(controller->projectSearchPanel(), panel);
+    EXPECT_EQ(controller->folderSearch().projectSearchPanel(), panel);
     controller->perform(QStringLiteral("hideProjectSearch:"), nullptr);
-    EXPECT_FALSE(controller->isProjectSearchShown());
+    EXPECT_FALSE(controller->folderSearch().isProjectSearchShown());
 }
 
 TEST_F(ProjectSearchWindow, escapeInTheFieldClosesThePanel)
@@ -89,7 +89,7 @@ TEST_F(ProjectSearchWindow, escapeInTheFieldClosesThePanel)
     ProjectSearchPanelView* panel = searchFor(QStringLiteral("needle"));
     ASSERT_NE(panel, nullptr);
     QTest::keyClick(panel->searchField(), Qt::Key_Escape);
-    EXPECT_FALSE(controller->isProjectSearchShown());
+    EXPECT_FALSE(controller->folderSearch().isProjectSearchShown());
 }
 
 TEST_F(ProjectSearchWindow, returnOpensTheSelectedResultAtItsMatch)
@@ -184,8 +184,9 @@ TEST_F(ProjectSearchWindow, aDeletedFileIsSkippedAndReported)
     ProjectSearchPanelView* panel = searchFor(QStringLiteral("foo"));
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QFile::remove(a));
-    controller->performReplaceAll(panel->results(), SearchQuery(QStringLiteral("foo"), false, false, false),
-                                  QStringLiteral("x"));
+    controller->folderSearch().performReplaceAll(panel->results(),
+                                                 SearchQuery(QStringLiteral("foo"), false, false, false),
+                                                 QStringLiteral("x"));
     const std::shared_ptr<Prompter::Pending> sheet = nextPrompt();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(panel->summaryText(), QStringLiteral("Replaced 1 occurrence in 1 file"));
@@ -283,8 +284,9 @@ TEST_F(ProjectSearchWindow, replacingGoesFileByFileThroughTheEventLoop)
         }
         return files;
     };
-    controller->performReplaceAll(panel->results(), SearchQuery(QStringLiteral("foo"), false, false, false),
-                                  QStringLiteral("bar"));
+    controller->folderSearch().performReplaceAll(panel->results(),
+                                                 SearchQuery(QStringLiteral("foo"), false, false, false),
+                                                 QStringLiteral("bar"));
     // Nothing is done before the event loop turns.
     EXPECT_EQ(replaced(), 0);
     // A timer of the event loop sees the files change one after another.
@@ -323,7 +325,7 @@ TEST_F(ProjectSearchWindow, pictureOfThePanelWithResults)
     ASSERT_NE(document, nullptr);
     type(*document, QStringLiteral("an unsaved needle\n"));
     controller->window()->resize(1000, 640);
-    controller->setSidebarWidth(340);
+    controller->sidebarPresenter().setSidebarWidth(340);
     ProjectSearchPanelView* panel = searchFor(QStringLiteral("needle"));
     ASSERT_NE(panel, nullptr);
     panel->replaceToggle()->click();

@@ -157,8 +157,9 @@ TEST_F(SameFile, ReplaceAllInFolderEditsTheDocumentOpenThroughALinkAndItsSaveRai
     ProjectSearchPanelView* panel = searchFor(QStringLiteral("foo"));
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->results().size(), 1);
-    controller->performReplaceAll(panel->results(), SearchQuery(QStringLiteral("foo"), false, false, false),
-                                  QStringLiteral("barbaz"));
+    controller->folderSearch().performReplaceAll(panel->results(),
+                                                 SearchQuery(QStringLiteral("foo"), false, false, false),
+                                                 QStringLiteral("barbaz"));
     ASSERT_EVENTUALLY(panel->summaryText() == QStringLiteral("Replaced 2 occurrences in 1 file"));
     EXPECT_FALSE(anyPromptWaiting());
     EXPECT_EQ(controller->allDocuments().size(), 1);
@@ -195,8 +196,9 @@ TEST_F(SameFile, ReplaceAllInFolderChangesAFileListedUnderTwoHardLinksOnce)
         EXPECT_TRUE(result.isOpenDocument) << result.path.toStdString();
 
     Defaults::store().setBool(AppSettings::confirmsProjectReplaceKey, false);
-    controller->performReplaceAll(panel->results(), SearchQuery(QStringLiteral("foo"), false, false, false),
-                                  QStringLiteral("foo!"));
+    controller->folderSearch().performReplaceAll(panel->results(),
+                                                 SearchQuery(QStringLiteral("foo"), false, false, false),
+                                                 QStringLiteral("foo!"));
     ASSERT_EVENTUALLY(panel->summaryText() == QStringLiteral("Replaced 2 occurrences in 1 file"));
     EXPECT_FALSE(anyPromptWaiting());
     EXPECT_EQ(controller->allDocuments().size(), 1);

@@ -76,10 +76,10 @@ TEST_F(SidebarRenaming, NewFileNamesItsRowInPlaceAndOpensUnderTheTypedName)
     controller->documentOpener().applyFolder(folder.path());
     EXPECT_TRUE(enabled("newFile:"));
     EXPECT_TRUE(enabled("newFolder:"));
-    controller->setSidebarVisible(false, false);
+    controller->sidebarPresenter().setSidebarVisible(false, false);
 
     ASSERT_TRUE(send("newFile:"));
-    EXPECT_TRUE(controller->isSidebarShown());
+    EXPECT_TRUE(controller->sidebarPresenter().isSidebarShown());
     QLineEdit* edit = field();
     ASSERT_TRUE(edit);
     EXPECT_EQ(edit->text(), QStringLiteral("untitled"));

@@ -50,29 +50,29 @@ protected:
 
 TEST_P(SidebarOnSide, HidingAndShowingAgainKeepsTheWidth)
 {
-    controller->setSidebarVisible(true, false);
-    controller->setSidebarWidth(260);
-    ASSERT_EQ(controller->sidebarArrangedWidth(), 260.0);
+    controller->sidebarPresenter().setSidebarVisible(true, false);
+    controller->sidebarPresenter().setSidebarWidth(260);
+    ASSERT_EQ(controller->sidebarPresenter().sidebarArrangedWidth(), 260.0);
 
-    controller->setSidebarVisible(false, false);
-    EXPECT_FALSE(controller->isSidebarShown());
+    controller->sidebarPresenter().setSidebarVisible(false, false);
+    EXPECT_FALSE(controller->sidebarPresenter().isSidebarShown());
     EXPECT_FALSE(controller->statusBar()->isSidebarVisible());
     EXPECT_TRUE(sidebarView()->isHidden());
-    EXPECT_EQ(controller->sidebarArrangedWidth(), std::nullopt);
+    EXPECT_EQ(controller->sidebarPresenter().sidebarArrangedWidth(), std::nullopt);
     EXPECT_EQ(controller->editorColumn()->width(), split()->width());
 
-    controller->setSidebarVisible(true, false);
-    EXPECT_TRUE(controller->isSidebarShown());
+    controller->sidebarPresenter().setSidebarVisible(true, false);
+    EXPECT_TRUE(controller->sidebarPresenter().isSidebarShown());
     EXPECT_TRUE(controller->statusBar()->isSidebarVisible());
-    EXPECT_EQ(controller->sidebarArrangedWidth(), 260.0);
+    EXPECT_EQ(controller->sidebarPresenter().sidebarArrangedWidth(), 260.0);
     EXPECT_EQ(sidebarView()->width(), 260);
 }
 
 TEST_P(SidebarOnSide, TheDividerSitsAtTheWidthOnTheSidebarsSide)
 {
-    controller->setSidebarVisible(true, false);
-    controller->setSidebarWidth(300);
-    ASSERT_EQ(controller->sidebarArrangedWidth(), 300.0);
+    controller->sidebarPresenter().setSidebarVisible(true, false);
+    controller->sidebarPresenter().setSidebarWidth(300);
+    ASSERT_EQ(controller->sidebarPresenter().sidebarArrangedWidth(), 300.0);
     const int expected = GetParam() == Side::left ? 300 : split()->width() - 300 - split()->handleWidth();
     EXPECT_EQ(dividerPosition(), expected);
     const int sidebarX = GetParam() == Side::left ? 0 : split()->width() - 300;
@@ -81,31 +81,31 @@ TEST_P(SidebarOnSide, TheDividerSitsAtTheWidthOnTheSidebarsSide)
 
 TEST_P(SidebarOnSide, AWidthSetWhileHiddenComesBackWithTheSidebar)
 {
-    controller->setSidebarWidth(280);
-    EXPECT_FALSE(controller->isSidebarShown());
+    controller->sidebarPresenter().setSidebarWidth(280);
+    EXPECT_FALSE(controller->sidebarPresenter().isSidebarShown());
     EXPECT_TRUE(sidebarView()->isHidden());
 
-    controller->setSidebarVisible(true, false);
-    EXPECT_EQ(controller->sidebarArrangedWidth(), 280.0);
+    controller->sidebarPresenter().setSidebarVisible(true, false);
+    EXPECT_EQ(controller->sidebarPresenter().sidebarArrangedWidth(), 280.0);
 }
 
 TEST_P(SidebarOnSide, TheCompletionRunsOnceAlsoWhenNothingChanges)
 {
     int runs = 0;
-    controller->setSidebarVisible(false, true, [&] { ++runs; }); // already hidden
+    controller->sidebarPresenter().setSidebarVisible(false, true, [&] { ++runs; }); // already hidden
     EXPECT_EQ(runs, 1);
-    EXPECT_FALSE(controller->isSidebarShown());
+    EXPECT_FALSE(controller->sidebarPresenter().isSidebarShown());
 
     // Motion is off under tests, so an animated change lands at once.
-    controller->setSidebarVisible(true, true, [&] {
+    controller->sidebarPresenter().setSidebarVisible(true, true, [&] {
         ++runs;
-        EXPECT_TRUE(controller->isSidebarShown());
+        EXPECT_TRUE(controller->sidebarPresenter().isSidebarShown());
     });
     EXPECT_EQ(runs, 2);
-    controller->setSidebarVisible(true, true, [&] { ++runs; });
+    controller->sidebarPresenter().setSidebarVisible(true, true, [&] { ++runs; });
     EXPECT_EQ(runs, 3);
-    controller->setSidebarVisible(false, false);
-    EXPECT_FALSE(controller->isSidebarShown());
+    controller->sidebarPresenter().setSidebarVisible(false, false);
+    EXPECT_FALSE(controller->sidebarPresenter().isSidebarShown());
     EXPECT_EQ(runs, 3);
 }
 
@@ -132,15 +132,15 @@ TEST_P(SidebarWidthHolding, HoldsTheWidthBetweenTheMinimumAndTheMaximum)
     controller.window()->resize(1200, 700);
     controller.window()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
-    controller.setSidebarVisible(true, false);
+    controller.sidebarPresenter().setSidebarVisible(true, false);
 
-    controller.setSidebarWidth(row.asked);
+    controller.sidebarPresenter().setSidebarWidth(row.asked);
     const QString expected = QString::fromLatin1(row.expected);
-    const double width = expected == QStringLiteral("minimum")   ? MorwickWindowController::sidebarMinimumThickness()
+    const double width = expected == QStringLiteral("minimum")   ? SidebarPresenter::sidebarMinimumThickness()
                          : expected == QStringLiteral("maximum") ? Chrome::pad(600)
                                                                  : expected.toDouble();
-    EXPECT_EQ(controller.sidebarArrangedWidth(), std::round(width));
-    EXPECT_TRUE(controller.isSidebarShown());
+    EXPECT_EQ(controller.sidebarPresenter().sidebarArrangedWidth(), std::round(width));
+    EXPECT_TRUE(controller.sidebarPresenter().isSidebarShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(

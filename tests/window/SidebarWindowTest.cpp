@@ -23,7 +23,7 @@ class SidebarWindowTest : public test::WindowFixture {
 protected:
     void TearDown() override
     {
-        MorwickWindowController::setTrafficLightGutter(0);
+        SidebarPresenter::setTrafficLightGutter(0);
         WindowFixture::TearDown();
     }
 
@@ -94,9 +94,9 @@ TEST_F(SidebarWindowTest, RevealingTheActiveFileShowsItsRowOrSaysWhyNot)
     EXPECT_EQ(message(), QStringLiteral("Open a folder first"));
 
     openFolder();
-    controller->setSidebarVisible(false, false);
+    controller->sidebarPresenter().setSidebarVisible(false, false);
     perform("revealInSidebar:");
-    ASSERT_EVENTUALLY(controller->isSidebarShown());
+    ASSERT_EVENTUALLY(controller->sidebarPresenter().isSidebarShown());
     ASSERT_NE(sidebar()->selectedNode(), nullptr);
     EXPECT_EQ(sidebar()->selectedNode()->path(), nested);
     EXPECT_TRUE(sidebar()->outlineView()->isExpanded(row(QStringLiteral("docs/deep"))));
@@ -104,7 +104,7 @@ TEST_F(SidebarWindowTest, RevealingTheActiveFileShowsItsRowOrSaysWhyNot)
     QTemporaryDir elsewhere;
     const QString outside = elsewhere.filePath(QStringLiteral("x.txt"));
     QFile(outside).open(QIODevice::WriteOnly);
-    controller->revealInSidebar(outside);
+    controller->sidebarPresenter().revealInSidebar(outside);
     EXPECT_EQ(message(), QStringLiteral("Can't show this file in the sidebar"));
 }
 
@@ -131,7 +131,7 @@ TEST_F(SidebarWindowTest, TheTabMenuRevealsAndPinsASavedFile)
     const QString notes = write(QStringLiteral("notes.txt"), "n\n");
     openFolder();
     controller->documentOpener().open(notes, std::nullopt, true, OpenPolicy::insertAfterActive);
-    controller->setSidebarVisible(false, false);
+    controller->sidebarPresenter().setSidebarVisible(false, false);
     TabBarView* bar = pane()->tabBar();
     const int index = pane()->activeIndex();
 
@@ -149,7 +149,7 @@ TEST_F(SidebarWindowTest, TheTabMenuRevealsAndPinsASavedFile)
     ASSERT_NE(reveal, nullptr);
     EXPECT_TRUE(reveal->isEnabled());
     reveal->trigger();
-    ASSERT_EVENTUALLY(controller->isSidebarShown());
+    ASSERT_EVENTUALLY(controller->sidebarPresenter().isSidebarShown());
     EXPECT_EQ(sidebar()->selectedNode()->path(), notes);
 }
 
@@ -161,26 +161,26 @@ TEST_F(SidebarWindowTest, TheModeButtonsAskTheWindow)
     EXPECT_EQ(sidebar()->mode(), SidebarViewController::Mode::pinned);
     QTest::mouseClick(sidebar()->searchButton(), Qt::LeftButton);
     EXPECT_EQ(sidebar()->mode(), SidebarViewController::Mode::search);
-    EXPECT_TRUE(controller->isProjectSearchShown());
+    EXPECT_TRUE(controller->folderSearch().isProjectSearchShown());
     QTest::mouseClick(sidebar()->filesButton(), Qt::LeftButton);
     EXPECT_EQ(sidebar()->mode(), SidebarViewController::Mode::files);
-    EXPECT_FALSE(controller->isProjectSearchShown());
+    EXPECT_FALSE(controller->folderSearch().isProjectSearchShown());
     perform("togglePinnedList:");
     EXPECT_EQ(sidebar()->mode(), SidebarViewController::Mode::pinned);
     perform("togglePinnedList:");
     EXPECT_EQ(sidebar()->mode(), SidebarViewController::Mode::files);
     perform("toggleSidebarVisibility:");
-    ASSERT_EVENTUALLY(!controller->isSidebarShown());
+    ASSERT_EVENTUALLY(!controller->sidebarPresenter().isSidebarShown());
 }
 
 TEST_F(SidebarWindowTest, FocusFileTreeGivesTheTreeTheKeyboard)
 {
-    EXPECT_FALSE(controller->focusFileTree());
+    EXPECT_FALSE(controller->sidebarPresenter().focusFileTree());
     write(QStringLiteral("a.txt"), "a\n");
     openFolder();
-    controller->setSidebarVisible(false, false);
-    EXPECT_TRUE(controller->focusFileTree());
-    EXPECT_TRUE(controller->isSidebarShown());
+    controller->sidebarPresenter().setSidebarVisible(false, false);
+    EXPECT_TRUE(controller->sidebarPresenter().focusFileTree());
+    EXPECT_TRUE(controller->sidebarPresenter().isSidebarShown());
     EXPECT_EQ(controller->window()->focusWidget(), sidebar()->outlineView());
 }
 
@@ -202,9 +202,9 @@ class SidebarGutterTest : public SidebarWindowTest, public ::testing::WithParamI
 TEST_P(SidebarGutterTest, TheViewAtTheTopLeftMakesRoomForTheWindowButtons)
 {
     AppSettings::setSidebarSide(AppSettings::SidebarSide::left);
-    MorwickWindowController::setTrafficLightGutter(GetParam().gutter);
-    controller->setSidebarVisible(GetParam().sidebarShown, false);
-    controller->applyTrafficLightGutter();
+    SidebarPresenter::setTrafficLightGutter(GetParam().gutter);
+    controller->sidebarPresenter().setSidebarVisible(GetParam().sidebarShown, false);
+    controller->sidebarPresenter().applyTrafficLightGutter();
     EXPECT_EQ(sidebar()->trafficLightInset(), GetParam().sidebarInset);
     EXPECT_EQ(pane()->tabBar()->trafficLightInset(), GetParam().tabInset);
 }

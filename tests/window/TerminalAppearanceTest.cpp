@@ -104,7 +104,7 @@ TEST_F(TerminalAppearance, ADarkAppearanceRepaintsEveryTerminalAlsoInTabsNotShow
 // release.
 TEST_F(TerminalAppearance, ASidebarDividerDragResizesTheShellOnceAtTheRelease)
 {
-    controller->setSidebarVisible(true, false);
+    controller->sidebarPresenter().setSidebarVisible(true, false);
     ASSERT_NO_FATAL_FAILURE(waitUntilSettled(shell()));
     MorwickTerminalView* view = shell()->terminalView();
     const QSize gridBefore(view->columns(), view->rows());

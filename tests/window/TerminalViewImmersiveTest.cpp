@@ -49,7 +49,7 @@ TEST_F(TerminalViewImmersive, TheTerminalViewFillsTheColumnAndTheShellResizesOnc
 
     EXPECT_EQ(column()->terminalPresentation(), TerminalPresentation::immersive);
     EXPECT_EQ(sidebarMode(), SidebarViewController::Mode::terminals);
-    EXPECT_TRUE(controller->isSidebarShown());
+    EXPECT_TRUE(controller->sidebarPresenter().isSidebarShown());
     EXPECT_EQ(column()->terminalDrawer()->geometry(), aboveStatusBar());
     EXPECT_TRUE(column()->paneTree()->isHidden());
     EXPECT_FALSE(drawer()->showsTabStrip());

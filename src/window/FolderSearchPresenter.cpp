@@ -1,15 +1,9 @@
-// Find in folder in a window: the commands that show and hide the panel in
-// the sidebar, the panel's wiring, and replacing in every listed file.
-//
-// Open documents are searched and changed in their current text whichever
-// window shows them, so a file with unsaved edits elsewhere is neither
-// searched in its old disk text nor edited as a second copy.
-
-#include "window/MorwickWindowController.h"
+#include "window/FolderSearchPresenter.h"
 
 #include "core/AppSettings.h"
 #include "core/AssetFile.h"
 #include "core/Defaults.h"
+#include "core/Document.h"
 #include "core/RecentDocuments.h"
 #include "platform/Prompter.h"
 #include "platform/text/TextStorage.h"
@@ -17,57 +11,58 @@
 #include "search/ProjectSearchText.h"
 #include "search/SearchQuery.h"
 #include "sidebar/SidebarViewController.h"
+#include "window/DocumentOpener.h"
+#include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
+#include "window/SidebarPresenter.h"
 #include "window/StatusBarView.h"
 #include "window/TerminalPresenter.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QSet>
-#include <QVBoxLayout>
 
 namespace morwick {
 
 namespace {
 
-MorwickWindowController::OpenDocumentsLookup& openDocumentsLookup()
+FolderSearchPresenter::OpenDocumentsLookup& openDocumentsLookup()
 {
-    static MorwickWindowController::OpenDocumentsLookup lookup;
+    static FolderSearchPresenter::OpenDocumentsLookup lookup;
     return lookup;
 }
 
 } // namespace
 
-void MorwickWindowController::setOpenDocumentsLookup(OpenDocumentsLookup lookup)
+void FolderSearchPresenter::setOpenDocumentsLookup(OpenDocumentsLookup lookup)
 {
     openDocumentsLookup() = std::move(lookup);
 }
 
-void MorwickWindowController::addProjectSearchCommands(CommandTable& table)
+FolderSearchPresenter::FolderSearchPresenter(QWidget* window, SidebarViewController& sidebar,
+                                             SidebarPresenter& sidebarPresenter, StatusBarView& statusBar)
+    : m_window(window)
+    , m_sidebar(sidebar)
+    , m_sidebarPresenter(sidebarPresenter)
+    , m_statusBar(statusBar)
 {
-    table.insert(QStringLiteral("showProjectSearch:"), [](MorwickWindowController& c, QObject*) {
-        c.setProjectSearchVisible(true, c.m_focusedPane ? c.m_focusedPane->selectionForFind() : std::nullopt);
-    });
-    table.insert(QStringLiteral("hideProjectSearch:"),
-                 [](MorwickWindowController& c, QObject*) { c.setProjectSearchVisible(false, std::nullopt); });
 }
 
-ProjectSearchPanelView* MorwickWindowController::projectSearchPanel() const
+ProjectSearchPanelView* FolderSearchPresenter::projectSearchPanel() const
 {
     return m_projectSearchPanel.data();
 }
 
-bool MorwickWindowController::isProjectSearchShown() const
+bool FolderSearchPresenter::isProjectSearchShown() const
 {
-    return m_projectSearchPanel && m_sidebar->mode() == SidebarViewController::Mode::search;
+    return m_projectSearchPanel && m_sidebar.mode() == SidebarViewController::Mode::search;
 }
 
-ProjectSearchPanelView* MorwickWindowController::makeProjectSearchPanel()
+ProjectSearchPanelView* FolderSearchPresenter::makeProjectSearchPanel()
 {
     // The sidebar hosts the panel in its search mode.
     auto* panel = new ProjectSearchPanelView;
-    m_sidebar->setSearchPanel(panel);
-    QPointer<MorwickWindowController> self(this);
+    m_sidebar.setSearchPanel(panel);
+    QPointer<FolderSearchPresenter> self(this);
     panel->onDismiss = [self] {
         if (self)
             self->setProjectSearchVisible(false, std::nullopt);
@@ -85,21 +80,21 @@ ProjectSearchPanelView* MorwickWindowController::makeProjectSearchPanel()
     return panel;
 }
 
-void MorwickWindowController::setProjectSearchVisible(bool visible, const std::optional<QString>& seed)
+void FolderSearchPresenter::setProjectSearchVisible(bool visible, const std::optional<QString>& seed)
 {
     if (visible) {
-        const std::optional<QString>& root = m_sidebar->rootFolder();
+        const std::optional<QString>& root = m_sidebar.rootFolder();
         if (!root) {
             QApplication::beep();
-            m_statusBar->showMessage(QStringLiteral("Open a folder to search"), 1.5);
+            m_statusBar.showMessage(QStringLiteral("Open a folder to search"), 1.5);
             return;
         }
-        dismissOverlays();
-        m_terminalPresenter->setTerminalSessionsVisible(false);
+        if (onWillShow)
+            onWillShow();
         if (!m_projectSearchPanel)
             m_projectSearchPanel = makeProjectSearchPanel();
         showProjectSearchInSidebar(true);
-        setSidebarVisible(true, true);
+        m_sidebarPresenter.setSidebarVisible(true, true);
         m_projectSearchPanel->activate(*root, seed);
         return;
     }
@@ -107,40 +102,49 @@ void MorwickWindowController::setProjectSearchVisible(bool visible, const std::o
         return;
     m_projectSearchPanel->cancelSearch();
     showProjectSearchInSidebar(false);
-    if (PaneViewController* pane = m_focusedPane) {
-        setFocusedPane(pane);
-        pane->focusEditor();
-    }
+    if (onRefocusEditor)
+        onRefocusEditor();
 }
 
-void MorwickWindowController::showProjectSearchInSidebar(bool shown)
+void FolderSearchPresenter::cancelSearch()
 {
-    m_sidebar->setSearchPanel(m_projectSearchPanel);
-    m_sidebar->setMode(shown ? SidebarViewController::Mode::search : SidebarViewController::Mode::files);
+    if (m_projectSearchPanel)
+        m_projectSearchPanel->cancelSearch();
 }
 
-void MorwickWindowController::reactivateProjectSearch(const QString& folder)
+void FolderSearchPresenter::showProjectSearchInSidebar(bool shown)
+{
+    m_sidebar.setSearchPanel(m_projectSearchPanel);
+    m_sidebar.setMode(shown ? SidebarViewController::Mode::search : SidebarViewController::Mode::files);
+}
+
+void FolderSearchPresenter::reactivateProjectSearch(const QString& folder)
 {
     if (isProjectSearchShown() && m_projectSearchPanel->root() != folder)
         m_projectSearchPanel->activate(folder, std::nullopt);
 }
 
-std::shared_ptr<Document> MorwickWindowController::openDocumentAnywhere(const QString& path) const
+QList<std::shared_ptr<Document>> FolderSearchPresenter::documentsOfWindow() const
 {
-    QList<std::shared_ptr<Document>> documents = allDocuments();
+    return windowDocuments ? windowDocuments() : QList<std::shared_ptr<Document>>();
+}
+
+std::shared_ptr<Document> FolderSearchPresenter::openDocumentAnywhere(const QString& path) const
+{
+    QList<std::shared_ptr<Document>> documents = documentsOfWindow();
     if (openDocumentsLookup())
         documents += openDocumentsLookup()();
     return DocumentOpener::documentOfFile(documents, path);
 }
 
-ProjectSearchRunner::OpenBuffers MorwickWindowController::openBuffers() const
+ProjectSearchRunner::OpenBuffers FolderSearchPresenter::openBuffers() const
 {
     ProjectSearchRunner::OpenBuffers buffers;
-    QList<std::shared_ptr<Document>> documents = openDocumentsLookup() ? openDocumentsLookup()() : allDocuments();
+    QList<std::shared_ptr<Document>> documents = openDocumentsLookup() ? openDocumentsLookup()() : documentsOfWindow();
     // This window's documents last, so they win over nothing but themselves:
     // one file is one document whichever window shows it.
     if (openDocumentsLookup())
-        documents += allDocuments();
+        documents += documentsOfWindow();
     for (const std::shared_ptr<Document>& document : std::as_const(documents)) {
         if (document->filePath() && !document->assetKind())
             buffers.insert(Document::standardizedPath(*document->filePath()),
@@ -149,14 +153,15 @@ ProjectSearchRunner::OpenBuffers MorwickWindowController::openBuffers() const
     return buffers;
 }
 
-void MorwickWindowController::openSearchResult(const QString& path, Range range)
+void FolderSearchPresenter::openSearchResult(const QString& path, Range range)
 {
     // A file open with unsaved edits in another window opens as that same
     // document, so the range found in its text selects the right place.
-    PaneViewController* pane = targetPane();
+    PaneViewController* pane = targetPane ? targetPane() : nullptr;
     const std::shared_ptr<Document> shared = openDocumentAnywhere(path);
     if (!pane || !shared) {
-        documentOpener().open(path, range, true, OpenPolicy::insertAfterActive);
+        if (onOpenFile)
+            onOpenFile(path, range);
         return;
     }
     pane->open(shared, nullptr, true, OpenPolicy::insertAfterActive);
@@ -165,8 +170,8 @@ void MorwickWindowController::openSearchResult(const QString& path, Range range)
         DocumentOpener::jump(range, pane->tabs()[index].textView);
 }
 
-void MorwickWindowController::confirmAndReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
-                                                   const QString& replacementTemplate)
+void FolderSearchPresenter::confirmAndReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
+                                                 const QString& replacementTemplate)
 {
     if (results.isEmpty())
         return;
@@ -185,7 +190,7 @@ void MorwickWindowController::confirmAndReplaceAll(const QList<SearchFileResult>
         "and each file can be undone separately with Ctrl+Z.");
     spec.buttons = {QStringLiteral("Replace All"), QStringLiteral("Cancel")};
     spec.suppressionText = QStringLiteral("Don't ask again");
-    QPointer<MorwickWindowController> self(this);
+    QPointer<FolderSearchPresenter> self(this);
     Prompter::showAlert(m_window, spec, [self, results, query, replacementTemplate](const AlertAnswer& answer) {
         if (answer.button != 0)
             return;
@@ -196,8 +201,8 @@ void MorwickWindowController::confirmAndReplaceAll(const QList<SearchFileResult>
     });
 }
 
-void MorwickWindowController::performReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
-                                                const QString& replacementTemplate)
+void FolderSearchPresenter::performReplaceAll(const QList<SearchFileResult>& results, const SearchQuery& query,
+                                              const QString& replacementTemplate)
 {
     if (m_folderReplacement) {
         QApplication::beep();
@@ -206,7 +211,7 @@ void MorwickWindowController::performReplaceAll(const QList<SearchFileResult>& r
     QStringList paths;
     for (const SearchFileResult& result : results)
         paths.append(Document::standardizedPath(result.path));
-    // The replacement is a child of this controller: its callbacks never
+    // The replacement is a child of this presenter: its callbacks never
     // outlive it.
     const auto documentFor = [this](const QString& path, qsizetype index, QString& failure) {
         std::shared_ptr<Document> document = openDocumentAnywhere(path);
@@ -222,7 +227,7 @@ void MorwickWindowController::performReplaceAll(const QList<SearchFileResult>& r
             }
             RecentDocuments::note(path);
         }
-        if (PaneViewController* pane = targetPane()) {
+        if (PaneViewController* pane = targetPane ? targetPane() : nullptr) {
             const int at = pane->indexOf(document.get());
             if (at < 0)
                 pane->open(document, nullptr, index == 0, OpenPolicy::insertAfterActive);
@@ -235,14 +240,15 @@ void MorwickWindowController::performReplaceAll(const QList<SearchFileResult>& r
         if (m_folderReplacement)
             m_folderReplacement->deleteLater();
         m_folderReplacement = nullptr;
-        updateWindowTitle();
+        if (onReplaced)
+            onReplaced();
         reportReplacement(outcome);
     };
     m_folderReplacement = new FolderReplacement(paths, query, replacementTemplate, documentFor, finished, this);
     m_folderReplacement->start();
 }
 
-void MorwickWindowController::reportReplacement(const ReplaceOutcome& outcome)
+void FolderSearchPresenter::reportReplacement(const ReplaceOutcome& outcome)
 {
     if (m_projectSearchPanel) {
         // The panel searches again to show the changed texts; the outcome
@@ -261,6 +267,32 @@ void MorwickWindowController::reportReplacement(const ReplaceOutcome& outcome)
     spec.messageText = message;
     spec.informativeText = lines;
     Prompter::showAlert(m_window, spec, [](const AlertAnswer&) {});
+}
+
+const QHash<QString, FolderSearchPresenter::Command>& FolderSearchPresenter::commands()
+{
+    static const QHash<QString, Command> table = [] {
+        QHash<QString, Command> t;
+        t.insert(QStringLiteral("showProjectSearch:"), [](FolderSearchPresenter& p, QObject*) {
+            PaneViewController* pane = p.focusedPane ? p.focusedPane() : nullptr;
+            p.setProjectSearchVisible(true, pane ? pane->selectionForFind() : std::nullopt);
+        });
+        t.insert(QStringLiteral("hideProjectSearch:"),
+                 [](FolderSearchPresenter& p, QObject*) { p.setProjectSearchVisible(false, std::nullopt); });
+        return t;
+    }();
+    return table;
+}
+
+bool FolderSearchPresenter::respondsTo(const QString& action) const
+{
+    return commands().contains(action);
+}
+
+void FolderSearchPresenter::perform(const QString& action, QObject* sender)
+{
+    if (const Command command = commands().value(action))
+        command(*this, sender);
 }
 
 } // namespace morwick
