@@ -134,12 +134,9 @@ void PaneViewController::loadView()
     NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, nullptr, this,
                                          [this](const Notification& notification) {
                                              const Document* active = activeDocument();
-                                             if (!active || notification.sender != active->textStorage())
-                                                 return;
-                                             if (isPreviewingActiveTab())
+                                             if (active && notification.sender == active->textStorage()
+                                                 && isPreviewingActiveTab())
                                                  preview()->scheduleRefresh();
-                                             if (m_windowController && m_windowController->focusedPane() == this)
-                                                 m_windowController->noteActiveDocumentEdited();
                                          });
     NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
                                          [this](const Notification&) { applyChromeMetrics(); });
@@ -418,6 +415,13 @@ void PaneViewController::adopt(EditorTextView* view)
         if (self && self->m_windowController && self->m_windowController->focusedPane() == self)
             self->m_windowController->scheduleCaretUpdate();
     };
+    QPointer<EditorTextView> edited(view);
+    view->onTextEdited = [self, edited] {
+        const std::optional<Tab> active = self ? self->activeTab() : std::nullopt;
+        if (active && active->textView == edited && self->m_windowController
+            && self->m_windowController->focusedPane() == self)
+            self->m_windowController->noteActiveDocumentEdited();
+    };
     // The Command-K hint lives in the window's status bar while the chord is armed.
     view->onChordPending = [self](const QString& hint) {
         if (self && self->m_windowController && self->m_windowController->statusBar())
@@ -438,6 +442,7 @@ void PaneViewController::detach(const Tab& tab)
         return;
     tab.textView->onDidBecomeFocused = nullptr;
     tab.textView->onSelectionChange = nullptr;
+    tab.textView->onTextEdited = nullptr;
     tab.textView->onChordPending = nullptr;
     tab.textView->onChordEnded = nullptr;
     tab.textView->setDelegate(nullptr);
