@@ -554,7 +554,7 @@ void AppDelegate::setTheme(Theme theme)
     const char* name = theme == Theme::light ? "light" : theme == Theme::dark ? "dark" : "system";
     Defaults::store().setString(themeKey, QString::fromLatin1(name));
     applyTheme();
-    NotificationCenter::shared().post(themeDidChange);
+    NotificationCenter::shared().post(AppSettings::themeDidChange);
 }
 
 void AppDelegate::applyTheme()

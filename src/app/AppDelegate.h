@@ -55,7 +55,6 @@ public:
     // The appearance choice, stored under "MorwickTheme".
     enum class Theme { light, dark, system };
 
-    static constexpr QLatin1String themeDidChange{"MorwickThemeDidChange"};
     static constexpr QLatin1String themeKey{"MorwickTheme"};
     static constexpr int closedWindowLimit = 8;
 
@@ -140,7 +139,7 @@ public:
 
     // ---- Theme
     Theme theme() const;
-    // Stores the choice, applies it and posts "MorwickThemeDidChange", even
+    // Stores the choice, applies it and posts AppSettings::themeDidChange, even
     // when it is unchanged.
     void setTheme(Theme theme);
     void applyTheme();

@@ -3,6 +3,7 @@
 // installer with its alerts.
 #include "app/AppDelegate.h"
 
+#include "core/AppVersion.h"
 #include "core/Defaults.h"
 #include "platform/Prompter.h"
 #include "settings/AboutWindowController.h"
@@ -81,7 +82,7 @@ void AppDelegate::setUpdaterService(UpdaterService* service)
     StatusBarView::setPendingUpdateProvider([guard]() -> std::optional<QString> {
         return guard ? guard->pendingVersion() : std::nullopt;
     });
-    NotificationCenter::shared().post(UpdaterService::updateAvailabilityDidChange, service);
+    NotificationCenter::shared().post(AppVersion::updateAvailabilityDidChange, service);
 }
 
 void AppDelegate::checkForUpdates()

@@ -26,6 +26,8 @@ public:
     static constexpr QLatin1String sidebarDidChange{"MorwickSidebarDidChange"};
     static constexpr QLatin1String interfaceScaleDidChange{"MorwickInterfaceScaleDidChange"};
     static constexpr QLatin1String showHiddenFilesDidChange{"MorwickShowHiddenFilesDidChange"};
+    // Posted by the application when the appearance choice is set.
+    static constexpr QLatin1String themeDidChange{"MorwickThemeDidChange"};
 
     // Keys, for the code that writes a setting without a setter (the
     // settings window, the sidebar).

@@ -197,13 +197,10 @@ void Document::didProcessEditing(TextStorage* storage, EditMask mask, Range, int
         return;
     m_cachedLineStarts.reset();
     m_cachedLineStartsLength = 0;
-    const TextChange& change = storage->processingChange();
-    for (DocumentTextView* view : textViews()) {
-        view->adjustFolds(change);
-        view->setCaretDecorationsStale();
-    }
+    // Each view follows the edit itself, from the storage (folds, colours,
+    // carets, gutter); the document carries only what is the document's.
     if (!m_isApplyingBatch)
-        adjustBookmarks(change);
+        adjustBookmarks(storage->processingChange());
     // The flag is set now, so that nothing that runs before the deferred work
     // (a save, a session write) can see an edited buffer as clean; only its
     // announcement waits for the edit to finish.
@@ -223,10 +220,6 @@ void Document::runAfterEditWork()
     if (m_dirtyAnnouncementPending) {
         m_dirtyAnnouncementPending = false;
         postDidChange();
-    }
-    for (DocumentTextView* view : textViews()) {
-        view->setNeedsSyntaxHighlighting();
-        view->refreshLineNumberRulerAfterEdit();
     }
     if (!m_filePath)
         setNeedsTitleUpdate();

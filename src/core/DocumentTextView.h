@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/text/Range.h"
-#include "platform/text/TextChange.h"
 
 #include <QList>
 
@@ -22,7 +21,9 @@ class TextView;
 // one of them.
 //
 // Everything a view draws or keeps per view (colours, folds, carets, its
-// gutter) stays the view's; the document only tells it when to act.
+// gutter) stays the view's. A view follows every edit of the text itself,
+// from its storage (TextView's edit hook); the document tells it only what
+// is no edit (a new style, syntax, bookmarks, a reload).
 class DocumentTextView {
 public:
     // Makes the view of one tab on `layoutManager`, which is already attached
@@ -42,19 +43,12 @@ public:
     virtual void configureForMorwick() = 0;
     // Colours the view now.
     virtual void applySyntaxHighlighting() = 0;
-    // Colours the view after its own short delay, once for a burst of edits.
+    // Colours the view after its own short delay, once for a burst of
+    // changes.
     virtual void setNeedsSyntaxHighlighting() = 0;
-    // Shifts the view's folds through one storage edit, every piece of it;
-    // runs while the storage is still processing the edit.
-    virtual void adjustFolds(const TextChange& change) = 0;
-    // The caret lines and brackets the view highlights must be computed
-    // again before they are drawn.
-    virtual void setCaretDecorationsStale() = 0;
     // When the view has a line-number gutter: gives it the document's line
     // table again, resizes it to the line count and redraws it.
     virtual void refreshLineNumberRuler() = 0;
-    // The same after an edit of the text: only what the edit changed.
-    virtual void refreshLineNumberRulerAfterEdit() { refreshLineNumberRuler(); }
 
     // Every caret of the view as a range, in text order (one range, the
     // selection, while it has a single caret).

@@ -7,6 +7,7 @@
 #include "editor/EditorScrollView.h"
 #include "editor/LineNumberRulerView.h"
 #include "editor/TextLines.h"
+#include "platform/DeferredCalls.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextStorage.h"
@@ -16,6 +17,8 @@
 #include "syntax/SyntaxHighlighter.h"
 
 #include <QHash>
+
+#include <utility>
 
 namespace morwick {
 
@@ -205,15 +208,7 @@ void EditorTextView::refreshLineNumberRuler()
     }
 }
 
-void EditorTextView::refreshLineNumberRulerAfterEdit()
-{
-    if (TextScrollView* scrollView = enclosingScrollView()) {
-        if (auto* gutter = qobject_cast<LineNumberRulerView*>(scrollView->verticalRuler()))
-            gutter->textDidChange();
-    }
-}
-
-void EditorTextView::adjustFolds(const TextChange& change)
+void EditorTextView::colouringFollowsEdit(const TextChange& change)
 {
     // Any colours still being computed describe the text before this edit.
     ++m_textGeneration;
@@ -230,15 +225,7 @@ void EditorTextView::adjustFolds(const TextChange& change)
         else
             m_colouredEnd = std::min(change.map(m_colouredEnd), length);
     }
-    adjustFoldRanges(change);
-}
-
-void EditorTextView::setCaretDecorationsStale()
-{
-    // Once the layout has followed the edit, the decorations that moved or
-    // changed are repainted in their old and new places (editRepaintRect);
-    // one that stayed, such as the band behind a long wrapped line, is not.
-    m_caretDecorationsAreStale = true;
+    setNeedsSyntaxHighlighting();
 }
 
 QList<Range> EditorTextView::caretRanges() const
@@ -329,6 +316,12 @@ void EditorTextView::caretsDidChange(const CaretSet& before, bool stillSelecting
         cursors().caretsDidChange(before);
     if (!stillSelecting)
         revealFoldIfCaretLandedInside();
+    // Carets placed after an edit (by the view that made it, say) are
+    // decorated and reported with the edit, once.
+    if (m_editFollowUpPending) {
+        finishFollowingEdits();
+        return;
+    }
     refreshCaretDecorations();
     if (onSelectionChange) {
         const auto callback = onSelectionChange;
@@ -336,10 +329,13 @@ void EditorTextView::caretsDidChange(const CaretSet& before, bool stillSelecting
     }
 }
 
-void EditorTextView::didChangeText()
+// ---- Following edits of the text, whoever made them
+
+void EditorTextView::editWillBeLaidOut(const TextChange& change)
 {
-    TextView::didChangeText();
-    refreshCaretDecorations();
+    // The layout asks for the folds as it lays the edit out: they move first.
+    adjustFoldRanges(change);
+    m_caretDecorationsAreStale = true;
 }
 
 void EditorTextView::caretsDidFollowEdit(const TextChange& change, const CaretSet& before)
@@ -350,6 +346,37 @@ void EditorTextView::caretsDidFollowEdit(const TextChange& change, const CaretSe
     if (before.size() < 2 || carets() == before)
         return;
     caretsDidChange(before, false);
+}
+
+void EditorTextView::didFollowEdit(const TextChange& change)
+{
+    colouringFollowsEdit(change);
+    m_gutterFollowsWholeEdit = m_gutterFollowsWholeEdit || lastEditMovedRows() || !lastEditKeptIndentation();
+    if (m_editFollowUpPending)
+        return;
+    // The rest waits for the carets: until the view that made the edit
+    // places them after it, or else until the edits of this turn are made
+    // (a command may make several); either comes before the view is painted.
+    m_editFollowUpPending = true;
+    DeferredCalls::post(this, [this] {
+        if (m_editFollowUpPending)
+            finishFollowingEdits();
+    });
+}
+
+void EditorTextView::finishFollowingEdits()
+{
+    m_editFollowUpPending = false;
+    const bool whole = std::exchange(m_gutterFollowsWholeEdit, false);
+    refreshCaretDecorations();
+    if (TextScrollView* scrollView = enclosingScrollView()) {
+        if (auto* gutter = qobject_cast<LineNumberRulerView*>(scrollView->verticalRuler()))
+            gutter->textDidChange(whole);
+    }
+    if (onTextEdited) {
+        const auto callback = onTextEdited;
+        callback();
+    }
 }
 
 // ---- Commands at every caret

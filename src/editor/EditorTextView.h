@@ -33,12 +33,15 @@ class MenuItem;
 // commands to its carets (several at once through its MultiCursorController),
 // applies the typing, pairing, Tab and Return rules at each caret, and colours
 // its own layout by syntax; the colours are temporary attributes, never part
-// of the shared text.
+// of the shared text. It follows every edit of the text, whoever made it,
+// from the storage's edit hook: its folds before the layout, then its colours
+// at once, and its caret decorations, its gutter and its owner's caret
+// readout once the carets are placed after the edit (or the turn ends).
 //
 // It owns its caret controller, its re-colouring timer and its settings
 // observer; it does not own its document (held weakly), its layout manager or
-// its scroll view. It reports upward only through onDidBecomeFocused and
-// onSelectionChange.
+// its scroll view. It reports upward only through onDidBecomeFocused,
+// onSelectionChange and onTextEdited.
 //
 // Made by Document::makeTextView() once installDocumentViewFactory() has
 // run; the pane wraps it with makeScrollView().
@@ -62,10 +65,12 @@ public:
     // caller owns the result (which owns the view).
     static EditorScrollView* makeScrollView(EditorTextView* view);
 
-    // Set by the pane: called after the view became the focused view, and
-    // after every selection change.
+    // Set by the pane: called after the view became the focused view, after
+    // a selection change that no edit made, and once after the edits of a
+    // turn (whoever made them) were followed.
     std::function<void()> onDidBecomeFocused;
     std::function<void()> onSelectionChange;
+    std::function<void()> onTextEdited;
     // Set by the pane: a two-stroke chord waits for its second stroke (the
     // hint to show, with no expiry), and the wait has ended. The owner fades
     // the hint only when no timed message is showing over it.
@@ -141,10 +146,7 @@ public:
     // Whether a colouring waits for the view to be shown.
     bool isSyntaxHighlightingWaitingToBeShown() const { return m_highlightWhenShown; }
     void setNeedsSyntaxHighlighting() override;
-    void adjustFolds(const TextChange& change) override;
-    void setCaretDecorationsStale() override;
     void refreshLineNumberRuler() override;
-    void refreshLineNumberRulerAfterEdit() override;
     QList<Range> caretRanges() const override;
     void setCaretRanges(const QList<Range>& ranges) override;
     LayoutManagerDelegate* layoutManagerDelegate() override { return this; }
@@ -152,8 +154,12 @@ public:
     // ---- Overrides of the text view
     using TextView::setCarets;
     void setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting) override;
-    void didChangeText() override;
+    void editWillBeLaidOut(const TextChange& change) override;
     void caretsDidFollowEdit(const TextChange& change, const CaretSet& before) override;
+    void didFollowEdit(const TextChange& change) override;
+    // Whether the caret decorations, the gutter and the owner have still to
+    // hear of an edit.
+    bool isEditFollowUpPending() const { return m_editFollowUpPending; }
     void insertText(const QString& text, Range replacementRange = Range::notFound()) override;
     void doCommand(const QString& selector) override;
     void deleteBackward() override;
@@ -191,7 +197,6 @@ public:
 
     // ---- Key chords (EditorTextViewChords.cpp)
     bool performKeyEquivalent(QKeyEvent* event) override;
-    void keyDown(QKeyEvent* event) override;
     const ChordRecognizer& chords() const { return m_chords; }
 
     // ---- Indent guides, whitespace markers and fold badges, drawn over the
@@ -296,6 +301,9 @@ public:
     std::optional<QRectF> currentLineBand(Range line);
     // Recomputes the decorations and repaints only what changed.
     void refreshCaretDecorations();
+    // How many times the decorations were recomputed so (tests of redraw
+    // economy).
+    int caretDecorationPasses() const { return m_caretDecorationPasses; }
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     // A caret rectangle cut to one line of the font.
     QRectF insertionPointBand(const QRectF& rect) const;
@@ -328,6 +336,12 @@ private:
     int tabWidth() const;
     QFont viewFont() const;
     void adjustFoldRanges(const TextChange& change);
+    // The colours follow an edit: those still being computed describe the
+    // text before it, and the coloured end moves with the text.
+    void colouringFollowsEdit(const TextChange& change);
+    // The decorations, the gutter and the owner, once for the edits since
+    // the carets were last placed.
+    void finishFollowingEdits();
     int pointerIndex(const QPointF& point);
     ColumnSelection::Point columnPoint(const QPointF& point);
     void selectColumn(ColumnSelection::Point from, ColumnSelection::Point to);
@@ -346,6 +360,7 @@ private:
     QList<Range> m_caretLineRanges;
     QList<BracketMatch::Match> m_caretBrackets;
     bool m_caretDecorationsAreStale = true;
+    int m_caretDecorationPasses = 0;
     QList<Decoration> m_paintedDecorations;
     QList<QRectF> m_repaintedRows;
     bool m_lastEditKeptIndentation = false;
@@ -401,6 +416,10 @@ private:
     int m_requestedColourEnd = 0;
     bool m_colouringStopsShort = false;
     ChordRecognizer m_chords;
+    bool m_editFollowUpPending = false;
+    // Some edit of the turn moved rows or changed indentation: the whole
+    // gutter is drawn again.
+    bool m_gutterFollowsWholeEdit = false;
 };
 
 } // namespace morwick

@@ -28,20 +28,12 @@ ChordRecognizer::Stroke chordStroke(const QKeyEvent* event)
 
 } // namespace
 
+// The text view offers every key here once, before its press is handled.
 bool EditorTextView::performKeyEquivalent(QKeyEvent* event)
 {
     if (consumeChordStroke(event))
         return true;
     return TextView::performKeyEquivalent(event);
-}
-
-void EditorTextView::keyDown(QKeyEvent* event)
-{
-    if (consumeChordStroke(event)) {
-        event->accept();
-        return;
-    }
-    TextView::keyDown(event);
 }
 
 bool EditorTextView::consumeChordStroke(QKeyEvent* event)

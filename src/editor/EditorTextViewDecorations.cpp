@@ -118,6 +118,7 @@ void EditorTextView::refreshCaretDecorations()
 {
     const QList<Decoration> before = m_paintedDecorations;
     m_caretDecorationsAreStale = true;
+    ++m_caretDecorationPasses;
     const QList<Decoration> after = caretDecorations();
     if (after == before)
         return;

@@ -110,7 +110,6 @@ QList<QRectF> EditorTextView::indentGuideRects(const QRectF& rect)
 
 QRectF EditorTextView::editRepaintRect(const TextChange& change, const QRectF& rows)
 {
-    refreshCaretDecorations();
     // Text typed or removed after the first visible character of a line
     // leaves its indentation, and so every guide and fold mark, as it was.
     m_lastEditKeptIndentation = false;

@@ -67,7 +67,6 @@ LineNumberRulerView::LineNumberRulerView(TextView* textView, TextScrollView* scr
         connect(scrollView, &TextScrollView::boundsDidChange, this, &LineNumberRulerView::scrolled);
     }
     if (textView) {
-        connect(textView, &TextView::textChanged, this, &LineNumberRulerView::textDidChange);
         connect(textView, &TextView::selectionChanged, this, &LineNumberRulerView::redrawCurrentLines);
     }
     NotificationCenter& center = NotificationCenter::shared();
@@ -115,12 +114,11 @@ void LineNumberRulerView::refresh()
     redraw();
 }
 
-void LineNumberRulerView::textDidChange()
+void LineNumberRulerView::textDidChange(bool whole)
 {
+    ++m_editsFollowed;
     const TextStorage* text = storage();
-    const EditorTextView* editor = editorView();
-    if (!text || !editor || text->paragraphCount() != m_paintedLineCount || editor->lastEditMovedRows()
-        || !editor->lastEditKeptIndentation()) {
+    if (whole || !text || text->paragraphCount() != m_paintedLineCount) {
         refresh();
         return;
     }

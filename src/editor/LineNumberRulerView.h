@@ -74,10 +74,10 @@ public:
     void updateThickness();
     // Thickness, line table and drawing after an edit, a fold or a setting.
     void refresh();
-    // After an edit of the text: everything when lines moved or their
-    // indentation (and so their fold marks) changed, else only the numbers
-    // whose current-line highlight changed.
-    void textDidChange();
+    // After the edits of a turn, told once by the view: everything when
+    // lines moved or their indentation (and so their fold marks) changed
+    // (`whole`), else only the numbers whose current-line highlight changed.
+    void textDidChange(bool whole);
 
     // Line starts of the lines that hold a caret.
     QSet<int> currentLineStarts() const;
@@ -115,6 +115,8 @@ public:
 
     // How many times the gutter asked for a repaint (tests of redraw economy).
     int redrawCount() const { return m_redrawCount; }
+    // How many times the gutter was told of edits (the same tests).
+    int editsFollowed() const { return m_editsFollowed; }
 
 protected:
     void drawHashMarksAndLabels(QPainter* painter, const QRectF& rect) override;
@@ -144,6 +146,7 @@ private:
     QHash<int, QString> m_cachedLabels;
     std::optional<int> m_menuLineStart;
     int m_redrawCount = 0;
+    int m_editsFollowed = 0;
     // The lines drawn as current in the last paint, and the line count then.
     QSet<int> m_paintedCurrentLines;
     int m_paintedLineCount = -1;

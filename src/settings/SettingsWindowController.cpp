@@ -1,5 +1,6 @@
 #include "settings/SettingsWindowController.h"
 
+#include "core/AppVersion.h"
 #include "core/ChromeFont.h"
 #include "core/SystemSymbols.h"
 #include "core/Theme.h"
@@ -28,8 +29,6 @@
 namespace morwick {
 
 namespace {
-
-constexpr QLatin1String themeDidChange{"MorwickThemeDidChange"};
 
 QIcon symbolIcon(const QString& symbol)
 {
@@ -213,13 +212,13 @@ void SettingsWindowController::observe()
     QPointer<SettingsWindowController> self(this);
     for (const QLatin1String name :
          {AppSettings::editorStyleDidChange, AppSettings::interfaceScaleDidChange, AppSettings::sidebarDidChange,
-          themeDidChange}) {
+          AppSettings::themeDidChange}) {
         center.observe(name, nullptr, this, [self](const Notification&) {
             if (self)
                 self->refresh();
         });
     }
-    center.observe(UpdaterService::updateAvailabilityDidChange, nullptr, this, [self](const Notification&) {
+    center.observe(AppVersion::updateAvailabilityDidChange, nullptr, this, [self](const Notification&) {
         if (self)
             self->refreshUpdateRow();
     });

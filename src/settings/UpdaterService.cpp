@@ -80,7 +80,7 @@ void UpdaterService::setPendingVersion(const std::optional<QString>& version)
     if (version == m_pendingVersion)
         return;
     m_pendingVersion = version;
-    NotificationCenter::shared().post(updateAvailabilityDidChange, this);
+    NotificationCenter::shared().post(AppVersion::updateAvailabilityDidChange, this);
 }
 
 void UpdaterService::check(std::function<void(const UpdateFeed::Outcome&)> done)

@@ -26,9 +26,6 @@ namespace morwick {
 class UpdaterService final : public QObject {
     Q_OBJECT
 public:
-    // Posted, with the service as its sender, whenever the pending version
-    // changes.
-    static constexpr QLatin1String updateAvailabilityDidChange{"MorwickUpdateAvailabilityDidChange"};
     // Replaces the built-in feed address; empty means no feed.
     static constexpr const char* feedVariable = "MORWICK_UPDATE_FEED";
     static constexpr int checkIntervalMilliseconds = 24 * 60 * 60 * 1000;
@@ -63,7 +60,7 @@ public:
     const std::optional<QUrl>& feedAddress() const { return m_feed; }
 
     const std::optional<QString>& pendingVersion() const { return m_pendingVersion; }
-    // Posts updateAvailabilityDidChange only when the value changes.
+    // Posts AppVersion::updateAvailabilityDidChange only when the value changes.
     void setPendingVersion(const std::optional<QString>& version);
 
     // A check of the feed in the background: a newer version becomes the

@@ -13,8 +13,10 @@
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "search/ProjectSearchPanelView.h"
+#include "sidebar/PinStore.h"
 #include "sidebar/SidebarSplitView.h"
 #include "sidebar/SidebarViewController.h"
+#include "sidebar/VaultStore.h"
 #include "sidebar/VaultSwitcherController.h"
 #include "core/SyntaxLanguage.h"
 #include "terminal/TerminalDrawerController.h"
@@ -236,11 +238,11 @@ void MorwickWindowController::installObservers()
         updateWindowTitle();
     };
     center.observe(Document::didChangeNotification, nullptr, this, refreshDocuments);
-    center.observe(QStringLiteral("MorwickVaultsDidChange"), nullptr, this,
+    center.observe(VaultStore::didChange, nullptr, this,
                    [this](const Notification&) { updateWindowTitle(); });
     center.observe(AppSettings::sidebarDidChange, nullptr, this,
                    [this](const Notification&) { m_sidebarPresenter->placeSidebar(); });
-    center.observe(QStringLiteral("MorwickPinnedFilesDidChange"), nullptr, this, refreshDocuments);
+    center.observe(PinStore::didChange, nullptr, this, refreshDocuments);
     center.observe(AppSettings::interfaceScaleDidChange, nullptr, this,
                    [this](const Notification&) { applyChromeMetrics(); });
 }

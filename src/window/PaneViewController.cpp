@@ -132,12 +132,9 @@ void PaneViewController::loadView()
     NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, nullptr, this,
                                          [this](const Notification& notification) {
                                              const Document* active = activeDocument();
-                                             if (!active || notification.sender != active->textStorage())
-                                                 return;
-                                             if (isPreviewingActiveTab())
+                                             if (active && notification.sender == active->textStorage()
+                                                 && isPreviewingActiveTab())
                                                  preview()->scheduleRefresh();
-                                             if (isFocused() && m_host.onActiveDocumentEdited)
-                                                 m_host.onActiveDocumentEdited();
                                          });
     NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
                                          [this](const Notification&) { applyChromeMetrics(); });
@@ -413,7 +410,13 @@ void PaneViewController::adopt(EditorTextView* view)
         if (self && self->isFocused() && self->m_host.onSelectionChange)
             self->m_host.onSelectionChange();
     };
-    // The Command-K hint shows in the window while the chord is armed.
+    QPointer<EditorTextView> edited(view);
+    view->onTextEdited = [self, edited] {
+        const std::optional<Tab> active = self ? self->activeTab() : std::nullopt;
+        if (active && active->textView == edited && self->isFocused() && self->m_host.onActiveDocumentEdited)
+            self->m_host.onActiveDocumentEdited();
+    };
+    // The Ctrl+K chord hint shows in the window while the chord is armed.
     view->onChordPending = [self](const QString& hint) {
         if (self && self->m_host.onChordHint)
             self->m_host.onChordHint(hint);
@@ -430,6 +433,7 @@ void PaneViewController::detach(const Tab& tab)
         return;
     tab.textView->onDidBecomeFocused = nullptr;
     tab.textView->onSelectionChange = nullptr;
+    tab.textView->onTextEdited = nullptr;
     tab.textView->onChordPending = nullptr;
     tab.textView->onChordEnded = nullptr;
     tab.textView->setDelegate(nullptr);

@@ -1,6 +1,7 @@
 #include "window/StatusBarView.h"
 
 #include "core/AppSettings.h"
+#include "core/AppVersion.h"
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
 #include "platform/Appearance.h"
@@ -44,8 +45,6 @@ std::function<std::optional<QString>()>& pendingUpdateProvider()
     static std::function<std::optional<QString>()> provider;
     return provider;
 }
-
-const char* const UpdateAvailabilityDidChange = "MorwickUpdateAvailabilityDidChange";
 
 // A readout with every digit made a zero: readouts of one shape are as wide.
 QString digitShape(QString text)
@@ -123,7 +122,7 @@ StatusBarView::StatusBarView(QWidget* parent)
     center.observe(AppSettings::interfaceScaleDidChange, nullptr, this,
                    [this](const Notification&) { applyChromeMetrics(); });
     center.observe(AppSettings::sidebarDidChange, nullptr, this, [this](const Notification&) { applySidebarSide(); });
-    center.observe(QString::fromLatin1(UpdateAvailabilityDidChange), nullptr, this,
+    center.observe(AppVersion::updateAvailabilityDidChange, nullptr, this,
                    [this](const Notification&) { refreshUpdateIndicator(); });
     refreshUpdateIndicator();
 }

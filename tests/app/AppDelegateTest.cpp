@@ -482,7 +482,7 @@ TEST_F(WindowlessCommands, ResetAndToggles)
 TEST_F(WindowlessCommands, ThemeIsStoredAppliedAndAnnouncedEvenWhenUnchanged)
 {
     int themePosts = 0;
-    NotificationCenter::shared().observe(AppDelegate::themeDidChange, nullptr, &context,
+    NotificationCenter::shared().observe(AppSettings::themeDidChange, nullptr, &context,
                                          [&themePosts](const Notification&) { ++themePosts; });
     send("setThemeDark:");
     EXPECT_EQ(Defaults::store().stringValue(AppDelegate::themeKey), QStringLiteral("dark"));

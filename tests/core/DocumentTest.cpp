@@ -286,15 +286,19 @@ TEST(Document, TwoViewsShareTheTextUndoAndLineTable)
     ASSERT_TRUE(second->replaceText(Range(0, 0), QStringLiteral("zero\n"), QStringLiteral("Typing"), Range(5, 0)));
     EXPECT_EQ(first->string(), QStringLiteral("zero\none\ntwo\nthree\n"));
     EXPECT_EQ(first->selectedRange(), Range(13, 2)); // moved with the edit made in the other view
+    // Each view heard the edit from the storage, once, before its layout
+    // and after it; the document pushed nothing of its own into them.
     EXPECT_EQ(first->foldEdits, (QList<FakeDocumentTextView::FoldEdit>{{Range(0, 5), 5}}));
     EXPECT_EQ(second->foldEdits, first->foldEdits);
-    EXPECT_EQ(first->decorationsStale, 1);
+    EXPECT_EQ(first->editsFollowed, 1);
+    EXPECT_EQ(second->editsFollowed, 1);
+    // The document's line table is the new text's by the time a view follows.
+    EXPECT_EQ(first->editLineStarts, (LineIndex::Starts{0, 5, 9, 13}));
+    EXPECT_EQ(second->editLineStarts, first->editLineStarts);
 
     runPendingWork();
-    EXPECT_EQ(first->colouringRequested, 1);
-    EXPECT_EQ(first->rulerRefreshes, 1);
-    EXPECT_EQ(first->rulerLineStarts, (LineIndex::Starts{0, 5, 9, 13}));
-    EXPECT_EQ(second->rulerLineStarts, first->rulerLineStarts);
+    EXPECT_EQ(first->colouringRequested, 0);
+    EXPECT_EQ(first->rulerRefreshes, 0);
     EXPECT_EQ(&document.lineStarts(), &document.lineStarts()); // one cached table
 
     // Closing a view keeps the other and the history.

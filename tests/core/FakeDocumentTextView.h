@@ -24,12 +24,6 @@ public:
     void configureForMorwick() override { ++configured; }
     void applySyntaxHighlighting() override { ++colouredNow; }
     void setNeedsSyntaxHighlighting() override { ++colouringRequested; }
-    void adjustFolds(const TextChange& change) override
-    {
-        for (const TextChange::Piece& piece : change.pieces)
-            foldEdits.append({piece.newRange(), piece.delta()});
-    }
-    void setCaretDecorationsStale() override { ++decorationsStale; }
     void refreshLineNumberRuler() override
     {
         ++rulerRefreshes;
@@ -50,6 +44,18 @@ public:
         }
     }
     LayoutManagerDelegate* layoutManagerDelegate() override { return nullptr; }
+
+    // The view's edit hook, as the storage calls it.
+    void editWillBeLaidOut(const TextChange& change) override
+    {
+        for (const TextChange::Piece& piece : change.pieces)
+            foldEdits.append({piece.newRange(), piece.delta()});
+    }
+    void didFollowEdit(const TextChange&) override
+    {
+        ++editsFollowed;
+        editLineStarts = Document::lineStarts(this);
+    }
 
     // Installs a factory that makes these views for as long as it lives.
     struct Installed {
@@ -74,9 +80,10 @@ public:
     int configured = 0;
     int colouredNow = 0;
     int colouringRequested = 0;
-    int decorationsStale = 0;
+    int editsFollowed = 0;
     int rulerRefreshes = 0;
     LineIndex::Starts rulerLineStarts;
+    LineIndex::Starts editLineStarts;
     QList<FoldEdit> foldEdits;
     QList<Range> extraCarets;
 

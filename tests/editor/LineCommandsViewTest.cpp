@@ -307,11 +307,14 @@ QString readout(EditorTextView* view)
     return CaretReadout::describe(r, text, starts, std::nullopt);
 }
 
-TEST_F(LineCommandsView, SelectionCallbackSeesTheCaretsACommandLeaves)
+TEST_F(LineCommandsView, ReadoutReportsSeeTheCaretsACommandLeaves)
 {
     open(QStringLiteral("a|\nb|\nc|"));
     QStringList readouts;
+    // A command's edits are reported once they are followed, its other
+    // caret moves as selection changes: the readout hears of both.
     view->onSelectionChange = [&] { readouts.append(readout(view)); };
+    view->onTextEdited = [&] { readouts.append(readout(view)); };
 
     send("duplicateLines:");
     ASSERT_FALSE(readouts.isEmpty());

@@ -1,5 +1,6 @@
 #include "settings/UpdaterService.h"
 
+#include "core/AppVersion.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "settings/SigningKey.h"
@@ -97,7 +98,7 @@ TEST_F(Updater, APendingVersionChangeIsPostedOnce)
 {
     UpdaterService service(configuration(QString()));
     int count = 0;
-    NotificationCenter::shared().observe(UpdaterService::updateAvailabilityDidChange, &service, &context,
+    NotificationCenter::shared().observe(AppVersion::updateAvailabilityDidChange, &service, &context,
                                          [&count](const Notification&) { ++count; });
     service.setPendingVersion(std::nullopt);
     EXPECT_EQ(count, 0);

@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "core/AppVersion.h"
 #include "core/TextFormat.h"
 #include "core/Theme.h"
 #include "platform/NotificationCenter.h"
@@ -286,10 +287,10 @@ TEST(StatusBarUpdate, UpdateButtonShowsWhileAnUpdateWaits)
     std::optional<QString> pending;
     StatusBarView::setPendingUpdateProvider([&] { return pending; });
     pending = QStringLiteral("1.2");
-    NotificationCenter::shared().post(QStringLiteral("MorwickUpdateAvailabilityDidChange"));
+    NotificationCenter::shared().post(AppVersion::updateAvailabilityDidChange);
     EXPECT_EVENTUALLY(!bar.updateButton()->isHidden());
     pending.reset();
-    NotificationCenter::shared().post(QStringLiteral("MorwickUpdateAvailabilityDidChange"));
+    NotificationCenter::shared().post(AppVersion::updateAvailabilityDidChange);
     EXPECT_EVENTUALLY(bar.updateButton()->isHidden());
     StatusBarView::setPendingUpdateProvider({});
 }

@@ -1,6 +1,5 @@
 #include "platform/text/TextScrollView.h"
 
-#include "platform/NotificationCenter.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/RulerView.h"
 #include "platform/text/TextView.h"
@@ -167,7 +166,6 @@ void TextScrollView::scrollContentsBy(int, int)
         m_documentView->update();
     if (m_ruler)
         m_ruler->update();
-    NotificationCenter::shared().post(BoundsDidChangeNotification, this);
     Q_EMIT boundsDidChange();
 }
 

@@ -18,8 +18,6 @@ namespace morwick {
 class TextScrollView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    static inline const QString BoundsDidChangeNotification = QStringLiteral("BoundsDidChange");
-
     explicit TextScrollView(QWidget* parent = nullptr);
     ~TextScrollView() override;
 

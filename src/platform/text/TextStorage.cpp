@@ -253,6 +253,12 @@ void TextStorage::processEditing()
     if (m_delegate)
         m_delegate->didProcessEditing(this, mask, edited, delta);
     const auto managers = m_layoutManagers;
+    if (mask.testFlag(EditAction::Characters)) {
+        for (LayoutManager* lm : managers) {
+            if (lm->textView())
+                lm->textView()->textStorageWillLayOutEdit(m_processingChange);
+        }
+    }
     for (LayoutManager* lm : managers) {
         if (!mask.testFlag(EditAction::Characters)) {
             lm->processEditing(mask, edited, delta, paragraphs);

@@ -20,10 +20,13 @@ class TextStorageDelegate;
 // apply to the whole text. It owns neither its delegate nor its layout
 // managers, and it never registers undo: loading text leaves no undo step.
 //
-// Every processed edit is announced in this order: the delegate, then each
+// Every processed edit is announced in this order: the delegate, then (for
+// an edit of characters) each view, before its layout follows, then each
 // layout manager in the order attached, then the process-wide notification
-// "TextStorageDidProcessEditing", then the selections of the views are
-// adjusted. Edits between beginEditing() and the outermost endEditing() are
+// "TextStorageDidProcessEditing", then each view again, which carries its
+// selection and everything it keeps per view through the edit (see
+// TextView::textStorageDidProcessEditing): the views hear each edit from the
+// storage, once, whoever made it. Edits between beginEditing() and the outermost endEditing() are
 // announced once, with the union of the edited ranges (in the new text) and
 // the total change in length. A change set (replaceCharacters with a list)
 // is one edit made in one pass over the text, announced once with every

@@ -1,7 +1,6 @@
 #include "platform/text/TextView.h"
 
 #include "platform/DeferredCalls.h"
-#include "platform/NotificationCenter.h"
 #include "platform/commands/MenuItem.h"
 #include "platform/text/KeyBindings.h"
 #include "platform/text/LayoutManager.h"
@@ -363,7 +362,6 @@ int TextView::selectionHead() const
 
 void TextView::postSelectionChange()
 {
-    NotificationCenter::shared().post(DidChangeSelectionNotification, this);
     Q_EMIT selectionChanged();
     if (QAccessible::isActive()) {
         QAccessibleTextCursorEvent event(this, selectionHead());
@@ -428,6 +426,12 @@ void TextView::textStorageDidProcessEditing(const TextChange& change)
     if (m_carets.selectedRanges() != before.selectedRanges())
         postSelectionChange();
     caretsDidFollowEdit(change, before);
+    repaintEdit(change);
+    didFollowEdit(change);
+}
+
+void TextView::repaintEdit(const TextChange& change)
+{
     const std::optional<LayoutManager::EditDamage> damage = m_layoutManager->takeEditDamage();
     m_lastEditMovedRows = !damage || damage->toEnd;
     if (!damage) {
@@ -639,7 +643,6 @@ void TextView::replayEdits(TextStorage* storage, UndoManager* undoManager, QPoin
 
 void TextView::didChangeText()
 {
-    NotificationCenter::shared().post(TextDidChangeNotification, this);
     Q_EMIT textChanged();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::TextUpdated);
@@ -1530,16 +1533,21 @@ bool typesCharacter(const QKeyEvent& key)
 bool TextView::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
+        // The key is offered to the key equivalents and classified here,
+        // once: its press, when it comes, is neither offered nor classified
+        // again.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (performKeyEquivalent(key)) {
-            m_keyEquivalentHandled = true;
+        const bool handled = performKeyEquivalent(key);
+        const bool types = !handled && typesCharacter(*key);
+        m_offeredKey = OfferedKey{key->key(), key->modifiers(), key->timestamp(), handled, types};
+        if (handled) {
             event->accept();
             return true;
         }
         // Typing is text, never a shortcut: taken here, the key is not
         // offered to every widget above the view nor looked up among the
         // shortcuts first.
-        if (m_editable && typesCharacter(*key)) {
+        if (m_editable && types) {
             event->accept();
             return true;
         }
@@ -1566,20 +1574,42 @@ bool TextView::performKeyEquivalent(QKeyEvent*)
     return false;
 }
 
+std::optional<TextView::OfferedKey> TextView::takeOfferedKey(const QKeyEvent& event)
+{
+    std::optional<OfferedKey> offered = std::exchange(m_offeredKey, std::nullopt);
+    if (offered
+        && (offered->key != event.key() || offered->modifiers != event.modifiers()
+            || offered->timestamp != event.timestamp()))
+        return std::nullopt;
+    return offered;
+}
+
 void TextView::keyPressEvent(QKeyEvent* event)
 {
     m_currentEventType = QEvent::KeyPress;
-    if (m_keyEquivalentHandled) {
-        m_keyEquivalentHandled = false;
+    const std::optional<OfferedKey> offered = takeOfferedKey(*event);
+    // A press that came without its shortcut override (sent to the view
+    // straight) is offered to the key equivalents now.
+    if (offered ? offered->handled : performKeyEquivalent(event)) {
         event->accept();
+        m_currentEventType = QEvent::None;
         return;
     }
+    m_pressTypesCharacter = offered ? offered->typesCharacter : typesCharacter(*event);
     keyDown(event);
+    m_pressTypesCharacter.reset();
     m_currentEventType = QEvent::None;
 }
 
 void TextView::keyDown(QKeyEvent* event)
 {
+    // A typed character is text: no binding or menu key types one.
+    const bool types = m_pressTypesCharacter ? *m_pressTypesCharacter : typesCharacter(*event);
+    if (types && m_editable) {
+        insertText(event->text(), Range::notFound());
+        event->accept();
+        return;
+    }
     const QString selector = KeyBindings::selector(event);
     if (!selector.isEmpty()) {
         doCommand(selector);
@@ -1587,7 +1617,7 @@ void TextView::keyDown(QKeyEvent* event)
         return;
     }
     // The menu's standard keys (undo, copy, paste…) never type a character.
-    const QString action = typesCharacter(*event) ? QString() : KeyBindings::menuAction(event);
+    const QString action = types ? QString() : KeyBindings::menuAction(event);
     if (!action.isEmpty()) {
         perform(action, nullptr);
         event->accept();

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QMimeData;
@@ -50,9 +51,6 @@ class UndoManager;
 class TextView : public QWidget, public Responder {
     Q_OBJECT
 public:
-    static inline const QString TextDidChangeNotification = QStringLiteral("TextDidChange");
-    static inline const QString DidChangeSelectionNotification = QStringLiteral("DidChangeSelection");
-
     enum class EditKind { Other, Typing };
 
     // `layoutManager` may already be attached to a storage; the view becomes
@@ -255,9 +253,14 @@ public:
     bool isWindowKey() const;
     int clickCount() const { return m_clickCount; }
 
-    // Called by the storage after each character edit, whoever made it:
-    // carries the carets and the marked text through every piece of it,
-    // then lets a subclass follow.
+    // The view's edit hook: the storage calls it for each character edit,
+    // whoever made it, at two points of the one announcement. Before any
+    // layout manager lays the edit out, what the layout asks of the view
+    // (its folds) follows the edit first (editWillBeLaidOut); once the
+    // layout has it, the view carries the carets and the marked text
+    // through every piece of it, repaints what it changed, and then its
+    // subclass follows the edit once (didFollowEdit).
+    void textStorageWillLayOutEdit(const TextChange& change) { editWillBeLaidOut(change); }
     void textStorageDidProcessEditing(const TextChange& change);
 
     // Undo replay: applies (range -> text) through a live view of the storage
@@ -281,6 +284,8 @@ protected:
     // Before an edit of this view is made, with its ranges in the text as it
     // still is.
     virtual void textWillChange(const QList<Range>& ranges) { Q_UNUSED(ranges); }
+    // Before the layout follows a storage edit (see textStorageWillLayOutEdit).
+    virtual void editWillBeLaidOut(const TextChange& change) { Q_UNUSED(change); }
     // After the carets were carried through a storage edit; `before` are
     // the carets as they were.
     virtual void caretsDidFollowEdit(const TextChange& change, const CaretSet& before)
@@ -288,6 +293,9 @@ protected:
         Q_UNUSED(change);
         Q_UNUSED(before);
     }
+    // Last in the view's edit hook, once per storage edit, after the
+    // carets and the repaint followed it.
+    virtual void didFollowEdit(const TextChange& change) { Q_UNUSED(change); }
     // What an edit makes the view repaint: `rows`, the rows of the edited
     // paragraphs (and all below them when they moved), in document
     // coordinates. A subclass that draws something the edit can change
@@ -332,6 +340,7 @@ private:
     enum class MouseState { Idle, Selecting, PendingTextDrag };
 
     void setScrollView(TextScrollView* view) { m_scrollView = view; }
+    void repaintEdit(const TextChange& change);
     void layoutChanged();
     bool m_lastEditMovedRows = true;
     void updateWrapWidth();
@@ -395,7 +404,20 @@ private:
     QTimer m_autoscrollTimer;
     QEvent::Type m_currentEventType = QEvent::None;
     int m_dropCaret = -1;
-    bool m_keyEquivalentHandled = false;
+    // The key last offered to the key equivalents as a shortcut override,
+    // until its press comes: whether they took it, and whether it types a
+    // character.
+    struct OfferedKey {
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        quint64 timestamp = 0;
+        bool handled = false;
+        bool typesCharacter = false;
+    };
+    std::optional<OfferedKey> takeOfferedKey(const QKeyEvent& event);
+    std::optional<OfferedKey> m_offeredKey;
+    // While a press is handled: whether it types a character.
+    std::optional<bool> m_pressTypesCharacter;
 
     Range m_findIndicator = Range::notFound();
     QTimer m_findIndicatorTimer;

@@ -75,8 +75,7 @@ TEST(TextViewEdit, ProtocolRunsInOrderAndRefusesWhenNotEditable)
     setMarked(*view, QStringLiteral("ab|"));
     QStringList order;
     QObject context;
-    NotificationCenter::shared().observe(TextView::TextDidChangeNotification, view.get(), &context,
-                                         [&](const Notification&) { order.append(QStringLiteral("didChange")); });
+    QObject::connect(view.get(), &TextView::textChanged, &context, [&] { order.append(QStringLiteral("didChange")); });
     NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, &doc.storage, &context,
                                          [&](const Notification&) { order.append(QStringLiteral("storage")); });
     view->insertText(QStringLiteral("c"));

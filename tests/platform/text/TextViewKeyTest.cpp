@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 using namespace morwick;
@@ -241,3 +243,75 @@ TEST(TextViewKeys, ATypedCharacterIsTextNeverAShortcutAndGoesNoFurtherThanTheVie
     EXPECT_EQ(marked(*view), QStringLiteral("abq |"));
     EXPECT_GT(above.count, 0);
 }
+
+namespace {
+
+// A view that counts the keys offered to its key equivalents and takes the
+// ones it is told to.
+class OfferCountingView final : public TextView {
+public:
+    using TextView::TextView;
+    bool performKeyEquivalent(QKeyEvent* event) override
+    {
+        ++offers;
+        return event->key() == taken;
+    }
+    int offers = 0;
+    int taken = 0;
+};
+
+struct OfferCase {
+    const char* name;
+    int key;
+    bool taken;
+    // Through a shown window (shortcut override, then the press), or the
+    // press sent to the view straight.
+    bool throughWindow;
+    QString after;
+};
+
+class KeyOffers : public ::testing::TestWithParam<OfferCase> {};
+
+} // namespace
+
+TEST_P(KeyOffers, EveryKeyIsOfferedToTheKeyEquivalentsOnce)
+{
+    const OfferCase& row = GetParam();
+    SharedText doc;
+    QWidget window;
+    window.resize(400, 300);
+    auto* layout = new LayoutManager;
+    doc.storage.addLayoutManager(layout);
+    auto view = std::make_unique<OfferCountingView>(layout);
+    layout->setParent(view.get());
+    view->setDelegate(&doc);
+    view->resize(400, 300);
+    view->taken = row.taken ? row.key : 0;
+    setMarked(*view, QStringLiteral("ab|"));
+    if (row.throughWindow) {
+        view->setParent(&window);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        view->setFocus();
+        ASSERT_TRUE(view->hasFocus());
+        QTest::keyClick(view.get(), Qt::Key(row.key));
+    } else {
+        const QString text = row.key == Qt::Key_X ? QStringLiteral("x") : QString();
+        QKeyEvent press(QEvent::KeyPress, row.key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(view.get(), &press);
+    }
+    EXPECT_EQ(view->offers, 1);
+    EXPECT_EQ(marked(*view), row.after);
+    view.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextView, KeyOffers,
+    ::testing::Values(OfferCase{"typed_through_the_window", Qt::Key_X, false, true, QStringLiteral("abx|")},
+                      OfferCase{"command_through_the_window", Qt::Key_Left, false, true, QStringLiteral("a|b")},
+                      OfferCase{"taken_through_the_window", Qt::Key_X, true, true, QStringLiteral("ab|")},
+                      OfferCase{"typed_straight", Qt::Key_X, false, false, QStringLiteral("abx|")},
+                      OfferCase{"command_straight", Qt::Key_Left, false, false, QStringLiteral("a|b")},
+                      OfferCase{"taken_straight", Qt::Key_X, true, false, QStringLiteral("ab|")}),
+    [](const testing::TestParamInfo<OfferCase>& info) { return std::string(info.param.name); });
