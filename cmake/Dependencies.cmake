@@ -16,10 +16,11 @@ pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0)
 # One interface target carries Qt for every library of ours, so that all of
 # them compile with the same definitions and can share one precompiled header.
 add_library(morwick_qt INTERFACE)
-# The multimedia and PDF libraries are not in it: only the preview panels'
-# module (src/syntax/panels) links them.
+# The multimedia, PDF and network libraries are not in it: only the preview
+# panels' module (src/syntax/panels) and the network module
+# (src/settings/network) link them.
 target_link_libraries(morwick_qt INTERFACE
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::PrintSupport Qt6::Concurrent
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Concurrent
   Qt6::Svg Qt6::SvgWidgets Qt6::DBus)
 target_compile_definitions(morwick_qt INTERFACE
   QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)

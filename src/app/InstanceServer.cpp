@@ -1,15 +1,15 @@
 #include "app/InstanceServer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace morwick {
@@ -32,18 +32,15 @@ QString runtimeFolder()
 // instance answers.
 std::optional<QStringList> ask(const QJsonObject& request)
 {
-    QLocalSocket socket;
-    socket.connectToServer(InstanceServer::serverName());
-    if (!socket.waitForConnected(ConnectTimeoutMs))
+    std::optional<UnixSocket> socket = UnixSocket::connectTo(InstanceServer::serverName(), ConnectTimeoutMs);
+    if (!socket)
         return std::nullopt;
-    socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-    if (!socket.waitForBytesWritten(AnswerTimeoutMs))
+    if (!socket->writeAll(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n', AnswerTimeoutMs))
         return std::nullopt;
     QByteArray answer;
     while (!answer.endsWith("\n\n")) {
-        if (!socket.waitForReadyRead(AnswerTimeoutMs))
+        if (!socket->waitForReadable(AnswerTimeoutMs) || !socket->readAvailable(answer))
             break;
-        answer += socket.readAll();
     }
     if (!answer.startsWith("ok\n"))
         return std::nullopt;
@@ -53,12 +50,22 @@ std::optional<QStringList> ask(const QJsonObject& request)
 
 } // namespace
 
+// A connection being read: its socket, what came so far, and the notifier
+// that says more can be read.
+struct InstanceServer::Connection {
+    UnixSocket socket;
+    QByteArray received;
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
 InstanceServer::InstanceServer() = default;
 
 InstanceServer::~InstanceServer()
 {
-    if (m_server)
-        m_server->close();
+    m_connections.clear();
+    m_notifier.reset();
+    if (m_socket.isValid())
+        QFile::remove(serverName());
 }
 
 QString InstanceServer::serverName()
@@ -81,7 +88,7 @@ QStringList InstanceServer::query()
 
 bool InstanceServer::isListening() const
 {
-    return m_server && m_server->isListening();
+    return m_socket.isValid();
 }
 
 InstanceServer::StartUp InstanceServer::forwardOrListen(const QStringList& paths)
@@ -103,12 +110,7 @@ InstanceServer::StartUp InstanceServer::forwardOrListen(const QStringList& paths
 
 bool InstanceServer::isTaken()
 {
-    QLocalSocket probe;
-    probe.connectToServer(serverName());
-    if (!probe.waitForConnected(200))
-        return false;
-    probe.disconnectFromServer();
-    return true;
+    return UnixSocket::connectTo(serverName(), 200).has_value();
 }
 
 bool InstanceServer::listen()
@@ -126,63 +128,71 @@ bool InstanceServer::listenLocked()
 {
     if (isTaken())
         return false;
-    // A socket file left by a process that died.
-    QLocalServer::removeServer(serverName());
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(serverName())) {
-        std::fprintf(stderr, "Morwick: could not listen for open requests — %s\n",
-                     m_server->errorString().toLocal8Bit().constData());
-        m_server.reset();
+    QString error;
+    std::optional<UnixSocket> socket = UnixSocket::listenAt(serverName(), &error);
+    if (!socket) {
+        std::fprintf(stderr, "Morwick: could not listen for open requests — %s\n", error.toLocal8Bit().constData());
         return false;
     }
-    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection())
-            serve(socket);
-    });
+    m_socket = std::move(*socket);
+    m_notifier = std::make_unique<QSocketNotifier>(m_socket.descriptor(), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { acceptConnections(); });
     return true;
 }
 
-void InstanceServer::serve(QLocalSocket* socket)
+void InstanceServer::acceptConnections()
 {
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QPointer<QLocalSocket> guard(socket);
-    connect(socket, &QLocalSocket::readyRead, this, [this, guard] {
-        if (!guard)
-            return;
-        QLocalSocket* socket = guard;
-        if (socket->bytesAvailable() > RequestLimit) {
-            socket->abort();
-            return;
+    while (std::optional<UnixSocket> socket = m_socket.accept()) {
+        // Only this user's processes may ask; anyone else is hung up on
+        // before a byte is read.
+        if (!socket->peerIsThisUser())
+            continue;
+        auto connection = std::make_unique<Connection>();
+        connection->socket = std::move(*socket);
+        connection->notifier = std::make_unique<QSocketNotifier>(connection->socket.descriptor(), QSocketNotifier::Read);
+        Connection* raw = connection.get();
+        connect(raw->notifier.get(), &QSocketNotifier::activated, this, [this, raw] { read(raw); });
+        m_connections.push_back(std::move(connection));
+    }
+}
+
+void InstanceServer::drop(Connection* connection)
+{
+    // The notifier may be the one whose signal is being delivered.
+    connection->notifier->setEnabled(false);
+    connection->notifier.release()->deleteLater();
+    std::erase_if(m_connections, [connection](const auto& c) { return c.get() == connection; });
+}
+
+void InstanceServer::read(Connection* connection)
+{
+    const bool open = connection->socket.readAvailable(connection->received);
+    const qsizetype end = connection->received.indexOf('\n');
+    if (end < 0) {
+        if (!open || connection->received.size() > RequestLimit)
+            drop(connection);
+        return;
+    }
+    const QJsonObject request = QJsonDocument::fromJson(connection->received.left(end)).object();
+    if (request.contains(QStringLiteral("open"))) {
+        QStringList paths;
+        for (const QJsonValue& value : request.value(QStringLiteral("open")).toArray()) {
+            const QString path = value.toString();
+            // Only absolute paths; anything else is not ours to guess.
+            if (!path.isEmpty() && QDir::isAbsolutePath(path))
+                paths << QDir::cleanPath(path);
         }
-        if (!socket->canReadLine())
-            return;
-        const QByteArray line = socket->readLine(RequestLimit);
-        const QJsonObject request = QJsonDocument::fromJson(line).object();
-        QStringList answer;
-        if (request.contains(QStringLiteral("open"))) {
-            QStringList paths;
-            for (const QJsonValue& value : request.value(QStringLiteral("open")).toArray()) {
-                const QString path = value.toString();
-                // Only absolute paths; anything else is not ours to guess.
-                if (!path.isEmpty() && QDir::isAbsolutePath(path))
-                    paths << QDir::cleanPath(path);
-            }
-            socket->write("ok\n\n");
-            socket->flush();
-            if (onOpen)
-                onOpen(paths);
-            return;
-        }
-        if (request.value(QStringLiteral("query")).toString() == QLatin1String("windows") && onQuery)
-            answer = onQuery();
-        else {
-            socket->abort();
-            return;
-        }
-        socket->write("ok\n" + answer.join(QLatin1Char('\n')).toUtf8() + "\n\n");
-        socket->flush();
-    });
+        connection->socket.writeAll("ok\n\n", ConnectTimeoutMs);
+        drop(connection);
+        if (onOpen)
+            onOpen(paths);
+        return;
+    }
+    if (request.value(QStringLiteral("query")).toString() == QLatin1String("windows") && onQuery) {
+        const QStringList answer = onQuery();
+        connection->socket.writeAll("ok\n" + answer.join(QLatin1Char('\n')).toUtf8() + "\n\n", ConnectTimeoutMs);
+    }
+    drop(connection);
 }
 
 } // namespace morwick

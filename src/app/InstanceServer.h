@@ -1,20 +1,23 @@
 #pragma once
 
+#include "app/UnixSocket.h"
+
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace morwick {
 
 // One running Morwick per user takes the open requests of later `morwick`
 // processes over a local socket in the user's runtime folder (mode 0700 on
-// Linux, and the socket itself is the user's alone). A later process hands
-// its absolute paths over (none: a reopen request) and ends.
+// Linux, and the socket itself is the user's alone; a connection from
+// another user is closed unread). A later process hands its absolute paths
+// over (none: a reopen request) and ends.
 //
 // A request is one line of JSON: {"open": [paths]}; the answer is "ok".
 // {"query": "windows"} is answered with "ok" and one line per window (its
@@ -54,12 +57,17 @@ public:
     std::function<QStringList()> onQuery;
 
 private:
-    void serve(QLocalSocket* socket);
+    struct Connection;
+    void acceptConnections();
+    void read(Connection* connection);
+    void drop(Connection* connection);
     bool listenLocked();
     // Whether some process accepts connections on the socket.
     static bool isTaken();
 
-    std::unique_ptr<QLocalServer> m_server;
+    UnixSocket m_socket;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::vector<std::unique_ptr<Connection>> m_connections;
 };
 
 } // namespace morwick

@@ -6,9 +6,6 @@
 #include "platform/Workspace.h"
 #include "settings/WebAPI.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 
@@ -33,7 +30,7 @@ UpdaterService::Configuration UpdaterService::buildConfiguration()
     configuration.builtInFeed = QStringLiteral(MORWICK_UPDATE_FEED_URL);
     configuration.shortVersion = AppVersion::shortVersion();
     configuration.buildNumber = AppVersion::buildNumber();
-    configuration.session = WebAPI::sharedSession();
+    configuration.session = &HttpSession::shared();
     return configuration;
 }
 
@@ -98,22 +95,21 @@ void UpdaterService::check(std::function<void(const UpdateFeed::Outcome&)> done)
         return;
     }
     m_checking = true;
-    QNetworkRequest request(*m_feed);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(WebAPI::timeoutMilliseconds);
-    QNetworkReply* reply = m_session->get(request);
-    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, finish] {
-        if (reply->error() != QNetworkReply::NoError) {
-            finish({std::nullopt, reply->errorString()});
+    HttpSession::Request request;
+    request.url = *m_feed;
+    request.redirects = HttpSession::Redirects::noLessSafe;
+    request.timeoutMilliseconds = WebAPI::timeoutMilliseconds;
+    m_session->send(request, this, [this, finish](const HttpSession::Response& response) {
+        if (response.error) {
+            finish({std::nullopt, *response.error});
             return;
         }
         // A redirect that ends on plain http is not followed.
-        if (!WebAPI::isSecureAddress(reply->url())) {
+        if (!WebAPI::isSecureAddress(response.url)) {
             finish({std::nullopt, QStringLiteral("The update feed is not served over https.")});
             return;
         }
-        finish(UpdateFeed::read(reply->readAll(), *m_publicKey));
+        finish(UpdateFeed::read(response.body, *m_publicKey));
     });
 }
 

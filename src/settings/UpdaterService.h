@@ -10,11 +10,12 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
 class QTimer;
 class QWidget;
 
 namespace morwick {
+
+class HttpSession;
 
 // The application's one update service. It exists only in a build that
 // carries a valid update-signing public key; then it checks the signed
@@ -36,7 +37,7 @@ public:
         QString builtInFeed;
         QString shortVersion;
         QString buildNumber;
-        QNetworkAccessManager* session = nullptr;
+        HttpSession* session = nullptr;
     };
     // What this build and its environment give.
     static Configuration buildConfiguration();
@@ -82,7 +83,7 @@ private:
     std::optional<QUrl> m_feed;
     QString m_shortVersion;
     QString m_buildNumber;
-    QNetworkAccessManager* m_session = nullptr;
+    HttpSession* m_session = nullptr;
     QTimer* m_timer = nullptr;
     bool m_checking = false;
     std::optional<QString> m_pendingVersion;

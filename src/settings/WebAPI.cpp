@@ -2,18 +2,36 @@
 
 #include "core/Defaults.h"
 
-#include <QCoreApplication>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
 
 #include <cmath>
 
+#include <arpa/inet.h>
+
 namespace morwick {
+
+namespace {
+
+// Whether a host names this machine's loopback interface: "localhost", an
+// IPv4 address in 127.0.0.0/8, or the IPv6 loopback address (also written
+// as an IPv4-mapped 127 address).
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QByteArray bytes = host.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, bytes.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, bytes.constData(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
+    return false;
+}
+
+} // namespace
 
 QString WebAPI::AppEventSubmission::kindName(Kind kind)
 {
@@ -63,7 +81,7 @@ QString WebAPI::Failure::text() const
     return detail;
 }
 
-WebAPI::WebAPI(const QUrl& baseURL, const QString& clientToken, QNetworkAccessManager* session)
+WebAPI::WebAPI(const QUrl& baseURL, const QString& clientToken, HttpSession* session)
     : m_baseURL(baseURL)
     , m_clientToken(clientToken)
     , m_session(session)
@@ -79,7 +97,7 @@ std::optional<WebAPI> WebAPI::configured()
     const QUrl url(address, QUrl::StrictMode);
     if (!isSecureAddress(url))
         return std::nullopt;
-    return WebAPI(url, token, sharedSession());
+    return WebAPI(url, token, &HttpSession::shared());
 }
 
 bool WebAPI::isSecureAddress(const QUrl& url)
@@ -89,18 +107,8 @@ bool WebAPI::isSecureAddress(const QUrl& url)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https"))
         return true;
-    const bool loopback = QHostAddress(url.host()).isLoopback() || url.host() == QLatin1String("localhost");
+    const bool loopback = isLoopbackHost(url.host());
     return scheme == QLatin1String("http") && loopback;
-}
-
-QNetworkAccessManager* WebAPI::sharedSession()
-{
-    static QPointer<QNetworkAccessManager> session;
-    if (!session) {
-        session = new QNetworkAccessManager(QCoreApplication::instance());
-        session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    }
-    return session;
 }
 
 QUrl WebAPI::url(const QString& path) const
@@ -113,56 +121,54 @@ QUrl WebAPI::url(const QString& path) const
     return url;
 }
 
-QNetworkRequest WebAPI::request(const QString& path) const
+HttpSession::Request WebAPI::request(const QString& path) const
 {
-    QNetworkRequest request(url(path));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
+    HttpSession::Request request;
+    request.url = url(path);
     // A redirect ends the call as a bad status: the token never follows it
     // to another host.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(timeoutMilliseconds);
-    request.setRawHeader(QByteArray(clientTokenHeader.data(), clientTokenHeader.size()), m_clientToken.toUtf8());
+    request.redirects = HttpSession::Redirects::never;
+    request.timeoutMilliseconds = timeoutMilliseconds;
+    request.headers.append({QByteArray(clientTokenHeader.data(), clientTokenHeader.size()), m_clientToken.toUtf8()});
     return request;
 }
 
-QNetworkRequest WebAPI::pingRequest() const
+HttpSession::Request WebAPI::pingRequest() const
 {
     return request(QStringLiteral("api/v1/ping"));
 }
 
-WebAPI::PostRequest WebAPI::post(const QString& path, const QString& member, const QJsonObject& value) const
+HttpSession::Request WebAPI::post(const QString& path, const QString& member, const QJsonObject& value) const
 {
-    PostRequest post;
+    HttpSession::Request post = request(path);
+    post.method = "POST";
     post.body = QJsonDocument(QJsonObject{{member, value}}).toJson(QJsonDocument::Compact);
-    post.request = request(path);
-    post.request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    post.headers.append({QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")});
     return post;
 }
 
-WebAPI::PostRequest WebAPI::submitAppEventRequest(const AppEventSubmission& submission) const
+HttpSession::Request WebAPI::submitAppEventRequest(const AppEventSubmission& submission) const
 {
     return post(QStringLiteral("api/v1/app_events"), QStringLiteral("app_event"), submission.toJson());
 }
 
-WebAPI::PostRequest WebAPI::submitFeedbackRequest(const FeedbackSubmission& submission) const
+HttpSession::Request WebAPI::submitFeedbackRequest(const FeedbackSubmission& submission) const
 {
     return post(QStringLiteral("api/v1/feedback"), QStringLiteral("feedback"), submission.toJson());
 }
 
-void WebAPI::run(QNetworkReply* reply, int expectedStatus, QObject* context, BodyHandler done)
+void WebAPI::run(const HttpSession::Request& request, int expectedStatus, QObject* context, BodyHandler done) const
 {
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, expectedStatus, done = std::move(done)] {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && status.toInt() != expectedStatus) {
-            done(std::nullopt, Failure{Failure::Kind::badStatus, status.toInt(), {}});
+    m_session->send(request, context, [expectedStatus, done = std::move(done)](const HttpSession::Response& response) {
+        if (response.status != 0 && response.status != expectedStatus) {
+            done(std::nullopt, Failure{Failure::Kind::badStatus, response.status, {}});
             return;
         }
-        if (reply->error() != QNetworkReply::NoError) {
-            done(std::nullopt, Failure{Failure::Kind::transport, 0, reply->errorString()});
+        if (response.error) {
+            done(std::nullopt, Failure{Failure::Kind::transport, 0, *response.error});
             return;
         }
-        done(reply->readAll(), {});
+        done(response.body, {});
     });
 }
 
@@ -221,7 +227,7 @@ WebAPI::Result<qint64> WebAPI::decodeID(const QByteArray& body)
 
 void WebAPI::ping(QObject* context, PingHandler done) const
 {
-    run(m_session->get(pingRequest()), 200, context,
+    run(pingRequest(), 200, context,
         [done = std::move(done)](const std::optional<QByteArray>& body, const Failure& failure) {
             done(body ? decodePing(*body) : Result<Ping>{std::nullopt, failure});
         });
@@ -249,8 +255,7 @@ void finishWithID(const std::optional<QByteArray>& body, const WebAPI::Failure& 
 
 void WebAPI::submitAppEvent(const AppEventSubmission& submission, QObject* context, AppEventHandler done) const
 {
-    const PostRequest post = submitAppEventRequest(submission);
-    run(m_session->post(post.request, post.body), 201, context,
+    run(submitAppEventRequest(submission), 201, context,
         [done = std::move(done)](const std::optional<QByteArray>& body, const Failure& failure) {
             finishWithID<AppEventReceipt>(body, failure, done);
         });
@@ -258,8 +263,7 @@ void WebAPI::submitAppEvent(const AppEventSubmission& submission, QObject* conte
 
 void WebAPI::submitFeedback(const FeedbackSubmission& submission, QObject* context, FeedbackHandler done) const
 {
-    const PostRequest post = submitFeedbackRequest(submission);
-    run(m_session->post(post.request, post.body), 201, context,
+    run(submitFeedbackRequest(submission), 201, context,
         [done = std::move(done)](const std::optional<QByteArray>& body, const Failure& failure) {
             finishWithID<FeedbackReceipt>(body, failure, done);
         });

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "settings/HttpSession.h"
+
 #include <QJsonObject>
 #include <QLatin1String>
-#include <QNetworkRequest>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -10,8 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QObject;
 
 namespace morwick {
@@ -98,18 +97,12 @@ public:
     using AppEventHandler = std::function<void(const Result<AppEventReceipt>&)>;
     using FeedbackHandler = std::function<void(const Result<FeedbackReceipt>&)>;
 
-    // A POST request and the body that goes with it.
-    struct PostRequest {
-        QNetworkRequest request;
-        QByteArray body;
-    };
-
     static constexpr QLatin1String baseURLKey{"MorwickWebServiceURL"};
     static constexpr QLatin1String clientTokenKey{"MorwickWebServiceToken"};
     static constexpr QLatin1String clientTokenHeader{"X-Morwick-Client-Token"};
     static constexpr int timeoutMilliseconds = 60000;
 
-    WebAPI(const QUrl& baseURL, const QString& clientToken, QNetworkAccessManager* session);
+    WebAPI(const QUrl& baseURL, const QString& clientToken, HttpSession* session);
 
     // The client of the configured service, or none when its address or its
     // token is empty, or the address is not https (plain http is taken only
@@ -119,16 +112,15 @@ public:
     // http to this machine's loopback address, where nothing crosses a
     // network.
     static bool isSecureAddress(const QUrl& url);
-    // The process's one network session (main thread).
-    static QNetworkAccessManager* sharedSession();
 
     const QUrl& baseURL() const { return m_baseURL; }
 
     // The address of a path under the base address, joined with one "/".
     QUrl url(const QString& path) const;
-    QNetworkRequest pingRequest() const;
-    PostRequest submitAppEventRequest(const AppEventSubmission& submission) const;
-    PostRequest submitFeedbackRequest(const FeedbackSubmission& submission) const;
+    HttpSession::Request pingRequest() const;
+    // POST requests, their JSON body included.
+    HttpSession::Request submitAppEventRequest(const AppEventSubmission& submission) const;
+    HttpSession::Request submitFeedbackRequest(const FeedbackSubmission& submission) const;
 
     // The calls. Each handler runs once, on the main thread, unless `context`
     // is destroyed first; then nothing runs.
@@ -151,14 +143,14 @@ public:
     static Result<qint64> decodeID(const QByteArray& body);
 
 private:
-    QNetworkRequest request(const QString& path) const;
-    PostRequest post(const QString& path, const QString& member, const QJsonObject& value) const;
+    HttpSession::Request request(const QString& path) const;
+    HttpSession::Request post(const QString& path, const QString& member, const QJsonObject& value) const;
     using BodyHandler = std::function<void(const std::optional<QByteArray>& body, const Failure& failure)>;
-    static void run(QNetworkReply* reply, int expectedStatus, QObject* context, BodyHandler done);
+    void run(const HttpSession::Request& request, int expectedStatus, QObject* context, BodyHandler done) const;
 
     QUrl m_baseURL;
     QString m_clientToken;
-    QNetworkAccessManager* m_session = nullptr;
+    HttpSession* m_session = nullptr;
 };
 
 } // namespace morwick

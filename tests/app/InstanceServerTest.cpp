@@ -106,6 +106,22 @@ TEST_F(TwoProcesses, SecondLaunchWithoutArgumentsOpensNoSecondProcess)
     EXPECT_EQ(InstanceServer::query(), one);
 }
 
+// A launch that sends nothing over the network, forwarding included, never
+// loads the network library (nor what it loads in turn).
+TEST_F(TwoProcesses, TheRunningApplicationHasNotLoadedTheNetworkLibrary)
+{
+    prepare(first, dir.path());
+    first.start(morwickBinary(), {});
+    ASSERT_TRUE(first.waitForStarted(30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !InstanceServer::query().isEmpty(); }, 60000));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(first.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("libQt6Widgets")) << "the maps of the right process";
+    EXPECT_FALSE(mapped.contains("libQt6Network"));
+    EXPECT_FALSE(mapped.contains("libmorwick_network"));
+}
+
 TEST(InstanceServer, TakesOnlyAbsolutePathsAndRefusesOtherRequests)
 {
     InstanceServer server;

@@ -3,13 +3,14 @@
 #include "core/AppVersion.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
+#include "settings/HttpSession.h"
 #include "settings/SigningKey.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
-#include <QNetworkAccessManager>
+
 
 
 using namespace morwick;
@@ -46,7 +47,7 @@ protected:
     }
 
     LoopbackHttpServer server;
-    QNetworkAccessManager session;
+    HttpSession& session = HttpSession::shared();
     SigningKey key;
     QObject context;
 };

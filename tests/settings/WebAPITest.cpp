@@ -8,8 +8,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
+
 #include <QObject>
+#include <QTemporaryDir>
 
 using namespace morwick;
 using morwick::test::LoopbackHttpServer;
@@ -39,7 +40,7 @@ QJsonObject jsonOf(const QByteArray& body)
 class WebAPIServer : public ::testing::Test {
 protected:
     LoopbackHttpServer server;
-    QNetworkAccessManager session;
+    HttpSession& session = HttpSession::shared();
     QObject context;
     WebAPI api{server.url(), token, &session};
 
@@ -55,7 +56,7 @@ protected:
 
 TEST(WebAPIRequests, PathsJoinTheBaseAddressWithOneSlash)
 {
-    QNetworkAccessManager session;
+    HttpSession& session = HttpSession::shared();
     const std::pair<const char*, const char*> table[] = {
         {"https://api.example.org", "https://api.example.org/api/v1/ping"},
         {"https://api.example.org/", "https://api.example.org/api/v1/ping"},
@@ -64,31 +65,33 @@ TEST(WebAPIRequests, PathsJoinTheBaseAddressWithOneSlash)
     };
     for (const auto& [base, expected] : table) {
         const WebAPI api(QUrl(QString::fromLatin1(base)), token, &session);
-        EXPECT_EQ(api.pingRequest().url().toString(), QString::fromLatin1(expected)) << base;
+        EXPECT_EQ(api.pingRequest().url.toString(), QString::fromLatin1(expected)) << base;
     }
 }
 
 TEST(WebAPIRequests, EveryRequestCarriesTheTokenOnlyPostsCarryAContentType)
 {
-    QNetworkAccessManager session;
+    HttpSession& session = HttpSession::shared();
     const WebAPI api(QUrl(QStringLiteral("https://api.example.org")), token, &session);
-    const QNetworkRequest ping = api.pingRequest();
-    EXPECT_EQ(ping.rawHeader("X-Morwick-Client-Token"), token.toLatin1());
-    EXPECT_FALSE(ping.header(QNetworkRequest::ContentTypeHeader).isValid());
-    EXPECT_EQ(ping.transferTimeout(), 60000);
-    EXPECT_EQ(ping.attribute(QNetworkRequest::RedirectPolicyAttribute).toInt(),
-              int(QNetworkRequest::ManualRedirectPolicy));
-    for (const WebAPI::PostRequest& post : {api.submitAppEventRequest(appEvent()), api.submitFeedbackRequest(feedback())}) {
-        EXPECT_EQ(post.request.rawHeader("X-Morwick-Client-Token"), token.toLatin1());
-        EXPECT_EQ(post.request.header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("application/json"));
-        EXPECT_EQ(post.request.transferTimeout(), 60000);
+    const HttpSession::Request ping = api.pingRequest();
+    EXPECT_EQ(ping.method, "GET");
+    EXPECT_EQ(ping.header("X-Morwick-Client-Token"), token.toLatin1());
+    EXPECT_TRUE(ping.header("Content-Type").isEmpty());
+    EXPECT_EQ(ping.timeoutMilliseconds, 60000);
+    EXPECT_EQ(ping.redirects, HttpSession::Redirects::never);
+    for (const HttpSession::Request& post : {api.submitAppEventRequest(appEvent()), api.submitFeedbackRequest(feedback())}) {
+        EXPECT_EQ(post.method, "POST");
+        EXPECT_EQ(post.header("X-Morwick-Client-Token"), token.toLatin1());
+        EXPECT_EQ(post.header("content-type"), "application/json");
+        EXPECT_EQ(post.timeoutMilliseconds, 60000);
+        EXPECT_EQ(post.redirects, HttpSession::Redirects::never);
         EXPECT_EQ(post.body, QJsonDocument::fromJson(post.body).toJson(QJsonDocument::Compact)) << "compact JSON";
     }
 }
 
 TEST(WebAPIRequests, AbsentOptionalMembersAreLeftOutNotNull)
 {
-    QNetworkAccessManager session;
+    HttpSession& session = HttpSession::shared();
     const WebAPI api(QUrl(QStringLiteral("https://api.example.org")), token, &session);
     WebAPI::AppEventSubmission event = appEvent();
     event.previousVersion.reset();
@@ -303,5 +306,27 @@ INSTANTIATE_TEST_SUITE_P(Settings, WebAPIConfiguration,
                                            AddressCase{"https://api.example.org", "abc", true},
                                            AddressCase{"http://api.example.org", "abc", false},
                                            AddressCase{"http://127.0.0.1:8080", "abc", true},
+                                           AddressCase{"http://127.3.2.1", "abc", true},
+                                           AddressCase{"http://[::1]:8080", "abc", true},
+                                           AddressCase{"http://[::ffff:127.0.0.1]", "abc", true},
+                                           AddressCase{"http://localhost:8080", "abc", true},
+                                           AddressCase{"http://128.0.0.1", "abc", false},
+                                           AddressCase{"http://[::2]", "abc", false},
+                                           AddressCase{"http://127.0.0.1.example.org", "abc", false},
                                            AddressCase{"ftp://api.example.org", "abc", false},
                                            AddressCase{"not an address", "abc", false}));
+
+TEST(HttpSessionModule, WithoutTheModuleACallFailsAsATransportFailureThatSaysWhy)
+{
+    QTemporaryDir empty;
+    HttpSession session(empty.path());
+    QObject context;
+    const WebAPI api(QUrl(QStringLiteral("http://127.0.0.1:9")), token, &session);
+    std::optional<WebAPI::Result<WebAPI::Ping>> result;
+    api.ping(&context, [&](const WebAPI::Result<WebAPI::Ping>& r) { result = r; });
+    EXPECT_FALSE(result.has_value()) << "the failure comes a turn later, as an answer would";
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return result.has_value(); }, 30000));
+    EXPECT_EQ(result->failure.kind, WebAPI::Failure::Kind::transport);
+    EXPECT_TRUE(result->failure.detail.contains(QStringLiteral("network module"))) << result->failure.detail.toStdString();
+    EXPECT_FALSE(session.errorString().isEmpty());
+}
