@@ -298,7 +298,7 @@ PaneViewController* MorwickWindowController::makePane()
     };
     host.revealInSidebar = [self](const QString& path) {
         if (self)
-            self->revealInSidebar(path);
+            self->m_sidebarPresenter->revealInSidebar(path);
     };
     host.dropTab = [self, pane](const QString& token, int index) {
         if (self)
@@ -339,7 +339,7 @@ void MorwickWindowController::wireDocumentOpener()
     opener.allDocuments = [this] { return allDocuments(); };
     opener.targetPane = [this] { return targetPane(); };
     opener.focusedPane = [this]() -> PaneViewController* { return m_focusedPane; };
-    opener.openCount = [this](const Document* document) { return openCount(document); };
+    opener.openCount = [this](const Document* document) { return m_closer->openCount(document); };
     opener.focusPane = [this](PaneViewController* pane) { focusPane(pane); };
     opener.collapsePane = [this](PaneViewController* pane) { collapse(pane); };
     opener.showError = [this](const LocalizedError& error) { showError(error); };

@@ -3,6 +3,7 @@
 
 #include "core/Document.h"
 #include "platform/text/TextStorage.h"
+#include "window/DocumentOpener.h"
 #include "window/DocumentCloser.h"
 #include "window/DocumentSaver.h"
 #include "window/MorwickWindowController.h"
@@ -75,7 +76,7 @@ TEST(DocumentCommands, SaveSentToTheWindowWritesTheActiveFile)
         file.write("note");
     }
     MorwickWindowController controller(false);
-    const std::shared_ptr<Document> document = controller.open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+    const std::shared_ptr<Document> document = controller.documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     ASSERT_NE(document, nullptr);
     document->textStorage()->replaceCharacters(Range(4, 0), QStringLiteral("s"));
     controller.perform(QStringLiteral("saveDocument:"), nullptr);

@@ -8,6 +8,7 @@
 #include "editor/LineNumberRulerView.h"
 #include "platform/text/TextScrollView.h"
 #include "search/FindBarView.h"
+#include "window/DocumentOpener.h"
 #include "window/OpenPolicy.h"
 #include "window/StatusBarView.h"
 
@@ -66,7 +67,7 @@ protected:
 TEST_F(KeystrokeFanOut, OneKeyWithTwoPanesOnOneTextAndTheFindBarOpenIsFollowedOncePerView)
 {
     AppSettings::setLineNumbers(true);
-    controller->open(write(QStringLiteral("a.txt"), QByteArrayLiteral("alpha\nbeta\nalpha\n")), std::nullopt, true,
+    controller->documentOpener().open(write(QStringLiteral("a.txt"), QByteArrayLiteral("alpha\nbeta\nalpha\n")), std::nullopt, true,
                      OpenPolicy::insertAfterActive);
     controller->split(pane(0), true);
     ASSERT_EQ(controller->panes().size(), 2);

@@ -9,12 +9,14 @@
 #include "platform/commands/MenuItem.h"
 #include "platform/text/TextStorage.h"
 #include "search/FindBarView.h"
+#include "window/DocumentOpener.h"
 #include "window/FocusCatchingView.h"
 #include "window/PaneViewController.h"
 #include "window/TabBarView.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -37,7 +39,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        controller->newTab();
+        controller->documentOpener().newTab();
         controller->split(pane(0), true);
         ASSERT_EQ(controller->panes().size(), 2);
         controller->window()->activateWindow();
@@ -174,11 +176,13 @@ TEST_P(PaneHostCalls, AreTheOnesItsActionsNeed)
     EXPECT_EQ(log, GetParam().expected);
 }
 
-// Typed after the caret (at the start), which stays where it is.
+// Typed after the caret (at the start), which stays where it is. An edit
+// the view did not make is followed at the end of the turn, before paint.
 void typeInActive(PaneViewController& pane)
 {
     TextStorage* storage = pane.activeDocument()->textStorage();
     storage->replaceCharacters(Range(int(storage->string().size()), 0), QStringLiteral("x"));
+    QCoreApplication::sendPostedEvents();
 }
 
 void moveCaret(PaneViewController& pane)
