@@ -231,12 +231,16 @@ int AppDelegate::main(int argc, char** argv)
         arguments << QByteArray(argv[i]);
     const QStringList paths = OpenRouting::fromCommandLine(arguments, QDir::currentPath());
     auto server = std::make_unique<InstanceServer>();
+    // A process that ends here still waits for the warm-up thread: the
+    // fonts it reads must not outlive the application object.
     switch (server->forwardOrListen(paths)) {
     case InstanceServer::StartUp::forwarded:
+        LaunchWarmUp::finish();
         return 0;
     case InstanceServer::StartUp::refused:
         std::fprintf(stderr, "Morwick: another Morwick is running but does not answer; "
                              "this one does not start beside it.\n");
+        LaunchWarmUp::finish();
         return 1;
     case InstanceServer::StartUp::listening:
         break;
@@ -250,6 +254,7 @@ int AppDelegate::main(int argc, char** argv)
         std::fprintf(stderr, "Morwick: another Morwick is using the session in %s; "
                              "this one does not start beside it.\n",
                      qUtf8Printable(sessionLock.folder()));
+        LaunchWarmUp::finish();
         return 1;
     }
     QString folderMessage;

@@ -18,6 +18,7 @@ namespace morwick {
 // Counts the worker's memory releases.
 struct BackgroundHighlighterTestAccess {
     static int memoryReleases() { return BackgroundHighlighter::shared().m_memoryReleases.load(); }
+    static int memoryLooks() { return BackgroundHighlighter::shared().m_memoryLooks.load(); }
 };
 
 namespace {
@@ -197,9 +198,14 @@ TEST(BackgroundHighlighter, gives_memory_back_after_a_long_pass_and_colours_the_
 
     const QString cpp = QStringLiteral("int main() { return 0x10; } // done\n");
     Requester view;
+    const int looks = BackgroundHighlighterTestAccess::memoryLooks();
     view.request(cpp, QStringLiteral("cpp"));
     ASSERT_TRUE(waitFor([&] { return view.deliveries == 1; }));
     const QList<SyntaxToken> before = view.tokens;
+    // The idle worker looks at the memory once after the pass, and so
+    // measures the growth below from what the process holds now, whatever
+    // earlier work in this process grew and freed.
+    ASSERT_TRUE(waitFor([&] { return BackgroundHighlighterTestAccess::memoryLooks() > looks; }));
 
     // A long text leaves megabytes behind, given back once the worker idles.
     QString large;
