@@ -55,13 +55,6 @@ DocumentOpener::Routing& routing()
     return value;
 }
 
-// With both settings on, the session keeps unsaved text, so a closed tab
-// carries its text along.
-bool sessionKeepsUnsavedText()
-{
-    return AppSettings::restoresSession() && AppSettings::keepsUnsavedChanges();
-}
-
 using Command = void (*)(DocumentOpener&);
 
 const QHash<QString, Command>& commands()
@@ -413,7 +406,8 @@ void DocumentOpener::noteTabWillClose(const std::shared_ptr<Document>& document)
         return;
     const QString text = document->textStorage()->string();
     const bool untitled = !document->filePath();
-    const bool carriesText = sessionKeepsUnsavedText() && (document->isDirty() || (untitled && !text.isEmpty()));
+    // While the session keeps unsaved text, a closed tab carries its text along.
+    const bool carriesText = DocumentCloser::sessionKeepsUnsavedText() && (document->isDirty() || (untitled && !text.isEmpty()));
     if (untitled && !carriesText)
         return;
     qint64 location = 0;
