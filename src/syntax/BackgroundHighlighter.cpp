@@ -126,7 +126,6 @@ void BackgroundHighlighter::run()
                 if (m_wake.wait(&m_mutex, QDeadlineTimer(releasePause)) || !m_queue.empty() || m_stopping)
                     continue;
                 passesSinceLook = false;
-                ++m_memoryLooks;
                 const qint64 memory = ProcessMemory::anonymousResidentBytes();
                 if (memory < memoryAfterRelease) {
                     memoryAfterRelease = memory;

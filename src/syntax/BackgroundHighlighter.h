@@ -110,8 +110,6 @@ private:
     std::unique_ptr<QObject> m_mainThread;
     // How often the worker's engine gave its memory back (read by tests).
     std::atomic<int> m_memoryReleases{0};
-    // How often the idle worker looked at the process's memory.
-    std::atomic<int> m_memoryLooks{0};
     // Worker thread only: the grammar answers of the worker's script.
     QHash<QString, bool> m_supported;
 };

@@ -3,11 +3,13 @@
 #include "syntax/BackgroundHighlighter.h"
 #include "syntax/SyntaxHighlighter.h"
 #include "syntax/SyntaxTokenPrinting.h"
+#include "support/ChildTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 
@@ -18,7 +20,6 @@ namespace morwick {
 // Counts the worker's memory releases.
 struct BackgroundHighlighterTestAccess {
     static int memoryReleases() { return BackgroundHighlighter::shared().m_memoryReleases.load(); }
-    static int memoryLooks() { return BackgroundHighlighter::shared().m_memoryLooks.load(); }
 };
 
 namespace {
@@ -192,20 +193,42 @@ TEST(BackgroundHighlighter, a_forgotten_receiver_gets_nothing_and_the_worker_col
     EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u'\n').toStdString();
 }
 
+// Set in the process that runs the memory case below.
+constexpr char memoryCaseVariable[] = "MORWICK_HIGHLIGHTER_MEMORY_CASE";
+
+// The worker gives memory back when the process has grown since it last
+// did; what earlier tests in a process left resident (and the allocator
+// reuses) decides whether a long pass grows it. So the case runs in a
+// process of its own: this binary again, running only that case.
 TEST(BackgroundHighlighter, gives_memory_back_after_a_long_pass_and_colours_the_same_after_it)
 {
+    QProcessEnvironment environment = morwick::test::childTestEnvironment();
+    environment.insert(QLatin1String(memoryCaseVariable), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=BackgroundHighlighterInItsOwnProcess.*")});
+    ASSERT_TRUE(child.waitForStarted(30'000));
+    ASSERT_TRUE(child.waitForFinished(400'000));
+    const std::string output = child.readAll().toStdString();
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    // It ran the case, and the case did not skip itself.
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+}
+
+TEST(BackgroundHighlighterInItsOwnProcess, gives_memory_back_after_a_long_pass_and_colours_the_same_after_it)
+{
+    if (!qEnvironmentVariableIsSet(memoryCaseVariable))
+        GTEST_SKIP() << "runs in a process of its own, started by BackgroundHighlighter.gives_memory_back_after_a_long_pass_and_colours_the_same_after_it";
     const CapturedMessages messages;
 
     const QString cpp = QStringLiteral("int main() { return 0x10; } // done\n");
     Requester view;
-    const int looks = BackgroundHighlighterTestAccess::memoryLooks();
     view.request(cpp, QStringLiteral("cpp"));
     ASSERT_TRUE(waitFor([&] { return view.deliveries == 1; }));
     const QList<SyntaxToken> before = view.tokens;
-    // The idle worker looks at the memory once after the pass, and so
-    // measures the growth below from what the process holds now, whatever
-    // earlier work in this process grew and freed.
-    ASSERT_TRUE(waitFor([&] { return BackgroundHighlighterTestAccess::memoryLooks() > looks; }));
 
     // A long text leaves megabytes behind, given back once the worker idles.
     QString large;
