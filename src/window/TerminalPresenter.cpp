@@ -252,16 +252,6 @@ bool TerminalPresenter::terminalHasFocus() const
     return m_column.terminalPresentation() != TerminalPresentation::hidden && m_drawer.containsFirstResponder();
 }
 
-bool TerminalPresenter::hasBusySessions() const
-{
-    return m_drawer.hasBusySessions();
-}
-
-void TerminalPresenter::confirmTermination(std::function<void(bool)> completion)
-{
-    m_drawer.confirmTermination(m_drawer.allSessions(), std::move(completion));
-}
-
 void TerminalPresenter::dismissOverlays() const
 {
     if (onDismissOverlays)

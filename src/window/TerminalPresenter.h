@@ -56,9 +56,6 @@ public:
     // Whether the shown drawer holds the keyboard focus: the commands it
     // shares with the editor then belong to it.
     bool terminalHasFocus() const;
-    bool hasBusySessions() const;
-    // Asks before the busy terminals end; `completion` says whether they may.
-    void confirmTermination(std::function<void(bool)> completion);
     // Performs a command in the drawer while it has the focus; false when
     // the command is not the drawer's now. The window asks this before any
     // table, its own or a presenter's.
