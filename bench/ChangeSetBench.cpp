@@ -75,7 +75,7 @@ void BM_KeystrokeAtCarets(benchmark::State& state)
     std::vector<double> keystrokes;
     std::vector<double> undos;
     for (auto _ : state) {
-        view->cursors().setRanges(ranges);
+        view->setSelectedRanges(ranges);
         turn();
         auto start = std::chrono::steady_clock::now();
         view->insertText(QStringLiteral("x"));
