@@ -244,6 +244,63 @@ void BM_ColourTheWindowOnOpen_100KB(benchmark::State& state)
 }
 BENCHMARK(BM_ColourTheWindowOnOpen_100KB)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+// Typing at the end of a 100 KB C++ file in a window of 1000 × 800, one key
+// per iteration, each followed by its re-colouring: the GUI thread's time in
+// the turn that receives the pass's runs and paints them, and in the turn
+// after it (the repaint). A pass after a key should cost what the key
+// changed, not the length of the text it read.
+void BM_ColoursLandAfterAKeyAtTheEnd_100KB(benchmark::State& state)
+{
+    EditorTextView::installDocumentViewFactory();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("typed.cpp"));
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(cppOfLength(100000).toUtf8());
+    }
+    std::unique_ptr<Document> document = Document::contentsOf(path);
+    EditorTextView* view = EditorTextView::from(document->makeTextView());
+    std::unique_ptr<EditorScrollView> scrollView(EditorTextView::makeScrollView(view));
+    int applied = 0;
+    QObject::connect(view, &EditorTextView::syntaxHighlightingApplied, [&applied] { ++applied; });
+    scrollView->resize(1000, 800);
+    scrollView->show();
+    const auto waitForColours = [&] {
+        const int expected = applied + 1;
+        QElapsedTimer turn;
+        qint64 landing = 0;
+        while (applied < expected) {
+            turn.start();
+            QCoreApplication::processEvents();
+            landing = turn.nsecsElapsed();
+            QThread::usleep(200);
+        }
+        turn.start();
+        QCoreApplication::processEvents();
+        return landing + turn.nsecsElapsed();
+    };
+    view->applySyntaxHighlighting();
+    waitForColours();
+    const int length = document->textStorage()->length();
+    view->setSelectedRange(Range(length, 0));
+    view->scrollRangeToVisible(Range(length, 0));
+    view->applySyntaxHighlighting();
+    waitForColours();
+    std::vector<double> landings;
+    for (auto _ : state) {
+        view->insertText(QStringLiteral("x"));
+        const qint64 landing = waitForColours();
+        landings.push_back(double(landing) / 1e6);
+        state.SetIterationTime(double(landing) / 1e9);
+    }
+    std::sort(landings.begin(), landings.end());
+    state.counters["median_ms"] = landings[landings.size() / 2];
+    state.counters["worst_ms"] = landings.back();
+    scrollView.reset();
+}
+BENCHMARK(BM_ColoursLandAfterAKeyAtTheEnd_100KB)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
 void BM_Tokens_Cpp2000Lines(benchmark::State& state)
 {
     tokensBenchmark(state, cppSource(2000), QStringLiteral("cpp"));

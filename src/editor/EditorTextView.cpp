@@ -12,6 +12,7 @@
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextStorage.h"
 #include "platform/text/UndoManager.h"
+#include "editor/ColourRepaint.h"
 #include "syntax/BackgroundHighlighter.h"
 #include "syntax/ColouringExtent.h"
 #include "syntax/SyntaxHighlighter.h"
@@ -212,6 +213,14 @@ void EditorTextView::colouringFollowsEdit(const TextChange& change)
 {
     // Any colours still being computed describe the text before this edit.
     ++m_textGeneration;
+    const Range edited = change.editedRange();
+    if (edited.loc != Range::notFound().loc) {
+        if (m_editedSincePaint.loc == Range::notFound().loc)
+            m_editedSincePaint = edited;
+        else
+            m_editedSincePaint = Range::fromBounds(std::min(change.map(m_editedSincePaint.loc), edited.loc),
+                                                   std::max(change.map(m_editedSincePaint.end()), edited.end()));
+    }
     // The end of the colours moves with the text (a whole coloured text
     // stays whole); a text replaced as a whole has no colours yet.
     if (const TextStorage* storage = textStorage(); storage && !change.isEmpty()) {
@@ -724,21 +733,37 @@ void EditorTextView::paintSyntaxTokens(const QList<SyntaxToken>& tokens)
     if (!layout)
         return;
     const int length = textStorage() ? textStorage()->length() : 0;
-    if (!m_isSyntaxColored && tokens.isEmpty())
+    if (!m_isSyntaxColored && tokens.isEmpty()) {
+        m_paintedLength = length;
+        m_editedSincePaint = Range::notFound();
         return;
-    layout->removeTemporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, Range(0, length));
-    m_isSyntaxColored = false;
-    QHash<SyntaxKind, LayoutManager::TemporaryAttributes> attributes;
-    for (const SyntaxToken& token : tokens) {
-        if (token.end() > length)
-            continue;
-        auto it = attributes.find(token.kind);
-        if (it == attributes.end())
-            it = attributes.insert(token.kind, {{LayoutManager::TemporaryAttribute::Foreground,
-                                                 syntaxColor(token.kind).current()}});
-        layout->addTemporaryAttributes(*it, Range(int(token.location), int(token.length)));
-        m_isSyntaxColored = true;
     }
+    std::vector<RunList::Run> fresh;
+    fresh.reserve(size_t(tokens.size()));
+    QHash<SyntaxKind, QRgb> colours;
+    for (const SyntaxToken& token : tokens) {
+        if (token.end() > length || token.length <= 0)
+            continue;
+        auto it = colours.find(token.kind);
+        if (it == colours.end())
+            it = colours.insert(token.kind, syntaxColor(token.kind).current().rgba());
+        fresh.push_back(RunList::Run{int(token.location), int(token.end()), *it});
+    }
+    // Only where the new runs differ from those on screen (moved with the
+    // edits since) is anything painted again.
+    const Range span = ColourRepaint::span(m_paintedRuns, m_paintedLength, fresh, length, m_editedSincePaint);
+    if (span.len > 0) {
+        const auto first = std::lower_bound(fresh.begin(), fresh.end(), span.loc,
+                                            [](const RunList::Run& run, int at) { return run.end <= at; });
+        std::vector<RunList::Run> inside;
+        for (auto it = first; it != fresh.end() && it->start < span.end(); ++it)
+            inside.push_back(RunList::Run{std::max(it->start, span.loc), std::min(it->end, span.end()), it->color});
+        layout->replaceTemporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, span, inside);
+    }
+    m_isSyntaxColored = !fresh.empty();
+    m_paintedRuns = std::move(fresh);
+    m_paintedLength = length;
+    m_editedSincePaint = Range::notFound();
     Q_EMIT syntaxHighlightingApplied();
 }
 

@@ -222,6 +222,63 @@ TEST_F(EditorColouring, AppearanceChangePaintsTheOtherAppearancesColours)
 }
 
 // A C++ file far longer than the window: 4,000 lines of 20 units.
+// Each edit is re-coloured in place: only where the new colours differ
+// from those on screen is anything painted again. Whatever the edit, the
+// colours then are those of a colouring from scratch of the same text.
+struct InPlaceEdit {
+    const char* what;
+    const char* marked; // the text and its carets
+    const char* keys;   // typed; '\b' deletes backwards
+};
+
+class EditorColouringInPlace : public EditorColouring, public testing::WithParamInterface<InPlaceEdit> {
+protected:
+    std::vector<QRgb> colours() const
+    {
+        std::vector<QRgb> all;
+        for (int i = 0; i < view->string().size(); ++i)
+            all.push_back(colourAt(i));
+        return all;
+    }
+    void recolour()
+    {
+        const qsizetype before = spy->count();
+        view->applySyntaxHighlighting();
+        ASSERT_EVENTUALLY_WITHIN(spy->count() > before, 30000);
+    }
+};
+
+TEST_P(EditorColouringInPlace, MatchesAColouringFromScratch)
+{
+    const InPlaceEdit& edit = GetParam();
+    openCpp(QString::fromUtf8(edit.marked));
+    ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
+    for (const char* key = edit.keys; *key; ++key) {
+        if (*key == '\b')
+            press(Qt::Key_Backspace);
+        else
+            type(QString(QLatin1Char(*key)));
+        recolour();
+    }
+    const std::vector<QRgb> inPlace = colours();
+    document->setSyntax(SyntaxLanguage::Choice::plainText());
+    ASSERT_FALSE(view->isSyntaxColored());
+    const qsizetype before = spy->count();
+    document->setSyntax(SyntaxLanguage::Choice::language(QStringLiteral("cpp")));
+    ASSERT_EVENTUALLY_WITHIN(spy->count() > before, 30000);
+    EXPECT_EQ(inPlace, colours()) << edit.what;
+}
+
+const InPlaceEdit inPlaceEdits[] = {
+    {"a comment opened and closed again", "|int a = 1; // x\nchar* s = \"t\";\nreturn 42;\n", "/*\b\b"},
+    {"a string opened in the middle", "int a = 1;\nint b = |2;\nreturn 42;\n", "\"x"},
+    {"a keyword typed and taken back letter by letter", "int a = 1;\n|\nint b = 2;\n", "return\b\b\b"},
+    {"typing at the end of a word that becomes a keyword", "int a = 1;\nretur|\n", "n 7;"},
+    {"many carets", "|int a;\n|int b;\n|int c;\n", "// "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, EditorColouringInPlace, testing::ValuesIn(inPlaceEdits));
+
 QString longCpp()
 {
     QString text;

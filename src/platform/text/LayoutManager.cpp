@@ -1088,6 +1088,17 @@ void LayoutManager::removeTemporaryAttribute(TemporaryAttribute key, Range range
     Q_EMIT layoutInvalidated();
 }
 
+void LayoutManager::replaceTemporaryAttribute(TemporaryAttribute key, Range span,
+                                              const std::vector<RunList::Run>& coloured)
+{
+    RunList& list = runs(key);
+    if (span.len <= 0 || !m_storage || (list.isEmpty() && coloured.empty()))
+        return;
+    list.replace(span, coloured);
+    dropShaped(span);
+    Q_EMIT layoutInvalidated();
+}
+
 QColor LayoutManager::temporaryAttribute(TemporaryAttribute key, int index) const
 {
     const RunList& list = runs(key);

@@ -112,6 +112,10 @@ public:
     // Temporary attributes: per view, never stored in the text.
     void addTemporaryAttributes(const TemporaryAttributes& attributes, Range range);
     void removeTemporaryAttribute(TemporaryAttribute key, Range range);
+    // Replaces what `key` had in `span` with `coloured` (sorted, disjoint,
+    // inside `span`), invalidating the span's layouts once.
+    void replaceTemporaryAttribute(TemporaryAttribute key, Range span,
+                                   const std::vector<RunList::Run>& coloured);
     // The colour of `key` at the character, invalid when none.
     QColor temporaryAttribute(TemporaryAttribute key, int index) const;
 

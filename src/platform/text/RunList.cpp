@@ -106,6 +106,48 @@ void RunList::remove(Range range)
     }
 }
 
+void RunList::replace(Range span, const std::vector<Run>& runs)
+{
+    remove(span);
+    if (runs.empty())
+        return;
+    // Nothing is left inside the span, so the new runs go in one piece into
+    // the block the span starts in: after its runs that end by the span's
+    // start, before those that start at its end or later. Later blocks
+    // start after the span.
+    std::vector<Run> merged;
+    size_t b = 0;
+    if (!m_blocks.empty()) {
+        b = blockFor(span.loc);
+        const Block& block = m_blocks[b];
+        merged.reserve(block.runs.size() + runs.size());
+        auto it = block.runs.begin();
+        for (; it != block.runs.end() && block.origin + it->end <= span.loc; ++it)
+            merged.push_back(Run{block.origin + it->start, block.origin + it->end, it->color});
+        merged.insert(merged.end(), runs.begin(), runs.end());
+        for (; it != block.runs.end(); ++it)
+            merged.push_back(Run{block.origin + it->start, block.origin + it->end, it->color});
+        m_blocks.erase(m_blocks.begin() + long(b));
+    } else {
+        merged = runs;
+    }
+    // Blocks half full, so that later single runs rarely split one.
+    constexpr size_t chunk = MaxRuns / 2;
+    std::vector<Block> made;
+    made.reserve((merged.size() + chunk - 1) / chunk);
+    for (size_t from = 0; from < merged.size(); from += chunk) {
+        const size_t to = std::min(merged.size(), from + chunk);
+        Block block;
+        block.origin = merged[from].start;
+        block.runs.reserve(to - from);
+        for (size_t k = from; k < to; ++k)
+            block.runs.push_back(Run{merged[k].start - block.origin, merged[k].end - block.origin, merged[k].color});
+        made.push_back(std::move(block));
+    }
+    m_blocks.insert(m_blocks.begin() + long(b), std::make_move_iterator(made.begin()),
+                    std::make_move_iterator(made.end()));
+}
+
 void RunList::edit(int loc, int oldLength, int newLength)
 {
     const int oldEnd = loc + oldLength;

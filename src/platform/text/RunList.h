@@ -26,6 +26,10 @@ public:
     // Colours `range`, replacing whatever it had.
     void add(Range range, QRgb color);
     void remove(Range range);
+    // Replaces whatever `span` had with `runs`: sorted, disjoint, non-empty
+    // and inside `span`, in absolute positions. One pass over the block the
+    // span starts in, however many runs it brings.
+    void replace(Range span, const std::vector<Run>& runs);
     // Carries the runs through the replacement of [loc, loc+oldLength) by
     // newLength characters. Text inserted at a run's edge takes no colour.
     void edit(int loc, int oldLength, int newLength);
