@@ -293,6 +293,30 @@ TEST_F(Runner, aSupersededSearchReportsNothing)
     EXPECT_EQ(second.results.size(), 300);
 }
 
+TEST_F(Runner, aSearchSupersededWhileItsFilesAreReadReportsNothingMore)
+{
+    for (int i = 0; i < 1000; ++i)
+        write(QStringLiteral("f%1.txt").arg(i), i % 10 == 0 ? "needle other\n" : "needle\n");
+    int firstCalls = 0;
+    std::optional<Progress> second;
+    // The newer search starts from the older one's first report, while its
+    // readers are at work.
+    runner.search(
+        folder.path(), SearchQuery(QStringLiteral("needle"), false, false, false), {}, {},
+        [&](const Progress&) {
+            if (++firstCalls == 1) {
+                runner.search(folder.path(), SearchQuery(QStringLiteral("other"), false, false, false), {}, {}, {},
+                              [&](const Progress& p) { second = p; });
+            }
+        },
+        [&](const Progress&) { ++firstCalls; });
+    ASSERT_TRUE(waitUntil([&] { return second.has_value(); }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_EQ(second->results.size(), 100);
+    EXPECT_EQ(second->totalMatches, 100);
+}
+
 TEST_F(Runner, aCancelledSearchReportsNothing)
 {
     for (int i = 0; i < 100; ++i)
