@@ -99,7 +99,6 @@ bool anyLane(Vector lanes)
     return (halves[0] | halves[1]) != 0;
 }
 
-
 } // namespace
 
 bool LiteralPrefilter::mayMatch(QByteArrayView bytes) const

@@ -395,6 +395,10 @@ void ProjectSearchRunner::search(const QString& root, const SearchQuery& query, 
                 if (!slot) {
                     if (!waitForAll)
                         break;
+                    if (!shared->isCurrent(generation)) {
+                        mergeEnded = true;
+                        break;
+                    }
                     if (pipeline->canTake()) {
                         if (!ownReader)
                             ownReader = pipeline->reader();
