@@ -1,7 +1,6 @@
 #include "core/AssetFile.h"
 
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLocale>
 #include <QStringList>
 
@@ -47,27 +46,6 @@ std::optional<AssetFile::Kind> AssetFile::kind(const QString& path)
     if (it == table.constEnd())
         return std::nullopt;
     return *it;
-}
-
-std::optional<AssetFile::Metrics> AssetFile::metrics(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isReadable() || info.isDir())
-        return std::nullopt;
-    Metrics metrics;
-    metrics.fileSize = info.size();
-    if (kind(path) != Kind::image)
-        return metrics;
-    // The reader parses the header only: no pixel is decoded for size() and
-    // imageCount().
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        return metrics;
-    metrics.pixelSize = QSizeF(size);
-    metrics.frameCount = std::max(1, reader.imageCount());
-    return metrics;
 }
 
 QString AssetFile::fileSizeText(qint64 bytes)

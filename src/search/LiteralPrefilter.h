@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace morwick {
 
@@ -15,8 +16,8 @@ class SearchQuery;
 // ASCII-compatible encoding can only match where its bytes spell the query
 // (ignoring ASCII case when the query does), because no other byte
 // sequence decodes to those characters. A file that might match, or whose
-// bytes the test cannot judge (a UTF-16 or UTF-32 mark, non-ASCII bytes
-// where a non-ASCII character folds to a letter of the query), is decoded
+// bytes the test cannot judge (a UTF-16 or UTF-32 mark, the UTF-8 bytes of
+// a non-ASCII character that folds to a letter of the query), is decoded
 // and searched as usual, so the answer never changes, only its cost.
 class LiteralPrefilter {
 public:
@@ -32,9 +33,9 @@ private:
 
     std::string m_needle; // folded to lower case when case is ignored
     bool m_ignoresCase = false;
-    // Some non-ASCII character folds to a character of the query: non-ASCII
-    // bytes then leave the answer open.
-    bool m_nonAsciiMayMatch = false;
+    // The UTF-8 bytes of the non-ASCII characters that fold to a character
+    // of the query: where they appear, the answer is left open.
+    std::vector<std::string> m_foldSources;
 };
 
 } // namespace morwick

@@ -15,16 +15,25 @@
 
 namespace morwick {
 
-// Searches every text file under a folder with one query on its own serial
-// worker ("com.morwick.projectsearch") and reports the matching files,
-// sorted by path, to the main thread: growing snapshots while it runs and a
-// last one when it ends. Open documents are searched in the text handed in
-// with the request instead of their files. It never writes anything.
+// Searches every text file under a folder with one query and reports the
+// matching files, sorted by path, to the main thread: growing snapshots
+// while it runs and a last one when it ends. Open documents are searched in
+// the text handed in with the request instead of their files. It never
+// writes anything.
+//
+// Searches run one after another on a serial worker
+// ("com.morwick.projectsearch"), which walks the folder and merges; the
+// files themselves are read and searched by a few readers at once
+// ("com.morwick.projectsearch.read"), each file's outcome kept by its place
+// in the walk. The merge takes them strictly in walk order, so the limits
+// cut exactly the files a one-by-one search would, and a search ends only
+// after its readers have.
 //
 // A generation counter, raised under a lock at every start and every
 // cancel, makes earlier searches obsolete: a walk stops at its next check,
-// and a report it already posted is dropped on the main thread before it
-// reaches a callback. search() and cancel() are main-thread only.
+// its readers after the file they hold, and a report it already posted is
+// dropped on the main thread before it reaches a callback. search() and
+// cancel() are main-thread only.
 //
 // The runner is a QObject only to receive its posts on the main thread; it
 // has no meta-object of its own, so a program that links just the search
@@ -79,6 +88,7 @@ private:
     struct Shared;
     std::shared_ptr<Shared> m_shared;
     QThreadPool m_queue;
+    QThreadPool m_readers;
 };
 
 } // namespace morwick

@@ -46,7 +46,31 @@ INSTANTIATE_TEST_SUITE_P(
                       // The Kelvin sign folds to "k": non-ASCII bytes leave it open.
                       PrefilterCase{"kelvinSign", "k", false, "\xE2\x84\xAA", true},
                       PrefilterCase{"noFoldSourceForThisNeedle", "ab", false, "\xC3\xA9t\xC3\xA9", false},
-                      PrefilterCase{"utf16Mark", "a", false, QByteArray("\xFF\xFE" "a\0", 4), true}),
+                      PrefilterCase{"utf16Mark", "a", false, QByteArray("\xFF\xFE" "a\0", 4), true},
+                      // Texts longer than the sixteen bytes compared at once.
+                      PrefilterCase{"acrossABlockEdge", "needle", false,
+                                    QByteArray(13, 'x') + "NeEdLe" + QByteArray(40, 'x'), true},
+                      PrefilterCase{"inTheLastBytes", "needle", false, QByteArray(37, 'x') + "needle", true},
+                      PrefilterCase{"atTheStartOfALongText", "needle", false, "Needle" + QByteArray(60, 'x'), true},
+                      PrefilterCase{"firstAndLastBytesOnly", "needle", false, QByteArray("nxxxxe ").repeated(12),
+                                    false},
+                      PrefilterCase{"nearMissesInALongText", "needle", false,
+                                    QByteArray("needl neeedle NEEDL eedle ").repeated(4), false},
+                      PrefilterCase{"caseMattersInALongText", "Needle", true,
+                                    QByteArray(20, 'x') + "needle NEEDLE" + QByteArray(20, 'x'), false},
+                      PrefilterCase{"exactCaseInALongText", "Needle", true,
+                                    QByteArray(20, 'x') + "needle Needle" + QByteArray(20, 'x'), true},
+                      // 0x40 and 0x60 differ only in the bit that folds letters.
+                      PrefilterCase{"notALetterIgnoringCase", "a@", false, "A@" + QByteArray("a` ").repeated(10),
+                                    true},
+                      PrefilterCase{"oneCharacterInALongText", "z", false,
+                                    QByteArray(40, 'a') + "Z" + QByteArray(40, 'a'), true},
+                      PrefilterCase{"kelvinSignFarIntoALongText", "k", false,
+                                    QByteArray(100, 'a') + "\xE2\x84\xAA" + QByteArray(30, 'a'), true},
+                      PrefilterCase{"noFoldSourceInALongAsciiText", "k", false, QByteArray(100, 'a'), false},
+                      // Only the bytes of a character folding to the query's leave it open.
+                      PrefilterCase{"longS", "ss", false, "a \xC5\xBFs b", true},
+                      PrefilterCase{"otherNonAsciiText", "kelvin", false, "caf\xC3\xA9 \xC3\xA9lvin kelvi", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrefilterMaking, judgesOnlyPlainAsciiLiterals)

@@ -1,6 +1,8 @@
 // The folder search on its worker: caps, skipped files, open documents,
-// the order of results and searches made obsolete by newer ones.
+// the order of results, limits cut in walk order whatever order the files
+// are read in, and searches made obsolete by newer ones.
 
+#include "search/FileScanFilter.h"
 #include "search/ProjectSearchRunner.h"
 #include "support/Wait.h"
 
@@ -10,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 
 namespace morwick::test {
@@ -173,6 +177,107 @@ TEST_F(Runner, reportsProgressFromTheFirstFileRead)
     EXPECT_EQ(done.results.size(), 60);
 }
 
+// A tree whose files are read out of walk order: the first file walked is
+// large, so the readers finish many later files before it. The limits must
+// still cut exactly the files, and the matches, that taking the files one by
+// one in walk order gives.
+struct LimitCase {
+    const char* name;
+    int maxFiles;
+    int maxMatchesPerFile;
+    int maxTotalMatches;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class RunnerLimits : public Runner, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(RunnerLimits, cutTheFilesAOneByOneSearchInWalkOrderCuts)
+{
+    const LimitCase& c = GetParam();
+    // The lines of each file that hold the needle, by display path.
+    std::map<QString, std::vector<int>> needleLines;
+    const auto content = [&](const QString& relative, int needles, int fillerLines) {
+        QByteArray bytes = QByteArray("filler\n").repeated(fillerLines);
+        std::vector<int>& lines = needleLines[relative];
+        lines.clear();
+        for (int k = 0; k < needles; ++k) {
+            bytes += "filler\nneedle\n";
+            lines.push_back(fillerLines + 2 * k + 2);
+        }
+        write(relative, bytes);
+    };
+    for (int i = 0; i < 150; ++i) {
+        const QString folderName = i % 3 == 0 ? QString() : QStringLiteral("d%1/").arg(i % 3);
+        content(folderName + QStringLiteral("f%1.txt").arg(i, 3, 10, QChar(u'0')), i % 4, 0);
+    }
+    const QString root = QDir::cleanPath(folder.path());
+    std::vector<QString> walkOrder;
+    FileScanFilter::enumerateFiles(root, 1'000'000, FileScanFilter::Contents::textOnly, [&](const QString& path) {
+        walkOrder.push_back(path.mid(root.size() + 1));
+        return true;
+    });
+    ASSERT_EQ(walkOrder.size(), 150U);
+    content(walkOrder.front(), 3, 200'000);
+
+    // Taking the files one by one in walk order.
+    std::map<QString, std::vector<int>> expected;
+    int expectedTotal = 0;
+    int expectedScanned = 0;
+    bool expectedHitLimit = int(walkOrder.size()) > c.maxFiles;
+    for (size_t i = 0; i < std::min(walkOrder.size(), size_t(c.maxFiles)); ++i) {
+        if (expectedTotal >= c.maxTotalMatches) {
+            expectedHitLimit = true;
+            break;
+        }
+        const int cap = std::min(c.maxMatchesPerFile, c.maxTotalMatches - expectedTotal);
+        std::vector<int> lines = needleLines[walkOrder[i]];
+        if (int(lines.size()) > cap) {
+            lines.resize(size_t(cap));
+            expectedHitLimit = true;
+        }
+        if (!lines.empty())
+            expected[walkOrder[i]] = lines;
+        expectedTotal += int(lines.size());
+        ++expectedScanned;
+    }
+
+    ProjectSearchRunner::Options options;
+    options.maxFiles = c.maxFiles;
+    options.maxMatchesPerFile = c.maxMatchesPerFile;
+    options.maxTotalMatches = c.maxTotalMatches;
+    const Progress done = run(QStringLiteral("needle"), {}, options);
+    std::map<QString, std::vector<int>> found;
+    for (const SearchFileResult& result : done.results) {
+        std::vector<int>& lines = found[result.displayPath];
+        for (const SearchMatch& match : result.matches)
+            lines.push_back(match.lineNumber);
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(done.totalMatches, expectedTotal);
+    EXPECT_EQ(done.filesScanned, expectedScanned);
+    EXPECT_EQ(done.hitLimit, expectedHitLimit);
+    // Every snapshot is a part of the end: a file once reported never
+    // changes, and the counts only grow.
+    int scanned = 0;
+    for (const Progress& report : progressReports) {
+        EXPECT_GE(report.filesScanned, scanned);
+        scanned = report.filesScanned;
+        for (const SearchFileResult& result : report.results)
+            EXPECT_TRUE(done.results.contains(result)) << result.displayPath.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, RunnerLimits,
+    ::testing::Values(LimitCase{"none", 5'000, 500, 5'000},
+                      // The large file walked first holds three matches.
+                      LimitCase{"totalCutInsideTheFirstFile", 5'000, 500, 2},
+                      LimitCase{"totalReachedAtTheFirstFileEnd", 5'000, 500, 3},
+                      LimitCase{"lowTotal", 5'000, 500, 7}, LimitCase{"fileCap", 5, 500, 5'000},
+                      LimitCase{"perFileCap", 5'000, 2, 5'000}, LimitCase{"allThreeLow", 90, 2, 101}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
 TEST_F(Runner, aSupersededSearchReportsNothing)
 {
     for (int i = 0; i < 300; ++i)
@@ -186,6 +291,30 @@ TEST_F(Runner, aSupersededSearchReportsNothing)
     QCoreApplication::processEvents();
     EXPECT_EQ(firstCalls, 0);
     EXPECT_EQ(second.results.size(), 300);
+}
+
+TEST_F(Runner, aSearchSupersededWhileItsFilesAreReadReportsNothingMore)
+{
+    for (int i = 0; i < 1000; ++i)
+        write(QStringLiteral("f%1.txt").arg(i), i % 10 == 0 ? "needle other\n" : "needle\n");
+    int firstCalls = 0;
+    std::optional<Progress> second;
+    // The newer search starts from the older one's first report, while its
+    // readers are at work.
+    runner.search(
+        folder.path(), SearchQuery(QStringLiteral("needle"), false, false, false), {}, {},
+        [&](const Progress&) {
+            if (++firstCalls == 1) {
+                runner.search(folder.path(), SearchQuery(QStringLiteral("other"), false, false, false), {}, {}, {},
+                              [&](const Progress& p) { second = p; });
+            }
+        },
+        [&](const Progress&) { ++firstCalls; });
+    ASSERT_TRUE(waitUntil([&] { return second.has_value(); }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_EQ(second->results.size(), 100);
+    EXPECT_EQ(second->totalMatches, 100);
 }
 
 TEST_F(Runner, aCancelledSearchReportsNothing)
