@@ -39,6 +39,13 @@ using namespace morwick;
 
 namespace {
 
+qint64 threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // Times every event the main thread delivers from its event loop (the
 // outermost dispatch, with all it sends inside it) while measuring is on.
 class TimedApplication : public QApplication {
@@ -58,6 +65,8 @@ public:
             return result;
         }
         const QEvent::Type type = event->type();
+        if (type == QEvent::UpdateRequest)
+            ++paintPasses;
         const char* const receiverClass = receiver->metaObject()->className();
         QElapsedTimer clock;
         clock.start();
@@ -67,6 +76,10 @@ public:
         --depth;
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         worstEventCpuMs = std::max(worstEventCpuMs, double(threadCpuNanoseconds() - cpuStart) / 1e6);
+        if (type == QEvent::UpdateRequest) {
+            paintPassMs += ms;
+            worstPaintPassMs = std::max(worstPaintPassMs, ms);
+        }
         if (ms > worstEventMs) {
             worstEventMs = ms;
             worstEvent = QStringLiteral("%1 to %2").arg(int(type)).arg(QLatin1String(receiverClass));
@@ -80,6 +93,10 @@ public:
     // time a busy machine gives to other processes.
     double worstEventCpuMs = 0;
     QString worstEvent;
+    // The window's painting passes: how many, their time, the longest.
+    int paintPasses = 0;
+    double paintPassMs = 0;
+    double worstPaintPassMs = 0;
     // Pixels painted on the scrim, and on the views beneath it (not the
     // scrim's own views), while measuring.
     qint64 scrimPixels = 0;
@@ -103,13 +120,6 @@ private:
                 return;
         }
         beneathPixels += pixels;
-    }
-
-    static qint64 threadCpuNanoseconds()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
     }
 
     int depth = 0;
@@ -153,6 +163,16 @@ void BM_RankHundredThousandPathsForThreeLetters(benchmark::State& state)
 }
 BENCHMARK(BM_RankHundredThousandPathsForThreeLetters)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A C file of about 100 KB.
+void writeHundredKilobytesOfCode(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    for (int i = 0; file.size() < 100'000; ++i)
+        file.write(QByteArray("static int value_") + QByteArray::number(i) + " = compute(" + QByteArray::number(i)
+                   + ", \"text\"); /* a comment */\n");
+}
+
 void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
 {
     EditorTextView::installDocumentViewFactory();
@@ -165,20 +185,41 @@ void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
         file.open(QIODevice::WriteOnly);
         file.write("x\n");
     }
+    const QString code = folder.filePath(QStringLiteral("main.c"));
+    writeHundredKilobytesOfCode(code);
     MorwickWindowController controller(true);
-    controller.window()->resize(1000, 700);
+    controller.window()->resize(1400, 900);
     controller.window()->show();
     QCoreApplication::processEvents();
     controller.documentOpener().applyFolder(folder.path());
+    controller.documentOpener().open(code, std::nullopt, true, OpenPolicy::insertAfterActive);
+    // The sidebar slides in with the folder and the file is coloured; the
+    // window settles first.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 1'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QuickOpenController& quickOpen = *controller.quickOpen();
+    QuickOpenScrimView* const scrim = quickOpen.panel().scrim();
 
     double worstOpenMs = 0;
     double worstKeyMs = 0;
     double worstTurnMs = 0;
+    double firstOpeningWorstTurnMs = 0;
+    double laterOpeningsWorstTurnMs = 0;
+    // The same on the thread's CPU clock, which a busy machine does not
+    // stretch.
+    double firstOpeningWorstTurnCpuMs = 0;
+    double laterOpeningsWorstTurnCpuMs = 0;
+    double worstCloseTurnMs = 0;
     timedApp()->worstEventMs = 0;
     timedApp()->worstEventCpuMs = 0;
     timedApp()->scrimPixels = 0;
     timedApp()->beneathPixels = 0;
+    timedApp()->paintPasses = 0;
+    timedApp()->paintPassMs = 0;
+    timedApp()->worstPaintPassMs = 0;
+    bool isFirstOpening = true;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -187,7 +228,7 @@ void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
         const QString typed = QStringLiteral("vqf");
         int next = 0;
         timedApp()->measuring = true;
-        while (quickOpen.isListingFiles() || next < typed.size()) {
+        while (quickOpen.isListingFiles() || next < typed.size() || scrim->alpha() < 1.0) {
             if (next < typed.size()) {
                 clock.restart();
                 quickOpen.panel().field()->insert(QString(typed.at(next)));
@@ -195,20 +236,42 @@ void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
                 ++next;
             }
             clock.restart();
+            const qint64 cpuStart = threadCpuNanoseconds();
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            worstTurnMs = std::max(worstTurnMs, double(clock.nsecsElapsed()) / 1e6);
+            const double turnMs = double(clock.nsecsElapsed()) / 1e6;
+            const double turnCpuMs = double(threadCpuNanoseconds() - cpuStart) / 1e6;
+            worstTurnMs = std::max(worstTurnMs, turnMs);
+            double& worstOfThese = isFirstOpening ? firstOpeningWorstTurnMs : laterOpeningsWorstTurnMs;
+            worstOfThese = std::max(worstOfThese, turnMs);
+            double& worstCpuOfThese = isFirstOpening ? firstOpeningWorstTurnCpuMs : laterOpeningsWorstTurnCpuMs;
+            worstCpuOfThese = std::max(worstCpuOfThese, turnCpuMs);
         }
+        isFirstOpening = false;
         timedApp()->measuring = false;
         if (quickOpen.entries().size() < 5'000)
             state.SkipWithError("the walk did not deliver every file");
         quickOpen.dismiss();
+        while (scrim->parentWidget()) {
+            clock.restart();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            worstCloseTurnMs = std::max(worstCloseTurnMs, double(clock.nsecsElapsed()) / 1e6);
+        }
         QCoreApplication::processEvents();
     }
     state.counters["open_ms"] = worstOpenMs;
     state.counters["worst_key_ms"] = worstKeyMs;
     state.counters["worst_turn_ms"] = worstTurnMs;
+    state.counters["first_opening_worst_turn_ms"] = firstOpeningWorstTurnMs;
+    state.counters["later_openings_worst_turn_ms"] = laterOpeningsWorstTurnMs;
+    state.counters["first_opening_worst_turn_cpu_ms"] = firstOpeningWorstTurnCpuMs;
+    state.counters["later_openings_worst_turn_cpu_ms"] = laterOpeningsWorstTurnCpuMs;
+    state.counters["worst_close_turn_ms"] = worstCloseTurnMs;
     state.counters["worst_event_ms"] = timedApp()->worstEventMs;
     state.counters["worst_event_cpu_ms"] = timedApp()->worstEventCpuMs;
+    state.counters["paint_passes_per_open"] = double(timedApp()->paintPasses) / double(state.iterations());
+    state.counters["mean_paint_pass_ms"] =
+        timedApp()->paintPasses > 0 ? timedApp()->paintPassMs / timedApp()->paintPasses : 0.0;
+    state.counters["worst_paint_pass_ms"] = timedApp()->worstPaintPassMs;
     state.counters["scrim_kpx_per_open"] = double(timedApp()->scrimPixels) / 1000 / double(state.iterations());
     state.counters["beneath_kpx_per_open"] = double(timedApp()->beneathPixels) / 1000 / double(state.iterations());
     state.SetLabel(QString(QStringLiteral("longest event: type ") + timedApp()->worstEvent).toStdString());
