@@ -1,11 +1,17 @@
 // Quick open's two costs that the user feels. Ranking: 100,000 paths
 // scored and ordered for a three-letter query, as every keystroke does with
-// the file list. Opening: quick open over a window whose folder holds 5,000
-// files, measured as the time the opening blocks the main thread, the
-// longest keystroke while the folder walk still delivers files, and the
-// longest turn of the event loop until the walk is done. A turn may hold
-// several events, so the longest single event (everything its dispatch did,
-// painting included) is reported too: the longest stretch a keystroke waits.
+// the file list. Opening: quick open over a 1400 x 900 window showing its
+// sidebar and a 100 KB file in the editor, whose folder holds 5,000 files,
+// measured as the time the opening blocks the main thread, the longest
+// keystroke while the folder walk still delivers files, and the longest
+// turn of the event loop until the walk is done and the scrim has faded in
+// (the window's first opening apart too: what is made once for a window is
+// made then), on the wall clock and on the thread's CPU clock; then the
+// longest turn while it fades out. A turn may hold several events, so the
+// longest single event (everything its dispatch did, painting included) is
+// reported too: the longest stretch a keystroke waits. The window's painting
+// passes meanwhile are counted and timed, those of the fade's frames apart,
+// with the pixels painted on the scrim and beneath it.
 // List change: the rows of the shown overlay change as arriving files do
 // (the list growing row by row, then the same rows replaced) over an editor
 // full of text, measured as the time each change takes to reach the screen
@@ -65,8 +71,11 @@ public:
             return result;
         }
         const QEvent::Type type = event->type();
-        if (type == QEvent::UpdateRequest)
+        bool isFading = false;
+        if (type == QEvent::UpdateRequest) {
             ++paintPasses;
+            isFading = fadingScrim && fadingScrim->alpha() > 0.0 && fadingScrim->alpha() < 1.0;
+        }
         const char* const receiverClass = receiver->metaObject()->className();
         QElapsedTimer clock;
         clock.start();
@@ -79,6 +88,11 @@ public:
         if (type == QEvent::UpdateRequest) {
             paintPassMs += ms;
             worstPaintPassMs = std::max(worstPaintPassMs, ms);
+            if (isFading) {
+                ++fadeFrames;
+                fadeFrameMs += ms;
+                worstFadeFrameMs = std::max(worstFadeFrameMs, ms);
+            }
         }
         if (ms > worstEventMs) {
             worstEventMs = ms;
@@ -97,6 +111,12 @@ public:
     int paintPasses = 0;
     double paintPassMs = 0;
     double worstPaintPassMs = 0;
+    // The passes that paint a frame of the scrim's fade (its opacity
+    // strictly between 0 and 1), when `fadingScrim` is set.
+    const QuickOpenScrimView* fadingScrim = nullptr;
+    int fadeFrames = 0;
+    double fadeFrameMs = 0;
+    double worstFadeFrameMs = 0;
     // Pixels painted on the scrim, and on the views beneath it (not the
     // scrim's own views), while measuring.
     qint64 scrimPixels = 0;
@@ -219,6 +239,10 @@ void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
     timedApp()->paintPasses = 0;
     timedApp()->paintPassMs = 0;
     timedApp()->worstPaintPassMs = 0;
+    timedApp()->fadingScrim = scrim;
+    timedApp()->fadeFrames = 0;
+    timedApp()->fadeFrameMs = 0;
+    timedApp()->worstFadeFrameMs = 0;
     bool isFirstOpening = true;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -272,6 +296,11 @@ void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
     state.counters["mean_paint_pass_ms"] =
         timedApp()->paintPasses > 0 ? timedApp()->paintPassMs / timedApp()->paintPasses : 0.0;
     state.counters["worst_paint_pass_ms"] = timedApp()->worstPaintPassMs;
+    state.counters["fade_frames_per_open"] = double(timedApp()->fadeFrames) / double(state.iterations());
+    state.counters["mean_fade_frame_ms"] =
+        timedApp()->fadeFrames > 0 ? timedApp()->fadeFrameMs / timedApp()->fadeFrames : 0.0;
+    state.counters["worst_fade_frame_ms"] = timedApp()->worstFadeFrameMs;
+    timedApp()->fadingScrim = nullptr;
     state.counters["scrim_kpx_per_open"] = double(timedApp()->scrimPixels) / 1000 / double(state.iterations());
     state.counters["beneath_kpx_per_open"] = double(timedApp()->beneathPixels) / 1000 / double(state.iterations());
     state.SetLabel(QString(QStringLiteral("longest event: type ") + timedApp()->worstEvent).toStdString());
