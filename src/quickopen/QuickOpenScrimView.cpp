@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QThreadPool>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -22,6 +23,13 @@ QuickOpenScrimView::QuickOpenScrimView(QWidget* parent)
     setAutoFillBackground(false);
 }
 
+// A host made opaque for a fade goes back as it was.
+QuickOpenScrimView::~QuickOpenScrimView()
+{
+    if (m_opaqueHost)
+        m_opaqueHost->setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
 bool QuickOpenScrimView::animates() const
 {
     if (m_animationOverride)
@@ -29,15 +37,16 @@ bool QuickOpenScrimView::animates() const
     return Theme::Motion::animates() && window() != this && window()->isVisible();
 }
 
-// The scrim fades by painting its colour, the shadow and a picture of each
-// panel at the opacity, with no off-screen picture of the whole dimmed area;
-// the panels' live views are not painted until the fade ends.
+// The scrim fades by painting the picture beneath it, its colour, the
+// shadow and a picture of each panel at the opacity; the panels' live views
+// are not painted until the fade ends.
 void QuickOpenScrimView::setAlpha(double alpha)
 {
     alpha = std::clamp(alpha, 0.0, 1.0);
     if (alpha == m_alpha)
         return;
     m_alpha = alpha;
+    followFade(alpha);
     for (QuickOpenPanelView* panel : findChildren<QuickOpenPanelView*>(Qt::FindDirectChildrenOnly)) {
         if (alpha < 1.0)
             panel->beginFade();
@@ -45,6 +54,117 @@ void QuickOpenScrimView::setAlpha(double alpha)
             panel->endFade();
     }
     update();
+}
+
+// A translucent view makes Qt paint every view beneath it whenever it
+// repaints, which at each frame of a fade is the whole editor column. The
+// picture is taken at the fade's first frame, not when a fade-out is asked
+// for: what opens beneath as the overlay closes shows in it. Until its
+// memory is there the scrim fades translucent.
+void QuickOpenScrimView::followFade(double alpha)
+{
+    const bool fading = alpha < 1.0 && parentWidget() && isVisible();
+    if (fading && !m_isOverPicture && !hasPictureMemory())
+        orderPictureMemory();
+    setOverPicture(fading && (m_isOverPicture || hasPictureMemory()));
+}
+
+void QuickOpenScrimView::setOverPicture(bool overPicture)
+{
+    if (overPicture == m_isOverPicture)
+        return;
+    m_isOverPicture = overPicture;
+    if (overPicture)
+        takePictureBeneath();
+    // Views beneath may have asked to repaint while the scrim covered them:
+    // its next repaint, translucent, paints them all as they are now.
+    setAttribute(Qt::WA_OpaquePaintEvent, overPicture);
+    // Where a region to repaint meets a view above the scrim's line of
+    // parents (a splitter's handle reaching over the host), Qt paints the
+    // region from the window down and leaves out only the views beneath an
+    // opaque sibling: the host the scrim fills is opaque while it is.
+    if (m_opaqueHost) {
+        m_opaqueHost->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        m_opaqueHost = nullptr;
+    }
+    QWidget* host = parentWidget();
+    if (overPicture && host && !host->isWindow() && geometry() == host->rect()
+        && !host->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        host->setAttribute(Qt::WA_OpaquePaintEvent);
+        m_opaqueHost = host;
+    }
+}
+
+QSize QuickOpenScrimView::pictureRoom() const
+{
+    return (QSizeF(size().expandedTo(window()->size())) * devicePixelRatio()).toSize();
+}
+
+bool QuickOpenScrimView::hasPictureMemory()
+{
+    if (m_order && m_order->isDone.load(std::memory_order_acquire)) {
+        m_beneath = std::move(m_order->picture);
+        m_order.reset();
+    }
+    const QSize room = (QSizeF(size()) * devicePixelRatio()).toSize();
+    return m_beneath.devicePixelRatio() == devicePixelRatio() && m_beneath.width() >= room.width()
+           && m_beneath.height() >= room.height();
+}
+
+// Fresh memory is slow to touch for the first time (tens of milliseconds
+// for a window's worth): the picture, with room for the scrim at its
+// window's size, is made and cleared on a worker, and kept.
+void QuickOpenScrimView::orderPictureMemory()
+{
+    const double ratio = devicePixelRatio();
+    const QSize room = pictureRoom();
+    if (room.isEmpty()
+        || (m_order && m_order->devicePixelRatio == ratio && m_order->pixels.width() >= room.width()
+            && m_order->pixels.height() >= room.height()))
+        return;
+    auto order = std::make_shared<PictureOrder>();
+    order->pixels = room;
+    order->devicePixelRatio = ratio;
+    m_order = order;
+    QThreadPool::globalInstance()->start([order] {
+        QImage picture(order->pixels, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(order->devicePixelRatio);
+        picture.fill(Qt::transparent);
+        order->picture = std::move(picture);
+        order->isDone.store(true, std::memory_order_release);
+    });
+}
+
+void QuickOpenScrimView::takePictureBeneath()
+{
+    // The window, painted as the root with its background, covers every
+    // pixel; above it, each of the scrim's parents paints itself and then
+    // its views stacked below the next one on the way to the scrim.
+    QWidget* const top = window();
+    const QPoint scrimOrigin = mapTo(top, QPoint());
+    QRegion area(QRect(scrimOrigin, size()));
+    const auto paint = [&](QWidget* view, RenderFlags flags) {
+        const QPoint origin = view->mapTo(top, QPoint());
+        const QRegion region = area.translated(-origin) & view->rect();
+        if (!region.isEmpty())
+            view->render(&m_beneath, origin - scrimOrigin + region.boundingRect().topLeft(), region, flags);
+    };
+    QList<QWidget*> line;
+    for (QWidget* view = this; view != top; view = view->parentWidget())
+        line.prepend(view);
+    QWidget* parent = top;
+    for (QWidget* next : std::as_const(line)) {
+        area &= QRect(parent->mapTo(top, QPoint()), parent->size());
+        paint(parent, parent == top ? DrawWindowBackground : RenderFlags());
+        for (QObject* object : parent->children()) {
+            if (object == next)
+                break;
+            auto* view = qobject_cast<QWidget*>(object);
+            if (view && !view->isWindow() && !view->isHidden())
+                paint(view, DrawChildren);
+        }
+        parent = next;
+    }
 }
 
 void QuickOpenScrimView::stopFade()
@@ -134,9 +254,17 @@ void QuickOpenScrimView::fadeOutAndRemove(std::function<void()> whenRemoved)
 // region meets it, and a fading panel's picture.
 void QuickOpenScrimView::paintEvent(QPaintEvent* event)
 {
+    QPainter painter(this);
+    if (m_isOverPicture) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        const double ratio = m_beneath.devicePixelRatio();
+        for (const QRect& part : event->region())
+            painter.drawImage(part.topLeft(), m_beneath,
+                              QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     if (m_alpha <= 0.0)
         return;
-    QPainter painter(this);
     QColor scrim = Theme::overlayScrim().current();
     scrim.setAlphaF(float(scrim.alphaF() * m_alpha));
     for (const QRect& part : event->region())
@@ -160,6 +288,15 @@ void QuickOpenScrimView::mousePressEvent(QMouseEvent* event)
 void QuickOpenScrimView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    if (m_isOverPicture) {
+        if (hasPictureMemory()) {
+            takePictureBeneath();
+        } else {
+            setOverPicture(false);
+            orderPictureMemory();
+        }
+        update();
+    }
     if (onLayout)
         onLayout();
 }

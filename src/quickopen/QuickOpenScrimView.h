@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QEasingCurve>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QVariantAnimation;
@@ -18,12 +21,19 @@ namespace morwick {
 // off (not allowed, or motion reduced) or outside a shown window. A fade-in during a
 // fade-out wins: the pending removal is dropped.
 //
+// While it fades the scrim is opaque: it draws a picture of what lies
+// beneath it, taken as the fade begins, with its colour over it, so that a
+// frame repaints the scrim alone and not the editor and the views beneath
+// it. Once the fade ends it is translucent over the live views again.
+// While it is opaque its host, which it fills, is too.
+//
 // States: detached (no parent), shown, dismissing (fading out, still in its
 // host). Removing it unparents it; its owner keeps it for the next showing.
 class QuickOpenScrimView : public QWidget {
     Q_OBJECT
 public:
     explicit QuickOpenScrimView(QWidget* parent = nullptr);
+    ~QuickOpenScrimView() override;
 
     // Shows the scrim; call it after adding the scrim to its host.
     void fadeIn();
@@ -56,11 +66,34 @@ private:
     // Animates the opacity from where it is to `to`.
     QVariantAnimation* startFade(double to, int milliseconds, QEasingCurve::Type curve);
     void detach();
+    // Opaque over a picture of what lies beneath while a fade runs
+    // (`alpha` below 1) and the picture's memory is there, translucent
+    // otherwise.
+    void followFade(double alpha);
+    void setOverPicture(bool overPicture);
+    // Paints every view the window paints before the scrim, within the
+    // scrim's area, into the picture.
+    void takePictureBeneath();
+    QSize pictureRoom() const;
+    bool hasPictureMemory();
+    void orderPictureMemory();
+
+    struct PictureOrder {
+        QSize pixels;
+        double devicePixelRatio = 1;
+        QImage picture;
+        std::atomic<bool> isDone = false;
+    };
 
     bool m_isDismissing = false;
     std::optional<bool> m_animationOverride;
     double m_alpha = 1.0;
     QPointer<QVariantAnimation> m_fade;
+    bool m_isOverPicture = false;
+    QPointer<QWidget> m_opaqueHost;
+    // Kept while the scrim lives; its top left holds the scrim.
+    QImage m_beneath;
+    std::shared_ptr<PictureOrder> m_order;
 };
 
 } // namespace morwick

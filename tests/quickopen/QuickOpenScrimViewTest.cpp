@@ -1,7 +1,8 @@
 // The overlay scrim: fading in and out, removal, the dismiss click, a
 // fade-in that arrives during a fade-out, the panel drawn as one picture
-// while it fades, and a list growing or shrinking in the panel repainting
-// the list and the shadow only.
+// while it fades, the views beneath left alone by a fade's frames, and a
+// list growing or shrinking in the panel repainting the list and the shadow
+// only.
 
 #include "core/Theme.h"
 #include "quickopen/PanelShadow.h"
@@ -64,17 +65,19 @@ QVariantAnimation* holdFade(QuickOpenScrimView* scrim, int milliseconds)
     return nullptr;
 }
 
-// A view inside the panel that paints itself red and counts its paintings.
+// A view that paints itself in one colour (red unless told) and counts its
+// paintings.
 class RedView : public QWidget {
 public:
     using QWidget::QWidget;
     int paints = 0;
+    QColor colour = Qt::red;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         ++paints;
-        QPainter(this).fillRect(rect(), Qt::red);
+        QPainter(this).fillRect(rect(), colour);
     }
 };
 
@@ -247,6 +250,148 @@ qint64 areaOf(const QRegion& region)
         pixels += qint64(part.width()) * part.height();
     return pixels;
 }
+
+// Views beneath the scrim while it fades, with the scrim in the window
+// itself or in a host inside it (under a view that reaches over the host,
+// as a splitter's handle does): a frame repaints the scrim, not the views
+// beneath, and shows them dimmed as they were when the fade began; once
+// the fade ends the scrim is translucent over them again.
+struct Stack {
+    const char* name;
+    bool inHost;
+    bool underAView;
+};
+
+void PrintTo(const Stack& stack, std::ostream* out)
+{
+    *out << stack.name;
+}
+
+class ScrimOverViews : public ::testing::TestWithParam<Stack> {
+protected:
+    void SetUp() override
+    {
+        window.resize(600, 400);
+        beneath = new RedView(&window);
+        beneath->setGeometry(window.rect());
+        host = &window;
+        if (GetParam().inHost) {
+            host = new QWidget(&window);
+            host->setGeometry(window.rect());
+        }
+        if (GetParam().underAView) {
+            auto* above = new RedView(&window);
+            above->setGeometry(590, 0, 20, 400);
+        }
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        scrim = new QuickOpenScrimView;
+        scrim->setAnimationOverride(true);
+        auto* panel = new QuickOpenPanelView(scrim);
+        panel->setGeometry(100, 42, 200, 100);
+        scrim->setParent(host);
+        scrim->setGeometry(host->rect());
+    }
+    void TearDown() override { delete scrim.data(); }
+
+    // A point clear of the panel and its shadow.
+    QColor onScreen() const
+    {
+        return window.screen()->grabWindow(window.winId()).toImage().pixelColor(20, 300);
+    }
+    static QColor dimmed(const QColor& beneath, double alpha)
+    {
+        const QColor scrimColour = Theme::overlayScrim().current();
+        return over(beneath, scrimColour, scrimColour.alphaF() * alpha);
+    }
+    // Holds `fade` at `milliseconds` or the one after, changing between
+    // them at each call: a frame each time, as a running fade makes them.
+    static void nextFrame(QVariantAnimation* fade, int milliseconds)
+    {
+        fade->setCurrentTime(fade->currentTime() == milliseconds ? milliseconds + 1 : milliseconds);
+    }
+    // Whether another frame repaints the scrim and leaves the views beneath
+    // alone (the first fade makes the picture's memory on a worker).
+    bool aFrameRepaintsTheScrimAlone(QVariantAnimation* fade, int milliseconds)
+    {
+        PaintedArea onScrim;
+        scrim->installEventFilter(&onScrim);
+        beneath->paints = 0;
+        nextFrame(fade, milliseconds);
+        const bool painted = QTest::qWaitFor([&] { return onScrim.pixels > 0; }, 10000);
+        scrim->removeEventFilter(&onScrim);
+        return painted && beneath->paints == 0;
+    }
+
+    QWidget window;
+    RedView* beneath = nullptr;
+    QWidget* host = nullptr;
+    QPointer<QuickOpenScrimView> scrim;
+};
+
+TEST_P(ScrimOverViews, aFadeInsFramesLeaveTheViewsBeneath)
+{
+    scrim->fadeIn();
+    QVariantAnimation* fade = holdFade(scrim, 60);
+    ASSERT_NE(fade, nullptr);
+    ASSERT_EVENTUALLY(aFrameRepaintsTheScrimAlone(fade, 60));
+    ASSERT_GT(scrim->alpha(), 0.0);
+    ASSERT_LT(scrim->alpha(), 1.0);
+    beneath->colour = Qt::blue;
+    beneath->update();
+    scrim->update();
+    ASSERT_EVENTUALLY(isNear(onScreen(), dimmed(Qt::red, scrim->alpha())));
+    EXPECT_EQ(beneath->paints, 0);
+
+    fade->resume();
+    ASSERT_EVENTUALLY(scrim->alpha() == 1.0);
+    EXPECT_EVENTUALLY(isNear(onScreen(), dimmed(Qt::blue, 1.0)));
+    beneath->colour = Qt::green;
+    beneath->update();
+    EXPECT_EVENTUALLY(isNear(onScreen(), dimmed(Qt::green, 1.0)));
+}
+
+// What opens beneath as the overlay closes shows through the fade-out.
+TEST_P(ScrimOverViews, aFadeOutShowsTheViewsBeneathAsItsFirstFrameFindsThem)
+{
+    scrim->fadeIn();
+    ASSERT_EVENTUALLY(scrim->alpha() == 1.0);
+    bool removed = false;
+    scrim->fadeOutAndRemove([&] { removed = true; });
+    beneath->colour = Qt::blue;
+    beneath->update();
+    QVariantAnimation* fade = holdFade(scrim, 10);
+    ASSERT_NE(fade, nullptr);
+    ASSERT_EVENTUALLY(aFrameRepaintsTheScrimAlone(fade, 10));
+    ASSERT_LT(scrim->alpha(), 1.0);
+    scrim->update();
+    EXPECT_EVENTUALLY(isNear(onScreen(), dimmed(Qt::blue, scrim->alpha())));
+
+    fade->resume();
+    ASSERT_EVENTUALLY(removed);
+    EXPECT_EQ(scrim->parentWidget(), nullptr);
+    beneath->colour = Qt::green;
+    beneath->update();
+    EXPECT_EVENTUALLY(isNear(onScreen(), Qt::green));
+}
+
+// A scrim that goes away in the middle of a fade leaves its host as it was.
+TEST_P(ScrimOverViews, goneDuringAFadeItLeavesTheViewsBeneathShowing)
+{
+    scrim->fadeIn();
+    QVariantAnimation* fade = holdFade(scrim, 60);
+    ASSERT_NE(fade, nullptr);
+    ASSERT_EVENTUALLY(aFrameRepaintsTheScrimAlone(fade, 60));
+    delete scrim.data();
+    beneath->colour = Qt::green;
+    beneath->update();
+    EXPECT_EVENTUALLY(isNear(onScreen(), Qt::green));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stacks, ScrimOverViews,
+                         ::testing::Values(Stack{"inTheWindow", false, false}, Stack{"inAHost", true, false},
+                                           Stack{"inAHostUnderAView", true, true}),
+                         [](const ::testing::TestParamInfo<Stack>& info) { return std::string(info.param.name); });
 
 // A list in the panel gaining or losing rows, as the overlay's list does
 // while files arrive: the panel's height follows the list's. The scrim
