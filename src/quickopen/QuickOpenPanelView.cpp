@@ -12,7 +12,6 @@
 #include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -128,19 +127,15 @@ void QuickOpenPanelView::drawFaded(QPainter& painter)
         return;
     const double ratio = painter.device() ? painter.device()->devicePixelRatio() : devicePixelRatio();
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (m_order && m_order->isDone.load(std::memory_order_acquire)) {
-        m_picture = std::move(m_order->picture);
-        m_order.reset();
+    if (m_picture.collect())
         m_outdated = rect();
-    }
-    if (m_picture.width() < pixels.width() || m_picture.height() < pixels.height()
-        || m_picture.devicePixelRatio() != ratio) {
+    if (!m_picture.fits(pixels, ratio)) {
         orderPicture(ratio);
         return;
     }
     if (!m_outdated.isEmpty()) {
         {
-            QPainter clearing(&m_picture);
+            QPainter clearing(&m_picture.picture());
             clearing.setCompositionMode(QPainter::CompositionMode_Source);
             for (const QRect& part : m_outdated)
                 clearing.fillRect(part, Qt::transparent);
@@ -150,30 +145,15 @@ void QuickOpenPanelView::drawFaded(QPainter& painter)
         paintIntoPicture(this, QPoint(), m_outdated);
         m_outdated = QRegion();
     }
-    painter.drawImage(QRectF(geometry()), m_picture, QRectF(QPointF(0, 0), QSizeF(pixels)));
+    painter.drawImage(QRectF(geometry()), m_picture.picture(), QRectF(QPointF(0, 0), QSizeF(pixels)));
 }
 
 void QuickOpenPanelView::orderPicture(double devicePixelRatio)
 {
+    // Room for the panel at any size its parent allows.
     const QWidget* parent = parentWidget();
-    const QSize room = (QSizeF(parent ? size().expandedTo(parent->size()) : size()) * devicePixelRatio).toSize();
-    const auto fits = [&](QSize pixels, double ratio) {
-        return ratio == devicePixelRatio && pixels.width() >= room.width() && pixels.height() >= room.height();
-    };
-    if (room.isEmpty() || fits(m_picture.size(), m_picture.devicePixelRatio())
-        || (m_order && fits(m_order->pixels, m_order->devicePixelRatio)))
-        return;
-    auto order = std::make_shared<PictureOrder>();
-    order->pixels = room;
-    order->devicePixelRatio = devicePixelRatio;
-    m_order = order;
-    QThreadPool::globalInstance()->start([order] {
-        QImage picture(order->pixels, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(order->devicePixelRatio);
-        picture.fill(Qt::transparent);
-        order->picture = std::move(picture);
-        order->isDone.store(true, std::memory_order_release);
-    });
+    m_picture.order((QSizeF(parent ? size().expandedTo(parent->size()) : size()) * devicePixelRatio).toSize(),
+                    devicePixelRatio);
 }
 
 void QuickOpenPanelView::paintIntoPicture(QWidget* view, const QPoint& at, const QRegion& area)
@@ -184,7 +164,7 @@ void QuickOpenPanelView::paintIntoPicture(QWidget* view, const QPoint& at, const
     if (region.isEmpty())
         return;
     // Rendering places the region's top left at the offset given.
-    view->render(&m_picture, at + region.boundingRect().topLeft(), region, {});
+    view->render(&m_picture.picture(), at + region.boundingRect().topLeft(), region, {});
     for (QObject* object : view->children()) {
         auto* child = qobject_cast<QWidget*>(object);
         if (!child || child->isWindow() || child->isHidden())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quickopen/PictureMemory.h"
+
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -7,7 +9,6 @@
 #include <QSize>
 #include <QWidget>
 
-#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -73,13 +74,6 @@ private:
     // on a worker; the fading panel is drawn once it is there.
     void orderPicture(double devicePixelRatio);
 
-    struct PictureOrder {
-        QSize pixels;
-        double devicePixelRatio = 1;
-        QImage picture;
-        std::atomic<bool> isDone = false;
-    };
-
     struct ShadowKey {
         QSize size;
         double cornerRadius = 0;
@@ -93,8 +87,7 @@ private:
 
     bool m_isFading = false;
     // Kept while the panel lives; its top left holds the panel.
-    QImage m_picture;
-    std::shared_ptr<PictureOrder> m_order;
+    PictureMemory m_picture;
     // What the picture does not show as the views are now.
     QRegion m_outdated;
     // Views that paint all their pixels: while the panel fades they are

@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QThreadPool>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -102,13 +101,8 @@ QSize QuickOpenScrimView::pictureRoom() const
 
 bool QuickOpenScrimView::hasPictureMemory()
 {
-    if (m_order && m_order->isDone.load(std::memory_order_acquire)) {
-        m_beneath = std::move(m_order->picture);
-        m_order.reset();
-    }
-    const QSize room = (QSizeF(size()) * devicePixelRatio()).toSize();
-    return m_beneath.devicePixelRatio() == devicePixelRatio() && m_beneath.width() >= room.width()
-           && m_beneath.height() >= room.height();
+    m_beneath.collect();
+    return m_beneath.fits((QSizeF(size()) * devicePixelRatio()).toSize(), devicePixelRatio());
 }
 
 // Fresh memory is slow to touch for the first time (tens of milliseconds
@@ -116,23 +110,7 @@ bool QuickOpenScrimView::hasPictureMemory()
 // window's size, is made and cleared on a worker, and kept.
 void QuickOpenScrimView::orderPictureMemory()
 {
-    const double ratio = devicePixelRatio();
-    const QSize room = pictureRoom();
-    if (room.isEmpty()
-        || (m_order && m_order->devicePixelRatio == ratio && m_order->pixels.width() >= room.width()
-            && m_order->pixels.height() >= room.height()))
-        return;
-    auto order = std::make_shared<PictureOrder>();
-    order->pixels = room;
-    order->devicePixelRatio = ratio;
-    m_order = order;
-    QThreadPool::globalInstance()->start([order] {
-        QImage picture(order->pixels, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(order->devicePixelRatio);
-        picture.fill(Qt::transparent);
-        order->picture = std::move(picture);
-        order->isDone.store(true, std::memory_order_release);
-    });
+    m_beneath.order(pictureRoom(), devicePixelRatio());
 }
 
 void QuickOpenScrimView::takePictureBeneath()
@@ -147,7 +125,7 @@ void QuickOpenScrimView::takePictureBeneath()
         const QPoint origin = view->mapTo(top, QPoint());
         const QRegion region = area.translated(-origin) & view->rect();
         if (!region.isEmpty())
-            view->render(&m_beneath, origin - scrimOrigin + region.boundingRect().topLeft(), region, flags);
+            view->render(&m_beneath.picture(), origin - scrimOrigin + region.boundingRect().topLeft(), region, flags);
     };
     QList<QWidget*> line;
     for (QWidget* view = this; view != top; view = view->parentWidget())
@@ -257,9 +235,9 @@ void QuickOpenScrimView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     if (m_isOverPicture) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        const double ratio = m_beneath.devicePixelRatio();
+        const double ratio = m_beneath.picture().devicePixelRatio();
         for (const QRect& part : event->region())
-            painter.drawImage(part.topLeft(), m_beneath,
+            painter.drawImage(part.topLeft(), m_beneath.picture(),
                               QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "quickopen/PictureMemory.h"
+
 #include <QEasingCurve>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,13 +79,6 @@ private:
     bool hasPictureMemory();
     void orderPictureMemory();
 
-    struct PictureOrder {
-        QSize pixels;
-        double devicePixelRatio = 1;
-        QImage picture;
-        std::atomic<bool> isDone = false;
-    };
-
     bool m_isDismissing = false;
     std::optional<bool> m_animationOverride;
     double m_alpha = 1.0;
@@ -92,8 +86,7 @@ private:
     bool m_isOverPicture = false;
     QPointer<QWidget> m_opaqueHost;
     // Kept while the scrim lives; its top left holds the scrim.
-    QImage m_beneath;
-    std::shared_ptr<PictureOrder> m_order;
+    PictureMemory m_beneath;
 };
 
 } // namespace morwick
