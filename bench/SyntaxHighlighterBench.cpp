@@ -176,6 +176,16 @@ void BM_FirstColouringOf100KB(benchmark::State& state)
 }
 BENCHMARK(BM_FirstColouringOf100KB)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// A C++ file of `length` characters in `folder`; its path.
+QString writeCpp(const QTemporaryDir& folder, const QString& name, int length)
+{
+    const QString path = folder.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(cppOfLength(length).toUtf8());
+    return path;
+}
+
 double processCpuSeconds()
 {
     timespec t{};
@@ -194,12 +204,7 @@ void BM_ColourTheWindowOnOpen_100KB(benchmark::State& state)
 {
     EditorTextView::installDocumentViewFactory();
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("open.cpp"));
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(cppOfLength(100000).toUtf8());
-    }
+    const QString path = writeCpp(folder, QStringLiteral("open.cpp"), 100000);
     {
         // The worker and its script, made once per process.
         QObject warm;
@@ -253,12 +258,7 @@ void BM_ColoursLandAfterAKeyAtTheEnd_100KB(benchmark::State& state)
 {
     EditorTextView::installDocumentViewFactory();
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("typed.cpp"));
-    {
-        QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(cppOfLength(100000).toUtf8());
-    }
+    const QString path = writeCpp(folder, QStringLiteral("typed.cpp"), 100000);
     std::unique_ptr<Document> document = Document::contentsOf(path);
     EditorTextView* view = EditorTextView::from(document->makeTextView());
     std::unique_ptr<EditorScrollView> scrollView(EditorTextView::makeScrollView(view));
