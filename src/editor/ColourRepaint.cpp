@@ -1,54 +1,38 @@
 #include "editor/ColourRepaint.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace morwick::ColourRepaint {
 
 namespace {
 
-bool same(const RunList::Run& a, const RunList::Run& b, int shift)
+bool same(const RunList::Run& a, const RunList::Run& b)
 {
-    return a.start + shift == b.start && a.end + shift == b.end && a.color == b.color;
+    return a.start == b.start && a.end == b.end && a.color == b.color;
 }
 
 } // namespace
 
-Range span(const std::vector<RunList::Run>& painted, int paintedLength, const std::vector<RunList::Run>& fresh,
-           int length, Range edited)
+Range span(const std::vector<RunList::Run>& onScreen, const std::vector<RunList::Run>& fresh)
 {
-    const bool wasEdited = edited.loc != Range::notFound().loc;
-    const int editStart = wasEdited ? edited.loc : INT_MAX;
-    const int editEnd = wasEdited ? edited.end() : INT_MIN;
-    const int shift = length - paintedLength;
-    const size_t m = painted.size();
+    const size_t m = onScreen.size();
     const size_t n = fresh.size();
-    // Runs wholly before every edit have not moved.
     size_t head = 0;
-    while (head < m && head < n && painted[head].end <= editStart && same(painted[head], fresh[head], 0))
+    while (head < m && head < n && same(onScreen[head], fresh[head]))
         ++head;
-    // Runs wholly after every edit have moved by the change in length.
     size_t tail = 0;
-    while (head + tail < m && head + tail < n) {
-        const RunList::Run& before = painted[m - 1 - tail];
-        if (before.start + shift < editEnd || !same(before, fresh[n - 1 - tail], shift))
-            break;
+    while (head + tail < m && head + tail < n && same(onScreen[m - 1 - tail], fresh[n - 1 - tail]))
         ++tail;
-    }
-    int start = editStart;
-    int end = editEnd;
-    if (head < m - tail) {
-        start = std::min(start, painted[head].start);
-        end = std::max(end, painted[m - 1 - tail].end + shift);
-    }
-    if (head < n - tail) {
+    const bool screenDiffers = head < m - tail;
+    const bool freshDiffers = head < n - tail;
+    if (!screenDiffers && !freshDiffers)
+        return Range(0, 0);
+    int start = screenDiffers ? onScreen[head].start : fresh[head].start;
+    int end = screenDiffers ? onScreen[m - 1 - tail].end : fresh[n - 1 - tail].end;
+    if (screenDiffers && freshDiffers) {
         start = std::min(start, fresh[head].start);
         end = std::max(end, fresh[n - 1 - tail].end);
     }
-    if (start == INT_MAX)
-        return Range(0, 0);
-    start = std::clamp(start, 0, length);
-    end = std::clamp(end, start, length);
     return Range::fromBounds(start, end);
 }
 

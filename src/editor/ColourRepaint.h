@@ -7,20 +7,17 @@
 
 namespace morwick {
 
-// Where a new colouring pass has to repaint. The runs painted last were
-// made for the text as it was then (`paintedLength` long); the view's runs
-// have since moved with every edit, and the edits since all lie inside
-// `edited` (positions in the text now; not found when there were none).
-// Outside the returned span the painted runs, moved with the edits, are
-// already the fresh ones, so only the span is painted again: a pass after
+// Where a new colouring pass has to repaint: the colour runs on screen have
+// moved with every edit since the last pass, so they already match the
+// fresh runs wherever the edits changed no colour. Only the span from the
+// first run that differs to the last one is painted again, so a pass after
 // a keystroke costs what changed, not the length of the text coloured.
 namespace ColourRepaint {
 
-// An empty range when nothing differs; otherwise a span of the text now
-// (`length` long) that holds every fresh run that differs, every painted
-// run that differs (moved with the edits) and every edit.
-Range span(const std::vector<RunList::Run>& painted, int paintedLength, const std::vector<RunList::Run>& fresh,
-           int length, Range edited);
+// An empty range when the two lists are the same; otherwise the smallest
+// span that holds every run of either list that the other lacks. Both
+// lists are sorted, disjoint runs of the same text.
+Range span(const std::vector<RunList::Run>& onScreen, const std::vector<RunList::Run>& fresh);
 
 } // namespace ColourRepaint
 

@@ -213,14 +213,6 @@ void EditorTextView::colouringFollowsEdit(const TextChange& change)
 {
     // Any colours still being computed describe the text before this edit.
     ++m_textGeneration;
-    const Range edited = change.editedRange();
-    if (edited.loc != Range::notFound().loc) {
-        if (m_editedSincePaint.loc == Range::notFound().loc)
-            m_editedSincePaint = edited;
-        else
-            m_editedSincePaint = Range::fromBounds(std::min(change.map(m_editedSincePaint.loc), edited.loc),
-                                                   std::max(change.map(m_editedSincePaint.end()), edited.end()));
-    }
     // The end of the colours moves with the text (a whole coloured text
     // stays whole); a text replaced as a whole has no colours yet.
     if (const TextStorage* storage = textStorage(); storage && !change.isEmpty()) {
@@ -733,11 +725,8 @@ void EditorTextView::paintSyntaxTokens(const QList<SyntaxToken>& tokens)
     if (!layout)
         return;
     const int length = textStorage() ? textStorage()->length() : 0;
-    if (!m_isSyntaxColored && tokens.isEmpty()) {
-        m_paintedLength = length;
-        m_editedSincePaint = Range::notFound();
+    if (!m_isSyntaxColored && tokens.isEmpty())
         return;
-    }
     std::vector<RunList::Run> fresh;
     fresh.reserve(size_t(tokens.size()));
     QHash<SyntaxKind, QRgb> colours;
@@ -751,7 +740,9 @@ void EditorTextView::paintSyntaxTokens(const QList<SyntaxToken>& tokens)
     }
     // Only where the new runs differ from those on screen (moved with the
     // edits since) is anything painted again.
-    const Range span = ColourRepaint::span(m_paintedRuns, m_paintedLength, fresh, length, m_editedSincePaint);
+    std::vector<RunList::Run> onScreen;
+    layout->collectTemporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, Range(0, length), onScreen);
+    const Range span = ColourRepaint::span(onScreen, fresh);
     if (span.len > 0) {
         const auto first = std::lower_bound(fresh.begin(), fresh.end(), span.loc,
                                             [](const RunList::Run& run, int at) { return run.end <= at; });
@@ -761,9 +752,6 @@ void EditorTextView::paintSyntaxTokens(const QList<SyntaxToken>& tokens)
         layout->replaceTemporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, span, inside);
     }
     m_isSyntaxColored = !fresh.empty();
-    m_paintedRuns = std::move(fresh);
-    m_paintedLength = length;
-    m_editedSincePaint = Range::notFound();
     Q_EMIT syntaxHighlightingApplied();
 }
 

@@ -21,7 +21,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace morwick {
 
@@ -415,12 +414,6 @@ private:
     // short of the end grows as the window nears it (m_colouringStopsShort).
     int m_colouredEnd = 0;
     int m_requestedColourEnd = 0;
-    // The colour runs painted last, for the text as it was then, its length
-    // then, and the span (in the text now) of every edit since: a new pass
-    // repaints only where it differs from them.
-    std::vector<RunList::Run> m_paintedRuns;
-    int m_paintedLength = 0;
-    Range m_editedSincePaint = Range::notFound();
     bool m_colouringStopsShort = false;
     ChordRecognizer m_chords;
     bool m_editFollowUpPending = false;

@@ -29,10 +29,9 @@ std::vector<RunList::Run> runsOf(const std::string& picture)
 
 struct Case {
     const char* what;
-    std::string painted;
-    std::string fresh;
-    Range edited;
-    Range expected; // length 0: nothing to paint
+    std::string onScreen; // the runs on screen, moved with the edits since
+    std::string fresh;    // the runs of the new pass
+    Range expected;       // length 0: nothing to paint
 };
 
 class ColourRepaintSpan : public testing::TestWithParam<Case> {};
@@ -40,8 +39,7 @@ class ColourRepaintSpan : public testing::TestWithParam<Case> {};
 TEST_P(ColourRepaintSpan, CoversWhatDiffersAndNothingItNeedNot)
 {
     const Case& c = GetParam();
-    const Range span = ColourRepaint::span(runsOf(c.painted), int(c.painted.size()), runsOf(c.fresh),
-                                           int(c.fresh.size()), c.edited);
+    const Range span = ColourRepaint::span(runsOf(c.onScreen), runsOf(c.fresh));
     if (c.expected.len == 0)
         EXPECT_EQ(span.len, 0) << c.what;
     else
@@ -49,18 +47,18 @@ TEST_P(ColourRepaintSpan, CoversWhatDiffersAndNothingItNeedNot)
 }
 
 const Case cases[] = {
-    {"the same pass again", "aa..bb", "aa..bb", Range::notFound(), Range(0, 0)},
-    {"a letter typed onto the last word", "aa..bb", "aa..bbb", Range(6, 1), Range(4, 3)},
-    {"a space typed before everything moves every run", "aa..bb", ".aa..bb", Range(0, 1), Range(0, 1)},
-    {"a space deleted between runs", "aa..bb", "aa.bb", Range(2, 0), Range(0, 0)},
-    {"a comment opened at the start colours all after it", "aa..bb", "cccccccc", Range(0, 2), Range(0, 8)},
-    {"a run in the middle changes beside an edit", "aa.bb.cc", "aa.ddd.cc", Range(4, 1), Range(3, 3)},
-    {"new colours for the same text", "aa..bb", "xx..yy", Range::notFound(), Range(0, 6)},
-    {"a pass that reads further than the last", "aa....", "aa..bb", Range::notFound(), Range(4, 2)},
-    {"every colour gone", "aa..bb", "......", Range::notFound(), Range(0, 6)},
-    {"two edits far apart span what lies between", "aa..bb..cc", "aa...bb...cc", Range(2, 6), Range(2, 6)},
-    {"the coloured end of the text deleted", "aa..bbbb", "aa..", Range(4, 0), Range(0, 0)},
-    {"a pass that reads less than the last clears the rest", "aa..bbbb", "aa......", Range::notFound(), Range(4, 4)},
+    {"the same pass again", "aa..bb", "aa..bb", Range(0, 0)},
+    {"a letter typed onto the last word", "aa..bb.", "aa..bbb", Range(4, 3)},
+    {"a space typed before everything moved every run with it", ".aa..bb", ".aa..bb", Range(0, 0)},
+    {"a comment opened at the start colours all after it", "..aa..bb", "cccccccc", Range(0, 8)},
+    {"a run grown by an edit inside it changes colour", "aa.bbb.cc", "aa.ddd.cc", Range(3, 3)},
+    {"new colours for the same text", "aa..bb", "xx..yy", Range(0, 6)},
+    {"a pass that reads further than the last", "aa....", "aa..bb", Range(4, 2)},
+    {"every colour gone", "aa..bb", "......", Range(0, 6)},
+    {"two changes far apart span what lies between", "aa.bb..cc.dd", "aa.xx..cc.yy", Range(3, 9)},
+    {"a pass that reads less than the last clears the rest", "aa..bbbb", "aa......", Range(4, 4)},
+    {"a run split in two", "aaaaaa", "aa..aa", Range(0, 6)},
+    {"a run only on screen, between equal ones", "aa.bb.cc", "aa....cc", Range(3, 2)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ColourRepaintSpan, testing::ValuesIn(cases));

@@ -259,14 +259,15 @@ TEST_P(EditorColouringInPlace, MatchesAColouringFromScratch)
         else
             type(QString(QLatin1Char(*key)));
         recolour();
+        const std::vector<QRgb> inPlace = colours();
+        // Colouring from scratch: plain text clears every colour first.
+        document->setSyntax(SyntaxLanguage::Choice::plainText());
+        ASSERT_FALSE(view->isSyntaxColored());
+        const qsizetype before = spy->count();
+        document->setSyntax(SyntaxLanguage::Choice::language(QStringLiteral("cpp")));
+        ASSERT_EVENTUALLY_WITHIN(spy->count() > before, 30000);
+        EXPECT_EQ(inPlace, colours()) << edit.what << ", after key " << (key - edit.keys);
     }
-    const std::vector<QRgb> inPlace = colours();
-    document->setSyntax(SyntaxLanguage::Choice::plainText());
-    ASSERT_FALSE(view->isSyntaxColored());
-    const qsizetype before = spy->count();
-    document->setSyntax(SyntaxLanguage::Choice::language(QStringLiteral("cpp")));
-    ASSERT_EVENTUALLY_WITHIN(spy->count() > before, 30000);
-    EXPECT_EQ(inPlace, colours()) << edit.what;
 }
 
 const InPlaceEdit inPlaceEdits[] = {

@@ -1099,6 +1099,12 @@ void LayoutManager::replaceTemporaryAttribute(TemporaryAttribute key, Range span
     Q_EMIT layoutInvalidated();
 }
 
+void LayoutManager::collectTemporaryAttribute(TemporaryAttribute key, Range range,
+                                              std::vector<RunList::Run>& out) const
+{
+    runs(key).collect(range, out);
+}
+
 QColor LayoutManager::temporaryAttribute(TemporaryAttribute key, int index) const
 {
     const RunList& list = runs(key);

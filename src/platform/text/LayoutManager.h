@@ -116,6 +116,8 @@ public:
     // inside `span`), invalidating the span's layouts once.
     void replaceTemporaryAttribute(TemporaryAttribute key, Range span,
                                    const std::vector<RunList::Run>& coloured);
+    // Appends the runs of `key` that meet `range`, in order.
+    void collectTemporaryAttribute(TemporaryAttribute key, Range range, std::vector<RunList::Run>& out) const;
     // The colour of `key` at the character, invalid when none.
     QColor temporaryAttribute(TemporaryAttribute key, int index) const;
 
