@@ -9,7 +9,6 @@
 #include <QSize>
 #include <QWidget>
 
-#include <memory>
 #include <utility>
 
 namespace morwick {
