@@ -624,6 +624,8 @@ void EditorTextView::applySyntaxHighlighting()
     if (!language || string().size() > SyntaxHighlighter::maximumLength) {
         m_colouringStopsShort = false;
         m_colouredEnd = 0;
+        // The colouring the worker remembers for this view is of no more use.
+        BackgroundHighlighter::forget(this);
         paintSyntaxTokens({});
         return;
     }

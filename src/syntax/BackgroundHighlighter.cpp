@@ -95,7 +95,19 @@ void BackgroundHighlighter::drop(const QObject* receiver)
         }
         if (m_runningKey == receiver)
             m_abandon = true;
+        m_forgotten.push_back(receiver);
     }
+}
+
+void BackgroundHighlighter::dropForgottenColourings()
+{
+    std::vector<const QObject*> forgotten;
+    {
+        QMutexLocker lock(&m_mutex);
+        forgotten.swap(m_forgotten);
+    }
+    for (const QObject* key : forgotten)
+        m_remembered.erase(key);
 }
 
 void BackgroundHighlighter::run()
@@ -144,8 +156,11 @@ void BackgroundHighlighter::run()
             m_runningKey = request->key;
             m_abandon = false;
         }
-        if (!highlighter)
+        dropForgottenColourings();
+        if (!highlighter) {
             highlighter.reset(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath(), &m_abandon));
+            m_remembered.clear();
+        }
         QList<SyntaxToken> tokens = colour(*highlighter, *request);
         passesSinceLook = true;
         bool abandoned = false;
@@ -183,24 +198,15 @@ QList<SyntaxToken> BackgroundHighlighter::colour(SyntaxHighlighter& highlighter,
         known = m_supported.insert(request.language, highlighter.supports(request.language));
     if (!*known)
         return {};
-    if (!request.pass)
-        return highlighter.tokens(request.text, request.language);
-    const qsizetype readEnd = std::clamp<qsizetype>(request.pass->readEnd, 0, request.text.size());
-    const qsizetype keptEnd = std::min<qsizetype>(request.pass->keptEnd, readEnd);
-    QList<SyntaxToken> tokens = highlighter.tokens(QStringView(request.text).first(readEnd), request.language);
-    // The runs past the kept end may be cut short by the pass's end.
-    const auto beyond =
-        std::find_if(tokens.begin(), tokens.end(), [keptEnd](const SyntaxToken& token) { return token.end() > keptEnd; });
-    if (beyond != tokens.end()) {
-        const qsizetype kept = beyond - tokens.begin();
-        if (beyond->location < keptEnd) {
-            beyond->length = keptEnd - beyond->location;
-            tokens.resize(kept + 1);
-        } else {
-            tokens.resize(kept);
-        }
-    }
-    return tokens;
+    const int wanted = request.pass ? request.pass->keptEnd : int(request.text.size());
+    Remembered& remembered = m_remembered[request.key];
+    if (remembered.language != request.language)
+        remembered = Remembered{request.language, IncrementalColouring()};
+    const std::optional<QList<SyntaxToken>> tokens =
+        remembered.colouring.colour(request.text, wanted, [&](QStringView chunk, int state) {
+            return highlighter.colourChunk(chunk, request.language, state);
+        });
+    return tokens.value_or(QList<SyntaxToken>());
 }
 
 } // namespace morwick

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "syntax/ColouringExtent.h"
+#include "syntax/IncrementalColouring.h"
 #include "syntax/SyntaxToken.h"
 
 #include <QHash>
@@ -16,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 class QThread;
 
@@ -34,6 +37,9 @@ class SyntaxHighlighter;
 // main thread and reach the requester only if it still exists and says its
 // text is unchanged since the snapshot; otherwise they are dropped and the
 // requester's next re-colour does the work.
+//
+// The worker remembers each requester's last colouring, so that a pass after
+// an edit colours only what the edit changed (IncrementalColouring).
 //
 // A language the script has no grammar for is checked once and from then on
 // answered with no runs, without calling the script.
@@ -61,14 +67,15 @@ public:
     // Colours `text` as `language` on the worker thread. On the main thread,
     // `done` receives the runs when `receiver` is still alive and
     // `isCurrent()` (if given) answers true. A request of the same receiver
-    // that is still waiting is replaced by this one. With `pass`, only the
-    // text's first `pass->readEnd` units are read and the runs end at
-    // `pass->keptEnd`. Main thread only.
+    // that is still waiting is replaced by this one. With `pass`, the runs
+    // end at `pass->keptEnd`, and the text is read only as far as the chunk
+    // that holds it. Main thread only.
     void highlight(QObject* receiver, const QString& text, const QString& language, IsCurrent isCurrent,
                    Completion done, std::optional<ColouringExtent::Pass> pass = std::nullopt);
 
-    // The receiver is going away: its waiting request is dropped and its
-    // pass in flight abandoned. Main thread only; nothing happens when the
+    // The receiver is going away, or wants no colours for now: its waiting
+    // request is dropped, its pass in flight abandoned and its last
+    // colouring forgotten. Main thread only; nothing happens when the
     // process never coloured anything.
     static void forget(const QObject* receiver);
 
@@ -94,6 +101,9 @@ private:
     BackgroundHighlighter();
     void run();
     QList<SyntaxToken> colour(SyntaxHighlighter& highlighter, const Request& request);
+    // Worker thread: lets go of the colourings of the receivers forgotten
+    // since the last time.
+    void dropForgottenColourings();
     void stop();
     void drop(const QObject* receiver);
 
@@ -112,6 +122,17 @@ private:
     std::atomic<int> m_memoryReleases{0};
     // Worker thread only: the grammar answers of the worker's script.
     QHash<QString, bool> m_supported;
+    // Worker thread only: each receiver's last colouring and its language.
+    // Its states belong to the worker's script, so a new script starts
+    // them afresh.
+    struct Remembered {
+        QString language;
+        IncrementalColouring colouring;
+    };
+    std::unordered_map<const QObject*, Remembered> m_remembered;
+    // The receivers forgotten since the worker last looked (guarded by the
+    // mutex).
+    std::vector<const QObject*> m_forgotten;
 };
 
 } // namespace morwick

@@ -12,9 +12,10 @@ namespace morwick {
 // The colours of a prefix are the whole text's colours for that prefix, but
 // for the last stretch: a construct the script recognises by what follows
 // it (a name before "(", a keyword whose word goes on) may be cut by the
-// prefix's end. A pass therefore reads `lookahead` units past the end whose
-// colours must be right, to the end of that line, and only the colours up
-// to that end are kept.
+// prefix's end. A pass therefore keeps the colours up to an end `lookahead`
+// units before the end of what it reads. (The background worker colours
+// whole chunks, which end at line ends fixed by the text, and reads only as
+// far as the chunk that holds the kept end.)
 namespace ColouringExtent {
 
 // How far past the end that must be right a pass reads.

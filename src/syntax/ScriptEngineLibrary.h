@@ -52,6 +52,8 @@ public:
     decltype(&::JSValueToObject) valueToObject = nullptr;
     decltype(&::JSValueMakeString) valueMakeString = nullptr;
     decltype(&::JSValueMakeBoolean) valueMakeBoolean = nullptr;
+    decltype(&::JSValueMakeNumber) valueMakeNumber = nullptr;
+    decltype(&::JSValueToNumber) valueToNumber = nullptr;
     decltype(&::JSValueToStringCopy) valueToStringCopy = nullptr;
     decltype(&::JSValueIsUndefined) valueIsUndefined = nullptr;
     decltype(&::JSValueIsNull) valueIsNull = nullptr;

@@ -1,5 +1,6 @@
 #include "syntax/SyntaxHighlighter.h"
 
+#include "syntax/IncrementalColouring.h"
 #include "syntax/ScriptEngineLibrary.h"
 
 #include <QDebug>
@@ -100,20 +101,20 @@ JSObjectRef highlighterObject(JSContextRef context)
     return engine().valueToObject(context, value, nullptr);
 }
 
-// hljs.<name>(arguments…) with hljs as `this`; null when the call threw
-// (silently when the pass was abandoned).
-JSValueRef callHighlighter(JSContextRef context, JSObjectRef hljs, const char* name,
+// owner.<name>(arguments…) with the owner as `this`; null when the call
+// threw (silently when the pass was abandoned).
+JSValueRef callHighlighter(JSContextRef context, JSObjectRef owner, const char* name,
                            const JSValueRef* arguments, size_t count, const std::atomic<bool>* abandon)
 {
     const ScriptString functionName(name);
     JSValueRef exception = nullptr;
-    const JSValueRef function = engine().objectGetProperty(context, hljs, functionName.get(), &exception);
+    const JSValueRef function = engine().objectGetProperty(context, owner, functionName.get(), &exception);
     JSObjectRef callable = nullptr;
     if (!exception)
         callable = engine().valueToObject(context, function, &exception);
     JSValueRef result = nullptr;
     if (!exception)
-        result = engine().objectCallAsFunction(context, callable, hljs, count, arguments, &exception);
+        result = engine().objectCallAsFunction(context, callable, owner, count, arguments, &exception);
     if (exception) {
         if (!abandon || !abandon->load())
             reportException(context, exception);
@@ -121,6 +122,27 @@ JSValueRef callHighlighter(JSContextRef context, JSObjectRef hljs, const char* n
     }
     return result;
 }
+
+// Colours one chunk: hljs.highlight going on in the mode an earlier chunk
+// ended in. A mode is an object of the script's, named to the caller by its
+// index in a list of the modes seen so far: the same mode has the same
+// number in every pass of this context.
+constexpr char chunkScript[] = R"(
+var morwickColourChunk = (function () {
+  var modes = [], numbers = new Map();
+  return function (code, language, state) {
+    var options = { language: language, ignoreIllegals: true };
+    if (state >= 0 && state < modes.length) options.continuation = modes[state];
+    var result = hljs.highlight(code, options);
+    var top = result ? result._top : undefined, number = -1;
+    if (top) {
+      number = numbers.get(top);
+      if (number === undefined) { number = modes.length; modes.push(top); numbers.set(top, number); }
+    }
+    return { value: result ? result.value : undefined, state: number };
+  };
+})();
+)";
 
 std::optional<QString> readUtf8File(const QString& path)
 {
@@ -229,6 +251,11 @@ SyntaxHighlighter::SyntaxHighlighter(const QString& scriptPath, const std::atomi
     // The context stays in use even when evaluation threw.
     if (exception)
         reportException(context, exception);
+    const ScriptString chunks(chunkScript);
+    exception = nullptr;
+    engine().evaluateScript(context, chunks.get(), nullptr, nullptr, 1, &exception);
+    if (exception)
+        reportException(context, exception);
 }
 
 SyntaxHighlighter::~SyntaxHighlighter()
@@ -241,45 +268,59 @@ QList<SyntaxToken> SyntaxHighlighter::tokens(QStringView text, const QString& la
 {
     if (!m_context || text.size() > maximumLength)
         return {};
+    return IncrementalColouring::colourFromStart(text, int(text.size()),
+                                                 [this, &language](QStringView chunk, int state) {
+                                                     return colourChunk(chunk, language, state);
+                                                 })
+        .value_or(QList<SyntaxToken>());
+}
+
+std::optional<IncrementalColouring::Chunk> SyntaxHighlighter::colourChunk(QStringView chunk, const QString& language,
+                                                                          int state) const
+{
+    if (!m_context)
+        return std::nullopt;
     if (!m_grammarFolder.isEmpty())
         loadGrammar(language, true);
     JSContextRef context = m_context;
-    const JSObjectRef hljs = highlighterObject(context);
-    if (!hljs)
-        return {};
+    if (!highlighterObject(context))
+        return std::nullopt;
 
-    const ScriptString source(text);
+    const ScriptString source(chunk);
     const ScriptString languageName(language);
-    const ScriptString languageKey("language");
-    const ScriptString ignoreIllegalsKey("ignoreIllegals");
-    const JSObjectRef options = engine().objectMake(context, nullptr, nullptr);
-    engine().objectSetProperty(context, options, languageKey.get(), engine().valueMakeString(context, languageName.get()),
-                        kJSPropertyAttributeNone, nullptr);
-    engine().objectSetProperty(context, options, ignoreIllegalsKey.get(), engine().valueMakeBoolean(context, true),
-                        kJSPropertyAttributeNone, nullptr);
-    const JSValueRef arguments[] = {engine().valueMakeString(context, source.get()), options};
-
+    const JSValueRef arguments[] = {engine().valueMakeString(context, source.get()),
+                                    engine().valueMakeString(context, languageName.get()),
+                                    engine().valueMakeNumber(context, state)};
     colouring = true;
-    const JSValueRef result = callHighlighter(context, hljs, "highlight", arguments, 2, m_abandon);
+    const JSValueRef result = callHighlighter(context, engine().contextGetGlobalObject(context), "morwickColourChunk",
+                                              arguments, 3, m_abandon);
     colouring = false;
     if (!result || !engine().valueIsObject(context, result))
-        return {};
+        return std::nullopt;
     JSValueRef exception = nullptr;
     const JSObjectRef resultObject = engine().valueToObject(context, result, &exception);
     const ScriptString valueKey("value");
+    const ScriptString stateKey("state");
     JSValueRef value = nullptr;
+    JSValueRef endState = nullptr;
     if (!exception)
         value = engine().objectGetProperty(context, resultObject, valueKey.get(), &exception);
+    if (!exception)
+        endState = engine().objectGetProperty(context, resultObject, stateKey.get(), &exception);
     if (!exception && (!value || engine().valueIsUndefined(context, value) || engine().valueIsNull(context, value)))
-        return {};
+        return std::nullopt;
     const AdoptedString html(exception ? nullptr : engine().valueToStringCopy(context, value, &exception));
+    const double number = exception ? -1 : engine().valueToNumber(context, endState, &exception);
     if (exception) {
         reportException(context, exception);
-        return {};
+        return std::nullopt;
     }
     if (!html)
-        return {};
-    return parse(html.view());
+        return std::nullopt;
+    IncrementalColouring::Chunk coloured;
+    coloured.tokens = parse(html.view());
+    coloured.state = number >= 0 && number < 1e9 ? int(number) : IncrementalColouring::startState;
+    return coloured;
 }
 
 void SyntaxHighlighter::releaseMemory() const

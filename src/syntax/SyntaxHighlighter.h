@@ -1,5 +1,6 @@
 #pragma once
 
+#include "syntax/IncrementalColouring.h"
 #include "syntax/SyntaxKind.h"
 #include "syntax/SyntaxToken.h"
 
@@ -31,7 +32,8 @@ namespace morwick {
 // blocks); the editor colours through BackgroundHighlighter, whose worker
 // thread owns a highlighter of its own. When the script could not be loaded
 // the context is absent and every question is answered with nothing.
-// Calls are independent: no state is kept between them.
+// Calls are independent: no state is kept between them, but for the states
+// chunks end in, which a later call may go on from.
 class SyntaxHighlighter {
 public:
     // Longer texts are never highlighted: the editor shows them uncoloured.
@@ -45,9 +47,17 @@ public:
     SyntaxHighlighter(const SyntaxHighlighter&) = delete;
     SyntaxHighlighter& operator=(const SyntaxHighlighter&) = delete;
 
-    // The runs of `text` coloured as `language`; empty when there is no
-    // context, the text is over the limit, or the script fails.
+    // The runs of `text` coloured as `language`, chunk by chunk
+    // (ColouringChunks); empty when there is no context, the text is over
+    // the limit, or the script fails.
     QList<SyntaxToken> tokens(QStringView text, const QString& language) const;
+
+    // The runs of one chunk, from its start, coloured as `language` going on
+    // in `state` (IncrementalColouring::startState, or a state an earlier
+    // chunk of this highlighter ended in), and the state it ends in.
+    // Nothing when there is no context or the script fails.
+    std::optional<IncrementalColouring::Chunk> colourChunk(QStringView chunk, const QString& language,
+                                                           int state) const;
 
     // Whether the script has a grammar named `language`.
     bool supports(const QString& language) const;

@@ -1,6 +1,7 @@
 // The highlighter with the bundled highlight.js, and with small stand-in
 // scripts that show how it loads, calls and fails.
 #include "core/SyntaxLanguage.h"
+#include "syntax/ColouringChunks.h"
 #include "syntax/SyntaxHighlighter.h"
 #include "syntax/SyntaxTokenPrinting.h"
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace morwick {
 
@@ -211,6 +213,73 @@ TEST(SyntaxHighlighterBundle, runs_are_ordered_disjoint_and_inside_the_text)
     EXPECT_LE(previousEnd, text.size());
 }
 
+// ---- Chunk by chunk.
+
+// The kind of every unit, or none.
+std::vector<int> kindsPerUnit(const QList<SyntaxToken>& tokens, qsizetype length)
+{
+    std::vector<int> kinds(size_t(length), -1);
+    for (const SyntaxToken& token : tokens) {
+        for (qsizetype i = token.location; i < token.end(); ++i)
+            kinds[size_t(i)] = int(token.kind);
+    }
+    return kinds;
+}
+
+TEST(SyntaxHighlighterChunks, a_comment_and_a_string_go_on_into_the_next_chunks)
+{
+    QString text = QStringLiteral("int a = 1;\n/* a long note\n");
+    while (text.size() < 3 * ColouringChunks::chunkLength)
+        text += QStringLiteral("   still the note, int and return are words here\n");
+    const qsizetype commentEnd = text.size() + 2;
+    text += QStringLiteral("*/\nconst char* s = \"");
+    const qsizetype stringStart = text.size() - 1;
+    while (text.size() < 5 * ColouringChunks::chunkLength)
+        text += QStringLiteral("text of a raw string \\\n");
+    text += QStringLiteral("end\";\nreturn 7;\n");
+    const QList<SyntaxToken> tokens = SyntaxHighlighter::shared().tokens(text, QStringLiteral("cpp"));
+    const std::vector<int> kinds = kindsPerUnit(tokens, text.size());
+    const qsizetype commentStart = text.indexOf(u"/*");
+    for (qsizetype i = commentStart; i < commentEnd; ++i)
+        ASSERT_EQ(kinds[size_t(i)], int(K::comment)) << "at " << i;
+    for (qsizetype i = stringStart; i < text.indexOf(u"end\"") + 4; ++i)
+        ASSERT_EQ(kinds[size_t(i)], int(K::string)) << "at " << i;
+    EXPECT_EQ(kinds[size_t(text.indexOf(QStringLiteral("return 7")))], int(K::keyword));
+    EXPECT_EQ(kinds[size_t(text.indexOf(QStringLiteral("7;\n")))], int(K::number));
+}
+
+// Ordinary code coloured chunk by chunk has the colours of one pass over it
+// all.
+struct WholeCase {
+    const char* language;
+    const char* block;
+};
+
+class SyntaxHighlighterWhole : public ::testing::TestWithParam<WholeCase> {};
+
+TEST_P(SyntaxHighlighterWhole, chunk_by_chunk_colours_as_one_pass_does)
+{
+    const WholeCase& c = GetParam();
+    QString text;
+    for (int i = 0; text.size() < 12 * ColouringChunks::chunkLength; ++i)
+        text += QString::fromUtf8(c.block).replace(QStringLiteral("@"), QString::number(i));
+    const QList<SyntaxToken> chunked = SyntaxHighlighter::shared().tokens(text, QString::fromUtf8(c.language));
+    const std::optional<IncrementalColouring::Chunk> whole = SyntaxHighlighter::shared().colourChunk(
+        text, QString::fromUtf8(c.language), IncrementalColouring::startState);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(kindsPerUnit(chunked, text.size()), kindsPerUnit(whole->tokens, text.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, SyntaxHighlighterWhole,
+    ::testing::Values(
+        WholeCase{"cpp", "// f@ adds\nstatic int f@(const char* s, int n)\n{\n    /* a note\n       on two lines */\n"
+                         "    if (n > @) return n * 2.5f;\n    return std::strlen(\"x@\\n\");\n}\n\n"},
+        WholeCase{"python", "# f@\ndef f@(a, b='x'):\n    \"\"\"Two\n    lines.\"\"\"\n    return a * @  # c\n\n"},
+        WholeCase{"javascript", "// f@\nfunction f@(a) {\n  const s = `x${a}\n  y`;\n  return /a+/.test(s) && @;\n}\n"},
+        WholeCase{"xml", "<item id=\"@\">\n  <!-- a note\n  on two lines -->\n  <name>n@</name>\n</item>\n"}),
+    [](const auto& info) { return std::string(info.param.language); });
+
 // ---- Loading and calling, with stand-in scripts.
 
 class StandInScript : public ::testing::Test {
@@ -274,7 +343,8 @@ var hljs = {
 // How many grammars the highlighter's script has loaded.
 int loadedGrammars(const SyntaxHighlighter& highlighter)
 {
-    const QList<SyntaxToken> tokens = highlighter.tokens(QStringLiteral("t"), QStringLiteral("a"));
+    // Runs end with the text: it is longer than the most grammars there are.
+    const QList<SyntaxToken> tokens = highlighter.tokens(QStringLiteral("tttttttt"), QStringLiteral("a"));
     return tokens.isEmpty() ? 0 : int(tokens.first().length);
 }
 
