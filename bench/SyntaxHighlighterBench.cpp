@@ -4,13 +4,15 @@
 // time on every thread; what opening a 100 KB file in a window costs to
 // colour what the window shows; how long the GUI thread is busy when a
 // 400,000-character file is re-coloured in the background while the user
-// types; and how much memory the colouring of twenty files leaves behind.
+// types; what the background pass after one key costs; and how much memory
+// the colouring of twenty files leaves behind.
 #include "core/Document.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextStorage.h"
 #include "syntax/BackgroundHighlighter.h"
+#include "syntax/IncrementalColouring.h"
 #include "syntax/SyntaxHighlighter.h"
 
 #include "platform/ProcessMemory.h"
@@ -312,6 +314,29 @@ void BM_Tokens_Python2000Lines(benchmark::State& state)
     tokensBenchmark(state, pythonSource(2000), QStringLiteral("python"));
 }
 BENCHMARK(BM_Tokens_Python2000Lines)->Unit(benchmark::kMillisecond);
+
+// One key typed at the start, in the middle (argument 50) or at the end
+// (100) of a 100 KB C++ text, and the worker's pass after it: the script
+// colours from the chunk the key is in until the colours meet the last
+// pass's again. "read_units" is what the script was given. (A pass that
+// reads the whole text costs what BM_FirstColouringOf100KB reports.)
+void BM_RecolourAfterAKey_100KB(benchmark::State& state)
+{
+    QString text = cppOfLength(100000);
+    const SyntaxHighlighter& highlighter = SyntaxHighlighter::shared();
+    const IncrementalColouring::ColourChunk script = [&highlighter](QStringView chunk, int from) {
+        return highlighter.colourChunk(chunk, QStringLiteral("cpp"), from);
+    };
+    IncrementalColouring colouring;
+    colouring.colour(text, int(text.size()), script);
+    qsizetype at = text.size() * state.range(0) / 100;
+    for (auto _ : state) {
+        text.insert(at++, u'x');
+        benchmark::DoNotOptimize(colouring.colour(text, int(text.size()), script));
+    }
+    state.counters["read_units"] = colouring.lastReadLength();
+}
+BENCHMARK(BM_RecolourAfterAKey_100KB)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The process's resident memory in MiB.
 double residentMiB()

@@ -45,11 +45,11 @@ std::optional<QList<SyntaxToken>> IncrementalColouring::colour(const QString& te
     const int delta = length - oldLength;
 
     // The last chunk end the edit left in place: the text up to it is
-    // unchanged, and it was a line's end rather than the text's end.
+    // unchanged, and that text rather than the text's end decided it.
     auto kept = std::partition_point(m_checkpoints.begin(), m_checkpoints.end(),
                                      [prefix](const Checkpoint& point) { return point.offset <= prefix; })
         - 1;
-    if (kept != m_checkpoints.begin() && !ColouringChunks::endsAtLineBreak(old, (kept - 1)->offset, kept->offset))
+    if (kept != m_checkpoints.begin() && !ColouringChunks::endsByItsOwnText(old, (kept - 1)->offset, kept->offset))
         --kept;
     std::vector<Checkpoint> checkpoints(m_checkpoints.begin(), kept + 1);
     int at = kept->offset;

@@ -12,41 +12,79 @@
 namespace morwick {
 namespace {
 
-using ColouringChunks::chunkLength;
 using Chunk = IncrementalColouring::Chunk;
 
 // ---- Where chunks end
 
+// Lines of 1 to 80 units, some empty, some the same as others.
+QString randomLines(QRandomGenerator& random, int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        const int length = random.bounded(4) == 0 ? 0 : int(random.bounded(1, 80));
+        for (int j = 0; j < length; ++j)
+            text += QChar(u'a' + random.bounded(3));
+        text += u'\n';
+    }
+    return text;
+}
+
+TEST(ColouringChunks, a_chunk_ends_at_a_line_end_decided_by_its_own_text)
+{
+    QRandomGenerator random(7);
+    const QString text = randomLines(random, 3000);
+    int chunks = 0;
+    for (int start = 0; start < text.size(); ++chunks) {
+        const int end = ColouringChunks::chunkEnd(text, start);
+        ASSERT_GT(end, start);
+        if (end < text.size()) {
+            EXPECT_EQ(text[end - 1], u'\n');
+            EXPECT_GE(end - start, ColouringChunks::minimumLength);
+            EXPECT_LT(end - start, ColouringChunks::maximumLength + 80);
+            EXPECT_TRUE(ColouringChunks::endsByItsOwnText(text, start, end));
+        }
+        // Whatever follows its end, the chunk ends there.
+        if (ColouringChunks::endsByItsOwnText(text, start, end)) {
+            const QString changed = text.first(end) + QStringLiteral("anything\nelse");
+            EXPECT_EQ(ColouringChunks::chunkEnd(changed, start), end);
+        }
+        start = end;
+    }
+    // About a line in sixteen ends a chunk, once the chunk is long enough.
+    EXPECT_GT(chunks, int(text.size()) / 2000);
+    EXPECT_LT(chunks, int(text.size()) / ColouringChunks::minimumLength);
+}
+
 struct ChunkEndCase {
     const char* name;
-    int start;
-    int lineBreakAt; // the one line break after the start, or -1
-    int length;
+    QString text;
     int expectedEnd;
-    bool atLineBreak;
+    bool byItsOwnText;
 };
 
 class ChunkEnd : public testing::TestWithParam<ChunkEndCase> {};
 
-TEST_P(ChunkEnd, is_past_the_first_line_break_a_chunk_length_on_or_the_text_end)
+TEST_P(ChunkEnd, of_a_text_from_its_start)
 {
     const ChunkEndCase& c = GetParam();
-    QString text(c.length, u'x');
-    if (c.lineBreakAt >= 0)
-        text[c.lineBreakAt] = u'\n';
-    const int end = ColouringChunks::chunkEnd(text, c.start);
+    const int end = ColouringChunks::chunkEnd(c.text, 0);
     EXPECT_EQ(end, c.expectedEnd);
-    EXPECT_EQ(ColouringChunks::endsAtLineBreak(text, c.start, end), c.atLineBreak);
+    EXPECT_EQ(ColouringChunks::endsByItsOwnText(c.text, 0, end), c.byItsOwnText);
 }
+
+const int longLine = ColouringChunks::maximumLength + 10;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ChunkEnd,
-    testing::Values(ChunkEndCase{"short_text", 0, 10, 100, 100, false},
-                    ChunkEndCase{"line_break_too_early", 0, chunkLength - 2, 3 * chunkLength, 3 * chunkLength, false},
-                    ChunkEndCase{"line_break_just_in_time", 0, chunkLength - 1, 3 * chunkLength, chunkLength, true},
-                    ChunkEndCase{"line_break_later", 100, chunkLength + 500, 3 * chunkLength, chunkLength + 501, true},
-                    ChunkEndCase{"line_break_last_unit", 0, 2 * chunkLength - 1, 2 * chunkLength, 2 * chunkLength, true},
-                    ChunkEndCase{"no_line_break", 0, -1, 3 * chunkLength, 3 * chunkLength, false}),
+    testing::Values(ChunkEndCase{"empty", QString(), 0, false},
+                    ChunkEndCase{"short_lines", QStringLiteral("a\nb\n"), 4, false},
+                    ChunkEndCase{"one_long_line", QString(longLine, u'x'), longLine, false},
+                    ChunkEndCase{"one_long_line_and_a_break", QString(longLine, u'x') + QStringLiteral("\nz"),
+                                 longLine + 1, true},
+                    // The same line over and over: it ends a chunk, or none
+                    // does before the longest a chunk may be.
+                    ChunkEndCase{"the_same_empty_line", QString(3 * ColouringChunks::maximumLength, u'\n'),
+                                 ColouringChunks::maximumLength, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A toy script: "/*" to "*/" is a comment, which goes on into the next
@@ -152,8 +190,8 @@ struct LocalEdit {
     const char* typed;
     // Where it is typed, as a share of the text's length.
     double at;
-    // At most how many chunks the pass after it reads.
-    int chunksRead;
+    // At most how many units the pass after it reads.
+    int mostRead;
 };
 
 class IncrementalColouringReads : public testing::TestWithParam<LocalEdit> {};
@@ -171,18 +209,19 @@ TEST_P(IncrementalColouringReads, only_what_the_edit_changed)
     const std::optional<QList<SyntaxToken>> tokens = colouring.colour(text, int(text.size()), script(toy));
     ASSERT_TRUE(tokens);
     EXPECT_EQ(*tokens, fromStart(text, int(text.size())));
-    // A chunk is at most a chunk length and the rest of a line.
-    EXPECT_LE(colouring.lastReadLength(), edit.chunksRead * (chunkLength + 40)) << edit.name;
+    EXPECT_LE(colouring.lastReadLength(), edit.mostRead) << edit.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, IncrementalColouringReads,
-    testing::Values(LocalEdit{"a_letter_at_the_end", "x", 1.0, 2}, LocalEdit{"a_letter_at_the_start", "x", 0.0, 2},
-                    LocalEdit{"a_number_in_the_middle", "7", 0.5, 2},
-                    LocalEdit{"a_closed_comment_in_the_middle", "/* */", 0.5, 2},
-                    LocalEdit{"a_line_break_in_the_middle", "\n", 0.5, 2},
+    // The text is about 70,000 units, its chunks about 800.
+    testing::Values(LocalEdit{"a_letter_at_the_end", "x", 1.0, 3000},
+                    LocalEdit{"a_letter_at_the_start", "x", 0.0, 3000},
+                    LocalEdit{"a_number_in_the_middle", "7", 0.5, 3000},
+                    LocalEdit{"a_closed_comment_in_the_middle", "/* */", 0.5, 4000},
+                    LocalEdit{"a_line_break_in_the_middle", "\n", 0.5, 3000},
                     // A comment left open changes every colour after it.
-                    LocalEdit{"an_open_comment_near_the_end", "/*", 0.95, 4}),
+                    LocalEdit{"an_open_comment_near_the_end", "/*", 0.95, 8000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(IncrementalColouring, an_open_comment_recolours_to_the_end_and_closing_it_again_does_too)
@@ -196,7 +235,7 @@ TEST(IncrementalColouring, an_open_comment_recolours_to_the_end_and_closing_it_a
     const int at = int(text.indexOf(QStringLiteral("let v = 1000;")));
     text.insert(at, QStringLiteral("/*"));
     ASSERT_EQ(colouring.colour(text, int(text.size()), script(toy)), fromStart(text, int(text.size())));
-    EXPECT_GE(colouring.lastReadLength(), text.size() - at - chunkLength - 40);
+    EXPECT_GE(colouring.lastReadLength(), text.size() - at);
     text.remove(at, 2);
     ASSERT_EQ(colouring.colour(text, int(text.size()), script(toy)), fromStart(text, int(text.size())));
 }
@@ -228,12 +267,12 @@ TEST(IncrementalColouring, a_prefix_is_cut_at_the_wanted_end_and_later_passes_co
     EXPECT_EQ(*prefix, fromStart(text, wanted));
     ASSERT_FALSE(prefix->isEmpty());
     EXPECT_LE(prefix->last().end(), wanted);
-    EXPECT_LE(colouring.lastReadLength(), wanted + chunkLength + 40);
+    EXPECT_LE(colouring.lastReadLength(), wanted + ColouringChunks::maximumLength + 40);
 
     // The same text, further: the chunks read already are not read again.
     const std::optional<QList<SyntaxToken>> more = colouring.colour(text, 20000, script(toy));
     EXPECT_EQ(*more, fromStart(text, 20000));
-    EXPECT_LE(colouring.lastReadLength(), 20000 - wanted + chunkLength + 40);
+    EXPECT_LE(colouring.lastReadLength(), 20000 - wanted + ColouringChunks::maximumLength + 40);
 }
 
 } // namespace

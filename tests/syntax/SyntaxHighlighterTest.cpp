@@ -229,12 +229,12 @@ std::vector<int> kindsPerUnit(const QList<SyntaxToken>& tokens, qsizetype length
 TEST(SyntaxHighlighterChunks, a_comment_and_a_string_go_on_into_the_next_chunks)
 {
     QString text = QStringLiteral("int a = 1;\n/* a long note\n");
-    while (text.size() < 3 * ColouringChunks::chunkLength)
+    while (text.size() < 2 * ColouringChunks::maximumLength)
         text += QStringLiteral("   still the note, int and return are words here\n");
     const qsizetype commentEnd = text.size() + 2;
     text += QStringLiteral("*/\nconst char* s = \"");
     const qsizetype stringStart = text.size() - 1;
-    while (text.size() < 5 * ColouringChunks::chunkLength)
+    while (text.size() < 4 * ColouringChunks::maximumLength)
         text += QStringLiteral("text of a raw string \\\n");
     text += QStringLiteral("end\";\nreturn 7;\n");
     const QList<SyntaxToken> tokens = SyntaxHighlighter::shared().tokens(text, QStringLiteral("cpp"));
@@ -261,7 +261,7 @@ TEST_P(SyntaxHighlighterWhole, chunk_by_chunk_colours_as_one_pass_does)
 {
     const WholeCase& c = GetParam();
     QString text;
-    for (int i = 0; text.size() < 12 * ColouringChunks::chunkLength; ++i)
+    for (int i = 0; text.size() < 4 * ColouringChunks::maximumLength; ++i)
         text += QString::fromUtf8(c.block).replace(QStringLiteral("@"), QString::number(i));
     const QList<SyntaxToken> chunked = SyntaxHighlighter::shared().tokens(text, QString::fromUtf8(c.language));
     const std::optional<IncrementalColouring::Chunk> whole = SyntaxHighlighter::shared().colourChunk(
