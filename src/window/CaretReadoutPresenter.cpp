@@ -11,6 +11,9 @@
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <utility>
 
@@ -96,6 +99,7 @@ std::optional<CaretReadout::Words> CaretReadoutPresenter::words(const std::share
         return std::nullopt;
     }
     if (m_wordCountDocument != document.get()) {
+        ++m_wordCountGeneration;
         m_wordCountDocument = document.get();
         m_documentWordCount.reset();
         m_wordCountIsStale = true;
@@ -107,6 +111,7 @@ std::optional<CaretReadout::Words> CaretReadoutPresenter::words(const std::share
 
 void CaretReadoutPresenter::forgetWordCount()
 {
+    ++m_wordCountGeneration;
     m_pendingWordCount.stop();
     m_wordCountTarget.reset();
     m_wordCountDocument = nullptr;
@@ -126,15 +131,36 @@ void CaretReadoutPresenter::measureWordCount(const std::shared_ptr<Document>& do
     if (m_wordCountDocument != document.get())
         return;
     m_wordCountIsStale = false;
-    const QString& text = document->textStorage()->string();
+    const QString text = document->textStorage()->string();
     if (!WordCount::countsDocument(text.size())) {
+        ++m_wordCountGeneration;
         if (m_documentWordCount) {
             m_documentWordCount.reset();
             updateReadout();
         }
         return;
     }
-    const qsizetype count = text.isEmpty() ? 0 : WordCount::words(0, text.size(), text);
+    // The snapshot shares the text's characters; the worker only reads them.
+    const quint64 generation = ++m_wordCountGeneration;
+    QPointer<CaretReadoutPresenter> self(this);
+    QThreadPool::globalInstance()->start([self, text, generation] {
+        const qsizetype count = text.isEmpty() ? 0 : WordCount::words(0, text.size(), text);
+        // Back on the main thread, whose application object outlives the
+        // pool's work.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, count, generation] {
+                if (self)
+                    self->wordCountArrived(count, generation);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CaretReadoutPresenter::wordCountArrived(qsizetype count, quint64 generation)
+{
+    if (generation != m_wordCountGeneration || !m_wordCountDocument)
+        return;
     if (m_documentWordCount && *m_documentWordCount == count)
         return;
     m_documentWordCount = count;

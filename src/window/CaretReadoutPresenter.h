@@ -24,8 +24,9 @@ class StatusBarView;
 //
 // Any number of refresh requests within one event-loop turn cost one
 // refresh. The count is taken off the keystroke: an edit marks it stale and
-// a new count runs once typing pauses, the old count staying on show until
-// then.
+// a new count runs once typing pauses, on a worker thread over a snapshot of
+// the text (a long text takes tens of milliseconds to count), the old count
+// staying on show until the new one arrives.
 class CaretReadoutPresenter : public QObject {
 public:
     // `focusedPane` gives the pane whose active tab the readout follows
@@ -45,6 +46,7 @@ private:
     void forgetWordCount();
     void scheduleWordCount(std::shared_ptr<Document> document);
     void measureWordCount(const std::shared_ptr<Document>& document);
+    void wordCountArrived(qsizetype count, quint64 generation);
 
     QPointer<StatusBarView> m_statusBar;
     std::function<PaneViewController*()> m_focusedPane;
@@ -55,6 +57,9 @@ private:
     bool m_wordCountIsStale = false;
     QTimer m_pendingWordCount;
     std::shared_ptr<Document> m_wordCountTarget; // held while a count is pending
+    // Which count is the latest asked for: a count that arrives after a
+    // newer one was asked for, or after the document changed, is dropped.
+    quint64 m_wordCountGeneration = 0;
 };
 
 } // namespace morwick
