@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -208,6 +209,41 @@ void BM_ScrollToEnd(benchmark::State& state)
         fixture->scroll.grab().save(shot);
 }
 
+// A turn of the mouse wheel: the view scrolls three rows and paints, the
+// way the event loop paints it. "painted_pixels" is what the view painted
+// per frame (the pixels already on screen move with the scroll).
+void BM_ScrollThreeRows(benchmark::State& state)
+{
+    TextView* view = fixture->view;
+    view->doCommand(QStringLiteral("moveToBeginningOfDocument:"));
+    QCoreApplication::sendPostedEvents();
+    struct PaintCount : QObject {
+        qint64 pixels = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+                    pixels += qint64(rect.width()) * rect.height();
+            }
+            return false;
+        }
+    } count;
+    view->installEventFilter(&count);
+    const qreal step = 3 * fixture->layout->rowHeight();
+    qreal y = 100 * step;
+    bool down = true;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        y += down ? step : -step;
+        fixture->scroll.scrollToPoint(QPointF(0, y));
+        QCoreApplication::sendPostedEvents();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        down = !down;
+    }
+    view->removeEventFilter(&count);
+    state.counters["painted_pixels"] = double(count.pixels) / double(std::max<qint64>(1, state.iterations()));
+}
+
 // A new wrap width: every paragraph gets a new estimated height.
 void BM_ResizeWrapped(benchmark::State& state)
 {
@@ -228,6 +264,7 @@ BENCHMARK(BM_ResidentMemory)->Iterations(1);
 BENCHMARK(BM_KeystrokeToRepaint)->UseManualTime()->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeNearEnd)->UseManualTime()->Iterations(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollToEnd)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollThreeRows)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResizeWrapped)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

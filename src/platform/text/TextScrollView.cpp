@@ -160,10 +160,10 @@ void TextScrollView::updateScrollBars()
     m_updatingScrollBars = false;
 }
 
-void TextScrollView::scrollContentsBy(int, int)
+void TextScrollView::scrollContentsBy(int dx, int dy)
 {
     if (m_documentView)
-        m_documentView->update();
+        m_documentView->contentsScrolledBy(dx, dy);
     if (m_ruler)
         m_ruler->update();
     Q_EMIT boundsDidChange();

@@ -25,6 +25,7 @@
 #include <QStyleHints>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace morwick {
 
@@ -1427,8 +1428,48 @@ void TextView::setNeedsDisplay(const QRectF& rect, bool avoidAdditionalLayout)
     update(rect.translated(-scrollOffset()).toAlignedRect());
 }
 
+void TextView::update()
+{
+    m_awaitingFullPaint = true;
+    QWidget::update();
+}
+
+void TextView::update(const QRect& rect)
+{
+    update(QRegion(rect));
+}
+
+void TextView::update(const QRegion& region)
+{
+    if (region.isEmpty())
+        return;
+    // A region of many pieces is not worth keeping piece by piece.
+    m_awaitingPaint += region.translated(scrollOffset().toPoint());
+    if (m_awaitingPaint.rectCount() > 16)
+        m_awaitingFullPaint = true;
+    QWidget::update(region);
+}
+
+void TextView::contentsScrolledBy(int dx, int dy)
+{
+    if (m_awaitingFullPaint || !isVisible() || std::abs(dx) >= width() || std::abs(dy) >= height()) {
+        update();
+        return;
+    }
+    // The pixels on screen move with the text; what comes into view is
+    // painted by the scroll, and what waited to be painted is asked for
+    // again where it now is (the pixels moved are those of the last paint).
+    QWidget::scroll(dx, dy, rect());
+    if (!m_awaitingPaint.isEmpty())
+        QWidget::update(m_awaitingPaint.translated(-scrollOffset().toPoint()) & rect());
+}
+
 void TextView::paintEvent(QPaintEvent* event)
 {
+    // What waited is painted now; a repaint asked for while painting waits
+    // for the next paint.
+    m_awaitingPaint = QRegion();
+    m_awaitingFullPaint = false;
     QPainter painter(this);
     const QPointF offset = scrollOffset();
     painter.translate(-offset);

@@ -225,6 +225,12 @@ public:
     // within `clip`.
     QList<QRectF> rangeRects(Range range, const QRectF& clip) const;
     void setNeedsDisplay(const QRectF& rect, bool avoidAdditionalLayout = false);
+    // Repaints, recorded until the next paint, so that a scroll can move the
+    // pixels already painted and repaint only what comes into view and what
+    // still waits to be painted (these hide QWidget's own).
+    void update();
+    void update(const QRect& rect);
+    void update(const QRegion& region);
     // The base draws the background, the selection, the text with its
     // temporary attributes, the marked-text underline and the insertion
     // point; overrides draw their overlays after calling it.
@@ -340,9 +346,15 @@ private:
     enum class MouseState { Idle, Selecting, PendingTextDrag };
 
     void setScrollView(TextScrollView* view) { m_scrollView = view; }
+    // The scroll offset changed by (dx, dy) pixels: the view's pixels move
+    // by that much where they can, and the rest is painted again.
+    void contentsScrolledBy(int dx, int dy);
     void repaintEdit(const TextChange& change);
     void layoutChanged();
     bool m_lastEditMovedRows = true;
+    // What waits to be painted, in document coordinates, or the whole view.
+    QRegion m_awaitingPaint;
+    bool m_awaitingFullPaint = false;
     void updateWrapWidth();
     void registerUndoForChange(Range range, const QString& replacement);
     void registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -147,4 +149,77 @@ TEST(TextScrollViewLayout, RulerStaysAsTallAsTheViewportWhenALayoutSettlesItsSiz
 
     window.resize(500, 300);
     EXPECT_EVENTUALLY(gutter->height() == scroll->viewport()->height() && gutter->height() == 300);
+}
+
+namespace {
+
+// Records the regions the view is asked to paint.
+struct PaintLog : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// What the window shows of the view now, against what a paint of the whole
+// view would show.
+void expectScreenShowsAFullPaint(TextScrollView& scroll, TextView* view)
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QPoint at = view->mapTo(view->window(), QPoint());
+    const QImage onScreen = view->screen()
+                                ->grabWindow(view->window()->winId(), at.x(), at.y(), view->width(), view->height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage full = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(onScreen.size(), full.size());
+    EXPECT_TRUE(onScreen == full) << "stale pixels after a scroll";
+    Q_UNUSED(scroll);
+}
+
+} // namespace
+
+TEST_F(TextScrollViewTest, AScrollMovesThePixelsAndPaintsOnlyWhatComesIntoView)
+{
+    QCoreApplication::processEvents();
+    PaintLog log;
+    view->installEventFilter(&log);
+    scroll.scrollToPoint(QPointF(0, 30));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(log.painted.isEmpty());
+    EXPECT_EQ(log.painted.boundingRect(), QRect(0, view->height() - 30, view->width(), 30));
+    expectScreenShowsAFullPaint(scroll, view);
+
+    // Back up, and sideways on a long line.
+    view->setWrapsLines(false);
+    doc.storage.replaceCharacters(Range(0, 0), QString(300, u'w'));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    scroll.scrollToPoint(QPointF(40, 0));
+    expectScreenShowsAFullPaint(scroll, view);
+    view->removeEventFilter(&log);
+}
+
+// An edit and a scroll in one turn: the edit's repaint waits while the
+// pixels move, and is made where the edited text now is.
+TEST_F(TextScrollViewTest, AnEditAndAScrollInOneTurnShowWhatAFullPaintShows)
+{
+    view->setWrapsLines(false);
+    doc.storage.replaceCharacters(Range(0, 0), QString(300, u'w') + u'\n');
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    // Row 5 ("row 4") stays in view; each scroll moves it by more than a row.
+    const int row5 = int(doc.storage.string().indexOf(QStringLiteral("row 4")));
+    for (const QPointF to : {QPointF(0, 40), QPointF(0, 0), QPointF(60, 40), QPointF(0, 0)}) {
+        // A line in view is edited, then the view scrolls before painting.
+        view->setSelectedRanges({Range(row5 + 4, 0)});
+        view->insertText(QStringLiteral("xyz"));
+        scroll.scrollToPoint(to);
+        expectScreenShowsAFullPaint(scroll, view);
+    }
 }
