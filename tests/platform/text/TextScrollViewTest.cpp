@@ -166,7 +166,7 @@ struct PaintLog : QObject {
 
 // What the window shows of the view now, against what a paint of the whole
 // view would show.
-void expectScreenShowsAFullPaint(TextScrollView& scroll, TextView* view)
+void expectScreenShowsAFullPaint(TextView* view)
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
@@ -178,7 +178,6 @@ void expectScreenShowsAFullPaint(TextScrollView& scroll, TextView* view)
     const QImage full = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(onScreen.size(), full.size());
     EXPECT_TRUE(onScreen == full) << "stale pixels after a scroll";
-    Q_UNUSED(scroll);
 }
 
 } // namespace
@@ -193,7 +192,7 @@ TEST_F(TextScrollViewTest, AScrollMovesThePixelsAndPaintsOnlyWhatComesIntoView)
     QCoreApplication::processEvents();
     ASSERT_FALSE(log.painted.isEmpty());
     EXPECT_EQ(log.painted.boundingRect(), QRect(0, view->height() - 30, view->width(), 30));
-    expectScreenShowsAFullPaint(scroll, view);
+    expectScreenShowsAFullPaint(view);
 
     // Back up, and sideways on a long line.
     view->setWrapsLines(false);
@@ -201,7 +200,7 @@ TEST_F(TextScrollViewTest, AScrollMovesThePixelsAndPaintsOnlyWhatComesIntoView)
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     scroll.scrollToPoint(QPointF(40, 0));
-    expectScreenShowsAFullPaint(scroll, view);
+    expectScreenShowsAFullPaint(view);
     view->removeEventFilter(&log);
 }
 
@@ -220,6 +219,6 @@ TEST_F(TextScrollViewTest, AnEditAndAScrollInOneTurnShowWhatAFullPaintShows)
         view->setSelectedRanges({Range(row5 + 4, 0)});
         view->insertText(QStringLiteral("xyz"));
         scroll.scrollToPoint(to);
-        expectScreenShowsAFullPaint(scroll, view);
+        expectScreenShowsAFullPaint(view);
     }
 }
