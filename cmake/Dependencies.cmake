@@ -10,6 +10,9 @@ pkg_check_modules(CMARKGFM REQUIRED IMPORTED_TARGET libcmark-gfm)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
 find_library(CMARKGFM_EXTENSIONS_LIBRARY NAMES cmark-gfm-extensions REQUIRED)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+# The font configuration, read on a thread of its own before the application
+# object exists (platform/LaunchWarmUp).
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # Linked by the preview panels' module alone, to look up media elements.
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0)
 
@@ -31,7 +34,7 @@ add_library(morwick_thirdparty INTERFACE)
 target_include_directories(morwick_thirdparty SYSTEM INTERFACE ${JSC_INCLUDE_DIRS})
 target_link_libraries(morwick_thirdparty INTERFACE
   ${CMAKE_DL_LIBS} PkgConfig::VTERM PkgConfig::CMARKGFM ${CMARKGFM_EXTENSIONS_LIBRARY}
-  PkgConfig::SODIUM PkgConfig::ICU)
+  PkgConfig::SODIUM PkgConfig::ICU PkgConfig::FONTCONFIG)
 
 # Qt Test's targets define the test's build and source folders as absolute
 # paths (only QFINDTESTDATA reads them, and no test of ours does): they would

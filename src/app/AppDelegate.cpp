@@ -216,6 +216,7 @@ AppDelegate* AppDelegate::shared()
 
 int AppDelegate::main(int argc, char** argv)
 {
+    LaunchWarmUp::readFontConfiguration();
     QApplication::setApplicationName(QStringLiteral("Morwick"));
     QApplication::setOrganizationName(QStringLiteral("Morwick"));
     QApplication app(argc, argv);

@@ -7,9 +7,12 @@
 #include <QGuiApplication>
 #include <QThreadPool>
 
+#include <fontconfig/fontconfig.h>
+
 #include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace morwick {
 
@@ -38,7 +41,31 @@ constexpr bool connectsBusEarly()
 #endif
 }
 
+// Joined on every way out, even by a process that ends before the warm-up.
+struct ConfigurationReader {
+    std::thread thread;
+    void join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    ~ConfigurationReader() { join(); }
+};
+
+ConfigurationReader& configurationReader()
+{
+    static ConfigurationReader reader;
+    return reader;
+}
+
 } // namespace
+
+void LaunchWarmUp::readFontConfiguration()
+{
+    // The font database is first filled on the warm-up worker, which waits
+    // for this thread: it then finds the configuration read.
+    configurationReader().thread = std::thread([] { FcInit(); });
+}
 
 void LaunchWarmUp::start()
 {
@@ -46,6 +73,7 @@ void LaunchWarmUp::start()
     pending() = done->get_future();
     // The global pool's threads are joined when the application ends.
     QThreadPool::globalInstance()->start([done] {
+        configurationReader().join();
         for (const QFont& font : {QGuiApplication::font(), QFontDatabase::systemFont(QFontDatabase::FixedFont)})
             QFontMetrics(font).height();
         done->set_value();
@@ -64,6 +92,7 @@ void LaunchWarmUp::finish()
         pending()->wait();
         pending().reset();
     }
+    configurationReader().join();
 }
 
 } // namespace morwick

@@ -13,8 +13,16 @@ namespace morwick {
 //   waits for.
 // Whichever thread comes first makes each; the other waits for it, so
 // nothing changes but when the work is done.
+//
+// The font configuration (the system's font files and rules, several
+// milliseconds of reading and parsing) needs no application at all: it is
+// read on a thread of its own from the first line of main(), while the
+// application loads its display plugin and connects to the display.
 class LaunchWarmUp final {
 public:
+    // Once, first thing in main(), before the application is made.
+    static void readFontConfiguration();
+
     // Once, after the application is made and before its first widget.
     static void start();
 
@@ -25,7 +33,7 @@ public:
     // connected to on the main thread, once the font worker is done.
     static void connectBus();
 
-    // Waits for the font worker: before the first window is made.
+    // Waits for the font workers: before the first window is made.
     static void finish();
 };
 
