@@ -100,7 +100,14 @@ SidebarViewController::~SidebarViewController()
     if (m_renaming && m_renaming->field)
         m_renaming->field->removeEventFilter(this);
     m_renaming.reset();
+    // What was handed over for a view never built.
+    for (const QPointer<QWidget>& waiting : {m_searchPanel, m_terminalsList}) {
+        if (waiting && !waiting->parent())
+            delete waiting.data();
+    }
     // The view goes before the model it shows.
+    if (m_frame && !m_frame->parent())
+        delete m_frame.data();
     if (m_view && !m_view->parent())
         delete m_view.data();
     else if (m_outline)
@@ -109,9 +116,25 @@ SidebarViewController::~SidebarViewController()
 
 QWidget* SidebarViewController::view()
 {
-    if (!m_view)
+    if (!m_view) {
         buildView();
+        if (m_frame)
+            m_frame->layout()->addWidget(m_view);
+    }
     return m_view;
+}
+
+QWidget* SidebarViewController::frame()
+{
+    if (!m_frame) {
+        m_frame = new QWidget;
+        auto* layout = new QVBoxLayout(m_frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        if (m_view)
+            layout->addWidget(m_view);
+    }
+    return m_frame;
 }
 
 void SidebarViewController::buildView()
@@ -131,7 +154,7 @@ void SidebarViewController::buildView()
     m_terminalsButton = new SidebarModeButton(QStringLiteral("terminal"), tr("Terminal View"), m_modeRow);
     auto* modes = new QHBoxLayout(m_modeRow);
     modes->setSpacing(0);
-    m_insetSpacer = new QSpacerItem(0, 0, QSizePolicy::Preferred, QSizePolicy::Minimum);
+    m_insetSpacer = new QSpacerItem(int(m_trafficLightInset), 0, QSizePolicy::Preferred, QSizePolicy::Minimum);
     modes->addItem(m_insetSpacer);
     modes->addStretch(1);
     m_modeButtons = new QWidget(m_modeRow);
@@ -237,10 +260,17 @@ void SidebarViewController::buildView()
             onOpenFile(path, true);
     };
     m_pinnedContainer->layout()->addWidget(m_pinnedList);
+    // What the window handed over before the view was built.
+    for (auto [container, held] : {std::pair{m_searchContainer.data(), &m_searchPanel},
+                                   std::pair{m_terminalsContainer.data(), &m_terminalsList}}) {
+        QWidget* waiting = *held;
+        *held = nullptr;
+        host(container, *held, waiting);
+    }
 
     m_footer = new SidebarFooterView(root);
     m_headerButton = new SidebarHeaderButton(m_footer);
-    m_headerButton->setToolTip(tr("Switch vault"));
+    m_headerButton->setToolTip(m_provenance.isEmpty() ? tr("Switch vault") : m_provenance);
     connect(m_headerButton, &QAbstractButton::clicked, this, ask(&SidebarViewController::onShowVaultMenu));
     auto* footer = new QHBoxLayout(m_footer);
     footer->setContentsMargins(0, 0, 0, 0);
@@ -370,10 +400,10 @@ void SidebarViewController::showFolderProvenance(bool isVault, const std::option
 {
     if (!m_rootNode)
         return;
-    view();
-    m_headerButton->setToolTip((isVault ? tr("Vault — ") : tr("Folder, not a vault — ")) + path.value_or(m_rootNode->name())
-                               + tr("\nSwitch vault (%1)")
-                                     .arg(QKeySequence(QStringLiteral("Ctrl+Shift+O")).toString(QKeySequence::NativeText)));
+    m_provenance = (isVault ? tr("Vault — ") : tr("Folder, not a vault — ")) + path.value_or(m_rootNode->name())
+        + tr("\nSwitch vault (%1)").arg(QKeySequence(QStringLiteral("Ctrl+Shift+O")).toString(QKeySequence::NativeText));
+    if (m_headerButton)
+        m_headerButton->setToolTip(m_provenance);
 }
 
 void SidebarViewController::setTrafficLightInset(double inset)
@@ -381,7 +411,8 @@ void SidebarViewController::setTrafficLightInset(double inset)
     if (inset == m_trafficLightInset)
         return;
     m_trafficLightInset = inset;
-    view();
+    if (!m_view)
+        return; // the view is built with it
     m_insetSpacer->changeSize(int(inset), 0, QSizePolicy::Preferred, QSizePolicy::Minimum);
     m_modeRow->layout()->invalidate();
 }
@@ -401,7 +432,10 @@ void SidebarViewController::host(QWidget* container, QPointer<QWidget>& held, QW
 
 void SidebarViewController::setSearchPanel(QWidget* panel)
 {
-    view();
+    if (!m_view) {
+        m_searchPanel = panel; // hosted when the view is built
+        return;
+    }
     host(m_searchContainer, m_searchPanel, panel);
 }
 
@@ -413,7 +447,10 @@ PinnedFilesView* SidebarViewController::pinnedList()
 
 void SidebarViewController::setTerminalsList(QWidget* list)
 {
-    view();
+    if (!m_view) {
+        m_terminalsList = list; // hosted when the view is built
+        return;
+    }
     host(m_terminalsContainer, m_terminalsList, list);
 }
 

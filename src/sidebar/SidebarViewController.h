@@ -63,6 +63,11 @@ public:
     // The sidebar's view, built on first use; owned by the controller until
     // a parent widget takes it.
     QWidget* view();
+    // The place the sidebar takes in a window: an empty box, cheap to make,
+    // that the view fills once it is built. A window lays out and hides this
+    // and builds the view only when the sidebar is first shown. Owned like
+    // the view.
+    QWidget* frame();
 
     // The window controller; not owned.
     QObject* windowController() const { return m_windowController; }
@@ -305,6 +310,7 @@ private:
     QModelIndex commandIndex() const;
 
     QPointer<QWidget> m_view;
+    QPointer<QWidget> m_frame;
     QPointer<QObject> m_windowController;
     Mode m_mode = Mode::files;
     std::optional<QString> m_rootFolder;
@@ -313,6 +319,8 @@ private:
     std::optional<QString> m_activeFilePath;
     std::optional<FileNode::EmptyReason> m_folderEmptyReason;
     double m_trafficLightInset = 0;
+    // The header button's tooltip: where the folder comes from.
+    QString m_provenance;
     QSet<QString> m_pinnedPaths;
     QHash<QString, std::function<void()>> m_contextHandlers;
     std::optional<Renaming> m_renaming;

@@ -75,7 +75,7 @@ SidebarPresenter::SidebarPresenter(QWidget* window, SidebarViewController& sideb
     };
     connect(&m_split, &QSplitter::splitterMoved, this, [this] { sidebarCollapseDidChange(); });
 
-    QWidget* sidebarView = m_sidebar.view();
+    QWidget* sidebarView = m_sidebar.frame();
     sidebarView->setMinimumWidth(int(sidebarMinimumThickness()));
     sidebarView->setMaximumWidth(int(Chrome::pad(600)));
     placeSidebar();
@@ -95,7 +95,7 @@ double SidebarPresenter::sidebarMinimumThickness()
 void SidebarPresenter::placeSidebar()
 {
     finishSidebarSlide();
-    QWidget* sidebarView = m_sidebar.view();
+    QWidget* sidebarView = m_sidebar.frame();
     const bool right = AppSettings::sidebarSide() == AppSettings::SidebarSide::right;
     const QList<int> sizes = m_split.sizes();
     const int sidebarIndex = m_split.indexOf(sidebarView);
@@ -110,8 +110,8 @@ void SidebarPresenter::placeSidebar()
 
 void SidebarPresenter::applyChromeMetrics()
 {
-    m_sidebar.view()->setMinimumWidth(int(sidebarMinimumThickness()));
-    m_sidebar.view()->setMaximumWidth(int(Chrome::pad(600)));
+    m_sidebar.frame()->setMinimumWidth(int(sidebarMinimumThickness()));
+    m_sidebar.frame()->setMaximumWidth(int(Chrome::pad(600)));
 }
 
 bool SidebarPresenter::isSidebarShown() const
@@ -121,9 +121,9 @@ bool SidebarPresenter::isSidebarShown() const
 
 std::optional<double> SidebarPresenter::sidebarArrangedWidth() const
 {
-    if (m_sidebar.view()->isHidden())
+    if (m_sidebar.frame()->isHidden())
         return std::nullopt;
-    const int index = m_split.indexOf(m_sidebar.view());
+    const int index = m_split.indexOf(m_sidebar.frame());
     const QList<int> sizes = m_split.sizes();
     if (index < 0 || index >= sizes.size() || sizes[index] == 0)
         return std::nullopt;
@@ -134,7 +134,7 @@ std::optional<double> SidebarPresenter::sidebarArrangedWidth() const
 void SidebarPresenter::setSidebarCollapsed(bool collapsed)
 {
     finishSidebarSlide();
-    QWidget* sidebarView = m_sidebar.view();
+    QWidget* sidebarView = m_sidebar.frame();
     const int sidebarIndex = m_split.indexOf(sidebarView);
     if (sidebarIndex < 0 || m_split.indexOf(&m_column) < 0)
         return;
@@ -145,6 +145,7 @@ void SidebarPresenter::setSidebarCollapsed(bool collapsed)
         sidebarView->hide();
         m_split.refresh(); // the column takes the room now, not a turn later
     } else {
+        m_sidebar.view(); // built the first time it is shown
         sidebarView->show();
         arrangeSidebar(int(std::max(m_sidebarWidthBeforeCollapse, sidebarMinimumThickness())));
     }
@@ -156,7 +157,7 @@ void SidebarPresenter::setSidebarCollapsed(bool collapsed)
 // side the sidebar is on.
 void SidebarPresenter::arrangeSidebar(int width)
 {
-    const int sidebarIndex = m_split.indexOf(m_sidebar.view());
+    const int sidebarIndex = m_split.indexOf(m_sidebar.frame());
     const int editorIndex = m_split.indexOf(&m_column);
     if (sidebarIndex < 0 || editorIndex < 0)
         return;
@@ -203,7 +204,7 @@ void SidebarPresenter::setSidebarWidth(double width)
 // its own minimum again when the slide ends.
 void SidebarPresenter::slideSidebar(bool visible, double duration, std::function<void()> completion)
 {
-    QWidget* sidebarView = m_sidebar.view();
+    QWidget* sidebarView = m_sidebar.frame();
     const int sidebarIndex = m_split.indexOf(sidebarView);
     const int from = sidebarView->isHidden() ? 0 : m_split.sizes().value(sidebarIndex);
     finishSidebarSlide();
@@ -227,7 +228,7 @@ void SidebarPresenter::slideSidebar(bool visible, double duration, std::function
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     m_sidebarSlide = animation;
     m_sidebarSlideEnd = [this, visible, widthAfter, frozeTerminal, completion = std::move(completion)] {
-        m_sidebar.view()->setMinimumWidth(int(sidebarMinimumThickness()));
+        m_sidebar.frame()->setMinimumWidth(int(sidebarMinimumThickness()));
         setSidebarCollapsed(!visible);
         if (!visible)
             m_sidebarWidthBeforeCollapse = widthAfter;
@@ -405,7 +406,7 @@ void SidebarPresenter::applyTrafficLightGutter()
             return 0;
         return std::max(0.0, gutter - origin.x());
     };
-    m_sidebar.setTrafficLightInset(isSidebarShown() ? owed(m_sidebar.view()) : 0);
+    m_sidebar.setTrafficLightInset(isSidebarShown() ? owed(m_sidebar.frame()) : 0);
     for (PaneViewController* pane : m_panes) {
         if (TabBarView* bar = pane->tabBar())
             bar->setTrafficLightInset(owed(pane->view()));

@@ -12,6 +12,7 @@
 #include "window/CommandPaletteController.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
+#include "window/SidebarPresenter.h"
 #include "window/TabBarView.h"
 
 #include <gtest/gtest.h>
@@ -151,7 +152,9 @@ TEST_F(DesktopWords, MenusAndKeyLabelsUseTheWordsOfThisDesktop)
     ASSERT_TRUE(bar);
     readings.addMenu(QStringLiteral("menu bar"), bar->actions());
 
-    // The context menus of the tab bar, the file tree and the pinned list.
+    // The context menus of the tab bar, the file tree and the pinned list
+    // (the sidebar's, once it is shown).
+    controller->sidebarPresenter().setSidebarVisible(true, false);
     TabBarView* tabs = controller->focusedPane()->tabBar();
     const std::unique_ptr<QMenu> tabMenu(tabs->menuFor(tabs->tabRect(0).center()));
     ASSERT_TRUE(tabMenu);

@@ -556,7 +556,7 @@ TEST(WindowSession, AHiddenSidebarStaysHiddenAlsoWithAFolder)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
     EXPECT_EQ(controller->sidebar()->rootFolder(), QDir::cleanPath(folder.path()));
     EXPECT_FALSE(controller->sidebarPresenter().isSidebarShown());
-    EXPECT_TRUE(controller->sidebar()->view()->isHidden());
+    EXPECT_TRUE(controller->sidebar()->frame()->isHidden());
     EXPECT_FALSE(controller->statusBar()->isSidebarVisible());
     EXPECT_EQ(controller->sidebarPresenter().sidebarArrangedWidth(), std::nullopt);
 }
@@ -594,9 +594,9 @@ TEST_P(RestoredSidebar, ComesBackShownAtItsWidthBesideTheSplitsProportions)
     EXPECT_TRUE(controller->sidebarPresenter().isSidebarShown());
     QTest::qWait(50); // later layout passes keep the width
     EXPECT_EQ(controller->sidebarPresenter().sidebarArrangedWidth(), 300.0);
-    EXPECT_EQ(controller->sidebar()->view()->width(), 300);
+    EXPECT_EQ(controller->sidebar()->frame()->width(), 300);
     const int sidebarX = GetParam() == AppSettings::SidebarSide::left ? 0 : controller->sidebarSplitView()->width() - 300;
-    EXPECT_EQ(controller->sidebar()->view()->x(), sidebarX);
+    EXPECT_EQ(controller->sidebar()->frame()->x(), sidebarX);
 
     // And back into a record: shown, 300 wide, the split still two to one.
     WindowSession::DocumentIDs ids;

@@ -18,8 +18,10 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QUrl>
 #include <QDir>
 #include <QFile>
@@ -200,6 +202,50 @@ TEST_F(SidebarControllerTest, TheHeaderTooltipTellsVaultFromPlainFolder)
     EXPECT_TRUE(sidebar->headerButton()->toolTip().startsWith(QStringLiteral("Folder, not a vault — notes\nSwitch vault (")));
     sidebar->showFolderProvenance(true, QStringLiteral("~/Vaults/Work"));
     EXPECT_TRUE(sidebar->headerButton()->toolTip().startsWith(QStringLiteral("Vault — ~/Vaults/Work\n")));
+}
+
+// What a window hands the sidebar before its view is first built is in the
+// view once it is: a window builds it only when the sidebar is first shown.
+TEST(SidebarFrame, TheViewBuiltLateShowsWhatItWasHandedBefore)
+{
+    QTemporaryDir dir;
+    const QString notes = QDir::cleanPath(dir.filePath(QStringLiteral("notes")));
+    QDir().mkpath(notes);
+    SidebarViewController sidebar;
+    QWidget* frame = sidebar.frame();
+    auto* terminals = new QLabel(QStringLiteral("terminals"));
+    auto* search = new QLabel(QStringLiteral("search"));
+    sidebar.setTerminalsList(terminals);
+    sidebar.setSearchPanel(search);
+    sidebar.setRoot(notes);
+    sidebar.showFolderProvenance(true, QStringLiteral("~/Vaults/Notes"));
+    sidebar.setTrafficLightInset(40);
+    EXPECT_EQ(frame->layout()->count(), 0);
+    EXPECT_EQ(sidebar.headerButton(), nullptr);
+
+    QWidget* view = sidebar.view();
+    EXPECT_EQ(view->parentWidget(), frame);
+    EXPECT_EQ(terminals->parentWidget(), sidebar.terminalsContainer());
+    EXPECT_EQ(search->parentWidget(), sidebar.searchContainer());
+    EXPECT_TRUE(sidebar.headerButton()->toolTip().startsWith(QStringLiteral("Vault — ~/Vaults/Notes\n")));
+    EXPECT_EQ(sidebar.headerButton()->accessibleName(), QStringLiteral("notes"));
+    frame->resize(300, 500);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    EXPECT_EQ(view->geometry(), frame->rect());
+    EXPECT_GE(sidebar.filesButton()->mapTo(view, QPoint(0, 0)).x(), 40);
+}
+
+// What was handed to a view never built goes with the controller.
+TEST(SidebarFrame, WhatWasHandedToAViewNeverBuiltGoesWithTheController)
+{
+    QPointer<QLabel> terminals = new QLabel;
+    {
+        SidebarViewController sidebar;
+        sidebar.frame();
+        sidebar.setTerminalsList(terminals);
+    }
+    EXPECT_TRUE(terminals.isNull());
 }
 
 struct HiddenCase {

@@ -297,7 +297,7 @@ TEST(MorwickWindowController, DividerReleasedAtTheMinimumHidesTheSidebar)
     MorwickWindowController controller(false);
     controller.window()->show();
     SidebarSplitView* split = controller.sidebarSplitView();
-    QWidget* sidebar = controller.sidebar()->view();
+    QWidget* sidebar = controller.sidebar()->frame();
     sidebar->show();
     split->setSizes({int(SidebarPresenter::sidebarMinimumThickness()) + 1, 700});
     ASSERT_TRUE(controller.sidebarPresenter().sidebarArrangedWidth().has_value());
@@ -315,10 +315,10 @@ TEST(MorwickWindowController, SidebarSideSettingMovesTheSidebar)
 {
     MorwickWindowController controller(false);
     SidebarSplitView* split = controller.sidebarSplitView();
-    EXPECT_EQ(split->widget(0), controller.sidebar()->view());
+    EXPECT_EQ(split->widget(0), controller.sidebar()->frame());
     AppSettings::setSidebarSide(AppSettings::SidebarSide::right);
     EXPECT_EQ(split->widget(0), static_cast<QWidget*>(controller.editorColumn()));
-    EXPECT_EQ(split->widget(1), controller.sidebar()->view());
+    EXPECT_EQ(split->widget(1), controller.sidebar()->frame());
     EXPECT_FALSE(controller.sidebarPresenter().isSidebarShown());
 }
 

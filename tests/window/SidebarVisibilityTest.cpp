@@ -2,12 +2,15 @@
 #include "core/ChromeMetrics.h"
 #include "sidebar/SidebarSplitView.h"
 #include "sidebar/SidebarViewController.h"
+#include "support/Wait.h"
+#include "terminal/TerminalSessionsView.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/StatusBarView.h"
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTest>
 
 #include <cmath>
@@ -36,7 +39,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
     }
 
-    QWidget* sidebarView() const { return controller->sidebar()->view(); }
+    QWidget* sidebarView() const { return controller->sidebar()->frame(); }
     SidebarSplitView* split() const { return controller->sidebarSplitView(); }
 
     // Where the divider between the sidebar and the editor column starts.
@@ -155,6 +158,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<Side, WidthCase>>& info) {
         return std::string(std::get<0>(info.param) == Side::left ? "Left" : "Right") + std::get<1>(info.param).name;
     });
+
+// A window builds its sidebar's view the first time the sidebar is shown,
+// with the terminals list the window made before.
+TEST(SidebarInAWindow, IsBuiltWhenFirstShown)
+{
+    MorwickWindowController controller(false);
+    controller.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    EXPECT_EQ(controller.sidebar()->chooseVaultButton(), nullptr);
+
+    controller.sidebarPresenter().setSidebarVisible(true, false);
+    ASSERT_NE(controller.sidebar()->chooseVaultButton(), nullptr);
+    EXPECT_TRUE(controller.sidebar()->chooseVaultButton()->isVisible());
+    EXPECT_NE(controller.sidebar()->terminalsContainer()->findChild<TerminalSessionsView*>(), nullptr);
+    ASSERT_EVENTUALLY(controller.sidebar()->view()->geometry() == controller.sidebar()->frame()->rect());
+    EXPECT_GT(controller.sidebar()->view()->width(), 0);
+}
 
 } // namespace
 } // namespace morwick

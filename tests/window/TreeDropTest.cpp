@@ -317,7 +317,7 @@ TEST_F(TreeDrop, TheDropTargetIsDrawnOnlyWhileTheDragIsOverIt)
     write(QStringLiteral("notes.md"), "notes");
     write(QStringLiteral("archive/old.txt"), "old");
     openTree();
-    controller->sidebar()->view()->resize(260, 500);
+    controller->sidebar()->frame()->resize(260, 500);
     const QRect archive = outline()->visualRect(row(QStringLiteral("archive")));
     const QRect band(0, archive.top(), outline()->viewport()->width(), archive.height());
     const QImage before = outline()->viewport()->grab(band).toImage();

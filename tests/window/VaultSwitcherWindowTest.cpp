@@ -6,6 +6,7 @@
 #include "window/EditorColumnView.h"
 #include "window/OverlayHostView.h"
 #include "window/QuickOpenController.h"
+#include "window/SidebarPresenter.h"
 #include "window/WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ class VaultSwitcherWindow : public WindowFixture {
 protected:
     VaultSwitcherController& switcher() const { return *controller->vaultSwitcher(); }
     void perform(const char* action) { controller->perform(QString::fromLatin1(action), nullptr); }
+    // The sidebar on screen, for its buttons.
+    void showSidebar() { controller->sidebarPresenter().setSidebarVisible(true, false); }
 };
 
 TEST_F(VaultSwitcherWindow, TheCommandAndTheSidebarButtonsToggleItOverTheEditorColumn)
@@ -32,6 +35,7 @@ TEST_F(VaultSwitcherWindow, TheCommandAndTheSidebarButtonsToggleItOverTheEditorC
     EXPECT_FALSE(switcher().isShowing());
 
     // Without a folder the sidebar offers "Choose Vault…".
+    showSidebar();
     QPushButton* choose = controller->sidebar()->chooseVaultButton();
     ASSERT_NE(choose, nullptr);
     choose->click();
@@ -50,6 +54,7 @@ TEST_F(VaultSwitcherWindow, OneOverlayAtATimeWithTheSwitcher)
     perform("showCommandPalette:");
     EXPECT_FALSE(switcher().isShowing());
     EXPECT_TRUE(controller->commandPalette()->isShown());
+    showSidebar();
     controller->sidebar()->headerButton()->click();
     EXPECT_FALSE(controller->commandPalette()->isShown());
     EXPECT_TRUE(switcher().isShowing());
