@@ -291,6 +291,8 @@ void SidebarViewController::buildView()
     root->resize(int(Chrome::pad(220)), 400);
     updateEmptyState();
     installObservers();
+    if (onViewBuilt)
+        onViewBuilt();
 }
 
 void SidebarViewController::installObservers()

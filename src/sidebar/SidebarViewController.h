@@ -68,6 +68,10 @@ public:
     // and builds the view only when the sidebar is first shown. Owned like
     // the view.
     QWidget* frame();
+    bool isViewBuilt() const { return m_view; }
+    // Runs once, when the view is built: what a window shows in it is made
+    // then.
+    std::function<void()> onViewBuilt;
 
     // The window controller; not owned.
     QObject* windowController() const { return m_windowController; }

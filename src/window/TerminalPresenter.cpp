@@ -58,6 +58,31 @@ void TerminalPresenter::wireDrawer()
 
 void TerminalPresenter::wireList()
 {
+    QPointer<TerminalPresenter> self(this);
+    m_drawer.onSessionsChange = [self] {
+        if (self)
+            self->reloadList();
+    };
+    m_sidebar.setContextHandler(QStringLiteral("contextNewTerminalHere"), [self] {
+        if (!self)
+            return;
+        if (const FileNode* folder = self->m_sidebar.contextTargetDirectory())
+            self->openTerminal(folder->path());
+    });
+    // The list is made with the sidebar's view, when the sidebar is first
+    // shown.
+    if (m_sidebar.isViewBuilt()) {
+        makeList();
+    } else {
+        m_sidebar.onViewBuilt = [self] {
+            if (self)
+                self->makeList();
+        };
+    }
+}
+
+void TerminalPresenter::makeList()
+{
     m_list = new TerminalSessionsView;
     m_sidebar.setTerminalsList(m_list);
     QPointer<TerminalPresenter> self(this);
@@ -81,16 +106,7 @@ void TerminalPresenter::wireList()
         if (self)
             self->m_drawer.moveTab(from, to);
     };
-    m_drawer.onSessionsChange = [self] {
-        if (self)
-            self->reloadList();
-    };
-    m_sidebar.setContextHandler(QStringLiteral("contextNewTerminalHere"), [self] {
-        if (!self)
-            return;
-        if (const FileNode* folder = self->m_sidebar.contextTargetDirectory())
-            self->openTerminal(folder->path());
-    });
+    reloadList();
 }
 
 TerminalSessionsView* TerminalPresenter::list() const

@@ -34,7 +34,8 @@ public:
     ~TerminalPresenter() override;
 
     TerminalDrawerController& drawer() const { return m_drawer; }
-    // The sidebar's list of terminals (its terminals mode hosts it).
+    // The sidebar's list of terminals (its terminals mode hosts it): made
+    // when the sidebar is first shown.
     TerminalSessionsView* list() const;
 
     // Docks the drawer with a shell in the window's folder (sliding it in)
@@ -82,6 +83,7 @@ private:
 
     void wireDrawer();
     void wireList();
+    void makeList();
     void reloadList();
     // Counts a slide that resizes the drawer: its terminals keep their
     // sizes until the returned completion (to run once) ends it.

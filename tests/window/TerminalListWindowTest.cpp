@@ -17,6 +17,7 @@
 #include "terminal/TerminalTabStripView.h"
 #include "widgets/ReorderableSidebarTableView.h"
 #include "window/EditorColumnView.h"
+#include "window/SidebarPresenter.h"
 #include "window/TerminalPresenter.h"
 
 #include <QAction>
@@ -33,6 +34,7 @@ constexpr int generous = 60000;
 
 class TerminalListWindow : public WindowFixture {
 protected:
+    bool buildsTheSidebarLate = false;
     void SetUp() override
     {
         qputenv("SHELL", "/bin/bash");
@@ -40,6 +42,12 @@ protected:
         controller->window()->resize(1000, 640);
         controller->window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+        // The list is made with the sidebar's view, which a window builds
+        // when its sidebar is first shown.
+        if (!buildsTheSidebarLate) {
+            controller->sidebar()->view();
+            ASSERT_TRUE(list());
+        }
     }
 
     void TearDown() override
@@ -73,6 +81,24 @@ protected:
         return session->terminalView()->screenText().join(QLatin1Char('\n'));
     }
 };
+
+class TerminalListBuiltLate : public TerminalListWindow {
+protected:
+    TerminalListBuiltLate() { buildsTheSidebarLate = true; }
+};
+
+TEST_F(TerminalListBuiltLate, AShellOpenedBeforeTheSidebarIsFirstShownIsListedThen)
+{
+    controller->perform(QStringLiteral("toggleTerminal:"), nullptr);
+    ASSERT_EQ(drawer()->tabs().size(), 1);
+    EXPECT_EQ(list(), nullptr);
+
+    controller->sidebarPresenter().setSidebarVisible(true, false);
+    ASSERT_TRUE(list());
+    ASSERT_EQ(list()->sessions().size(), 1);
+    EXPECT_EQ(list()->sessions()[0].id, drawer()->tabs()[0]->id());
+    EXPECT_EQ(list()->parentWidget(), controller->sidebar()->terminalsContainer());
+}
 
 TEST_F(TerminalListWindow, TheListFollowsShellsOpeningRetitlingAndEnding)
 {
