@@ -63,7 +63,6 @@ void PaneViewController::loadView()
     m_view = view;
     m_tabBar = new TabBarView(view);
     m_contentContainer = new FocusCatchingView(view);
-    m_findBar = new FindBarView(m_contentContainer);
 
     auto* layout = new QVBoxLayout(view);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -75,19 +74,9 @@ void PaneViewController::loadView()
     m_contentLayout = new QVBoxLayout(m_contentContainer);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_contentLayout->setSpacing(0);
-    m_findBar->setFixedHeight(0);
-    m_contentLayout->addWidget(m_findBar);
     m_contentLayout->addStretch(1);
 
     QPointer<PaneViewController> self(this);
-    m_findBar->onDismiss = [self] {
-        if (self)
-            self->closeFindBar();
-    };
-    m_findBar->onHeightChange = [self](bool animate) {
-        if (self && self->m_isFindBarVisible)
-            self->setFindBarHeight(self->findBarHeight(), animate);
-    };
     m_contentContainer->onMouseDown = [self] {
         if (self)
             self->handOverFocus();
@@ -138,6 +127,27 @@ void PaneViewController::loadView()
                                          });
     NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
                                          [this](const Notification&) { applyChromeMetrics(); });
+}
+
+// Made the first time it is asked for: most panes never show one.
+FindBarView* PaneViewController::findBar()
+{
+    view();
+    if (m_findBar)
+        return m_findBar;
+    m_findBar = new FindBarView(m_contentContainer);
+    m_findBar->setFixedHeight(0);
+    m_contentLayout->insertWidget(0, m_findBar);
+    QPointer<PaneViewController> self(this);
+    m_findBar->onDismiss = [self] {
+        if (self)
+            self->closeFindBar();
+    };
+    m_findBar->onHeightChange = [self](bool animate) {
+        if (self && self->m_isFindBarVisible)
+            self->setFindBarHeight(self->findBarHeight(), animate);
+    };
+    return m_findBar;
 }
 
 double PaneViewController::findBarHeight() const
@@ -656,13 +666,13 @@ std::optional<QString> PaneViewController::selectionForFind() const
 
 void PaneViewController::showFindBar()
 {
-    view();
+    FindBarView* bar = findBar();
     const std::optional<Tab> tab = activeTab();
-    m_findBar->setTextView(tab ? tab->textView : nullptr);
+    bar->setTextView(tab ? tab->textView : nullptr);
     m_isFindBarVisible = true;
     setFindBarHeight(findBarHeight(), true);
     m_tabBar->setOpensOntoEditor(false);
-    m_findBar->activate(selectionForFind());
+    bar->activate(selectionForFind());
 }
 
 void PaneViewController::closeFindBar()
@@ -703,10 +713,11 @@ void PaneViewController::useSelectionForFind()
     const std::optional<Tab> tab = activeTab();
     if (!tab || tab->textView->selectedRange().len < 1)
         return;
-    m_findBar->setTextView(tab->textView);
+    FindBarView* bar = findBar();
+    bar->setTextView(tab->textView);
     const Range range = tab->textView->selectedRange();
-    m_findBar->searchField()->setText(tab->textView->string().mid(range.loc, range.len));
-    m_findBar->runSearch(false);
+    bar->searchField()->setText(tab->textView->string().mid(range.loc, range.len));
+    bar->runSearch(false);
 }
 
 void PaneViewController::setFindBarHeight(double height, bool animated)

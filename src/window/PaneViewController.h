@@ -104,7 +104,8 @@ public:
     bool validate(MenuItem* item) override;
 
     TabBarView* tabBar() const { return m_tabBar; }
-    FindBarView* findBar() const { return m_findBar; }
+    // The find bar, made the first time it is asked for.
+    FindBarView* findBar();
     FocusCatchingView* contentContainer() const { return m_contentContainer; }
     bool isFindBarVisible() const { return m_isFindBarVisible; }
     double findBarHeight() const;

@@ -11,6 +11,7 @@
 #include "search/FindBarView.h"
 #include "support/Wait.h"
 #include "window/MenuLookup.h"
+#include "window/FocusCatchingView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 
@@ -96,6 +97,19 @@ TEST_F(FindCommands, CtrlFOpensTheBarEnterStepsAndEscapeSelectsTheMatch)
     EXPECT_EQ(editor->selectedRange(), Range(18, 1));
     EXPECT_TRUE(pane->findBar()->paintedMatches().isEmpty());
     ASSERT_EVENTUALLY(editor->hasFocus());
+}
+
+// A pane makes its find bar the first time a find command asks for it,
+// above the editor.
+TEST_F(FindCommands, TheBarIsMadeByTheFirstFindAboveTheEditor)
+{
+    EXPECT_EQ(pane->contentContainer()->findChild<FindBarView*>(), nullptr);
+    QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+    auto* bar = pane->contentContainer()->findChild<FindBarView*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar, pane->findBar());
+    ASSERT_EVENTUALLY(bar->isVisible() && bar->height() > 0 && bar->y() == 0);
+    ASSERT_EVENTUALLY(editor->mapTo(pane->contentContainer(), QPoint(0, 0)).y() >= bar->height());
 }
 
 TEST_F(FindCommands, NextAndPreviousWorkWithTheBarClosedAndEscapeInTheEditorHidesIt)
