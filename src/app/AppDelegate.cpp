@@ -223,7 +223,10 @@ int AppDelegate::main(int argc, char** argv)
     LaunchWarmUp::start();
     DeferredIconStyle::install();
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(ApplicationIcon::window());
+    // The icon goes to the windows once the first of them is on screen:
+    // handing the window system its pixels takes a few milliseconds that
+    // would otherwise come before the window shows.
+    QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(ApplicationIcon::window()); });
 
     // Arguments name files and folders relative to where `morwick` ran, by
     // their bytes.
