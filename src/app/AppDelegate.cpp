@@ -6,6 +6,7 @@
 #include "app/OpenRouting.h"
 #include "app/SessionFolderLock.h"
 #include "app/SessionStore.h"
+#include "app/StartUpClaims.h"
 #include "app/WindowCascade.h"
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
@@ -219,6 +220,12 @@ int AppDelegate::main(int argc, char** argv)
     LaunchWarmUp::readFontConfiguration();
     QApplication::setApplicationName(QStringLiteral("Morwick"));
     QApplication::setOrganizationName(QStringLiteral("Morwick"));
+    // Whether this process runs as the instance is settled while the
+    // application connects to the display. A process that ends here still
+    // waits for the claims and the warm-up threads: the fonts they read must
+    // not outlive the application object.
+    const QString usualFolder = SessionStore::directory();
+    StartUpClaims claims(usualFolder, SessionFolderLock::fallbackFolder(), 5000, &LaunchWarmUp::connectBus);
     QApplication app(argc, argv);
     LaunchWarmUp::start();
     DeferredIconStyle::install();
@@ -235,9 +242,7 @@ int AppDelegate::main(int argc, char** argv)
         arguments << QByteArray(argv[i]);
     const QStringList paths = OpenRouting::fromCommandLine(arguments, QDir::currentPath());
     auto server = std::make_unique<InstanceServer>();
-    // A process that ends here still waits for the warm-up thread: the
-    // fonts it reads must not outlive the application object.
-    switch (server->forwardOrListen(paths)) {
+    switch (claims.settle(*server, paths)) {
     case InstanceServer::StartUp::forwarded:
         LaunchWarmUp::finish();
         return 0;
@@ -249,11 +254,8 @@ int AppDelegate::main(int argc, char** argv)
     case InstanceServer::StartUp::listening:
         break;
     }
-    LaunchWarmUp::connectBus();
-    SessionFolderLock sessionLock;
-    const QString usualFolder = SessionStore::directory();
-    const SessionFolderLock::Outcome locked
-        = sessionLock.lock(usualFolder, SessionFolderLock::fallbackFolder(), 5000);
+    const SessionFolderLock& sessionLock = claims.sessionLock();
+    const SessionFolderLock::Outcome locked = claims.lockSession();
     if (locked == SessionFolderLock::Outcome::anotherRun) {
         std::fprintf(stderr, "Morwick: another Morwick is using the session in %s; "
                              "this one does not start beside it.\n",

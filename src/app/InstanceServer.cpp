@@ -91,19 +91,36 @@ bool InstanceServer::isListening() const
     return m_socket.isValid();
 }
 
-InstanceServer::StartUp InstanceServer::forwardOrListen(const QStringList& paths)
+InstanceServer::Claim InstanceServer::claim()
 {
-    QLockFile lock(serverName() + QStringLiteral(".lock"));
-    lock.setStaleLockTime(30000);
-    const bool locked = lock.tryLock(15000);
+    Claim claim;
+    claim.lock = std::make_unique<QLockFile>(serverName() + QStringLiteral(".lock"));
+    claim.lock->setStaleLockTime(30000);
+    claim.locked = claim.lock->tryLock(15000);
+    claim.instanceRuns = isTaken();
+    if (claim.takesOver()) {
+        QString error;
+        claim.socket = UnixSocket::listenAt(serverName(), &error);
+        if (!claim.socket)
+            std::fprintf(stderr, "Morwick: could not listen for open requests — %s\n", error.toLocal8Bit().constData());
+    }
+    return claim;
+}
+
+InstanceServer::StartUp InstanceServer::settle(Claim claim, const QStringList& paths)
+{
+    if (claim.takesOver()) {
+        if (claim.socket)
+            listenOn(std::move(*claim.socket));
+        return StartUp::listening;
+    }
     if (forward(paths))
         return StartUp::forwarded;
     // Another process is starting and holds the lock far longer than a
     // start takes, or an instance holds the socket without answering.
-    if (!locked || isTaken())
+    if (!claim.locked || isTaken())
         return StartUp::refused;
-    // A socket that cannot be made is logged; the session lock still keeps
-    // a second instance away from the session.
+    // The instance found has ended since.
     listenLocked();
     return StartUp::listening;
 }
@@ -134,10 +151,15 @@ bool InstanceServer::listenLocked()
         std::fprintf(stderr, "Morwick: could not listen for open requests — %s\n", error.toLocal8Bit().constData());
         return false;
     }
-    m_socket = std::move(*socket);
+    listenOn(std::move(*socket));
+    return true;
+}
+
+void InstanceServer::listenOn(UnixSocket socket)
+{
+    m_socket = std::move(socket);
     m_notifier = std::make_unique<QSocketNotifier>(m_socket.descriptor(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { acceptConnections(); });
-    return true;
 }
 
 void InstanceServer::acceptConnections()

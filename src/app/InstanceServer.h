@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+class QLockFile;
 class QSocketNotifier;
 
 namespace morwick {
@@ -39,12 +41,26 @@ public:
         listening, // this process is the running instance
         refused,   // an instance runs but does not answer: this process ends
     };
-    // At start-up: hands `paths` to a running instance, or else listens as
-    // the running instance. Both happen under one lock, so that of two
-    // processes starting together exactly one listens. An instance that
-    // holds the socket without answering (stopped, hung) is never joined by
-    // a second one.
-    StartUp forwardOrListen(const QStringList& paths);
+    // At start-up, in two halves, so that of two processes starting
+    // together exactly one listens. The claim, which needs no application
+    // object, takes the start-up lock, looks for a running instance and,
+    // when none runs, takes the socket. Settling it hands `paths` to the
+    // instance found, or listens on the socket taken. The lock is held
+    // until the claim is settled. An instance that holds the socket without
+    // answering (stopped, hung) is never joined by a second one.
+    struct Claim {
+        std::unique_ptr<QLockFile> lock;
+        bool locked = false;
+        // Some process accepts connections on the socket.
+        bool instanceRuns = false;
+        // The socket this process took; none when it could not be made
+        // (logged: the session lock still keeps a second instance away).
+        std::optional<UnixSocket> socket;
+        // Whether this process is to listen, as far as the claim can tell.
+        bool takesOver() const { return locked && !instanceRuns; }
+    };
+    static Claim claim();
+    StartUp settle(Claim claim, const QStringList& paths);
     bool isListening() const;
     // Asks a running instance what its windows show (tests); empty when
     // none answers.
@@ -62,6 +78,7 @@ private:
     void read(Connection* connection);
     void drop(Connection* connection);
     bool listenLocked();
+    void listenOn(UnixSocket socket);
     // Whether some process accepts connections on the socket.
     static bool isTaken();
 

@@ -83,7 +83,7 @@ void LaunchWarmUp::start()
 void LaunchWarmUp::connectBus()
 {
     if constexpr (connectsBusEarly())
-        QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
+        QDBusConnection::sessionBus();
 }
 
 void LaunchWarmUp::finish()
