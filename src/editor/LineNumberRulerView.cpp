@@ -162,8 +162,10 @@ void LineNumberRulerView::scrolled()
     TextView* view = clientView();
     if (!view)
         return;
+    // Only the rows in view are drawn: a sideways scroll changes nothing
+    // here.
     const QRectF bounds = view->visibleRect();
-    if (bounds == m_lastVisibleBounds)
+    if (bounds.top() == m_lastVisibleBounds.top() && bounds.height() == m_lastVisibleBounds.height())
         return;
     m_lastVisibleBounds = bounds;
     redraw();
@@ -361,6 +363,7 @@ void LineNumberRulerView::drawHashMarksAndLabels(QPainter* painter, const QRectF
     const QHash<int, FoldMark> marks = foldMarks(labels);
     const QSet<int> current = currentLineStarts();
     m_paintedCurrentLines = currentLineIndexes();
+    m_lastVisibleBounds = view->visibleRect();
     m_paintedLineCount = storage() ? storage()->paragraphCount() : -1;
     const EditorTextView* editor = editorView();
     const Document* doc = editor ? editor->document() : nullptr;

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -193,6 +194,43 @@ TEST_F(EditorRepaintEconomy, TypingAtTheEndOfALineRepaintsNoFurtherRightThanItTy
     EXPECT_LE(painted.boundingRect().right(), caret.right() + row + 2);
     EXPECT_LT(painted.boundingRect().width(), view->width() / 2);
     EXPECT_EQ(marked(), QStringLiteral("first\nsecondx|\nthird"));
+}
+
+TEST_F(EditorRepaintEconomy, ASidewaysScrollLeavesTheGutterAsItIs)
+{
+    AppSettings::setWordWrap(false);
+    open(QString(400, QLatin1Char('x')) + QStringLiteral("|\nsecond\nthird"));
+    nextTurn();
+    auto* gutter = qobject_cast<LineNumberRulerView*>(scrollView->verticalRuler());
+    ASSERT_NE(gutter, nullptr);
+    (void)gutter->grab();
+    nextTurn();
+    QScrollBar* sideways = scrollView->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0);
+    const int redraws = gutter->redrawCount();
+    bool gutterPainted = false;
+    struct Catcher : QObject {
+        bool* painted;
+        explicit Catcher(bool* painted) : painted(painted) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            *painted = *painted || event->type() == QEvent::Paint;
+            return false;
+        }
+    } catcher(&gutterPainted);
+    gutter->installEventFilter(&catcher);
+    sideways->setValue(sideways->maximum() / 2);
+    nextTurn();
+    EXPECT_FALSE(gutterPainted);
+    EXPECT_EQ(gutter->redrawCount(), redraws);
+    // Typing past the right edge scrolls sideways too.
+    sideways->setValue(0);
+    nextTurn();
+    type(QStringLiteral("y"));
+    nextTurn();
+    EXPECT_GT(sideways->value(), 0);
+    EXPECT_FALSE(gutterPainted);
+    gutter->removeEventFilter(&catcher);
 }
 
 TEST_F(EditorRepaintEconomy, ABackgroundViewIsColouredWhenFirstShown)

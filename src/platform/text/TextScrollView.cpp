@@ -164,7 +164,9 @@ void TextScrollView::scrollContentsBy(int dx, int dy)
 {
     if (m_documentView)
         m_documentView->contentsScrolledBy(dx, dy);
-    if (m_ruler)
+    // The ruler beside the text shows its rows: a sideways scroll leaves it
+    // as it is.
+    if (m_ruler && dy != 0)
         m_ruler->update();
     Q_EMIT boundsDidChange();
 }
