@@ -216,7 +216,13 @@ protected:
             GTEST_SKIP() << "needs Xvfb and xwininfo";
 
         ASSERT_TRUE(home.isValid());
-        const int number = 300 + int(QRandomGenerator::global()->bounded(600));
+        // A number no server holds, nor one that died without cleaning up:
+        // a server cannot start where a lock file is left.
+        int number = 0;
+        do {
+            number = 300 + int(QRandomGenerator::global()->bounded(600));
+        } while (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+                 || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)));
         display = ":" + QByteArray::number(number);
         server.start(QStringLiteral("Xvfb"), {QString::fromLatin1(display), QStringLiteral("-screen"), QStringLiteral("0"),
                                               QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
@@ -240,10 +246,16 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* process : {&application, &server}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(10000);
+        if (application.state() != QProcess::NotRunning) {
+            application.kill();
+            application.waitForFinished(10000);
+        }
+        // Asked to end, the server removes its lock file and socket.
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(10000)) {
+                server.kill();
+                server.waitForFinished(10000);
             }
         }
     }
