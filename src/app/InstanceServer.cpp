@@ -94,16 +94,11 @@ bool InstanceServer::isListening() const
 InstanceServer::Claim InstanceServer::claim()
 {
     Claim claim;
-    claim.lock = std::make_unique<QLockFile>(serverName() + QStringLiteral(".lock"));
-    claim.lock->setStaleLockTime(30000);
+    claim.lock = startUpLock();
     claim.locked = claim.lock->tryLock(15000);
     claim.instanceRuns = isTaken();
-    if (claim.takesOver()) {
-        QString error;
-        claim.socket = UnixSocket::listenAt(serverName(), &error);
-        if (!claim.socket)
-            std::fprintf(stderr, "Morwick: could not listen for open requests — %s\n", error.toLocal8Bit().constData());
-    }
+    if (claim.takesOver())
+        claim.socket = takeSocket();
     return claim;
 }
 
@@ -130,13 +125,28 @@ bool InstanceServer::isTaken()
     return UnixSocket::connectTo(serverName(), 200).has_value();
 }
 
+std::unique_ptr<QLockFile> InstanceServer::startUpLock()
+{
+    auto lock = std::make_unique<QLockFile>(serverName() + QStringLiteral(".lock"));
+    lock->setStaleLockTime(30000);
+    return lock;
+}
+
+std::optional<UnixSocket> InstanceServer::takeSocket()
+{
+    QString error;
+    std::optional<UnixSocket> socket = UnixSocket::listenAt(serverName(), &error);
+    if (!socket)
+        std::fprintf(stderr, "Morwick: could not listen for open requests — %s\n", error.toLocal8Bit().constData());
+    return socket;
+}
+
 bool InstanceServer::listen()
 {
     // Two processes starting at once must not both take the socket: the
     // check for a running instance and the listen happen under one lock.
-    QLockFile lock(serverName() + QStringLiteral(".lock"));
-    lock.setStaleLockTime(30000);
-    if (!lock.tryLock(5000))
+    const std::unique_ptr<QLockFile> lock = startUpLock();
+    if (!lock->tryLock(5000))
         return false;
     return listenLocked();
 }
@@ -145,12 +155,9 @@ bool InstanceServer::listenLocked()
 {
     if (isTaken())
         return false;
-    QString error;
-    std::optional<UnixSocket> socket = UnixSocket::listenAt(serverName(), &error);
-    if (!socket) {
-        std::fprintf(stderr, "Morwick: could not listen for open requests — %s\n", error.toLocal8Bit().constData());
+    std::optional<UnixSocket> socket = takeSocket();
+    if (!socket)
         return false;
-    }
     listenOn(std::move(*socket));
     return true;
 }

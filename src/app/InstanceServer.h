@@ -79,6 +79,11 @@ private:
     void drop(Connection* connection);
     bool listenLocked();
     void listenOn(UnixSocket socket);
+    // The lock held while a process looks for an instance and takes the
+    // socket.
+    static std::unique_ptr<QLockFile> startUpLock();
+    // Listens at the socket's path; none (logged) when it cannot be made.
+    static std::optional<UnixSocket> takeSocket();
     // Whether some process accepts connections on the socket.
     static bool isTaken();
 
