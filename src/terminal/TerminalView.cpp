@@ -1,5 +1,6 @@
 #include "terminal/TerminalView.h"
 
+#include "platform/SettlingWindow.h"
 #include "terminal/PtyProcess.h"
 #include "terminal/TerminalCommandKeys.h"
 #include "terminal/TerminalFindBar.h"
@@ -507,7 +508,7 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double
     }
 }
 
-void TerminalView::paintEvent(QPaintEvent*)
+void TerminalView::paintEvent(QPaintEvent* event)
 {
     m_floodingSincePaint = m_bytesSincePaint > floodBytes;
     m_bytesSincePaint = 0;
@@ -560,6 +561,7 @@ void TerminalView::paintEvent(QPaintEvent*)
         const double caretX = area.left() + metrics.horizontalAdvance(m_preedit.left(m_preeditCursor));
         painter.fillRect(QRectF(caretX, area.top(), 1, area.height()), m_colors.caret);
     }
+    SettlingWindow::notePainted(*this, painter, event->region());
 }
 
 bool TerminalView::sendMouseEvent(QMouseEvent* event, bool pressed)

@@ -10,6 +10,7 @@
 #include "editor/MultiCursorController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
+#include "platform/SettlingWindow.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "search/ProjectSearchPanelView.h"
@@ -84,7 +85,7 @@ EditorColumnView* MorwickWindowController::editorColumn()
 
 void MorwickWindowController::buildWindow(bool openUntitled)
 {
-    auto* window = new QWidget;
+    auto* window = new SettlingWindow;
     window->resize(1000, 700);
     window->setMinimumSize(400, 300);
     window->setWindowTitle(QStringLiteral("Morwick"));

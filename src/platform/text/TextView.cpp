@@ -1,6 +1,7 @@
 #include "platform/text/TextView.h"
 
 #include "platform/DeferredCalls.h"
+#include "platform/SettlingWindow.h"
 #include "platform/commands/MenuItem.h"
 #include "platform/text/KeyBindings.h"
 #include "platform/text/LayoutManager.h"
@@ -1476,6 +1477,7 @@ void TextView::paintEvent(QPaintEvent* event)
     const QRectF rect = QRectF(event->rect()).translated(offset);
     draw(&painter, rect);
     drawOverlay(&painter, rect);
+    SettlingWindow::notePainted(*this, painter, event->region());
 }
 
 void TextView::drawBackground(QPainter* painter, const QRectF& rect)

@@ -1,0 +1,67 @@
+#include "platform/SettlingWindow.h"
+
+#include <QBackingStore>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPaintEngine>
+#include <QPainter>
+
+namespace morwick {
+
+namespace {
+
+// Beginning and ending a paint over a pixel the frame painted makes the
+// backing store wait there for the server to have read what it was sent.
+// Nothing is painted, and the pixel's content is the frame's own, so the
+// next flush sends the same pixel. A translucent window's backing store
+// clears the pixels a paint begins over: it is left alone.
+SettlingWindow::Settle defaultSettle(const QWidget& window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    return [&window](QBackingStore& store, const QRect& pixel) {
+        if (window.testAttribute(Qt::WA_TranslucentBackground))
+            return;
+        store.beginPaint(QRegion(pixel));
+        store.endPaint();
+    };
+}
+
+} // namespace
+
+SettlingWindow::SettlingWindow(Settle settle)
+    : m_settle(settle ? std::move(settle) : defaultSettle(*this))
+{
+}
+
+void SettlingWindow::notePainted(const QWidget& widget, const QPainter& painter, const QRegion& region)
+{
+    auto* window = dynamic_cast<SettlingWindow*>(widget.window());
+    if (!window || !window->m_sendingFrame || window->m_paintedPixel || region.isEmpty())
+        return;
+    QBackingStore* store = window->backingStore();
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!store || !engine || engine->paintDevice() != store->paintDevice())
+        return;
+    window->m_paintedPixel = QRect(widget.mapTo(window, region.begin()->topLeft()), QSize(1, 1));
+}
+
+bool SettlingWindow::event(QEvent* event)
+{
+    if (event->type() != QEvent::UpdateRequest || !m_settle || m_sendingFrame)
+        return QWidget::event(event);
+    // The window's frame is painted and sent while it handles this event.
+    m_sendingFrame = true;
+    m_paintedPixel.reset();
+    const bool handled = QWidget::event(event);
+    m_sendingFrame = false;
+    if (m_paintedPixel) {
+        const QRect pixel = *m_paintedPixel;
+        m_paintedPixel.reset();
+        if (QBackingStore* store = backingStore())
+            m_settle(*store, pixel);
+    }
+    return handled;
+}
+
+} // namespace morwick
