@@ -6,6 +6,8 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <utility>
+
 namespace morwick {
 
 namespace {
@@ -52,15 +54,12 @@ bool SettlingWindow::event(QEvent* event)
         return QWidget::event(event);
     // The window's frame is painted and sent while it handles this event.
     m_sendingFrame = true;
-    m_paintedPixel.reset();
     const bool handled = QWidget::event(event);
     m_sendingFrame = false;
-    if (m_paintedPixel) {
-        const QRect pixel = *m_paintedPixel;
-        m_paintedPixel.reset();
-        if (QBackingStore* store = backingStore())
-            m_settle(*store, pixel);
-    }
+    const std::optional<QRect> pixel = std::exchange(m_paintedPixel, std::nullopt);
+    QBackingStore* store = backingStore();
+    if (pixel && store)
+        m_settle(*store, *pixel);
     return handled;
 }
 
