@@ -273,6 +273,13 @@ int AppDelegate::main(int argc, char** argv)
             folderDetails = QStringLiteral("Unsaved texts are kept in “%1” instead, which the system may empty "
                                            "when you log out. ")
                                 .arg(QDir::toNativeSeparators(sessionLock.folder()));
+            // What the usual folder still holds comes back from there.
+            const QStringList left = SessionStore::bringOver(usualFolder);
+            if (!left.isEmpty()) {
+                folderDetails += QStringLiteral("%1 of the files kept there could not be read and stay where they "
+                                                "are. ")
+                                     .arg(left.size());
+            }
         } else {
             folderDetails = QStringLiteral("Unsaved texts are kept only while Morwick runs: save them to files "
                                            "before you quit. ");

@@ -116,6 +116,10 @@ public:
     // At launch, with no window yet: the saved session's windows and its
     // closed-window stack.
     void restoreSession();
+    // Says in the front window where the unsaved texts too large to open
+    // again were kept (see SessionStore::takeSetAsideTexts); nothing when
+    // none was set aside.
+    void tellOfSetAsideTexts();
     // The autosave observers.
     void watchForSessionChanges();
 

@@ -7,6 +7,7 @@
 #include "app/Session.h"
 #include "app/SessionStore.h"
 #include "app/TerminationSignal.h"
+#include "app/WindowSession.h"
 #include "core/Document.h"
 #include "window/ClosedTabStack.h"
 #include "window/DocumentCloser.h"
@@ -22,6 +23,12 @@ void AppDelegate::installQuitAndDiskWatchers()
 {
     ClosedTabStack::setScratchStore(&SessionStore::writeScratch, &SessionStore::readScratch);
     Document::setScratchDiscarder(&SessionStore::discardScratch);
+    // A close that relies on the session writes the texts first, and asks
+    // about them when they cannot be kept.
+    DocumentCloser::setSessionKeeper({&SessionStore::writeFailure, [](QWidget* window) {
+                                          MorwickWindowController* controller = MorwickWindowController::of(window);
+                                          return !controller || WindowSession::keepTexts(*controller);
+                                      }});
     QPointer<AppDelegate> self(this);
     if (!m_diskChangePoller) {
         m_diskChangePoller = new DiskChangePoller(
@@ -64,6 +71,8 @@ void AppDelegate::applicationShouldTerminate()
     if (m_isReviewingQuit)
         return;
     m_isTerminating = true;
+    // When the session cannot be written, the texts it was to keep are
+    // unsaved work like any other: the review below asks about them.
     Session::capture(m_windowControllers);
     QList<QPointer<MorwickWindowController>> windows;
     for (MorwickWindowController* controller : QuitReview::windowsToReview(m_windowControllers))

@@ -9,11 +9,13 @@
 #include "app/WindowSession.h"
 #include "window/ClosedTabStack.h"
 #include "core/Document.h"
+#include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "window/MorwickWindowController.h"
 #include "window/OpenPolicy.h"
 #include "window/PaneViewController.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QWidget>
 
@@ -77,13 +79,34 @@ void AppDelegate::restoreSession()
     const Session::LaunchSession saved = Session::sessionForLaunch();
     if (saved.record)
         restoreRecord(*saved.record);
-    if (!saved.wasDamaged && saved.unnamedScratchIDs.isEmpty())
+    if (saved.wasDamaged || !saved.unnamedScratchIDs.isEmpty()) {
+        if (m_windowControllers.isEmpty())
+            makeWindow(saved.unnamedScratchIDs.isEmpty());
+        bringBackUnnamedTexts(*m_windowControllers.front(), saved);
+        if (saved.wasDamaged)
+            tellOfDamagedSession(*m_windowControllers.front(), saved);
+    }
+    tellOfSetAsideTexts();
+}
+
+void AppDelegate::tellOfSetAsideTexts()
+{
+    const QStringList paths = SessionStore::takeSetAsideTexts();
+    if (paths.isEmpty())
         return;
     if (m_windowControllers.isEmpty())
-        makeWindow(saved.unnamedScratchIDs.isEmpty());
-    bringBackUnnamedTexts(*m_windowControllers.front(), saved);
-    if (saved.wasDamaged)
-        tellOfDamagedSession(*m_windowControllers.front(), saved);
+        makeWindow(true);
+    QStringList shown;
+    for (const QString& path : paths)
+        shown << QStringLiteral("“") + QDir::toNativeSeparators(NativePath::displayed(path)) + QStringLiteral("”");
+    AlertSpec alert;
+    alert.style = AlertStyle::Warning;
+    alert.messageText = paths.size() == 1 ? QStringLiteral("An unsaved text is too large to open again.")
+                                          : QStringLiteral("%1 unsaved texts are too large to open again.").arg(paths.size());
+    alert.informativeText = (paths.size() == 1 ? QStringLiteral("It was kept as %1, where another program can open it.")
+                                               : QStringLiteral("They were kept as %1, where another program can open them."))
+                                .arg(shown.join(QStringLiteral(", ")));
+    Prompter::showAlert(m_windowControllers.front()->window(), alert, [](const AlertAnswer&) {});
 }
 
 void AppDelegate::restoreRecord(const SessionRecord& record)
@@ -114,12 +137,19 @@ void AppDelegate::watchForSessionChanges()
     // A closed tab's kept text is written at once, but the saved session
     // names it only from its next save: one is scheduled, so that a crash
     // before it cannot leave the text to be swept.
+    QPointer<AppDelegate> self(this);
     ClosedTabStack::setScratchStore(
         [source](const QHash<QString, QString>& texts) {
-            SessionStore::writeScratch(texts);
+            const bool written = SessionStore::writeScratch(texts);
             Session::scheduleCapture(source);
+            return written;
         },
-        [](const QString& scratchID) { return SessionStore::readScratch(scratchID); });
+        [self](const QString& scratchID) {
+            std::optional<QString> text = SessionStore::readScratch(scratchID);
+            if (self)
+                self->tellOfSetAsideTexts();
+            return text;
+        });
     Session::watchForChanges(this, source);
 }
 
@@ -136,7 +166,11 @@ void AppDelegate::captureClosingWindow(MorwickWindowController* controller)
     const std::optional<SessionRecord::Window> record = WindowSession::captureSession(*controller, ids, scratch);
     if (!record)
         return;
-    SessionStore::writeScratch(scratch);
+    // A record whose texts are not on disk would bring back empty tabs; the
+    // texts themselves stay where the close wrote them before the window
+    // went, which no sweep touches until a save goes through.
+    if (!SessionStore::writeScratch(scratch))
+        return;
     pushClosedWindow(*record);
     // The saved session names the closed window's texts only from its next
     // save; without one soon, a crash now would leave them to be swept.

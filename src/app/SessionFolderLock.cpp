@@ -1,15 +1,44 @@
 #include "app/SessionFolderLock.h"
 
+#include "platform/NativePath.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
 
 namespace morwick {
 
 namespace {
 
 const QString lockFileName = QStringLiteral("session.lock");
+const QString scratchFolderName = QStringLiteral("scratch");
+
+// Why the scratch folder of `folder` cannot take the texts; none when a file
+// can be made in it (it is made when missing).
+std::optional<QString> problemWithScratchFolder(const QString& folder)
+{
+    const QString scratch = folder + QLatin1Char('/') + scratchFolderName;
+    const QFileInfo info(scratch);
+    if ((info.exists() || info.isSymLink()) && !info.isDir())
+        return QStringLiteral("a file, not a folder, is at “") + scratchFolderName + QStringLiteral("” inside it");
+    if (!info.isDir() && !QDir().mkpath(scratch))
+        return QStringLiteral("its folder “") + scratchFolderName + QStringLiteral("” cannot be created");
+    // Permissions alone do not tell (an administrator passes them, a
+    // read-only mount does not): a file is made and removed.
+    QByteArray probe = NativePath::encode(scratch) + "/.probe-XXXXXX";
+    const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("its folder “") + scratchFolderName + QStringLiteral("” cannot be written to");
+    ::close(fd);
+    ::unlink(probe.constData());
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -38,6 +67,13 @@ SessionFolderLock::Attempt SessionFolderLock::tryFolder(const QString& folder, i
     auto lock = std::make_unique<QLockFile>(folder + QLatin1Char('/') + lockFileName);
     lock->setStaleLockTime(0);
     if (lock->tryLock(timeoutMs)) {
+        // The texts live one folder down: a folder whose lock can be made
+        // but whose texts cannot be written is as broken as one that
+        // refuses the lock.
+        if (std::optional<QString> scratchProblem = problemWithScratchFolder(folder)) {
+            *problem = *scratchProblem;
+            return Attempt::broken;
+        }
         m_lock = std::move(lock);
         return Attempt::locked;
     }

@@ -11,7 +11,8 @@ namespace morwick {
 // The lock that keeps one run per session folder: two runs would write one
 // session file and sweep each other's unsaved texts. A lock held by a live
 // process is another run; any other failure (a file where the folder
-// belongs, a folder that cannot be made or written to) is a broken folder,
+// belongs, a folder that cannot be made or written to, a scratch folder
+// inside it that cannot take a file) is a broken folder,
 // and the session then lives in the fallback folder, under its own lock.
 // The lock is held until the object goes; one left by a process that died
 // is taken over.

@@ -3,8 +3,9 @@
 #include "app/SessionSaveQueue.h"
 #include "app/SessionTextEncoder.h"
 #include "core/LocalizedError.h"
-#include "core/TextFileError.h"
 #include "core/TextFormat.h"
+#include "platform/FileReplacement.h"
+#include "platform/NativePath.h"
 #include "platform/text/TextStorage.h"
 
 #include <QCoreApplication>
@@ -13,15 +14,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <dirent.h>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace morwick::SessionStore {
 
@@ -41,6 +46,36 @@ QString usualDirectory()
 }
 
 namespace {
+
+// The largest scratch file taken back: the UTF-8 of the longest text a
+// file at the opening limit can give (a UTF-16 unit takes at most three
+// bytes), so that every text the editor held from a file comes back.
+constexpr qint64 scratchSizeLimit = 3 * TextFormat::maximumFileSize;
+
+// Where the scratch files too large to take back went since the window last
+// asked.
+QStringList& setAsideTexts()
+{
+    static QStringList paths;
+    return paths;
+}
+
+// The names of the text files of a scratch folder ("*.txt", any other dots
+// included), by their bytes, in byte order; none when it cannot be read.
+QList<QByteArray> textFileNames(const QByteArray& folder)
+{
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name.size() > 4 && name.endsWith(".txt"))
+                names.append(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 QString scratchFolder()
 {
@@ -64,12 +99,36 @@ std::optional<QString> makeScratchFolder()
 
 std::optional<QString> writeAtomically(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return path + QStringLiteral(": ") + file.errorString();
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        return path + QStringLiteral(": ") + file.errorString();
-    return std::nullopt;
+    return FileReplacement::replace(path, bytes);
+}
+
+// ---- Whether the session keeps its texts
+
+// Why the last write of the session failed; none once a whole save went
+// through. Shared with the worker thread.
+struct Health {
+    std::mutex mutex;
+    std::optional<QString> failure;
+};
+
+Health& health()
+{
+    static Health state;
+    return state;
+}
+
+void noteFailure(const QString& reason)
+{
+    Health& state = health();
+    std::lock_guard lock(state.mutex);
+    state.failure = reason;
+}
+
+void noteWholeSave()
+{
+    Health& state = health();
+    std::lock_guard lock(state.mutex);
+    state.failure.reset();
 }
 
 // ---- What the scratch files hold
@@ -184,16 +243,6 @@ std::optional<QString> writeText(const EncodedSave::Text& text)
     return std::nullopt;
 }
 
-std::optional<QString> writeTexts(const ScratchTexts& scratch, std::optional<quint64> version)
-{
-    for (auto entry = scratch.begin(); entry != scratch.end(); ++entry) {
-        if (std::optional<QString> failure
-            = writeText({entry.key(), SessionTextEncoder::encode(entry.value()), version}))
-            return failure;
-    }
-    return std::nullopt;
-}
-
 // Deletes the scratch file of every discarded text that no kept identifier
 // shares a file name with. A file the sweep was not told about stays: a text
 // no record names is still the user's text.
@@ -215,15 +264,18 @@ void sweepScratch(const QSet<QString>& keeping, const QSet<QString>& sweepable)
 }
 
 // Writes the texts, then "session.json", then sweeps; the first failure
-// ends the save. Stale, writing nothing, when a file to be left as it was
-// no longer holds its version.
+// ends the save, and every file stays as it was before that write. Stale,
+// writing nothing, when a file to be left as it was no longer holds its
+// version.
 Outcome writeSave(const EncodedSave& save)
 {
-    const QString prefix = QStringLiteral("Morwick: could not write session — ");
-    if (std::optional<QString> failure = makeScratchFolder()) {
-        log(prefix, *failure);
+    const auto fail = [](const QString& reason) {
+        log(QStringLiteral("Morwick: could not write session — "), reason);
+        noteFailure(reason);
         return Outcome::failed;
-    }
+    };
+    if (std::optional<QString> failure = makeScratchFolder())
+        return fail(*failure);
     for (auto entry = save.unchanged.begin(); entry != save.unchanged.end(); ++entry) {
         if (writtenVersion(entry.key()) != entry.value() || !QFileInfo(scratchFilePath(entry.key())).isFile()) {
             noteWritten(entry.key(), std::nullopt);
@@ -231,20 +283,15 @@ Outcome writeSave(const EncodedSave& save)
         }
     }
     for (const EncodedSave::Text& text : save.texts) {
-        if (std::optional<QString> failure = writeText(text)) {
-            log(prefix, *failure);
-            return Outcome::failed;
-        }
+        if (std::optional<QString> failure = writeText(text))
+            return fail(*failure);
     }
-    if (!save.json) {
-        log(prefix, save.encodingFailure);
-        return Outcome::failed;
-    }
-    if (std::optional<QString> failure = writeAtomically(sessionFilePath(), *save.json)) {
-        log(prefix, *failure);
-        return Outcome::failed;
-    }
+    if (!save.json)
+        return fail(save.encodingFailure);
+    if (std::optional<QString> failure = writeAtomically(sessionFilePath(), *save.json))
+        return fail(*failure);
     sweepScratch(save.keeping, save.sweepable);
+    noteWholeSave();
     return Outcome::written;
 }
 
@@ -353,16 +400,16 @@ QString scratchFilePath(const QString& scratchID)
     return scratchFolder() + QLatin1Char('/') + fileNameForm(scratchID) + QStringLiteral(".txt");
 }
 
-void save(const SessionRecord& record, const ScratchTexts& scratch)
+bool save(const SessionRecord& record, const ScratchTexts& scratch)
 {
     settleForWriting();
     std::shared_ptr<EncodedSave> save = encodedRecord(record);
     for (auto entry = scratch.begin(); entry != scratch.end(); ++entry)
         save->texts.append({entry.key(), SessionTextEncoder::encode(entry.value()), std::nullopt});
-    writeSave(*save);
+    return writeSave(*save) == Outcome::written;
 }
 
-void saveCapture(const SessionRecord& record, const SaveTexts& texts)
+bool saveCapture(const SessionRecord& record, const SaveTexts& texts)
 {
     withdrawBackgroundSave();
     std::shared_ptr<EncodedSave> save = encodedRecord(record);
@@ -380,7 +427,7 @@ void saveCapture(const SessionRecord& record, const SaveTexts& texts)
         if (!onDisk(entry.key(), fixedText))
             save->texts.append({entry.key(), SessionTextEncoder::encode(entry.value()), fixedText});
     }
-    writeSave(*save);
+    return writeSave(*save) == Outcome::written;
 }
 
 void saveInBackground(const SessionRecord& record, const SaveTexts& texts, std::function<void()> retry)
@@ -445,16 +492,52 @@ bool isSavingInBackground()
     return isConvertingInBackground() || queue().isBusy();
 }
 
-void writeScratch(const ScratchTexts& scratch)
+bool writeScratch(const ScratchTexts& scratch)
 {
-    if (scratch.isEmpty())
-        return;
+    SaveTexts texts;
+    texts.fixed = scratch;
+    return keepTexts(texts, Closing::yes);
+}
+
+bool keepTexts(const SaveTexts& texts, Closing closing)
+{
+    if (texts.live.isEmpty() && texts.fixed.isEmpty())
+        return true;
     settleForWriting();
-    const QString prefix = QStringLiteral("Morwick: could not hold unsaved text — ");
+    const auto fail = [](const QString& reason) {
+        log(QStringLiteral("Morwick: could not hold unsaved text — "), reason);
+        noteFailure(reason);
+        return false;
+    };
     if (std::optional<QString> failure = makeScratchFolder())
-        return log(prefix, *failure);
-    if (std::optional<QString> failure = writeTexts(scratch, fixedText))
-        log(prefix, *failure);
+        return fail(*failure);
+    const auto onDisk = [](const QString& scratchID, quint64 version) {
+        return writtenVersion(scratchID) == version && QFileInfo(scratchFilePath(scratchID)).isFile();
+    };
+    for (auto entry = texts.live.begin(); entry != texts.live.end(); ++entry) {
+        const quint64 version = entry.value()->editCount();
+        const std::optional<quint64> kept = closing == Closing::yes ? fixedText : version;
+        if (onDisk(entry.key(), version)) {
+            noteWritten(entry.key(), kept);
+            continue;
+        }
+        if (std::optional<QString> failure
+            = writeText({entry.key(), SessionTextEncoder::encode(entry.value()->string()), kept}))
+            return fail(*failure);
+    }
+    for (auto entry = texts.fixed.begin(); entry != texts.fixed.end(); ++entry) {
+        if (std::optional<QString> failure
+            = writeText({entry.key(), SessionTextEncoder::encode(entry.value()), fixedText}))
+            return fail(*failure);
+    }
+    return true;
+}
+
+std::optional<QString> writeFailure()
+{
+    Health& state = health();
+    std::lock_guard lock(state.mutex);
+    return state.failure;
 }
 
 void discardScratch(const QString& scratchID)
@@ -475,6 +558,8 @@ void clear()
         std::lock_guard lock(texts.mutex);
         texts.ids.clear();
     }
+    noteWholeSave(); // nothing is left that failed to be kept
+    setAsideTexts().clear();
     QFile::remove(sessionFilePath());
     QDir(scratchFolder()).removeRecursively();
 }
@@ -483,21 +568,33 @@ std::optional<QString> readScratch(const QString& scratchID)
 {
     settleForReading();
     const QString path = scratchFilePath(scratchID);
+    struct stat info {};
+    if (::stat(NativePath::encode(path).constData(), &info) == 0 && S_ISREG(info.st_mode)
+        && qint64(info.st_size) > scratchSizeLimit) {
+        // Too large to take back, but still the user's text: out of the
+        // sweep's way, and the window says where it went.
+        const QString reason = QStringLiteral("%1 bytes, more than the %2 an unsaved text may have")
+                                   .arg(qint64(info.st_size))
+                                   .arg(scratchSizeLimit);
+        // Where the rename fails, the text stays where it is, which no sweep
+        // touches either.
+        setAsideTexts().append(setAside(path, reason).value_or(path));
+        return std::nullopt;
+    }
     QByteArray bytes;
     try {
-        TextFormat::refuseIfTooLarge(path);
-        bytes = TextFormat::readBytes(path);
-    } catch (const TextFileError& error) {
-        // Too large to take back, but still the user's text: out of the
-        // sweep's way.
-        setAside(path, QString::fromUtf8(error.what()));
-        return std::nullopt;
+        bytes = TextFormat::readBytes(path, scratchSizeLimit);
     } catch (const LocalizedError&) {
         return std::nullopt;
     }
     // Lossy on purpose: a text with a bad byte is still the user's text.
     QStringDecoder decoder(QStringDecoder::Utf8);
     return QString(decoder(bytes));
+}
+
+QStringList takeSetAsideTexts()
+{
+    return std::exchange(setAsideTexts(), {});
 }
 
 SessionFile readSessionFile()
@@ -539,16 +636,82 @@ std::optional<QString> setAside(const QString& path, const QString& reason)
 
 QStringList scratchIDsOnDisk()
 {
-    settleForReading();
+    settleForWriting(); // a file may be renamed
+    const QByteArray folder = NativePath::encode(scratchFolder());
     QStringList ids;
-    const QStringList entries = QDir(scratchFolder()).entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        const QString id = entry.chopped(4);
-        // Only a name the naming rule makes leads back to its own file.
-        if (!id.isEmpty() && fileNameForm(id) == id)
+    for (const QByteArray& name : textFileNames(folder)) {
+        const QString id = NativePath::decode(name.chopped(4));
+        if (fileNameForm(id) == id) {
             ids.append(id);
+            continue;
+        }
+        // A name the naming rule does not make ("my.notes.txt") leads back
+        // to no identifier's file: the text takes a name the rule makes, a
+        // new one that no record can name, and comes back under it once.
+        const QByteArray path = folder + '/' + name;
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const QString newID = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QByteArray target = NativePath::encode(scratchFilePath(newID));
+        if (::rename(path.constData(), target.constData()) != 0) {
+            log(QStringLiteral("Morwick: could not take back ") + NativePath::displayed(NativePath::decode(path))
+                    + QStringLiteral(" — "),
+                QString::fromStdString(std::generic_category().message(errno)));
+            continue;
+        }
+        ids.append(newID);
     }
     return ids;
+}
+
+QStringList bringOver(const QString& folder)
+{
+    settleForWriting();
+    const QString sessionFile = sessionFilePath();
+    if (QFileInfo::exists(sessionFile) || QFileInfo(sessionFile).isSymLink() || folder == directory())
+        return {};
+    QStringList left;
+    // A copy through the documents' safe reader: a regular file, read whole.
+    const auto copy = [&left](const QString& from, const QString& to) {
+        try {
+            const QByteArray bytes = TextFormat::readBytes(from, scratchSizeLimit);
+            if (std::optional<QString> failure = writeAtomically(to, bytes)) {
+                log(QStringLiteral("Morwick: could not bring over ") + NativePath::displayed(from) + QStringLiteral(" — "),
+                    *failure);
+                left.append(from);
+            }
+        } catch (const LocalizedError& error) {
+            log(QStringLiteral("Morwick: could not bring over ") + NativePath::displayed(from) + QStringLiteral(" — "),
+                QString::fromUtf8(error.what()));
+            left.append(from);
+        }
+    };
+    // The texts first, so that no record names a text not there.
+    const QByteArray fromScratch = NativePath::encode(QString(folder + QLatin1Char('/') + scratchFolderName));
+    const QList<QByteArray> names = textFileNames(fromScratch);
+    const std::optional<QString> noFolder = names.isEmpty() ? std::nullopt : makeScratchFolder();
+    for (const QByteArray& name : names) {
+        const QByteArray from = fromScratch + '/' + name;
+        struct stat info {};
+        if (::lstat(from.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (noFolder) {
+            log(QStringLiteral("Morwick: could not bring over ") + NativePath::displayed(NativePath::decode(from))
+                    + QStringLiteral(" — "),
+                *noFolder);
+            left.append(NativePath::decode(from));
+            continue;
+        }
+        const QString to = scratchFolder() + QLatin1Char('/') + NativePath::decode(name);
+        if (::lstat(NativePath::encode(to).constData(), &info) != 0)
+            copy(NativePath::decode(from), to);
+    }
+    const QString fromSession = folder + QLatin1Char('/') + sessionFileName;
+    struct stat info {};
+    if (::lstat(NativePath::encode(fromSession).constData(), &info) == 0)
+        copy(fromSession, sessionFile);
+    return left;
 }
 
 } // namespace morwick::SessionStore

@@ -18,8 +18,11 @@ class TextStorage;
 // The session's files: "session.json" and the folder "scratch", one UTF-8
 // text file per unsaved text the session holds, in the session folder
 // ~/.local/share/Morwick. Every file is replaced atomically, so a reader
-// sees the old or the new file whole. Failures are logged as one line and
-// never reach the caller. A scratch file is deleted only when its text was
+// sees the old or the new file whole, and a write that fails (a full disk,
+// a folder that refuses it) leaves the old file as it was. A failure is
+// logged as one line and remembered (writeFailure) until a whole save goes
+// through, so that closing and quitting know the session cannot keep the
+// texts it is handed. A scratch file is deleted only when its text was
 // discarded (see discardScratch) and only after a saved "session.json" no
 // longer names it, so the file on disk never names a scratch file that is
 // gone and a text that no record names is never deleted for that alone.
@@ -64,11 +67,11 @@ QString scratchFilePath(const QString& scratchID);
 
 // Writes the scratch texts, then "session.json", then deletes the scratch
 // files of the discarded texts the record does not name. The first failure
-// ends the save.
-void save(const SessionRecord& record, const ScratchTexts& scratch);
+// ends the save. True when all of it was written.
+bool save(const SessionRecord& record, const ScratchTexts& scratch);
 // The same for a capture of the windows, written now: a text whose scratch
 // file holds it as it stands is left as it is. Withdraws a background save.
-void saveCapture(const SessionRecord& record, const SaveTexts& texts);
+bool saveCapture(const SessionRecord& record, const SaveTexts& texts);
 // The same in the background: the record and the texts up to a slice long
 // are taken now, longer live texts are converted a slice per event-loop
 // turn, then the files are written on the worker thread. A save still being
@@ -89,22 +92,38 @@ bool isSavingInBackground();
 
 // Writes scratch files only; nothing with no texts. A text written here is
 // taken to stay the same under its identifier (a closed tab's or window's).
-void writeScratch(const ScratchTexts& scratch);
+// True when every text is on disk; the first failure ends the writing.
+bool writeScratch(const ScratchTexts& scratch);
+// Whether the texts are about to be let go: a closing window's live texts
+// are taken to stay as they stand from then on.
+enum class Closing { no, yes };
+// Writes the texts whose scratch files do not hold them as they stand; a
+// live text already on disk at its edit count is not written again. True
+// when every text is on disk.
+bool keepTexts(const SaveTexts& texts, Closing closing);
+// Why the last write of the session failed; none when the last save went
+// through whole (or nothing has failed yet).
+std::optional<QString> writeFailure();
 // The text kept under `scratchID` was discarded: closed with Don't Save,
 // saved to its file, or taken over by a newer scratch text of its document.
 // The next save that does not name it deletes its file; a save that names
 // it takes it back into use.
 void discardScratch(const QString& scratchID);
 // Deletes "session.json" and the scratch folder, and forgets every discarded
-// text.
+// text, every failure and every text set aside.
 void clear();
 
-// Reads a scratch file through the documents' safe reader (a regular file
-// within the size limit); none when it cannot be read. Bytes that are not
-// UTF-8 are replaced, never dropped with the rest of the text. A scratch
-// file over the limit is set aside (see setAside), so that no sweep deletes
-// the text it holds.
+// Reads a scratch file through the documents' safe reader (a regular file);
+// none when it cannot be read. Bytes that are not UTF-8 are replaced, never
+// dropped with the rest of the text. Every text the editor can hold from a
+// file comes back: the limit is the UTF-8 of the longest such text, three
+// times the opening limit. A scratch file over it is set aside (see
+// setAside), so that no sweep deletes the text it holds, and its new path is
+// listed for takeSetAsideTexts.
 std::optional<QString> readScratch(const QString& scratchID);
+// The paths of the scratch texts set aside by readScratch since the last
+// call (the scratch file's own path when it could not be moved).
+QStringList takeSetAsideTexts();
 
 // "session.json" as the launch finds it, read through the documents' safe
 // reader: a pipe, a device or a file over the size limit is never read.
@@ -121,8 +140,17 @@ SessionFile readSessionFile();
 // sweeps it; logs one line. The new path, or none when the rename failed.
 std::optional<QString> setAside(const QString& path, const QString& reason);
 
+// When the session folder holds no "session.json" yet, copies the session
+// kept in `folder` (the usual folder, which the launch found it cannot
+// write) into it: the scratch texts it lacks, then "session.json", so that
+// the launch brings back what that folder holds. `folder` is only read.
+// The paths of the files there that could not be copied.
+QStringList bringOver(const QString& folder);
+
 // The identifiers of the scratch texts in the scratch folder, as the naming
-// rule spells their files ("<identifier>.txt").
+// rule spells their files ("<identifier>.txt"). A text file whose name the
+// rule does not make ("my.notes.txt") is first renamed to a new identifier's
+// name, so that it comes back once and then lives on under that identifier.
 QStringList scratchIDsOnDisk();
 
 } // namespace SessionStore

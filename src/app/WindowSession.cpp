@@ -430,6 +430,14 @@ std::optional<SessionRecord::Window> captureSession(const MorwickWindowControlle
     return windowRecord(controller, capture);
 }
 
+bool keepTexts(const MorwickWindowController& controller)
+{
+    DocumentIDs ids;
+    SessionStore::SaveTexts texts;
+    captureSession(controller, ids, texts);
+    return SessionStore::keepTexts(texts, SessionStore::Closing::no);
+}
+
 void applySession(MorwickWindowController& controller, const SessionRecord::Window& record, RestoredDocuments& documents)
 {
     if (QWidget* window = controller.window()) {

@@ -53,6 +53,11 @@ std::optional<SessionRecord::Window> captureSession(const MorwickWindowControlle
 std::optional<SessionRecord::Window> captureSession(const MorwickWindowController& controller, DocumentIDs& ids,
                                                     SessionStore::SaveTexts& texts);
 
+// Writes the unsaved texts the session holds of the window's documents now,
+// as the autosave would (a text already on disk as it stands is not written
+// again); false when they could not all be written.
+bool keepTexts(const MorwickWindowController& controller);
+
 // Rebuilds the window from a record. Qt lays out a hidden window only when
 // it is shown, so the divider proportions and the tabs' scroll offsets are
 // applied on the first event-loop turn after the caller shows the window.

@@ -74,7 +74,8 @@ QByteArray bytesOf(std::initializer_list<unsigned char> bytes)
 // came, and a device such as /dev/zero would never end.
 class RegularFile {
 public:
-    explicit RegularFile(const QString& path) : m_path(path)
+    explicit RegularFile(const QString& path, qint64 limit = TextFormat::maximumFileSize)
+        : m_path(path), m_limit(limit)
     {
         const QByteArray native = NativePath::encode(path);
         m_fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -110,7 +111,7 @@ public:
             if (n < 0)
                 throw FileError(m_path, errno);
             m_read += n;
-            if (m_read > TextFormat::maximumFileSize)
+            if (m_read > m_limit)
                 throw TextFileError::tooLarge(m_path, m_read);
             return qsizetype(n);
         }
@@ -118,14 +119,15 @@ public:
 
 private:
     QString m_path;
+    qint64 m_limit = 0;
     int m_fd = -1;
     qsizetype m_size = 0;
     qsizetype m_read = 0;
 };
 
-QByteArray readWholeFile(const QString& path)
+QByteArray readWholeFile(const QString& path, qint64 limit)
 {
-    RegularFile file(path);
+    RegularFile file(path, limit);
     // Read straight into the array, sized from the file; a file that grows
     // while it is read makes the array grow with it.
     QByteArray bytes(file.size() + 1, Qt::Uninitialized);
@@ -288,9 +290,9 @@ const std::vector<TextFormat::EncodingOption>& TextFormat::legacyOptions()
     return options;
 }
 
-QByteArray TextFormat::readBytes(const QString& path)
+QByteArray TextFormat::readBytes(const QString& path, qint64 limit)
 {
-    return readWholeFile(path);
+    return readWholeFile(path, limit);
 }
 
 TextFormat::Decoded TextFormat::read(const QString& path, Indexing indexing)

@@ -75,9 +75,10 @@ public:
     // whoever needs it.
     static Decoded read(const QString& path, Indexing indexing = Indexing::none);
     // The bytes of a regular file, refused (TextFileError tooLarge) when they
-    // grow past the limit during the read; pipes and devices are refused with
-    // FileError, as is any file-system failure. Throws.
-    static QByteArray readBytes(const QString& path);
+    // grow past the limit during the read (the opening limit, unless a
+    // caller reading its own files names another); pipes and devices are
+    // refused with FileError, as is any file-system failure. Throws.
+    static QByteArray readBytes(const QString& path, qint64 limit = maximumFileSize);
 
     // Guesses the format: a byte-order mark, then strict UTF-8, then (unless
     // a NUL byte shows in the first 8 KiB) windows-1252, then ISO-8859-1.

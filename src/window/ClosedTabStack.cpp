@@ -59,9 +59,10 @@ void ClosedTabStack::takeOlderEntries(ClosedTabStack& older)
     trim();
 }
 
-void ClosedTabStack::push(const std::optional<QString>& path, qint64 selectionLocation, qint64 selectionLength,
+bool ClosedTabStack::push(const std::optional<QString>& path, qint64 selectionLocation, qint64 selectionLength,
                           const std::optional<QString>& keptText, const std::optional<QString>& scratchID)
 {
+    bool written = true;
     Entry entry;
     entry.documentID = keptText && scratchID ? *scratchID : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     entry.path = path;
@@ -71,7 +72,7 @@ void ClosedTabStack::push(const std::optional<QString>& path, qint64 selectionLo
         entry.scratchID = entry.documentID;
         m_scratch.insert(entry.documentID, *keptText);
         if (scratchWriter())
-            scratchWriter()({{entry.documentID, *keptText}});
+            written = scratchWriter()({{entry.documentID, *keptText}});
     }
     if (path) {
         // One entry per file, the latest; but an earlier entry that carries
@@ -80,6 +81,7 @@ void ClosedTabStack::push(const std::optional<QString>& path, qint64 selectionLo
     }
     m_entries.append(entry);
     trim();
+    return written;
 }
 
 void ClosedTabStack::trim()

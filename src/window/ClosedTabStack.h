@@ -38,7 +38,8 @@ public:
     // Where kept texts go on disk and come back from: the session store's
     // scratch files. The application installs both; without them texts are
     // kept in memory only.
-    using ScratchWriter = std::function<void(const QHash<QString, QString>&)>;
+    // The writer says whether every text it was handed is on disk.
+    using ScratchWriter = std::function<bool(const QHash<QString, QString>&)>;
     using ScratchReader = std::function<std::optional<QString>(const QString& scratchID)>;
     static void setScratchStore(ScratchWriter writer, ScratchReader reader);
 
@@ -56,8 +57,9 @@ public:
 
     // Pushes the entry of a closing tab. With `keptText` the entry carries
     // it: held here and written to its scratch file at once, under
-    // `scratchID` when it carries on an earlier entry's text.
-    void push(const std::optional<QString>& path, qint64 selectionLocation, qint64 selectionLength,
+    // `scratchID` when it carries on an earlier entry's text. False when
+    // the text could not be written: it is then held in memory only.
+    bool push(const std::optional<QString>& path, qint64 selectionLocation, qint64 selectionLength,
               const std::optional<QString>& keptText, const std::optional<QString>& scratchID = std::nullopt);
 
     // Takes the top entry off the stack.

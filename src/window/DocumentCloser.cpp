@@ -43,9 +43,47 @@ DocumentCloser::DocumentCloser(QWidget* window, const QList<PaneViewController*>
 {
 }
 
-bool DocumentCloser::sessionKeepsUnsavedText()
+namespace {
+
+DocumentCloser::SessionKeeper& sessionKeeper()
+{
+    static DocumentCloser::SessionKeeper keeper;
+    return keeper;
+}
+
+bool sessionSettingsKeepText()
 {
     return AppSettings::restoresSession() && AppSettings::keepsUnsavedChanges();
+}
+
+std::optional<QString> sessionFailure()
+{
+    const auto& failure = sessionKeeper().failure;
+    return failure ? failure() : std::nullopt;
+}
+
+} // namespace
+
+void DocumentCloser::setSessionKeeper(SessionKeeper keeper)
+{
+    sessionKeeper() = std::move(keeper);
+}
+
+bool DocumentCloser::sessionKeepsUnsavedText()
+{
+    return sessionSettingsKeepText() && !sessionFailure();
+}
+
+bool DocumentCloser::keepWindowTexts() const
+{
+    const auto& keep = sessionKeeper().keepWindowTexts;
+    return !keep || !m_window || keep(m_window);
+}
+
+bool DocumentCloser::hasUnsavedDocuments() const
+{
+    const QList<std::shared_ptr<Document>> documents = m_host.allDocuments();
+    return std::any_of(documents.begin(), documents.end(), [](const auto& document) { return document->isDirty(); });
 }
 
 bool DocumentCloser::respondsTo(const QString& action) const
@@ -104,6 +142,12 @@ void DocumentCloser::promptToSave(std::shared_ptr<Document> document, std::funct
     spec.messageText = QStringLiteral("Do you want to save the changes made to \u201c") + document->displayName()
         + QStringLiteral("\u201d?");
     spec.informativeText = QStringLiteral("Your changes will be lost if you don\u2019t save them.");
+    // The settings say the session keeps unsaved text, yet it could not:
+    // the question would otherwise come as a surprise.
+    if (const std::optional<QString> failure = sessionFailure(); failure && sessionSettingsKeepText()) {
+        spec.informativeText = QStringLiteral("Morwick can\u2019t keep them for the next launch (") + *failure
+            + QStringLiteral("). ") + spec.informativeText;
+    }
     spec.buttons = {QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don\u2019t Save")};
     Prompter::showAlert(m_window, spec, [completion](const AlertAnswer& answer) {
         completion(answer.button == 0   ? SaveDecision::save
@@ -154,8 +198,14 @@ void DocumentCloser::requestCloseTab(PaneViewController* pane, int index)
     if (!pane || index < 0 || index >= pane->tabs().size())
         return;
     std::shared_ptr<Document> document = pane->tabs()[index].document;
-    if (!document->isDirty() || openCount(document.get()) != 1 || sessionKeepsUnsavedText()) {
+    if (!document->isDirty() || openCount(document.get()) != 1) {
         closeTabNow(pane, index);
+        return;
+    }
+    // The session keeps the text: it is written before the tab goes, so
+    // that a text the session cannot keep is asked about instead.
+    if (sessionKeepsUnsavedText() && (!m_host.keepClosingTab || m_host.keepClosingTab(document))) {
+        closeTabNow(pane, index, m_host.keepClosingTab ? Recorded::yes : Recorded::no);
         return;
     }
     pane->selectTab(index);
@@ -194,10 +244,10 @@ void DocumentCloser::requestCloseTab(PaneViewController* pane, int index)
     });
 }
 
-void DocumentCloser::closeTabNow(PaneViewController* pane, int index)
+void DocumentCloser::closeTabNow(PaneViewController* pane, int index, Recorded recorded)
 {
     QPointer<DocumentCloser> self(this);
-    pane->removeTab(index, true);
+    pane->removeTab(index, recorded == Recorded::no);
     if (!self)
         return;
     if (pane->tabs().isEmpty() && m_panes.size() >= 2)
@@ -326,13 +376,16 @@ bool DocumentCloser::needsCloseReview() const
         return true;
     if (sessionKeepsUnsavedText())
         return false;
-    const QList<std::shared_ptr<Document>> documents = m_host.allDocuments();
-    return std::any_of(documents.begin(), documents.end(), [](const auto& document) { return document->isDirty(); });
+    return hasUnsavedDocuments();
 }
 
 bool DocumentCloser::windowShouldClose()
 {
-    if (m_closeApproved || !needsCloseReview())
+    if (m_closeApproved)
+        return true;
+    // The session keeps the window's texts: they are written before the
+    // window goes, so that texts the session cannot keep are asked about.
+    if (!needsCloseReview() && (!hasUnsavedDocuments() || keepWindowTexts()))
         return true;
     QPointer<DocumentCloser> self(this);
     reviewForClose([self](bool ok) {
@@ -354,7 +407,7 @@ void DocumentCloser::reviewForClose(std::function<void(bool)> completion)
         }
         self->m_terminalDrawer.confirmTermination(self->m_terminalDrawer.allSessions(), completion);
     };
-    if (sessionKeepsUnsavedText()) {
+    if (sessionKeepsUnsavedText() && (!hasUnsavedDocuments() || keepWindowTexts())) {
         terminals(true);
         return;
     }

@@ -5,9 +5,11 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -42,14 +44,31 @@ public:
         // Removes an emptied pane from the window's splits.
         std::function<void(PaneViewController*)> collapse;
         std::function<void()> updateWindowTitle;
+        // Puts the document's closing tab on the closed-tab stack, its
+        // unsaved text written for the session; false, the stack as it
+        // was, when the text could not be written.
+        std::function<bool(const std::shared_ptr<Document>&)> keepClosingTab;
     };
 
     // `panes` is the window's list of panes, read as it is at each close.
     DocumentCloser(QWidget* window, const QList<PaneViewController*>& panes, TerminalDrawerController& terminalDrawer,
                    DocumentSaver& saver, Host host);
 
+    // What the session can do for a close; the application installs its
+    // session store's answers. Without them the session keeps every text.
+    struct SessionKeeper {
+        // Why the session could not keep texts at its last write; none
+        // when it could.
+        std::function<std::optional<QString>()> failure;
+        // Writes the unsaved texts of the window's documents now; false
+        // when they could not all be kept.
+        std::function<bool(QWidget* window)> keepWindowTexts;
+    };
+    static void setSessionKeeper(SessionKeeper keeper);
+
     // With both session settings on, the session keeps unsaved text, so
-    // closing a tab or a window needs no question about it.
+    // closing a tab or a window needs no question about it, unless its last
+    // write failed: then every close asks as if the settings were off.
     static bool sessionKeepsUnsavedText();
 
     bool closeApproved() const { return m_closeApproved; }
@@ -88,7 +107,13 @@ public:
 
 private:
     bool isOpenInAnotherWindow(const Document* document) const;
-    void closeTabNow(PaneViewController* pane, int index);
+    // Whether the closing tab is already on the closed-tab stack.
+    enum class Recorded { no, yes };
+    void closeTabNow(PaneViewController* pane, int index, Recorded recorded = Recorded::no);
+    // Keeps the window's unsaved texts in the session now; false when the
+    // session cannot.
+    bool keepWindowTexts() const;
+    bool hasUnsavedDocuments() const;
     // Writes the document where it is, or through the save panel when it
     // has no file.
     void save(const std::shared_ptr<Document>& document, std::function<void(bool)> completion);

@@ -402,14 +402,30 @@ void DocumentOpener::noteFileDeleted(const QString& path)
 
 void DocumentOpener::noteTabWillClose(const std::shared_ptr<Document>& document)
 {
+    recordClosingTab(document);
+}
+
+bool DocumentOpener::keepClosingTab(const std::shared_ptr<Document>& document)
+{
+    if (recordClosingTab(document))
+        return true;
+    // The text is in memory only: its entry, the last one, goes again, and
+    // the tab stays open for the close to ask about it.
+    if (std::optional<ClosedTabStack::Entry> entry = m_closedTabs.pop())
+        m_closedTabs.takeKeptText(*entry);
+    return false;
+}
+
+bool DocumentOpener::recordClosingTab(const std::shared_ptr<Document>& document)
+{
     if (!document || openCount(document.get()) != 1)
-        return;
+        return true;
     const QString text = document->textStorage()->string();
     const bool untitled = !document->filePath();
     // While the session keeps unsaved text, a closed tab carries its text along.
     const bool carriesText = DocumentCloser::sessionKeepsUnsavedText() && (document->isDirty() || (untitled && !text.isEmpty()));
     if (untitled && !carriesText)
-        return;
+        return true;
     qint64 location = 0;
     qint64 length = 0;
     const QList<DocumentTextView*> views = document->textViews();
@@ -419,8 +435,8 @@ void DocumentOpener::noteTabWillClose(const std::shared_ptr<Document>& document)
             length = view->selectedRange().len;
         }
     }
-    m_closedTabs.push(document->filePath(), location, length,
-                      carriesText ? std::optional<QString>(text) : std::nullopt);
+    return m_closedTabs.push(document->filePath(), location, length,
+                             carriesText ? std::optional<QString>(text) : std::nullopt);
 }
 
 void DocumentOpener::reopenClosedTab()

@@ -121,12 +121,19 @@ public:
     const ClosedTabStack& closedTabs() const { return m_closedTabs; }
     // Records a tab that is about to close, while it is still in its pane.
     void noteTabWillClose(const std::shared_ptr<Document>& document);
+    // The same before the tab closes, for a close that relies on the
+    // session: false, the stack as it was, when the tab's unsaved text
+    // could not be written.
+    bool keepClosingTab(const std::shared_ptr<Document>& document);
     void reopenClosedTab();
 
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
 
 private:
+    // Pushes the closing tab's entry; false when its text could not be
+    // written (the entry is then the last one, its text in memory).
+    bool recordClosingTab(const std::shared_ptr<Document>& document);
     // Asks about the unsaved documents outside the folder, then closes every
     // document outside it; `completion` says whether it went ahead.
     void closeDocuments(const QString& outsideFolder, std::function<void(bool)> completion);

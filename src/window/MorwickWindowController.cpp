@@ -217,7 +217,10 @@ void MorwickWindowController::makeDocumentPresenters()
         m_window, m_panes, *m_terminalDrawer, *m_saver,
         DocumentCloser::Host{focusedPane, allDocuments, [this] { return m_terminalPresenter->terminalHasFocus(); }, reveal,
                              [this](PaneViewController* pane) { focusPane(pane); },
-                             [this](PaneViewController* pane) { collapse(pane); }, [this] { updateWindowTitle(); }});
+                             [this](PaneViewController* pane) { collapse(pane); }, [this] { updateWindowTitle(); },
+                             [this](const std::shared_ptr<Document>& document) {
+                                 return m_documentOpener->keepClosingTab(document);
+                             }});
     m_diskChanges = std::make_unique<DiskChangeReview>(m_window, m_panes, *m_statusBar,
                                                        DiskChangeReview::Host{allDocuments, reveal});
 

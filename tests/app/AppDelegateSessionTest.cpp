@@ -295,11 +295,19 @@ INSTANTIATE_TEST_SUITE_P(AppDelegateSession, EmptySplitSession,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A closed tab's text written just before a crash: the sound session does
-// not name it, and it comes back once, as an untitled tab.
-TEST(AppDelegateSession, AScratchTextTheSessionDoesNotNameComesBackOnce)
+// not name it, and it comes back once, as an untitled tab; so does a text
+// file put in the scratch folder under a name with another dot, which no
+// identifier's file could have.
+class UnnamedScratchFile : public testing::TestWithParam<const char*> {};
+
+TEST_P(UnnamedScratchFile, ComesBackOnce)
 {
     saveSession(Record{1, {heldWindow(QStringLiteral("A"))}, std::nullopt, std::nullopt}, {{QStringLiteral("A"), alpha}});
-    SessionStore::writeScratch({{QStringLiteral("orphan"), beta}});
+    {
+        QFile file(SessionStore::directory() + QStringLiteral("/scratch/") + QString::fromLatin1(GetParam()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(beta.toUtf8());
+    }
     const QStringList both{alpha, beta};
 
     auto delegate = launch();
@@ -316,6 +324,11 @@ TEST(AppDelegateSession, AScratchTextTheSessionDoesNotNameComesBackOnce)
     delegate = launch();
     EXPECT_EQ(textsOnScreen(*delegate), both);
 }
+
+INSTANTIATE_TEST_SUITE_P(AppDelegateSession, UnnamedScratchFile, testing::Values("orphan.txt", "my.notes.txt"),
+                         [](const auto& info) {
+                             return std::string(info.param) == "orphan.txt" ? "named_by_the_rule" : "name_with_another_dot";
+                         });
 
 class UnnamedScratchText : public testing::TestWithParam<bool> {};
 

@@ -7,6 +7,7 @@
 #include "app/Session.h"
 #include "app/SessionStore.h"
 #include "core/Document.h"
+#include "core/TextFormat.h"
 #include "platform/Prompter.h"
 #include "platform/text/TextStorage.h"
 #include "window/MorwickWindowController.h"
@@ -264,13 +265,15 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageRow{"duplicate_scratch_ids", giveTwoRecordsOfOneDocumentDifferentTexts, false, allTexts}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DamagedSession, AScratchTextOverTheSizeLimitIsSetAsideNotSwept)
+// A scratch text larger than any the editor holds from a file: set aside,
+// never swept, and the window says where it went.
+TEST_F(DamagedSession, AScratchTextOverTheSizeLimitIsSetAsideNotSweptAndTheWindowSaysWhere)
 {
     const QString path = SessionStore::scratchFilePath(QStringLiteral("A"));
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.resize(65 * 1024 * 1024));
+        ASSERT_TRUE(file.resize(3 * TextFormat::maximumFileSize + 1)); // sparse: quick to make
     }
     launch();
     Session::capture(m_delegate->windowControllers());
@@ -278,7 +281,14 @@ TEST_F(DamagedSession, AScratchTextOverTheSizeLimitIsSetAsideNotSwept)
     EXPECT_FALSE(QFileInfo::exists(path));
     const QStringList kept = QDir(SessionStore::directory()).entryList({QStringLiteral("A.txt.damaged-*")}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_TRUE(readBytes(SessionStore::directory() + QLatin1Char('/') + kept.front()).startsWith(alpha.toUtf8()));
+    const QString keptPath = SessionStore::directory() + QLatin1Char('/') + kept.front();
+    EXPECT_TRUE(readBytes(keptPath).startsWith(alpha.toUtf8()));
+
+    ASSERT_EQ(m_prompts.size(), 1);
+    EXPECT_EQ(m_prompts[0]->alert().messageText, QStringLiteral("An unsaved text is too large to open again."));
+    EXPECT_TRUE(m_prompts[0]->alert().informativeText.contains(QStringLiteral("\u201C") + keptPath + QStringLiteral("\u201D")))
+        << m_prompts[0]->alert().informativeText.toStdString();
+    EXPECT_EQ(m_prompts[0]->window(), m_delegate->windowControllers().front()->window());
 }
 
 } // namespace

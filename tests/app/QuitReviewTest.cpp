@@ -8,6 +8,9 @@
 #include "support/Wait.h"
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalSession.h"
+#include "window/ClosedTabStack.h"
+#include "window/DocumentCloser.h"
+#include "window/DocumentOpener.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -257,6 +261,92 @@ TEST_F(Quitting, AWindowClosedByItsButtonLeavesTheListOnlyAfterItsReviewAgreed)
     ASSERT_EVENTUALLY(!delegate->windowControllers().contains(controller));
     EXPECT_EQ(prompts.size(), 2);
     ASSERT_EVENTUALLY(!guard);
+}
+
+// The session cannot write its texts (a file stands where its scratch
+// folder belongs, as a full disk or a folder the user may not write would
+// refuse them): what it was to keep is asked about like any unsaved work,
+// and the question says why.
+void breakTheScratchFolder()
+{
+    const QString scratch = SessionStore::directory() + QStringLiteral("/scratch");
+    QDir(scratch).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(SessionStore::directory()));
+    QFile file(scratch);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a folder");
+}
+
+void expectAskedBecauseTheSessionCannotKeepIt(const Prompter::Pending& prompt, const QString& name)
+{
+    EXPECT_EQ(prompt.alert().messageText, QStringLiteral("Do you want to save the changes made to \u201c") + name
+                                              + QStringLiteral("\u201d?"));
+    const QString text = prompt.alert().informativeText;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Morwick can\u2019t keep them for the next launch (cannot create the folder ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Your changes will be lost if you don\u2019t save them."))) << text.toStdString();
+}
+
+TEST_F(Quitting, UnsavedTextTheSessionCannotKeepIsAskedAboutAndCancelKeepsIt)
+{
+    keepUnsavedText(true);
+    std::shared_ptr<Document> document;
+    MorwickWindowController* controller = unsavedWindow(QStringLiteral("a.txt"), &document);
+    breakTheScratchFolder();
+    answers << QStringLiteral("Cancel");
+    EXPECT_EQ(refusedQuit(), 7);
+    ASSERT_EQ(prompts.size(), 1);
+    expectAskedBecauseTheSessionCannotKeepIt(*prompts[0], QStringLiteral("a.txt"));
+    EXPECT_EQ(prompts[0]->window(), controller->window());
+    EXPECT_FALSE(delegate->isTerminating());
+    EXPECT_TRUE(document->isDirty());
+    EXPECT_EQ(document->textStorage()->string(), QStringLiteral("unsaved text\n"));
+
+    // Saving it lets the quit go on.
+    answers << QStringLiteral("Save");
+    EXPECT_EQ(quit(), 0);
+    EXPECT_EQ(prompts.size(), 2);
+    QFile saved(folder.filePath(QStringLiteral("a.txt")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("unsaved text\n"));
+}
+
+TEST_F(Quitting, ClosingATabOrAWindowWhoseTextTheSessionCannotKeepAsksFirst)
+{
+    keepUnsavedText(true);
+    std::shared_ptr<Document> document;
+    MorwickWindowController* controller = unsavedWindow(QStringLiteral("a.txt"), &document);
+    breakTheScratchFolder();
+
+    answers << QStringLiteral("Cancel");
+    controller->documentCloser().closeTab();
+    ASSERT_EVENTUALLY(prompts.size() == 1 && prompts.first()->isAnswered());
+    expectAskedBecauseTheSessionCannotKeepIt(*prompts[0], QStringLiteral("a.txt"));
+    EXPECT_EQ(controller->panes().front()->tabs().size(), 1);
+    EXPECT_TRUE(controller->documentOpener().closedTabs().isEmpty());
+
+    answers << QStringLiteral("Cancel");
+    controller->window()->close();
+    ASSERT_EVENTUALLY(prompts.size() == 2 && prompts.last()->isAnswered());
+    expectAskedBecauseTheSessionCannotKeepIt(*prompts[1], QStringLiteral("a.txt"));
+    QTest::qWait(30);
+    EXPECT_TRUE(delegate->windowControllers().contains(controller));
+    EXPECT_TRUE(document->isDirty());
+}
+
+TEST_F(Quitting, ClosingATabTheSessionKeepsWritesItsTextBeforeTheTabGoes)
+{
+    keepUnsavedText(true);
+    MorwickWindowController* controller = unsavedWindow(QStringLiteral("a.txt"));
+    controller->documentCloser().closeTab();
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_TRUE(controller->panes().front()->tabs().isEmpty());
+    const ClosedTabStack& closed = controller->documentOpener().closedTabs();
+    ASSERT_EQ(closed.entries().size(), 1);
+    ASSERT_TRUE(closed.entries().front().scratchID);
+    QFile kept(SessionStore::scratchFilePath(*closed.entries().front().scratchID));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("unsaved text\n"));
 }
 
 } // namespace

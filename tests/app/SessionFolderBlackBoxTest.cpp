@@ -6,6 +6,8 @@
 
 #include <QLockFile>
 
+#include <sys/mount.h>
+
 namespace {
 
 using namespace morwick::test;
@@ -112,6 +114,51 @@ TEST_F(SessionFolderBlackBox, AFileWhereTheFolderBelongsStartsTheEditorAndKeepsT
     EXPECT_TRUE(waitUntil([&] { return isViewable(environment, edited(line)); }, 30000))
         << "the unsaved text is not back after a launch with the same broken folder";
     EXPECT_TRUE(waitUntil([&] { return alertsOnScreen() == 1; }, 30000));
+}
+
+// The usual folder still holds an earlier run's session but can no longer
+// be written (a read-only file system): the editor starts on the fallback
+// folder, says so, and brings back the texts kept there, which stay put.
+TEST_F(SessionFolderBlackBox, AFolderThatCannotBeWrittenStillBringsBackTheTextsItHolds)
+{
+    const QString kept = QStringLiteral("kept before the folder turned read-only");
+    morwick::SessionRecord::Tab tab;
+    tab.documentID = QStringLiteral("KEPT");
+    tab.scratchID = QStringLiteral("KEPT");
+    morwick::SessionRecord::Window window;
+    window.frame = {40, 40, 700, 500};
+    window.layout = {morwick::SessionRecord::Pane{{tab}, 0}};
+    morwick::SessionRecord record;
+    record.windows = {window};
+    ASSERT_TRUE(QDir().mkpath(sessionFolder + QStringLiteral("/scratch")));
+    QFile session(sessionFolder + QStringLiteral("/session.json"));
+    ASSERT_TRUE(session.open(QIODevice::WriteOnly));
+    session.write(*morwick::SessionRecord::encode(record));
+    session.close();
+    QFile text(sessionFolder + QStringLiteral("/scratch/KEPT.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(kept.toUtf8());
+    text.close();
+
+    const QByteArray folder = QFile::encodeName(sessionFolder);
+    if (::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "this process may not mount a file system of its own";
+    const bool readOnly = ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+    struct Unmount {
+        QByteArray folder;
+        ~Unmount() { ::umount2(folder.constData(), MNT_DETACH); }
+    } unmount{folder};
+    ASSERT_TRUE(readOnly);
+
+    start();
+    ASSERT_TRUE(dismissTheAlert()) << "no word that the session folder cannot be used";
+    EXPECT_TRUE(waitUntil([&] { return isViewable(environment, edited(kept)); }, 30000))
+        << "the text the read-only folder holds did not come back";
+    EXPECT_TRUE(savedSessionHolds(fallbackFolder, kept)) << "the text is not in the session kept in the fallback";
+    EXPECT_TRUE(savedSessionHolds(sessionFolder, kept));
+    application.kill();
+    ASSERT_TRUE(application.waitForFinished(30000));
+    EXPECT_TRUE(errors().contains(QStringLiteral("can’t keep its session")));
 }
 
 TEST_F(SessionFolderBlackBox, ALockHeldByALiveProcessStillRefusesTheSecondRun)

@@ -9,12 +9,15 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <sys/mount.h>
 
 namespace morwick {
 namespace {
 
 // What stands at a folder's path before the launch.
-enum class Standing { nothing, plainFile, lockedByALiveRun };
+// A folder whose texts cannot be written, its scratch folder a plain file or
+// a read-only file system, is as broken as one that is a plain file.
+enum class Standing { nothing, plainFile, lockedByALiveRun, scratchIsAFile, readOnlyScratch };
 
 struct LockCase {
     friend void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
@@ -39,6 +42,21 @@ protected:
             file.write("not a folder\n");
             return;
         }
+        case Standing::scratchIsAFile: {
+            ASSERT_TRUE(QDir().mkpath(path));
+            QFile file(path + QStringLiteral("/scratch"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            return;
+        }
+        case Standing::readOnlyScratch: {
+            const QString scratch = path + QStringLiteral("/scratch");
+            ASSERT_TRUE(QDir().mkpath(scratch));
+            const QByteArray target = QFile::encodeName(scratch);
+            if (::mount("tmpfs", target.constData(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV, "size=16k") != 0)
+                GTEST_SKIP() << "this process may not mount a file system of its own";
+            mounts.push_back(target);
+            return;
+        }
         case Standing::lockedByALiveRun: {
             ASSERT_TRUE(QDir().mkpath(path));
             holders.push_back(std::make_unique<QLockFile>(path + QStringLiteral("/session.lock")));
@@ -48,8 +66,15 @@ protected:
         }
     }
 
+    void TearDown() override
+    {
+        for (const QByteArray& mount : mounts)
+            ::umount2(mount.constData(), MNT_DETACH);
+    }
+
     QTemporaryDir root;
     std::vector<std::unique_ptr<QLockFile>> holders;
+    std::vector<QByteArray> mounts;
 };
 
 TEST_P(SessionFolderLockCases, OnlyALiveHolderIsAnotherRun)
@@ -62,6 +87,8 @@ TEST_P(SessionFolderLockCases, OnlyALiveHolderIsAnotherRun)
     ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("run"))));
     prepare(folder, c.folder);
     prepare(fallback, c.fallback);
+    if (IsSkipped())
+        return;
 
     SessionFolderLock lock;
     EXPECT_EQ(lock.lock(folder, fallback, 0), c.outcome);
@@ -76,6 +103,10 @@ TEST_P(SessionFolderLockCases, OnlyALiveHolderIsAnotherRun)
     if (c.folder == Standing::plainFile) {
         EXPECT_TRUE(QFileInfo(folder).isFile()) << "the file at the folder's path was touched";
     }
+    if (c.usesFallback && c.folder != Standing::plainFile) {
+        // The broken folder's lock went with the attempt.
+        EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/session.lock")));
+    }
 }
 
 using Outcome = SessionFolderLock::Outcome;
@@ -88,7 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"plain_file_uses_the_fallback", Standing::plainFile, Standing::nothing, Outcome::lockedFallback, true, true},
         LockCase{"plain_file_and_a_live_holder_of_the_fallback", Standing::plainFile, Standing::lockedByALiveRun,
                  Outcome::anotherRun, true, true},
-        LockCase{"plain_files_at_both", Standing::plainFile, Standing::plainFile, Outcome::unlocked, false, true}),
+        LockCase{"plain_files_at_both", Standing::plainFile, Standing::plainFile, Outcome::unlocked, false, true},
+        LockCase{"scratch_folder_is_a_file_uses_the_fallback", Standing::scratchIsAFile, Standing::nothing,
+                 Outcome::lockedFallback, true, true},
+        LockCase{"read_only_scratch_folder_uses_the_fallback", Standing::readOnlyScratch, Standing::nothing,
+                 Outcome::lockedFallback, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SessionFolderLock, TheFallbackIsInTheUsersOwnRuntimeFolder)

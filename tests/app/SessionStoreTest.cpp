@@ -1,5 +1,7 @@
 #include "app/SessionStore.h"
+#include "core/TextFormat.h"
 #include "support/ChildTestEnvironment.h"
+#include "support/FullDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -16,6 +19,8 @@ using namespace morwick;
 namespace {
 
 using Record = SessionRecord;
+
+constexpr qint64 TextFormatLimit = TextFormat::maximumFileSize;
 
 // Collects warning lines while alive.
 class LogCapture {
@@ -251,6 +256,152 @@ TEST(SessionStore, AScratchTextThatIsNotUTF8IsReadWithReplacements)
     writeFile(SessionStore::scratchFilePath(QStringLiteral("BAD")), QByteArray("caf\xe9 au lait"));
     EXPECT_EQ(SessionStore::readScratch(QStringLiteral("BAD")), QStringLiteral("caf\uFFFD au lait"));
     EXPECT_EQ(SessionStore::readScratch(QStringLiteral("MISSING")), std::nullopt);
+}
+
+// The disk fills after a save: the next save, with one more character typed,
+// fails, says why, and leaves the session and its text as they were; so
+// does a first save that meets a full disk, which leaves no session file.
+class SessionOnAFullDisk : public testing::TestWithParam<test::FullDisk::Kind> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(disk.isValid());
+        if (disk.kind() != GetParam())
+            GTEST_SKIP() << "this process may not mount a file system of its own";
+        SessionStore::useDirectory(disk.path() + QStringLiteral("/Morwick"));
+    }
+
+    void TearDown() override
+    {
+        disk.release();
+        SessionStore::useDirectory(SessionStore::usualDirectory());
+    }
+
+    test::FullDisk disk{GetParam()};
+};
+
+TEST_P(SessionOnAFullDisk, KeepsTheLastGoodSessionAndSaysTheSessionCannotKeepTexts)
+{
+    const QString typed = QStringLiteral("typed before the disk filled");
+    ASSERT_TRUE(SessionStore::save(recordHolding({QStringLiteral("A")}), {{QStringLiteral("A"), typed}}));
+    EXPECT_EQ(SessionStore::writeFailure(), std::nullopt);
+    const QByteArray session = readFile(SessionStore::sessionFilePath());
+    ASSERT_FALSE(session.isEmpty());
+
+    disk.fill();
+    LogCapture log;
+    EXPECT_FALSE(SessionStore::save(recordHolding({QStringLiteral("A")}), {{QStringLiteral("A"), typed + QLatin1Char('!')}}));
+    EXPECT_FALSE(SessionStore::writeScratch({{QStringLiteral("CLOSED"), QString(5000, QLatin1Char('c'))}}));
+    disk.release();
+
+    EXPECT_EQ(readFile(SessionStore::scratchFilePath(QStringLiteral("A"))), typed.toUtf8());
+    EXPECT_EQ(readFile(SessionStore::sessionFilePath()), session);
+    EXPECT_FALSE(QFileInfo::exists(SessionStore::scratchFilePath(QStringLiteral("CLOSED"))));
+    ASSERT_TRUE(SessionStore::writeFailure());
+    EXPECT_TRUE(SessionStore::writeFailure()->endsWith(disk.refusal())) << SessionStore::writeFailure()->toStdString();
+    ASSERT_EQ(LogCapture::lines().size(), 2);
+    // The next whole save clears the failure.
+    EXPECT_TRUE(SessionStore::save(recordHolding({QStringLiteral("A")}), {{QStringLiteral("A"), typed + QLatin1Char('!')}}));
+    EXPECT_EQ(SessionStore::writeFailure(), std::nullopt);
+}
+
+TEST_P(SessionOnAFullDisk, AFirstSaveOnAFullDiskLeavesNoEmptySessionFile)
+{
+    ASSERT_TRUE(QDir().mkpath(scratchFolder()));
+    disk.fill();
+    EXPECT_FALSE(SessionStore::save(recordHolding({}), {}));
+    disk.release();
+    EXPECT_FALSE(QFileInfo::exists(SessionStore::sessionFilePath()));
+    EXPECT_EQ(QDir(SessionStore::directory()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(SessionStore, SessionOnAFullDisk,
+                         testing::Values(test::FullDisk::Kind::mountedFileSystem, test::FullDisk::Kind::fileSizeLimit),
+                         [](const auto& info) {
+                             return std::string(info.param == test::FullDisk::Kind::mountedFileSystem ? "full_file_system"
+                                                                                                      : "file_size_limit");
+                         });
+
+TEST(SessionStore, AScratchTextLargerThanTheOpeningLimitInUTF8ComesBack)
+{
+    // A text that a file at the opening limit can give, but that takes more
+    // bytes in UTF-8 than that limit: three bytes per character.
+    const qsizetype length = TextFormatLimit / 3 + 1000;
+    const QString text(length, QChar(0x6F22));
+    SessionStore::writeScratch({{QStringLiteral("CJK"), text}});
+    ASSERT_GT(QFileInfo(SessionStore::scratchFilePath(QStringLiteral("CJK"))).size(), TextFormatLimit);
+    const std::optional<QString> back = SessionStore::readScratch(QStringLiteral("CJK"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size(), length);
+    EXPECT_TRUE(*back == text);
+    EXPECT_EQ(SessionStore::takeSetAsideTexts(), QStringList());
+}
+
+TEST(SessionStore, AScratchTextOverThreeTimesTheOpeningLimitIsSetAsideAndListed)
+{
+    const QString path = SessionStore::scratchFilePath(QStringLiteral("HUGE"));
+    writeFile(path, "start");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(3 * TextFormatLimit + 1)); // sparse: quick to make
+    }
+    LogCapture log;
+    EXPECT_EQ(SessionStore::readScratch(QStringLiteral("HUGE")), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    const QStringList kept = SessionStore::takeSetAsideTexts();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(kept.front().startsWith(SessionStore::directory() + QStringLiteral("/HUGE.txt.damaged-")));
+    EXPECT_TRUE(readFile(kept.front()).startsWith("start"));
+    EXPECT_EQ(SessionStore::takeSetAsideTexts(), QStringList()); // told once
+}
+
+// A text file in the scratch folder under a name the naming rule does not
+// make is listed once, under a new identifier whose file it now is.
+TEST(SessionStore, ATextUnderANameTheRuleDoesNotMakeIsListedOnceUnderANewIdentifier)
+{
+    writeFile(scratchFolder() + QStringLiteral("/my.notes.txt"), "notes with a dot");
+    writeFile(scratchFolder() + QStringLiteral("/PLAIN.txt"), "plain");
+    writeFile(scratchFolder() + QStringLiteral("/odd.name.bak"), "not a text of the session");
+    const QStringList ids = SessionStore::scratchIDsOnDisk();
+    ASSERT_EQ(ids.size(), 2);
+    ASSERT_TRUE(ids.contains(QStringLiteral("PLAIN")));
+    const QString renamed = ids.at(ids.indexOf(QStringLiteral("PLAIN")) == 0 ? 1 : 0);
+    EXPECT_EQ(SessionStore::readScratch(renamed), QStringLiteral("notes with a dot"));
+    EXPECT_FALSE(QFileInfo::exists(scratchFolder() + QStringLiteral("/my.notes.txt")));
+    // Listed again, it is the same identifier: nothing comes back twice.
+    QStringList again = SessionStore::scratchIDsOnDisk();
+    QStringList first = ids;
+    again.sort();
+    first.sort();
+    EXPECT_EQ(again, first);
+    EXPECT_TRUE(QFileInfo::exists(scratchFolder() + QStringLiteral("/odd.name.bak")));
+}
+
+// The launch could not use the usual folder: what it holds is copied into
+// the folder the session now lives in, and the usual folder is only read.
+TEST(SessionStore, BringingOverCopiesTheSessionAndItsTextsAndOnlyReadsTheUsualFolder)
+{
+    const QString usual = SessionStore::directory();
+    SessionStore::save(recordHolding({QStringLiteral("A")}), {{QStringLiteral("A"), QStringLiteral("alpha")}});
+    writeFile(usual + QStringLiteral("/scratch/UNNAMED.txt"), "written before a crash");
+    const QByteArray session = readFile(SessionStore::sessionFilePath());
+    QTemporaryDir fallback;
+    ASSERT_TRUE(fallback.isValid());
+    SessionStore::useDirectory(fallback.path());
+
+    EXPECT_EQ(SessionStore::bringOver(usual), QStringList());
+    EXPECT_EQ(readFile(SessionStore::sessionFilePath()), session);
+    EXPECT_EQ(SessionStore::readScratch(QStringLiteral("A")), QStringLiteral("alpha"));
+    EXPECT_EQ(SessionStore::readScratch(QStringLiteral("UNNAMED")), QStringLiteral("written before a crash"));
+    EXPECT_TRUE(QFileInfo::exists(usual + QStringLiteral("/scratch/A.txt")));
+
+    // Once the folder holds a session of its own, nothing is copied again.
+    SessionStore::save(recordHolding({}), {});
+    const QByteArray own = readFile(SessionStore::sessionFilePath());
+    EXPECT_EQ(SessionStore::bringOver(usual), QStringList());
+    EXPECT_EQ(readFile(SessionStore::sessionFilePath()), own);
+    SessionStore::useDirectory(usual);
 }
 
 // Run as a child by the next test: writes a session and reports its folder.

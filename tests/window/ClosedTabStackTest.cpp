@@ -262,7 +262,10 @@ TEST(ClosedTabStack, EntriesWithoutTextBeyondTheBoundGoOldestFirstEntriesWithTex
 TEST(ClosedTabStack, KeptTextsGoToTheScratchStoreAndComeBackFromIt)
 {
     QHash<QString, QString> written;
-    ClosedTabStack::setScratchStore([&written](const QHash<QString, QString>& texts) { written.insert(texts); },
+    ClosedTabStack::setScratchStore([&written](const QHash<QString, QString>& texts) {
+                                        written.insert(texts);
+                                        return true;
+                                    },
                                     [&written](const QString& id) -> std::optional<QString> {
                                         if (!written.contains(id))
                                             return std::nullopt;
