@@ -8,7 +8,6 @@
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QDateTime>
 #include <QStandardPaths>
@@ -20,6 +19,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace morwick {
 
@@ -56,30 +57,114 @@ void showItemsOnSessionBus(const QList<QUrl>& items, std::function<void(bool)> d
         });
 }
 
-// Whether `path` lies in the files/ folder of a trash: the home trash
-// ".../Trash", or a volume's ".Trash-<uid>" or ".Trash/<uid>".
-bool isInTrash(const QString& path)
+// A folder opened for use as the starting point of paths (O_PATH), closed
+// when it goes.
+class FolderHandle {
+public:
+    FolderHandle() = default;
+    explicit FolderHandle(int descriptor)
+        : m_descriptor(descriptor)
+    {
+    }
+    FolderHandle(FolderHandle&& other) noexcept
+        : m_descriptor(std::exchange(other.m_descriptor, -1))
+    {
+    }
+    FolderHandle& operator=(FolderHandle&& other) noexcept
+    {
+        std::swap(m_descriptor, other.m_descriptor);
+        return *this;
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    ~FolderHandle()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+
+    bool isOpen() const { return m_descriptor >= 0; }
+    int descriptor() const { return m_descriptor; }
+
+private:
+    int m_descriptor = -1;
+};
+
+// Why no trash folder could be had.
+enum class FolderRefusal { unmade, notAFolder, link, othersFolder };
+
+QString reasonFor(FolderRefusal refusal)
 {
-    const QDir files = QFileInfo(path).absoluteDir();
-    if (files.dirName() != QLatin1String("files"))
-        return false;
-    QDir trash = files;
-    if (!trash.cdUp())
-        return false;
-    const QString name = trash.dirName();
-    if (name == QLatin1String("Trash") || name.startsWith(QLatin1String(".Trash-")))
-        return true;
-    bool numeric = false;
-    name.toUInt(&numeric);
-    return numeric && trash.cdUp() && trash.dirName() == QLatin1String(".Trash");
+    switch (refusal) {
+    case FolderRefusal::notAFolder:
+        return QStringLiteral("Something that isn\u2019t a folder is in the trash folder\u2019s place.");
+    case FolderRefusal::link:
+        return QStringLiteral("The trash folder is a link, which isn\u2019t followed.");
+    case FolderRefusal::othersFolder:
+        return QStringLiteral("The trash folder belongs to another user.");
+    case FolderRefusal::unmade:
+        break;
+    }
+    return QStringLiteral("The trash folder could not be made.");
+}
+
+// Which links a trash folder may be. A trash at the top of a shared volume
+// never is one: another user could have put it there. The user's own home
+// trash may be a link the user made to a folder of the user's (kept on
+// another disk of theirs, say).
+enum class LinkRule { refused, ownLinkToOwnFolder };
+
+// The folder `name` (relative to the folder `at`), made (for this user
+// alone) when missing, opened and kept only when it is a real folder that
+// this user owns: a trash folder of another user's, or a link put in its
+// place, would hand them the trashed item. What is checked is the opened
+// folder itself, the one that is then used.
+FolderHandle openOwnFolder(int at, const QByteArray& name, LinkRule links, FolderRefusal& refusal)
+{
+    refusal = FolderRefusal::unmade;
+    if (::mkdirat(at, name.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat entry {};
+    if (::fstatat(at, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    if (S_ISLNK(entry.st_mode)) {
+        if (links != LinkRule::ownLinkToOwnFolder || entry.st_uid != ::getuid()) {
+            refusal = FolderRefusal::link;
+            return {};
+        }
+        flags &= ~O_NOFOLLOW;
+    } else if (!S_ISDIR(entry.st_mode)) {
+        refusal = FolderRefusal::notAFolder;
+        return {};
+    }
+    FolderHandle folder(::openat(at, name.constData(), flags));
+    if (!folder.isOpen()) {
+        // Changed since it was looked at, or a link to nothing.
+        refusal = errno == ENOTDIR ? FolderRefusal::notAFolder
+            : errno == ELOOP      ? FolderRefusal::link
+                                  : FolderRefusal::unmade;
+        return {};
+    }
+    struct stat info {};
+    if (::fstat(folder.descriptor(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        refusal = FolderRefusal::notAFolder;
+        return {};
+    }
+    if (info.st_uid != ::getuid()) {
+        refusal = FolderRefusal::othersFolder;
+        return {};
+    }
+    return folder;
 }
 
 // The trash of the desktop's trash convention that takes an item on the
-// device `device`: the user's own trash when it lives there, else
-// ".Trash-<uid>" at the top of the item's volume. Empty when none can be
-// had.
-QByteArray trashFor(const QByteArray& item, dev_t device)
+// device `device`, opened, with its path in `trashPath`: the user's own
+// trash when it lives there, else ".Trash-<uid>" at the top of the item's
+// volume.
+FolderHandle openTrashFor(const QByteArray& item, dev_t device, QByteArray& trashPath, FolderRefusal& refusal)
 {
+    refusal = FolderRefusal::unmade;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QByteArray home = NativePath::encode(data);
     struct stat info {};
@@ -87,8 +172,10 @@ QByteArray trashFor(const QByteArray& item, dev_t device)
     // because the user's own trash could not be made.
     if (home.isEmpty() || !QDir().mkpath(data) || ::stat(home.constData(), &info) != 0)
         return {};
-    if (info.st_dev == device)
-        return home + "/Trash";
+    if (info.st_dev == device) {
+        trashPath = home + "/Trash";
+        return openOwnFolder(AT_FDCWD, trashPath, LinkRule::ownLinkToOwnFolder, refusal);
+    }
     // The top of the volume: the last folder above the item on its device.
     QByteArray top = item;
     for (;;) {
@@ -100,37 +187,78 @@ QByteArray trashFor(const QByteArray& item, dev_t device)
     }
     if (top == item)
         return {};
-    return (top == "/" ? QByteArray() : top) + "/.Trash-" + QByteArray::number(::getuid());
+    trashPath = (top == "/" ? QByteArray() : top) + "/.Trash-" + QByteArray::number(::getuid());
+    return openOwnFolder(AT_FDCWD, trashPath, LinkRule::refused, refusal);
 }
 
-// A trash folder made, or found already there as a real folder of this
-// user's: one that another user made (or a link put in its place) at the
-// top of a shared volume would hand them the trashed item.
-bool makeFolder(const QByteArray& path)
+// Writes all of `bytes` to `file`; errno says why not.
+bool writeAll(int file, const QByteArray& bytes)
 {
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info {};
-    return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(file, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        done += written;
+    }
+    return true;
 }
 
-// Moves an item whose name Qt cannot carry (bytes that are not UTF-8) to
-// the trash as the desktop's trash convention has it: a record in info/
-// with the original path percent-encoded byte for byte, made exclusively
-// first, then the item renamed into files/ under the same name, never over
-// another item.
-TrashResult moveBytesToTrash(const QString& path, const QString& failure)
+// Renames `item` to `name` in the folder `folder`, never over another
+// item; 0, or the error.
+int renameInto(const QByteArray& item, int folder, const QByteArray& name)
+{
+    if (::renameat2(AT_FDCWD, item.constData(), folder, name.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+        // No exclusive rename on this file system: check, then rename.
+        struct stat info {};
+        if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+            return EEXIST;
+        error = ::renameat(AT_FDCWD, item.constData(), folder, name.constData()) == 0 ? 0 : errno;
+    }
+    return error;
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+}
+
+// Moves an item to the trash as the desktop's trash convention has it, by
+// its bytes: a record in info/ with the original path percent-encoded byte
+// for byte, made exclusively first, then the item renamed into files/
+// under the same name, never over another item. The trash folder and its
+// files/ and info/ are this user's own real folders (see openOwnFolder),
+// and every step works inside the folders as they were checked.
+TrashResult moveItemToTrash(const QString& path, const QString& failure)
 {
     TrashResult result;
     const QByteArray item = NativePath::encode(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     struct stat info {};
-    if (::lstat(item.constData(), &info) != 0) {
-        result.errorMessage = failure + QStringLiteral(" It doesn\u2019t exist.");
+    if (path.isEmpty() || ::lstat(item.constData(), &info) != 0) {
+        const int error = path.isEmpty() ? ENOENT : errno;
+        const bool missing = error == ENOENT || error == ENOTDIR;
+        result.errorMessage = failure + QLatin1Char(' ') + (missing ? QStringLiteral("It doesn\u2019t exist.") : errorText(error));
         return result;
     }
-    const QByteArray trash = trashFor(item, info.st_dev);
-    if (trash.isEmpty() || !makeFolder(trash) || !makeFolder(trash + "/files") || !makeFolder(trash + "/info")) {
-        result.errorMessage = failure + QStringLiteral(" The trash folder could not be made.");
+    QByteArray trashPath;
+    FolderRefusal refusal = FolderRefusal::unmade;
+    const FolderHandle trash = openTrashFor(item, info.st_dev, trashPath, refusal);
+    FolderHandle files;
+    FolderHandle records;
+    if (trash.isOpen())
+        files = openOwnFolder(trash.descriptor(), "files", LinkRule::refused, refusal);
+    if (files.isOpen())
+        records = openOwnFolder(trash.descriptor(), "info", LinkRule::refused, refusal);
+    if (!records.isOpen()) {
+        result.errorMessage = failure + QLatin1Char(' ') + reasonFor(refusal);
         return result;
     }
     const QByteArray name = item.mid(item.lastIndexOf('/') + 1);
@@ -141,33 +269,31 @@ TrashResult moveBytesToTrash(const QString& path, const QString& failure)
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'hh:mm:ss")).toLatin1() + "\n";
     for (int attempt = 1; attempt < 10000; ++attempt) {
         const QByteArray trashedName = attempt == 1 ? name : stem + ' ' + QByteArray::number(attempt) + extension;
-        const QByteArray infoPath = trash + "/info/" + trashedName + ".trashinfo";
-        const int file = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const QByteArray recordName = trashedName + ".trashinfo";
+        const int file = ::openat(records.descriptor(), recordName.constData(),
+            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (file < 0) {
             if (errno == EEXIST)
                 continue;
-            break;
-        }
-        const bool written = ::write(file, record.constData(), size_t(record.size())) == ssize_t(record.size());
-        ::close(file);
-        const QByteArray trashed = trash + "/files/" + trashedName;
-        int error = written ? 0 : EIO;
-        if (!error && ::renameat2(AT_FDCWD, item.constData(), AT_FDCWD, trashed.constData(), RENAME_NOREPLACE) != 0)
-            error = errno;
-        if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
-            // No exclusive rename on this file system: check, then rename.
-            error = ::lstat(trashed.constData(), &info) == 0 ? EEXIST : 0;
-            if (!error && ::rename(item.constData(), trashed.constData()) != 0)
-                error = errno;
-        }
-        if (!error) {
-            result.ok = true;
-            result.trashedPath = NativePath::decode(trashed);
+            const int error = errno;
+            result.errorMessage = failure + QLatin1Char(' ') + errorText(error);
             return result;
         }
-        ::unlink(infoPath.constData());
+        int error = writeAll(file, record) ? 0 : errno;
+        if (::close(file) != 0 && error == 0)
+            error = errno;
+        // Without its whole record an item in the trash could not be put
+        // back: it is moved only once the record is written.
+        if (error == 0)
+            error = renameInto(item, files.descriptor(), trashedName);
+        if (error == 0) {
+            result.ok = true;
+            result.trashedPath = NativePath::decode(QByteArray(trashPath + "/files/" + trashedName));
+            return result;
+        }
+        ::unlinkat(records.descriptor(), recordName.constData(), 0);
         if (error != EEXIST) {
-            result.errorMessage = failure + QLatin1Char(' ') + QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+            result.errorMessage = failure + QLatin1Char(' ') + errorText(error);
             return result;
         }
     }
@@ -213,42 +339,9 @@ void Workspace::revealInFileManager(const QString& path)
 
 TrashResult Workspace::moveToTrash(const QString& path)
 {
-    TrashResult result;
     const QString name = NativePath::displayed(QFileInfo(path).fileName());
     const QString failure = QStringLiteral("\u201C") + name + QStringLiteral("\u201D couldn\u2019t be moved to the Trash.");
-    if (!path.isEmpty() && !NativePath::isText(path))
-        return moveBytesToTrash(path, failure);
-    if (path.isEmpty() || (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())) {
-        result.errorMessage = failure + QStringLiteral(" It doesn\u2019t exist.");
-        return result;
-    }
-    QFile file(path);
-    if (!file.moveToTrash()) {
-        const QString reason = file.errorString().trimmed();
-        result.errorMessage = reason.isEmpty() ? failure : failure + QLatin1Char(' ') + reason;
-        return result;
-    }
-    // moveToTrash renames the QFile to the item's place in the trash; an
-    // item that is not there did not move, whatever the call said.
-    const QString trashed = file.fileName();
-    if (!QFileInfo::exists(trashed) && !QFileInfo(trashed).isSymLink()) {
-        result.errorMessage = failure;
-        return result;
-    }
-    // When Qt cannot make the trash folder it still "succeeds", moving the
-    // item into files/ of the working folder: put it back and say so.
-    if (!isInTrash(trashed)) {
-        const QString holder = QFileInfo(trashed).absolutePath();
-        QDir().rename(trashed, path);
-        QFile::remove(holder + QStringLiteral("/../info/") + QFileInfo(trashed).fileName() + QStringLiteral(".trashinfo"));
-        QDir().rmdir(holder + QStringLiteral("/../info"));
-        QDir().rmdir(holder);
-        result.errorMessage = failure + QStringLiteral(" The trash folder could not be made.");
-        return result;
-    }
-    result.ok = true;
-    result.trashedPath = file.fileName();
-    return result;
+    return moveItemToTrash(path, failure);
 }
 
 bool Workspace::openUrl(const QUrl& url) { return url.isValid() && current().openUrl(url); }

@@ -47,7 +47,12 @@ public:
     // Shows the file or folder selected in the file manager; where no file
     // manager answers on the session bus, opens the folder that holds it.
     static void revealInFileManager(const QString& path);
-    // Moves the file or folder to the user's trash.
+    // Moves the file or folder to the trash of the desktop's trash
+    // convention (the user's own, or the one at the top of the item's
+    // volume), by the bytes of its path. The trash folder must be a real
+    // folder this user owns; only the user's home trash may be a link, one
+    // the user made, to a folder the user owns. Otherwise the item stays
+    // where it is and the result says why.
     static TrashResult moveToTrash(const QString& path);
     // Opens `url` with the desktop's handler; false when that failed.
     static bool openUrl(const QUrl& url);

@@ -16,9 +16,11 @@
 
 #include <algorithm>
 #include <ostream>
+#include <tuple>
 #include <vector>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,7 +65,22 @@ struct RecordingDesktop {
 class WorkspaceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder.isValid()); }
-    void TearDown() override { Workspace::resetDesktop(); }
+    void TearDown() override
+    {
+        Workspace::resetDesktop();
+        // Qt cannot remove names that are not UTF-8: the test's folder and
+        // the trash of the test's own data folder go by their bytes.
+        removeTree(NativePath::encode(folder.path()));
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        if (data.startsWith(QDir::tempPath() + QLatin1Char('/')))
+            removeTree(NativePath::encode(data) + "/Trash");
+    }
+
+    static void removeTree(const QByteArray& path)
+    {
+        ::nftw(path.constData(), [](const char* entry, const struct stat*, int, struct FTW*) { return ::remove(entry); },
+            16, FTW_DEPTH | FTW_PHYS);
+    }
 
     QString makeFile(const QString& name, const QByteArray& content = "text")
     {
@@ -262,7 +279,8 @@ TEST_F(WorkspaceTest, ATrashThatCannotBeMadeIsAFailureAndTheItemStays)
     const QString blocker = makeFile(QStringLiteral("not-a-folder"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(blocker));
     const QString file = makeFile(QStringLiteral("stays.txt"));
-    // Qt then moves the item into files/ of the working folder: watch it.
+    // The item is never put anywhere else instead (such as files/ of the
+    // working folder): watch it.
     QTemporaryDir working;
     ASSERT_TRUE(working.isValid());
     ASSERT_TRUE(QDir::setCurrent(working.path()));
@@ -330,22 +348,209 @@ TEST_F(WorkspaceTest, ANameThatIsNotUtf8StaysWhenNoTrashCanBeMade)
     EXPECT_TRUE(existsOnDisk(item));
 }
 
-// A trash folder that is a link (or another user's) is never written
-// through: the item stays where it is.
-TEST_F(WorkspaceTest, ANameThatIsNotUtf8StaysWhenTheTrashIsALink)
+// A folder inside the trash that is a link is never written through, even
+// in a home trash that is the user's own link: the item stays where it is.
+TEST_F(WorkspaceTest, ANameThatIsNotUtf8StaysWhenTheTrashHoldsALink)
 {
     const QString data = QDir::cleanPath(folder.filePath(QStringLiteral("data")));
     const QString elsewhere = QDir::cleanPath(folder.filePath(QStringLiteral("elsewhere")));
+    const QString beyond = QDir::cleanPath(folder.filePath(QStringLiteral("beyond")));
     ASSERT_TRUE(QDir().mkpath(data));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir().mkpath(beyond));
     ASSERT_TRUE(QFile::link(elsewhere, data + QStringLiteral("/Trash")));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    ASSERT_TRUE(QFile::link(beyond, elsewhere + QStringLiteral("/files")));
+    qputenv("XDG_DATA_HOME", NativePath::encode(data));
     const QByteArray item = makeByteNamedFile(folder, "kept\xe9.txt");
     const TrashResult result = Workspace::moveToTrash(NativePath::decode(item));
     EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.errorMessage.contains(QStringLiteral("is a link"))) << result.errorMessage.toStdString();
     EXPECT_TRUE(existsOnDisk(item));
-    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    EXPECT_TRUE(QDir(beyond).isEmpty());
 }
+
+// ---------------------------------------------------------------- trash folder
+
+namespace {
+
+
+// What is in the home trash's place before an item is moved there.
+enum class TrashPlace {
+    missing, // made
+    ownFolder, // with its files/ and info/
+    ownLinkToOwnFolder, // the user's own choice: followed
+    linkToOthersFolder, // refused
+    othersFolder, // refused
+    othersLinkToOwnFolder, // a link another user made: refused
+    plainFile, // refused
+    linkedFilesFolder, // files/ inside it a link: refused
+};
+
+struct TrashPlaceRow {
+    const char* name;
+    TrashPlace place;
+    bool moves;
+    // What the error says when it does not.
+    const char* reason;
+    // Whether another user must own something (chown, which needs root).
+    bool needsAnotherUser;
+};
+
+void PrintTo(const TrashPlaceRow& row, std::ostream* os) { *os << row.name; }
+
+// An item named by text, or by bytes that are not UTF-8.
+struct ItemName {
+    const char* name;
+    QByteArray bytes;
+};
+
+void PrintTo(const ItemName& item, std::ostream* os) { *os << item.name; }
+
+constexpr uid_t anotherUser = 65534;
+
+class WorkspaceTrashPlace : public WorkspaceTest, public ::testing::WithParamInterface<std::tuple<TrashPlaceRow, ItemName>> {
+protected:
+    void SetUp() override
+    {
+        WorkspaceTest::SetUp();
+        if (std::get<0>(GetParam()).needsAnotherUser && ::getuid() != 0)
+            GTEST_SKIP() << "Giving a folder to another user (chown) needs root.";
+        data = NativePath::encode(QDir::cleanPath(folder.filePath(QStringLiteral("data"))));
+        elsewhere = NativePath::encode(QDir::cleanPath(folder.filePath(QStringLiteral("elsewhere"))));
+        trash = data + "/Trash";
+        ASSERT_EQ(::mkdir(data.constData(), 0700), 0);
+        ASSERT_EQ(::mkdir(elsewhere.constData(), 0700), 0);
+        qputenv("XDG_DATA_HOME", data);
+    }
+
+    void makePlace(TrashPlace place)
+    {
+        switch (place) {
+        case TrashPlace::missing:
+            break;
+        case TrashPlace::ownFolder:
+            ASSERT_EQ(::mkdir(trash.constData(), 0700), 0);
+            ASSERT_EQ(::mkdir(QByteArray(trash + "/files").constData(), 0700), 0);
+            ASSERT_EQ(::mkdir(QByteArray(trash + "/info").constData(), 0700), 0);
+            break;
+        case TrashPlace::ownLinkToOwnFolder:
+            ASSERT_EQ(::symlink(elsewhere.constData(), trash.constData()), 0);
+            break;
+        case TrashPlace::linkToOthersFolder:
+            ASSERT_EQ(::chown(elsewhere.constData(), anotherUser, anotherUser), 0);
+            ASSERT_EQ(::symlink(elsewhere.constData(), trash.constData()), 0);
+            break;
+        case TrashPlace::othersFolder:
+            ASSERT_EQ(::mkdir(trash.constData(), 0777), 0);
+            ASSERT_EQ(::chown(trash.constData(), anotherUser, anotherUser), 0);
+            break;
+        case TrashPlace::othersLinkToOwnFolder:
+            ASSERT_EQ(::symlink(elsewhere.constData(), trash.constData()), 0);
+            ASSERT_EQ(::lchown(trash.constData(), anotherUser, anotherUser), 0);
+            break;
+        case TrashPlace::plainFile:
+            ASSERT_TRUE(writeFile(trash, "not a folder"));
+            break;
+        case TrashPlace::linkedFilesFolder:
+            ASSERT_EQ(::mkdir(trash.constData(), 0700), 0);
+            ASSERT_EQ(::symlink(elsewhere.constData(), QByteArray(trash + "/files").constData()), 0);
+            break;
+        }
+    }
+
+    static bool writeFile(const QByteArray& path, const QByteArray& content)
+    {
+        const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (file < 0)
+            return false;
+        const bool written = ::write(file, content.constData(), size_t(content.size())) == ssize_t(content.size());
+        return ::close(file) == 0 && written;
+    }
+
+    static QByteArray readFile(const QByteArray& path)
+    {
+        QByteArray content(4096, '\0');
+        const int file = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            return "(unreadable)";
+        content.truncate(std::max<ssize_t>(0, ::read(file, content.data(), size_t(content.size()))));
+        ::close(file);
+        return content;
+    }
+
+    static bool isEmptyFolder(const QByteArray& path) { return QDir(NativePath::decode(path)).isEmpty(); }
+
+    QByteArray data;
+    QByteArray elsewhere;
+    QByteArray trash;
+};
+
+TEST_P(WorkspaceTrashPlace, TheItemGoesOnlyIntoAFolderOfTheUsersOwn)
+{
+    const auto& [row, name] = GetParam();
+    makePlace(row.place);
+    if (HasFatalFailure())
+        return;
+    const QByteArray item = NativePath::encode(QDir::cleanPath(folder.path())) + '/' + name.bytes;
+    ASSERT_TRUE(writeFile(item, "the item"));
+    const QByteArray placeBefore = readFile(trash);
+
+    const TrashResult result = Workspace::moveToTrash(NativePath::decode(item));
+
+    if (!row.moves) {
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.trashedPath.isEmpty());
+        const QString shown = NativePath::displayed(NativePath::decode(name.bytes));
+        EXPECT_TRUE(result.errorMessage.startsWith(QStringLiteral("\u201C") + shown + QStringLiteral("\u201D couldn\u2019t be moved to the Trash.")))
+            << result.errorMessage.toStdString();
+        EXPECT_TRUE(result.errorMessage.contains(QString::fromUtf8(row.reason))) << result.errorMessage.toStdString();
+        EXPECT_EQ(readFile(item), QByteArray("the item"));
+        // Nothing was made in a folder that is not the user's, nor in the
+        // file in the trash folder's place.
+        EXPECT_TRUE(isEmptyFolder(elsewhere));
+        EXPECT_EQ(readFile(trash), placeBefore);
+        return;
+    }
+    ASSERT_TRUE(result.ok) << result.errorMessage.toStdString();
+    EXPECT_TRUE(result.errorMessage.isEmpty());
+    EXPECT_FALSE(existsOnDisk(item));
+    const QByteArray trashed = trash + "/files/" + name.bytes;
+    EXPECT_EQ(NativePath::encode(result.trashedPath), trashed);
+    EXPECT_EQ(readFile(trashed), QByteArray("the item"));
+    const QByteArray record = readFile(trash + "/info/" + name.bytes + ".trashinfo");
+    EXPECT_TRUE(record.startsWith(QByteArray("[Trash Info]\nPath=" + item.toPercentEncoding("/") + "\nDeletionDate=")))
+        << record.toStdString();
+    // The trash is the user's alone: a folder of theirs, made for them alone
+    // when it was missing.
+    struct stat info {};
+    ASSERT_EQ(::stat(trash.constData(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_uid, ::getuid());
+    if (row.place == TrashPlace::missing) {
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+    }
+    if (row.place == TrashPlace::ownLinkToOwnFolder) {
+        EXPECT_TRUE(existsOnDisk(elsewhere + "/files/" + name.bytes));
+    }
+}
+
+const TrashPlaceRow trashPlaceRows[] = {
+    {"missing_is_made", TrashPlace::missing, true, "", false},
+    {"own_folder", TrashPlace::ownFolder, true, "", false},
+    {"own_link_to_own_folder", TrashPlace::ownLinkToOwnFolder, true, "", false},
+    {"link_to_another_users_folder", TrashPlace::linkToOthersFolder, false, "belongs to another user", true},
+    {"another_users_folder", TrashPlace::othersFolder, false, "belongs to another user", true},
+    {"another_users_link", TrashPlace::othersLinkToOwnFolder, false, "is a link", true},
+    {"plain_file", TrashPlace::plainFile, false, "isn\u2019t a folder", false},
+    {"linked_files_folder", TrashPlace::linkedFilesFolder, false, "is a link", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, WorkspaceTrashPlace,
+    ::testing::Combine(::testing::ValuesIn(trashPlaceRows),
+        ::testing::Values(ItemName{"text", QByteArray("my notes #1 \xc3\xa9%.txt")}, ItemName{"bytes", QByteArray("caf\xe9.txt")})),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
+
+} // namespace
 
 TEST_F(WorkspaceTest, RevealingANameThatIsNotUtf8ShowsItsBytes)
 {
