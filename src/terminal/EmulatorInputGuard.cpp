@@ -19,6 +19,10 @@ constexpr unsigned char LEAD = 0xc2; // of U+0080 to U+00BF
 constexpr std::string_view replacement = "\xef\xbf\xbd"; // U+FFFD
 // Does nothing but bring the cursor inside the screen and its margins.
 constexpr std::string_view clampCursor = "\x1b[0n";
+// What a full reset leaves undone in libvterm: reverse video of the whole
+// screen off, mouse reports off in their first encoding, back on the normal
+// screen, erased as the reset erased the one it found (the cursor is home).
+constexpr std::string_view completeReset = "\x1b[?5l\x1b[?1000l\x1b[?1006l\x1b[?1047l\x1b[2J";
 
 // Builds the output only once it differs from the input.
 class Output {
@@ -60,7 +64,13 @@ private:
 };
 
 // What becomes of one byte the emulator would be given.
-enum class Fate { pass, cancel, drop, passThenClampCursor };
+enum class Fate { pass, cancel, drop, passThenClampCursor, passThenCompleteReset };
+
+// The bytes that follow a byte of a fate that passes it with more.
+std::string_view followingBytes(Fate fate)
+{
+    return fate == Fate::passThenClampCursor ? clampCursor : completeReset;
+}
 
 bool isIntermediate(unsigned char c)
 {
@@ -110,6 +120,8 @@ Fate step(Carry& carry, unsigned char c)
             carry.parser = Parser::text;
             if (c == '8' && !carry.escapeMarked)
                 return Fate::passThenClampCursor;
+            if (c == 'c' && !carry.escapeMarked)
+                return Fate::passThenCompleteReset;
         }
         // Intermediates, and bytes past ASCII, leave it waiting.
         return Fate::pass;
@@ -159,7 +171,8 @@ Fate step(Carry& carry, unsigned char c)
 void emit(Carry& carry, std::string_view bytes, Output& output)
 {
     for (const char c : bytes) {
-        switch (step(carry, static_cast<unsigned char>(c))) {
+        const Fate fate = step(carry, static_cast<unsigned char>(c));
+        switch (fate) {
         case Fate::pass:
             output.append(c);
             break;
@@ -169,8 +182,9 @@ void emit(Carry& carry, std::string_view bytes, Output& output)
         case Fate::drop:
             break;
         case Fate::passThenClampCursor:
+        case Fate::passThenCompleteReset:
             output.append(c);
-            emit(carry, clampCursor, output);
+            emit(carry, followingBytes(fate), output);
             break;
         }
     }
@@ -273,7 +287,8 @@ bool clean(std::string_view data, Carry& carry, std::string& out)
             }
             continue;
         }
-        switch (step(carry, c)) {
+        const Fate fate = step(carry, c);
+        switch (fate) {
         case Fate::pass:
             output.keep(i);
             break;
@@ -285,9 +300,10 @@ bool clean(std::string_view data, Carry& carry, std::string& out)
             output.change(i);
             break;
         case Fate::passThenClampCursor:
+        case Fate::passThenCompleteReset:
             output.change(i);
             output.append(char(c));
-            emit(carry, clampCursor, output);
+            emit(carry, followingBytes(fate), output);
             break;
         }
         ++i;

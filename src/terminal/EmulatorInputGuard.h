@@ -7,8 +7,8 @@ namespace morwick {
 
 // What the emulator may be given of a program's output: the few byte
 // sequences that make libvterm write outside its screen, hang or lose its
-// own state are taken out or cancelled before it sees them, and everything
-// else passes unchanged.
+// own state are taken out, cancelled or completed before it sees them, and
+// everything else passes unchanged.
 //
 // - C1 control characters sent as UTF-8 (C2 80 to C2 9F): libvterm gives
 //   them a width of -1, so each one moves the cursor a column to the left,
@@ -30,6 +30,11 @@ namespace morwick {
 //   double-width line asked for there is written past its line table. A
 //   request that does nothing but bring the cursor back inside the screen
 //   (a device status report of 0, which is an answer and ignored) follows it.
+// - A full reset (ESC c): libvterm resets the pen, the cursor and most modes
+//   but leaves the whole screen in reverse video, mouse reports on (in the
+//   encoding last asked for) and the alternate screen shown. Sequences that
+//   turn those off follow it, and the normal screen it comes back to is
+//   erased as the reset erased the screen it found.
 // - A control sequence of more than 16 parameters: libvterm stores the
 //   17th past the end of its parameter table. The sequence is cancelled
 //   and the rest of it dropped.

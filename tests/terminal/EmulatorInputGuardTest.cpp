@@ -11,6 +11,8 @@ namespace {
 
 const std::string replacement = "\xef\xbf\xbd";
 const std::string cancel = "\x18";
+// What follows a full reset: the modes libvterm's reset leaves on turned off.
+const std::string resetCompleted = "\x1b[?5l\x1b[?1000l\x1b[?1006l\x1b[?1047l\x1b[2J";
 
 std::string repeated(const std::string& text, int count)
 {
@@ -77,6 +79,9 @@ const GuardCase guardCases[] = {
     {"restored_cursor_brought_inside_the_screen", {"\x1b" "8x"}, "\x1b" "8\x1b[0nx"},
     {"restore_after_an_escape_in_a_string", {"\x1bPq\x1b" "8"}, "\x1bPq\x1b" "8\x1b[0n"},
     {"screen_alignment_is_no_restore", {"\x1b#8"}, "\x1b#8"},
+    {"full_reset_completed", {"x\x1b" "cy"}, "x\x1b" "c" + resetCompleted + "y"},
+    {"full_reset_split_over_reads", {"\x1b", "c"}, "\x1b" "c" + resetCompleted},
+    {"c_after_an_intermediate_is_no_reset", {"\x1b(c\x1b[c"}, "\x1b(c\x1b[c"},
     {"sixteen_parameters_pass", {"\x1b[" + repeated("1;", 15) + "1m"}, "\x1b[" + repeated("1;", 15) + "1m"},
     {"seventeen_parameters_cancelled", {"\x1b[" + repeated("1;", 16) + "1mok"},
         "\x1b[" + repeated("1;", 15) + "1" + cancel + "ok"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 using namespace morwick;
 
@@ -207,6 +208,99 @@ TEST(TerminalScreen, TitlesAndDirectoryReportsSurviveAnySplit)
         EXPECT_EQ(collected.reports, QStringList{QStringLiteral("file:///tmp/a%20b")}) << "split at " << split;
         EXPECT_EQ(screen.screenLine(0).toString().trimmed(), QStringLiteral("beforemidafter")) << "split at " << split;
     }
+}
+
+// How a full reset reaches the screen: as the program's output (through the
+// filter) or written past it, in one read or with the ESC and the "c" in two.
+enum class ResetPath { received, fed };
+enum class ResetReads { whole, split };
+
+void deliver(TerminalScreen& screen, ResetPath path, const std::string& bytes)
+{
+    if (path == ResetPath::received)
+        screen.receive(bytes.data(), bytes.size());
+    else
+        screen.feed(QByteArray(bytes.data(), qsizetype(bytes.size())));
+}
+
+// Whether any cell of the screen is drawn in reverse video.
+bool anyCellReversed(const TerminalScreen& screen)
+{
+    for (int row = 0; row < screen.rows(); ++row) {
+        for (const TerminalLine::Cell& cell : screen.screenLine(row).cells) {
+            if (cell.style.flags & TerminalCellStyle::reverse)
+                return true;
+        }
+    }
+    return false;
+}
+
+class FullResetTest : public testing::TestWithParam<std::tuple<ResetPath, ResetReads>> {};
+
+TEST_P(FullResetTest, LeavesANormalScreen)
+{
+    const auto [path, reads] = GetParam();
+    TerminalScreen screen(4, 12);
+    std::string answers;
+    screen.onOutput = [&](const char* data, std::size_t length) { answers.append(data, length); };
+    // Reverse video of the whole screen, mouse reports in the SGR encoding,
+    // bracketed paste, a hidden cursor and the alternate screen.
+    deliver(screen, path, "primary\r\n\x1b[?5h\x1b[?1002h\x1b[?1006h\x1b[?2004h\x1b[?25l\x1b[?1049hfull");
+    ASSERT_TRUE(anyCellReversed(screen));
+    ASSERT_TRUE(screen.wantsMouse());
+    ASSERT_TRUE(screen.isAlternateScreen());
+    ASSERT_FALSE(screen.cursor().visible);
+
+    if (reads == ResetReads::whole) {
+        deliver(screen, path, "\x1b" "c");
+    } else {
+        deliver(screen, path, "\x1b");
+        deliver(screen, path, "c");
+    }
+
+    // Every row blank and drawn the ordinary way: no cell left to paint.
+    EXPECT_FALSE(anyCellReversed(screen));
+    for (int row = 0; row < screen.rows(); ++row) {
+        const TerminalLine line = screen.screenLine(row);
+        EXPECT_TRUE(line.isPlain() && line.plain.empty()) << "row " << row << ": " << line.toString().toStdString();
+    }
+    EXPECT_FALSE(screen.wantsMouse());
+    EXPECT_FALSE(screen.isAlternateScreen());
+    EXPECT_TRUE(screen.cursor().visible);
+    EXPECT_EQ(screen.cursor().row, 0);
+    EXPECT_EQ(screen.cursor().column, 0);
+
+    // A paste is not bracketed.
+    answers.clear();
+    screen.sendPaste(QStringLiteral("x"));
+    EXPECT_EQ(answers, "x");
+
+    // What the next program writes is drawn plainly, on the normal screen.
+    deliver(screen, path, "after\r\n");
+    const TerminalLine first = screen.screenLine(0);
+    EXPECT_TRUE(first.isPlain());
+    EXPECT_EQ(first.plain, "after");
+    EXPECT_FALSE(anyCellReversed(screen));
+    // Reports asked for again come in their first encoding.
+    deliver(screen, path, "\x1b[?1000h");
+    answers.clear();
+    screen.sendMouse(0, 0, 1, true, 0);
+    EXPECT_EQ(answers.substr(0, 3), "\x1b[M");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FullResetTest,
+    testing::Combine(testing::Values(ResetPath::received, ResetPath::fed), testing::Values(ResetReads::whole, ResetReads::split)),
+    [](const testing::TestParamInfo<std::tuple<ResetPath, ResetReads>>& info) {
+        return std::string(std::get<0>(info.param) == ResetPath::received ? "received" : "fed")
+            + (std::get<1>(info.param) == ResetReads::whole ? "_whole" : "_split");
+    });
+
+// A "c" that ends another escape sequence is no reset.
+TEST(TerminalScreen, AnEscapeSequenceEndingInCIsNoReset)
+{
+    TerminalScreen screen(4, 12);
+    screen.receive("\x1b[?5h\x1b(c", 8);
+    EXPECT_TRUE(anyCellReversed(screen));
 }
 
 } // namespace
