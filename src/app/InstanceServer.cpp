@@ -1,16 +1,19 @@
 #include "app/InstanceServer.h"
 
+#include "platform/NativePath.h"
+#include "platform/PrivateFolder.h"
+
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace morwick {
 
@@ -20,21 +23,25 @@ constexpr int ConnectTimeoutMs = 1000;
 constexpr int AnswerTimeoutMs = 10000;
 constexpr qint64 RequestLimit = 4 * 1024 * 1024;
 
-QString runtimeFolder()
+void logListenFailure(const QString& why)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder;
+    std::fprintf(stderr, "Morwick: could not listen for open requests — %s\n", qUtf8Printable(why));
 }
 
 // Sends one request line and returns the answer's lines; none when no
 // instance answers.
 std::optional<QStringList> ask(const QJsonObject& request)
 {
-    std::optional<UnixSocket> socket = UnixSocket::connectTo(InstanceServer::serverName(), ConnectTimeoutMs);
-    if (!socket)
+    const QString path = InstanceServer::serverName();
+    if (path.isEmpty())
         return std::nullopt;
+    QString refused;
+    std::optional<UnixSocket> socket = UnixSocket::connectTo(path, ConnectTimeoutMs, &refused);
+    if (!socket) {
+        if (!refused.isEmpty())
+            std::fprintf(stderr, "Morwick: nothing is sent to the running instance — %s\n", qUtf8Printable(refused));
+        return std::nullopt;
+    }
     if (!socket->writeAll(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n', AnswerTimeoutMs))
         return std::nullopt;
     QByteArray answer;
@@ -65,12 +72,22 @@ InstanceServer::~InstanceServer()
     m_connections.clear();
     m_notifier.reset();
     if (m_socket.isValid())
-        QFile::remove(serverName());
+        ::unlink(NativePath::encode(m_path).constData());
 }
 
-QString InstanceServer::serverName()
+QString InstanceServer::serverName(QString* problem)
 {
-    return runtimeFolder() + QStringLiteral("/morwick-instance");
+    const std::optional<QString> folder = PrivateFolder::runtime(problem);
+    return folder ? *folder + QStringLiteral("/morwick-instance") : QString();
+}
+
+QString InstanceServer::socketPath()
+{
+    QString problem;
+    const QString path = serverName(&problem);
+    if (path.isEmpty())
+        logListenFailure(problem);
+    return path;
 }
 
 bool InstanceServer::forward(const QStringList& paths)
@@ -94,11 +111,14 @@ bool InstanceServer::isListening() const
 InstanceServer::Claim InstanceServer::claim()
 {
     Claim claim;
-    claim.lock = startUpLock();
+    claim.path = socketPath();
+    if (claim.path.isEmpty())
+        return claim;
+    claim.lock = startUpLock(claim.path);
     claim.locked = claim.lock->tryLock(15000);
-    claim.instanceRuns = isTaken();
+    claim.instanceRuns = isTaken(claim.path);
     if (claim.takesOver())
-        claim.socket = takeSocket();
+        claim.socket = takeSocket(claim.path);
     return claim;
 }
 
@@ -106,38 +126,40 @@ InstanceServer::StartUp InstanceServer::settle(Claim claim, const QStringList& p
 {
     if (claim.takesOver()) {
         if (claim.socket)
-            listenOn(std::move(*claim.socket));
+            listenOn(std::move(*claim.socket), claim.path);
         return StartUp::listening;
     }
     if (forward(paths))
         return StartUp::forwarded;
     // Another process is starting and holds the lock far longer than a
     // start takes, or an instance holds the socket without answering.
-    if (!claim.locked || isTaken())
+    if (!claim.locked || isTaken(claim.path))
         return StartUp::refused;
     // The instance found has ended since.
-    listenLocked();
+    listenLocked(claim.path);
     return StartUp::listening;
 }
 
-bool InstanceServer::isTaken()
+bool InstanceServer::isTaken(const QString& path)
 {
-    return UnixSocket::connectTo(serverName(), 200).has_value();
+    // A listener of another user is no instance of this one's: its socket
+    // is then left alone, and this process runs without one.
+    return UnixSocket::connectTo(path, 200).has_value();
 }
 
-std::unique_ptr<QLockFile> InstanceServer::startUpLock()
+std::unique_ptr<QLockFile> InstanceServer::startUpLock(const QString& path)
 {
-    auto lock = std::make_unique<QLockFile>(serverName() + QStringLiteral(".lock"));
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
     lock->setStaleLockTime(30000);
     return lock;
 }
 
-std::optional<UnixSocket> InstanceServer::takeSocket()
+std::optional<UnixSocket> InstanceServer::takeSocket(const QString& path)
 {
     QString error;
-    std::optional<UnixSocket> socket = UnixSocket::listenAt(serverName(), &error);
+    std::optional<UnixSocket> socket = UnixSocket::listenAt(path, &error);
     if (!socket)
-        std::fprintf(stderr, "Morwick: could not listen for open requests — %s\n", error.toLocal8Bit().constData());
+        logListenFailure(error);
     return socket;
 }
 
@@ -145,26 +167,30 @@ bool InstanceServer::listen()
 {
     // Two processes starting at once must not both take the socket: the
     // check for a running instance and the listen happen under one lock.
-    const std::unique_ptr<QLockFile> lock = startUpLock();
+    const QString path = socketPath();
+    if (path.isEmpty())
+        return false;
+    const std::unique_ptr<QLockFile> lock = startUpLock(path);
     if (!lock->tryLock(5000))
         return false;
-    return listenLocked();
+    return listenLocked(path);
 }
 
-bool InstanceServer::listenLocked()
+bool InstanceServer::listenLocked(const QString& path)
 {
-    if (isTaken())
+    if (isTaken(path))
         return false;
-    std::optional<UnixSocket> socket = takeSocket();
+    std::optional<UnixSocket> socket = takeSocket(path);
     if (!socket)
         return false;
-    listenOn(std::move(*socket));
+    listenOn(std::move(*socket), path);
     return true;
 }
 
-void InstanceServer::listenOn(UnixSocket socket)
+void InstanceServer::listenOn(UnixSocket socket, const QString& path)
 {
     m_socket = std::move(socket);
+    m_path = path;
     m_notifier = std::make_unique<QSocketNotifier>(m_socket.descriptor(), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { acceptConnections(); });
 }

@@ -16,10 +16,12 @@ class QSocketNotifier;
 namespace morwick {
 
 // One running Morwick per user takes the open requests of later `morwick`
-// processes over a local socket in the user's runtime folder (mode 0700 on
-// Linux, and the socket itself is the user's alone; a connection from
-// another user is closed unread). A later process hands its absolute paths
-// over (none: a reopen request) and ends.
+// processes over a local socket in the user's private runtime folder (a
+// folder of the user's alone, checked before use; a user without one runs
+// each launch by itself). The socket itself is the user's alone; a
+// connection from another user is closed unread, and a listener of another
+// user is told nothing. A later process hands its absolute paths over (none:
+// a reopen request) and ends.
 //
 // A request is one line of JSON: {"open": [paths]}; the answer is "ok".
 // {"query": "windows"} is answered with "ok" and one line per window (its
@@ -32,8 +34,9 @@ public:
     InstanceServer();
     ~InstanceServer() override;
 
-    // The socket's path.
-    static QString serverName();
+    // The socket's path; empty, with the reason in `problem`, when the user
+    // has no private folder to keep it in.
+    static QString serverName(QString* problem = nullptr);
     // Hands `paths` to a running instance; false when none answers.
     static bool forward(const QStringList& paths);
     enum class StartUp {
@@ -49,6 +52,10 @@ public:
     // until the claim is settled. An instance that holds the socket without
     // answering (stopped, hung) is never joined by a second one.
     struct Claim {
+        // The socket's path; empty when the user has no private folder for
+        // it (logged): this process then runs by itself, as when the socket
+        // cannot be made.
+        QString path;
         std::unique_ptr<QLockFile> lock;
         bool locked = false;
         // Some process accepts connections on the socket.
@@ -57,7 +64,7 @@ public:
         // (logged: the session lock still keeps a second instance away).
         std::optional<UnixSocket> socket;
         // Whether this process is to listen, as far as the claim can tell.
-        bool takesOver() const { return locked && !instanceRuns; }
+        bool takesOver() const { return path.isEmpty() || (locked && !instanceRuns); }
     };
     static Claim claim();
     StartUp settle(Claim claim, const QStringList& paths);
@@ -77,17 +84,20 @@ private:
     void acceptConnections();
     void read(Connection* connection);
     void drop(Connection* connection);
-    bool listenLocked();
-    void listenOn(UnixSocket socket);
-    // The lock held while a process looks for an instance and takes the
-    // socket.
-    static std::unique_ptr<QLockFile> startUpLock();
-    // Listens at the socket's path; none (logged) when it cannot be made.
-    static std::optional<UnixSocket> takeSocket();
-    // Whether some process accepts connections on the socket.
-    static bool isTaken();
+    bool listenLocked(const QString& path);
+    void listenOn(UnixSocket socket, const QString& path);
+    // The socket's path; empty (logged) when the user has no private folder.
+    static QString socketPath();
+    // The lock, beside the socket at `path`, held while a process looks for
+    // an instance and takes the socket.
+    static std::unique_ptr<QLockFile> startUpLock(const QString& path);
+    // Listens at `path`; none (logged) when the socket cannot be made.
+    static std::optional<UnixSocket> takeSocket(const QString& path);
+    // Whether some process of this user accepts connections at `path`.
+    static bool isTaken(const QString& path);
 
     UnixSocket m_socket;
+    QString m_path;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::vector<std::unique_ptr<Connection>> m_connections;
 };

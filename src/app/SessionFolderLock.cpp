@@ -1,11 +1,11 @@
 #include "app/SessionFolderLock.h"
 
 #include "platform/NativePath.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QStandardPaths>
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -47,10 +47,10 @@ SessionFolderLock::~SessionFolderLock() = default;
 
 QString SessionFolderLock::fallbackFolder()
 {
-    // The runtime folder is the user's own (mode 0700, checked by the
-    // toolkit); a shared temporary folder is not, and is never used.
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QString() : runtime + QStringLiteral("/Morwick-session");
+    // Only a folder of the user's own, checked before use; a shared
+    // temporary folder is never used.
+    const std::optional<QString> runtime = PrivateFolder::runtime();
+    return runtime ? *runtime + QStringLiteral("/Morwick-session") : QString();
 }
 
 SessionFolderLock::Attempt SessionFolderLock::tryFolder(const QString& folder, int timeoutMs, QString* problem)

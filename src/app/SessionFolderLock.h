@@ -40,8 +40,8 @@ public:
     // Why the session folder is broken; empty when it is not.
     QString problem() const { return m_problem; }
 
-    // The fallback folder of the session: a folder of this user's runtime
-    // folder, private to the user; empty when there is none.
+    // The fallback folder of the session: a folder of this user's private
+    // runtime folder; empty when the user has none.
     static QString fallbackFolder();
 
 private:

@@ -1,6 +1,6 @@
 #include "app/UnixSocket.h"
 
-#include <QFile>
+#include "platform/NativePath.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,7 +20,7 @@ namespace {
 // The address of a path, or none when the path is too long for one.
 std::optional<sockaddr_un> addressOf(const QString& path)
 {
-    const QByteArray bytes = QFile::encodeName(path);
+    const QByteArray bytes = NativePath::encode(path);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (bytes.isEmpty() || size_t(bytes.size()) >= sizeof(address.sun_path))
@@ -39,6 +39,32 @@ bool waitFor(int fd, short events, int timeoutMs)
         if (ready == 0 || errno != EINTR)
             return false;
     }
+}
+
+// The user the process at the other end of a connection ran as when it
+// connected or, for a listening peer, when it began to listen.
+std::optional<uid_t> peerUser(int fd)
+{
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof(credentials))
+        return std::nullopt;
+    if (credentials.uid == uid_t(-1))
+        return std::nullopt;
+    return credentials.uid;
+}
+
+// No socket, the reason in `error`.
+std::optional<UnixSocket> failure(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return std::nullopt;
+}
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -66,7 +92,7 @@ void UnixSocket::close()
     m_fd = -1;
 }
 
-std::optional<UnixSocket> UnixSocket::connectTo(const QString& path, int timeoutMs)
+std::optional<UnixSocket> UnixSocket::connectTo(const QString& path, int timeoutMs, QString* refused)
 {
     const std::optional<sockaddr_un> address = addressOf(path);
     if (!address)
@@ -74,34 +100,52 @@ std::optional<UnixSocket> UnixSocket::connectTo(const QString& path, int timeout
     UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.isValid())
         return std::nullopt;
-    if (::connect(socket.m_fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(sockaddr_un)) == 0)
-        return socket;
-    // A listener whose queue is full answers later, or not at all.
-    if (errno != EAGAIN && errno != EINPROGRESS)
+    if (::connect(socket.m_fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(sockaddr_un)) != 0) {
+        // A listener whose queue is full answers later, or not at all.
+        if (errno != EAGAIN && errno != EINPROGRESS)
+            return std::nullopt;
+        if (!waitFor(socket.m_fd, POLLOUT, timeoutMs))
+            return std::nullopt;
+        int pending = 0;
+        socklen_t length = sizeof(pending);
+        if (::getsockopt(socket.m_fd, SOL_SOCKET, SO_ERROR, &pending, &length) != 0 || pending != 0)
+            return std::nullopt;
+    }
+    // Whoever listens learns nothing until it is known to be this user: a
+    // listener of another user is hung up on before a byte is sent.
+    // An end that is not connected has no user to tell.
+    const std::optional<uid_t> listener = peerUser(socket.m_fd);
+    if (!listener)
         return std::nullopt;
-    if (!waitFor(socket.m_fd, POLLOUT, timeoutMs))
-        return std::nullopt;
-    int error = 0;
-    socklen_t length = sizeof(error);
-    if (::getsockopt(socket.m_fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
-        return std::nullopt;
+    if (*listener != ::geteuid())
+        return failure(refused, QStringLiteral("the process listening at %1 runs as another user (uid %2)")
+                                    .arg(NativePath::displayed(path))
+                                    .arg(*listener));
     return socket;
 }
 
 std::optional<UnixSocket> UnixSocket::listenAt(const QString& path, QString* error)
 {
-    const auto fail = [error](const QString& why) -> std::optional<UnixSocket> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
+    const auto fail = [error](const QString& why) { return failure(error, why); };
     const std::optional<sockaddr_un> address = addressOf(path);
     if (!address)
         return fail(QStringLiteral("the socket's path is too long"));
     UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.isValid())
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    ::unlink(address->sun_path);
+        return fail(systemError(errno));
+    // Only a socket of this user's (one left by a run that ended) gives way;
+    // anything else at the path is not ours to remove.
+    struct stat status {};
+    if (::lstat(address->sun_path, &status) == 0) {
+        if (!S_ISSOCK(status.st_mode))
+            return fail(QStringLiteral("%1 is not a socket; it is left as it is").arg(NativePath::displayed(path)));
+        if (status.st_uid != ::geteuid())
+            return fail(QStringLiteral("%1 is another user's socket; it is left as it is").arg(NativePath::displayed(path)));
+        if (::unlink(address->sun_path) != 0 && errno != ENOENT)
+            return fail(systemError(errno));
+    } else if (errno != ENOENT) {
+        return fail(systemError(errno));
+    }
     // The socket file is made with the user's permissions alone: connecting
     // needs write permission on it, so nobody else can reach it, not even
     // for the moment between binding and any later change of its mode.
@@ -110,9 +154,9 @@ std::optional<UnixSocket> UnixSocket::listenAt(const QString& path, QString* err
     const int bindError = errno;
     ::umask(previous);
     if (bound != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(bindError)));
+        return fail(systemError(bindError));
     if (::listen(socket.m_fd, 16) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(systemError(errno));
     return socket;
 }
 
@@ -129,11 +173,8 @@ std::optional<UnixSocket> UnixSocket::accept()
 
 bool UnixSocket::peerIsThisUser() const
 {
-    ucred credentials{};
-    socklen_t length = sizeof(credentials);
-    if (::getsockopt(m_fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return false;
-    return credentials.uid == ::geteuid();
+    const std::optional<uid_t> peer = peerUser(m_fd);
+    return peer && *peer == ::geteuid();
 }
 
 bool UnixSocket::writeAll(const QByteArray& data, int timeoutMs)

@@ -21,10 +21,13 @@ public:
     UnixSocket& operator=(const UnixSocket&) = delete;
 
     // Connects to the socket at `path`; none when nothing accepts there
-    // within the bound.
-    static std::optional<UnixSocket> connectTo(const QString& path, int timeoutMs);
-    // Listens at `path` (a file left there is replaced), on a socket only
-    // this user may connect to; none with the reason in `error`.
+    // within the bound. A listener that runs as another user is hung up on
+    // before anything is sent: none, and why in `refused`.
+    static std::optional<UnixSocket> connectTo(const QString& path, int timeoutMs, QString* refused = nullptr);
+    // Listens at `path`, on a socket only this user may connect to; none
+    // with the reason in `error`. A socket of this user's left at the path
+    // is replaced; anything else there (another user's socket, a file, a
+    // link) is left as it is, and nothing listens.
     static std::optional<UnixSocket> listenAt(const QString& path, QString* error);
 
     bool isValid() const { return m_fd >= 0; }

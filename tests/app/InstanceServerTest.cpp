@@ -1,6 +1,10 @@
 // Black-box: the built `morwick` binary in two processes.
 #include "app/InstanceServer.h"
 
+#include "StrangerListener.h"
+
+#include "platform/NativePath.h"
+#include "support/ScopedVariable.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +15,16 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QLockFile>
 #include <QTemporaryDir>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace morwick;
+using morwick::test::ScopedVariable;
+using morwick::test::StrangerListener;
 
 namespace {
 
@@ -174,6 +183,128 @@ TEST(InstanceServer, SecondServerOfTheSameUserDoesNotListen)
     InstanceServer second;
     EXPECT_FALSE(second.listen());
     EXPECT_TRUE(first.isListening());
+}
+
+// Without $XDG_RUNTIME_DIR, in a temporary folder shared with other users
+// (as the system's is: sticky, open to all).
+class WithoutARuntimeFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        ASSERT_EQ(::mkdir(NativePath::encode(shared).constData(), 0700), 0);
+        ASSERT_EQ(::chmod(NativePath::encode(shared).constData(), 01777), 0);
+    }
+
+    // Makes a folder at `path` that another user owns, with `mode`.
+    static void makeStrangersFolder(const QString& path, mode_t mode)
+    {
+        const QByteArray name = NativePath::encode(path);
+        ASSERT_EQ(::mkdir(name.constData(), 0700), 0);
+        ASSERT_EQ(::chown(name.constData(), StrangerListener::nobody, StrangerListener::nobody), 0);
+        ASSERT_EQ(::chmod(name.constData(), mode), 0);
+    }
+
+    static QStringList entries(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir root;
+    const QString shared = root.filePath(QStringLiteral("tmp"));
+    const QString usersOwn = shared + QStringLiteral("/morwick-") + QString::number(::geteuid());
+    const ScopedVariable temporaryVariable{"TMPDIR", NativePath::encode(shared)};
+    const ScopedVariable runtimeVariable{"XDG_RUNTIME_DIR", std::nullopt};
+};
+
+TEST_F(WithoutARuntimeFolder, TheSocketAndItsLockAreInAFolderOfTheUsersOwn)
+{
+    InstanceServer::Claim claim = InstanceServer::claim();
+    EXPECT_EQ(claim.path, usersOwn + QStringLiteral("/morwick-instance"));
+    ASSERT_TRUE(claim.locked);
+    EXPECT_TRUE(QFileInfo::exists(usersOwn + QStringLiteral("/morwick-instance.lock")));
+    ASSERT_TRUE(claim.socket.has_value());
+    struct stat status {};
+    ASSERT_EQ(::lstat(NativePath::encode(usersOwn).constData(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    EXPECT_EQ(status.st_mode & 07777, mode_t(0700));
+    EXPECT_EQ(entries(shared), QStringList{QFileInfo(usersOwn).fileName()}) << "something was left in the shared folder";
+
+    InstanceServer server;
+    EXPECT_EQ(server.settle(std::move(claim), {}), InstanceServer::StartUp::listening);
+    EXPECT_TRUE(server.isListening());
+    EXPECT_EQ(InstanceServer::serverName(), usersOwn + QStringLiteral("/morwick-instance"));
+}
+
+// Another user made, before this one's first launch, every folder and
+// socket a launch could take for its own in the shared folder: the folder
+// named after this user, a socket listening in it and one beside it, and
+// the folder the toolkit would have chosen for this user's runtime folder.
+// None of them is used, and none of them hears a thing.
+TEST_F(WithoutARuntimeFolder, WhatAnotherUserMadeInTheSharedFolderIsNeverUsed)
+{
+    if (!StrangerListener::canStart())
+        GTEST_SKIP() << "only root can make folders and listeners of another user";
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    makeStrangersFolder(shared + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name), 0700);
+    makeStrangersFolder(usersOwn, 0777);
+    if (HasFatalFailure())
+        return;
+    StrangerListener inTheSharedFolder;
+    ASSERT_TRUE(inTheSharedFolder.start(shared + QStringLiteral("/morwick-instance")));
+    StrangerListener inItsFolder;
+    ASSERT_TRUE(inItsFolder.start(usersOwn + QStringLiteral("/morwick-instance")));
+    const QStringList sharedBefore = entries(shared);
+    const QStringList itsFolderBefore = entries(usersOwn);
+
+    EXPECT_FALSE(InstanceServer::forward({QStringLiteral("/home/someone/secret-plan.txt")}));
+    EXPECT_TRUE(InstanceServer::serverName().isEmpty());
+    InstanceServer listener;
+    EXPECT_FALSE(listener.listen());
+
+    // A launch runs by itself, as when its socket cannot be made.
+    InstanceServer::Claim claim = InstanceServer::claim();
+    EXPECT_TRUE(claim.takesOver());
+    EXPECT_FALSE(claim.socket.has_value());
+    InstanceServer server;
+    EXPECT_EQ(server.settle(std::move(claim), {QStringLiteral("/home/someone/secret-plan.txt")}),
+              InstanceServer::StartUp::listening);
+    EXPECT_FALSE(server.isListening());
+
+    EXPECT_EQ(entries(shared), sharedBefore);
+    EXPECT_EQ(entries(usersOwn), itsFolderBefore);
+    for (StrangerListener* stranger : {&inTheSharedFolder, &inItsFolder}) {
+        const std::optional<StrangerListener::Heard> heard = stranger->stop();
+        ASSERT_TRUE(heard.has_value());
+        EXPECT_EQ(heard->bytes, 0);
+        EXPECT_EQ(heard->connections, 0);
+    }
+}
+
+// Should a socket of another user stand in the user's own runtime folder,
+// nothing is sent to it, and it is left where it is.
+TEST(InstanceServer, AListenerOfAnotherUserIsToldNothing)
+{
+    if (!StrangerListener::canStart())
+        GTEST_SKIP() << "only root can start a listener that runs as another user";
+    const QString path = InstanceServer::serverName();
+    ASSERT_FALSE(path.isEmpty());
+    StrangerListener stranger;
+    ASSERT_TRUE(stranger.start(path));
+
+    EXPECT_FALSE(InstanceServer::forward({QStringLiteral("/home/someone/secret-plan.txt")}));
+    EXPECT_TRUE(InstanceServer::query().isEmpty());
+    InstanceServer server;
+    EXPECT_FALSE(server.listen());
+    EXPECT_FALSE(server.isListening());
+    EXPECT_EQ(QFileInfo(path).ownerId(), StrangerListener::nobody) << "another user's socket was removed";
+
+    const std::optional<StrangerListener::Heard> heard = stranger.stop();
+    ASSERT_TRUE(heard.has_value());
+    EXPECT_GE(heard->connections, 1) << "the listener was not reached: the test proves nothing";
+    EXPECT_EQ(heard->bytes, 0);
 }
 
 } // namespace

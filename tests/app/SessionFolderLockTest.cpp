@@ -1,5 +1,8 @@
 #include "app/SessionFolderLock.h"
 
+#include "platform/NativePath.h"
+#include "support/ScopedVariable.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,6 +13,9 @@
 
 #include <memory>
 #include <sys/mount.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace morwick {
 namespace {
@@ -136,6 +142,29 @@ TEST(SessionFolderLock, TheFallbackIsInTheUsersOwnRuntimeFolder)
     EXPECT_EQ(parent.permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
                                       | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup),
               QFileDevice::Permissions());
+}
+
+// Without $XDG_RUNTIME_DIR the fallback is in a folder of the user's own in
+// the shared temporary folder, never in one that others can reach.
+TEST(SessionFolderLock, WithoutARuntimeFolderTheFallbackIsInAPrivateOneOrNowhere)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString shared = root.filePath(QStringLiteral("tmp"));
+    ASSERT_EQ(::mkdir(NativePath::encode(shared).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(NativePath::encode(shared).constData(), 01777), 0);
+    const QString usersOwn = shared + QStringLiteral("/morwick-") + QString::number(::geteuid());
+    const test::ScopedVariable temporaryVariable("TMPDIR", NativePath::encode(shared));
+    const test::ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", std::nullopt);
+
+    EXPECT_EQ(SessionFolderLock::fallbackFolder(), usersOwn + QStringLiteral("/Morwick-session"));
+    EXPECT_EQ(QFileInfo(usersOwn).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                   | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+
+    // Opened to everyone, the folder is no longer the user's alone.
+    ASSERT_EQ(::chmod(NativePath::encode(usersOwn).constData(), 0777), 0);
+    EXPECT_TRUE(SessionFolderLock::fallbackFolder().isEmpty());
 }
 
 } // namespace

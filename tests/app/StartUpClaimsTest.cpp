@@ -1,8 +1,12 @@
 #include "app/StartUpClaims.h"
 
+#include "platform/NativePath.h"
+#include "support/ScopedVariable.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMetaObject>
@@ -13,6 +17,9 @@
 #include <future>
 #include <memory>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace morwick {
 namespace {
@@ -111,6 +118,34 @@ TEST_F(StartUpClaimsTest, ALaunchBesideARunningInstanceHandsItsFilesOverAndClaim
     QMetaObject::invokeMethod(&context, [&] { running.reset(); }, Qt::BlockingQueuedConnection);
     runningThread.quit();
     runningThread.wait();
+}
+
+// Without a private runtime folder (none named, and a file where the one of
+// the user's own would be made), a launch runs by itself, as when the socket
+// cannot be made: no socket, no start-up lock, and its session locked all
+// the same.
+TEST_F(StartUpClaimsTest, WithoutAPrivateRuntimeFolderALaunchRunsByItself)
+{
+    const QString shared = root.filePath(QStringLiteral("tmp"));
+    ASSERT_EQ(::mkdir(NativePath::encode(shared).constData(), 0700), 0);
+    ASSERT_EQ(::chmod(NativePath::encode(shared).constData(), 01777), 0);
+    const QString usersOwn = shared + QStringLiteral("/morwick-") + QString::number(::geteuid());
+    QFile blocker(usersOwn);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const test::ScopedVariable temporaryVariable("TMPDIR", NativePath::encode(shared));
+    const test::ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", std::nullopt);
+
+    StartUpClaims claims = makeClaims();
+    InstanceServer server;
+    EXPECT_EQ(claims.settle(server, {QStringLiteral("/work/a.txt")}), InstanceServer::StartUp::listening);
+    EXPECT_FALSE(server.isListening());
+    EXPECT_EQ(claims.lockSession(), SessionFolderLock::Outcome::locked);
+    EXPECT_TRUE(isSessionHeld(folder));
+    EXPECT_EQ(takingOver.load(), 1);
+    EXPECT_EQ(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(usersOwn).fileName()})
+        << "something was made in the shared folder";
 }
 
 } // namespace
