@@ -84,8 +84,9 @@ void fillOpenRecent(QMenu* menu)
     const QStringList paths = RecentDocuments::paths();
     for (const QString& path : paths) {
         auto* item = new MenuItem(escaped(NativePath::displayed(QFileInfo(path).fileName())), QStringLiteral("_openRecentDocument:"), menu);
+        // The item opens the file by its bytes; people read the text.
         item->setRepresentedObject(path);
-        item->setToolTip(path);
+        item->setToolTip(NativePath::displayed(path));
         item->setProperty("morwickRecentEntry", true);
         menu->insertAction(clear, item);
     }

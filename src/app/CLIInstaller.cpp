@@ -1,5 +1,7 @@
 #include "app/CLIInstaller.h"
 
+#include "platform/NativePath.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -92,14 +94,14 @@ CLIInstaller::Outcome CLIInstaller::install() const
         return InstallError{InstallError::Kind::shimMissing, {}};
     if (!QDir().mkpath(m_binDirectory))
         return failure(QStringLiteral("The folder ") + m_binDirectory + QStringLiteral(" cannot be made."));
-    const QByteArray shim = QFile::encodeName(*m_shimPath);
-    const QByteArray link = QFile::encodeName(linkPath());
+    const QByteArray shim = NativePath::encode(*m_shimPath);
+    const QByteArray link = NativePath::encode(linkPath());
     // A new link beside the old one, renamed over it: at every moment the
     // path holds either the old thing or the new link.
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QString temporaryName = QStringLiteral(".morwick-")
             + QString::number(QRandomGenerator::global()->generate64(), 36);
-        const QByteArray temporary = QFile::encodeName(QDir(m_binDirectory).filePath(temporaryName));
+        const QByteArray temporary = NativePath::encode(QDir(m_binDirectory).filePath(temporaryName));
         if (::symlink(shim.constData(), temporary.constData()) != 0) {
             const int error = errno;
             if (error == EEXIST)
@@ -119,7 +121,7 @@ CLIInstaller::Outcome CLIInstaller::install() const
 
 CLIInstaller::Outcome CLIInstaller::uninstall() const
 {
-    const QByteArray link = QFile::encodeName(linkPath());
+    const QByteArray link = NativePath::encode(linkPath());
     if (::unlink(link.constData()) != 0 && errno != ENOENT) {
         const int error = errno;
         return failure(linkPath() + QStringLiteral(" cannot be removed: ") + systemError(error) + QLatin1Char('.'));

@@ -85,8 +85,12 @@ private:
 
         QJsonObject object;
         object.insert(QStringLiteral("frame"), frame);
-        if (window.folderPath)
-            object.insert(QStringLiteral("folderPath"), *window.folderPath);
+        if (window.folderPath) {
+            object.insert(QStringLiteral("folderPath"), NativePath::displayed(*window.folderPath));
+            if (!NativePath::isText(*window.folderPath))
+                object.insert(QStringLiteral("folderPathBytes"),
+                              QString::fromLatin1(NativePath::encode(*window.folderPath).toBase64()));
+        }
         object.insert(QStringLiteral("isSidebarVisible"), window.isSidebarVisible);
         object.insert(QStringLiteral("sidebarWidth"), number(window.sidebarWidth, path + QStringLiteral(".sidebarWidth")));
         object.insert(QStringLiteral("layout"), layout(window.layout, path + QStringLiteral(".layout")));
@@ -497,6 +501,7 @@ private:
             || !boolean(object, QStringLiteral("isSidebarVisible"), into.isSidebarVisible)
             || !floating(object, QStringLiteral("sidebarWidth"), into.sidebarWidth))
             return false;
+        exactPath(object.value(QStringLiteral("folderPathBytes")), into.folderPath);
         const std::optional<QJsonObject> layoutObject = objectMember(object, QStringLiteral("layout"));
         if (!layoutObject)
             return false;

@@ -74,6 +74,7 @@ struct Layout {
 
 struct Window {
     Rect frame;
+    // Written as a tab's path is, with "folderPathBytes" beside it.
     std::optional<QString> folderPath;
     bool isSidebarVisible = false;
     double sidebarWidth = 0;

@@ -602,7 +602,7 @@ SessionFile readSessionFile()
     settleForReading();
     const QString path = sessionFilePath();
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT)
+    if (::lstat(NativePath::encode(path).constData(), &info) != 0 && errno == ENOENT)
         return {};
     SessionFile file;
     try {

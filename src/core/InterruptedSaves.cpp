@@ -1,9 +1,9 @@
 #include "core/InterruptedSaves.h"
 
 #include "core/SaveRecovery.h"
+#include "platform/NativePath.h"
 
 #include <QDebug>
-#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -101,7 +101,7 @@ std::vector<InterruptedSaves::Unfinished> InterruptedSaves::recover()
     for (SaveJournal::Scan::Left& left : scan.left) {
         if (!left.record) {
             qWarning().noquote() << "Morwick: an unreadable entry of the save journal was removed:"
-                                 << QFile::decodeName(left.entry.path());
+                                 << NativePath::displayed(NativePath::decode(left.entry.path()));
             left.entry.remove();
             continue;
         }

@@ -13,17 +13,17 @@ void RecentDocuments::note(const QString& path)
     list.prepend(path);
     while (list.size() > limit)
         list.removeLast();
-    Defaults::store().setStringList(key, list);
+    Defaults::store().setPathList(key, list);
 }
 
 QStringList RecentDocuments::paths()
 {
-    return Defaults::store().stringListValue(key);
+    return Defaults::store().pathListValue(key);
 }
 
 void RecentDocuments::clear()
 {
-    Defaults::store().remove(key);
+    Defaults::store().removePathList(key);
 }
 
 } // namespace morwick

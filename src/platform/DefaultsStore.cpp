@@ -1,13 +1,44 @@
 #include "platform/DefaultsStore.h"
 
+#include "platform/NativePath.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 
 namespace morwick {
+
+namespace {
+
+QString bytesKey(const QString& key)
+{
+    return key + QStringLiteral("Bytes");
+}
+
+// The strings of a stored list: none when the value is not a list of
+// strings. The settings file gives a one-entry list back as a plain string.
+QStringList strings(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList();
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isEmpty() ? QStringList() : QStringList{value.toString()};
+    if (value.typeId() != QMetaType::QVariantList)
+        return {};
+    QStringList result;
+    for (const QVariant& entry : value.toList()) {
+        if (entry.typeId() != QMetaType::QString)
+            return {};
+        result << entry.toString();
+    }
+    return result;
+}
+
+} // namespace
 
 QString DefaultsStore::configFolder()
 {
@@ -162,6 +193,50 @@ void DefaultsStore::setStringList(const QString& key, const QStringList& value)
 void DefaultsStore::setDictionary(const QString& key, const QJsonObject& value)
 {
     write(key, QString::fromUtf8(QJsonDocument(value).toJson(QJsonDocument::Compact)));
+}
+
+QStringList DefaultsStore::pathListValue(const QString& key) const
+{
+    QStringList paths = strings(value(key));
+    const QStringList bytes = strings(value(bytesKey(key)));
+    for (qsizetype i = 0; i < std::min(paths.size(), bytes.size()); ++i) {
+        if (bytes[i].isEmpty())
+            continue;
+        const QByteArray::FromBase64Result exact =
+            QByteArray::fromBase64Encoding(bytes[i].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!exact || exact.decoded.isEmpty())
+            continue;
+        const QString path = NativePath::decode(*exact);
+        if (NativePath::displayed(path) == paths[i])
+            paths[i] = path;
+    }
+    return paths;
+}
+
+void DefaultsStore::setPathList(const QString& key, const QStringList& paths)
+{
+    QStringList shown;
+    QStringList bytes;
+    bool allText = true;
+    for (const QString& path : paths) {
+        const bool text = NativePath::isText(path);
+        allText = allText && text;
+        shown << NativePath::displayed(path);
+        bytes << (text ? QString() : QString::fromLatin1(NativePath::encode(path).toBase64()));
+    }
+    QMutexLocker lock(&m_mutex);
+    m_settings->setValue(key, shown);
+    if (allText)
+        m_settings->remove(bytesKey(key));
+    else
+        m_settings->setValue(bytesKey(key), bytes);
+}
+
+void DefaultsStore::removePathList(const QString& key)
+{
+    QMutexLocker lock(&m_mutex);
+    m_settings->remove(key);
+    m_settings->remove(bytesKey(key));
 }
 
 void DefaultsStore::write(const QString& key, const QVariant& value)

@@ -59,6 +59,20 @@ public:
     void setStringList(const QString& key, const QStringList& value);
     void setDictionary(const QString& key, const QJsonObject& value);
 
+    // Lists of paths. A path is its bytes, and a settings file holds text:
+    // `key` holds each path as a person reads it (NativePath::displayed), a
+    // list of strings as any reader of the file expects, and where a path is
+    // not text, `key` + "Bytes" holds its exact bytes in base64 at the same
+    // place of a second list (empty places for paths that are text; no such
+    // key when every path is text). Reading takes the bytes of a place only
+    // while they still read as the string beside them, so a list that a
+    // reader of strings alone rewrote reads as that reader left it. A value
+    // under `key` that is not a list of strings reads as empty.
+    QStringList pathListValue(const QString& key) const;
+    void setPathList(const QString& key, const QStringList& paths);
+    // Removes the list and its bytes.
+    void removePathList(const QString& key);
+
     // Writes pending changes to disk now (they are also written on exit).
     void sync();
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace morwick {
 
 namespace {
@@ -134,6 +136,28 @@ bool NativePath::isText(QStringView path)
             return false;
     }
     return true;
+}
+
+QString NativePath::fromEdit(QStringView original, QStringView typed)
+{
+    if (isText(original))
+        return typed.toString();
+    // A stand-in shows as one U+FFFD: the shown name and the name line up
+    // unit by unit.
+    const QString shown = displayed(original);
+    const qsizetype shorter = std::min(shown.size(), typed.size());
+    qsizetype head = 0;
+    while (head < shorter && shown[head] == typed[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && shown[shown.size() - 1 - tail] == typed[typed.size() - 1 - tail])
+        ++tail;
+    QString name;
+    name.reserve(original.size() + typed.size());
+    name.append(original.first(head));
+    name.append(typed.sliced(head, typed.size() - head - tail));
+    name.append(original.last(tail));
+    return name;
 }
 
 bool NativePath::isDirectory(QStringView path)

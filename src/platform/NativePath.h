@@ -32,6 +32,12 @@ QString displayed(QStringView path);
 // Whether the name holds no stand-in for a byte: plain text, which any text
 // format can carry as it is.
 bool isText(QStringView path);
+// The name a person meant by editing `displayed(original)` into `typed`:
+// the text they left as it was at either end keeps the bytes of `original`
+// (its U+FFFD still stands for the byte it showed), and the part between
+// is what they typed. So changing only an extension keeps every byte of the
+// stem. A name that is text is `typed` itself.
+QString fromEdit(QStringView original, QStringView typed);
 // Whether the name is a directory (following links); false when the system
 // cannot say.
 bool isDirectory(QStringView path);

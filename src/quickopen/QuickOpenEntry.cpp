@@ -2,6 +2,7 @@
 
 #include "core/Document.h"
 #include "core/FuzzyMatcher.h"
+#include "platform/NativePath.h"
 #include "search/FileScanFilter.h"
 
 #include <QFileInfo>
@@ -49,7 +50,8 @@ QList<QuickOpenEntry> fromDocuments(const std::optional<QString>& root,
             continue;
         }
         seen.insert(*path);
-        entries.append({QFileInfo(*path).fileName(), relativePath(root, *path), *path, document});
+        entries.append({NativePath::displayed(QFileInfo(*path).fileName()),
+                        NativePath::displayed(relativePath(root, *path)), *path, document});
     }
     return entries;
 }
@@ -60,7 +62,8 @@ std::optional<QuickOpenEntry> fromFile(const std::optional<QString>& root, const
     if (seen.contains(standardized))
         return std::nullopt;
     seen.insert(standardized);
-    return QuickOpenEntry{QFileInfo(standardized).fileName(), relativePath(root, standardized), standardized, {}};
+    return QuickOpenEntry{NativePath::displayed(QFileInfo(standardized).fileName()),
+                          NativePath::displayed(relativePath(root, standardized)), standardized, {}};
 }
 
 Built build(const std::optional<QString>& root, const QList<std::shared_ptr<Document>>& documents,

@@ -13,8 +13,9 @@ class Document;
 
 // One file row of quick open: the file name (or an untitled document's
 // title), the text beside it (the path under the window's folder, the full
-// path outside it, nothing for an untitled document), the file's
-// standardized path, and the open document it came from, if any.
+// path outside it, nothing for an untitled document), both as a person reads
+// them, the file's standardized path by its bytes (NativePath), and the open
+// document it came from, if any.
 struct QuickOpenEntry {
     QString name;
     QString detail;

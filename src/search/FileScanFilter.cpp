@@ -2,8 +2,7 @@
 
 #include "core/AssetFile.h"
 #include "core/DisplayableFile.h"
-
-#include <QFile>
+#include "platform/NativePath.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -114,7 +113,7 @@ EntryKind kindOf(DIR* dir, const dirent* entry)
 bool enumerateFiles(const QString& root, qsizetype limit, Contents contents,
                     const std::function<bool(const QString& path)>& body)
 {
-    QByteArray rootPath = QFile::encodeName(root);
+    QByteArray rootPath = NativePath::encode(root);
     while (rootPath.size() > 1 && rootPath.endsWith('/'))
         rootPath.chop(1);
     DirHandle rootDir(opendir(rootPath.constData()));
@@ -137,7 +136,7 @@ bool enumerateFiles(const QString& root, qsizetype limit, Contents contents,
         const EntryKind kind = kindOf(level.dir.get(), entry);
         if (kind == EntryKind::unreadable || kind == EntryKind::other)
             continue;
-        const QString name = QFile::decodeName(rawName);
+        const QString name = NativePath::decode(rawName);
         QByteArray path = level.path + '/' + rawName;
         if (kind == EntryKind::directory) {
             if (skippedDirectories().contains(name))
@@ -153,7 +152,7 @@ bool enumerateFiles(const QString& root, qsizetype limit, Contents contents,
             continue;
         if (++reported > limit)
             return true;
-        if (!body(QFile::decodeName(path)))
+        if (!body(NativePath::decode(path)))
             return false;
     }
     return false;

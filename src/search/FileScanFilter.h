@@ -32,9 +32,10 @@ const QSet<QString>& skippedNames();
 // Lower-case name endings that are never reported, in the order tested.
 const QStringList& skippedSuffixes();
 
-// Calls `body` with the absolute path of each reported file under `root`,
-// in the order the directory listing yields them (a folder's files and
-// subfolders before its next sibling; no sorting). `body` returns false to
+// Calls `body` with the absolute path of each reported file under `root`
+// (NativePath: a name that is not UTF-8 keeps its bytes), in the order the
+// directory listing yields them (a folder's files and subfolders before its
+// next sibling; no sorting). `body` returns false to
 // stop. True only when a further reportable file was found after `limit`
 // files had been reported (that file is not handed over); false when the
 // walk ran to its end, when `body` stopped it, or when `root` cannot be

@@ -3,6 +3,7 @@
 #include "core/FileIdentity.h"
 #include "core/FileNameOrder.h"
 #include "core/TextFormat.h"
+#include "platform/NativePath.h"
 #include "search/FileScanFilter.h"
 #include "search/LiteralPrefilter.h"
 #include "search/ProjectSearch.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QScopeGuard>
@@ -61,11 +61,12 @@ const QCollator& collator()
     return made;
 }
 
+// What a result row shows: bytes that are not text show as U+FFFD.
 QString displayPath(const QString& path, const QString& rootPrefix)
 {
     if (path.size() > rootPrefix.size() && path.startsWith(rootPrefix))
-        return path.mid(rootPrefix.size());
-    return path;
+        return NativePath::displayed(QStringView(path).sliced(rootPrefix.size()));
+    return NativePath::displayed(path);
 }
 
 // How often the walk reports: every this many files, or after this time.
@@ -87,7 +88,7 @@ constexpr size_t handOverEvery = 32;
 // file cut short meanwhile must not take the process down.
 bool readFile(const QString& path, qint64 maxSize, QByteArray& bytes)
 {
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = NativePath::encode(path);
     // Not blocking: a pipe put where the file was is not waited on.
     const int descriptor = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (descriptor < 0)

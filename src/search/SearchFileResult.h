@@ -12,7 +12,8 @@ struct SearchFileResult {
     // The file's standardized absolute path.
     QString path;
     // The path relative to the searched folder (no leading "/"), or the full
-    // path when the file does not lie under it.
+    // path when the file does not lie under it, as a person reads it (bytes
+    // that are not text show as U+FFFD).
     QString displayPath;
     // The text searched was an open document's, not the file on disk.
     bool isOpenDocument = false;

@@ -224,7 +224,8 @@ int copyTree(const QString& from, const QString& to, bool& made)
 
 FileOperationError exists(const QString& name)
 {
-    return FileOperationError::refusal(FileOperationError::alreadyExists, FileOperationRules::alreadyExistsMessage(name));
+    return FileOperationError::refusal(FileOperationError::alreadyExists,
+                                       FileOperationRules::alreadyExistsMessage(NativePath::displayed(name)));
 }
 
 } // namespace
@@ -255,7 +256,8 @@ QString FileOperations::createEntry(const QString& name, bool isDirectory, const
 {
     const std::optional<QString> trimmed = FileOperationRules::validName(name);
     if (!trimmed)
-        throw FileOperationError::refusal(FileOperationError::invalidName, FileOperationRules::invalidNameMessage(name));
+        throw FileOperationError::refusal(FileOperationError::invalidName,
+                                          FileOperationRules::invalidNameMessage(NativePath::displayed(name)));
     const QString path = FileOperationRules::childPath(standardized(folder), *trimmed);
     if (exists(path))
         throw morwick::exists(*trimmed);
@@ -281,7 +283,8 @@ QString FileOperations::rename(const QString& path, const QString& name)
 {
     const std::optional<QString> trimmed = FileOperationRules::validName(name);
     if (!trimmed)
-        throw FileOperationError::refusal(FileOperationError::invalidName, FileOperationRules::invalidNameMessage(name));
+        throw FileOperationError::refusal(FileOperationError::invalidName,
+                                          FileOperationRules::invalidNameMessage(NativePath::displayed(name)));
     const QString source = standardized(path);
     const QString target = FileOperationRules::childPath(FileOperationRules::parentPath(source), *trimmed);
     if (target == source)

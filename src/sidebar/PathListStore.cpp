@@ -5,8 +5,6 @@
 #include "sidebar/PathRelation.h"
 #include "sidebar/StoredPaths.h"
 
-#include <QVariant>
-
 #include <utility>
 
 namespace morwick {
@@ -19,27 +17,9 @@ PathListStore::PathListStore(QString key, QString didChange)
 
 QStringList PathListStore::paths() const
 {
-    const QVariant value = Defaults::store().value(m_key);
     QStringList result;
-    if (value.typeId() == QMetaType::QStringList) {
-        for (const QString& path : value.toStringList())
-            result << PathRelation::standardized(path);
-        return result;
-    }
-    // The settings file gives a one-entry list back as a plain string.
-    if (value.typeId() == QMetaType::QString) {
-        if (!value.toString().isEmpty())
-            result << PathRelation::standardized(value.toString());
-        return result;
-    }
-    if (value.typeId() != QMetaType::QVariantList)
-        return result;
-    const QVariantList entries = value.toList();
-    for (const QVariant& entry : entries) {
-        if (entry.typeId() != QMetaType::QString)
-            return {};
-        result << PathRelation::standardized(entry.toString());
-    }
+    for (const QString& path : Defaults::store().pathListValue(m_key))
+        result << PathRelation::standardized(path);
     return result;
 }
 
@@ -79,7 +59,7 @@ void PathListStore::noteRemoved(const QString& path)
 
 void PathListStore::write(const QStringList& paths)
 {
-    Defaults::store().setStringList(m_key, paths);
+    Defaults::store().setPathList(m_key, paths);
     NotificationCenter::shared().post(m_didChange);
 }
 

@@ -6,9 +6,10 @@
 namespace morwick {
 
 // One list of absolute paths kept in the user-defaults store under a key,
-// in the user's order, with the notification posted (no sender) after each
-// write. Reading standardizes every entry (duplicates stay); a value that
-// is not a list of strings reads as empty. Every operation writes only when
+// each by its exact bytes (DefaultsStore::setPathList), in the user's
+// order, with the notification posted (no sender) after each write.
+// Reading standardizes every entry (duplicates stay); a value that is not a
+// list of strings reads as empty. Every operation writes only when
 // the list really changed, so a notification always means a change. The
 // vault and pin stores are made of it. Main thread only.
 class PathListStore {

@@ -33,6 +33,24 @@ namespace {
 
 bool isCommitKey(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter; }
 
+// The name typed into a row's field, which shows U+FFFD for each byte of
+// the name that is not text: what the typing left untouched keeps its
+// bytes (an edited extension keeps the stem's), blanks around the name,
+// which the rename trims, aside.
+QString nameFromField(const QString& name, const QString& typed)
+{
+    if (NativePath::isText(name))
+        return typed;
+    qsizetype start = 0;
+    while (start < typed.size() && typed[start].isSpace())
+        ++start;
+    qsizetype end = typed.size();
+    while (end > start && typed[end - 1].isSpace())
+        --end;
+    return typed.first(start) + NativePath::fromEdit(name, QStringView(typed).sliced(start, end - start))
+        + typed.sliced(end);
+}
+
 } // namespace
 
 void SidebarViewController::contextRename()
@@ -171,11 +189,10 @@ std::optional<SidebarViewController::Renaming> SidebarViewController::takeRenami
 void SidebarViewController::finishRenaming(const FileNode::Ptr& node, const QString& name, bool opening)
 {
     QString path = node->path();
-    // The field shows U+FFFD for bytes that are not text: the name left as
-    // shown keeps its bytes.
-    if (name != node->name() && name != NativePath::displayed(node->name())) {
+    const QString meant = nameFromField(node->name(), name);
+    if (meant != node->name()) {
         try {
-            path = rename(node.get(), name);
+            path = rename(node.get(), meant);
         } catch (const LocalizedError& error) {
             redrawTreeRows();
             report(error.errorDescription(), error.recoverySuggestion());

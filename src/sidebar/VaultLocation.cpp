@@ -1,5 +1,6 @@
 #include "sidebar/VaultLocation.h"
 
+#include "platform/NativePath.h"
 #include "sidebar/PathRelation.h"
 
 #include <QDir>
@@ -12,8 +13,7 @@ namespace {
 
 bool isDirectory(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.exists() && info.isDir();
+    return NativePath::isDirectory(path);
 }
 
 } // namespace
@@ -58,7 +58,7 @@ std::optional<QString> VaultLocation::createShelf(const QString& documents)
 
 QString VaultLocation::display(const QString& path, const QString& home)
 {
-    const QString standardized = PathRelation::standardized(path);
+    const QString standardized = NativePath::displayed(PathRelation::standardized(path));
     if (home.isEmpty())
         return standardized;
     const std::optional<QString> relative = PathRelation::relativePath(standardized, home);

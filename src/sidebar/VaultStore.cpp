@@ -2,16 +2,16 @@
 
 #include "core/FileError.h"
 #include "core/FileOperationError.h"
+#include "platform/NativePath.h"
 #include "sidebar/PathListStore.h"
 #include "sidebar/PathRelation.h"
 #include "sidebar/VaultLocation.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace morwick {
 
@@ -20,6 +20,20 @@ namespace {
 PathListStore list()
 {
     return PathListStore(VaultStore::key, VaultStore::didChange);
+}
+
+// Makes the folder and every missing folder above it, by their bytes;
+// whether the folder is there.
+bool makeFolders(const QString& path)
+{
+    const QByteArray bytes = NativePath::encode(path);
+    for (qsizetype slash = bytes.indexOf('/', 1); slash > 0; slash = bytes.indexOf('/', slash + 1)) {
+        if (::mkdir(bytes.left(slash).constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    if (::mkdir(bytes.constData(), 0777) != 0 && errno != EEXIST)
+        return false;
+    return NativePath::isDirectory(path);
 }
 
 } // namespace
@@ -33,7 +47,7 @@ QList<Vault> VaultStore::vaults()
 {
     QList<Vault> result;
     for (const QString& path : storedPaths()) {
-        if (QFileInfo(path).isDir())
+        if (NativePath::isDirectory(path))
             result << Vault{path};
     }
     return result;
@@ -76,20 +90,21 @@ QString VaultStore::createVault(const QString& name, const QString& parent)
     const QString path = PathRelation::folderPrefix(parentPath) + trimmed;
     // Anything at all standing there (a dangling link too) takes the name.
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+    if (::lstat(NativePath::encode(path).constData(), &info) == 0)
         throw FileOperationError::refusal(FileOperationError::refused,
                            QStringLiteral("“") + trimmed + QStringLiteral("” already exists in ")
                                + VaultLocation::display(parentPath, QDir::homePath()) + QLatin1Char('.'),
                            QStringLiteral("Use Add Folder as Vault… to keep a folder you already have."));
-    if (!QDir().mkpath(parentPath)) {
+    if (!makeFolders(parentPath)) {
         // The nearest parent that exists tells why: no permission, or a file
         // standing where a folder should be.
-        const QFileInfo base(VaultLocation::nearestExistingDirectory(parentPath));
-        throw FileError(parentPath, base.isWritable() ? ENOTDIR : EACCES, FileError::Operation::writing);
+        const QByteArray base = NativePath::encode(VaultLocation::nearestExistingDirectory(parentPath));
+        throw FileError(parentPath, ::access(base.constData(), W_OK) == 0 ? ENOTDIR : EACCES,
+                        FileError::Operation::writing);
     }
     // The last folder is made on its own, so an item made meanwhile is never
     // taken over.
-    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
+    if (::mkdir(NativePath::encode(path).constData(), 0777) != 0)
         throw FileError(path, errno, FileError::Operation::writing);
     add(path);
     return path;

@@ -1,9 +1,9 @@
 #include "terminal/PtyProcess.h"
 
+#include "platform/NativePath.h"
 #include "terminal/ChildReaper.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -43,7 +43,8 @@ int openProcessDescriptor(pid_t pid)
 }
 
 // Null-terminated C strings for execve, made before fork (the child may call
-// only async-signal-safe functions).
+// only async-signal-safe functions). Arguments and the environment may name
+// paths, which keep their bytes.
 struct CStrings {
     std::vector<QByteArray> storage;
     std::vector<char*> pointers;
@@ -51,7 +52,7 @@ struct CStrings {
     {
         storage.reserve(std::size_t(texts.size()));
         for (const QString& text : texts)
-            storage.push_back(text.toLocal8Bit());
+            storage.push_back(NativePath::encode(text));
         for (QByteArray& bytes : storage)
             pointers.push_back(bytes.data());
         pointers.push_back(nullptr);
@@ -74,8 +75,8 @@ bool PtyProcess::start(const StartSpec& spec)
 {
     if (m_pid > 0)
         return false;
-    const QByteArray executable = QFile::encodeName(spec.executable);
-    const QByteArray directory = QFile::encodeName(spec.workingDirectory);
+    const QByteArray executable = NativePath::encode(spec.executable);
+    const QByteArray directory = NativePath::encode(spec.workingDirectory);
     const QByteArray home = qgetenv("HOME");
     CStrings arguments(QStringList{spec.argumentZero} + spec.arguments);
     CStrings environment(spec.environment);

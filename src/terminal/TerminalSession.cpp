@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 #include "core/AppVersion.h"
 #include "core/Theme.h"
+#include "platform/NativePath.h"
 #include "terminal/TerminalSessionHelpers.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QSysInfo>
 #include <QPointer>
 
+#include <climits>
 #include <cmath>
 #include <termios.h>
 #include <unistd.h>
@@ -23,10 +25,14 @@ std::optional<QString> processDirectory(pid_t pid)
 {
     if (pid <= 0)
         return std::nullopt;
-    const QString target = QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget();
-    if (target.isEmpty() || !target.startsWith(QLatin1Char('/')))
+    // The link's own bytes: a folder whose name is not UTF-8 stays that folder.
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/cwd";
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(link.constData(), target.data(), size_t(target.size()));
+    if (length <= 0 || length >= target.size() || target[0] != '/')
         return std::nullopt;
-    return target;
+    target.truncate(length);
+    return NativePath::decode(target);
 }
 
 } // namespace

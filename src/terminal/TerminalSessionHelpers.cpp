@@ -1,9 +1,9 @@
 #include "terminal/TerminalSessionHelpers.h"
 
 #include "core/TerminalDrawerHeight.h"
+#include "platform/NativePath.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -110,9 +110,8 @@ QString TerminalSessionHelpers::defaultShell(const QMap<QString, QString>& envir
     // The user's login shell from the password database, when it names a
     // program that exists; /bin/sh is on every system.
     if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_shell && *entry->pw_shell) {
-        const QString shell = QString::fromLocal8Bit(entry->pw_shell);
-        if (QFileInfo(shell).isExecutable())
-            return shell;
+        if (::access(entry->pw_shell, X_OK) == 0)
+            return NativePath::decode(entry->pw_shell);
     }
     return QStringLiteral("/bin/sh");
 }
@@ -175,7 +174,9 @@ std::optional<QString> TerminalSessionHelpers::directoryFromHostReport(const std
         return std::nullopt;
     if (!isLocalHost(url.host(), localHostName))
         return std::nullopt;
-    const QString path = url.path(QUrl::FullyDecoded);
+    // The path by its bytes: a folder whose name is not UTF-8 is reported
+    // percent-encoded, byte by byte.
+    const QString path = NativePath::decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     if (!path.startsWith(QLatin1Char('/')))
         return std::nullopt;
     return path;

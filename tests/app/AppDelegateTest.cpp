@@ -7,13 +7,17 @@
 #include "core/Defaults.h"
 #include "core/Document.h"
 #include "core/RecentDocuments.h"
+#include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
+#include "platform/text/TextStorage.h"
 #include "sidebar/NewVaultPrompt.h"
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultStore.h"
+#include "support/ByteNamedFiles.h"
+#include "support/RereadSettings.h"
 #include "support/Wait.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
@@ -330,6 +334,43 @@ TEST_F(Launched, WindowAndOpenRecentMenusListWhatIsOpenAndRecent)
     MenuItem* clear = findItem(recent, QStringLiteral("clearRecentDocuments:"));
     ASSERT_TRUE(CommandRouter::send(clear->actionName(), clear, only()->window()));
     EXPECT_TRUE(RecentDocuments::paths().isEmpty());
+}
+
+TEST_F(Launched, OpenRecentOpensTheFileOfANameThatIsNotUtf8AfterARelaunch)
+{
+    QTemporaryDir dir;
+    const QByteArray folder = NativePath::encode(QDir::cleanPath(dir.path()));
+    const test::EmptiedAtEnd emptied{folder};
+    ASSERT_TRUE(test::writeNamed(QByteArray(folder + "/caf\xe9.txt"), "the file\n"));
+    // The file that the name's text names instead.
+    ASSERT_TRUE(test::writeNamed(QByteArray(folder + "/caf\xef\xbf\xbd.txt"), "a look-alike\n"));
+    RecentDocuments::note(NativePath::decode(QByteArray(folder + "/caf\xe9.txt")));
+    ASSERT_TRUE(test::rereadSettings());
+
+    QMenu* recent = nullptr;
+    for (QMenu* menu : AppDelegate::mainMenu()->findChildren<QMenu*>()) {
+        if (menu->title() == QLatin1String("Open Recent"))
+            recent = menu;
+    }
+    ASSERT_NE(recent, nullptr);
+    Q_EMIT recent->aboutToShow();
+    QList<MenuItem*> entries;
+    for (QAction* action : recent->actions()) {
+        auto* item = qobject_cast<MenuItem*>(action);
+        if (item && item->actionName() == QLatin1String("_openRecentDocument:"))
+            entries << item;
+    }
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("caf\uFFFD.txt"));
+    ASSERT_TRUE(CommandRouter::send(entries[0]->actionName(), entries[0], only()->window()));
+    const QList<Document*> documents = documentsOf(only());
+    ASSERT_EQ(documents.size(), 2);
+    ASSERT_TRUE(documents[1]->filePath());
+    EXPECT_EQ(NativePath::encode(*documents[1]->filePath()), QByteArray(folder + "/caf\xe9.txt"));
+    EXPECT_EQ(documents[1]->textStorage()->string(), QStringLiteral("the file\n"));
+    // Opened again, it stays one entry.
+    ASSERT_TRUE(test::rereadSettings());
+    EXPECT_EQ(RecentDocuments::paths(), QStringList{NativePath::decode(QByteArray(folder + "/caf\xe9.txt"))});
 }
 
 TEST(AppDelegateClosedWindows, NinthClosedWindowEvictsTheFirst)

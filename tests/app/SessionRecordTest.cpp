@@ -130,6 +130,8 @@ TEST(SessionRecord, APathOfBytesThatAreNoUtf8SurvivesInJsonThatStrictReadersAcce
     const QString bytePath = QStringLiteral("/tmp/caf") + QChar(0xDCE9) + QStringLiteral(".txt");
     Record record;
     record.windows = {window(pane({tab(QStringLiteral("A"), bytePath), tab(QStringLiteral("B"), QStringLiteral("/tmp/\u00e9.txt"))}))};
+    // The window's folder too: "/tmp/p\xe9n".
+    record.windows[0].folderPath = QStringLiteral("/tmp/p") + QChar(0xDCE9) + QStringLiteral("n");
     record.closedTabs = QList<Record::Tab>{tab(QStringLiteral("C"), bytePath)};
     const std::optional<QByteArray> json = Record::encode(record);
     ASSERT_TRUE(json);
@@ -140,6 +142,8 @@ TEST(SessionRecord, APathOfBytesThatAreNoUtf8SurvivesInJsonThatStrictReadersAcce
     EXPECT_TRUE(json->contains("\"path\":\"\\/tmp\\/caf\xef\xbf\xbd.txt\",\"pathBytes\":\"L3RtcC9jYWbpLnR4dA==\""))
         << json->toStdString();
     EXPECT_EQ(json->count("pathBytes"), 2); // a path that is text needs none
+    EXPECT_TRUE(json->contains("\"folderPath\":\"\\/tmp\\/p\xef\xbf\xbdn\",\"folderPathBytes\":\"L3RtcC9w6W4=\""))
+        << json->toStdString();
 }
 
 TEST(SessionRecord, APathWithoutItsBytesOrWithDamagedBytesReadsAsWritten)

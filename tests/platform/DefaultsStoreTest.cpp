@@ -77,3 +77,96 @@ TEST(DefaultsStore, MissingOrMistypedValuesGiveTheFallback)
     store.remove(QStringLiteral("Word"));
     EXPECT_FALSE(store.contains(QStringLiteral("Word")));
 }
+
+// ---- Lists of paths
+
+namespace {
+
+// A path whose name holds the byte 0xE9, which is not UTF-8 there.
+const QString bytePath = QStringLiteral("/tmp/caf") + QChar(char16_t(0xDCE9)) + QStringLiteral(".txt");
+const QString byteShown = QStringLiteral("/tmp/caf\uFFFD.txt");
+const QString byteBase64 = QString::fromLatin1(QByteArray("/tmp/caf\xe9.txt").toBase64());
+
+TEST(DefaultsStorePaths, EveryPathKeepsItsBytesThroughTheFileAndReadersOfStringsReadText)
+{
+    QTemporaryDir dir;
+    const QString written = dir.filePath(QStringLiteral("written.conf"));
+    const QString key = QStringLiteral("MorwickPaths");
+    const QStringList paths{QStringLiteral("/tmp/a, b.txt"), bytePath, QStringLiteral("/tmp/caf\u00e9.txt")};
+    {
+        DefaultsStore store(written);
+        store.setPathList(key, paths);
+        store.setPathList(QStringLiteral("MorwickText"), {QStringLiteral("/tmp/plain.txt")});
+        store.setPathList(QStringLiteral("MorwickOne"), {bytePath});
+        store.sync();
+    }
+    // A store of this process on the same file would answer from memory:
+    // a copy is read from the file alone, as a later launch reads it.
+    const QString copy = dir.filePath(QStringLiteral("copy.conf"));
+    ASSERT_TRUE(QFile::copy(written, copy));
+    DefaultsStore store(copy);
+    EXPECT_EQ(store.pathListValue(key), paths);
+    EXPECT_EQ(store.pathListValue(QStringLiteral("MorwickOne")), QStringList{bytePath});
+    EXPECT_EQ(store.pathListValue(QStringLiteral("MorwickText")), QStringList{QStringLiteral("/tmp/plain.txt")});
+    // A reader of strings (an older version) reads the text, as before.
+    EXPECT_EQ(store.stringListValue(key),
+              (QStringList{QStringLiteral("/tmp/a, b.txt"), byteShown, QStringLiteral("/tmp/caf\u00e9.txt")}));
+    // Paths that are all text write the list alone.
+    EXPECT_FALSE(store.contains(QStringLiteral("MorwickTextBytes")));
+
+    store.removePathList(key);
+    EXPECT_FALSE(store.contains(key));
+    EXPECT_FALSE(store.contains(key + QStringLiteral("Bytes")));
+    store.setPathList(QStringLiteral("MorwickOne"), {QStringLiteral("/tmp/plain.txt")});
+    EXPECT_FALSE(store.contains(QStringLiteral("MorwickOneBytes")));
+}
+
+struct StoredPathsRow {
+    const char* name;
+    QVariant shown; // under the key
+    QVariant bytes; // under the key + "Bytes"; invalid for none
+    QStringList expected;
+};
+
+void PrintTo(const StoredPathsRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class DefaultsStorePathsRead : public ::testing::TestWithParam<StoredPathsRow> {};
+
+TEST_P(DefaultsStorePathsRead, TakeTheBytesOnlyWhereTheyStillReadAsTheTextBeside)
+{
+    QTemporaryDir dir;
+    DefaultsStore store(dir.filePath(QStringLiteral("suite.conf")));
+    const QString key = QStringLiteral("MorwickPaths");
+    const StoredPathsRow& row = GetParam();
+    if (row.shown.typeId() == QMetaType::QStringList)
+        store.setStringList(key, row.shown.toStringList());
+    else if (row.shown.isValid())
+        store.setString(key, row.shown.toString());
+    if (row.bytes.typeId() == QMetaType::QStringList)
+        store.setStringList(key + QStringLiteral("Bytes"), row.bytes.toStringList());
+    else if (row.bytes.isValid())
+        store.setString(key + QStringLiteral("Bytes"), row.bytes.toString());
+    EXPECT_EQ(store.pathListValue(key), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, DefaultsStorePathsRead,
+    ::testing::Values(
+        StoredPathsRow{"BytesBesideTheirText", QStringList{byteShown}, QStringList{byteBase64}, {bytePath}},
+        // The settings file gives one-entry lists back as plain strings.
+        StoredPathsRow{"OneEntryListsAsStrings", byteShown, byteBase64, {bytePath}},
+        StoredPathsRow{"EmptyPlacesForText", QStringList{QStringLiteral("/x"), byteShown},
+                       QStringList{QString(), byteBase64}, {QStringLiteral("/x"), bytePath}},
+        // An older version rewrote the list and left the bytes as they were.
+        StoredPathsRow{"BytesOfAnotherPathInTheirPlace", QStringList{QStringLiteral("/x"), byteShown},
+                       QStringList{byteBase64}, {QStringLiteral("/x"), byteShown}},
+        StoredPathsRow{"DamagedBytes", QStringList{byteShown}, QStringList{QStringLiteral("not base64!")}, {byteShown}},
+        StoredPathsRow{"NoBytes", QStringList{byteShown}, QVariant(), {byteShown}},
+        StoredPathsRow{"NoList", QVariant(), QStringList{byteBase64}, {}},
+        StoredPathsRow{"AnEmptyString", QString(), QVariant(), {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

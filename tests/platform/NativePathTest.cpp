@@ -115,4 +115,42 @@ TEST(NativePath, SurrogatesNoByteStandsForAreWrittenAsQtWritesThem)
     EXPECT_FALSE(NativePath::isText(lone));
 }
 
+// An edit of a name as shown (U+FFFD for each byte that is not text).
+struct NameEdit {
+    const char* name;
+    QByteArray original;
+    QString typed;
+    QByteArray meant;
+};
+
+void PrintTo(const NameEdit& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class NativePathFromEdit : public ::testing::TestWithParam<NameEdit> {};
+
+TEST_P(NativePathFromEdit, WhatTheEditLeftKeepsItsBytes)
+{
+    const NameEdit& row = GetParam();
+    EXPECT_EQ(NativePath::encode(NativePath::fromEdit(NativePath::decode(row.original), row.typed)), row.meant);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, NativePathFromEdit,
+    ::testing::Values(
+        NameEdit{"unchanged", QByteArray("caf\xe9.txt"), QStringLiteral("caf\uFFFD.txt"), QByteArray("caf\xe9.txt")},
+        NameEdit{"extension", QByteArray("caf\xe9.txt"), QStringLiteral("caf\uFFFD.md"), QByteArray("caf\xe9.md")},
+        NameEdit{"prefix", QByteArray("caf\xe9.txt"), QStringLiteral("my caf\uFFFD.txt"), QByteArray("my caf\xe9.txt")},
+        NameEdit{"between_two_bytes", QByteArray("\xe9-\xe8"), QStringLiteral("\uFFFD and \uFFFD"),
+                 QByteArray("\xe9 and \xe8")},
+        NameEdit{"the_byte_replaced", QByteArray("caf\xe9.txt"), QStringLiteral("cafe.txt"), QByteArray("cafe.txt")},
+        // A U+FFFD the person typed is the character itself.
+        NameEdit{"typed_replacement", QByteArray("caf\xe9"), QStringLiteral("caf\uFFFD\uFFFD"),
+                 QByteArray("caf\xe9\xef\xbf\xbd")},
+        NameEdit{"all_retyped", QByteArray("\xe9"), QStringLiteral("new"), QByteArray("new")},
+        NameEdit{"emptied", QByteArray("caf\xe9"), QString(), QByteArray()},
+        NameEdit{"text_name", QByteArray("caf\xc3\xa9"), QStringLiteral("x\uFFFD"), QByteArray("x\xef\xbf\xbd")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -3,8 +3,10 @@
 // over exactly the files of a walk done in place, in the same order.
 
 #include "core/Document.h"
+#include "platform/NativePath.h"
 #include "quickopen/QuickOpenEntry.h"
 #include "quickopen/QuickOpenFileWalk.h"
+#include "support/ByteNamedFiles.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace morwick;
 
@@ -73,6 +77,21 @@ TEST_F(QuickOpenEntries_, openDocumentsComeFirstAndFilesOnce)
     EXPECT_TRUE(all.contains(QStringLiteral(".env.md")));
     EXPECT_FALSE(all.contains(QStringLiteral(".git/config.md")));
     EXPECT_FALSE(built.hitFileScanLimit);
+}
+
+TEST_F(QuickOpenEntries_, aNameThatIsNotUtf8ShowsAsReadAndKeepsItsBytes)
+{
+    const QByteArray rootBytes = NativePath::encode(root());
+    const morwick::test::EmptiedAtEnd emptied{rootBytes};
+    ASSERT_EQ(::mkdir(QByteArray(rootBytes + "/p\xe9n").constData(), 0755), 0);
+    ASSERT_TRUE(morwick::test::writeNamed(QByteArray(rootBytes + "/p\xe9n/caf\xe9.txt")));
+    const QuickOpenEntries::Built built = QuickOpenEntries::build(root(), {}, 5000);
+    ASSERT_EQ(built.entries.size(), 1);
+    const QuickOpenEntry& entry = built.entries.front();
+    EXPECT_EQ(entry.name, QStringLiteral("caf\uFFFD.txt"));
+    EXPECT_EQ(entry.detail, QStringLiteral("p\uFFFDn/caf\uFFFD.txt"));
+    ASSERT_TRUE(entry.path);
+    EXPECT_EQ(NativePath::encode(*entry.path), QByteArray(rootBytes + "/p\xe9n/caf\xe9.txt"));
 }
 
 TEST_F(QuickOpenEntries_, theWalkStopsAtItsLimit)

@@ -2,7 +2,9 @@
 // reported, asset files, symbolic links and the file limit.
 
 #include "core/DisplayableFile.h"
+#include "platform/NativePath.h"
 #include "search/FileScanFilter.h"
+#include "support/ByteNamedFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace morwick::test {
@@ -88,6 +93,29 @@ TEST_F(FileScan, followsNoSymbolicLinks)
     ASSERT_EQ(symlink(qPrintable(folder.filePath(QStringLiteral("real/a.txt"))),
                       qPrintable(folder.filePath(QStringLiteral("linkedFile.txt")))), 0);
     EXPECT_EQ(walk(), QStringList{QStringLiteral("real/a.txt")});
+}
+
+TEST_F(FileScan, reportsNamesThatAreNotUtf8ByTheirBytes)
+{
+    const QByteArray root = NativePath::encode(QDir::cleanPath(folder.path()));
+    const test::EmptiedAtEnd emptied{root};
+    ASSERT_TRUE(test::writeNamed(QByteArray(root + "/caf\xe9.txt")));
+    ASSERT_EQ(::mkdir(QByteArray(root + "/p\xe9n").constData(), 0755), 0);
+    ASSERT_TRUE(test::writeNamed(QByteArray(root + "/p\xe9n/x.txt")));
+    // Walked from a folder whose own name is not UTF-8 too.
+    for (const QByteArray& from : {root, QByteArray(root + "/p\xe9n")}) {
+        QList<QByteArray> found;
+        FileScanFilter::enumerateFiles(NativePath::decode(from), 10, FileScanFilter::Contents::textOnly,
+                                       [&](const QString& path) {
+                                           found << NativePath::encode(path);
+                                           return true;
+                                       });
+        std::sort(found.begin(), found.end());
+        const QList<QByteArray> expected =
+            from == root ? QList<QByteArray>{QByteArray(root + "/caf\xe9.txt"), QByteArray(root + "/p\xe9n/x.txt")}
+                         : QList<QByteArray>{QByteArray(root + "/p\xe9n/x.txt")};
+        EXPECT_EQ(found, expected);
+    }
 }
 
 struct LimitCase {

@@ -2,8 +2,10 @@
 // the order of results, limits cut in walk order whatever order the files
 // are read in, and searches made obsolete by newer ones.
 
+#include "platform/NativePath.h"
 #include "search/FileScanFilter.h"
 #include "search/ProjectSearchRunner.h"
+#include "support/ByteNamedFiles.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <map>
 #include <optional>
 
@@ -37,10 +40,10 @@ protected:
 
     // Runs one search to its end and returns the finish report.
     Progress run(const QString& needle, ProjectSearchRunner::OpenBuffers open = {},
-                 ProjectSearchRunner::Options options = {})
+                 ProjectSearchRunner::Options options = {}, std::optional<QString> root = std::nullopt)
     {
         std::optional<Progress> finished;
-        runner.search(folder.path(), SearchQuery(needle, false, false, false), std::move(open), options,
+        runner.search(root.value_or(folder.path()), SearchQuery(needle, false, false, false), std::move(open), options,
                       [this](const Progress& p) { progressReports.push_back(p); },
                       [&](const Progress& p) { finished = p; });
         EXPECT_TRUE(waitUntil([&] { return finished.has_value(); }, 60000));
@@ -74,6 +77,38 @@ TEST_F(Runner, sortsResultsAsAFileBrowserDoes)
     EXPECT_FALSE(done.hitLimit);
     EXPECT_EQ(done.results.front().matches.front().lineText, QStringLiteral("needle"));
     EXPECT_EQ(done.results.front().path, QDir::cleanPath(folder.filePath(QStringLiteral("a2.txt"))));
+}
+
+TEST_F(Runner, searchesFilesWhoseNamesAreNotUtf8)
+{
+    const QByteArray root = NativePath::encode(QDir::cleanPath(folder.path()));
+    const EmptiedAtEnd emptied{root};
+    ASSERT_TRUE(writeNamed(QByteArray(root + "/caf\xe9.txt"), "a needle\n"));
+    ASSERT_EQ(::mkdir(QByteArray(root + "/p\xe9n").constData(), 0755), 0);
+    ASSERT_TRUE(writeNamed(QByteArray(root + "/p\xe9n/x.txt"), "needle\n"));
+    write(QStringLiteral("plain.txt"), "needle\n");
+    const Progress done = run(QStringLiteral("needle"));
+    QList<QByteArray> found;
+    for (const SearchFileResult& result : done.results) {
+        found << NativePath::encode(result.path);
+        if (found.back().endsWith("caf\xe9.txt")) {
+            EXPECT_EQ(result.matches.front().lineText, QStringLiteral("a needle"));
+        }
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (QList<QByteArray>{QByteArray(root + "/caf\xe9.txt"), QByteArray(root + "/plain.txt"),
+                                        QByteArray(root + "/p\xe9n/x.txt")}));
+    // Rows show the names as people read them.
+    QStringList shown = paths(done);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("caf\uFFFD.txt"), QStringLiteral("plain.txt"),
+                                  QStringLiteral("p\uFFFDn/x.txt")}));
+
+    // A folder whose own name is not UTF-8 is searched too.
+    const Progress inside = run(QStringLiteral("needle"), {}, {}, NativePath::decode(QByteArray(root + "/p\xe9n")));
+    ASSERT_EQ(inside.results.size(), 1);
+    EXPECT_EQ(NativePath::encode(inside.results.front().path), QByteArray(root + "/p\xe9n/x.txt"));
+    EXPECT_EQ(inside.results.front().displayPath, QStringLiteral("x.txt"));
 }
 
 TEST_F(Runner, anEmptyFolderFinishesOnceWithNothing)

@@ -11,6 +11,7 @@
 #include "sidebar/PinStore.h"
 #include "sidebar/ShownSidebarFixture.h"
 #include "sidebar/SidebarTestSupport.h"
+#include "support/ByteNamedFiles.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -596,6 +597,7 @@ protected:
         node = model()->node(row(NativePath::decode(bytes).mid(QDir::cleanPath(dir.path()).size() + 1)));
         ASSERT_NE(node, nullptr);
     }
+    void TearDown() override { morwick::test::removeContents(NativePath::encode(QDir::cleanPath(dir.path()))); }
     // The names in a folder as the file system holds them.
     QList<QByteArray> namesIn(const QString& relative) const
     {
@@ -640,6 +642,81 @@ TEST_F(ByteNamedRowTest, ANameLeftAsShownInTheFieldRenamesNothing)
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_EQ(namesIn(QStringLiteral(".")), (QList<QByteArray>{"caf\xe9.txt", "into"}));
 }
+
+// An edit of the field, which shows the name with U+FFFD for its byte.
+struct FieldEdit {
+    const char* name;
+    void (*keys)(QLineEdit* field);
+    QByteArray renamed;
+};
+
+void PrintTo(const FieldEdit& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ByteNamedFieldEditTest : public ByteNamedRowTest, public ::testing::WithParamInterface<FieldEdit> {};
+
+TEST_P(ByteNamedFieldEditTest, WhatTheTypingLeftAsItWasKeepsItsBytes)
+{
+    ASSERT_TRUE(sidebar->beginRenaming(node, false));
+    QLineEdit* field = outline()->viewport()->findChild<FileCellView*>()->label();
+    GetParam().keys(field);
+    QTest::keyClick(field, Qt::Key_Return);
+    QList<QByteArray> expected{GetParam().renamed, "into"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(QStringLiteral(".")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ByteNamedFieldEditTest,
+    ::testing::Values(FieldEdit{"TheExtension",
+                                [](QLineEdit* field) {
+                                    QTest::keyClick(field, Qt::Key_End);
+                                    for (int i = 0; i < 3; ++i)
+                                        QTest::keyClick(field, Qt::Key_Backspace);
+                                    QTest::keyClicks(field, "md");
+                                },
+                                "caf\xe9.md"},
+                      FieldEdit{"AWordBefore",
+                                [](QLineEdit* field) {
+                                    QTest::keyClick(field, Qt::Key_Home);
+                                    QTest::keyClicks(field, "my ");
+                                },
+                                "my caf\xe9.txt"},
+                      FieldEdit{"AWordAfterTheStem",
+                                [](QLineEdit* field) {
+                                    QTest::keyClick(field, Qt::Key_End);
+                                    for (int i = 0; i < 4; ++i)
+                                        QTest::keyClick(field, Qt::Key_Left);
+                                    QTest::keyClicks(field, " 2");
+                                },
+                                "caf\xe9 2.txt"},
+                      FieldEdit{"TheLetterShownAsUnreadable",
+                                [](QLineEdit* field) {
+                                    QTest::keyClick(field, Qt::Key_Home);
+                                    for (int i = 0; i < 3; ++i)
+                                        QTest::keyClick(field, Qt::Key_Right);
+                                    QTest::keyClick(field, Qt::Key_Delete);
+                                    QTest::keyClicks(field, "e");
+                                },
+                                "cafe.txt"},
+                      // The rename trims blanks: the name stays.
+                      FieldEdit{"BlanksAround",
+                                [](QLineEdit* field) {
+                                    QTest::keyClick(field, Qt::Key_Home);
+                                    QTest::keyClick(field, Qt::Key_Space);
+                                    QTest::keyClick(field, Qt::Key_End);
+                                    QTest::keyClick(field, Qt::Key_Space);
+                                },
+                                "caf\xe9.txt"},
+                      FieldEdit{"EverythingRetyped",
+                                [](QLineEdit* field) {
+                                    field->selectAll();
+                                    QTest::keyClicks(field, "new.txt");
+                                },
+                                "new.txt"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ByteNamedRowTest, TrashingMovesTheBytesIntoTheTrash)
 {

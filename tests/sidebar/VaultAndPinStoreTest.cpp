@@ -7,6 +7,8 @@
 #include "platform/NotificationCenter.h"
 
 #include "sidebar/SidebarTestSupport.h"
+#include "support/ByteNamedFiles.h"
+#include "support/RereadSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -186,4 +188,90 @@ TEST_F(VaultAndPinStoreTest, CreatingAVaultMakesTheTrimmedFolderAndStoresIt)
     EXPECT_TRUE(QFileInfo(made).isDir());
     EXPECT_EQ(VaultStore::storedPaths(), QStringList{made});
     EXPECT_EQ(vaultPosts, 1);
+}
+
+// ---- Names that are not UTF-8
+
+namespace {
+
+// One of the two stored lists, seen through its store.
+struct StoredListRow {
+    const char* name;
+    QLatin1String key;
+    bool isFolder;
+    void (*add)(const QString&);
+    QStringList (*listed)(); // what the sidebar lists
+    bool (*holds)(const QString&);
+};
+
+QStringList pinned()
+{
+    QStringList result;
+    for (const PinnedFile& pin : PinStore::pins())
+        result << pin.path;
+    return result;
+}
+
+QStringList vaultFolders()
+{
+    QStringList result;
+    for (const Vault& vault : VaultStore::vaults())
+        result << vault.path;
+    return result;
+}
+
+void PrintTo(const StoredListRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class StoredListTest : public VaultAndPinStoreTest, public ::testing::WithParamInterface<StoredListRow> {};
+
+} // namespace
+
+TEST_P(StoredListTest, AnItemNamedByBytesIsStillThatItemAfterARelaunch)
+{
+    const StoredListRow& row = GetParam();
+    const QByteArray folderBytes = NativePath::encode(QDir::cleanPath(dir.path()));
+    const morwick::test::EmptiedAtEnd emptied{folderBytes};
+    const QString item = NativePath::decode(QByteArray(folderBytes + "/p\xe9n"));
+    const QString text = NativePath::decode(QByteArray(folderBytes + "/plain"));
+    for (const QString& path : {item, text}) {
+        if (row.isFolder)
+            ASSERT_EQ(::mkdir(NativePath::encode(path).constData(), 0755), 0);
+        else
+            ASSERT_TRUE(morwick::test::writeNamed(NativePath::encode(path)));
+    }
+    row.add(item);
+    row.add(text);
+    ASSERT_TRUE(morwick::test::rereadSettings());
+
+    EXPECT_EQ(row.listed(), (QStringList{item, text}));
+    EXPECT_TRUE(row.holds(item));
+    // Adding it again finds it stored.
+    row.add(item);
+    ASSERT_TRUE(morwick::test::rereadSettings());
+    EXPECT_EQ(row.listed(), (QStringList{item, text}));
+    // Older versions read the list of strings as they always did.
+    EXPECT_EQ(Defaults::store().stringListValue(row.key),
+              (QStringList{NativePath::displayed(item), text}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, StoredListTest,
+    ::testing::Values(StoredListRow{"Pins", PinStore::key, false, &PinStore::add, &pinned, &PinStore::isPinned},
+                      StoredListRow{"Vaults", VaultStore::key, true, &VaultStore::add, &vaultFolders,
+                                    &VaultStore::isVault}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VaultAndPinStoreTest, AVaultMadeInAFolderNamedByBytesIsMadeThere)
+{
+    const QByteArray folderBytes = NativePath::encode(QDir::cleanPath(dir.path()));
+    const morwick::test::EmptiedAtEnd emptied{folderBytes};
+    const QString parent = NativePath::decode(QByteArray(folderBytes + "/p\xe9n/new"));
+    const QString made = VaultStore::createVault(QStringLiteral("Work"), parent);
+    EXPECT_EQ(NativePath::encode(made), QByteArray(folderBytes + "/p\xe9n/new/Work"));
+    EXPECT_EQ(morwick::test::namesIn(folderBytes), QList<QByteArray>{"p\xe9n"});
+    EXPECT_EQ(morwick::test::namesIn(QByteArray(folderBytes + "/p\xe9n/new")), QList<QByteArray>{"Work"});
+    EXPECT_EQ(VaultStore::vaults(), QList<Vault>{Vault{made}});
 }

@@ -12,6 +12,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace morwick::test {
 
@@ -22,6 +24,20 @@ inline QByteArray readNamed(const QByteArray& name)
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return {};
     return file.readAll();
+}
+
+// Makes the file `name` (bytes) holding `contents`; whether it was written
+// whole.
+inline bool writeNamed(const QByteArray& name, const QByteArray& contents = "text\n")
+{
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    return file.write(contents) == contents.size() && file.flush();
 }
 
 // The names in `folder`, sorted, without "." and "..".
@@ -39,5 +55,27 @@ inline QList<QByteArray> namesIn(const QByteArray& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// Removes everything inside `folder` by its bytes: QTemporaryDir removes by
+// Qt's file names, which cannot spell some of them.
+inline void removeContents(const QByteArray& folder)
+{
+    for (const QByteArray& name : namesIn(folder)) {
+        const QByteArray path = folder + '/' + name;
+        struct stat info {};
+        if (::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            removeContents(path);
+            ::rmdir(path.constData());
+        } else {
+            ::unlink(path.constData());
+        }
+    }
+}
+
+// Empties the folder when it goes out of scope, however the test ended.
+struct EmptiedAtEnd {
+    QByteArray folder;
+    ~EmptiedAtEnd() { removeContents(folder); }
+};
 
 } // namespace morwick::test

@@ -1,12 +1,15 @@
 #include "terminal/ChildReaper.h"
 #include "terminal/PtyProcess.h"
 
+#include "platform/NativePath.h"
+#include "support/ByteNamedFiles.h"
 #include "support/Wait.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +49,8 @@ bool livesOn(pid_t pid)
 // A PtyProcess, what it wrote, and how it ended.
 class PtyProcessTest : public testing::Test {
 protected:
-    void start(const QString& executable, const QStringList& arguments)
+    void start(const QString& executable, const QStringList& arguments,
+               const QString& workingDirectory = QDir::homePath())
     {
         process = std::make_unique<PtyProcess>();
         process->onOutput = [this](const char* data, std::size_t length) {
@@ -62,7 +66,7 @@ protected:
         spec.arguments = arguments;
         spec.environment = {QStringLiteral("PATH=") + QString::fromLocal8Bit(qgetenv("PATH")),
             QStringLiteral("HOME=") + QDir::homePath(), QStringLiteral("TERM=dumb")};
-        spec.workingDirectory = QDir::homePath();
+        spec.workingDirectory = workingDirectory;
         ASSERT_TRUE(process->start(spec));
     }
 
@@ -183,6 +187,20 @@ struct LastWordsRow {
     QByteArray expected;
     int exitCode;
 };
+
+TEST_F(PtyProcessTest, AFolderAndAnArgumentNamedByBytesReachTheProgramAsThoseBytes)
+{
+    QTemporaryDir dir;
+    const QByteArray root = NativePath::encode(QDir::cleanPath(dir.path()));
+    const morwick::test::EmptiedAtEnd emptied{root};
+    const QByteArray folder = root + "/p\xe9n";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray file = folder + "/caf\xe9.txt";
+    const QString script = QStringLiteral("pwd; printf '%s\\n' \"$0\"");
+    start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, NativePath::decode(file)}, NativePath::decode(folder));
+    ASSERT_TRUE(waitUntil([&] { return exitStatus.has_value(); }, generous));
+    EXPECT_TRUE(outputAtExit.contains(QByteArray(folder + "\r\n" + file + "\r\n"))) << outputAtExit.toStdString();
+}
 
 class LastWords : public PtyProcessTest, public testing::WithParamInterface<LastWordsRow> {};
 

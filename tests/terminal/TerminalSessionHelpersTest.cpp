@@ -1,5 +1,7 @@
 #include "terminal/TerminalSessionHelpers.h"
 
+#include "platform/NativePath.h"
+
 #include <QDir>
 #include <QSet>
 
@@ -63,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Reports, DirectoryReport,
         ReportRow{"no_scheme", QStringLiteral("/tmp"), std::nullopt},
         ReportRow{"empty_path", QStringLiteral("file://localhost"), std::nullopt},
         ReportRow{"percent_decoded", QStringLiteral("file:///a%20b"), QStringLiteral("/a b")},
+        ReportRow{"utf8_decoded", QStringLiteral("file:///caf%C3%A9"), QStringLiteral("/caf\u00e9")},
+        // A folder whose name is not UTF-8 keeps its bytes.
+        ReportRow{"bytes_kept", QStringLiteral("file:///p%E9n"), NativePath::decode("/p\xe9n")},
         ReportRow{"blank", QStringLiteral("  "), std::nullopt},
         ReportRow{"absent", std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
