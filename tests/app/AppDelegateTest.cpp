@@ -51,6 +51,16 @@ QList<Document*> documentsOf(const MorwickWindowController* controller)
     return documents;
 }
 
+// The main menu's Open Recent submenu; null when there is none.
+QMenu* openRecentMenu()
+{
+    for (QMenu* menu : AppDelegate::mainMenu()->findChildren<QMenu*>()) {
+        if (menu->title() == QLatin1String("Open Recent"))
+            return menu;
+    }
+    return nullptr;
+}
+
 MenuItem* findItem(QMenu* menu, const QString& action)
 {
     for (QAction* a : menu->actions()) {
@@ -319,11 +329,7 @@ TEST_F(Launched, WindowAndOpenRecentMenusListWhatIsOpenAndRecent)
     EXPECT_EQ(titles, (QStringList{only()->shownTitle(), QStringLiteral("Second")}));
 
     RecentDocuments::note(QStringLiteral("/work/one.txt"));
-    QMenu* recent = nullptr;
-    for (QMenu* menu : AppDelegate::mainMenu()->findChildren<QMenu*>()) {
-        if (menu->title() == QLatin1String("Open Recent"))
-            recent = menu;
-    }
+    QMenu* recent = openRecentMenu();
     ASSERT_NE(recent, nullptr);
     Q_EMIT recent->aboutToShow();
     Q_EMIT recent->aboutToShow();
@@ -347,11 +353,7 @@ TEST_F(Launched, OpenRecentOpensTheFileOfANameThatIsNotUtf8AfterARelaunch)
     RecentDocuments::note(NativePath::decode(QByteArray(folder + "/caf\xe9.txt")));
     ASSERT_TRUE(test::rereadSettings());
 
-    QMenu* recent = nullptr;
-    for (QMenu* menu : AppDelegate::mainMenu()->findChildren<QMenu*>()) {
-        if (menu->title() == QLatin1String("Open Recent"))
-            recent = menu;
-    }
+    QMenu* recent = openRecentMenu();
     ASSERT_NE(recent, nullptr);
     Q_EMIT recent->aboutToShow();
     QList<MenuItem*> entries;
