@@ -1,7 +1,8 @@
 #include "window/TabBarAccessible.h"
 
 #include "widgets/ChromeButton.h"
-#include "window/TabBarView.h"
+
+#include <algorithm>
 
 namespace morwick {
 
@@ -12,6 +13,21 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
     if (className == QLatin1String("morwick::TabBarView") && object && object->isWidgetType())
         return new TabBarAccessible(static_cast<TabBarView*>(object));
     return nullptr;
+}
+
+// The tab at `index` of the bar's accessible, made if need be.
+QAccessibleInterface* tabOf(TabBarView& bar, int index)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
+    return accessible ? accessible->child(index) : nullptr;
+}
+
+void post(QAccessibleInterface* element, QAccessible::Event type)
+{
+    if (!element)
+        return;
+    QAccessibleEvent event(element, type);
+    QAccessible::updateAccessibility(&event);
 }
 
 } // namespace
@@ -34,6 +50,42 @@ void TabBarAccessible::install()
         return true;
     }();
     (void)installed;
+}
+
+void TabBarAccessible::postTabsGoing(TabBarView& bar, int count)
+{
+    for (int index = int(bar.items().size()) - 1; index >= std::max(count, 0); --index)
+        post(tabOf(bar, index), QAccessible::ObjectDestroyed);
+}
+
+void TabBarAccessible::postTabsChanged(TabBarView& bar, const QList<TabBarView::Item>& before)
+{
+    const QList<TabBarView::Item>& items = bar.items();
+    const int kept = int(std::min(before.size(), items.size()));
+    for (int index = 0; index < kept; ++index) {
+        const TabBarView::Item& was = before[index];
+        const TabBarView::Item& now = items[index];
+        if (TabBarView::accessibilityDescription(was) != TabBarView::accessibilityDescription(now))
+            post(tabOf(bar, index), QAccessible::NameChanged);
+        if (was.toolTip != now.toolTip)
+            post(tabOf(bar, index), QAccessible::DescriptionChanged);
+    }
+    for (int index = kept; index < items.size(); ++index)
+        post(tabOf(bar, index), QAccessible::ObjectCreated);
+}
+
+void TabBarAccessible::postSelectionChanged(TabBarView& bar, int before)
+{
+    QAccessible::State checked;
+    checked.checked = true;
+    for (const int index : {before, bar.selectedIndex()}) {
+        if (index < 0 || index >= bar.items().size())
+            continue;
+        if (QAccessibleInterface* element = tabOf(bar, index)) {
+            QAccessibleStateChangeEvent event(element, checked);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
 }
 
 QString TabBarAccessible::closeTabActionName()
@@ -129,6 +181,7 @@ QString TabAccessibilityElement::text(QAccessible::Text t) const
         return TabBarView::accessibilityDescription(item);
     case QAccessible::Value:
         return m_index == m_bar->selectedIndex() ? QStringLiteral("1") : QStringLiteral("0");
+    case QAccessible::Description:
     case QAccessible::Help:
         return item.toolTip.value_or(QString());
     default:

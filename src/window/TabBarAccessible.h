@@ -1,20 +1,28 @@
 #pragma once
 
+#include "window/TabBarView.h"
+
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
+#include <QList>
 #include <QPointer>
 
 #include <vector>
 
 namespace morwick {
 
-class TabBarView;
-
 // The accessible side of a tab bar: a tab group named "Open files" whose
 // children are one radio button per tab, then the new-tab, split-right and
 // split-down buttons. A tab's name is its description ("notes.md, pinned,
-// unsaved changes"), it is checked while selected, its help is its tooltip;
-// pressing it selects the tab and its "Close Tab" action closes it.
+// unsaved changes"), it is checked while selected, its description and help
+// are its tooltip (the file's path); pressing it selects the tab and its
+// "Close Tab" action closes it.
+//
+// Changes reach screen readers as the events the desktop's bridge passes
+// on: a tab that comes or goes as a child created or destroyed (children
+// changed on the bar), a kept tab that now shows another file or state as a
+// new name and description, and a change of the selected tab as the checked
+// state of the tab that lost it and of the tab that got it.
 class TabBarAccessible : public QAccessibleWidget {
 public:
     explicit TabBarAccessible(TabBarView* bar);
@@ -22,6 +30,15 @@ public:
 
     // Installs the factory that makes this interface for every tab bar.
     static void install();
+
+    // Before the bar's items shrink to `count`: the tabs past it go, each
+    // announced while it is still the tab it was.
+    static void postTabsGoing(TabBarView& bar, int count);
+    // After the bar's items changed from `before`: the tabs that came, and
+    // the kept tabs whose name or description changed.
+    static void postTabsChanged(TabBarView& bar, const QList<TabBarView::Item>& before);
+    // After the selected index changed from `before`.
+    static void postSelectionChanged(TabBarView& bar, int before);
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;

@@ -29,6 +29,7 @@
 #include <QToolTip>
 
 #include <cmath>
+#include <utility>
 
 namespace morwick {
 
@@ -86,26 +87,25 @@ TabBarView::~TabBarView() = default;
 
 void TabBarView::setItems(const QList<Item>& items)
 {
-    m_items = items;
+    const bool announcing = QAccessible::isActive();
+    if (announcing)
+        TabBarAccessible::postTabsGoing(*this, int(items.size()));
+    const QList<Item> before = std::exchange(m_items, items);
     invalidateTabLayout();
     if (hoveredIndex() && *hoveredIndex() >= m_items.size())
         clearHover();
     rebuildToolTips();
     update();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::LocationChanged);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (announcing)
+        TabBarAccessible::postTabsChanged(*this, before);
 }
 
 void TabBarView::setSelectedIndex(int index)
 {
-    m_selectedIndex = index;
+    const int before = std::exchange(m_selectedIndex, index);
     update();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::SelectionWithin);
-        QAccessible::updateAccessibility(&event);
-    }
+    if (before != index && QAccessible::isActive())
+        TabBarAccessible::postSelectionChanged(*this, before);
 }
 
 void TabBarView::setPaneFocused(bool focused)

@@ -2,6 +2,7 @@
 #include "core/ChromeMetrics.h"
 #include "core/Defaults.h"
 #include "widgets/ChromeButton.h"
+#include "support/AccessibleEventRecorder.h"
 #include "window/TabBarAccessible.h"
 #include "window/TabBarView.h"
 #include "window/TabDrag.h"
@@ -453,6 +454,7 @@ TEST_F(TabBar, AccessibleChildrenAreTheTabsThenTheButtons)
     EXPECT_EQ(tab->role(), QAccessible::RadioButton);
     EXPECT_EQ(tab->text(QAccessible::Name), QStringLiteral("b.txt, unsaved changes"));
     EXPECT_EQ(tab->text(QAccessible::Help), QStringLiteral("/tmp/b.txt"));
+    EXPECT_EQ(tab->text(QAccessible::Description), QStringLiteral("/tmp/b.txt"));
     EXPECT_FALSE(tab->state().checked);
     EXPECT_TRUE(accessible->child(0)->state().checked);
     EXPECT_EQ(accessible->child(3)->text(QAccessible::Name), QStringLiteral("New Tab (Ctrl+N)"));
@@ -466,6 +468,91 @@ TEST_F(TabBar, AccessibleChildrenAreTheTabsThenTheButtons)
     EXPECT_EQ(selected, 1);
     actions->doAction(TabBarAccessible::closeTabActionName());
     EXPECT_EQ(closed, 1);
+}
+
+// The ids of the bar's tab elements, in order.
+std::vector<QAccessible::Id> tabIds(TabBarView& bar)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
+    std::vector<QAccessible::Id> ids;
+    for (int i = 0; i < bar.items().size(); ++i)
+        ids.push_back(QAccessible::uniqueId(accessible->child(i)));
+    return ids;
+}
+
+using Recorded = test::AccessibleEventRecorder::Event;
+
+// A screen reader hears a new selected tab as the checked state changing on
+// the tab that had it and on the tab that has it now.
+TEST_F(TabBar, SelectingATabChangesTheCheckedStateOfTheOldAndTheNewTab)
+{
+    const std::vector<QAccessible::Id> ids = tabIds(bar);
+    test::AccessibleEventRecorder recorder;
+    bar.setSelectedIndex(2);
+    const std::vector<Recorded> events = recorder.events();
+    ASSERT_EQ(events.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(events[i].type, QAccessible::StateChanged);
+        EXPECT_TRUE(events[i].changed.checked);
+        EXPECT_FALSE(events[i].changed.selected);
+    }
+    EXPECT_EQ(events[0].id, ids[0]);
+    EXPECT_EQ(events[1].id, ids[2]);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
+    EXPECT_FALSE(accessible->child(0)->state().checked);
+    EXPECT_TRUE(accessible->child(2)->state().checked);
+
+    recorder.clear();
+    bar.setSelectedIndex(2); // the same tab again: nothing changed
+    bar.setSelectedIndex(-1);
+    ASSERT_EQ(recorder.events().size(), 1u); // only the tab that lost it
+    EXPECT_EQ(recorder.events()[0].id, ids[2]);
+}
+
+// A closed tab leaves the bar's children; the tabs after it move up, and
+// the element now at each of their places is renamed for its new file.
+TEST_F(TabBar, ClosingATabDestroysOneElementAndRenamesTheOnesThatMovedUp)
+{
+    const std::vector<QAccessible::Id> ids = tabIds(bar);
+    test::AccessibleEventRecorder recorder;
+    bar.setItems({item(QStringLiteral("a.txt")), item(QStringLiteral("c.txt"))});
+
+    const std::vector<Recorded> events = recorder.events();
+    ASSERT_EQ(events.size(), 3u);
+    // The last element goes while it still is the tab it was.
+    EXPECT_EQ(events[0].type, QAccessible::ObjectDestroyed);
+    EXPECT_EQ(events[0].id, ids[2]);
+    EXPECT_EQ(events[0].name, QStringLiteral("c.txt"));
+    EXPECT_EQ(events[1].type, QAccessible::NameChanged);
+    EXPECT_EQ(events[1].id, ids[1]);
+    EXPECT_EQ(events[1].name, QStringLiteral("c.txt"));
+    EXPECT_EQ(events[2].type, QAccessible::DescriptionChanged);
+    EXPECT_EQ(events[2].id, ids[1]);
+    EXPECT_TRUE(recorder.about(QAccessible::queryAccessibleInterface(&bar)->child(0)).empty());
+}
+
+TEST_F(TabBar, AnOpenedTabIsAnnouncedAsANewChildAndUnchangedItemsSayNothing)
+{
+    test::AccessibleEventRecorder recorder;
+    QList<TabBarView::Item> items = bar.items();
+    bar.setItems(items);
+    EXPECT_TRUE(recorder.events().empty());
+
+    items.append(item(QStringLiteral("d.txt")));
+    bar.setItems(items);
+    ASSERT_EQ(recorder.events().size(), 1u);
+    const Recorded created = recorder.events()[0];
+    EXPECT_EQ(created.type, QAccessible::ObjectCreated);
+    EXPECT_EQ(created.id, tabIds(bar)[3]);
+    EXPECT_EQ(created.name, QStringLiteral("d.txt"));
+
+    // Typing into a file marks its tab: a new name for that tab only.
+    recorder.clear();
+    items[0].isDirty = true;
+    bar.setItems(items);
+    ASSERT_EQ(recorder.events().size(), 1u);
+    EXPECT_EQ(recorder.events()[0].type, QAccessible::NameChanged);
+    EXPECT_EQ(recorder.events()[0].name, QStringLiteral("a.txt, unsaved changes"));
 }
 
 TEST(TabBarScale, InterfaceScaleRebuildsWidthsButtonsAndHeight)

@@ -1,0 +1,84 @@
+#include "support/AccessibleEventRecorder.h"
+
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+namespace morwick::test {
+
+namespace {
+
+AccessibleEventRecorder*& current()
+{
+    static AccessibleEventRecorder* recorder = nullptr;
+    return recorder;
+}
+
+// The platform's side of the accessibility layer, which says whether it
+// is on; every platform plugin has one, the offscreen one too.
+QPlatformAccessibility* platformAccessibility()
+{
+    QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration();
+    return integration ? integration->accessibility() : nullptr;
+}
+
+} // namespace
+
+AccessibleEventRecorder::AccessibleEventRecorder()
+{
+    current() = this;
+    m_previous = QAccessible::installUpdateHandler(&record);
+    m_wasActive = QAccessible::isActive();
+    if (QPlatformAccessibility* platform = platformAccessibility())
+        platform->setActive(true);
+}
+
+AccessibleEventRecorder::~AccessibleEventRecorder()
+{
+    if (QPlatformAccessibility* platform = platformAccessibility())
+        platform->setActive(m_wasActive);
+    QAccessible::installUpdateHandler(m_previous);
+    current() = nullptr;
+}
+
+std::vector<AccessibleEventRecorder::Event> AccessibleEventRecorder::of(QAccessible::Event type) const
+{
+    std::vector<Event> result;
+    for (const Event& event : m_events) {
+        if (event.type == type)
+            result.push_back(event);
+    }
+    return result;
+}
+
+std::vector<AccessibleEventRecorder::Event> AccessibleEventRecorder::about(QAccessibleInterface* element) const
+{
+    std::vector<Event> result;
+    const QAccessible::Id id = element ? QAccessible::uniqueId(element) : 0;
+    for (const Event& event : m_events) {
+        if (!event.object && event.id == id)
+            result.push_back(event);
+    }
+    return result;
+}
+
+void AccessibleEventRecorder::record(QAccessibleEvent* event)
+{
+    AccessibleEventRecorder* recorder = current();
+    if (!recorder)
+        return;
+    Event copy;
+    copy.type = event->type();
+    copy.object = event->object();
+    if (!copy.object) {
+        copy.id = event->uniqueId();
+        QAccessibleInterface* element = QAccessible::accessibleInterface(copy.id);
+        if (element && element->isValid())
+            copy.name = element->text(QAccessible::Name);
+    }
+    if (copy.type == QAccessible::StateChanged)
+        copy.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+    recorder->m_events.push_back(copy);
+}
+
+} // namespace morwick::test
