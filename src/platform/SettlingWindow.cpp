@@ -1,5 +1,7 @@
 #include "platform/SettlingWindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBackingStore>
 #include <QEvent>
 #include <QGuiApplication>
@@ -29,11 +31,26 @@ SettlingWindow::Settle defaultSettle(const QWidget& window)
     };
 }
 
+// Screen readers present a window as a frame with a name; a plain widget
+// would be a filler. The name is the title, its "[*]" worked out as the
+// desktop shows it.
+QAccessibleInterface* accessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("morwick::SettlingWindow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 SettlingWindow::SettlingWindow(Settle settle)
     : m_settle(settle ? std::move(settle) : defaultSettle(*this))
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    (void)installed;
 }
 
 void SettlingWindow::notePainted(const QWidget& widget, const QPainter& painter, const QRegion& region)
@@ -50,6 +67,21 @@ void SettlingWindow::notePainted(const QWidget& widget, const QPainter& painter,
 
 bool SettlingWindow::event(QEvent* event)
 {
+    if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange) {
+        // The window's name follows its title as shown (a new title and a
+        // new edited mark often come together: the name changes once).
+        const bool handled = QWidget::event(event);
+        if (!QAccessible::isActive())
+            return handled;
+        const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this);
+        const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+        if (name != m_announcedName) {
+            m_announcedName = name;
+            QAccessibleEvent renamed(this, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+        }
+        return handled;
+    }
     if (event->type() != QEvent::UpdateRequest || !m_settle || m_sendingFrame)
         return QWidget::event(event);
     // The window's frame is painted and sent while it handles this event.

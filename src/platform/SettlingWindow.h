@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -23,7 +24,10 @@ namespace morwick {
 //
 // Views inside the window say which pixels a frame paints (`notePainted`); a
 // frame none of them painted is left as Qt leaves it.
+//
+// Screen readers meet it as a window (a frame), named by its title.
 class SettlingWindow : public QWidget {
+    Q_OBJECT
 public:
     // Settles a frame through the window's backing store, given one pixel
     // the frame painted and sent.
@@ -46,6 +50,7 @@ private:
     Settle m_settle;
     bool m_sendingFrame = false;
     std::optional<QRect> m_paintedPixel;
+    QString m_announcedName; // the name screen readers were last told
 };
 
 } // namespace morwick

@@ -9,6 +9,9 @@ QLineEdit* make(const QString& placeholder, QWidget* parent)
     auto* field = new QLineEdit(parent);
     field->setFrame(false);
     field->setPlaceholderText(placeholder);
+    // The placeholder is all the label a field has: screen readers take it
+    // as the field's name (left alone, it would be only its description).
+    field->setAccessibleName(placeholder);
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     QPalette palette = field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);

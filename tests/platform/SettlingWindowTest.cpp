@@ -1,8 +1,10 @@
 #include "platform/SettlingWindow.h"
+#include "support/AccessibleEventRecorder.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
@@ -121,4 +123,35 @@ TEST_F(SettlingWindowFixture, FramesNoViewPaintedAreLeftAsTheyAre)
     log.clear();
     picture->repaint();
     EXPECT_EQ(log, Log({"paint"}));
+}
+
+// Screen readers announce a window by its role and its title.
+TEST_F(SettlingWindowFixture, IsAWindowToScreenReadersNamedByItsTitle)
+{
+    window.setWindowTitle(QStringLiteral("notes.md[*] — Projects"));
+    window.setWindowModified(true);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&window);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Window);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("notes.md* — Projects"));
+
+    test::AccessibleEventRecorder recorder;
+    window.setWindowTitle(QStringLiteral("todo.txt[*] — Projects"));
+    std::vector<const QObject*> renamed;
+    for (const test::AccessibleEventRecorder::Event& event : recorder.of(QAccessible::NameChanged))
+        renamed.push_back(event.object);
+    EXPECT_EQ(renamed, std::vector<const QObject*>{&window});
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("todo.txt* — Projects"));
+
+    // Saving takes the edited mark off the title, and so off the name.
+    recorder.clear();
+    window.setWindowModified(false);
+    EXPECT_EQ(recorder.of(QAccessible::NameChanged).size(), 1u);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("todo.txt — Projects"));
+
+    // A title without the mark's place reads the same edited or not.
+    window.setWindowTitle(QStringLiteral("Morwick"));
+    recorder.clear();
+    window.setWindowModified(true);
+    EXPECT_TRUE(recorder.of(QAccessible::NameChanged).empty());
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -297,6 +298,18 @@ TEST_F(FindBar, replaceRowShowsAndHides)
     EXPECT_TRUE(bar->isReplaceShown());
     EXPECT_TRUE(bar->replaceField()->isVisibleTo(bar));
     EXPECT_EQ(heightChanges, 1);
+}
+
+// A screen reader names each field as the placeholder does for the eye.
+TEST_F(FindBar, theFieldsAreNamedByTheirPlaceholders)
+{
+    for (const auto& [field, name] : {std::pair{bar->searchField(), QStringLiteral("Find")},
+                                      std::pair{bar->replaceField(), QStringLiteral("Replace with")}}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+        EXPECT_EQ(accessible->text(QAccessible::Name), name);
+    }
 }
 
 } // namespace

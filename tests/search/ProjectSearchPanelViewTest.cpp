@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -66,6 +67,14 @@ protected:
     QList<std::pair<QString, Range>> opened;
     int dismissed = 0;
 };
+
+TEST_F(Panel, theFieldsAreNamedByTheirPlaceholders)
+{
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(panel->searchField())->text(QAccessible::Name),
+              QStringLiteral("Find in folder…"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(panel->replaceField())->text(QAccessible::Name),
+              QStringLiteral("Replace with"));
+}
 
 TEST_F(Panel, activatesWithASingleLineSeedAndStoresTheQuery)
 {
