@@ -290,19 +290,15 @@ void PaneViewController::showActiveTab()
 {
     if (!m_view)
         return;
-    for (const Tab& tab : std::as_const(m_tabs)) {
-        if (tab.scrollView && m_contentLayout->indexOf(tab.scrollView) >= 0) {
-            m_contentLayout->removeWidget(tab.scrollView);
-            tab.scrollView->hide();
+    // Everything the content area shows leaves it (a closing tab's editor
+    // too), but for the find bar.
+    QList<QWidget*> leaving;
+    for (int i = m_contentLayout->count() - 1; i >= 0; --i) {
+        QWidget* widget = m_contentLayout->itemAt(i)->widget();
+        if (widget && widget != m_findBar) {
+            m_contentLayout->removeWidget(widget);
+            leaving.append(widget);
         }
-    }
-    if (m_loadedAssetPreview && m_contentLayout->indexOf(m_loadedAssetPreview) >= 0) {
-        m_contentLayout->removeWidget(m_loadedAssetPreview);
-        m_loadedAssetPreview->hide();
-    }
-    if (m_preview && m_preview->hasView() && m_contentLayout->indexOf(m_preview->view()) >= 0) {
-        m_contentLayout->removeWidget(m_preview->view());
-        m_preview->view()->hide();
     }
     // Keep the stretch only while no tab is shown.
     if (QLayoutItem* last = m_contentLayout->itemAt(m_contentLayout->count() - 1); last && last->spacerItem())
@@ -313,6 +309,7 @@ void PaneViewController::showActiveTab()
         m_loadedAssetPreview->unload();
     if (!tab) {
         m_contentLayout->addStretch(1);
+        retire(leaving);
         return;
     }
     QWidget* content = tab->scrollView;
@@ -327,8 +324,27 @@ void PaneViewController::showActiveTab()
     content->setParent(m_contentContainer);
     m_contentLayout->addWidget(content, 1);
     content->show();
+    leaving.removeAll(content);
+    retire(leaving);
     if (content != tab->scrollView && !asset)
         m_preview->render(*tab->document, true);
+}
+
+// Hiding the widget that holds the keyboard would pass the keyboard along
+// the focus chain, to whatever comes next (a status bar button, say), and
+// screen readers would announce that on the way. The keyboard goes straight
+// to the pane's new content first.
+void PaneViewController::retire(const QList<QWidget*>& leaving)
+{
+    QWidget* window = m_view->window();
+    QWidget* holder = window && window != m_view ? window->focusWidget() : nullptr;
+    const bool holds = holder && std::any_of(leaving.begin(), leaving.end(), [holder](QWidget* widget) {
+        return widget == holder || widget->isAncestorOf(holder);
+    });
+    if (holds)
+        focusTarget()->setFocus(Qt::OtherFocusReason);
+    for (QWidget* widget : leaving)
+        widget->hide();
 }
 
 AssetPreviewView* PaneViewController::loadedAssetPreview() const
@@ -473,21 +489,19 @@ void PaneViewController::removeTab(int index, bool recordingClosure)
         m_host.onTabWillClose(m_tabs[index].document);
     const int oldActive = m_activeIndex;
     const Tab tab = m_tabs.takeAt(index);
-    dispose(tab);
 
     const int n = m_tabs.size();
     if (n > 0 && index != oldActive) {
+        dispose(tab);
         if (index < m_activeIndex)
             --m_activeIndex;
         refreshTabBar();
-    } else if (n > 0) {
-        m_activeIndex = std::min(n - 1, index);
-        showActiveTab();
-        refreshTabBar();
-        focusEditor();
     } else {
-        m_activeIndex = -1;
+        // The closing editor leaves with the next tab's arrival, which
+        // takes the keyboard from it.
+        m_activeIndex = n > 0 ? std::min(n - 1, index) : -1;
         showActiveTab();
+        dispose(tab);
         refreshTabBar();
         focusEditor();
     }
@@ -560,30 +574,27 @@ void PaneViewController::refreshTabBar()
     m_tabBar->setSelectedIndex(m_activeIndex);
 }
 
+QWidget* PaneViewController::focusTarget() const
+{
+    const std::optional<Tab> tab = activeTab();
+    if (tab && drawnAssetURL())
+        return m_loadedAssetPreview ? static_cast<QWidget*>(m_loadedAssetPreview) : m_contentContainer;
+    if (!tab)
+        return m_contentContainer;
+    if (tab->isPreviewing && m_preview && m_preview->hasView())
+        return m_preview->view();
+    return tab->textView;
+}
+
 void PaneViewController::focusEditor()
 {
     if (!m_view || !m_view->window() || m_view->window() == m_view)
         return;
     const std::optional<Tab> tab = activeTab();
-    if (tab && drawnAssetURL()) {
-        if (m_loadedAssetPreview)
-            m_loadedAssetPreview->setFocus(Qt::OtherFocusReason);
-        else
-            m_contentContainer->setFocus(Qt::OtherFocusReason);
-        takeFocus();
-        return;
-    }
-    if (!tab) {
-        m_contentContainer->setFocus(Qt::OtherFocusReason);
-        takeFocus();
-        return;
-    }
-    // The editor's focus callback does the rest of the hand-over.
-    if (tab->isPreviewing && m_preview && m_preview->hasView())
-        m_preview->view()->setFocus(Qt::OtherFocusReason);
-    else
-        tab->textView->setFocus(Qt::OtherFocusReason);
-    if (!isFocused())
+    // The editor's focus callback does the rest of the hand-over; the
+    // content container and an asset preview have none.
+    focusTarget()->setFocus(Qt::OtherFocusReason);
+    if (!tab || drawnAssetURL() || !isFocused())
         takeFocus();
 }
 

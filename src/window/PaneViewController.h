@@ -184,6 +184,10 @@ private:
     void loadView();
     void wireTabMenuAndDrag();
     void showActiveTab();
+    void retire(const QList<QWidget*>& leaving);
+    // What takes the keyboard when the pane does: the active tab's editor,
+    // preview or asset view, or the empty content area.
+    QWidget* focusTarget() const;
     void adopt(EditorTextView* view);
     void detach(const Tab& tab);
     void dispose(const Tab& tab);
