@@ -569,6 +569,10 @@ void PaneViewController::refreshTabBar()
         item.isMissingOnDisk = document.isMissingOnDisk();
         item.isPinned = document.filePath() && PinStore::isPinned(*document.filePath());
         items.append(item);
+        // A screen reader names the editor as the tab is titled; a new name
+        // is announced as it is set.
+        if (tab.textView && tab.textView->accessibleName() != item.title)
+            tab.textView->setAccessibleName(item.title);
     }
     m_tabBar->setItems(items);
     m_tabBar->setSelectedIndex(m_activeIndex);

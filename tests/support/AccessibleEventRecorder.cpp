@@ -15,7 +15,8 @@ AccessibleEventRecorder*& current()
 }
 
 // The platform's side of the accessibility layer, which says whether it
-// is on; every platform plugin has one, the offscreen one too.
+// is on (the bridge turns it on when a screen reader runs); every platform
+// plugin has one, the offscreen one too.
 QPlatformAccessibility* platformAccessibility()
 {
     QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration();
@@ -62,6 +63,26 @@ std::vector<AccessibleEventRecorder::Event> AccessibleEventRecorder::about(QAcce
     return result;
 }
 
+QList<AccessibleEventRecorder::Event> AccessibleEventRecorder::events(const QObject* object, Kind kind) const
+{
+    QList<Event> result;
+    for (const Event& event : m_events) {
+        if (event.object == object && event.kind == kind)
+            result.append(event);
+    }
+    return result;
+}
+
+QList<AccessibleEventRecorder::Event> AccessibleEventRecorder::events(const QObject* object) const
+{
+    QList<Event> result;
+    for (const Event& event : m_events) {
+        if (event.object == object && event.kind != Kind::Other)
+            result.append(event);
+    }
+    return result;
+}
+
 void AccessibleEventRecorder::record(QAccessibleEvent* event)
 {
     AccessibleEventRecorder* recorder = current();
@@ -78,6 +99,31 @@ void AccessibleEventRecorder::record(QAccessibleEvent* event)
     }
     if (copy.type == QAccessible::StateChanged)
         copy.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+    if (auto* insert = dynamic_cast<QAccessibleTextInsertEvent*>(event)) {
+        copy.kind = Kind::Insert;
+        copy.position = insert->changePosition();
+        copy.inserted = insert->textInserted();
+        copy.cursor = insert->cursorPosition();
+    } else if (auto* remove = dynamic_cast<QAccessibleTextRemoveEvent*>(event)) {
+        copy.kind = Kind::Remove;
+        copy.position = remove->changePosition();
+        copy.removed = remove->textRemoved();
+        copy.cursor = remove->cursorPosition();
+    } else if (auto* update = dynamic_cast<QAccessibleTextUpdateEvent*>(event)) {
+        copy.kind = Kind::Update;
+        copy.position = update->changePosition();
+        copy.removed = update->textRemoved();
+        copy.inserted = update->textInserted();
+        copy.cursor = update->cursorPosition();
+    } else if (auto* selection = dynamic_cast<QAccessibleTextSelectionEvent*>(event)) {
+        copy.kind = Kind::Selection;
+        copy.selectionStart = selection->selectionStart();
+        copy.selectionEnd = selection->selectionEnd();
+        copy.cursor = selection->cursorPosition();
+    } else if (auto* cursor = dynamic_cast<QAccessibleTextCursorEvent*>(event)) {
+        copy.kind = Kind::Cursor;
+        copy.cursor = cursor->cursorPosition();
+    }
     recorder->m_events.push_back(copy);
 }
 

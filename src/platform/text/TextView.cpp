@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace morwick {
 
@@ -344,11 +345,12 @@ void TextView::setCarets(const CaretSet& carets, Affinity affinity, bool stillSe
     if (carets != m_carets || affinity != m_affinity) {
         // The rows of the old selection and of the new one.
         const QRectF before = selectionRepaintRect(m_carets.selectedRanges());
+        const CaretSet previous = m_carets;
         m_carets = carets;
         m_affinity = affinity;
         setNeedsDisplay(before.united(selectionRepaintRect(m_carets.selectedRanges())));
         restartBlink();
-        postSelectionChange();
+        postSelectionChange(previous);
     }
 }
 
@@ -362,13 +364,53 @@ int TextView::selectionHead() const
     return m_carets.selected().head;
 }
 
-void TextView::postSelectionChange()
+void TextView::postSelectionChange(const CaretSet& before)
 {
     Q_EMIT selectionChanged();
-    if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent event(this, selectionHead());
-        QAccessible::updateAccessibility(&event);
-    }
+    // An edit of the view's own tells only where its carets end up.
+    if (!m_caretsBeforeEdit)
+        tellCaretChange(before);
+}
+
+void TextView::tellCaretChange(const CaretSet& before)
+{
+    if (!QAccessible::isActive() || m_carets == before)
+        return;
+    QAccessibleTextCursorEvent cursor(this, selectionHead());
+    QAccessible::updateAccessibility(&cursor);
+    // Selected text is what a reader hears of a selection: a caret that
+    // only moves selects nothing, and nothing changed for it.
+    const auto selectsText = [](const CaretSet& carets) {
+        const QList<Range> ranges = carets.selectedRanges();
+        return !(ranges.size() == 1 && ranges.first().len == 0);
+    };
+    const bool selects = selectsText(m_carets);
+    if (!selects && !selectsText(before))
+        return;
+    if (selects && m_carets.selectedRanges() == before.selectedRanges())
+        return;
+    const Range selected = m_carets.selected().range();
+    QAccessibleTextSelectionEvent selection(this, selected.loc, selected.end());
+    selection.setCursorPosition(selectionHead());
+    QAccessible::updateAccessibility(&selection);
+}
+
+std::optional<CaretSet> TextView::beginOwnEdit()
+{
+    const std::optional<CaretSet> outer = m_caretsBeforeEdit;
+    if (!outer)
+        m_caretsBeforeEdit = m_carets;
+    return outer;
+}
+
+void TextView::endOwnEdit(const std::optional<CaretSet>& outer)
+{
+    const std::optional<CaretSet> before = std::exchange(m_caretsBeforeEdit, outer);
+    if (outer || !before)
+        return;
+    // The edit first, then where the carets went.
+    postAccessibleEdits();
+    tellCaretChange(*before);
 }
 
 namespace {
@@ -425,8 +467,10 @@ void TextView::textStorageDidProcessEditing(const TextChange& change)
         const Range marked = change.map(QList<Range>{m_markedRange}).first();
         m_markedRange = marked;
     }
+    // The reader hears the edit before the caret that moved with it.
+    postAccessibleEdits();
     if (m_carets.selectedRanges() != before.selectedRanges())
-        postSelectionChange();
+        postSelectionChange(before);
     caretsDidFollowEdit(change, before);
     repaintEdit(change);
     didFollowEdit(change);
@@ -574,6 +618,7 @@ bool TextView::shouldChangeText(Range range, const QString& replacement)
         return false;
     textWillChange(QList<Range>{range});
     registerUndoForChange(range, replacement);
+    noteAccessibleEdits(QList<Range>{range}, QStringList{replacement});
     return true;
 }
 
@@ -586,7 +631,37 @@ bool TextView::shouldChangeText(const QList<Range>& ranges, const QStringList& r
         registerUndoForChange(ranges.first(), replacements.first());
     else
         registerUndoForChangeSet(ranges, replacements);
+    noteAccessibleEdits(ranges, replacements);
     return true;
+}
+
+void TextView::noteAccessibleEdits(const QList<Range>& ranges, const QStringList& replacements)
+{
+    if (!QAccessible::isActive() || !textStorage())
+        return;
+    // Each edit is told where the ones before it left the text, so that
+    // the events, taken in order, turn the old text into the new one; each
+    // carries its own text alone, however far apart the edits are.
+    const QStringView text(textStorage()->string());
+    const Range whole(0, int(text.size()));
+    int shift = 0;
+    for (qsizetype i = 0; i < ranges.size(); ++i) {
+        const Range range = ranges[i].intersection(whole);
+        if (range.isNotFound())
+            continue;
+        AccessibleEdit edit{range.loc + shift, TextViewAccessible::reportedText(text.mid(range.loc, range.len)),
+                            TextViewAccessible::reportedText(replacements[i])};
+        shift += int(replacements[i].size()) - range.len;
+        if (!edit.removed.isEmpty() || !edit.inserted.isEmpty())
+            m_accessibleEdits.append(std::move(edit));
+    }
+}
+
+void TextView::postAccessibleEdits()
+{
+    const QList<AccessibleEdit> edits = std::exchange(m_accessibleEdits, {});
+    for (const AccessibleEdit& edit : edits)
+        TextViewAccessible::postTextEdit(this, edit.position, edit.removed, edit.inserted);
 }
 
 void TextView::registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements)
@@ -645,11 +720,10 @@ void TextView::replayEdits(TextStorage* storage, UndoManager* undoManager, QPoin
 
 void TextView::didChangeText()
 {
+    // Told as the storage processed them; what it has not processed yet
+    // (an edit inside the storage's own batch) is told now, in order.
+    postAccessibleEdits();
     Q_EMIT textChanged();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::TextUpdated);
-        QAccessible::updateAccessibility(&event);
-    }
 }
 
 bool TextView::replaceText(Range range, const QString& text, const QString& actionName, Range selectionAfter,
@@ -691,16 +765,20 @@ bool TextView::replaceText(Range range, const QString& text, const QString& acti
     range = range.intersection(Range(0, storage->length()));
     const EditKind previous = m_editKind;
     m_editKind = kind;
+    const std::optional<CaretSet> outer = beginOwnEdit();
     const bool allowed = shouldChangeText(range, text);
     m_editKind = previous;
-    if (!allowed)
+    if (!allowed) {
+        endOwnEdit(outer);
         return false;
+    }
     storage->replaceCharacters(range, text);
     if (!actionName.isEmpty() && kind != EditKind::Typing)
         undoManager()->setActionName(actionName);
     m_placingTypingCaret = kind == EditKind::Typing;
     setSelectedRanges(QList<Range>{selectionAfter}, Affinity::Downstream, false);
     m_placingTypingCaret = false;
+    endOwnEdit(outer);
     didChangeText();
     return true;
 }
@@ -720,10 +798,13 @@ bool TextView::replaceTexts(const QList<TextEdit>& edits, const QString& actionN
     }
     const EditKind previous = m_editKind;
     m_editKind = kind;
+    const std::optional<CaretSet> outer = beginOwnEdit();
     const bool allowed = shouldChangeText(ranges, replacements);
     m_editKind = previous;
-    if (!allowed)
+    if (!allowed) {
+        endOwnEdit(outer);
         return false;
+    }
     QList<TextEdit> clamped;
     clamped.reserve(edits.size());
     for (qsizetype i = 0; i < ranges.size(); ++i)
@@ -731,6 +812,7 @@ bool TextView::replaceTexts(const QList<TextEdit>& edits, const QString& actionN
     storage->replaceCharacters(clamped);
     if (!actionName.isEmpty() && kind != EditKind::Typing)
         undoManager()->setActionName(actionName);
+    endOwnEdit(outer);
     didChangeText();
     return true;
 }
@@ -848,6 +930,8 @@ void TextView::setMarkedText(const QString& text, Range selected, Range replacem
     target = target.intersection(Range(0, storage->length()));
     if (!hasMarkedText())
         m_markedOriginal = storage->string().mid(target.loc, target.len);
+    // Text being composed is in the text, so it is told as any edit is.
+    noteAccessibleEdits(QList<Range>{target}, QStringList{text});
     UndoManager* manager = undoManager();
     manager->disableUndoRegistration();
     storage->replaceCharacters(target, text);
@@ -1696,6 +1780,7 @@ void TextView::inputMethodEvent(QInputMethodEvent* event)
         // Composition abandoned: the text from before it comes back.
         const Range marked = m_markedRange;
         const QString original = m_markedOriginal;
+        noteAccessibleEdits(QList<Range>{marked}, QStringList{original});
         UndoManager* manager = undoManager();
         manager->disableUndoRegistration();
         textStorage()->replaceCharacters(marked, original);

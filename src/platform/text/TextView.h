@@ -361,7 +361,23 @@ private:
     struct Gathering;
     void finishGatheredCaret();
     int gatheringLength() const;
-    void postSelectionChange();
+    // Announces a caret change from `before`: the signal, and what
+    // assistive technology is told (tellCaretChange), unless an edit of the
+    // view's own is under way.
+    void postSelectionChange(const CaretSet& before);
+    // Tells assistive technology of a caret change from `before`: where the
+    // caret is, and the selection when what is selected changed.
+    void tellCaretChange(const CaretSet& before);
+    // Around an edit of the view's own and the carets it places after it:
+    // the carets it passes through are not told, only where they end up
+    // (after the edit itself). Nested edits tell once, at the outermost end.
+    std::optional<CaretSet> beginOwnEdit();
+    void endOwnEdit(const std::optional<CaretSet>& outer);
+    // Notes the edits about to be made (ascending, disjoint, in the text as
+    // it still is) while their removed text can be read; they are told to
+    // assistive technology once the storage has them (postAccessibleEdits).
+    void noteAccessibleEdits(const QList<Range>& ranges, const QStringList& replacements);
+    void postAccessibleEdits();
     void restartBlink();
     void typeText(const QString& text, const QString& actionName = QStringLiteral("Typing"));
     void deleteRange(Range range, const QString& actionName, EditKind kind);
@@ -437,6 +453,17 @@ private:
     // The undo or redo step this view last replayed an action of.
     quint64 m_replayRun = 0;
     std::unique_ptr<Gathering> m_gathering;
+    // An edit of this view's text as a screen reader is told it: at
+    // `position` (in the text as the edits noted before it left it),
+    // `removed` gave way to `inserted`, each as reported.
+    struct AccessibleEdit {
+        int position = 0;
+        QString removed;
+        QString inserted;
+    };
+    QList<AccessibleEdit> m_accessibleEdits;
+    // The carets from before the edit of the view's own under way.
+    std::optional<CaretSet> m_caretsBeforeEdit;
 };
 
 } // namespace morwick

@@ -28,6 +28,34 @@ void TextViewAccessible::install()
     Q_UNUSED(installed);
 }
 
+QString TextViewAccessible::reportedText(QStringView text)
+{
+    if (text.size() <= ReportedTextLimit)
+        return text.toString();
+    qsizetype cut = ReportedTextLimit;
+    if (text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate())
+        --cut;
+    return text.left(cut).toString();
+}
+
+void TextViewAccessible::postTextEdit(TextView* view, int position, const QString& removed, const QString& inserted)
+{
+    if (!QAccessible::isActive() || (removed.isEmpty() && inserted.isEmpty()))
+        return;
+    // A replacement is one update, which the bridge passes on as the
+    // removal followed by the insertion.
+    if (removed.isEmpty()) {
+        QAccessibleTextInsertEvent event(view, position, inserted);
+        QAccessible::updateAccessibility(&event);
+    } else if (inserted.isEmpty()) {
+        QAccessibleTextRemoveEvent event(view, position, removed);
+        QAccessible::updateAccessibility(&event);
+    } else {
+        QAccessibleTextUpdateEvent event(view, position, removed, inserted);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 TextView* TextViewAccessible::view() const
 {
     return static_cast<TextView*>(widget());
@@ -43,7 +71,7 @@ void* TextViewAccessible::interface_cast(QAccessible::InterfaceType type)
 QString TextViewAccessible::text(QAccessible::Text t) const
 {
     if (t == QAccessible::Value)
-        return view()->string().left(100000);
+        return reportedText(view()->string());
     return QAccessibleWidget::text(t);
 }
 
@@ -108,7 +136,9 @@ void TextViewAccessible::setSelection(int selectionIndex, int startOffset, int e
 
 int TextViewAccessible::cursorPosition() const
 {
-    return view()->selectedRange().end();
+    // The moving end of the selection, where the caret is drawn: the start
+    // of a selection made backwards.
+    return view()->carets().selected().head;
 }
 
 void TextViewAccessible::setCursorPosition(int position)
