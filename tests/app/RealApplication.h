@@ -20,6 +20,7 @@
 
 #include <dlfcn.h>
 
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -274,8 +275,9 @@ protected:
     // the editor only once its window is on screen and has taken the click;
     // on a loaded machine the first window can still be settling. A run
     // whose keys went astray starts over with a fresh session rather than
-    // failing on a race the application does not own.
-    bool startAndType(FakeInput& input, const QString& line)
+    // failing on a race the application does not own. `ready`, when given,
+    // must hold too before the click.
+    bool startAndType(FakeInput& input, const QString& line, const std::function<bool()>& ready = {})
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (attempt > 0) {
@@ -287,7 +289,7 @@ protected:
             std::optional<WindowOnScreen> window;
             if (!waitUntil([&] {
                     window = windowTitled(environment, QStringLiteral("untitled"));
-                    return window && isViewable(environment, *window);
+                    return window && isViewable(environment, *window) && (!ready || ready());
                 }, 30000))
                 continue;
             input.click(window->geometry.center().x(), window->geometry.center().y());
