@@ -75,8 +75,10 @@ LineNumberRulerView::LineNumberRulerView(TextView* textView, TextScrollView* scr
                                           EditorTextView* view = editorView();
                                           const Document* mine = view ? view->document() : nullptr;
                                           const auto* theirs = qobject_cast<const Document*>(n.sender);
-                                          if (mine == theirs)
+                                          if (mine == theirs) {
                                               redraw();
+                                              accessibilityChildrenMayHaveChanged();
+                                          }
                                       }));
     m_observers.append(center.observe(QString(AppSettings::editorStyleDidChange), nullptr, this,
                                       [this](const Notification&) {
@@ -112,11 +114,14 @@ void LineNumberRulerView::refresh()
 {
     updateThickness();
     redraw();
+    accessibilityChildrenMayHaveChanged();
 }
 
 void LineNumberRulerView::textDidChange(bool whole)
 {
     ++m_editsFollowed;
+    // A line that wraps anew moves the rows below it, bookmarks included.
+    accessibilityChildrenMayHaveChanged();
     const TextStorage* text = storage();
     if (whole || !text || text->paragraphCount() != m_paintedLineCount) {
         refresh();
@@ -169,6 +174,7 @@ void LineNumberRulerView::scrolled()
         return;
     m_lastVisibleBounds = bounds;
     redraw();
+    accessibilityChildrenMayHaveChanged();
 }
 
 // ---- Thickness and drawing style
@@ -522,7 +528,7 @@ QList<RulerView::AccessibleElement> LineNumberRulerView::accessibilityChildren()
     for (const LineLabel& label : visibleLineLabels()) {
         if (std::binary_search(marks.begin(), marks.end(), label.charStart))
             elements.append({QStringLiteral("Bookmark, line ") + QString::number(label.number),
-                             QRectF(0, label.top, width(), label.height)});
+                             QRectF(0, label.top, width(), label.height), label.number});
     }
     return elements;
 }

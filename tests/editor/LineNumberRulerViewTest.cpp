@@ -4,6 +4,7 @@
 #include "editor/LineNumberRulerView.h"
 #include "platform/DefaultsStore.h"
 #include "platform/text/LayoutManager.h"
+#include "support/AccessibleEventLog.h"
 
 #include <QAction>
 #include <QFontMetricsF>
@@ -294,6 +295,83 @@ TEST_F(Gutter, BookmarkChangesRedrawAndVisibleBookmarksAreAccessible)
     EXPECT_EQ(children[0].label, QStringLiteral("Bookmark, line 2"));
     EXPECT_EQ(children[1].label, QStringLiteral("Bookmark, line 3"));
     EXPECT_EQ(children[0].frame, QRectF(0, label(2).top, gutter()->width(), label(2).height));
+}
+
+// ---- Bookmarks as a screen reader hears of them
+
+class GutterAccessibility : public Gutter {
+protected:
+    QAccessibleInterface* ruler() const { return QAccessible::queryAccessibleInterface(gutter()); }
+
+    // The children of the ruler that came, went or were renamed, as "came
+    // Bookmark, line 3 @0" (its index then).
+    QStringList heard() const
+    {
+        QStringList result;
+        for (const auto& e : log->of({QAccessible::ObjectCreated, QAccessible::ObjectDestroyed, QAccessible::NameChanged})) {
+            if (e.parentId != QAccessible::uniqueId(ruler()))
+                continue;
+            const QString what = e.type == QAccessible::ObjectCreated ? QStringLiteral("came")
+                : e.type == QAccessible::ObjectDestroyed             ? QStringLiteral("went")
+                                                                     : QStringLiteral("renamed");
+            result.append(QStringLiteral("%1 %2 @%3").arg(what, e.name).arg(e.indexInParent));
+        }
+        return result;
+    }
+
+    std::unique_ptr<AccessibleEventLog> log = std::make_unique<AccessibleEventLog>();
+};
+
+TEST_F(GutterAccessibility, ABookmarkToggledFromTheMenuComesAndGoesAsAChildOfTheRuler)
+{
+    open(QStringLiteral("a|\nb\nc\nd"));
+    ASSERT_EQ(ruler()->childCount(), 0);
+    const auto l = label(3);
+    std::unique_ptr<QMenu> menu(gutter()->menu(QPointF(5, l.top + 1)));
+    ASSERT_NE(menu, nullptr);
+    menu->actions()[0]->trigger();
+    ASSERT_EQ(document->bookmarks(), std::vector<int>{4});
+    nextTurn();
+    EXPECT_EQ(heard(), QStringList{QStringLiteral("came Bookmark, line 3 @0")});
+    ASSERT_EQ(ruler()->childCount(), 1);
+    EXPECT_EQ(ruler()->child(0)->text(QAccessible::Name), QStringLiteral("Bookmark, line 3"));
+    EXPECT_EQ(ruler()->child(0)->role(), QAccessible::StaticText);
+
+    log->clear();
+    menu.reset(gutter()->menu(QPointF(5, l.top + 1)));
+    menu->actions()[0]->trigger();
+    nextTurn();
+    EXPECT_EQ(heard(), QStringList{QStringLiteral("went Bookmark, line 3 @0")});
+    EXPECT_EQ(ruler()->childCount(), 0);
+}
+
+TEST_F(GutterAccessibility, LinesAddedAboveABookmarkRenameItsChildAndTypingBesideItSaysNothing)
+{
+    open(QStringLiteral("|a\nb\nc"));
+    document->setBookmarks({4});
+    ASSERT_EQ(ruler()->childCount(), 1);
+    const QAccessible::Id mark = QAccessible::uniqueId(ruler()->child(0));
+    log->clear();
+
+    type(QStringLiteral("xy"));
+    EXPECT_EQ(heard(), QStringList{});
+    press(Qt::Key_Return);
+    EXPECT_EQ(heard(), QStringList{QStringLiteral("renamed Bookmark, line 4 @0")});
+    ASSERT_EQ(ruler()->childCount(), 1);
+    EXPECT_EQ(QAccessible::uniqueId(ruler()->child(0)), mark); // the same bookmark, moved
+    EXPECT_EQ(heard().size(), 1); // reading the list again tells nothing new
+}
+
+TEST_F(GutterAccessibility, ABookmarkScrolledOutOfViewLeavesTheRuler)
+{
+    open(QStringLiteral("|") + lines(400));
+    document->setBookmarks({2}); // line 2
+    ASSERT_EQ(ruler()->childCount(), 1);
+    log->clear();
+    scrollView->scrollToPoint(QPointF(0, 2000));
+    nextTurn();
+    EXPECT_EQ(heard(), QStringList{QStringLiteral("went Bookmark, line 2 @0")});
+    EXPECT_EQ(ruler()->childCount(), 0);
 }
 
 TEST_F(Gutter, AnotherDocumentsBookmarksDoNotRedraw)

@@ -1,9 +1,11 @@
 #include "platform/text/RulerView.h"
 
+#include "platform/AccessibilityEvents.h"
 #include "platform/text/RulerViewAccessible.h"
 #include "platform/text/TextScrollView.h"
 #include "platform/text/TextView.h"
 
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -20,6 +22,25 @@ RulerView::RulerView(TextView* clientView, TextScrollView* scrollView, QWidget* 
 QList<RulerView::AccessibleElement> RulerView::accessibilityChildren() const
 {
     return {};
+}
+
+void RulerView::accessibilityChildrenMayHaveChanged()
+{
+    if (m_accessibilityUpdatePending || !AccessibilityEvents::listening())
+        return;
+    // The layout may still be settling an edit: look once it is done, and
+    // once for all the changes of the turn.
+    m_accessibilityUpdatePending = true;
+    QMetaObject::invokeMethod(this, &RulerView::updateAccessibilityChildren, Qt::QueuedConnection);
+}
+
+void RulerView::updateAccessibilityChildren()
+{
+    m_accessibilityUpdatePending = false;
+    if (!AccessibilityEvents::listening())
+        return;
+    if (auto* accessible = dynamic_cast<RulerViewAccessible*>(QAccessible::queryAccessibleInterface(this)))
+        accessible->update(RulerViewAccessible::Announce::Changes);
 }
 
 TextScrollView* RulerView::scrollView() const
@@ -54,6 +75,13 @@ void RulerView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     painter.fillRect(event->rect(), m_backgroundColor);
     drawHashMarksAndLabels(&painter, QRectF(event->rect()));
+}
+
+void RulerView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A taller ruler shows more lines, a shorter one fewer.
+    accessibilityChildrenMayHaveChanged();
 }
 
 } // namespace morwick

@@ -1,9 +1,12 @@
 #include "platform/text/TextScrollView.h"
 
+#include "platform/AccessibilityEvents.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/RulerView.h"
+#include "platform/text/TextScrollViewAccessible.h"
 #include "platform/text/TextView.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -14,6 +17,7 @@ namespace morwick {
 
 TextScrollView::TextScrollView(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    TextScrollViewAccessible::install();
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -129,6 +133,25 @@ void TextScrollView::retile()
         m_ruler->setVisible(showRuler);
     placeRuler();
     updateScrollBars();
+    setShownRuler(showRuler ? m_ruler.data() : nullptr);
+}
+
+void TextScrollView::setShownRuler(RulerView* ruler)
+{
+    if (ruler == m_shownRuler)
+        return;
+    const bool announcing = AccessibilityEvents::listening();
+    // The ruler that goes is announced while still listed, the one that
+    // comes once it is.
+    if (RulerView* gone = m_shownRuler; gone && announcing) {
+        QAccessibleEvent event(gone, QAccessible::ObjectDestroyed);
+        AccessibilityEvents::post(event);
+    }
+    m_shownRuler = ruler;
+    if (ruler && announcing) {
+        QAccessibleEvent event(ruler, QAccessible::ObjectCreated);
+        AccessibilityEvents::post(event);
+    }
 }
 
 void TextScrollView::placeRuler()

@@ -14,7 +14,9 @@ namespace morwick {
 // vertical ruler (the gutter) sits in the viewport's left margin, as thick as
 // the ruler. Scrollers show only when there is something to scroll. The
 // horizontal offset is never negative, and the vertical offset stays 0 while
-// the whole text fits.
+// the whole text fits. Accessibility lists the text view and, while it
+// shows, the ruler as the scroll view's children; the ruler coming or going
+// is announced.
 class TextScrollView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -43,6 +45,9 @@ public:
     RulerView* verticalRuler() const { return m_ruler; }
     void setRulersVisible(bool visible);
     bool rulersVisible() const { return m_rulersVisible; }
+    // The ruler as accessibility lists it: the vertical ruler while rulers
+    // are visible, else none.
+    RulerView* shownRuler() const { return m_shownRuler; }
 
     // Lays out the ruler, the viewport margin and the scrollers again.
     virtual void retile();
@@ -60,9 +65,13 @@ protected:
 private:
     // Lays the ruler along the viewport's left edge, as tall as the viewport.
     void placeRuler();
+    // Lists the ruler for accessibility as it now shows, announcing the
+    // change.
+    void setShownRuler(RulerView* ruler);
 
     QPointer<TextView> m_documentView;
     QPointer<RulerView> m_ruler;
+    QPointer<RulerView> m_shownRuler;
     bool m_rulersVisible = false;
     bool m_hasHorizontalScroller = false;
     bool m_hasVerticalScroller = true;
