@@ -1,13 +1,13 @@
 #pragma once
 
 // What accessibility would tell a screen reader, read in-process: while a log
-// lives, it is the listener of AccessibilityEvents (a reader listening), and
-// every event posted goes to it. Each event is copied out as it comes (its
-// interface may be gone by the time the test looks), with where the element
-// stood in its parent at that moment. The previous listener comes back when
-// the log goes.
+// lives, the accessibility layer is on (a reader listening) and every event
+// comes to the log instead of the bridge. Each event is copied out as it
+// comes (its interface may be gone by the time the test looks), with where
+// the element stood in its parent at that moment. The previous handler and
+// state come back when the log goes.
 
-#include "platform/AccessibilityEvents.h"
+#include "support/AccessibleEventRecorder.h"
 
 #include <QAccessible>
 #include <QString>
@@ -31,11 +31,21 @@ public:
     };
 
     AccessibleEventLog()
-        : m_previous(AccessibilityEvents::setListener([this](QAccessibleEvent& event) { record(event); }))
     {
+        current() = this;
+        m_previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            if (AccessibleEventLog* log = current())
+                log->record(*event);
+        });
+        m_wasActive = setAccessibilityActive(true);
     }
 
-    ~AccessibleEventLog() { AccessibilityEvents::setListener(m_previous); }
+    ~AccessibleEventLog()
+    {
+        setAccessibilityActive(m_wasActive);
+        QAccessible::installUpdateHandler(m_previous);
+        current() = nullptr;
+    }
 
     AccessibleEventLog(const AccessibleEventLog&) = delete;
     AccessibleEventLog& operator=(const AccessibleEventLog&) = delete;
@@ -56,6 +66,12 @@ public:
     void clear() { m_entries.clear(); }
 
 private:
+    static AccessibleEventLog*& current()
+    {
+        static AccessibleEventLog* log = nullptr;
+        return log;
+    }
+
     void record(QAccessibleEvent& event)
     {
         Entry entry;
@@ -74,7 +90,8 @@ private:
         m_entries.push_back(entry);
     }
 
-    AccessibilityEvents::Listener m_previous;
+    QAccessible::UpdateHandler m_previous = nullptr;
+    bool m_wasActive = false;
     std::vector<Entry> m_entries;
 };
 

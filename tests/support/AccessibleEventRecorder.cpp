@@ -25,19 +25,24 @@ QPlatformAccessibility* platformAccessibility()
 
 } // namespace
 
+bool setAccessibilityActive(bool active)
+{
+    const bool was = QAccessible::isActive();
+    if (QPlatformAccessibility* platform = platformAccessibility())
+        platform->setActive(active);
+    return was;
+}
+
 AccessibleEventRecorder::AccessibleEventRecorder()
 {
     current() = this;
     m_previous = QAccessible::installUpdateHandler(&record);
-    m_wasActive = QAccessible::isActive();
-    if (QPlatformAccessibility* platform = platformAccessibility())
-        platform->setActive(true);
+    m_wasActive = setAccessibilityActive(true);
 }
 
 AccessibleEventRecorder::~AccessibleEventRecorder()
 {
-    if (QPlatformAccessibility* platform = platformAccessibility())
-        platform->setActive(m_wasActive);
+    setAccessibilityActive(m_wasActive);
     QAccessible::installUpdateHandler(m_previous);
     current() = nullptr;
 }

@@ -16,6 +16,10 @@
 
 namespace morwick::test {
 
+// Turns the accessibility layer on or off as a screen reader's bridge does
+// (the offscreen platform never does it by itself); the state it had.
+bool setAccessibilityActive(bool active);
+
 class AccessibleEventRecorder {
 public:
     // The class of the event that carried the change: it decides what the

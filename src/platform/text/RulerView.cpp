@@ -1,6 +1,5 @@
 #include "platform/text/RulerView.h"
 
-#include "platform/AccessibilityEvents.h"
 #include "platform/text/RulerViewAccessible.h"
 #include "platform/text/TextScrollView.h"
 #include "platform/text/TextView.h"
@@ -26,7 +25,7 @@ QList<RulerView::AccessibleElement> RulerView::accessibilityChildren() const
 
 void RulerView::accessibilityChildrenMayHaveChanged()
 {
-    if (m_accessibilityUpdatePending || !AccessibilityEvents::listening())
+    if (m_accessibilityUpdatePending || !QAccessible::isActive())
         return;
     // The layout may still be settling an edit: look once it is done, and
     // once for all the changes of the turn.
@@ -37,7 +36,7 @@ void RulerView::accessibilityChildrenMayHaveChanged()
 void RulerView::updateAccessibilityChildren()
 {
     m_accessibilityUpdatePending = false;
-    if (!AccessibilityEvents::listening())
+    if (!QAccessible::isActive())
         return;
     if (auto* accessible = dynamic_cast<RulerViewAccessible*>(QAccessible::queryAccessibleInterface(this)))
         accessible->update(RulerViewAccessible::Announce::Changes);

@@ -1,8 +1,8 @@
 #include "platform/text/RulerViewAccessible.h"
 
-#include "platform/AccessibilityEvents.h"
 #include "platform/text/RulerView.h"
 
+#include <QAccessible>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QWindow>
@@ -129,7 +129,7 @@ void RulerViewAccessible::update(Announce announce)
     m_listed = true;
     auto* ruler = static_cast<RulerView*>(widget());
     const QList<RulerView::AccessibleElement> now = ruler->accessibilityChildren();
-    const bool announcing = announce == Announce::Changes && AccessibilityEvents::listening();
+    const bool announcing = announce == Announce::Changes && QAccessible::isActive();
 
     std::vector<int> before;
     before.reserve(m_children.size());
@@ -148,7 +148,7 @@ void RulerViewAccessible::update(Announce announce)
         const QAccessible::Id id = m_children[i].id;
         if (announcing) {
             QAccessibleEvent event(QAccessible::accessibleInterface(id), QAccessible::ObjectDestroyed);
-            AccessibilityEvents::post(event);
+            QAccessible::updateAccessibility(&event);
         }
         m_children.erase(m_children.begin() + qsizetype(i));
         QAccessible::deleteAccessibleInterface(id);
@@ -169,7 +169,7 @@ void RulerViewAccessible::update(Announce announce)
         shown->setData(e);
         if (renamed && announcing) {
             QAccessibleEvent event(shown, QAccessible::NameChanged);
-            AccessibilityEvents::post(event);
+            QAccessible::updateAccessibility(&event);
         }
     }
 
@@ -182,7 +182,7 @@ void RulerViewAccessible::update(Announce announce)
         m_children.insert(m_children.begin() + j, Listed{id, now[j].position});
         if (announcing) {
             QAccessibleEvent event(created, QAccessible::ObjectCreated);
-            AccessibilityEvents::post(event);
+            QAccessible::updateAccessibility(&event);
         }
     }
 }

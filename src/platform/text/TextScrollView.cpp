@@ -1,6 +1,5 @@
 #include "platform/text/TextScrollView.h"
 
-#include "platform/AccessibilityEvents.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/RulerView.h"
 #include "platform/text/TextScrollViewAccessible.h"
@@ -140,17 +139,17 @@ void TextScrollView::setShownRuler(RulerView* ruler)
 {
     if (ruler == m_shownRuler)
         return;
-    const bool announcing = AccessibilityEvents::listening();
+    const bool announcing = QAccessible::isActive();
     // The ruler that goes is announced while still listed, the one that
     // comes once it is.
     if (RulerView* gone = m_shownRuler; gone && announcing) {
         QAccessibleEvent event(gone, QAccessible::ObjectDestroyed);
-        AccessibilityEvents::post(event);
+        QAccessible::updateAccessibility(&event);
     }
     m_shownRuler = ruler;
     if (ruler && announcing) {
         QAccessibleEvent event(ruler, QAccessible::ObjectCreated);
-        AccessibilityEvents::post(event);
+        QAccessible::updateAccessibility(&event);
     }
 }
 
