@@ -103,3 +103,17 @@ function(morwick_library name folder)
     target_link_libraries(${name} INTERFACE morwick_qt ${ARG_DEPS})
   endif()
 endfunction()
+
+# morwick_sees_qt_private_headers(source...): the sources (of the calling
+# folder) see Qt's private headers (qt6-base-private-dev), as system
+# headers; no other file does.
+function(morwick_sees_qt_private_headers)
+  set(options "")
+  foreach(private_target Qt6::GuiPrivate Qt6::CorePrivate)
+    get_target_property(dirs ${private_target} INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(dir IN LISTS dirs)
+      list(APPEND options "-isystem" "${dir}")
+    endforeach()
+  endforeach()
+  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${options}")
+endfunction()
