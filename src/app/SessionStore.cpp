@@ -305,6 +305,27 @@ std::shared_ptr<EncodedSave> encodedRecord(const SessionRecord& record)
     return save;
 }
 
+// The texts of `texts` that their scratch files do not hold as they stand,
+// converted. Only while nothing else writes: what is on disk now is what
+// the writing finds.
+QList<EncodedSave::Text> textsNotOnDisk(const SaveTexts& texts)
+{
+    const auto onDisk = [](const QString& scratchID, quint64 version) {
+        return writtenVersion(scratchID) == version && QFileInfo(scratchFilePath(scratchID)).isFile();
+    };
+    QList<EncodedSave::Text> missing;
+    for (auto entry = texts.live.begin(); entry != texts.live.end(); ++entry) {
+        const quint64 version = entry.value()->editCount();
+        if (!onDisk(entry.key(), version))
+            missing.append({entry.key(), SessionTextEncoder::encode(entry.value()->string()), version});
+    }
+    for (auto entry = texts.fixed.begin(); entry != texts.fixed.end(); ++entry) {
+        if (!onDisk(entry.key(), fixedText))
+            missing.append({entry.key(), SessionTextEncoder::encode(entry.value()), fixedText});
+    }
+    return missing;
+}
+
 // ---- The background save
 
 SessionSaveQueue& queue()
@@ -413,20 +434,7 @@ bool saveCapture(const SessionRecord& record, const SaveTexts& texts)
 {
     withdrawBackgroundSave();
     std::shared_ptr<EncodedSave> save = encodedRecord(record);
-    // Nothing else writes meanwhile: what is on disk now is what the save
-    // finds.
-    const auto onDisk = [](const QString& scratchID, quint64 version) {
-        return writtenVersion(scratchID) == version && QFileInfo(scratchFilePath(scratchID)).isFile();
-    };
-    for (auto entry = texts.live.begin(); entry != texts.live.end(); ++entry) {
-        const quint64 version = entry.value()->editCount();
-        if (!onDisk(entry.key(), version))
-            save->texts.append({entry.key(), SessionTextEncoder::encode(entry.value()->string()), version});
-    }
-    for (auto entry = texts.fixed.begin(); entry != texts.fixed.end(); ++entry) {
-        if (!onDisk(entry.key(), fixedText))
-            save->texts.append({entry.key(), SessionTextEncoder::encode(entry.value()), fixedText});
-    }
+    save->texts = textsNotOnDisk(texts);
     return writeSave(*save) == Outcome::written;
 }
 
@@ -496,10 +504,10 @@ bool writeScratch(const ScratchTexts& scratch)
 {
     SaveTexts texts;
     texts.fixed = scratch;
-    return keepTexts(texts, Closing::yes);
+    return keepTexts(texts);
 }
 
-bool keepTexts(const SaveTexts& texts, Closing closing)
+bool keepTexts(const SaveTexts& texts)
 {
     if (texts.live.isEmpty() && texts.fixed.isEmpty())
         return true;
@@ -511,23 +519,8 @@ bool keepTexts(const SaveTexts& texts, Closing closing)
     };
     if (std::optional<QString> failure = makeScratchFolder())
         return fail(*failure);
-    const auto onDisk = [](const QString& scratchID, quint64 version) {
-        return writtenVersion(scratchID) == version && QFileInfo(scratchFilePath(scratchID)).isFile();
-    };
-    for (auto entry = texts.live.begin(); entry != texts.live.end(); ++entry) {
-        const quint64 version = entry.value()->editCount();
-        const std::optional<quint64> kept = closing == Closing::yes ? fixedText : version;
-        if (onDisk(entry.key(), version)) {
-            noteWritten(entry.key(), kept);
-            continue;
-        }
-        if (std::optional<QString> failure
-            = writeText({entry.key(), SessionTextEncoder::encode(entry.value()->string()), kept}))
-            return fail(*failure);
-    }
-    for (auto entry = texts.fixed.begin(); entry != texts.fixed.end(); ++entry) {
-        if (std::optional<QString> failure
-            = writeText({entry.key(), SessionTextEncoder::encode(entry.value()), fixedText}))
+    for (const EncodedSave::Text& text : textsNotOnDisk(texts)) {
+        if (std::optional<QString> failure = writeText(text))
             return fail(*failure);
     }
     return true;

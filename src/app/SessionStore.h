@@ -94,13 +94,10 @@ bool isSavingInBackground();
 // taken to stay the same under its identifier (a closed tab's or window's).
 // True when every text is on disk; the first failure ends the writing.
 bool writeScratch(const ScratchTexts& scratch);
-// Whether the texts are about to be let go: a closing window's live texts
-// are taken to stay as they stand from then on.
-enum class Closing { no, yes };
-// Writes the texts whose scratch files do not hold them as they stand; a
-// live text already on disk at its edit count is not written again. True
-// when every text is on disk.
-bool keepTexts(const SaveTexts& texts, Closing closing);
+// Writes the texts whose scratch files do not hold them as they stand, as
+// the autosave would: a live text already on disk at its edit count is not
+// written again. True when every text is on disk.
+bool keepTexts(const SaveTexts& texts);
 // Why the last write of the session failed; none when the last save went
 // through whole (or nothing has failed yet).
 std::optional<QString> writeFailure();

@@ -435,7 +435,7 @@ bool keepTexts(const MorwickWindowController& controller)
     DocumentIDs ids;
     SessionStore::SaveTexts texts;
     captureSession(controller, ids, texts);
-    return SessionStore::keepTexts(texts, SessionStore::Closing::no);
+    return SessionStore::keepTexts(texts);
 }
 
 void applySession(MorwickWindowController& controller, const SessionRecord::Window& record, RestoredDocuments& documents)

@@ -77,7 +77,7 @@ bool DocumentCloser::sessionKeepsUnsavedText()
 bool DocumentCloser::keepWindowTexts() const
 {
     const auto& keep = sessionKeeper().keepWindowTexts;
-    return !keep || !m_window || keep(m_window);
+    return !hasUnsavedDocuments() || !keep || !m_window || keep(m_window);
 }
 
 bool DocumentCloser::hasUnsavedDocuments() const
@@ -204,8 +204,8 @@ void DocumentCloser::requestCloseTab(PaneViewController* pane, int index)
     }
     // The session keeps the text: it is written before the tab goes, so
     // that a text the session cannot keep is asked about instead.
-    if (sessionKeepsUnsavedText() && (!m_host.keepClosingTab || m_host.keepClosingTab(document))) {
-        closeTabNow(pane, index, m_host.keepClosingTab ? Recorded::yes : Recorded::no);
+    if (sessionKeepsUnsavedText() && m_host.keepClosingTab(document)) {
+        closeTabNow(pane, index, Recorded::yes);
         return;
     }
     pane->selectTab(index);
@@ -385,7 +385,7 @@ bool DocumentCloser::windowShouldClose()
         return true;
     // The session keeps the window's texts: they are written before the
     // window goes, so that texts the session cannot keep are asked about.
-    if (!needsCloseReview() && (!hasUnsavedDocuments() || keepWindowTexts()))
+    if (!needsCloseReview() && keepWindowTexts())
         return true;
     QPointer<DocumentCloser> self(this);
     reviewForClose([self](bool ok) {
@@ -407,7 +407,7 @@ void DocumentCloser::reviewForClose(std::function<void(bool)> completion)
         }
         self->m_terminalDrawer.confirmTermination(self->m_terminalDrawer.allSessions(), completion);
     };
-    if (sessionKeepsUnsavedText() && (!hasUnsavedDocuments() || keepWindowTexts())) {
+    if (sessionKeepsUnsavedText() && keepWindowTexts()) {
         terminals(true);
         return;
     }

@@ -110,8 +110,8 @@ private:
     // Whether the closing tab is already on the closed-tab stack.
     enum class Recorded { no, yes };
     void closeTabNow(PaneViewController* pane, int index, Recorded recorded = Recorded::no);
-    // Keeps the window's unsaved texts in the session now; false when the
-    // session cannot.
+    // Keeps the window's unsaved texts in the session now (true at once
+    // when it has none); false when the session cannot.
     bool keepWindowTexts() const;
     bool hasUnsavedDocuments() const;
     // Writes the document where it is, or through the save panel when it
