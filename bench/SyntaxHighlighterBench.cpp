@@ -317,22 +317,20 @@ BENCHMARK(BM_Tokens_Python2000Lines)->Unit(benchmark::kMillisecond);
 
 // One key typed at the start, in the middle (argument 50) or at the end
 // (100) of a 100 KB C++ text, and the worker's pass after it: the script
-// colours from the chunk the key is in until the colours meet the last
-// pass's again. "read_units" is what the script was given. (A pass that
+// colours from a stop before the key until the colours meet the last
+// pass's again. "read_units" is what the script went through. (A pass that
 // reads the whole text costs what BM_FirstColouringOf100KB reports.)
 void BM_RecolourAfterAKey_100KB(benchmark::State& state)
 {
     QString text = cppOfLength(100000);
     const SyntaxHighlighter& highlighter = SyntaxHighlighter::shared();
-    const IncrementalColouring::ColourChunk script = [&highlighter](QStringView chunk, int from) {
-        return highlighter.colourChunk(chunk, QStringLiteral("cpp"), from);
-    };
     IncrementalColouring colouring;
-    colouring.colour(text, int(text.size()), script);
+    colouring.colour(text, int(text.size()), highlighter.chunkColourer(text, QStringLiteral("cpp")));
     qsizetype at = text.size() * state.range(0) / 100;
     for (auto _ : state) {
         text.insert(at++, u'x');
-        benchmark::DoNotOptimize(colouring.colour(text, int(text.size()), script));
+        benchmark::DoNotOptimize(
+            colouring.colour(text, int(text.size()), highlighter.chunkColourer(text, QStringLiteral("cpp"))));
     }
     state.counters["read_units"] = colouring.lastReadLength();
 }

@@ -118,14 +118,27 @@ void BackgroundHighlighter::run()
     // the process's anonymous memory after the engine last gave its memory
     // back (or before it had any).
     bool passesSinceLook = false;
+    bool toConfirm = false;
     qint64 memoryAfterRelease = ProcessMemory::anonymousResidentBytes();
     for (;;) {
         std::unique_ptr<Request> request;
         {
             QMutexLocker lock(&m_mutex);
             while (m_queue.empty() && !m_stopping) {
-                if (!passesSinceLook) {
+                if (!passesSinceLook && !toConfirm) {
                     m_wake.wait(&m_mutex);
+                    continue;
+                }
+                if (toConfirm) {
+                    // Once requests pause, the colours edits left are
+                    // confirmed, one text at a time.
+                    if (m_wake.wait(&m_mutex, QDeadlineTimer(confirmPause)) || !m_queue.empty() || m_stopping)
+                        continue;
+                    lock.unlock();
+                    dropForgottenColourings();
+                    toConfirm = highlighter && confirmOne(*highlighter);
+                    passesSinceLook = true;
+                    lock.relock();
                     continue;
                 }
                 // The engine keeps the pages its passes freed for the next
@@ -161,7 +174,8 @@ void BackgroundHighlighter::run()
             highlighter.reset(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath(), &m_abandon));
             m_remembered.clear();
         }
-        QList<SyntaxToken> tokens = colour(*highlighter, *request);
+        std::shared_ptr<Request> shared(std::move(request));
+        QList<SyntaxToken> tokens = colour(*highlighter, *shared);
         passesSinceLook = true;
         bool abandoned = false;
         {
@@ -172,21 +186,67 @@ void BackgroundHighlighter::run()
         // A pass stopped half-way can leave the script's lazily built
         // grammars half-built, and every later pass of that language would
         // come back empty: the next pass starts in a fresh context.
-        if (abandoned)
+        if (abandoned) {
             highlighter.reset();
-
-        // Only the main thread looks at the receiver and calls the callbacks.
-        QMetaObject::invokeMethod(
-            m_mainThread.get(),
-            [request = std::shared_ptr<Request>(std::move(request)), tokens = std::move(tokens), abandoned]() mutable {
-                if (abandoned || !request->receiver)
-                    return;
-                if (request->isCurrent && !request->isCurrent())
-                    return;
-                request->done(std::move(tokens));
-            },
-            Qt::QueuedConnection);
+        } else if (const auto remembered = m_remembered.find(shared->key); remembered != m_remembered.end()) {
+            remembered->second.request = shared;
+            toConfirm = toConfirm || remembered->second.colouring.needsConfirming();
+        }
+        deliver(std::move(shared), std::move(tokens), abandoned);
     }
+}
+
+void BackgroundHighlighter::deliver(std::shared_ptr<Request> request, QList<SyntaxToken> tokens, bool abandoned)
+{
+    // Only the main thread looks at the receiver and calls the callbacks.
+    QMetaObject::invokeMethod(
+        m_mainThread.get(),
+        [request = std::move(request), tokens = std::move(tokens), abandoned]() mutable {
+            if (abandoned || !request->receiver)
+                return;
+            if (request->isCurrent && !request->isCurrent())
+                return;
+            request->done(std::move(tokens));
+        },
+        Qt::QueuedConnection);
+}
+
+bool BackgroundHighlighter::confirmOne(SyntaxHighlighter& highlighter)
+{
+    const auto edited = std::find_if(m_remembered.begin(), m_remembered.end(), [](const auto& entry) {
+        return entry.second.colouring.needsConfirming() && entry.second.request;
+    });
+    if (edited == m_remembered.end())
+        return false;
+    Remembered& remembered = edited->second;
+    const IncrementalColouring::ColourChunk colourChunk =
+        highlighter.chunkColourer(remembered.colouring.text(), remembered.language);
+    // A request that comes in goes first: the confirmation stops between
+    // two stretches and is done again at the next pause.
+    const std::optional<QList<SyntaxToken>> tokens = remembered.colouring.confirm(
+        [this, &colourChunk](const IncrementalColouring::Checkpoint& from, int stopAt) {
+            {
+                QMutexLocker lock(&m_mutex);
+                if (!m_queue.empty() || m_stopping)
+                    return std::optional<IncrementalColouring::Chunk>();
+            }
+            return colourChunk(from, stopAt);
+        });
+    if (tokens) {
+        const std::shared_ptr<Request>& request = remembered.request;
+        QList<SyntaxToken> answer = *tokens;
+        if (request->pass) {
+            const int keptEnd = request->pass->keptEnd;
+            while (!answer.isEmpty() && answer.last().location >= keptEnd)
+                answer.removeLast();
+            if (!answer.isEmpty() && answer.last().end() > keptEnd)
+                answer.last().length = keptEnd - answer.last().location;
+        }
+        deliver(request, std::move(answer), false);
+    }
+    return std::any_of(m_remembered.begin(), m_remembered.end(), [](const auto& entry) {
+        return entry.second.colouring.needsConfirming() && entry.second.request;
+    });
 }
 
 QList<SyntaxToken> BackgroundHighlighter::colour(SyntaxHighlighter& highlighter, const Request& request)
@@ -201,11 +261,9 @@ QList<SyntaxToken> BackgroundHighlighter::colour(SyntaxHighlighter& highlighter,
     const int wanted = request.pass ? request.pass->keptEnd : int(request.text.size());
     Remembered& remembered = m_remembered[request.key];
     if (remembered.language != request.language)
-        remembered = Remembered{request.language, IncrementalColouring()};
+        remembered = Remembered{request.language, IncrementalColouring(), nullptr};
     const std::optional<QList<SyntaxToken>> tokens =
-        remembered.colouring.colour(request.text, wanted, [&](QStringView chunk, int state) {
-            return highlighter.colourChunk(chunk, request.language, state);
-        });
+        remembered.colouring.colour(request.text, wanted, highlighter.chunkColourer(request.text, request.language));
     return tokens.value_or(QList<SyntaxToken>());
 }
 

@@ -44,8 +44,11 @@ class SyntaxHighlighter;
 // A language the script has no grammar for is checked once and from then on
 // answered with no runs, without calling the script.
 //
-// When requests pause after passes that grew the process by a few
-// megabytes, the worker's engine gives back the memory they left behind.
+// When requests pause, the worker confirms the colours of the texts edited
+// since (IncrementalColouring::confirm) and hands any that changed to their
+// requesters; a request that comes in meanwhile goes first. When requests
+// pause after passes that grew the process by a few megabytes, the worker's
+// engine gives back the memory they left behind.
 //
 // A pass in flight can be abandoned: the script stops within a few
 // hundredths of a second, so neither quitting nor closing a view waits for
@@ -87,6 +90,9 @@ private:
     // back the memory the passes left behind.
     static constexpr int releasePause = 200;
     static constexpr qint64 releaseGrowth = qint64(4) << 20;
+    // When requests have paused this long (milliseconds), edited colours
+    // are confirmed.
+    static constexpr int confirmPause = 1000;
 
     struct Request {
         const QObject* key = nullptr;
@@ -104,6 +110,11 @@ private:
     // Worker thread: lets go of the colourings of the receivers forgotten
     // since the last time.
     void dropForgottenColourings();
+    // Worker thread: confirms one edited colouring, unless a request comes
+    // in first; whether any is left to confirm.
+    bool confirmOne(SyntaxHighlighter& highlighter);
+    // Posts runs to the requester of `request` on the main thread.
+    void deliver(std::shared_ptr<Request> request, QList<SyntaxToken> tokens, bool abandoned);
     void stop();
     void drop(const QObject* receiver);
 
@@ -128,6 +139,9 @@ private:
     struct Remembered {
         QString language;
         IncrementalColouring colouring;
+        // The request that last coloured it, whose requester a confirmation
+        // answers.
+        std::shared_ptr<Request> request;
     };
     std::unordered_map<const QObject*, Remembered> m_remembered;
     // The receivers forgotten since the worker last looked (guarded by the

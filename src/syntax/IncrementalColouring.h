@@ -15,56 +15,101 @@ namespace morwick {
 // The colours of one text as it changes, kept between passes so that a pass
 // after an edit colours what the edit changed rather than the whole text.
 //
-// The script colours a text chunk by chunk (ColouringChunks), each chunk
-// starting in the state the one before it ended in. The colouring remembers
-// the text it last coloured, every chunk's end and the state there, and the
-// runs. A pass compares the new text with the remembered one:
-// - the chunks before the first changed unit keep their runs and states,
-//   and colouring starts at the chunk that unit is in;
-// - once a chunk ends in the unchanged end of the text, at a place where a
-//   remembered chunk ended in the same state, everything after it is as
-//   remembered, moved by the edit's change in length.
-// The runs are always those a colouring from the text's start would give.
+// The script reads the whole text but colours it a stretch at a time: it
+// stops once it has read past a chunk end (ColouringChunks) and reports the
+// complete state it stopped in, from which the next stretch goes on exactly
+// as one call over the whole text would have. So a colouring from the start,
+// stretch by stretch, is the colouring of one call. The colouring remembers
+// the text it last coloured, every place the script stopped with the state
+// there, and the runs. A pass compares the new text with the remembered one:
+// - the colours are kept up to the last stop at least `editLookahead` units
+//   before the first changed unit (what the script decided before it may
+//   have looked a little past it), and colouring goes on from there;
+// - once the script stops in the unchanged end of the text, `editLookbehind`
+//   units past the change, where it stopped in the remembered colouring in
+//   the same state, everything after it is as remembered, moved by the
+//   edit's change in length.
+// A grammar may look further ahead than `editLookahead` (a tag that counts as
+// one when its closing tag comes anywhere later): `confirm` colours the text
+// from its start up to where the remembered colouring is right again, and
+// the pass after an edit never has to.
 class IncrementalColouring {
 public:
     // The state a text starts in.
     static constexpr int startState = -1;
+    // How far before an edit the colours are coloured again, and how far
+    // past it the script must have read before it meets the remembered
+    // colouring.
+    static constexpr int editLookahead = 1024;
+    static constexpr int editLookbehind = 256;
 
-    // What the script gives for one chunk: the runs, from the chunk's start,
-    // and the state the chunk ended in.
+    // Where the script stopped: it goes on at `offset` in `state`, having
+    // read the text from `emitStart` up to `offset` without colouring it
+    // yet; `steps` is its count of steps so far, which it carries on.
+    struct Checkpoint {
+        int offset = 0;
+        int emitStart = 0;
+        int state = startState;
+        int steps = 0;
+    };
+
+    // What the script gives for one stretch: the runs from the stretch's
+    // `emitStart`, and where it stopped (none: it read the text to its end).
+    // `uncoloured`: the script gave up on the text, which then has no
+    // colours at all, as one call would have given none.
     struct Chunk {
         QList<SyntaxToken> tokens;
-        int state = startState;
+        std::optional<Checkpoint> stop;
+        bool uncoloured = false;
     };
-    // Colours one chunk that starts in `state`; nothing when the pass stops
-    // (abandoned, or the script failed).
-    using ColourChunk = std::function<std::optional<Chunk>(QStringView chunk, int state)>;
+    // Colours the text from `from`, stopping once past `stopAt`; nothing
+    // when the pass stops (abandoned, or the script failed).
+    using ColourChunk = std::function<std::optional<Chunk>(const Checkpoint& from, int stopAt)>;
 
     // The runs of `text` up to `wanted` (all of it when that is past its
-    // end), cut there. Nothing when a chunk gives nothing; what is
-    // remembered then stays as it was.
+    // end), cut there. `colourChunk` colours this text. Nothing when a chunk
+    // gives nothing; what is remembered then stays as it was.
     std::optional<QList<SyntaxToken>> colour(const QString& text, int wanted, const ColourChunk& colourChunk);
 
     // The same, from the text's start, remembering nothing.
     static std::optional<QList<SyntaxToken>> colourFromStart(QStringView text, int wanted,
                                                              const ColourChunk& colourChunk);
 
-    // How many units the script was given in the last pass.
+    // Whether an edit since the last confirmation may have left colours
+    // before it that a grammar decided by looking past `editLookahead`.
+    bool needsConfirming() const { return m_unconfirmedEnd > 0; }
+
+    // Colours the remembered text from its start again, up to where the
+    // script meets the remembered colouring past every edit since the last
+    // confirmation, and keeps the result. The runs when they changed,
+    // nothing when they did not (or the pass stopped).
+    std::optional<QList<SyntaxToken>> confirm(const ColourChunk& colourChunk);
+
+    // The text last coloured.
+    const QString& text() const { return m_text; }
+
+    // How many units the script read in the last pass.
     int lastReadLength() const { return m_lastRead; }
 
 private:
-    struct Checkpoint {
-        int offset = 0;
-        int state = startState;
-    };
+    // Colours `text` from `kept` (an index into the remembered stops),
+    // meeting the remembered colouring of `old` (whose length differs by
+    // `delta`) once past `meetFrom`; nothing when a chunk gives nothing.
+    struct Result;
+    std::optional<Result> run(const QString& text, int wanted, size_t kept, int meetFrom, int delta,
+                              const ColourChunk& colourChunk) const;
 
     // The text last coloured (a copy of its own, so that the owner's next
-    // edit never has to copy it), the end of each of its coloured chunks
-    // with the state there (the first entry is the text's start), and the
-    // runs up to the last of them.
+    // edit never has to copy it), the stops of the script in it (the first
+    // entry is the text's start), the runs up to the last stop's
+    // `emitStart`, or the whole text's when `m_finished`.
     QString m_text;
     std::vector<Checkpoint> m_checkpoints;
     QList<SyntaxToken> m_tokens;
+    bool m_finished = false;
+    // The end of the changed stretch of every edit since the last
+    // confirmation (0: nothing to confirm).
+    int m_unconfirmedEnd = 0;
     int m_lastRead = 0;
 };
 

@@ -58,6 +58,8 @@ public:
     decltype(&::JSValueIsUndefined) valueIsUndefined = nullptr;
     decltype(&::JSValueIsNull) valueIsNull = nullptr;
     decltype(&::JSValueIsObject) valueIsObject = nullptr;
+    decltype(&::JSValueProtect) valueProtect = nullptr;
+    decltype(&::JSValueUnprotect) valueUnprotect = nullptr;
     decltype(&::JSObjectGetProperty) objectGetProperty = nullptr;
     decltype(&::JSObjectSetProperty) objectSetProperty = nullptr;
     decltype(&::JSObjectCallAsFunction) objectCallAsFunction = nullptr;

@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace morwick {
@@ -123,25 +124,43 @@ JSValueRef callHighlighter(JSContextRef context, JSObjectRef owner, const char* 
     return result;
 }
 
-// Colours one chunk: hljs.highlight going on in the mode an earlier chunk
-// ended in. A mode is an object of the script's, named to the caller by its
-// index in a list of the modes seen so far: the same mode has the same
-// number in every pass of this context.
+// Colours a stretch of a text: highlight.js from a state an earlier stretch
+// stopped in (none: from the start), stopping once it has read past
+// `stopAt`. A state is an object of the script's, named to the caller by
+// its number: states that go on alike (the same modes, the same data kept
+// on them) have one number, the same in every pass of this context. A core
+// that cannot stop part-way colours the whole text in one stretch.
 constexpr char chunkScript[] = R"(
 var morwickColourChunk = (function () {
-  var modes = [], numbers = new Map();
-  return function (code, language, state) {
-    var options = { language: language, ignoreIllegals: true };
-    if (state >= 0 && state < modes.length) options.continuation = modes[state];
-    var result = hljs.highlight(code, options);
-    var top = result ? result._top : undefined, number = -1;
-    if (top) {
-      number = numbers.get(top);
-      if (number === undefined) { number = modes.length; modes.push(top); numbers.set(top, number); }
+  var numbers = new Map(), states = [];
+  return function (code, language, state, at, emitStart, steps, stopAt) {
+    var result;
+    if (typeof hljs.highlightResumable === "function") {
+      result = hljs.highlightResumable(language, code, {
+        state: state >= 0 && state < states.length ? states[state] : null,
+        at: at, emitStart: emitStart, iterations: steps, stopAt: stopAt
+      });
+    } else if (at === 0) {
+      result = hljs.highlight(code, { language: language, ignoreIllegals: true });
     }
-    return { value: result ? result.value : undefined, state: number };
+    if (!result || result.value === undefined || result.value === null) return undefined;
+    if (result.errorRaised) return { uncoloured: true };
+    var stop = result._stop;
+    if (!stop) return { value: result.value };
+    var number = numbers.get(stop.state.key);
+    if (number === undefined) {
+      number = states.length;
+      states.push(stop.state);
+      numbers.set(stop.state.key, number);
+    }
+    return { value: result.value, stopped: true, state: number, at: stop.at, emitStart: stop.emitStart,
+             steps: stop.iterations };
   };
 })();
+var morwickColourWhole = function (code, language) {
+  var result = hljs.highlight(code, { language: language, ignoreIllegals: true });
+  return result ? result.value : undefined;
+};
 )";
 
 std::optional<QString> readUtf8File(const QString& path)
@@ -268,59 +287,136 @@ QList<SyntaxToken> SyntaxHighlighter::tokens(QStringView text, const QString& la
 {
     if (!m_context || text.size() > maximumLength)
         return {};
-    return IncrementalColouring::colourFromStart(text, int(text.size()),
-                                                 [this, &language](QStringView chunk, int state) {
-                                                     return colourChunk(chunk, language, state);
-                                                 })
+    return IncrementalColouring::colourFromStart(text, int(text.size()), chunkColourer(text, language))
         .value_or(QList<SyntaxToken>());
 }
 
-std::optional<IncrementalColouring::Chunk> SyntaxHighlighter::colourChunk(QStringView chunk, const QString& language,
-                                                                          int state) const
+QList<SyntaxToken> SyntaxHighlighter::tokensInOneCall(QStringView text, const QString& language) const
 {
-    if (!m_context)
-        return std::nullopt;
+    if (!m_context || text.size() > maximumLength)
+        return {};
     if (!m_grammarFolder.isEmpty())
         loadGrammar(language, true);
     JSContextRef context = m_context;
-    if (!highlighterObject(context))
-        return std::nullopt;
-
-    const ScriptString source(chunk);
+    const ScriptString source(text);
     const ScriptString languageName(language);
     const JSValueRef arguments[] = {engine().valueMakeString(context, source.get()),
-                                    engine().valueMakeString(context, languageName.get()),
-                                    engine().valueMakeNumber(context, state)};
-    colouring = true;
-    const JSValueRef result = callHighlighter(context, engine().contextGetGlobalObject(context), "morwickColourChunk",
-                                              arguments, 3, m_abandon);
-    colouring = false;
-    if (!result || !engine().valueIsObject(context, result))
-        return std::nullopt;
+                                    engine().valueMakeString(context, languageName.get())};
+    const JSValueRef value = callHighlighter(context, engine().contextGetGlobalObject(context), "morwickColourWhole",
+                                             arguments, 2, m_abandon);
+    if (!value || engine().valueIsUndefined(context, value) || engine().valueIsNull(context, value))
+        return {};
     JSValueRef exception = nullptr;
-    const JSObjectRef resultObject = engine().valueToObject(context, result, &exception);
-    const ScriptString valueKey("value");
-    const ScriptString stateKey("state");
-    JSValueRef value = nullptr;
-    JSValueRef endState = nullptr;
-    if (!exception)
-        value = engine().objectGetProperty(context, resultObject, valueKey.get(), &exception);
-    if (!exception)
-        endState = engine().objectGetProperty(context, resultObject, stateKey.get(), &exception);
-    if (!exception && (!value || engine().valueIsUndefined(context, value) || engine().valueIsNull(context, value)))
-        return std::nullopt;
-    const AdoptedString html(exception ? nullptr : engine().valueToStringCopy(context, value, &exception));
-    const double number = exception ? -1 : engine().valueToNumber(context, endState, &exception);
-    if (exception) {
-        reportException(context, exception);
-        return std::nullopt;
+    const AdoptedString html(engine().valueToStringCopy(context, value, &exception));
+    if (exception || !html)
+        return {};
+    return parse(html.view());
+}
+
+namespace {
+
+// A value the engine keeps alive while it is held.
+class HeldValue {
+public:
+    HeldValue(JSContextRef context, JSValueRef value) : m_context(context), m_value(value)
+    {
+        engine().valueProtect(m_context, m_value);
     }
-    if (!html)
-        return std::nullopt;
-    IncrementalColouring::Chunk coloured;
-    coloured.tokens = parse(html.view());
-    coloured.state = number >= 0 && number < 1e9 ? int(number) : IncrementalColouring::startState;
-    return coloured;
+    ~HeldValue() { engine().valueUnprotect(m_context, m_value); }
+    HeldValue(const HeldValue&) = delete;
+    HeldValue& operator=(const HeldValue&) = delete;
+
+    JSValueRef get() const { return m_value; }
+
+private:
+    JSContextRef m_context;
+    JSValueRef m_value;
+};
+
+// A number property of a result object; `fallback` when it is absent.
+double numberProperty(JSContextRef context, JSObjectRef object, const char* name, double fallback,
+                      JSValueRef* exception)
+{
+    if (*exception)
+        return fallback;
+    const ScriptString key(name);
+    const JSValueRef value = engine().objectGetProperty(context, object, key.get(), exception);
+    if (*exception || !value || engine().valueIsUndefined(context, value))
+        return fallback;
+    return engine().valueToNumber(context, value, exception);
+}
+
+int clampedInt(double number, int fallback)
+{
+    return number >= -1 && number < 2e9 ? int(number) : fallback;
+}
+
+} // namespace
+
+IncrementalColouring::ColourChunk SyntaxHighlighter::chunkColourer(QStringView text, const QString& language) const
+{
+    if (!m_context)
+        return [](const IncrementalColouring::Checkpoint&, int) { return std::optional<IncrementalColouring::Chunk>(); };
+    if (!m_grammarFolder.isEmpty())
+        loadGrammar(language, true);
+    JSContextRef context = m_context;
+    const ScriptString source(text);
+    auto code = std::make_shared<HeldValue>(context, engine().valueMakeString(context, source.get()));
+    return [this, code, language](const IncrementalColouring::Checkpoint& from,
+                                  int stopAt) -> std::optional<IncrementalColouring::Chunk> {
+        JSContextRef context = m_context;
+        if (!highlighterObject(context))
+            return std::nullopt;
+        const ScriptString languageName(language);
+        const JSValueRef arguments[] = {code->get(),
+                                        engine().valueMakeString(context, languageName.get()),
+                                        engine().valueMakeNumber(context, from.state),
+                                        engine().valueMakeNumber(context, from.offset),
+                                        engine().valueMakeNumber(context, from.emitStart),
+                                        engine().valueMakeNumber(context, from.steps),
+                                        engine().valueMakeNumber(context, stopAt)};
+        colouring = true;
+        const JSValueRef result = callHighlighter(context, engine().contextGetGlobalObject(context),
+                                                  "morwickColourChunk", arguments, 7, m_abandon);
+        colouring = false;
+        if (!result || !engine().valueIsObject(context, result))
+            return std::nullopt;
+        JSValueRef exception = nullptr;
+        const JSObjectRef resultObject = engine().valueToObject(context, result, &exception);
+        IncrementalColouring::Chunk coloured;
+        if (numberProperty(context, resultObject, "uncoloured", 0, &exception) != 0 && !exception) {
+            coloured.uncoloured = true;
+            return coloured;
+        }
+        const ScriptString valueKey("value");
+        JSValueRef value = nullptr;
+        if (!exception)
+            value = engine().objectGetProperty(context, resultObject, valueKey.get(), &exception);
+        if (!exception && (!value || engine().valueIsUndefined(context, value) || engine().valueIsNull(context, value)))
+            return std::nullopt;
+        const AdoptedString html(exception ? nullptr : engine().valueToStringCopy(context, value, &exception));
+        const bool stopped = numberProperty(context, resultObject, "stopped", 0, &exception) != 0;
+        IncrementalColouring::Checkpoint stop;
+        stop.state = clampedInt(numberProperty(context, resultObject, "state", -1, &exception),
+                                IncrementalColouring::startState);
+        stop.offset = clampedInt(numberProperty(context, resultObject, "at", -1, &exception), -1);
+        stop.emitStart = clampedInt(numberProperty(context, resultObject, "emitStart", -1, &exception), -1);
+        stop.steps = clampedInt(numberProperty(context, resultObject, "steps", 0, &exception), 0);
+        if (exception) {
+            reportException(context, exception);
+            return std::nullopt;
+        }
+        if (!html)
+            return std::nullopt;
+        coloured.tokens = parse(html.view());
+        if (stopped) {
+            // A stop must lie ahead of where the stretch began.
+            if (stop.offset <= from.offset || stop.emitStart < from.emitStart || stop.emitStart > stop.offset)
+                return std::nullopt;
+            coloured.stop = stop;
+        }
+        return coloured;
+    };
 }
 
 void SyntaxHighlighter::releaseMemory() const

@@ -33,7 +33,8 @@ namespace morwick {
 // thread owns a highlighter of its own. When the script could not be loaded
 // the context is absent and every question is answered with nothing.
 // Calls are independent: no state is kept between them, but for the states
-// chunks end in, which a later call may go on from.
+// stretches stop in, which a later call may go on from; the states are
+// numbered once each, so the same state has the same number in every pass.
 class SyntaxHighlighter {
 public:
     // Longer texts are never highlighted: the editor shows them uncoloured.
@@ -47,17 +48,22 @@ public:
     SyntaxHighlighter(const SyntaxHighlighter&) = delete;
     SyntaxHighlighter& operator=(const SyntaxHighlighter&) = delete;
 
-    // The runs of `text` coloured as `language`, chunk by chunk
-    // (ColouringChunks); empty when there is no context, the text is over
-    // the limit, or the script fails.
+    // The runs of `text` coloured as `language`, a stretch at a time
+    // (IncrementalColouring): the runs of one call over the whole text.
+    // Empty when there is no context, the text is over the limit, or the
+    // script fails.
     QList<SyntaxToken> tokens(QStringView text, const QString& language) const;
 
-    // The runs of one chunk, from its start, coloured as `language` going on
-    // in `state` (IncrementalColouring::startState, or a state an earlier
-    // chunk of this highlighter ended in), and the state it ends in.
-    // Nothing when there is no context or the script fails.
-    std::optional<IncrementalColouring::Chunk> colourChunk(QStringView chunk, const QString& language,
-                                                           int state) const;
+    // The same in one call of the script over the whole text, however long
+    // it takes: what the stretches must add up to.
+    QList<SyntaxToken> tokensInOneCall(QStringView text, const QString& language) const;
+
+    // Colours stretches of `text` as `language` for IncrementalColouring:
+    // the text is handed to the script once, and each stretch goes on from
+    // where an earlier one of this highlighter stopped. Answers nothing
+    // when there is no context or the script fails. The colourer must not
+    // outlive the highlighter.
+    IncrementalColouring::ColourChunk chunkColourer(QStringView text, const QString& language) const;
 
     // Whether the script has a grammar named `language`.
     bool supports(const QString& language) const;

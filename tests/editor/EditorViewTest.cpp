@@ -183,6 +183,34 @@ TEST_F(EditorColouring, ReColoursOnceAfterTheLastOfSeveralQuickEdits)
     EXPECT_EQ(colourAt(11), painted(Theme::Syntax::type()));
 }
 
+// A key typed inside the first of two here-documents leaves the code after
+// it coloured as code (the word that closes it belongs to the document).
+TEST_F(EditorColouring, AKeyInAHereDocumentLeavesTheCodeAfterItCode)
+{
+    QString text;
+    for (int i = 0; i < 14; ++i)
+        text += QStringLiteral("echo \"filler line %1\"\n").arg(i, 2, 10, QLatin1Char('0'));
+    text += QStringLiteral("cat <<EOF\nfirst body line 1\nsecond body line|\nEOF\necho \"after the first heredoc\"\n"
+                           "if true; then echo yes; fi\ncat <<END\nother text\nEND\necho \"tail\"\n");
+    open(text);
+    spy = std::make_unique<QSignalSpy>(view, &EditorTextView::syntaxHighlightingApplied);
+    document->setSyntax(SyntaxLanguage::Choice::language(QStringLiteral("bash")));
+    ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
+    const auto codeAfterTheDocument = [this] {
+        const QString now = view->string();
+        EXPECT_EQ(colourAt(int(now.indexOf(QStringLiteral("echo \"after")))), painted(Theme::Syntax::keyword()));
+        EXPECT_EQ(colourAt(int(now.indexOf(QStringLiteral("if true")))), painted(Theme::Syntax::keyword()));
+        EXPECT_EQ(colourAt(int(now.indexOf(QStringLiteral("\"after")))), painted(Theme::Syntax::string()));
+        EXPECT_EQ(colourAt(int(now.indexOf(QStringLiteral("other text")))), painted(Theme::Syntax::string()));
+    };
+    codeAfterTheDocument();
+
+    type(QStringLiteral("X"));
+    ASSERT_EVENTUALLY_WITHIN(spy->count() == 2, 30000);
+    ASSERT_TRUE(view->string().contains(QStringLiteral("second body lineX\nEOF")));
+    codeAfterTheDocument();
+}
+
 TEST_F(EditorColouring, PlainDocumentIsNeverColoured)
 {
     open(QStringLiteral("int x = 1;|"));

@@ -87,44 +87,61 @@ INSTANTIATE_TEST_SUITE_P(
                                  ColouringChunks::maximumLength, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- A toy script: "/*" to "*/" is a comment, which goes on into the next
-// chunks; a run of digits is a number. Its state is 1 inside a comment.
-// It counts the units it is given.
+// ---- A toy script that reads the whole text and stops where it is told:
+// "/*" to "*/" is a comment; a run of digits is a number; a word is a
+// keyword when "(" follows it. It gives out a word only once it has read
+// all of it, so it may stop with a word read but not yet coloured. Its state
+// is 1 inside a comment. It counts the units it goes through.
 class ToyScript {
 public:
-    std::optional<Chunk> operator()(QStringView chunk, int state)
+    std::optional<Chunk> operator()(QStringView text, const IncrementalColouring::Checkpoint& from, int stopAt)
     {
-        read += int(chunk.size());
         if (failAfter >= 0 && calls++ >= failAfter)
             return std::nullopt;
         Chunk out;
-        bool inComment = state == 1;
-        qsizetype i = 0;
-        while (i < chunk.size()) {
+        bool inComment = from.state == 1;
+        int wordStart = from.emitStart;
+        int i = from.offset;
+        const int size = int(text.size());
+        const auto add = [&](int start, int end, SyntaxKind kind) {
+            out.tokens.append(SyntaxToken{start - from.emitStart, end - start, kind});
+        };
+        while (i < size) {
+            if (i >= stopAt && i > from.offset) {
+                out.stop = IncrementalColouring::Checkpoint{i, wordStart, inComment ? 1 : -1, 0};
+                break;
+            }
+            const QChar unit = text[i];
+            if (unit.isLetter()) {
+                ++i;
+                if (i == size || !text[i].isLetter()) {
+                    if (i < size && text[i] == u'(')
+                        add(wordStart, i, SyntaxKind::keyword);
+                    wordStart = i;
+                }
+                continue;
+            }
             if (inComment) {
-                const qsizetype close = chunk.indexOf(u"*/", i);
-                const qsizetype end = close < 0 ? chunk.size() : close + 2;
-                out.tokens.append(SyntaxToken{i, end - i, SyntaxKind::comment});
-                inComment = close < 0;
-                i = end;
-            } else if (chunk.sliced(i).startsWith(u"/*")) {
+                const bool closes = text.sliced(i).startsWith(u"*/");
+                add(i, i + (closes ? 2 : 1), SyntaxKind::comment);
+                i += closes ? 2 : 1;
+                inComment = !closes;
+            } else if (text.sliced(i).startsWith(u"/*")) {
+                add(i, i + 2, SyntaxKind::comment);
+                i += 2;
                 inComment = true;
-                const qsizetype close = chunk.indexOf(u"*/", i + 2);
-                const qsizetype end = close < 0 ? chunk.size() : close + 2;
-                out.tokens.append(SyntaxToken{i, end - i, SyntaxKind::comment});
-                inComment = close < 0;
-                i = end;
-            } else if (chunk[i].isDigit()) {
-                qsizetype end = i;
-                while (end < chunk.size() && chunk[end].isDigit())
+            } else if (unit.isDigit()) {
+                int end = i;
+                while (end < size && text[end].isDigit())
                     ++end;
-                out.tokens.append(SyntaxToken{i, end - i, SyntaxKind::number});
+                add(i, end, SyntaxKind::number);
                 i = end;
             } else {
                 ++i;
             }
+            wordStart = i;
         }
-        out.state = inComment ? 1 : IncrementalColouring::startState;
+        read += (out.stop ? out.stop->offset : size) - from.offset;
         return out;
     }
 
@@ -133,15 +150,22 @@ public:
     int calls = 0;
 };
 
-IncrementalColouring::ColourChunk script(ToyScript& toy)
+IncrementalColouring::ColourChunk script(ToyScript& toy, const QString& text)
 {
-    return [&toy](QStringView chunk, int state) { return toy(chunk, state); };
+    return [&toy, text](const IncrementalColouring::Checkpoint& from, int stopAt) { return toy(text, from, stopAt); };
 }
 
-QList<SyntaxToken> fromStart(const QString& text, int wanted)
+// The toy's colours of the whole text in one go, up to `wanted`.
+std::vector<int> fromStart(const QString& text, int wanted)
 {
     ToyScript toy;
-    return IncrementalColouring::colourFromStart(text, wanted, script(toy)).value();
+    const std::optional<Chunk> whole = toy(text, IncrementalColouring::Checkpoint{}, int(text.size()) + 1);
+    return kindsPerUnit(whole->tokens, wanted);
+}
+
+std::vector<int> kindsUpTo(const std::optional<QList<SyntaxToken>>& tokens, int wanted)
+{
+    return tokens ? kindsPerUnit(*tokens, wanted) : std::vector<int>{};
 }
 
 // Lines of code with a number on every line and a comment of a few lines
@@ -179,9 +203,10 @@ TEST(IncrementalColouring, every_edit_gives_the_colours_of_a_colouring_from_the_
         }
         // Now and then only a prefix is wanted, as for a window at the top.
         const int wanted = random.bounded(4) == 0 ? int(random.bounded(text.size() + 1)) : int(text.size());
-        const std::optional<QList<SyntaxToken>> tokens = colouring.colour(text, wanted, script(toy));
+        const std::optional<QList<SyntaxToken>> tokens = colouring.colour(text, wanted, script(toy, text));
         ASSERT_TRUE(tokens);
-        ASSERT_EQ(*tokens, fromStart(text, wanted)) << "step " << step;
+        ASSERT_LE(tokens->isEmpty() ? 0 : tokens->last().end(), wanted);
+        ASSERT_EQ(kindsPerUnit(*tokens, wanted), fromStart(text, wanted)) << "step " << step;
     }
 }
 
@@ -202,24 +227,26 @@ TEST_P(IncrementalColouringReads, only_what_the_edit_changed)
     QString text = program();
     IncrementalColouring colouring;
     ToyScript toy;
-    ASSERT_TRUE(colouring.colour(text, int(text.size()), script(toy)));
+    ASSERT_TRUE(colouring.colour(text, int(text.size()), script(toy, text)));
     ASSERT_EQ(colouring.lastReadLength(), text.size());
 
     text.insert(int(text.size() * edit.at), QString::fromUtf8(edit.typed));
-    const std::optional<QList<SyntaxToken>> tokens = colouring.colour(text, int(text.size()), script(toy));
+    const std::optional<QList<SyntaxToken>> tokens = colouring.colour(text, int(text.size()), script(toy, text));
     ASSERT_TRUE(tokens);
-    EXPECT_EQ(*tokens, fromStart(text, int(text.size())));
+    EXPECT_EQ(kindsPerUnit(*tokens, text.size()), fromStart(text, int(text.size())));
     EXPECT_LE(colouring.lastReadLength(), edit.mostRead) << edit.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Edits, IncrementalColouringReads,
-    // The text is about 70,000 units, its chunks about 800.
-    testing::Values(LocalEdit{"a_letter_at_the_end", "x", 1.0, 3000},
-                    LocalEdit{"a_letter_at_the_start", "x", 0.0, 3000},
-                    LocalEdit{"a_number_in_the_middle", "7", 0.5, 3000},
-                    LocalEdit{"a_closed_comment_in_the_middle", "/* */", 0.5, 4000},
-                    LocalEdit{"a_line_break_in_the_middle", "\n", 0.5, 3000},
+    // The text is about 70,000 units, its chunks about 800; a pass goes on
+    // from a stop at least IncrementalColouring::editLookahead before the
+    // edit.
+    testing::Values(LocalEdit{"a_letter_at_the_end", "x", 1.0, 4000},
+                    LocalEdit{"a_letter_at_the_start", "x", 0.0, 4000},
+                    LocalEdit{"a_number_in_the_middle", "7", 0.5, 4000},
+                    LocalEdit{"a_closed_comment_in_the_middle", "/* */", 0.5, 5000},
+                    LocalEdit{"a_line_break_in_the_middle", "\n", 0.5, 4000},
                     // A comment left open changes every colour after it.
                     LocalEdit{"an_open_comment_near_the_end", "/*", 0.95, 8000}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -231,13 +258,15 @@ TEST(IncrementalColouring, an_open_comment_recolours_to_the_end_and_closing_it_a
         text += QStringLiteral("let v = %1;\n").arg(i);
     IncrementalColouring colouring;
     ToyScript toy;
-    ASSERT_TRUE(colouring.colour(text, int(text.size()), script(toy)));
+    ASSERT_TRUE(colouring.colour(text, int(text.size()), script(toy, text)));
     const int at = int(text.indexOf(QStringLiteral("let v = 1000;")));
     text.insert(at, QStringLiteral("/*"));
-    ASSERT_EQ(colouring.colour(text, int(text.size()), script(toy)), fromStart(text, int(text.size())));
+    ASSERT_EQ(kindsUpTo(colouring.colour(text, int(text.size()), script(toy, text)), int(text.size())),
+              fromStart(text, int(text.size())));
     EXPECT_GE(colouring.lastReadLength(), text.size() - at);
     text.remove(at, 2);
-    ASSERT_EQ(colouring.colour(text, int(text.size()), script(toy)), fromStart(text, int(text.size())));
+    ASSERT_EQ(kindsUpTo(colouring.colour(text, int(text.size()), script(toy, text)), int(text.size())),
+              fromStart(text, int(text.size())));
 }
 
 TEST(IncrementalColouring, a_pass_that_fails_gives_nothing_and_the_next_goes_on_from_the_one_before)
@@ -245,15 +274,16 @@ TEST(IncrementalColouring, a_pass_that_fails_gives_nothing_and_the_next_goes_on_
     QString text = program();
     IncrementalColouring colouring;
     ToyScript toy;
-    ASSERT_TRUE(colouring.colour(text, int(text.size()), script(toy)));
+    ASSERT_TRUE(colouring.colour(text, int(text.size()), script(toy, text)));
 
     text.insert(text.indexOf(QStringLiteral("let v = 1010;")), QStringLiteral("/*"));
     ToyScript failing;
     failing.failAfter = 0;
-    EXPECT_FALSE(colouring.colour(text, int(text.size()), script(failing)));
+    EXPECT_FALSE(colouring.colour(text, int(text.size()), script(failing, text)));
 
     text.insert(text.size() / 4, QStringLiteral("12"));
-    EXPECT_EQ(colouring.colour(text, int(text.size()), script(toy)), fromStart(text, int(text.size())));
+    EXPECT_EQ(kindsUpTo(colouring.colour(text, int(text.size()), script(toy, text)), int(text.size())),
+              fromStart(text, int(text.size())));
 }
 
 TEST(IncrementalColouring, a_prefix_is_cut_at_the_wanted_end_and_later_passes_colour_further)
@@ -262,16 +292,16 @@ TEST(IncrementalColouring, a_prefix_is_cut_at_the_wanted_end_and_later_passes_co
     IncrementalColouring colouring;
     ToyScript toy;
     const int wanted = 5000;
-    const std::optional<QList<SyntaxToken>> prefix = colouring.colour(text, wanted, script(toy));
+    const std::optional<QList<SyntaxToken>> prefix = colouring.colour(text, wanted, script(toy, text));
     ASSERT_TRUE(prefix);
-    EXPECT_EQ(*prefix, fromStart(text, wanted));
+    EXPECT_EQ(kindsPerUnit(*prefix, wanted), fromStart(text, wanted));
     ASSERT_FALSE(prefix->isEmpty());
     EXPECT_LE(prefix->last().end(), wanted);
     EXPECT_LE(colouring.lastReadLength(), wanted + ColouringChunks::maximumLength + 40);
 
     // The same text, further: the chunks read already are not read again.
-    const std::optional<QList<SyntaxToken>> more = colouring.colour(text, 20000, script(toy));
-    EXPECT_EQ(*more, fromStart(text, 20000));
+    const std::optional<QList<SyntaxToken>> more = colouring.colour(text, 20000, script(toy, text));
+    EXPECT_EQ(kindsPerUnit(*more, 20000), fromStart(text, 20000));
     EXPECT_LE(colouring.lastReadLength(), 20000 - wanted + ColouringChunks::maximumLength + 40);
 }
 

@@ -3,6 +3,7 @@
 #include "core/SyntaxLanguage.h"
 #include "syntax/ColouringChunks.h"
 #include "syntax/SyntaxHighlighter.h"
+#include "syntax/SyntaxHighlighterTestAccess.h"
 #include "syntax/SyntaxTokenPrinting.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@
 
 namespace morwick {
 
-struct SyntaxHighlighterTestAccess {
-    static std::unique_ptr<SyntaxHighlighter> make(const QString& scriptPath)
-    {
-        return std::unique_ptr<SyntaxHighlighter>(new SyntaxHighlighter(scriptPath));
-    }
-};
 
 namespace {
 
@@ -215,16 +210,6 @@ TEST(SyntaxHighlighterBundle, runs_are_ordered_disjoint_and_inside_the_text)
 
 // ---- Chunk by chunk.
 
-// The kind of every unit, or none.
-std::vector<int> kindsPerUnit(const QList<SyntaxToken>& tokens, qsizetype length)
-{
-    std::vector<int> kinds(size_t(length), -1);
-    for (const SyntaxToken& token : tokens) {
-        for (qsizetype i = token.location; i < token.end(); ++i)
-            kinds[size_t(i)] = int(token.kind);
-    }
-    return kinds;
-}
 
 TEST(SyntaxHighlighterChunks, a_comment_and_a_string_go_on_into_the_next_chunks)
 {
@@ -264,10 +249,9 @@ TEST_P(SyntaxHighlighterWhole, chunk_by_chunk_colours_as_one_pass_does)
     for (int i = 0; text.size() < 4 * ColouringChunks::maximumLength; ++i)
         text += QString::fromUtf8(c.block).replace(QStringLiteral("@"), QString::number(i));
     const QList<SyntaxToken> chunked = SyntaxHighlighter::shared().tokens(text, QString::fromUtf8(c.language));
-    const std::optional<IncrementalColouring::Chunk> whole = SyntaxHighlighter::shared().colourChunk(
-        text, QString::fromUtf8(c.language), IncrementalColouring::startState);
-    ASSERT_TRUE(whole);
-    EXPECT_EQ(kindsPerUnit(chunked, text.size()), kindsPerUnit(whole->tokens, text.size()));
+    const QList<SyntaxToken> whole = SyntaxHighlighter::shared().tokensInOneCall(text, QString::fromUtf8(c.language));
+    ASSERT_FALSE(whole.isEmpty());
+    EXPECT_EQ(kindsPerUnit(chunked, text.size()), kindsPerUnit(whole, text.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,6 +23,18 @@ inline const char* kindName(SyntaxKind kind)
     case SyntaxKind::attribute: return "attribute";
     }
     return "?";
+}
+
+// The kind of each of the first `length` units (-1: none), to compare
+// colourings unit for unit whatever runs they are cut into.
+inline std::vector<int> kindsPerUnit(const QList<SyntaxToken>& tokens, qsizetype length)
+{
+    std::vector<int> kinds(size_t(length), -1);
+    for (const SyntaxToken& token : tokens) {
+        for (qsizetype i = token.location; i < std::min(token.end(), length); ++i)
+            kinds[size_t(i)] = int(token.kind);
+    }
+    return kinds;
 }
 
 inline void PrintTo(const SyntaxToken& token, std::ostream* out)

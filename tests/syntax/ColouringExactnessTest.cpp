@@ -1,0 +1,339 @@
+// Colouring a text a stretch at a time, and again after edits, gives the
+// colours of one call of the script over the whole text: on real files of
+// the machine and of the checkout, on constructs cut where a stretch ends,
+// and after another text was coloured in between.
+#include "syntax/ColouringChunks.h"
+#include "syntax/IncrementalColouring.h"
+#include "syntax/SyntaxHighlighter.h"
+#include "syntax/SyntaxHighlighterTestAccess.h"
+#include "syntax/SyntaxTokenPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace morwick {
+
+namespace {
+
+// Where two colourings first differ, and how many units differ, for the
+// failure message.
+struct Difference {
+    qsizetype units = 0;
+    qsizetype first = -1;
+};
+
+Difference difference(const std::vector<int>& a, const std::vector<int>& b)
+{
+    Difference d;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+        if (a[i] != b[i]) {
+            if (d.first < 0)
+                d.first = qsizetype(i);
+            ++d.units;
+        }
+    }
+    return d;
+}
+
+::testing::AssertionResult coloursAsOneCall(const SyntaxHighlighter& highlighter, const QList<SyntaxToken>& tokens,
+                                            const QString& text, const QString& language, const QString& name)
+{
+    const std::vector<int> expected = kindsPerUnit(highlighter.tokensInOneCall(text, language), text.size());
+    const std::vector<int> actual = kindsPerUnit(tokens, text.size());
+    const Difference d = difference(expected, actual);
+    if (d.units == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << name.toStdString() << " (" << language.toStdString() << "): " << d.units << " of " << text.size()
+        << " units differ from one call, the first at " << d.first << ": \""
+        << text.mid(d.first, 40).toStdString() << "\"";
+}
+
+// ---- Real files
+
+struct FileGroup {
+    const char* name;
+    const char* language;
+    // Folders searched (a path starting with "@" is in the checkout), and
+    // the file names taken.
+    std::vector<const char*> folders;
+    QStringList patterns;
+    // At most how many files of the group are compared.
+    int most;
+};
+
+std::optional<QString> readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError() || text.contains(QChar(0)))
+        return std::nullopt;
+    return text;
+}
+
+// The files of a group, in the order of their paths: only those long enough
+// to be coloured in several stretches and short enough to be coloured.
+QStringList filesOf(const FileGroup& group)
+{
+    QStringList found;
+    for (const char* folder : group.folders) {
+        QString path = QString::fromUtf8(folder);
+        if (path.startsWith(u'@'))
+            path = QStringLiteral(MORWICK_SOURCE_DIR) + path.mid(1);
+        QDirIterator it(path, group.patterns, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            if (info.size() >= 3 * ColouringChunks::maximumLength && info.size() <= 120000
+                && !info.fileName().contains(QStringLiteral(".min.")))
+                found.append(info.filePath());
+        }
+    }
+    found.sort();
+    // Spread over the whole list, not the first folder's files only.
+    QStringList taken;
+    const qsizetype step = std::max<qsizetype>(1, found.size() / group.most);
+    for (qsizetype i = 0; i < found.size() && taken.size() < group.most; i += step)
+        taken.append(found[i]);
+    return taken;
+}
+
+class RealFiles : public ::testing::TestWithParam<FileGroup> {};
+
+TEST_P(RealFiles, colour_as_one_call)
+{
+    const FileGroup& group = GetParam();
+    const QStringList files = filesOf(group);
+    if (files.isEmpty())
+        GTEST_SKIP() << "no " << group.name << " files on this machine";
+    const QString language = QString::fromUtf8(group.language);
+    const SyntaxHighlighter& highlighter = SyntaxHighlighter::shared();
+    int compared = 0;
+    for (const QString& path : files) {
+        const std::optional<QString> text = readText(path);
+        if (!text)
+            continue;
+        ++compared;
+        EXPECT_TRUE(coloursAsOneCall(highlighter, highlighter.tokens(*text, language), *text, language, path));
+    }
+    EXPECT_GT(compared, 0);
+    RecordProperty("files", compared);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machine, RealFiles,
+    ::testing::Values(
+        FileGroup{"javascript", "javascript", {"@/node_modules"}, {QStringLiteral("*.js")}, 25},
+        FileGroup{"qt_headers", "cpp", {"/usr/include/x86_64-linux-gnu/qt6/QtCore", "/usr/include/x86_64-linux-gnu/qt6/QtGui"},
+                  {QStringLiteral("*.h")}, 20},
+        FileGroup{"c_headers", "c", {"/usr/include"}, {QStringLiteral("*.h")}, 25},
+        FileGroup{"markdown", "markdown", {"/usr/share/doc", "@/node_modules"}, {QStringLiteral("*.md")}, 20},
+        FileGroup{"perl", "perl", {"/usr/share/perl", "/usr/share/perl5"}, {QStringLiteral("*.pm")}, 20},
+        FileGroup{"python", "python", {"/usr/lib/python3"}, {QStringLiteral("*.py")}, 15},
+        FileGroup{"shell", "bash", {"/usr/bin", "/usr/sbin", "/usr/share/debconf"}, {QStringLiteral("*.sh"), QStringLiteral("*-*")}, 15},
+        FileGroup{"html", "xml", {"/usr/share/doc"}, {QStringLiteral("*.html")}, 15}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The small fixtures are shorter than a stretch: each is coloured again
+// after lines that push a stretch's end into every place of it.
+TEST(ColouringFixtures, colour_as_one_call_wherever_a_stretch_ends)
+{
+    struct Fixture {
+        const char* file;
+        const char* language;
+        const char* filler;
+    };
+    const Fixture fixtures[] = {{"heredoc-two.sh", "bash", "echo \"a filler line\"\n"},
+                                {"decl.h", "c", "int filler;\n"},
+                                {"define.h", "c", "int filler;\n"},
+                                {"script.html", "xml", "<p>filler</p>\n"}};
+    const SyntaxHighlighter& highlighter = SyntaxHighlighter::shared();
+    for (const Fixture& fixture : fixtures) {
+        const std::optional<QString> text =
+            readText(QStringLiteral(MORWICK_SOURCE_DIR "/tests/syntax/fixtures/") + QString::fromUtf8(fixture.file));
+        ASSERT_TRUE(text) << fixture.file;
+        const QString language = QString::fromUtf8(fixture.language);
+        QString filled;
+        for (int lines = 0; lines < 400; lines += 7) {
+            filled = QString(QString::fromUtf8(fixture.filler)).repeated(lines) + *text;
+            ASSERT_TRUE(coloursAsOneCall(highlighter, highlighter.tokens(filled, language), filled, language,
+                                         QString::fromUtf8(fixture.file) + QStringLiteral(" after %1 lines").arg(lines)));
+        }
+    }
+}
+
+// ---- Constructs a stretch's end falls inside
+
+struct CutCase {
+    const char* name;
+    const char* language;
+    // Text before the construct, the construct with "@" where the filler
+    // goes, and the filler: a line repeated until the construct spans
+    // several stretches.
+    const char* before;
+    const char* construct;
+    const char* filler;
+};
+
+class ConstructsCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(ConstructsCut, colour_as_one_call)
+{
+    const CutCase& c = GetParam();
+    const QString language = QString::fromUtf8(c.language);
+    const SyntaxHighlighter& highlighter = SyntaxHighlighter::shared();
+    // Fillers of several lengths, so that stretches end at many places of
+    // the construct, and the construct twice, so that the second meets the
+    // state the first left.
+    for (int lines : {3, 40, 130, 260}) {
+        const QString filler = QString::fromUtf8(c.filler).repeated(lines);
+        QString text = QString::fromUtf8(c.before).repeated(lines / 3 + 1);
+        for (int copy = 0; copy < 2; ++copy)
+            text += QString::fromUtf8(c.construct).replace(QStringLiteral("@"), filler);
+        ASSERT_TRUE(coloursAsOneCall(highlighter, highlighter.tokens(text, language), text, language,
+                                     QStringLiteral("%1 with %2 filler lines").arg(QString::fromUtf8(c.name)).arg(lines)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConstructsCut,
+    ::testing::Values(
+        CutCase{"heredocs_with_two_words", "bash", "echo \"before\"\n",
+                "cat <<EOF\n@EOF\necho \"after\"\nif true; then echo yes; fi\ncat <<END\n@END\necho tail\n",
+                "a body line with EOF and END inside it\n"},
+        CutCase{"raw_string", "cpp", "int before = 1;\n",
+                "const char* s = R\"xy(\n@)\" still inside )x\" too\n)xy\";\nint after = 2;\n", "text of the raw string\n"},
+        CutCase{"define_continued", "c", "int before;\n",
+                "#define MACRO(a, b) \\\n@    ((a) + (b))\nint after(void) { return 0; }\n",
+                "    do { something(a, \"str\"); } while (0); \\\n"},
+        CutCase{"declaration_over_two_lines", "c", "int before;\n",
+                "@static int\nfunction_name(int a, const char *b)\n{\n    return a;\n}\n", "int x;\n"},
+        CutCase{"shell_function_brace_on_next_line", "bash", "echo before\n",
+                "@name()\n{\n    echo \"in the function\"\n}\n", "echo filler\n"},
+        CutCase{"ini_value_on_next_line", "ini", "[section]\n", "@key =\n  value\n", "other = 1\n"},
+        CutCase{"ruby_squiggly_heredoc", "ruby", "x = 1\n", "text = <<~EOS\n@  EOS\nputs text\n",
+                "  a line of the here-document\n"},
+        CutCase{"jsx_closed_later", "javascript", "const a = 1;\n",
+                "const view = (\n  <div className=\"box\">\n@  </div>\n);\n", "    <span>{value}</span>\n"},
+        CutCase{"perl_regex", "perl", "my $x = 1;\n", "@$s =~ s/a\\/b/c/g;\nmy @list = split /,\\s*/, $line;\n",
+                "print \"filler\\n\";\n"},
+        CutCase{"markdown_fence_and_indented_code", "markdown", "Some text.\n\n",
+                "```c\n@```\n\n    indented code\n@\nA paragraph.\n", "int line_of_code;\n"},
+        CutCase{"html_script_and_style", "xml", "<p>before</p>\n",
+                "<script>\n/* licence\n@*/\nvar x = \"s\";\n</script>\n<style>\n@p { color: red; }\n</style>\n",
+                "  a line of the comment\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Edits, and other texts coloured in between
+
+// A here-document text whose first document closes with `word`.
+QString hereDocuments(const QString& word, int bodyLines)
+{
+    QString text = QStringLiteral("echo \"start\"\ncat <<%1\n").arg(word);
+    for (int i = 0; i < bodyLines; ++i)
+        text += QStringLiteral("body line %1 of the document\n").arg(i);
+    text += word + QStringLiteral("\necho \"after\"\nif true; then echo yes; fi\n");
+    return text;
+}
+
+TEST(ColouringAfterEdits, another_text_coloured_in_between_changes_nothing)
+{
+    // Each text remembers its colouring in a highlighter of its own, as the
+    // worker keeps one per view.
+    const auto highlighter = SyntaxHighlighterTestAccess::make();
+    const QString language = QStringLiteral("bash");
+    QString first = hereDocuments(QStringLiteral("EOF"), 1500);
+    const QString second = hereDocuments(QStringLiteral("END"), 1500);
+    IncrementalColouring firstColouring;
+    IncrementalColouring secondColouring;
+    ASSERT_TRUE(firstColouring.colour(first, int(first.size()), highlighter->chunkColourer(first, language)));
+    ASSERT_TRUE(secondColouring.colour(second, int(second.size()), highlighter->chunkColourer(second, language)));
+
+    // A key typed inside the first document, near its end.
+    first.insert(first.indexOf(QStringLiteral("body line 1490")), u'X');
+    const std::optional<QList<SyntaxToken>> tokens =
+        firstColouring.colour(first, int(first.size()), highlighter->chunkColourer(first, language));
+    ASSERT_TRUE(tokens);
+    EXPECT_TRUE(coloursAsOneCall(*highlighter, *tokens, first, language, QStringLiteral("the first text")));
+    const std::vector<int> kinds = kindsPerUnit(*tokens, first.size());
+    EXPECT_EQ(kinds[size_t(first.indexOf(QStringLiteral("if true")))], int(SyntaxKind::keyword));
+}
+
+TEST(ColouringAfterEdits, random_edits_colour_as_one_call)
+{
+    const auto highlighter = SyntaxHighlighterTestAccess::make();
+    struct Start {
+        const char* language;
+        QString text;
+        QStringList pieces;
+    };
+    const std::vector<Start> starts = {
+        {"bash", hereDocuments(QStringLiteral("EOF"), 400),
+         {QStringLiteral("\nEOF\n"), QStringLiteral("cat <<END\n"), QStringLiteral("\"a"), QStringLiteral("x")}},
+        {"cpp", QStringLiteral("int a = 1; /* note */\nconst char* s = R\"z(raw\n)z\";\n").repeated(300),
+         {QStringLiteral("/*"), QStringLiteral("*/"), QStringLiteral("R\"q("), QStringLiteral(")q\""), QStringLiteral("\n")}},
+        {"xml", QStringLiteral("<p a=\"1\">t</p>\n<script>var x = 1; /* c */</script>\n").repeated(200),
+         {QStringLiteral("<script>"), QStringLiteral("</script>"), QStringLiteral("<!--"), QStringLiteral("-->")}},
+    };
+    std::uint32_t seed = 99;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (const Start& start : starts) {
+        const QString language = QString::fromUtf8(start.language);
+        QString text = start.text;
+        IncrementalColouring colouring;
+        for (int step = 0; step < 25; ++step) {
+            const int at = int(next(std::uint32_t(text.size() + 1)));
+            if (next(2) == 0)
+                text.insert(at, start.pieces[qsizetype(next(std::uint32_t(start.pieces.size())))]);
+            else
+                text.remove(at, qsizetype(next(300)) + 1);
+            const std::optional<QList<SyntaxToken>> tokens =
+                colouring.colour(text, int(text.size()), highlighter->chunkColourer(text, language));
+            ASSERT_TRUE(tokens);
+            ASSERT_TRUE(coloursAsOneCall(*highlighter, *tokens, text, language,
+                                         QStringLiteral("step %1").arg(step)));
+        }
+    }
+}
+
+// A tag in a script counts as one when its closing tag comes anywhere later:
+// an edit far below it changes its colours, which only a confirmation from
+// the start finds.
+TEST(ColouringAfterEdits, a_confirmation_finds_what_a_grammar_decided_by_looking_far_ahead)
+{
+    const auto highlighter = SyntaxHighlighterTestAccess::make();
+    const QString language = QStringLiteral("javascript");
+    QString text = QStringLiteral("const view = <div>\n");
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("let value%1 = compute(%1, \"text\");\n").arg(i);
+    IncrementalColouring colouring;
+    ASSERT_TRUE(colouring.colour(text, int(text.size()), highlighter->chunkColourer(text, language)));
+    EXPECT_FALSE(colouring.needsConfirming());
+
+    text += QStringLiteral("const end = </div>;\n");
+    ASSERT_TRUE(colouring.colour(text, int(text.size()), highlighter->chunkColourer(text, language)));
+    ASSERT_TRUE(colouring.needsConfirming());
+    const std::optional<QList<SyntaxToken>> confirmed = colouring.confirm(highlighter->chunkColourer(text, language));
+    EXPECT_FALSE(colouring.needsConfirming());
+    ASSERT_TRUE(confirmed) << "the tag's colours were expected to change";
+    EXPECT_TRUE(coloursAsOneCall(*highlighter, *confirmed, text, language, QStringLiteral("confirmed")));
+    // Confirmed again after nothing changed: nothing to do.
+    EXPECT_FALSE(colouring.confirm(highlighter->chunkColourer(text, language)));
+}
+
+} // namespace
+} // namespace morwick
