@@ -52,6 +52,7 @@ struct IncrementalColouring::Result {
     std::vector<Checkpoint> checkpoints;
     bool finished = false;
     bool uncoloured = false;
+    bool readsAroundMatches = false;
     int read = 0;
 };
 
@@ -74,6 +75,7 @@ std::optional<IncrementalColouring::Result> IncrementalColouring::run(const QStr
             result.uncoloured = true;
             return result;
         }
+        result.readsAroundMatches = result.readsAroundMatches || chunk->readsAroundMatches;
         const int end = chunk->stop ? chunk->stop->emitStart : length;
         result.read += (chunk->stop ? chunk->stop->offset : length) - at.offset;
         for (const SyntaxToken& token : std::as_const(chunk->tokens)) {
@@ -145,7 +147,7 @@ std::optional<QList<SyntaxToken>> IncrementalColouring::colour(const QString& te
     if (!result)
         return std::nullopt;
 
-    if (!unchanged) {
+    if (!unchanged && result->readsAroundMatches) {
         // What was kept before the edit was decided on the text before it.
         const int earlier = m_unconfirmedEnd > prefix ? std::max(m_unconfirmedEnd + delta, prefix) : m_unconfirmedEnd;
         m_unconfirmedEnd = std::max(earlier, kept->offset > 0 ? length - suffix : 0);

@@ -29,10 +29,12 @@ namespace morwick {
 //   units past the change, where it stopped in the remembered colouring in
 //   the same state, everything after it is as remembered, moved by the
 //   edit's change in length.
-// A grammar may look further ahead than `editLookahead` (a tag that counts as
-// one when its closing tag comes anywhere later): `confirm` colours the text
-// from its start up to where the remembered colouring is right again, and
-// the pass after an edit never has to.
+// No pattern of a grammar looks further ahead than `editLookahead`, but a
+// grammar whose callbacks read the text around a match may (a tag that
+// counts as one when its closing tag comes anywhere later): for such a
+// grammar, `confirm` colours the text from its start up to where the
+// remembered colouring is right again, and the pass after an edit never
+// has to.
 class IncrementalColouring {
 public:
     // The state a text starts in.
@@ -57,10 +59,13 @@ public:
     // `emitStart`, and where it stopped (none: it read the text to its end).
     // `uncoloured`: the script gave up on the text, which then has no
     // colours at all, as one call would have given none.
+    // `readsAroundMatches`: the grammar decides some matches by text
+    // anywhere after them, so an edit may change colours far before it.
     struct Chunk {
         QList<SyntaxToken> tokens;
         std::optional<Checkpoint> stop;
         bool uncoloured = false;
+        bool readsAroundMatches = false;
     };
     // Colours the text from `from`, stopping once past `stopAt`; nothing
     // when the pass stops (abandoned, or the script failed).
@@ -76,7 +81,7 @@ public:
                                                              const ColourChunk& colourChunk);
 
     // Whether an edit since the last confirmation may have left colours
-    // before it that a grammar decided by looking past `editLookahead`.
+    // before it that the grammar decided by reading text past the edit.
     bool needsConfirming() const { return m_unconfirmedEnd > 0; }
 
     // Colours the remembered text from its start again, up to where the
