@@ -213,9 +213,10 @@ void BackgroundHighlighter::deliver(std::shared_ptr<Request> request, QList<Synt
 
 bool BackgroundHighlighter::confirmOne(SyntaxHighlighter& highlighter)
 {
-    const auto edited = std::find_if(m_remembered.begin(), m_remembered.end(), [](const auto& entry) {
+    const auto waiting = [](const auto& entry) {
         return entry.second.colouring.needsConfirming() && entry.second.request;
-    });
+    };
+    const auto edited = std::find_if(m_remembered.begin(), m_remembered.end(), waiting);
     if (edited == m_remembered.end())
         return false;
     Remembered& remembered = edited->second;
@@ -234,19 +235,9 @@ bool BackgroundHighlighter::confirmOne(SyntaxHighlighter& highlighter)
         });
     if (tokens) {
         const std::shared_ptr<Request>& request = remembered.request;
-        QList<SyntaxToken> answer = *tokens;
-        if (request->pass) {
-            const int keptEnd = request->pass->keptEnd;
-            while (!answer.isEmpty() && answer.last().location >= keptEnd)
-                answer.removeLast();
-            if (!answer.isEmpty() && answer.last().end() > keptEnd)
-                answer.last().length = keptEnd - answer.last().location;
-        }
-        deliver(request, std::move(answer), false);
+        deliver(request, request->pass ? IncrementalColouring::cutAt(*tokens, request->pass->keptEnd) : *tokens, false);
     }
-    return std::any_of(m_remembered.begin(), m_remembered.end(), [](const auto& entry) {
-        return entry.second.colouring.needsConfirming() && entry.second.request;
-    });
+    return std::any_of(m_remembered.begin(), m_remembered.end(), waiting);
 }
 
 QList<SyntaxToken> BackgroundHighlighter::colour(SyntaxHighlighter& highlighter, const Request& request)

@@ -30,21 +30,6 @@ qsizetype firstEndingAfter(const QList<SyntaxToken>& tokens, qsizetype at)
         - tokens.begin();
 }
 
-// The runs up to `wanted`, the last one cut there.
-QList<SyntaxToken> cutAt(QList<SyntaxToken> tokens, int wanted)
-{
-    const qsizetype cut = firstEndingAfter(tokens, wanted);
-    if (cut < tokens.size()) {
-        if (tokens[cut].location < wanted) {
-            tokens[cut].length = wanted - tokens[cut].location;
-            tokens.resize(cut + 1);
-        } else {
-            tokens.resize(cut);
-        }
-    }
-    return tokens;
-}
-
 } // namespace
 
 struct IncrementalColouring::Result {
@@ -191,6 +176,20 @@ std::optional<QList<SyntaxToken>> IncrementalColouring::confirm(const ColourChun
     m_tokens = result->tokens;
     m_finished = result->finished;
     return result->tokens;
+}
+
+QList<SyntaxToken> IncrementalColouring::cutAt(QList<SyntaxToken> tokens, int wanted)
+{
+    const qsizetype cut = firstEndingAfter(tokens, wanted);
+    if (cut < tokens.size()) {
+        if (tokens[cut].location < wanted) {
+            tokens[cut].length = wanted - tokens[cut].location;
+            tokens.resize(cut + 1);
+        } else {
+            tokens.resize(cut);
+        }
+    }
+    return tokens;
 }
 
 std::optional<QList<SyntaxToken>> IncrementalColouring::colourFromStart(QStringView text, int wanted,

@@ -93,6 +93,9 @@ public:
     // The text last coloured.
     const QString& text() const { return m_text; }
 
+    // The runs up to `wanted`, the last one cut there.
+    static QList<SyntaxToken> cutAt(QList<SyntaxToken> tokens, int wanted);
+
     // How many units the script read in the last pass.
     int lastReadLength() const { return m_lastRead; }
 
