@@ -13,6 +13,18 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 # The font configuration, read on a thread of its own before the application
 # object exists (platform/LaunchWarmUp).
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+# Qt's speech module. Its package configuration asks for the QML integration,
+# which this editor does not use (Debian packs that in the large QML
+# development package), so the library and its headers are taken directly.
+find_library(QT_TEXTTOSPEECH_LIBRARY NAMES Qt6TextToSpeech REQUIRED)
+find_path(QT_TEXTTOSPEECH_INCLUDE_DIR QtTextToSpeech/qtexttospeech.h
+  HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_HEADERS} REQUIRED)
+add_library(morwick_texttospeech INTERFACE)
+target_include_directories(morwick_texttospeech SYSTEM INTERFACE
+  ${QT_TEXTTOSPEECH_INCLUDE_DIR} ${QT_TEXTTOSPEECH_INCLUDE_DIR}/QtTextToSpeech)
+target_link_libraries(morwick_texttospeech INTERFACE ${QT_TEXTTOSPEECH_LIBRARY} Qt6::Core)
+# Spell checking, with the Hunspell dictionaries the setup installs.
+pkg_check_modules(ENCHANT REQUIRED IMPORTED_TARGET enchant-2)
 # Linked by the preview panels' module alone, to look up media elements.
 pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0)
 
