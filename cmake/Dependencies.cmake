@@ -46,7 +46,10 @@ add_library(morwick_thirdparty INTERFACE)
 target_include_directories(morwick_thirdparty SYSTEM INTERFACE ${JSC_INCLUDE_DIRS})
 target_link_libraries(morwick_thirdparty INTERFACE
   ${CMAKE_DL_LIBS} PkgConfig::VTERM PkgConfig::CMARKGFM ${CMARKGFM_EXTENSIONS_LIBRARY}
-  PkgConfig::SODIUM PkgConfig::ICU PkgConfig::FONTCONFIG)
+  PkgConfig::SODIUM PkgConfig::ICU PkgConfig::FONTCONFIG ${ENCHANT_LINK_LIBRARIES})
+# Enchant's headers and library only: its compile flags (-pthread) would
+# differ from the precompiled header's.
+target_include_directories(morwick_thirdparty SYSTEM INTERFACE ${ENCHANT_INCLUDE_DIRS})
 
 # Qt Test's targets define the test's build and source folders as absolute
 # paths (only QFINDTESTDATA reads them, and no test of ours does): they would

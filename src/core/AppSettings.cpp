@@ -210,6 +210,28 @@ void AppSettings::setShowHiddenFiles(bool value)
         post(showHiddenFilesDidChange);
 }
 
+bool AppSettings::continuousSpellChecking()
+{
+    return Defaults::store().boolValue(continuousSpellCheckingKey, false);
+}
+
+void AppSettings::setContinuousSpellChecking(bool value)
+{
+    if (storeBoolIfChanged(continuousSpellCheckingKey, value, continuousSpellChecking()))
+        post(spellingDidChange);
+}
+
+bool AppSettings::automaticSpellingCorrection()
+{
+    return Defaults::store().boolValue(automaticSpellingCorrectionKey, false);
+}
+
+void AppSettings::setAutomaticSpellingCorrection(bool value)
+{
+    if (storeBoolIfChanged(automaticSpellingCorrectionKey, value, automaticSpellingCorrection()))
+        post(spellingDidChange);
+}
+
 AppSettings::SidebarSide AppSettings::sidebarSide()
 {
     return Defaults::store().stringValue(sidebarSideKey) == QLatin1String("right") ? SidebarSide::right

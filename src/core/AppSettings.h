@@ -26,6 +26,8 @@ public:
     static constexpr QLatin1String sidebarDidChange{"MorwickSidebarDidChange"};
     static constexpr QLatin1String interfaceScaleDidChange{"MorwickInterfaceScaleDidChange"};
     static constexpr QLatin1String showHiddenFilesDidChange{"MorwickShowHiddenFilesDidChange"};
+    // Posted when checking spelling while typing or correcting it is turned on or off.
+    static constexpr QLatin1String spellingDidChange{"MorwickSpellingDidChange"};
     // Posted by the application when the appearance choice is set.
     static constexpr QLatin1String themeDidChange{"MorwickThemeDidChange"};
 
@@ -48,6 +50,8 @@ public:
     static constexpr QLatin1String restoresSessionKey{"MorwickRestoresSession"};
     static constexpr QLatin1String keepsUnsavedChangesKey{"MorwickKeepsUnsavedChanges"};
     static constexpr QLatin1String showHiddenFilesKey{"MorwickShowHiddenFiles"};
+    static constexpr QLatin1String continuousSpellCheckingKey{"MorwickContinuousSpellChecking"};
+    static constexpr QLatin1String automaticSpellingCorrectionKey{"MorwickAutomaticSpellingCorrection"};
     static constexpr QLatin1String sidebarSideKey{"MorwickSidebarSide"};
     static constexpr QLatin1String terminalDrawerHeightKey{"MorwickTerminalDrawerHeight"};
     static constexpr QLatin1String proseFontNameKey{"MorwickProseFontName"};
@@ -92,6 +96,13 @@ public:
 
     static bool showHiddenFiles();
     static void setShowHiddenFiles(bool value);
+    // Misspelled words underlined as the text changes; off by default.
+    static bool continuousSpellChecking();
+    static void setContinuousSpellChecking(bool value);
+    // A misspelled word replaced by the dictionary's first guess when it
+    // ends; off by default.
+    static bool automaticSpellingCorrection();
+    static void setAutomaticSpellingCorrection(bool value);
     static SidebarSide sidebarSide();
     static void setSidebarSide(SidebarSide value);
 
