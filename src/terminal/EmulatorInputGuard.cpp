@@ -1,5 +1,8 @@
 #include "terminal/EmulatorInputGuard.h"
 
+#include <algorithm>
+#include <charconv>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -23,6 +26,13 @@ constexpr std::string_view clampCursor = "\x1b[0n";
 // screen off, mouse reports off in their first encoding, back on the normal
 // screen, erased as the reset erased the one it found (the cursor is home).
 constexpr std::string_view completeReset = "\x1b[?5l\x1b[?1000l\x1b[?1006l\x1b[?1047l\x1b[2J";
+// What a change of column mode does on a terminal whose width changes:
+// the scroll region and the left and right margins back to the whole
+// screen (libvterm always reads CSI s as the margins), the screen erased,
+// the cursor home.
+constexpr std::string_view columnModeChanged = "\x1b[r\x1b[s\x1b[2J\x1b[H";
+// The largest parameter kept; more is as good as infinite for a margin.
+constexpr int largestParameter = 99999;
 
 // Builds the output only once it differs from the input.
 class Output {
@@ -64,17 +74,79 @@ private:
 };
 
 // What becomes of one byte the emulator would be given.
-enum class Fate { pass, cancel, drop, passThenClampCursor, passThenCompleteReset };
+enum class Fate { pass, cancel, drop, passThenClampCursor, passThenCompleteReset, passThenChangeColumnMode };
 
 // The bytes that follow a byte of a fate that passes it with more.
 std::string_view followingBytes(Fate fate)
 {
-    return fate == Fate::passThenClampCursor ? clampCursor : completeReset;
+    if (fate == Fate::passThenClampCursor)
+        return clampCursor;
+    return fate == Fate::passThenCompleteReset ? completeReset : columnModeChanged;
 }
 
 bool isIntermediate(unsigned char c)
 {
     return c >= 0x20 && c <= 0x2f;
+}
+
+// The start of a margin (the top of a scroll region, a left margin) that
+// libvterm keeps for a request of `first` to `second` (1-based, -1 when
+// left out) on `size` rows or columns: a request that leaves no room at
+// all gives back the whole screen.
+int marginStart(int first, int second, int size)
+{
+    const int start = std::max((first < 0 ? 1 : first) - 1, 0);
+    const int end = second < 0 ? size : std::min(second, size);
+    return start < end ? start : 0;
+}
+
+// The control sequence's parameter just read ends.
+void endParameter(Carry& carry)
+{
+    if (carry.separators < 2)
+        carry.parameters[carry.separators] = carry.parameter;
+    if (carry.parameter == 3)
+        carry.parameterThree = true;
+    carry.parameter = -1;
+}
+
+// What libvterm does (among what the guard follows) with the control
+// sequence ending in `final`, and what the emulator is to be given.
+Fate endControlSequence(Carry& carry, unsigned char final)
+{
+    if (carry.controlIntermediate)
+        return Fate::pass;
+    const int first = carry.parameters[0];
+    if (carry.leader == 0) {
+        switch (final) {
+        case 'b':
+            return carry.repeatable ? Fate::pass : Fate::cancel;
+        case 'r':
+            carry.regionTop = marginStart(first, carry.parameters[1], carry.rows);
+            return Fate::pass;
+        case 's':
+            carry.leftMargin = marginStart(first, carry.parameters[1], carry.columns);
+            return Fate::pass;
+        default:
+            break;
+        }
+    }
+    if (carry.leader != 0 && carry.leader != '?')
+        return Fate::pass;
+    if (final == 'n' && first == 6) {
+        carry.cursorReports.push_back({carry.originMode ? carry.regionTop : 0,
+            carry.originMode && carry.leftRightMargins ? carry.leftMargin : 0});
+    } else if (carry.leader == '?' && (final == 'h' || final == 'l')) {
+        // libvterm sets only the first mode of a list.
+        const bool set = final == 'h';
+        if (first == 6)
+            carry.originMode = set;
+        else if (first == 69)
+            carry.leftRightMargins = set;
+        if (carry.parameterThree)
+            return Fate::passThenChangeColumnMode;
+    }
+    return Fate::pass;
 }
 
 // libvterm's parser on byte `c` (which the guard's rules have let through),
@@ -110,7 +182,12 @@ Fate step(Carry& carry, unsigned char c)
     case Parser::escape:
         if (c == '[') {
             carry.parser = Parser::controlLeader;
-            carry.controlMarked = false;
+            carry.leader = 0;
+            carry.controlIntermediate = false;
+            carry.parameters[0] = -1;
+            carry.parameters[1] = -1;
+            carry.parameter = -1;
+            carry.parameterThree = false;
             carry.separators = 0;
         } else if (c == 'P' || c == ']') {
             carry.parser = Parser::string;
@@ -120,24 +197,34 @@ Fate step(Carry& carry, unsigned char c)
             carry.parser = Parser::text;
             if (c == '8' && !carry.escapeMarked)
                 return Fate::passThenClampCursor;
-            if (c == 'c' && !carry.escapeMarked)
+            if (c == 'c' && !carry.escapeMarked) {
+                carry.regionTop = 0;
+                carry.leftMargin = 0;
+                carry.originMode = false;
+                carry.leftRightMargins = false;
                 return Fate::passThenCompleteReset;
+            }
         }
         // Intermediates, and bytes past ASCII, leave it waiting.
         return Fate::pass;
     case Parser::controlLeader:
         if (c >= 0x3c && c <= 0x3f) {
-            carry.controlMarked = true;
+            carry.leader = carry.leader == 0 ? c : severalLeaders;
             return Fate::pass;
         }
         carry.parser = Parser::controlParameters;
         [[fallthrough]];
     case Parser::controlParameters:
-        if (c >= '0' && c <= '9')
-            return carry.discarding ? Fate::drop : Fate::pass;
+        if (c >= '0' && c <= '9') {
+            if (carry.discarding)
+                return Fate::drop;
+            carry.parameter = std::min(std::max(carry.parameter, 0) * 10 + (c - '0'), largestParameter);
+            return Fate::pass;
+        }
         if (c == ';' || c == ':') {
             if (carry.discarding)
                 return Fate::drop;
+            endParameter(carry);
             if (++carry.separators >= maximumParameters) {
                 carry.discarding = true;
                 return Fate::cancel;
@@ -145,10 +232,12 @@ Fate step(Carry& carry, unsigned char c)
             return Fate::pass;
         }
         carry.parser = Parser::controlIntermediates;
+        if (!carry.discarding)
+            endParameter(carry);
         [[fallthrough]];
-    case Parser::controlIntermediates: {
+    case Parser::controlIntermediates:
         if (isIntermediate(c)) {
-            carry.controlMarked = true;
+            carry.controlIntermediate = true;
             return carry.discarding ? Fate::drop : Fate::pass;
         }
         carry.parser = Parser::text;
@@ -156,9 +245,7 @@ Fate step(Carry& carry, unsigned char c)
             carry.discarding = false;
             return Fate::drop;
         }
-        const bool repeat = c == 'b' && !carry.controlMarked;
-        return repeat && !carry.repeatable ? Fate::cancel : Fate::pass;
-    }
+        return endControlSequence(carry, c);
     case Parser::string:
         if (c == BEL)
             carry.parser = Parser::text;
@@ -183,6 +270,7 @@ void emit(Carry& carry, std::string_view bytes, Output& output)
             break;
         case Fate::passThenClampCursor:
         case Fate::passThenCompleteReset:
+        case Fate::passThenChangeColumnMode:
             output.append(c);
             emit(carry, followingBytes(fate), output);
             break;
@@ -301,6 +389,7 @@ bool clean(std::string_view data, Carry& carry, std::string& out)
             break;
         case Fate::passThenClampCursor:
         case Fate::passThenCompleteReset:
+        case Fate::passThenChangeColumnMode:
             output.change(i);
             output.append(char(c));
             emit(carry, followingBytes(fate), output);
@@ -309,6 +398,46 @@ bool clean(std::string_view data, Carry& carry, std::string& out)
         ++i;
     }
     return output.changed();
+}
+
+bool correctCursorReport(std::string_view answer, ReportOrigin origin, std::string& out)
+{
+    // CSI [?] row ; column R, with CSI as ESC [ or (after a program asked
+    // for eight-bit controls) as one byte.
+    std::string_view rest = answer;
+    std::string_view introducer;
+    if (rest.substr(0, 2) == "\x1b[")
+        introducer = rest.substr(0, 2);
+    else if (rest.substr(0, 1) == "\x9b")
+        introducer = rest.substr(0, 1);
+    else
+        return false;
+    rest.remove_prefix(introducer.size());
+    const bool marked = !rest.empty() && rest.front() == '?';
+    if (marked)
+        rest.remove_prefix(1);
+    const auto number = [&rest](int& value) {
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+        if (error != std::errc() || end == rest.data())
+            return false;
+        rest.remove_prefix(std::size_t(end - rest.data()));
+        return true;
+    };
+    int row = 0;
+    int column = 0;
+    if (!number(row) || rest.substr(0, 1) != ";")
+        return false;
+    rest.remove_prefix(1);
+    if (!number(column) || rest != "R")
+        return false;
+    out.assign(introducer);
+    if (marked)
+        out += '?';
+    out += std::to_string(std::max(row - origin.row, 1));
+    out += ';';
+    out += std::to_string(std::max(column - origin.column, 1));
+    out += 'R';
+    return true;
 }
 
 } // namespace morwick::EmulatorInputGuard

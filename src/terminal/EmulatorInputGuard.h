@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morwick {
 
@@ -38,10 +39,29 @@ namespace morwick {
 // - A control sequence of more than 16 parameters: libvterm stores the
 //   17th past the end of its parameter table. The sequence is cancelled
 //   and the rest of it dropped.
+// - A change of column mode (DECCOLM, private mode 3 set or reset): libvterm
+//   ignores it, while a program that asks for it (a test screen, say) counts
+//   on a cleared screen, the cursor home and no margins, as on a terminal
+//   whose width changed. Sequences that do that follow it; the width stays.
+//
+// And what it cannot correct before libvterm, it notes for after it: a
+// cursor position report in origin mode is answered by libvterm from the
+// screen's top left corner, not from the scroll region's. The guard keeps
+// libvterm's region top and left margin and its origin mode as libvterm
+// itself sets them, and notes for each report asked for the corner the
+// answer is to count from (correctCursorReport() turns the answer round).
 //
 // To know which bytes are text and which belong to a sequence, the guard
 // follows the emulator's parser byte by byte, as libvterm's own does.
 namespace EmulatorInputGuard {
+
+// Where a cursor position report counts from: 0-based row and column of
+// the screen.
+struct ReportOrigin {
+    int row = 0;
+    int column = 0;
+    bool operator==(const ReportOrigin&) const = default;
+};
 
 // How libvterm's parser reads the next byte, and what the guard remembers
 // of what came before; one piece of output leaves it for the next.
@@ -58,18 +78,48 @@ struct Carry {
     Parser parser = Parser::text;
     bool leadHeld = false; // a C2 byte ended the last piece and is not passed on yet
     bool repeatable = false; // the last character written was plain ASCII
-    bool controlMarked = false; // the control sequence has a leader or an intermediate
+    // Of the control sequence being read: its leader byte ('?', another, or
+    // severalLeaders), whether it has an intermediate, its first two
+    // parameters (-1: left out), the one being read, and whether any of
+    // them is 3.
+    unsigned char leader = 0;
+    bool controlIntermediate = false;
+    int parameters[2] = {-1, -1};
+    int parameter = -1;
+    bool parameterThree = false;
     bool escapeMarked = false; // the escape sequence has an intermediate
     bool discarding = false; // the rest of a cancelled control sequence is dropped
     int separators = 0; // of the control sequence's parameters
+
+    // The screen's size, which bounds the margins as libvterm bounds them;
+    // its owner keeps it up to date.
+    int rows = 0;
+    int columns = 0;
+    // What libvterm holds of the origin: the top row of the scroll region,
+    // the left margin (in effect only while left and right margins are on),
+    // both 0-based, and the two modes.
+    int regionTop = 0;
+    int leftMargin = 0;
+    bool originMode = false;
+    bool leftRightMargins = false;
+    // One for each cursor position report asked for since the owner last
+    // took them, oldest first: libvterm answers them in this order.
+    std::vector<ReportOrigin> cursorReports;
 };
 
 // The most parameters libvterm keeps for a control sequence.
 inline constexpr int maximumParameters = 16;
+// The leader of a control sequence that has more than one leader byte.
+inline constexpr unsigned char severalLeaders = 1;
 
 // Writes to `out` what the emulator is given for `data` and returns true,
 // or returns false (leaving `out` alone) when that is `data` unchanged.
 bool clean(std::string_view data, Carry& carry, std::string& out);
+
+// Whether `answer` (what libvterm wrote for the program) is a cursor
+// position report; if so, writes to `out` the report counted from `origin`,
+// as the program asked for it.
+bool correctCursorReport(std::string_view answer, ReportOrigin origin, std::string& out);
 
 } // namespace EmulatorInputGuard
 

@@ -287,7 +287,9 @@ void TerminalOutputFilter::applyControlSequence(char final, Sink& sink)
         const bool set = final == 'h';
         for (const int mode : numbers(parameters)) {
             if (isPrivate) {
-                if (mode == 6)
+                if (mode == 3)
+                    m_modes.regionTop = m_modes.regionBottom = 0; // the emulator is given a region reset with it
+                else if (mode == 6)
                     m_modes.originMode = set;
                 else if (mode == 7)
                     m_modes.autowrap = set;

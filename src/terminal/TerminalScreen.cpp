@@ -31,6 +31,8 @@ TerminalScreen::TerminalScreen(int rows, int columns)
     : m_rows(std::max(rows, 1))
     , m_columns(std::max(columns, minimumColumns))
 {
+    m_guardCarry.rows = m_rows;
+    m_guardCarry.columns = m_columns;
     m_vterm = vterm_new(m_rows, m_columns);
     vterm_set_utf8(m_vterm, 1);
     m_screen = vterm_obtain_screen(m_vterm);
@@ -72,6 +74,8 @@ void TerminalScreen::feed(const QByteArray& data)
         vterm_input_write(m_vterm, m_guarded.data(), m_guarded.size());
     else
         vterm_input_write(m_vterm, bytes.data(), bytes.size());
+    // Every report asked for has been answered.
+    m_guardCarry.cursorReports.clear();
     vterm_screen_flush_damage(m_screen);
 }
 
@@ -119,6 +123,8 @@ void TerminalScreen::passThrough(const char* data, std::size_t length, const Ter
             m_plainTail.append(data + position, end - position);
         position = end;
     }
+    // Every report asked for has been answered.
+    m_guardCarry.cursorReports.clear();
 }
 
 bool TerminalScreen::isReadyForPlainLines() const
@@ -486,6 +492,8 @@ void TerminalScreen::resize(int rows, int columns)
     const bool fewerRows = rows < m_rows;
     m_rows = rows;
     m_columns = columns;
+    m_guardCarry.rows = rows;
+    m_guardCarry.columns = columns;
     m_plainScreenValid = false;
     vterm_set_size(m_vterm, rows, columns);
     if (fewerRows)
@@ -513,6 +521,7 @@ void TerminalScreen::resetScrollRegion()
     reset += "\x1b[r\x1b[" + std::to_string(std::min(cursor.row, m_rows - 1) + 1) + ';'
         + std::to_string(std::min(cursor.col, m_columns - 1) + 1) + 'H';
     vterm_input_write(m_vterm, reset.data(), reset.size());
+    m_guardCarry.regionTop = 0;
 }
 
 void TerminalScreen::setScrollbackLimit(int lines)
@@ -705,6 +714,17 @@ int TerminalScreen::onPopLine(int columns, VTermScreenCell* cells, void* user)
 void TerminalScreen::onOutputCallback(const char* data, std::size_t length, void* user)
 {
     auto* self = static_cast<TerminalScreen*>(user);
+    // A cursor position report is turned round to count from the origin the
+    // program chose. Reports are waited for only while the program's output
+    // is written (the list is emptied after each write): a key's encoding,
+    // Shift+F3's say, can look like one.
+    auto& reports = self->m_guardCarry.cursorReports;
+    if (!reports.empty()
+        && EmulatorInputGuard::correctCursorReport(std::string_view(data, length), reports.front(), self->m_answer)) {
+        reports.erase(reports.begin());
+        data = self->m_answer.data();
+        length = self->m_answer.size();
+    }
     if (self->onOutput)
         self->onOutput(data, length);
 }

@@ -149,6 +149,7 @@ private:
     // Every byte of output reaches the emulator through the guard.
     EmulatorInputGuard::Carry m_guardCarry;
     std::string m_guarded; // reused
+    std::string m_answer; // reused: an answer to the program, corrected
     int m_rows = 0;
     int m_columns = 0;
     TerminalScrollback m_scrollback;

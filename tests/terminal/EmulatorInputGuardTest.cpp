@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ const std::string replacement = "\xef\xbf\xbd";
 const std::string cancel = "\x18";
 // What follows a full reset: the modes libvterm's reset leaves on turned off.
 const std::string resetCompleted = "\x1b[?5l\x1b[?1000l\x1b[?1006l\x1b[?1047l\x1b[2J";
+// What follows a change of column mode: no margins, the screen erased, the cursor home.
+const std::string columnModeChanged = "\x1b[r\x1b[s\x1b[2J\x1b[H";
 
 std::string repeated(const std::string& text, int count)
 {
@@ -37,6 +40,11 @@ std::string guarded(const std::vector<std::string>& pieces)
     for (const std::string& piece : pieces)
         result += EmulatorInputGuard::clean(piece, carry, out) ? out : piece;
     return result;
+}
+
+void PrintTo(const GuardCase& row, std::ostream* stream)
+{
+    *stream << row.name;
 }
 
 class EmulatorInputGuardTest : public testing::TestWithParam<GuardCase> {};
@@ -93,10 +101,94 @@ const GuardCase guardCases[] = {
     {"control_characters_inside_a_cancelled_sequence_still_count", {"\x1b[" + repeated(";", 16) + "\n5mX"},
         "\x1b[" + repeated(";", 15) + cancel + "\nX"},
     {"many_parameters_of_a_string_are_text", {"\x1b]52;" + repeated(";", 20) + "\x07"}, "\x1b]52;" + repeated(";", 20) + "\x07"},
+    {"column_mode_set_clears", {"x\x1b[?3hy"}, "x\x1b[?3h" + columnModeChanged + "y"},
+    {"column_mode_reset_clears", {"\x1b[?3l"}, "\x1b[?3l" + columnModeChanged},
+    {"column_mode_split_over_reads", {"\x1b[", "?", "3", "h"}, "\x1b[?3h" + columnModeChanged},
+    {"column_mode_in_a_list", {"\x1b[?7;3;6h"}, "\x1b[?7;3;6h" + columnModeChanged},
+    {"other_modes_are_no_column_mode", {"\x1b[?33h\x1b[?13l\x1b[3h\x1b[?3$p\x1b[>3h"},
+        "\x1b[?33h\x1b[?13l\x1b[3h\x1b[?3$p\x1b[>3h"},
+    {"a_title_with_3h_is_text_of_it", {"\x1b]2;?3h\x07"}, "\x1b]2;?3h\x07"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, EmulatorInputGuardTest, testing::ValuesIn(guardCases),
     [](const testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+
+// Output in pieces on a screen of 24 rows and 80 columns, and the corners
+// the cursor position reports it asks for count from, in order.
+struct ReportCase {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::vector<EmulatorInputGuard::ReportOrigin> expected;
+};
+
+void PrintTo(const ReportCase& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class ReportOriginTest : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(ReportOriginTest, FollowsTheOriginAsTheEmulatorKeepsIt)
+{
+    EmulatorInputGuard::Carry carry;
+    carry.rows = 24;
+    carry.columns = 80;
+    std::string out;
+    for (const std::string& piece : GetParam().pieces)
+        EmulatorInputGuard::clean(piece, carry, out);
+    EXPECT_EQ(carry.cursorReports, GetParam().expected);
+}
+
+// The rows' expectations are libvterm's own: where its cursor goes home to
+// after the same output.
+const ReportCase reportCases[] = {
+    {"screen_corner_without_origin_mode", {"\x1b[4;20r\x1b[6n"}, {{0, 0}}},
+    {"region_top_in_origin_mode", {"\x1b[4;20r\x1b[?6h\x1b[6n"}, {{3, 0}}},
+    {"split_over_reads", {"\x1b[4;2", "0r\x1b[?", "6h\x1b[6", "n"}, {{3, 0}}},
+    {"private_report_too", {"\x1b[4;20r\x1b[?6h\x1b[?6n"}, {{3, 0}}},
+    {"top_alone", {"\x1b[?6h\x1b[7r\x1b[6n"}, {{6, 0}}},
+    {"top_at_the_last_row", {"\x1b[?6h\x1b[24;30r\x1b[6n"}, {{23, 0}}},
+    {"region_ending_before_it_starts_is_the_whole_screen", {"\x1b[4;20r\x1b[?6h\x1b[20;4r\x1b[6n"}, {{0, 0}}},
+    {"region_below_the_screen_is_the_whole_screen", {"\x1b[?6h\x1b[25;30r\x1b[6n"}, {{0, 0}}},
+    {"region_ending_at_zero_is_the_whole_screen", {"\x1b[?6h\x1b[2;0r\x1b[6n"}, {{0, 0}}},
+    {"huge_top_is_the_whole_screen", {"\x1b[?6h\x1b[99999999;30r\x1b[6n"}, {{0, 0}}},
+    {"only_the_first_mode_of_a_list_is_set", {"\x1b[4;20r\x1b[?7;6h\x1b[6n\x1b[?6;7h\x1b[6n"}, {{0, 0}, {3, 0}}},
+    {"origin_mode_reset", {"\x1b[4;20r\x1b[?6h\x1b[?6l\x1b[6n"}, {{0, 0}}},
+    {"left_margin_with_margins_on", {"\x1b[?69h\x1b[10;40s\x1b[4;20r\x1b[?6h\x1b[6n"}, {{3, 9}}},
+    {"left_margin_kept_while_margins_are_off", {"\x1b[10;40s\x1b[4;20r\x1b[?6h\x1b[6n\x1b[?69h\x1b[6n"},
+        {{3, 0}, {3, 9}}},
+    {"full_reset_forgets_everything", {"\x1b[?69h\x1b[10;40s\x1b[4;20r\x1b[?6h\x1b", "c\x1b[?6h\x1b[?69h\x1b[6n"},
+        {{0, 0}}},
+    {"column_mode_gives_back_the_whole_screen", {"\x1b[?69h\x1b[10;40s\x1b[4;20r\x1b[?6h\x1b[?3l\x1b[6n"},
+        {{0, 0}}},
+    {"reports_in_order", {"\x1b[4;20r\x1b[6n\x1b[?6h\x1b[6n\x1b[2;9r\x1b[6n"}, {{0, 0}, {3, 0}, {1, 0}}},
+    {"other_requests_are_no_report", {"\x1b[4;20r\x1b[?6h\x1b[5n\x1b[>6n\x1b[??6n\x1b[6 n\x1b[66n"}, {}},
+    {"a_cancelled_request_is_no_report", {"\x1b[6\x18n\x1b[" + repeated(";", 16) + "6n"}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReportOriginTest, testing::ValuesIn(reportCases),
+    [](const testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
+
+TEST(EmulatorInputGuard, ACursorReportIsCountedFromItsOrigin)
+{
+    std::string out;
+    ASSERT_TRUE(EmulatorInputGuard::correctCursorReport("\x1b[8;1R", {3, 0}, out));
+    EXPECT_EQ(out, "\x1b[5;1R");
+    ASSERT_TRUE(EmulatorInputGuard::correctCursorReport("\x1b[?8;12R", {3, 9}, out));
+    EXPECT_EQ(out, "\x1b[?5;3R");
+    ASSERT_TRUE(EmulatorInputGuard::correctCursorReport("\x9b" "4;1R", {3, 0}, out));
+    EXPECT_EQ(out, "\x9b" "1;1R");
+    // A cursor the screen's size left outside the margins is at their corner.
+    ASSERT_TRUE(EmulatorInputGuard::correctCursorReport("\x1b[3;5R", {3, 9}, out));
+    EXPECT_EQ(out, "\x1b[1;1R");
+    ASSERT_TRUE(EmulatorInputGuard::correctCursorReport("\x1b[3;5R", {0, 0}, out));
+    EXPECT_EQ(out, "\x1b[3;5R");
+    out = "untouched";
+    for (const char* other : {"\x1b[0n", "\x1b[?1;2c", "\x1b[3;5", "\x1b[3R", "\x1b[;5R", "\x1b[3;5Rx", "x\x1b[3;5R",
+             "\x1b[>3;5R", "\x1bP1$r0m\x1b\\"})
+        EXPECT_FALSE(EmulatorInputGuard::correctCursorReport(other, {3, 0}, out)) << other;
+    EXPECT_EQ(out, "untouched");
+}
 
 TEST(EmulatorInputGuard, OutputWithNothingToTakeOutIsNotCopied)
 {

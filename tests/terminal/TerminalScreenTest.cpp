@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -294,6 +296,162 @@ INSTANTIATE_TEST_SUITE_P(Ways, FullResetTest,
         return std::string(std::get<0>(info.param) == ResetPath::received ? "received" : "fed")
             + (std::get<1>(info.param) == ResetReads::whole ? "_whole" : "_split");
     });
+
+// Output given to the screen as a program writes it (whole, or cut in two
+// at every byte) or fed past the filter.
+enum class Delivery { received, fed };
+
+// A screen given `text` cut at `split` (past the end: whole) the way `delivery` says.
+void deliverSplit(TerminalScreen& screen, Delivery delivery, const std::string& text, std::size_t split)
+{
+    const std::size_t cut = std::min(split, text.size());
+    for (const std::string& piece : {text.substr(0, cut), text.substr(cut)}) {
+        if (delivery == Delivery::received)
+            screen.receive(piece.data(), piece.size());
+        else
+            screen.feed(QByteArray(piece.data(), qsizetype(piece.size())));
+    }
+}
+
+// Every way of cutting `text` in two, each way of delivering it, on a fresh
+// screen that `check` then looks at.
+template <typename Check>
+void forEveryDelivery(int rows, int columns, const std::string& text, Check check)
+{
+    for (const Delivery delivery : {Delivery::received, Delivery::fed}) {
+        for (std::size_t split = 0; split <= text.size(); ++split) {
+            TerminalScreen screen(rows, columns);
+            std::string answers;
+            screen.onOutput = [&](const char* data, std::size_t length) { answers.append(data, length); };
+            deliverSplit(screen, delivery, text, split);
+            SCOPED_TRACE(testing::Message() << (delivery == Delivery::received ? "received" : "fed") << ", split at "
+                                            << split);
+            check(screen, answers);
+        }
+    }
+}
+
+// A change of column mode, set or reset, after text, a scroll region, origin
+// mode and a moved cursor.
+class ColumnModeTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(ColumnModeTest, ClearsTheScreenHomesTheCursorAndGivesBackTheWholeScreen)
+{
+    const std::string text = "one\r\ntwo\r\nthree\x1b[2;4r\x1b[?6h\x1b[2;5H" + std::string(GetParam()) + "\x1b[6n";
+    forEveryDelivery(6, 20, text, [](TerminalScreen& screen, const std::string& answers) {
+        for (int row = 0; row < screen.rows(); ++row)
+            EXPECT_EQ(screen.screenLine(row).toString().trimmed(), QString()) << "row " << row;
+        EXPECT_EQ(screen.cursor().row, 0);
+        EXPECT_EQ(screen.cursor().column, 0);
+        EXPECT_EQ(answers, "\x1b[1;1R");
+        // Lines past the bottom scroll the whole screen, not a region.
+        receive(screen, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7");
+        EXPECT_EQ(screen.screenLine(0).toString().trimmed(), QStringLiteral("2"));
+        EXPECT_EQ(screen.screenLine(5).toString().trimmed(), QStringLiteral("7"));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ColumnModeTest, testing::Values("\x1b[?3h", "\x1b[?3l"),
+    [](const testing::TestParamInfo<const char*>& info) {
+        return std::string(info.param[4] == 'h' ? "set" : "reset");
+    });
+
+// Output that asks where the cursor is, the answers it gets, and where the
+// cursor is on the screen (24 rows, 80 columns).
+struct CursorReportCase {
+    const char* name;
+    std::string text;
+    std::string answers;
+    int row;
+    int column;
+};
+
+void PrintTo(const CursorReportCase& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class CursorReportTest : public testing::TestWithParam<CursorReportCase> {};
+
+TEST_P(CursorReportTest, CountsFromTheOriginTheProgramChose)
+{
+    const CursorReportCase& report = GetParam();
+    forEveryDelivery(24, 80, report.text, [&](TerminalScreen& screen, const std::string& answers) {
+        EXPECT_EQ(answers, report.answers);
+        EXPECT_EQ(screen.cursor().row, report.row);
+        EXPECT_EQ(screen.cursor().column, report.column);
+    });
+}
+
+const CursorReportCase cursorReportCases[] = {
+    {"home_of_the_region", "\x1b[4;20r\x1b[?6h\x1b[1;1H\x1b[6n", "\x1b[1;1R", 3, 0},
+    {"fifth_row_of_the_region", "\x1b[4;20r\x1b[?6h\x1b[5;1H\x1b[6n", "\x1b[5;1R", 7, 0},
+    {"without_origin_mode_from_the_screen", "\x1b[4;20r\x1b[5;1H\x1b[6n", "\x1b[5;1R", 4, 0},
+    {"private_report", "\x1b[4;20r\x1b[?6h\x1b[5;7H\x1b[?6n", "\x1b[?5;7R", 7, 6},
+    {"left_and_right_margins", "\x1b[?69h\x1b[10;40s\x1b[4;20r\x1b[?6h\x1b[2;3H\x1b[6n", "\x1b[2;3R", 4, 11},
+    {"origin_mode_ended", "\x1b[4;20r\x1b[?6h\x1b[2;1H\x1b[6n\x1b[?6l\x1b[9;2H\x1b[6n", "\x1b[2;1R\x1b[9;2R", 8, 1},
+    {"region_moved_after_a_report", "\x1b[4;20r\x1b[?6h\x1b[3;1H\x1b[6n\x1b[10;20r\x1b[6n", "\x1b[3;1R\x1b[1;1R", 9, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, CursorReportTest, testing::ValuesIn(cursorReportCases),
+    [](const testing::TestParamInfo<CursorReportCase>& info) { return std::string(info.param.name); });
+
+// Whatever margins, modes, resets and resizes came before, the cursor sent
+// to the origin is reported there.
+TEST(TerminalScreen, TheOriginIsReportedAsOneOneAfterAnyMargins)
+{
+    for (const quint32 seed : {1u, 2u, 3u, 4u}) {
+        QRandomGenerator random(seed);
+        TerminalScreen screen(12, 30);
+        std::string answers;
+        screen.onOutput = [&](const char* data, std::size_t length) { answers.append(data, length); };
+        for (int round = 0; round < 150; ++round) {
+            std::string text;
+            for (int part = random.bounded(1, 5); part > 0; --part) {
+                const auto number = [&] { return std::to_string(random.bounded(0, 40)); };
+                switch (random.bounded(0, 12)) {
+                case 0:
+                    text += "\x1b[" + number() + ';' + number() + 'r';
+                    break;
+                case 1:
+                    text += "\x1b[" + number() + ';' + number() + 's';
+                    break;
+                case 2:
+                    text += "\x1b[" + number() + 'r';
+                    break;
+                case 3:
+                    text += random.bounded(0, 2) ? "\x1b[?6h" : "\x1b[?6l";
+                    break;
+                case 4:
+                    text += random.bounded(0, 2) ? "\x1b[?69h" : "\x1b[?69l";
+                    break;
+                case 5:
+                    text += random.bounded(0, 2) ? "\x1b[?7;6h" : "\x1b[?6;7l";
+                    break;
+                case 6:
+                    text += random.bounded(0, 2) ? "\x1b" "7" : "\x1b" "8";
+                    break;
+                case 7:
+                    text += random.bounded(0, 2) ? "\x1b[?1049h" : "\x1b[?1049l";
+                    break;
+                case 8:
+                    text += random.bounded(0, 4) ? "\x1b[?3l" : "\x1b" "c";
+                    break;
+                case 9:
+                    screen.resize(random.bounded(2, 16), random.bounded(2, 40));
+                    break;
+                default:
+                    text += "\x1b[" + number() + ';' + number() + "Htext\r\n";
+                    break;
+                }
+            }
+            text += "\x1b[1;1H\x1b[6n";
+            answers.clear();
+            deliverSplit(screen, Delivery::received, text, std::size_t(random.bounded(0, int(text.size()) + 1)));
+            ASSERT_EQ(answers, "\x1b[1;1R") << "seed " << seed << ", round " << round;
+        }
+    }
+}
 
 // A "c" that ends another escape sequence is no reset.
 TEST(TerminalScreen, AnEscapeSequenceEndingInCIsNoReset)

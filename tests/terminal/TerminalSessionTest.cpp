@@ -116,6 +116,28 @@ TEST_F(SessionTest, AC1ControlCharacterInInsertModeLeavesTheTerminalWorking)
     EXPECT_TRUE(session->isRunning());
 }
 
+TEST_F(SessionTest, ACursorReportInOriginModeReachesTheProgramCountedFromTheRegion)
+{
+    start();
+    // A region from row 2, origin mode, the cursor on the region's third
+    // row: the program reads the answer from the terminal (ESC [ 3 ; 1 R)
+    // and shows it without its ESC on a cleared screen.
+    type(QStringLiteral("stty -icanon -echo min 1 time 0; printf '\\033[2;9r\\033[?6h\\033[3;1H\\033[6n'; "
+                        "a=$(dd bs=1 count=6 2>/dev/null); stty sane; printf '\\033[?6l\\033[r\\033[H\\033[2J'; "
+                        "echo \"reported ${a#?}\""));
+    QString answer;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QString& line : session->terminalView()->screenText()) {
+                if (line.startsWith(QLatin1String("reported [")))
+                    answer = line;
+            }
+            return !answer.isEmpty();
+        },
+        generous));
+    EXPECT_EQ(answer, QStringLiteral("reported [3;1R"));
+}
+
 TEST_F(SessionTest, ATitleSplitOverTwoReadsArrivesWhole)
 {
     start();
