@@ -1,6 +1,7 @@
 #include "platform/Workspace.h"
 
 #include "platform/NativePath.h"
+#include "platform/Prompter.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -9,6 +10,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QDateTime>
 #include <QStandardPaths>
 #include <QTimer>
@@ -324,16 +326,21 @@ void Workspace::resetDesktop() { current() = systemDesktop(); }
 
 void Workspace::beep() { current().beep(); }
 
-void Workspace::revealInFileManager(const QString& path)
+void Workspace::revealInFileManager(const QString& path, QWidget* window)
 {
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
     const QUrl item = NativePath::fileUrl(QDir::cleanPath(info.absoluteFilePath()));
     const QUrl folder = NativePath::fileUrl(QDir::cleanPath(info.absolutePath()));
-    current().showItems({item}, [folder](bool shown) {
-        if (!shown)
-            current().openUrl(folder);
+    current().showItems({item}, [folder, window = QPointer<QWidget>(window)](bool shown) {
+        if (shown || current().openUrl(folder))
+            return;
+        AlertSpec alert;
+        alert.style = AlertStyle::Warning;
+        alert.messageText = QString::fromUtf16(RevealFailedMessage);
+        alert.informativeText = QString::fromUtf16(RevealFailedReason);
+        Prompter::showAlert(window.data(), alert, [](const AlertAnswer&) {});
     });
 }
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace morwick {
 
 // The outcome of a move to the trash. `ok` is set only when the item really
@@ -46,7 +48,13 @@ public:
     static void beep();
     // Shows the file or folder selected in the file manager; where no file
     // manager answers on the session bus, opens the folder that holds it.
-    static void revealInFileManager(const QString& path);
+    // When neither can be done, says so in an alert on `window` (the window
+    // of the command that asked; null, or gone by then: on no window).
+    static void revealInFileManager(const QString& path, QWidget* window);
+    // That alert's text.
+    static constexpr const char16_t* RevealFailedMessage = u"The file manager couldn\u2019t be opened.";
+    static constexpr const char16_t* RevealFailedReason
+        = u"No file manager answered on the session bus, and no application is set up to open folders.";
     // Moves the file or folder to the trash of the desktop's trash
     // convention (the user's own, or the one at the top of the item's
     // volume), by the bytes of its path. The trash folder must be a real

@@ -295,7 +295,7 @@ void PinnedFilesView::contextUnpin()
 void PinnedFilesView::contextRevealInFileManager()
 {
     if (const std::optional<PinnedFile> pin = clickedPin())
-        Workspace::revealInFileManager(pin->path);
+        Workspace::revealInFileManager(pin->path, window());
 }
 
 } // namespace morwick

@@ -109,10 +109,11 @@ void SidebarViewController::contextCopyRelativePath()
 void SidebarViewController::contextRevealInFinder()
 {
     const FileNode* clicked = m_outline ? nodeAt(m_outline->clickedIndex()) : nullptr;
+    QWidget* window = m_view ? m_view->window() : nullptr;
     if (clicked)
-        Workspace::revealInFileManager(clicked->path());
+        Workspace::revealInFileManager(clicked->path(), window);
     else if (m_rootNode)
-        Workspace::revealInFileManager(m_rootNode->path());
+        Workspace::revealInFileManager(m_rootNode->path(), window);
 }
 
 void SidebarViewController::report(const QString& message, const QString& detail)

@@ -77,7 +77,7 @@ void revealInFileManager(MorwickWindowController& controller)
         controller.statusBar()->showMessage(QStringLiteral("Nothing to reveal"), 1.5);
         return;
     }
-    Workspace::revealInFileManager(*path);
+    Workspace::revealInFileManager(*path, controller.window());
 }
 
 } // namespace morwick::NavigationCommands

@@ -141,7 +141,7 @@ TEST_P(WorkspaceReveal, AskTheFileManagerToSelectTheItem)
 {
     const QString item = makeItem();
     Workspace::setDesktop(recorder.desktop(true));
-    Workspace::revealInFileManager(item);
+    Workspace::revealInFileManager(item, nullptr);
     ASSERT_EQ(recorder.shown.size(), 1u);
     EXPECT_EQ(recorder.shown.front(), QList<QUrl>{QUrl::fromLocalFile(item)});
     EXPECT_TRUE(recorder.opened.empty());
@@ -151,7 +151,7 @@ TEST_P(WorkspaceReveal, FallBackToOpeningTheFolderThatHoldsIt)
 {
     const QString item = makeItem();
     Workspace::setDesktop(recorder.desktop(false));
-    Workspace::revealInFileManager(item);
+    Workspace::revealInFileManager(item, nullptr);
     ASSERT_EQ(recorder.shown.size(), 1u);
     ASSERT_EQ(recorder.opened.size(), 1u);
     EXPECT_EQ(recorder.opened.front(), QUrl::fromLocalFile(parentOf(item)));
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, WorkspaceReveal,
 TEST_F(WorkspaceTest, RevealingNothingDoesNothing)
 {
     Workspace::setDesktop(recorder.desktop(false));
-    Workspace::revealInFileManager(QString());
+    Workspace::revealInFileManager(QString(), nullptr);
     EXPECT_TRUE(recorder.shown.empty());
     EXPECT_TRUE(recorder.opened.empty());
 }
@@ -206,7 +206,7 @@ TEST_F(WorkspaceBus, RevealCallsShowItemsOfTheFileManagerOnTheBus)
     ASSERT_TRUE(connection.registerService(QLatin1String(Workspace::FileManagerService)));
 
     const QString item = makeFile(QStringLiteral("my notes.txt"));
-    Workspace::revealInFileManager(item);
+    Workspace::revealInFileManager(item, nullptr);
     ASSERT_TRUE(eventually([&] { return manager.shown.size() == 1u; }));
     EXPECT_EQ(manager.shown.front(), QStringList{QUrl::fromLocalFile(item).toString(QUrl::FullyEncoded)});
     // The answer came back: no fallback.
@@ -217,7 +217,7 @@ TEST_F(WorkspaceBus, RevealCallsShowItemsOfTheFileManagerOnTheBus)
 TEST_F(WorkspaceBus, WithoutAFileManagerOnTheBusTheFolderOpens)
 {
     const QString item = makeFile(QStringLiteral("a/b.txt"));
-    Workspace::revealInFileManager(item);
+    Workspace::revealInFileManager(item, nullptr);
     ASSERT_TRUE(eventually([&] { return recorder.opened.size() == 1u; }));
     EXPECT_EQ(recorder.opened.front(), QUrl::fromLocalFile(parentOf(item)));
 }
@@ -229,7 +229,7 @@ TEST_F(WorkspaceTest, WithoutASessionBusTheFolderOpens)
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/morwick-no-bus");
     Workspace::setDesktop(recorder.desktop(std::nullopt));
     const QString item = makeFile(QStringLiteral("c.txt"));
-    Workspace::revealInFileManager(item);
+    Workspace::revealInFileManager(item, nullptr);
     ASSERT_TRUE(eventually([&] { return recorder.opened.size() == 1u; }));
     EXPECT_EQ(recorder.opened.front(), QUrl::fromLocalFile(parentOf(item)));
 }
@@ -556,7 +556,7 @@ TEST_F(WorkspaceTest, RevealingANameThatIsNotUtf8ShowsItsBytes)
 {
     Workspace::setDesktop(recorder.desktop(true));
     const QByteArray item = makeByteNamedFile(folder, "caf\xe9.txt");
-    Workspace::revealInFileManager(NativePath::decode(item));
+    Workspace::revealInFileManager(NativePath::decode(item), nullptr);
     ASSERT_EQ(recorder.shown.size(), 1u);
     ASSERT_EQ(recorder.shown[0].size(), 1);
     EXPECT_EQ(recorder.shown[0][0].toEncoded(), QByteArray("file://" + item.toPercentEncoding("/")));

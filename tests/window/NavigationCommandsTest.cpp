@@ -10,6 +10,7 @@
 #include "window/StatusBarView.h"
 
 #include <QLayout>
+#include <QMessageBox>
 #include <QUrl>
 
 namespace morwick {
@@ -137,6 +138,36 @@ TEST_F(NavigationCommands, RevealShowsTheFileElseTheFolderElseSaysNothingToRevea
     ASSERT_EVENTUALLY(shown.size() == 2);
     EXPECT_EQ(shown.back().toLocalFile(), folder.filePath(QStringLiteral("a.txt")));
     EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(NavigationCommands, RevealWithNoFileManagerAndNoFolderOpenerSaysSoInAnAlert)
+{
+    // No file manager answers and nothing opens the folder either.
+    QList<QUrl> opened;
+    Workspace::Desktop desktop;
+    desktop.showItems = [](const QList<QUrl>&, std::function<void(bool)> done) { done(false); };
+    desktop.openUrl = [&opened](const QUrl& url) {
+        opened << url;
+        return false;
+    };
+    Workspace::setDesktop(desktop);
+    // The real alert, not a scripted one.
+    Prompter::setScript({});
+
+    controller->documentOpener().open(write(QStringLiteral("a.txt"), "a"), std::nullopt, true,
+                                      OpenPolicy::insertAfterActive);
+    ASSERT_TRUE(send("revealInFinder:"));
+    QMessageBox* alert = nullptr;
+    ASSERT_EVENTUALLY((alert = controller->window()->findChild<QMessageBox*>()) && alert->isVisible());
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(folder.path())});
+    EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(alert->icon(), QMessageBox::Warning);
+    EXPECT_EQ(alert->text(), QStringLiteral("The file manager couldn\u2019t be opened."));
+    EXPECT_EQ(alert->informativeText(),
+              QStringLiteral("No file manager answered on the session bus, "
+                             "and no application is set up to open folders."));
+    alert->accept();
+    EXPECT_EVENTUALLY(!Prompter::hasPrompt(controller->window()));
 }
 
 TEST_F(NavigationCommands, ReopeningAClosedTabWhosePathIsNowAFolderOpensNothing)
