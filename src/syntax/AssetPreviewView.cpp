@@ -17,8 +17,10 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <QSvgRenderer>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace morwick {
@@ -164,6 +166,41 @@ QString lowerExtension(const QString& path)
     return QFileInfo(path).suffix().toLower();
 }
 
+// A text broken at word boundaries (anywhere inside a word wider than the
+// width) into lines no wider than `width`, at most `limit` of them; the last
+// one takes the rest of the text, cut at its tail with an ellipsis when it
+// does not fit.
+struct WrappedText {
+    QStringList lines;
+    bool cut = false;
+};
+
+WrappedText wrapped(const QString& text, const QFont& font, int width, int limit)
+{
+    WrappedText result;
+    if (text.isEmpty())
+        return result;
+    const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (result.lines.size() == limit - 1) {
+            const QString rest = text.mid(line.textStart()).trimmed();
+            const QString shown = metrics.elidedText(rest, Qt::ElideRight, width);
+            result.cut = shown != rest;
+            result.lines.append(shown);
+            break;
+        }
+        result.lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return result;
+}
+
 bool isDrawing(const QString& path)
 {
     const QString extension = lowerExtension(path);
@@ -204,17 +241,20 @@ void AssetPreviewView::build()
     m_failureTitle = new QLabel(m_failureStack);
     m_failureTitle->setObjectName(QStringLiteral("failureTitle"));
     m_failureTitle->setAlignment(Qt::AlignHCenter);
+    // The hint is broken into lines here (placeFailure), not by the label,
+    // so that its height is always that of the lines it shows.
     m_failureHint = new QLabel(m_failureStack);
     m_failureHint->setObjectName(QStringLiteral("failureHint"));
-    m_failureHint->setAlignment(Qt::AlignHCenter);
-    m_failureHint->setWordWrap(true);
+    m_failureHint->setTextFormat(Qt::PlainText);
+    m_failureHint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     stack->addWidget(m_failureIcon, 0, Qt::AlignHCenter);
     stack->addWidget(m_failureTitle);
     stack->addWidget(m_failureHint);
-    m_containerLayout->addStretch(1);
-    m_containerLayout->addWidget(m_failureStack, 0, Qt::AlignHCenter);
-    m_containerLayout->addStretch(1);
+    // The failure panel is placed by hand, centred on the container: in the
+    // container's layout it would take the width its labels guess for
+    // themselves, and lend the preview its minimum width.
     m_failureStack->hide();
+    m_previewContainer->installEventFilter(this);
 
     applyChromeMetrics();
     NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
@@ -230,11 +270,9 @@ void AssetPreviewView::applyChromeMetrics()
     m_failureTitle->setFont(ChromeFont::system(Chrome::size(13, 9)));
     m_failureHint->setFont(ChromeFont::system(Chrome::size(11, 9)));
     m_captionLabel->setFont(ChromeFont::system(Chrome::size(11, 9)));
-    // The hint wraps within 0.8 of the view's width, to at most 3 lines.
-    m_failureStack->setMaximumWidth(std::max(1, int(width() * 0.8)));
-    m_failureHint->setMaximumHeight(m_failureHint->fontMetrics().lineSpacing() * 3);
     static_cast<CaptionBar*>(m_captionBar)->setText(static_cast<CaptionBar*>(m_captionBar)->text);
     updateColors();
+    placeFailure();
     updateGeometry();
 }
 
@@ -251,10 +289,39 @@ void AssetPreviewView::updateColors()
     m_captionLabel->setPalette(caption);
 }
 
-void AssetPreviewView::resizeEvent(QResizeEvent* event)
+bool AssetPreviewView::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    m_failureStack->setMaximumWidth(std::max(1, int(width() * 0.8)));
+    if (watched == m_previewContainer && event->type() == QEvent::Resize)
+        placeFailure();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The panel is as wide as its widest line, but no wider than 0.8 of the
+// view; the hint wraps within it to at most three lines, the third cut with
+// an ellipsis when the hint goes on, and the label is exactly as high as
+// the lines it shows.
+void AssetPreviewView::placeFailure()
+{
+    const QFont hintFont = m_failureHint->font();
+    const QFontMetricsF hintMetrics(hintFont);
+    const double natural = std::max({double(m_failureIcon->width()),
+                                     QFontMetricsF(m_failureTitle->font()).horizontalAdvance(m_failureTitle->text()),
+                                     hintMetrics.horizontalAdvance(m_failureHintText)});
+    const int stackWidth = std::max(1, std::min(int(width() * 0.8), int(std::ceil(natural))));
+    const WrappedText hint = wrapped(m_failureHintText, hintFont, stackWidth, 3);
+    m_failureHint->setText(hint.lines.join(u'\n'));
+    m_failureHint->setToolTip(hint.cut ? m_failureHintText : QString());
+    m_failureHint->setAccessibleName(m_failureHintText);
+    m_failureHint->setFixedHeight(int(std::ceil(hint.lines.size() * hintMetrics.lineSpacing())));
+    m_failureHint->setVisible(!hint.lines.isEmpty());
+
+    QLayout* stack = m_failureStack->layout();
+    stack->invalidate();
+    const int stackHeight = stack->sizeHint().height();
+    const QRect area = m_previewContainer->rect();
+    m_failureStack->setGeometry(area.x() + (area.width() - stackWidth) / 2,
+                                area.y() + std::max(0, (area.height() - stackHeight) / 2), stackWidth, stackHeight);
+    stack->activate();
 }
 
 std::optional<QSizeF> AssetPreviewView::vectorImage(const QString& path)
@@ -425,12 +492,13 @@ void AssetPreviewView::showFailure(const Failure& failure)
     tearDownPreview();
     m_failureStack->show();
     m_failureTitle->setText(failure.title);
-    m_failureHint->setText(failure.hint);
+    m_failureHintText = failure.hint;
     auto* icon = static_cast<FailureIcon*>(m_failureIcon);
     icon->symbol = failure.symbol;
     icon->setAccessibleName(failure.title);
     icon->setVisible(SystemSymbols::exists(failure.symbol));
     icon->update();
+    placeFailure();
 }
 
 bool AssetPreviewView::isFailureShown() const
@@ -445,7 +513,7 @@ QString AssetPreviewView::failureTitle() const
 
 QString AssetPreviewView::failureHint() const
 {
-    return m_failureHint->text();
+    return m_failureHintText;
 }
 
 QString AssetPreviewView::caption() const

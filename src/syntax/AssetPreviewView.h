@@ -60,7 +60,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -69,6 +69,7 @@ private:
     void tearDownPreview();
     void showVector(const QString& path);
     void showFailure(const Failure& failure);
+    void placeFailure();
     QWidget* makePreview(const QString& path, AssetFile::Kind kind);
     void pin(QWidget* view);
 
@@ -84,6 +85,8 @@ private:
     QLabel* m_failureTitle = nullptr;
     QLabel* m_failureHint = nullptr;
     QString m_failureSymbol;
+    // The whole hint; the label shows as much of it as three lines hold.
+    QString m_failureHintText;
     std::optional<QString> m_shownURL;
     std::optional<DiskStamp> m_shownStamp;
 };

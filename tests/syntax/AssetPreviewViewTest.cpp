@@ -1,9 +1,11 @@
+#include "core/AppSettings.h"
 #include "syntax/AssetPanels.h"
 #include "syntax/AssetPreviewView.h"
 #include "support/ChildTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QMovie>
 #include <QPainter>
 #include <QPdfDocument>
@@ -19,6 +22,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 #include <chrono>
 #include <sys/stat.h>
@@ -287,6 +291,98 @@ TEST_P(MediaWithoutPlugins, ShowsWhyItCannotPlayAndBuildsNoPlayer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MediaWithoutPlugins, MediaRows,
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The failure panel's hint at the widths a preview can have, at the small,
+// usual and largest interface sizes: as many whole lines as the hint needs at
+// the label's width, never more than three, each line within the label, the
+// label tall enough for all of them and nothing of it clipped; a hint cut at
+// three lines ends in an ellipsis and keeps its whole text as tooltip and
+// accessible name.
+struct HintRow {
+    const char* name;
+    int width;
+    double scale;
+    bool longHint;
+};
+
+void PrintTo(const HintRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class FailureHintFit : public AssetPreview, public ::testing::WithParamInterface<HintRow> {
+protected:
+    AssetPanels panels{QCoreApplication::applicationDirPath(), coreElementOnly};
+    AssetPreviewView bare{nullptr, &panels};
+};
+
+// How many lines a text takes broken at word boundaries (or anywhere in a
+// word wider than the width).
+int linesNeeded(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+TEST_P(FailureHintFit, ShowsUpToThreeWholeLinesFullyVisible)
+{
+    const HintRow& row = GetParam();
+    bare.resize(row.width, 300);
+    bare.QWidget::show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bare));
+    bare.show(row.longHint ? write(QStringLiteral("tone.wav"), tinyWav()) : folder.filePath(QStringLiteral("gone.mp4")));
+    ASSERT_TRUE(bare.isFailureShown());
+    if (row.scale != 1.0)
+        AppSettings::setInterfaceScale(row.scale);
+    // Whatever layout the changes asked for has been done.
+    QCoreApplication::sendPostedEvents();
+
+    const QString full = bare.failureHint();
+    if (row.longHint) {
+        ASSERT_TRUE(full.contains(QStringLiteral("uridecodebin"))) << full.toStdString();
+    }
+    auto* hint = bare.findChild<QLabel*>(QStringLiteral("failureHint"));
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->isVisibleTo(&bare));
+    EXPECT_LE(hint->parentWidget()->width(), int(row.width * 0.8));
+    // Nothing of the label is clipped by the panel or the preview area.
+    EXPECT_EQ(hint->visibleRegion().boundingRect(), hint->rect());
+
+    const QFontMetricsF metrics(hint->font());
+    const int needed = linesNeeded(full, hint->font(), hint->width());
+    const int shown = std::min(3, needed);
+    EXPECT_GE(hint->height(), int(shown * metrics.lineSpacing())) << "room for " << shown << " lines at " << hint->width();
+    const QStringList lines = hint->text().split(u'\n');
+    ASSERT_EQ(lines.size(), shown) << hint->text().toStdString() << " at " << hint->width();
+    for (const QString& line : lines)
+        EXPECT_LE(metrics.horizontalAdvance(line), hint->width()) << line.toStdString();
+    if (needed > 3) {
+        EXPECT_TRUE(lines.last().endsWith(u'…')) << lines.last().toStdString();
+        EXPECT_EQ(hint->toolTip(), full);
+    } else {
+        EXPECT_EQ(QString(lines.join(QString())).remove(u' '), QString(full).remove(u' '));
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(hint)->text(QAccessible::Name), full);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, FailureHintFit,
+                         ::testing::Values(HintRow{"narrow", 160, 1.0, true}, HintRow{"medium", 320, 1.0, true},
+                                           HintRow{"wide", 500, 1.0, true}, HintRow{"very_wide", 1000, 1.0, true},
+                                           HintRow{"large_interface", 320, 1.6, true},
+                                           HintRow{"small_interface", 200, 0.85, true},
+                                           HintRow{"short_hint_narrow", 160, 1.0, false},
+                                           HintRow{"short_hint_wide", 600, 1.3, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class MediaWithPlugins : public AssetPreview, public ::testing::WithParamInterface<MediaRow> {};
