@@ -220,7 +220,6 @@ void ProjectSearchPanelView::updateSummary()
 void ProjectSearchPanelView::setSummary(const QString& text)
 {
     m_summaryText = text;
-    m_summaryLabel->setText(text);
     m_summaryLabel->setVisible(!text.isEmpty());
     layoutControls();
 }

@@ -115,6 +115,7 @@ private:
     void showResults(QList<SearchFileResult> results, bool hitLimit);
     void updateSummary();
     void setSummary(const QString& text);
+    void elideSummary();
     void setSearchTone(int tone);
     void openRow(const QModelIndex& index);
     void rowClicked(const QModelIndex& index);

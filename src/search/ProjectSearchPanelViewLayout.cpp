@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <array>
 #include <cmath>
 
 namespace morwick {
@@ -159,26 +160,50 @@ void ProjectSearchPanelView::layoutControls()
     place(m_searchField, inset, (boxHeight - fieldHeight) / 2, m_searchBox->width() - 2 * inset, fieldHeight);
     y += boxHeight + Chrome::pad(6);
 
+    // In a narrow sidebar nothing shrinks out of sight: the toggles give up
+    // some of the room around their titles (never the titles), and the
+    // checkbox and Replace All each go on a row of their own when they have
+    // no room beside the others.
+    const double room = boxRight - edge;
+    const std::array<FindToggleButton*, 3> toggles{m_caseButton, m_wordButton, m_regexButton};
+    double togglesWidth = 2 * Chrome::pad(2);
+    for (FindToggleButton* toggle : toggles)
+        togglesWidth += hintWidth(toggle);
+    const double squeeze = std::min(1.0, room / togglesWidth);
     double x = edge;
-    for (FindToggleButton* toggle : {m_caseButton, m_wordButton, m_regexButton}) {
-        const double tw = hintWidth(toggle);
+    for (FindToggleButton* toggle : toggles) {
+        const double title = std::ceil(QFontMetricsF(toggle->font()).horizontalAdvance(toggle->text()));
+        const double tw = std::max(title, std::floor(hintWidth(toggle) * squeeze));
         place(toggle, x, y, tw, buttonHeight);
         x += tw + Chrome::pad(2);
     }
-    const double checkWidth = hintWidth(m_replaceToggle);
+    const double checkWidth = std::min(hintWidth(m_replaceToggle), room);
     const double checkHeight = m_replaceToggle->sizeHint().height();
-    place(m_replaceToggle, std::max(x + Chrome::pad(6), boxRight - checkWidth), y + (buttonHeight - checkHeight) / 2,
-          checkWidth, checkHeight);
-    y += buttonHeight;
+    if (x + Chrome::pad(6) + checkWidth <= boxRight) {
+        place(m_replaceToggle, boxRight - checkWidth, y + (buttonHeight - checkHeight) / 2, checkWidth, checkHeight);
+        y += buttonHeight;
+    } else {
+        y += buttonHeight + Chrome::pad(4);
+        place(m_replaceToggle, boxRight - checkWidth, y, checkWidth, checkHeight);
+        y += checkHeight;
+    }
 
     if (m_showsReplace) {
         y += Chrome::pad(6);
-        const double allWidth = hintWidth(m_replaceAllButton);
-        place(m_replaceAllButton, boxRight - allWidth, y + (boxHeight - buttonHeight) / 2, allWidth, buttonHeight);
-        const double replaceRight = boxRight - allWidth - Chrome::pad(8);
-        place(m_replaceBox, edge, y, replaceRight - edge, boxHeight);
+        const double allWidth = std::min(hintWidth(m_replaceAllButton), room);
+        // The replace field keeps room for a few characters of the replacement.
+        const double fieldMinimum = Chrome::pad(64);
+        if (room - allWidth - Chrome::pad(8) >= fieldMinimum) {
+            place(m_replaceAllButton, boxRight - allWidth, y + (boxHeight - buttonHeight) / 2, allWidth, buttonHeight);
+            place(m_replaceBox, edge, y, room - allWidth - Chrome::pad(8), boxHeight);
+            y += boxHeight;
+        } else {
+            place(m_replaceBox, edge, y, room, boxHeight);
+            y += boxHeight + Chrome::pad(6);
+            place(m_replaceAllButton, boxRight - allWidth, y, allWidth, buttonHeight);
+            y += buttonHeight;
+        }
         place(m_replaceField, inset, (boxHeight - fieldHeight) / 2, m_replaceBox->width() - 2 * inset, fieldHeight);
-        y += boxHeight;
     }
 
     y += Chrome::pad(6) + 1;
@@ -188,8 +213,20 @@ void ProjectSearchPanelView::layoutControls()
         place(m_summaryLabel, edge + 1, y, boxRight - edge - 1, summaryHeight);
         resultsTop = y + summaryHeight + Chrome::pad(7);
     }
+    elideSummary();
     place(m_outline, 0, resultsTop, w, height() - resultsTop);
     update();
+}
+
+// The summary keeps to one line: a text too long for it loses its tail to an
+// ellipsis, and the whole text stays the label's tooltip and accessible name.
+void ProjectSearchPanelView::elideSummary()
+{
+    const QString shown =
+        m_summaryLabel->fontMetrics().elidedText(m_summaryText, Qt::ElideRight, std::max(0, m_summaryLabel->width()));
+    m_summaryLabel->setText(shown);
+    m_summaryLabel->setToolTip(shown == m_summaryText ? QString() : m_summaryText);
+    m_summaryLabel->setAccessibleName(m_summaryText);
 }
 
 void ProjectSearchPanelView::resizeEvent(QResizeEvent* event)

@@ -2,6 +2,8 @@
 // summary and tone, stored options, the outline's memory of collapsed
 // files, keys in the fields and when Replace All may run.
 
+#include "core/AppSettings.h"
+#include "core/ChromeMetrics.h"
 #include "core/Defaults.h"
 #include "search/FindPushButton.h"
 #include "search/FindToggleButton.h"
@@ -9,6 +11,7 @@
 #include "search/ProjectSearchPanelView.h"
 #include "support/Wait.h"
 #include "widgets/RoundedFieldBox.h"
+#include "window/SidebarPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +211,144 @@ TEST_F(Panel, replaceAllIsDisabledWhileSearching)
     ASSERT_EVENTUALLY(!panel->isSearching());
     EXPECT_TRUE(panel->replaceAllButton()->isEnabled());
 }
+
+// The panel as narrow as the sidebar goes and as wide as it starts, at the
+// small, usual and largest interface sizes: no control shrinks out of
+// sight. The option toggles, the Replace checkbox and Replace All keep their
+// whole titles, the replace field keeps room to show what it holds, each
+// lies inside the panel apart from the others, and the results start below
+// them all.
+struct WidthRow {
+    const char* name;
+    double scale;
+    double sidebarWidths; // in minimum sidebar widths
+    bool showsReplace;
+    bool wraps; // the checkbox and Replace All each go on a row of their own
+};
+
+void PrintTo(const WidthRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class PanelWidth : public Panel, public ::testing::WithParamInterface<WidthRow> {
+protected:
+    QRect placed(const QWidget* widget) const { return QRect(widget->mapTo(panel.get(), QPoint()), widget->size()); }
+};
+
+TEST_P(PanelWidth, everyControlStaysVisibleAndWhole)
+{
+    const WidthRow& row = GetParam();
+    AppSettings::setInterfaceScale(row.scale);
+    if (panel->replaceToggle()->isChecked() != row.showsReplace)
+        panel->replaceToggle()->click();
+    activate(QStringLiteral("needle"));
+    panel->resize(int(SidebarPresenter::sidebarMinimumThickness() * row.sidebarWidths), 480);
+    QCoreApplication::sendPostedEvents();
+
+    const QRect inside = panel->rect();
+    QCheckBox* toggle = panel->replaceToggle();
+    ASSERT_TRUE(toggle->isVisibleTo(panel.get()));
+    EXPECT_TRUE(inside.contains(placed(toggle))) << placed(toggle).x() << "+" << toggle->width() << " in " << inside.width();
+    EXPECT_GE(toggle->width(), toggle->sizeHint().width());
+    QList<QWidget*> controls{panel->searchBox(), panel->caseButton(), panel->wordButton(), panel->regexButton(), toggle};
+    for (FindToggleButton* option : {panel->caseButton(), panel->wordButton(), panel->regexButton()})
+        EXPECT_LE(QFontMetricsF(option->font()).horizontalAdvance(option->text()), option->width());
+
+    if (row.showsReplace) {
+        QLineEdit* field = panel->replaceField();
+        QWidget* box = field->parentWidget();
+        FindPushButton* all = panel->replaceAllButton();
+        ASSERT_TRUE(field->isVisibleTo(panel.get()));
+        ASSERT_TRUE(all->isVisibleTo(panel.get()));
+        EXPECT_TRUE(all->isEnabled());
+        EXPECT_TRUE(inside.contains(placed(box)));
+        EXPECT_TRUE(inside.contains(placed(all)));
+        EXPECT_GE(field->visibleRegion().boundingRect().width(), Chrome::pad(40));
+        EXPECT_LE(QFontMetricsF(all->font()).horizontalAdvance(all->text()), all->width());
+        controls << box << all;
+        const bool beside = std::abs(placed(all).center().y() - placed(box).center().y()) <= 1;
+        EXPECT_EQ(beside, !row.wraps);
+    }
+    const bool besideToggles = std::abs(placed(toggle).center().y() - placed(panel->regexButton()).center().y()) <= 1;
+    EXPECT_EQ(besideToggles, !row.wraps);
+
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        for (qsizetype j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(placed(controls[i]).intersects(placed(controls[j]))) << i << " overlaps " << j;
+        EXPECT_TRUE(inside.contains(placed(controls[i]))) << i;
+        EXPECT_GE(panel->outline()->geometry().top(), placed(controls[i]).bottom()) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sidebars, PanelWidth,
+    ::testing::Values(WidthRow{"narrowest", 1.0, 1, true, true}, WidthRow{"narrowest_small_interface", 0.85, 1, true, true},
+                      WidthRow{"narrowest_largest_interface", 1.6, 1, true, true},
+                      WidthRow{"narrowest_without_replace_row", 1.0, 1, false, true},
+                      WidthRow{"starting_width", 1.0, 2, true, false},
+                      WidthRow{"starting_width_largest_interface", 1.6, 2, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The summary keeps to its one line at whatever width it has: a text too
+// long for it loses its tail to an ellipsis and fits, the whole text stays
+// its tooltip and accessible name, and a resize cuts it afresh.
+struct SummaryRow {
+    const char* name;
+    double sidebarWidths;
+    bool hitsLimit;
+    bool cut;
+};
+
+void PrintTo(const SummaryRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class SummaryWidth : public Panel, public ::testing::WithParamInterface<SummaryRow> {
+protected:
+    void expectShown(bool cut)
+    {
+        QCoreApplication::sendPostedEvents();
+        const QString full = panel->summaryText();
+        const QLabel* label = panel->summaryLabel();
+        const QString shown = label->text();
+        EXPECT_LE(QRect(label->mapTo(panel.get(), QPoint()), label->size()).right(), panel->width());
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width()) << shown.toStdString();
+        if (cut) {
+            EXPECT_TRUE(shown.endsWith(u'…')) << shown.toStdString();
+            EXPECT_TRUE(full.startsWith(shown.chopped(1))) << shown.toStdString();
+            EXPECT_EQ(label->toolTip(), full);
+        } else {
+            EXPECT_EQ(shown, full);
+        }
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(const_cast<QLabel*>(label))->text(QAccessible::Name), full);
+    }
+};
+
+TEST_P(SummaryWidth, isCutAtItsTailToFit)
+{
+    const SummaryRow& row = GetParam();
+    // More matches in one file than a file may give: the summary's longest form.
+    if (row.hitsLimit)
+        write(QStringLiteral("many.txt"), QByteArray("needle\n").repeated(600));
+    panel->resize(600, 480);
+    activate(QStringLiteral("needle"));
+    ASSERT_EQ(panel->hitLimit(), row.hitsLimit);
+    expectShown(false);
+
+    panel->resize(int(SidebarPresenter::sidebarMinimumThickness() * row.sidebarWidths), 480);
+    expectShown(row.cut);
+    panel->resize(600, 480);
+    expectShown(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sidebars, SummaryWidth,
+                         ::testing::Values(SummaryRow{"counts_at_narrowest", 1, false, true},
+                                           SummaryRow{"counts_at_starting_width", 2, false, false},
+                                           SummaryRow{"limit_at_starting_width", 2, true, true},
+                                           SummaryRow{"limit_at_narrowest", 1, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace morwick::test
