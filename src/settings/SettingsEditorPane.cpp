@@ -8,6 +8,7 @@
 #include "settings/HairlineView.h"
 #include "settings/SettingsLayout.h"
 #include "settings/SettingsStepper.h"
+#include "settings/SettingsSwitch.h"
 #include "settings/UtilityWindow.h"
 #include "widgets/RoundedFieldBox.h"
 
@@ -51,7 +52,7 @@ int nearestIndex(const QList<SettingsWindowController::Choice>& choices, double 
 
 QCheckBox* makeSwitch(const char* name)
 {
-    auto* box = new QCheckBox;
+    auto* box = new SettingsSwitch;
     box->setObjectName(QLatin1String(name));
     return box;
 }

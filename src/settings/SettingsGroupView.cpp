@@ -50,6 +50,10 @@ void SettingsGroupView::addRow(const Row& row)
         note->setWordWrap(true);
         note->setTextInteractionFlags(Qt::NoTextInteraction);
         note->setFixedWidth(std::max(40, m_width - controlWidth - 24));
+        // As high as its lines at that width: a wrapping label's own size
+        // hint guesses a width of its own, and a row sized by it would cut
+        // the note or draw it over the next row.
+        note->setFixedHeight(note->heightForWidth(note->width()));
         grid->addWidget(note, 1, 0, Qt::AlignLeft | Qt::AlignTop);
     }
     m_layout->addWidget(host);

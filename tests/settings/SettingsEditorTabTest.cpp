@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -305,6 +306,26 @@ TEST_F(SettingsWindowTest, TheSectionListShowsOneSectionAtATime)
     EXPECT_TRUE(session->isVisible());
     EXPECT_FALSE(fonts->isVisible());
     EXPECT_EQ(controller->window()->height(), paneHeight);
+}
+
+// Each note under a row is as high as its lines at its width, and nothing
+// of it is cut off by its row or section.
+TEST_F(SettingsWindowTest, EveryNoteOfTheEditorTabShowsAllItsLines)
+{
+    auto* sections = child<QListWidget>("editorSectionTable");
+    int notes = 0;
+    for (int row = 0; row < sections->count(); ++row) {
+        sections->setCurrentRow(row);
+        QCoreApplication::sendPostedEvents();
+        for (QLabel* label : controller->window()->findChildren<QLabel*>()) {
+            if (!label->wordWrap() || !label->isVisible())
+                continue;
+            ++notes;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+            EXPECT_EQ(label->visibleRegion().boundingRect(), label->rect()) << label->text().toStdString();
+        }
+    }
+    EXPECT_GE(notes, sections->count());
 }
 
 TEST_F(SettingsWindowTest, PanesAreChosenByTheirExactLabel)
