@@ -54,6 +54,7 @@ public:
     static const DynamicColor& currentLineFill();
     static const DynamicColor& matchedBracketFill();
     static const DynamicColor& unmatchedBracketFill();
+    static const DynamicColor& misspelledWordUnderline();
     static const DynamicColor& tableRule();
     static const DynamicColor& tableHeaderFill();
     static const DynamicColor& quoteRule();

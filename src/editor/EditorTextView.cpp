@@ -6,8 +6,10 @@
 #include "editor/AutoPair.h"
 #include "editor/EditorScrollView.h"
 #include "editor/LineNumberRulerView.h"
+#include "editor/SpellingUnderlines.h"
 #include "editor/TextLines.h"
 #include "platform/DeferredCalls.h"
+#include "platform/SpellChecker.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextStorage.h"
@@ -74,6 +76,7 @@ const bool factoryInstalled = [] {
 EditorTextView::EditorTextView(LayoutManager* layoutManager, QWidget* parent) : TextView(layoutManager, parent)
 {
     Q_UNUSED(factoryInstalled);
+    m_spelling = std::make_unique<SpellingUnderlines>(*this, SpellChecker::shared(), SpellingUnderlines::sharedPool());
     m_pendingHighlight.setSingleShot(true);
     m_pendingHighlight.setInterval(highlightDelayMilliseconds);
     connect(&m_pendingHighlight, &QTimer::timeout, this, &EditorTextView::applySyntaxHighlighting);
@@ -86,7 +89,8 @@ EditorTextView::~EditorTextView()
     BackgroundHighlighter::forget(this);
     if (m_styleObserver)
         NotificationCenter::shared().removeObserver(m_styleObserver);
-    // The controller refers back to the view; it goes first.
+    // The controllers refer back to the view; they go first.
+    m_spelling.reset();
     m_cursors.reset();
 }
 
@@ -324,6 +328,7 @@ void EditorTextView::caretsDidChange(const CaretSet& before, bool stillSelecting
         return;
     }
     refreshCaretDecorations();
+    m_spelling->caretsMoved();
     if (onSelectionChange) {
         const auto callback = onSelectionChange;
         callback();
@@ -352,6 +357,7 @@ void EditorTextView::caretsDidFollowEdit(const TextChange& change, const CaretSe
 void EditorTextView::didFollowEdit(const TextChange& change)
 {
     colouringFollowsEdit(change);
+    m_spelling->textDidChange(change);
     m_gutterFollowsWholeEdit = m_gutterFollowsWholeEdit || lastEditMovedRows() || !lastEditKeptIndentation();
     if (m_editFollowUpPending)
         return;
@@ -370,6 +376,7 @@ void EditorTextView::finishFollowingEdits()
     m_editFollowUpPending = false;
     const bool whole = std::exchange(m_gutterFollowsWholeEdit, false);
     refreshCaretDecorations();
+    m_spelling->editsFollowed();
     if (TextScrollView* scrollView = enclosingScrollView()) {
         if (auto* gutter = qobject_cast<LineNumberRulerView*>(scrollView->verticalRuler()))
             gutter->textDidChange(whole);
@@ -590,6 +597,7 @@ void EditorTextView::applyPlan(const EditPlan& plan)
 void EditorTextView::draw(QPainter* painter, const QRectF& rect)
 {
     TextView::draw(painter, rect);
+    m_spelling->draw(painter, rect);
     colourFurtherWhenShown();
     drawIndentGuides(painter, rect);
     drawWhitespaceMarkers(painter, rect);
@@ -617,6 +625,7 @@ void EditorTextView::applySyntaxHighlighting()
 {
     if (!layoutManager())
         return;
+    m_spelling->syntaxMayHaveChanged();
     const quint64 request = ++m_highlightRequest;
     const std::optional<QString> language = syntaxLanguage();
     // A text the highlighter would refuse is not handed to it either: the
@@ -727,6 +736,7 @@ void EditorTextView::paintSyntaxTokens(const QList<SyntaxToken>& tokens)
     if (!layout)
         return;
     const int length = textStorage() ? textStorage()->length() : 0;
+    m_spelling->syntaxRunsDidChange(tokens);
     if (!m_isSyntaxColored && tokens.isEmpty())
         return;
     std::vector<RunList::Run> fresh;

@@ -27,6 +27,7 @@ namespace morwick {
 class Document;
 class EditorScrollView;
 class MenuItem;
+class SpellingUnderlines;
 
 // The editing surface of one pane tab: a text view with its own layout
 // manager on the shared text storage of a document. It routes keystrokes and
@@ -38,9 +39,9 @@ class MenuItem;
 // at once, and its caret decorations, its gutter and its owner's caret
 // readout once the carets are placed after the edit (or the turn ends).
 //
-// It owns its caret controller, its re-colouring timer and its settings
-// observer; it does not own its document (held weakly), its layout manager or
-// its scroll view. It reports upward only through onDidBecomeFocused,
+// It owns its caret controller, its spelling underlines, its re-colouring
+// timer and its settings observer; it does not own its document (held
+// weakly), its layout manager or its scroll view. It reports upward only through onDidBecomeFocused,
 // onSelectionChange and onTextEdited.
 //
 // Made by Document::makeTextView() once installDocumentViewFactory() has
@@ -79,6 +80,8 @@ public:
 
     MultiCursorController& cursors();
     const MultiCursorController& cursors() const;
+    // The misspelled words underlined while checking spelling as one types.
+    SpellingUnderlines& spellingUnderlines() { return *m_spelling; }
 
     // The indentation in force: the document's, or the settings' without one.
     IndentationStyle indentationStyle() const;
@@ -401,6 +404,7 @@ private:
     NotificationCenter::Token m_styleObserver = 0;
     QTimer m_pendingHighlight;
     std::unique_ptr<MultiCursorController> m_cursors;
+    std::unique_ptr<SpellingUnderlines> m_spelling;
     bool m_isPasting = false;
     bool m_isSyntaxColored = false;
     // Counts character edits of the storage, so that colours computed from

@@ -2,6 +2,7 @@
 
 #include "platform/FileReplacement.h"
 #include "platform/NativePath.h"
+#include "platform/NotificationCenter.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,19 @@
 #include <enchant.h>
 
 namespace morwick {
+
+namespace {
+
+// Tells the observers that the words changed once it goes out of scope:
+// declared before the lock, it posts after the lock is released.
+struct WordsChangeNotice {
+    WordsChangeNotice() = default;
+    WordsChangeNotice(const WordsChangeNotice&) = delete;
+    WordsChangeNotice& operator=(const WordsChangeNotice&) = delete;
+    ~WordsChangeNotice() { NotificationCenter::shared().post(SpellChecker::wordsDidChange); }
+};
+
+} // namespace
 
 struct SpellChecker::State {
     QMutex lock;
@@ -176,6 +190,7 @@ QStringList SpellChecker::guesses(QStringView word)
 
 bool SpellChecker::learn(const QString& word, QString* error)
 {
+    const WordsChangeNotice notice;
     QMutexLocker locker(&m_state->lock);
     m_state->load();
     if (word.isEmpty())
@@ -201,6 +216,7 @@ bool SpellChecker::learn(const QString& word, QString* error)
 
 void SpellChecker::ignore(const QString& word)
 {
+    const WordsChangeNotice notice;
     QMutexLocker locker(&m_state->lock);
     m_state->load();
     if (word.isEmpty())
@@ -212,6 +228,7 @@ void SpellChecker::ignore(const QString& word)
 
 void SpellChecker::reload()
 {
+    const WordsChangeNotice notice;
     QMutexLocker locker(&m_state->lock);
     m_state->unload();
     ++m_state->generation;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -17,6 +18,10 @@ namespace morwick {
 // is loaded by the first call that needs it.
 class SpellChecker {
 public:
+    // Posted (on the main thread) after a word was learned or ignored, or the
+    // words were loaded afresh: answers kept from before may be wrong.
+    static constexpr QLatin1String wordsDidChange{"MorwickSpellingWordsDidChange"};
+
     // `language` is a locale name ("en_US", "de_DE"); an empty one stands for
     // the user's. `personalWordList` is the path of the learned words' file;
     // an empty one stands for `standardWordListPath()` at the time of loading.
