@@ -144,7 +144,10 @@ std::unique_ptr<QMenu> AppDelegate::buildMainMenu()
     addItem(app, QStringLiteral("Install ‘morwick’ Command in PATH…"), "toggleShellCommand:");
     app->addSeparator();
     addItem(app, QStringLiteral("Hide Morwick"), "hide:", QStringLiteral("h"));
-    addItem(app, QStringLiteral("Hide Others"), "hideOtherApplications:", QStringLiteral("h"), Option | Command);
+    // No responder takes it: the item stays disabled and says why.
+    addItem(app, QStringLiteral("Hide Others"), "hideOtherApplications:", QStringLiteral("h"), Option | Command)
+        ->setToolTip(QStringLiteral("This desktop doesn’t let a program hide other programs’ windows."));
+    app->setToolTipsVisible(true);
     addItem(app, QStringLiteral("Show All"), "unhideAllApplications:");
     app->addSeparator();
     addItem(app, QStringLiteral("Quit Morwick"), "terminate:", QStringLiteral("q"))->setMenuRole(QAction::QuitRole);
@@ -353,7 +356,10 @@ void AppDelegate::addSystemTextServices(QMenu* menu)
     addItem(spelling, QStringLiteral("Check Document Now"), "checkSpelling:");
     spelling->addSeparator();
     addItem(spelling, QStringLiteral("Check Spelling While Typing"), "toggleContinuousSpellChecking:");
-    addItem(spelling, QStringLiteral("Check Grammar With Spelling"), "toggleGrammarChecking:");
+    // As Hide Others: disabled, with the reason.
+    addItem(spelling, QStringLiteral("Check Grammar With Spelling"), "toggleGrammarChecking:")
+        ->setToolTip(QStringLiteral("No grammar checker is available on this system."));
+    spelling->setToolTipsVisible(true);
     addItem(spelling, QStringLiteral("Correct Spelling Automatically"), "toggleAutomaticSpellingCorrection:");
 }
 

@@ -325,10 +325,11 @@ QWidget* SettingsWindowController::makeEditorPane()
     contentLayout->addSpacing(16);
     auto* services = SettingsLayout::makeStack(
         {{SettingsLayout::makeSectionLabel(QStringLiteral("Speech & Spelling"))},
-         {SettingsLayout::makeNote(QStringLiteral("Speech, and Spelling and Grammar are in the Edit menu, or by name "
-                                                  "in the Command Palette (")
+         {SettingsLayout::makeNote(QStringLiteral("In the Edit menu, or by name in the Command Palette (")
                                    + KeyBinding(QStringLiteral("p"), KeyBinding::shift | KeyBinding::command).displayText()
-                                   + QStringLiteral(")."))}});
+                                   + QStringLiteral("): Speech reads the selection, or the whole document, aloud with "
+                                                    "the system’s speech engine; Spelling checks words against the "
+                                                    "installed dictionaries. This system has no grammar checker."))}});
     contentLayout->addWidget(services, 0, Qt::AlignHCenter);
     return SettingsLayout::makePane(content, SettingsLayout::paneWidth);
 }

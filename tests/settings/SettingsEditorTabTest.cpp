@@ -341,6 +341,23 @@ TEST_F(SettingsWindowTest, PanesAreChosenByTheirExactLabel)
     EXPECT_EQ(controller->window()->width(), 560);
 }
 
+TEST_F(SettingsWindowTest, TheSpeechAndSpellingNoteSaysWhereTheyAreAndWhatThisBuildOffers)
+{
+    QLabel* note = nullptr;
+    for (QLabel* label : controller->window()->findChildren<QLabel*>()) {
+        if (label->text().contains(QStringLiteral("Edit menu")))
+            note = label;
+    }
+    ASSERT_NE(note, nullptr);
+    const QString text = note->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("Command Palette (Ctrl+Shift+P)"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("speech engine"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("installed dictionaries"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("no grammar checker"))) << text.toStdString();
+    for (const QChar glyph : {QChar(0x2318), QChar(0x21E7), QChar(0x2325), QChar(0x2303)})
+        EXPECT_FALSE(text.contains(glyph)) << text.toStdString();
+}
+
 TEST_F(SettingsWindowTest, CloseTabClosesTheWindow)
 {
     EXPECT_TRUE(CommandRouter::send(QStringLiteral("closeTab:"), nullptr, controller->window()));
