@@ -23,6 +23,17 @@ add_library(morwick_texttospeech INTERFACE)
 target_include_directories(morwick_texttospeech SYSTEM INTERFACE
   ${QT_TEXTTOSPEECH_INCLUDE_DIR} ${QT_TEXTTOSPEECH_INCLUDE_DIR}/QtTextToSpeech)
 target_link_libraries(morwick_texttospeech INTERFACE ${QT_TEXTTOSPEECH_LIBRARY} Qt6::Core)
+# Its main header includes the QML integration's header for one macro that
+# marks the class for QML and means nothing to the compiler; without that
+# package a header of our own defines the macro the same way.
+find_path(QT_QMLINTEGRATION_INCLUDE_DIR QtQmlIntegration/qqmlintegration.h
+  HINTS ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_HEADERS})
+if(NOT QT_QMLINTEGRATION_INCLUDE_DIR)
+  set(qml_integration "${PROJECT_BINARY_DIR}/include/qmlintegration")
+  file(CONFIGURE OUTPUT "${qml_integration}/QtQmlIntegration/qqmlintegration.h"
+    CONTENT "#pragma once\n#define QML_ELEMENT\n")
+  target_include_directories(morwick_texttospeech SYSTEM INTERFACE "${qml_integration}")
+endif()
 # Spell checking, with the Hunspell dictionaries the setup installs.
 pkg_check_modules(ENCHANT REQUIRED IMPORTED_TARGET enchant-2)
 # Linked by the preview panels' module alone, to look up media elements.

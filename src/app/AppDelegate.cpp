@@ -18,6 +18,7 @@
 #include "platform/DeferredIconStyle.h"
 #include "platform/LaunchWarmUp.h"
 #include "platform/Prompter.h"
+#include "platform/SpeechSynthesizer.h"
 #include "platform/Workspace.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
@@ -179,6 +180,10 @@ AppDelegate::AppDelegate()
              if (g_shared)
                  g_shared->switchToFolder(folder, asking);
          }});
+    // Speech that could not start, or stopped early, is told in the front
+    // window. (The synthesizer makes its engine only when first asked to speak.)
+    connect(&SpeechSynthesizer::shared(), &SpeechSynthesizer::failed, this,
+            [this](const QString& reason) { tellSpeechFailed(reason); });
     // Find in folder searches and changes open documents in every window.
     FolderSearchPresenter::setOpenDocumentsLookup([] {
         QList<std::shared_ptr<Document>> documents;
@@ -812,6 +817,16 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                                         target->raise();
                                 },
                                 nullptr});
+        // Speech is stopped from anywhere: the text view that started it
+        // may have lost the keyboard, or its window may be gone.
+        add("stopSpeaking:", {[](AppDelegate&, QObject*, QWidget*) {
+                                  if (SpeechSynthesizer* speech = SpeechSynthesizer::existing())
+                                      speech->stop();
+                              },
+                              [](AppDelegate&, MenuItem*) {
+                                  const SpeechSynthesizer* speech = SpeechSynthesizer::existing();
+                                  return speech && speech->isSpeaking();
+                              }});
         add("toggleFullScreen:", {[](AppDelegate&, QObject*, QWidget* target) {
                                       if (target)
                                           target->isFullScreen() ? target->showNormal() : target->showFullScreen();

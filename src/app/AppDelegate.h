@@ -267,6 +267,8 @@ private:
     void reportShellCommand(const CLIInstaller::Outcome& outcome, const QString& success, const QString& detail,
                             const QString& failure);
     QWidget* alertWindow() const;
+    // An alert saying that speech failed and why.
+    void tellSpeechFailed(const QString& reason);
     void installQuitAndDiskWatchers();
     // Ends the process once the quit review agreed.
     void quitAgreed();

@@ -1,6 +1,6 @@
 // The application's outside services: the web service's ping and launch
-// event, the About window, the update service and the shell-command
-// installer with its alerts.
+// event, the About window, the update service, the shell-command
+// installer with its alerts, and the alert of speech that failed.
 #include "app/AppDelegate.h"
 
 #include "core/AppVersion.h"
@@ -107,6 +107,16 @@ QWidget* AppDelegate::alertWindow() const
     if (!m_windowControllers.isEmpty())
         return m_windowControllers.last()->window();
     return nullptr;
+}
+
+void AppDelegate::tellSpeechFailed(const QString& reason)
+{
+    AlertSpec alert;
+    alert.style = AlertStyle::Warning;
+    alert.messageText = QStringLiteral("Morwick couldn’t read the text aloud.");
+    alert.informativeText = reason;
+    alert.buttons = {QStringLiteral("OK")};
+    Prompter::showAlert(alertWindow(), alert, [](const AlertAnswer&) {});
 }
 
 void AppDelegate::toggleShellCommand()

@@ -10,6 +10,7 @@
 #include "platform/Appearance.h"
 #include "platform/DefaultsStore.h"
 #include "platform/Prompter.h"
+#include "platform/SpeechSynthesizer.h"
 #include "platform/Workspace.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,11 @@ public:
         Workspace::resetDesktop();
         Appearance::setAccessibilityFlags({});
         Appearance::setAssistiveTechnologyActive(std::nullopt);
+        // Nothing left speaking, and the system's engines to speak with.
+        if (SpeechSynthesizer* speech = SpeechSynthesizer::existing()) {
+            speech->stop();
+            speech->setEngines(SpeechSynthesizer::preferredEngines());
+        }
         for (ResetStep step : resetSteps())
             step();
     }

@@ -2,6 +2,7 @@
 
 #include "platform/DeferredCalls.h"
 #include "platform/SettlingWindow.h"
+#include "platform/SpeechSynthesizer.h"
 #include "platform/commands/MenuItem.h"
 #include "platform/text/KeyBindings.h"
 #include "platform/text/LayoutManager.h"
@@ -102,6 +103,10 @@ QString withLineFeeds(QString text)
 }
 
 const QString TextMime = QStringLiteral("text/plain");
+
+// Speaking is the synthesizer's business; the text view says what to read.
+// Stopping is the application's, whatever has the keyboard by then.
+const QString StartSpeaking = QStringLiteral("startSpeaking:");
 
 } // namespace
 
@@ -1009,12 +1014,16 @@ bool TextView::performStandardCommand(const QString& selector)
 
 bool TextView::respondsTo(const QString& selector) const
 {
-    return commandTable().contains(selector);
+    return commandTable().contains(selector) || selector == StartSpeaking;
 }
 
 void TextView::perform(const QString& action, QObject* sender)
 {
     Q_UNUSED(sender);
+    if (action == StartSpeaking) {
+        startSpeaking();
+        return;
+    }
     performStandardCommand(action);
 }
 
@@ -1042,7 +1051,33 @@ bool TextView::validate(MenuItem* item)
     }
     if (action == QLatin1String("selectAll:"))
         return m_selectable && textStorage() && textStorage()->length() > 0;
+    if (action == StartSpeaking)
+        return textStorage() && textStorage()->length() > 0 && SpeechSynthesizer::shared().isAvailable();
     return respondsTo(action);
+}
+
+void TextView::startSpeaking()
+{
+    SpeechSynthesizer::shared().speak(textToSpeak());
+}
+
+QString TextView::textToSpeak() const
+{
+    const QString& text = string();
+    QList<Range> selections;
+    for (const Range& range : selectedRanges()) {
+        if (range.len > 0)
+            selections.append(range.intersection(Range(0, int(text.size()))));
+    }
+    // A copy of its own: sharing the storage's string would make the next
+    // edit, made while the text is read aloud, copy the whole text.
+    if (selections.isEmpty())
+        return QString(text.constData(), text.size());
+    std::sort(selections.begin(), selections.end(), [](Range a, Range b) { return a.loc < b.loc; });
+    QStringList pieces;
+    for (const Range& range : std::as_const(selections))
+        pieces.append(text.mid(range.loc, range.len));
+    return pieces.join(u'\n');
 }
 
 void TextView::insertTab()

@@ -159,6 +159,12 @@ public:
     bool respondsTo(const QString& selector) const override;
     void perform(const QString& action, QObject* sender) override;
     bool validate(MenuItem* item) override;
+    // "startSpeaking:": reads aloud what textToSpeak() gives, with the
+    // application's speech synthesizer.
+    void startSpeaking();
+    // The selected text, the selections in text order with a line break
+    // between two, or the whole text when nothing is selected.
+    QString textToSpeak() const;
 
     virtual void insertTab();
     virtual void insertBacktab();

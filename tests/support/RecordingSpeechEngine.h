@@ -1,0 +1,42 @@
+#pragma once
+
+// Speech engines for tests, built into the test binary as plugins of Qt's
+// speech module under two names of their own, so that a synthesizer makes
+// them through QTextToSpeech as it makes the system's engines. They speak
+// nothing: they record what they are handed and change state only when the
+// test says, reporting each change on a later turn of the event loop as a
+// real engine does from its own thread.
+
+#include <QString>
+#include <QStringList>
+
+namespace morwick::test {
+
+class RecordingSpeechEngine {
+public:
+    // The engines' names (functions: tables of tests are built before
+    // this file's constants would be).
+    static QString name();
+    static QString secondName();
+
+    // How an engine of that name starts: cleanly, ready but already
+    // missing something (reporting `reason`), or in the error state.
+    enum class Start { clean, readyWithError, error };
+    static void setStart(const QString& engine, Start start, const QString& reason = {});
+
+    // Engines of that name made since the test began.
+    static int made(const QString& engine = name());
+    // The texts handed to the engines, in order, and the stops asked of the
+    // engine made last.
+    static QStringList said();
+    static int stops();
+    // Whether the engine reported speaking last (the report was delivered).
+    static bool reportedSpeaking();
+
+    // The engine made last finishes what it speaks and is ready again.
+    static void finishPiece();
+    // The engine made last fails with `reason`.
+    static void fail(const QString& reason);
+};
+
+} // namespace morwick::test
