@@ -286,7 +286,10 @@ bool EditorTextView::becomeFirstResponder()
 
 bool EditorTextView::resignFirstResponder()
 {
-    if (carets().size() >= 2)
+    // An overlay that borrowed the keyboard hands it back to this view: the
+    // carets wait for it, so that a command run from the overlay acts at
+    // every one of them.
+    if (carets().size() >= 2 && !isKeyboardLent())
         setCarets(carets().collapsed());
     abandonChord();
     repaintCaretDecorations();

@@ -109,12 +109,14 @@ void VaultSwitcherController::dismiss()
         return;
     if (m_host.overlayHost)
         m_host.overlayHost->removeEventFilter(this);
-    m_scrim->hide();
-    m_scrim->setParent(nullptr);
+    // The keyboard goes back before the list that holds it is hidden, which
+    // would pass it along the focus chain first.
     if (m_host.restoreFocus) {
         const auto restore = m_host.restoreFocus;
         restore();
     }
+    m_scrim->hide();
+    m_scrim->setParent(nullptr);
 }
 
 void VaultSwitcherController::updatePanelWidth()

@@ -91,11 +91,13 @@ void CommandPaletteController::dismiss()
 {
     if (!m_panel->isShown())
         return;
-    m_panel->close({});
+    // The editor takes the keyboard back before the panel goes: hiding the
+    // field that holds it would pass it along the focus chain first.
     if (m_windowController) {
         if (PaneViewController* pane = m_windowController->focusedPane())
             m_windowController->focusPane(pane);
     }
+    m_panel->close({});
 }
 
 void CommandPaletteController::refilter()

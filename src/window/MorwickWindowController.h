@@ -177,6 +177,9 @@ private:
     // The focused pane takes the focus again (refreshing the title).
     void refocusFocusedPane();
     static void addOverlayCommands(CommandTable& table);
+    // Before an overlay shows: the others close, and the focused pane's
+    // editor lends its keyboard to the overlays' layer, which hands it back.
+    void makeWayForOverlay(const QObject* overlay);
 
     // Makes the saver, the closer and the disk-change review of the window.
     void makeDocumentPresenters();

@@ -12,6 +12,7 @@
 #include "window/CommandPaletteController.h"
 #include "window/EditorColumnView.h"
 #include "window/OverlayHostView.h"
+#include "window/PaneViewController.h"
 #include "window/QuickOpenController.h"
 
 #include <QPointer>
@@ -52,7 +53,7 @@ void sendToApplication(const QString& action)
 
 void MorwickWindowController::toggleVaultSwitcher()
 {
-    dismissOverlays(vaultSwitcher());
+    makeWayForOverlay(vaultSwitcher());
     QPointer<MorwickWindowController> self(this);
     VaultSwitcherController::Host host;
     host.overlayHost = m_editorColumn ? m_editorColumn->overlayHost() : nullptr;
@@ -85,26 +86,39 @@ void MorwickWindowController::dismissOverlays(const QObject* except)
         m_vaultSwitcher->dismiss();
 }
 
+// Every overlay gives the keyboard back to the focused pane's editor when it
+// closes: that editor keeps its carets meanwhile, so a command run from the
+// palette acts at each of them, as through its menu item or key. (Where the
+// keyboard goes elsewhere instead, the editor resigns as usual.)
+void MorwickWindowController::makeWayForOverlay(const QObject* overlay)
+{
+    dismissOverlays(overlay);
+    if (!m_focusedPane || !m_editorColumn)
+        return;
+    if (const std::optional<PaneViewController::Tab> tab = m_focusedPane->activeTab(); tab && tab->textView)
+        tab->textView->lendKeyboard(m_editorColumn->overlayHost());
+}
+
 void MorwickWindowController::addOverlayCommands(CommandTable& table)
 {
     table.insert(QStringLiteral("showQuickOpen:"), [](MorwickWindowController& c, QObject*) {
-        c.dismissOverlays(c.quickOpen());
+        c.makeWayForOverlay(c.quickOpen());
         c.quickOpen()->toggle(&c, QString());
     });
     table.insert(QStringLiteral("showGoToLine:"), [](MorwickWindowController& c, QObject*) {
-        c.dismissOverlays(c.quickOpen());
+        c.makeWayForOverlay(c.quickOpen());
         c.quickOpen()->toggle(&c, QStringLiteral(":"));
     });
     table.insert(QStringLiteral("showGoToSymbol:"), [](MorwickWindowController& c, QObject*) {
-        c.dismissOverlays(c.quickOpen());
+        c.makeWayForOverlay(c.quickOpen());
         c.quickOpen()->toggle(&c, QStringLiteral("@"));
     });
     table.insert(QStringLiteral("showGoToBookmark:"), [](MorwickWindowController& c, QObject*) {
-        c.dismissOverlays(c.quickOpen());
+        c.makeWayForOverlay(c.quickOpen());
         c.quickOpen()->toggle(&c, QStringLiteral("*"));
     });
     table.insert(QStringLiteral("showCommandPalette:"), [](MorwickWindowController& c, QObject*) {
-        c.dismissOverlays(c.commandPalette());
+        c.makeWayForOverlay(c.commandPalette());
         c.commandPalette()->toggle(&c);
     });
     table.insert(QStringLiteral("switchVault:"),

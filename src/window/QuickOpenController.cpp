@@ -119,6 +119,14 @@ void QuickOpenController::dismiss()
         return;
     m_walk.cancel();
     dropArrivals();
+    m_sessionSymbols.reset();
+    restoreAnchor();
+    // The editor takes the keyboard back before the panel goes: hiding the
+    // field that holds it would pass it along the focus chain first.
+    if (m_windowController) {
+        if (PaneViewController* pane = m_windowController->focusedPane())
+            m_windowController->focusPane(pane);
+    }
     QPointer<QuickOpenController> self(this);
     m_panel->close([self] {
         if (!self)
@@ -129,12 +137,6 @@ void QuickOpenController::dismiss()
         self->m_hitFileScanLimit = false;
         self->m_rowSource = RowSource::files;
     });
-    m_sessionSymbols.reset();
-    restoreAnchor();
-    if (m_windowController) {
-        if (PaneViewController* pane = m_windowController->focusedPane())
-            m_windowController->focusPane(pane);
-    }
 }
 
 void QuickOpenController::refilter()

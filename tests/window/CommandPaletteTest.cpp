@@ -1,6 +1,7 @@
 // The command palette over the real main menu: the menu paths, never its
 // own command, commands the responder walk disables left out until they are
-// enabled, ranking and running a command as its menu item would.
+// enabled, ranking and running a command as its menu item would, at every
+// caret of the editor it hands the keyboard back to.
 
 #include <QAction>
 
@@ -8,15 +9,21 @@
 #include "platform/commands/MenuItem.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
+#include "platform/text/TextStorage.h"
 #include "quickopen/OverlayListPanel.h"
+#include "sidebar/SidebarOutlineView.h"
+#include "sidebar/SidebarViewController.h"
 #include "support/Wait.h"
 #include "window/CommandPaletteController.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
+#include "window/QuickOpenController.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -132,6 +139,144 @@ TEST_F(CommandPalette, arrowsStopAtTheEnds)
     for (int i = 0; i < last + 3; ++i)
         QTest::keyClick(palette().panel().field(), Qt::Key_Down);
     EXPECT_EQ(palette().panel().selectedRow(), last);
+}
+
+// The palette takes the keyboard only to hand it back to the editor: the
+// editor's carets wait for it, so a command run from the palette acts at
+// each of them, as through its key.
+class PaletteOverCarets : public CommandPalette {
+protected:
+    // The editor shows `text`, with one empty caret at its start.
+    void show(const QString& text)
+    {
+        TextStorage* storage = editor->textStorage();
+        storage->replaceCharacters(Range(0, storage->length()), text);
+        editor->setSelectedRange(Range(0, 0));
+    }
+
+    // Ctrl+D grows the caret to its word, then adds the next occurrence.
+    void twoCaretsByKey()
+    {
+        QTest::keyClick(editor, Qt::Key_D, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_D, Qt::ControlModifier);
+        ASSERT_EQ(editor->carets().size(), 2);
+    }
+
+    QLineEdit* field() const { return palette().panel().field(); }
+
+    // Opens the palette with its key and waits for its field to take the
+    // keyboard.
+    void openByKey()
+    {
+        QTest::keyClick(editor, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(palette().isShown());
+        ASSERT_EVENTUALLY(field()->hasFocus());
+    }
+
+    // Runs the first command the query finds, waiting for the editor to
+    // have the keyboard again.
+    void run(const QString& query, const QString& expectedTitle)
+    {
+        openByKey();
+        QTest::keyClicks(field(), query);
+        ASSERT_FALSE(palette().filtered().isEmpty());
+        ASSERT_EQ(palette().filtered().first().title, expectedTitle);
+        QTest::keyClick(field(), Qt::Key_Return);
+        ASSERT_EVENTUALLY(editor->hasFocus());
+    }
+
+    QList<Range> caretRanges() const { return editor->caretRanges(); }
+};
+
+TEST_F(PaletteOverCarets, UpperCaseActsAtEveryCaret)
+{
+    show(QStringLiteral("hello world hello\n"));
+    twoCaretsByKey();
+    run(QStringLiteral("upper case"), QStringLiteral("Edit: Convert Case: UPPER CASE"));
+    ASSERT_EVENTUALLY(editor->string() == QStringLiteral("HELLO world HELLO\n"));
+    EXPECT_EQ(caretRanges(), (QList<Range>{Range(0, 5), Range(12, 5)}));
+}
+
+TEST_F(PaletteOverCarets, OpeningAndEscapingKeepTheCarets)
+{
+    show(QStringLiteral("hello world hello\n"));
+    twoCaretsByKey();
+    openByKey();
+    QTest::keyClick(field(), Qt::Key_Escape);
+    EXPECT_FALSE(palette().isShown());
+    ASSERT_EVENTUALLY(editor->hasFocus());
+    EXPECT_EQ(caretRanges(), (QList<Range>{Range(0, 5), Range(12, 5)}));
+    // The carets are the editor's again: the next key acts at both.
+    QTest::keyClick(editor, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(editor->carets().size(), 2) << "no third hello: the key kept both carets";
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    EXPECT_EQ(editor->string(), QStringLiteral("x world x\n"));
+}
+
+TEST_F(PaletteOverCarets, AddNextOccurrenceGrowsPastTwoCarets)
+{
+    show(QStringLiteral("hello hello hello hello\n"));
+    // The first run grows the caret to its word; each further one adds the
+    // next hello. Each run has acted before the palette opens again.
+    const QList<Range> words{Range(0, 5), Range(6, 5), Range(12, 5)};
+    const QString title = QStringLiteral("Edit: Add Next Occurrence");
+    for (qsizetype runs = 1; runs <= words.size(); ++runs) {
+        SCOPED_TRACE(runs);
+        ASSERT_NO_FATAL_FAILURE(run(QStringLiteral("add next occurrence"), title));
+        ASSERT_EVENTUALLY(caretRanges() == words.first(runs));
+    }
+}
+
+// Losing the keyboard any other way keeps only the first caret, even when
+// the palette has borrowed it: a click into the sidebar, with the palette
+// closed or open; quick open handing the keyboard to another tab's editor.
+TEST_F(PaletteOverCarets, AClickIntoTheSidebarKeepsTheFirstCaret)
+{
+    controller->documentOpener().applyFolder(folder.path());
+    show(QStringLiteral("hello world hello\n"));
+    SidebarOutlineView* outline = controller->sidebar()->outlineView();
+    ASSERT_TRUE(outline->isVisible());
+    const auto clickIntoSidebar = [outline] {
+        QTest::mouseClick(outline->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(8, outline->viewport()->height() - 4));
+    };
+    for (const bool paletteOpen : {false, true}) {
+        SCOPED_TRACE(paletteOpen ? "palette open" : "palette closed");
+        editor->setFocus();
+        ASSERT_EVENTUALLY(editor->hasFocus());
+        editor->setSelectedRange(Range(0, 0));
+        twoCaretsByKey();
+        if (paletteOpen)
+            openByKey();
+        clickIntoSidebar();
+        ASSERT_EVENTUALLY(outline->hasFocus());
+        EXPECT_EQ(caretRanges(), (QList<Range>{Range(0, 5)}));
+    }
+}
+
+TEST_F(PaletteOverCarets, QuickOpenGoingToAnotherTabKeepsTheFirstCaret)
+{
+    QFile other(folder.filePath(QStringLiteral("other.txt")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("other\n");
+    other.close();
+    PaneViewController* pane = controller->focusedPane();
+    controller->documentOpener().open(other.fileName(), std::nullopt, false, OpenPolicy::insertAfterActive);
+    ASSERT_EQ(pane->tabs().size(), 2);
+    show(QStringLiteral("hello world hello\n"));
+    twoCaretsByKey();
+
+    QTest::keyClick(editor, Qt::Key_P, Qt::ControlModifier);
+    QuickOpenController* quickOpen = controller->quickOpen();
+    ASSERT_TRUE(quickOpen->isShown());
+    QLineEdit* quickField = quickOpen->panel().field();
+    ASSERT_EVENTUALLY(quickField->hasFocus());
+    EXPECT_EQ(editor->carets().size(), 2) << "lent, not lost";
+    QTest::keyClicks(quickField, QStringLiteral("other.txt"));
+    QTest::keyClick(quickField, Qt::Key_Return);
+    ASSERT_EVENTUALLY(pane->activeTab() && pane->activeTab()->textView != editor
+                      && pane->activeTab()->textView->hasFocus());
+    EXPECT_EQ(caretRanges(), (QList<Range>{Range(0, 5)}));
 }
 
 } // namespace

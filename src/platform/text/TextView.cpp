@@ -1873,6 +1873,7 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
 void TextView::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    endKeyboardLoan();
     becomeFirstResponder();
 }
 
@@ -1886,7 +1887,44 @@ void TextView::focusOutEvent(QFocusEvent* event)
         update();
         return;
     }
+    // The application's focus widget is already the one taking the keyboard.
+    if (isKeyboardLent() && borrowerHolds(QApplication::focusWidget()))
+        watchKeyboardLoan();
+    else
+        endKeyboardLoan();
     resignFirstResponder();
+}
+
+void TextView::lendKeyboard(QWidget* borrower)
+{
+    if (borrower && hasFocus())
+        m_keyboardBorrower = borrower;
+}
+
+bool TextView::borrowerHolds(const QWidget* widget) const
+{
+    return m_keyboardBorrower && widget && (widget == m_keyboardBorrower || m_keyboardBorrower->isAncestorOf(widget));
+}
+
+void TextView::watchKeyboardLoan()
+{
+    if (m_keyboardLoanWatch)
+        return;
+    m_keyboardLoanWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        // Back here (focusInEvent ends the loan), out of the window, or still
+        // with the borrower: the loan goes on.
+        if (!now || now == this || now->window() != window() || borrowerHolds(now))
+            return;
+        endKeyboardLoan();
+        resignFirstResponder();
+    });
+}
+
+void TextView::endKeyboardLoan()
+{
+    m_keyboardBorrower = nullptr;
+    if (m_keyboardLoanWatch)
+        disconnect(std::exchange(m_keyboardLoanWatch, {}));
 }
 
 bool TextView::becomeFirstResponder()

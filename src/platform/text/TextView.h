@@ -261,6 +261,16 @@ public:
     virtual bool performKeyEquivalent(QKeyEvent* event);
     virtual bool becomeFirstResponder();
     virtual bool resignFirstResponder();
+    // An overlay that takes the keyboard only to hand it back (a palette, a
+    // go-to field) borrows it from the view that has it: while `borrower`
+    // or a widget inside it holds the keyboard, the view has resigned, but
+    // whatever waits for the keyboard's return stays (isKeyboardLent, read
+    // as the view resigns). The loan ends when the keyboard comes back, or
+    // when it goes anywhere else in the window, which resigns the view as
+    // any other loss of the keyboard does. A view without the keyboard
+    // lends nothing.
+    void lendKeyboard(QWidget* borrower);
+    bool isKeyboardLent() const { return !m_keyboardBorrower.isNull(); }
     bool isFirstResponderOfWindow() const;
     bool isWindowKey() const;
     int clickCount() const { return m_clickCount; }
@@ -427,6 +437,14 @@ private:
 
     QTimer m_blinkTimer;
     bool m_caretOn = true;
+
+    // The widget the keyboard is lent to, and the watch on where the
+    // keyboard goes while the borrower has it.
+    bool borrowerHolds(const QWidget* widget) const;
+    void watchKeyboardLoan();
+    void endKeyboardLoan();
+    QPointer<QWidget> m_keyboardBorrower;
+    QMetaObject::Connection m_keyboardLoanWatch;
 
     MouseState m_mouseState = MouseState::Idle;
     Granularity m_granularity = Granularity::Character;
