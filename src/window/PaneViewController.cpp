@@ -276,12 +276,6 @@ void PaneViewController::selectTab(int index)
     m_activeIndex = index;
     showActiveTab();
     refreshTabBar();
-    if (m_isFindBarVisible) {
-        if (m_tabs[index].document->assetKind())
-            closeFindBar();
-        else
-            m_findBar->setTextView(m_tabs[index].textView);
-    }
     focusEditor();
     refreshTitle();
 }
@@ -310,6 +304,7 @@ void PaneViewController::showActiveTab()
     if (!tab) {
         m_contentLayout->addStretch(1);
         retire(leaving);
+        aimFindBar();
         return;
     }
     QWidget* content = tab->scrollView;
@@ -328,6 +323,21 @@ void PaneViewController::showActiveTab()
     retire(leaving);
     if (content != tab->scrollView && !asset)
         m_preview->render(*tab->document, true);
+    aimFindBar();
+}
+
+// A shown find bar searches the active tab, whichever way it became active
+// (selected, or next in line when the active one left); over a picture or a
+// player it closes.
+void PaneViewController::aimFindBar()
+{
+    if (!m_isFindBarVisible)
+        return;
+    const std::optional<Tab> tab = activeTab();
+    if (tab && tab->document->assetKind())
+        closeFindBar();
+    else
+        m_findBar->setTextView(tab ? tab->textView : nullptr);
 }
 
 // Hiding the widget that holds the keyboard would pass the keyboard along

@@ -184,6 +184,7 @@ private:
     void loadView();
     void wireTabMenuAndDrag();
     void showActiveTab();
+    void aimFindBar();
     void retire(const QList<QWidget*>& leaving);
     // What takes the keyboard when the pane does: the active tab's editor,
     // preview or asset view, or the empty content area.

@@ -10,14 +10,18 @@
 #include "platform/commands/MenuItem.h"
 #include "search/FindBarView.h"
 #include "support/Wait.h"
+#include "window/DocumentOpener.h"
 #include "window/MenuLookup.h"
 #include "window/FocusCatchingView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
+#include "window/TabDrag.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -146,6 +150,129 @@ TEST_F(FindCommands, AreDisabledForAnImagePreview)
     for (const char* action : {"showFindBar:", "findNextMatch:", "findPreviousMatch:", "useSelectionForFind:"})
         EXPECT_FALSE(CommandRouter::validate(menuItem(menu, QString::fromLatin1(action)), window)) << action;
 }
+
+// However the active tab of the pane changes while its find bar shows, the
+// bar searches the tab that became active: its count is that tab's.
+class FindBarFollowsTheActiveTab;
+
+struct ActiveTabChange {
+    const char* name;
+    void (*change)(FindBarFollowsTheActiveTab&);
+    // The file the pane shows afterwards, and the bar's count there.
+    const char* activeFile;
+    const char* count;
+};
+
+void PrintTo(const ActiveTabChange& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class FindBarFollowsTheActiveTab : public FindCommands, public ::testing::WithParamInterface<ActiveTabChange> {
+public:
+    // Keys go where the keyboard is, as the user's do.
+    static void key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, key, modifiers);
+    }
+
+    // "second.txt" (two matches) opens in a tab after the active one.
+    std::shared_ptr<Document> openSecond(bool activate)
+    {
+        return controller->documentOpener().open(second, std::nullopt, activate, OpenPolicy::insertAfterActive);
+    }
+
+    QString activeFile() const
+    {
+        const Document* document = pane->activeDocument();
+        return document && document->filePath() ? QFileInfo(*document->filePath()).fileName() : QString();
+    }
+
+    QString second;
+    using FindCommands::controller;
+    using FindCommands::count;
+    using FindCommands::pane;
+};
+
+const ActiveTabChange activeTabChanges[] = {
+    {"closingANewTabReturnsToTheFile",
+     [](FindBarFollowsTheActiveTab& t) {
+         FindBarFollowsTheActiveTab::key(Qt::Key_N, Qt::ControlModifier);
+         ASSERT_EQ(t.pane->tabs().size(), 2);
+         ASSERT_EVENTUALLY(t.count() == QStringLiteral("No results"));
+         FindBarFollowsTheActiveTab::key(Qt::Key_W, Qt::ControlModifier);
+     },
+     "notes.txt", "1 of 3"},
+    {"closingTheActiveTabShowsTheNextOne",
+     [](FindBarFollowsTheActiveTab& t) {
+         t.openSecond(false);
+         FindBarFollowsTheActiveTab::key(Qt::Key_W, Qt::ControlModifier);
+     },
+     "second.txt", "1 of 2"},
+    {"closingTheOtherTabs",
+     [](FindBarFollowsTheActiveTab& t) {
+         t.openSecond(false);
+         FindBarFollowsTheActiveTab::key(Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+         ASSERT_EQ(t.pane->tabs().size(), 1);
+     },
+     "notes.txt", "1 of 3"},
+    {"selectingTheNextTab",
+     [](FindBarFollowsTheActiveTab& t) {
+         t.openSecond(false);
+         FindBarFollowsTheActiveTab::key(Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
+     },
+     "second.txt", "1 of 2"},
+    {"draggingTheActiveTabToAnotherPane",
+     [](FindBarFollowsTheActiveTab& t) {
+         t.openSecond(false);
+         PaneViewController* source = t.pane;
+         t.controller->split(source, true);
+         ASSERT_EQ(t.controller->panes().size(), 2);
+         PaneViewController* target = t.controller->panes().at(1);
+         const QString token = TabDrag::begin(source->activeTab()->document, source);
+         t.controller->acceptTabDrop(token, target, 0);
+         TabDrag::active().remove(token);
+         ASSERT_EQ(source->tabs().size(), 1);
+     },
+     "second.txt", "1 of 2"},
+    {"reopeningAClosedTab",
+     [](FindBarFollowsTheActiveTab& t) {
+         t.openSecond(true);
+         FindBarFollowsTheActiveTab::key(Qt::Key_W, Qt::ControlModifier);
+         ASSERT_EVENTUALLY(t.count() == QStringLiteral("1 of 3"));
+         FindBarFollowsTheActiveTab::key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+         ASSERT_EQ(t.pane->tabs().size(), 2);
+     },
+     "second.txt", "1 of 2"},
+    {"openingInPlaceOfTheCleanActiveTab",
+     [](FindBarFollowsTheActiveTab& t) {
+         t.controller->documentOpener().open(t.second, std::nullopt, true, OpenPolicy::replaceCleanActive);
+         ASSERT_EQ(t.pane->tabs().size(), 1);
+     },
+     "second.txt", "1 of 2"},
+};
+
+TEST_P(FindBarFollowsTheActiveTab, SearchesTheTabThatBecameActive)
+{
+    second = write(QStringLiteral("second.txt"), "x x\n");
+    editor->setSelectedRange(Range(0, 0));
+    QTest::keyClick(editor, Qt::Key_F, Qt::ControlModifier);
+    QLineEdit* field = pane->findBar()->searchField();
+    ASSERT_EVENTUALLY(field->hasFocus());
+    QTest::keyClicks(field, QStringLiteral("x"));
+    ASSERT_EVENTUALLY(count() == QStringLiteral("1 of 3"));
+
+    ASSERT_NO_FATAL_FAILURE(GetParam().change(*this));
+    ASSERT_TRUE(pane->isFindBarVisible());
+    EXPECT_EQ(activeFile(), QString::fromLatin1(GetParam().activeFile));
+    EXPECT_EQ(pane->findBar()->textView(), pane->activeTab()->textView.data());
+    EXPECT_EQ(count(), QString::fromLatin1(GetParam().count));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FindBarFollowsTheActiveTab, ::testing::ValuesIn(activeTabChanges),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace morwick
