@@ -68,6 +68,14 @@ int offsetAfterCharacters(const QString& text, int count)
 } // namespace
 
 Document::Document()
+    : Document(TextFollows{})
+{
+    // Styled from birth: what is typed shows in the editor's font, on its
+    // tab stops.
+    m_textStorage->setTextAttributes(textAttributes(categoryFont(), m_indentation.width));
+}
+
+Document::Document(TextFollows)
     : m_textStorage(std::make_unique<TextStorage>())
     , m_undoManager(std::make_unique<UndoManager>())
     , m_indentation(IndentationStyle::defaultStyle())

@@ -129,7 +129,8 @@ public:
     // Whether trimming on save leaves the lines that hold a caret alone.
     enum class CaretLines { trimmed, spared };
 
-    // An untitled, clean, empty document.
+    // An untitled, clean, empty document, in the font and on the tab stops
+    // of an untitled one.
     Document();
     ~Document() override;
 
@@ -276,6 +277,11 @@ public:
     static QString standardizedPath(const QString& path);
 
 private:
+    // A document that its maker gives its text at once: setting the text
+    // styles it for its file, so it is not styled for no file first.
+    struct TextFollows {};
+    explicit Document(TextFollows);
+
     struct ViewState {
         DocumentTextView* view = nullptr;
         // Every caret of the view, the first one first.

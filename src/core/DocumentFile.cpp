@@ -196,7 +196,7 @@ QString Document::SaveConflict::recoverySuggestion() const
 
 std::unique_ptr<Document> Document::contentsOf(const QString& path)
 {
-    auto document = std::make_unique<Document>();
+    std::unique_ptr<Document> document(new Document(TextFollows{}));
     const std::optional<DiskStamp> stamp = DiskStamp::forFile(path);
     TextFormat::Decoded decoded = TextFormat::read(path, TextFormat::Indexing::paragraphs);
     document->m_format = decoded.format;
@@ -211,7 +211,7 @@ std::unique_ptr<Document> Document::contentsOf(const QString& path)
 
 std::unique_ptr<Document> Document::previewing(const QString& path, AssetFile::Kind kind)
 {
-    auto document = std::make_unique<Document>();
+    std::unique_ptr<Document> document(new Document(TextFollows{}));
     document->m_assetKind = kind;
     document->m_filePath = standardizedPath(path);
     document->m_diskStamp = DiskStamp::forFile(path);
@@ -224,14 +224,15 @@ std::unique_ptr<Document> Document::previewing(const QString& path, AssetFile::K
 std::unique_ptr<Document> Document::restoringFrom(const std::optional<QString>& path,
                                                   const std::optional<QString>& unsavedText)
 {
-    auto document = std::make_unique<Document>();
+    // Only an untitled document that kept no text gets none to style it.
+    if (!path && !unsavedText)
+        return std::make_unique<Document>();
+    std::unique_ptr<Document> document(new Document(TextFollows{}));
     // Restoring announces nothing: the flags are set directly.
     if (!path) {
-        if (unsavedText) {
-            document->setText(*unsavedText);
-            document->m_isDirty = true;
-            document->updateUntitledTitle();
-        }
+        document->setText(*unsavedText);
+        document->m_isDirty = true;
+        document->updateUntitledTitle();
         return document;
     }
     const QString standardized = standardizedPath(*path);
@@ -248,12 +249,13 @@ std::unique_ptr<Document> Document::restoringFrom(const std::optional<QString>& 
         document->m_format = decoded->format;
         document->guessIndentation(unsavedText.value_or(decoded->text), standardized);
         document->m_filePath = standardized;
-        document->setText(std::move(*decoded));
-        document->m_diskStamp = stamp;
-        if (unsavedText) {
+        // The kept text stands for the file's: only one of them is set.
+        if (unsavedText)
             document->setText(*unsavedText);
-            document->m_isDirty = true;
-        }
+        else
+            document->setText(std::move(*decoded));
+        document->m_isDirty = unsavedText.has_value();
+        document->m_diskStamp = stamp;
         return document;
     }
     document->guessIndentation(*unsavedText, standardized);

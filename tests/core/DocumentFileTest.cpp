@@ -8,6 +8,7 @@
 #include "core/RecentDocuments.h"
 #include "core/TextFileError.h"
 #include "platform/NativePath.h"
+#include "platform/NotificationCenter.h"
 #include "platform/text/TextStorage.h"
 #include "platform/text/UndoManager.h"
 #include "support/ByteNamedFiles.h"
@@ -396,3 +397,78 @@ TEST_F(DocumentFile, ReopeningInAnotherEncoding)
     runPendingWork();
     EXPECT_FALSE(document->isDirty());
 }
+
+// However a document comes to be, its text is styled for its file (the
+// category's font at the editor's size, the indentation's tab width) before
+// anyone sees it, and in one pass over the storage: a document read from a
+// file is not styled for no file first.
+namespace {
+
+struct DocumentBirth {
+    const char* name;
+    std::unique_ptr<Document> (*make)(const QString& folder);
+};
+
+void PrintTo(const DocumentBirth& birth, std::ostream* out)
+{
+    *out << birth.name;
+}
+
+class DocumentStyledFromBirth : public ::testing::TestWithParam<DocumentBirth> {
+protected:
+    QTemporaryDir m_dir;
+};
+
+const DocumentBirth documentBirths[] = {
+    {"untitled", [](const QString&) { return std::make_unique<Document>(); }},
+    {"restoredUntitledWithoutText", [](const QString&) { return Document::restoringFrom(std::nullopt, std::nullopt); }},
+    {"restoredUntitledText",
+     [](const QString&) { return Document::restoringFrom(std::nullopt, QStringLiteral("a\tb")); }},
+    {"readCodeFile",
+     [](const QString& folder) {
+         writeFile(folder + QStringLiteral("/main.cpp"), "int main()\n{\n\treturn 0;\n}\n");
+         return Document::contentsOf(folder + QStringLiteral("/main.cpp"));
+     }},
+    {"restoredProseFile",
+     [](const QString& folder) {
+         writeFile(folder + QStringLiteral("/notes.txt"), "one\n    two\n");
+         return Document::restoringFrom(folder + QStringLiteral("/notes.txt"), std::nullopt);
+     }},
+    {"restoredFileWithUnsavedText",
+     [](const QString& folder) {
+         writeFile(folder + QStringLiteral("/notes.txt"), "one\n");
+         return Document::restoringFrom(folder + QStringLiteral("/notes.txt"), QStringLiteral("one\n\ttwo\n"));
+     }},
+    {"previewedPicture",
+     [](const QString& folder) {
+         writeFile(folder + QStringLiteral("/dot.png"), "not really a picture");
+         return Document::previewing(folder + QStringLiteral("/dot.png"), AssetFile::Kind::image);
+     }},
+};
+
+} // namespace
+
+TEST_P(DocumentStyledFromBirth, OnceForItsFile)
+{
+    ASSERT_TRUE(m_dir.isValid());
+    AppSettings::setFontSize(21);
+    AppSettings::setTabWidth(6);
+    QObject context;
+    int stylingPasses = 0;
+    NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, nullptr, &context,
+                                         [&stylingPasses](const Notification& notification) {
+                                             const int mask = notification.info.value(QStringLiteral("mask")).toInt();
+                                             if (EditMask(mask).testFlag(EditAction::Attributes))
+                                                 ++stylingPasses;
+                                         });
+    const std::unique_ptr<Document> document = GetParam().make(m_dir.path());
+    ASSERT_NE(document, nullptr);
+
+    const QFont font = AppSettings::font(AppSettings::category(document->filePath()));
+    EXPECT_EQ(font.pointSizeF(), 21);
+    EXPECT_EQ(document->textStorage()->textAttributes(), Document::textAttributes(font, document->indentation().width));
+    EXPECT_EQ(stylingPasses, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Births, DocumentStyledFromBirth, ::testing::ValuesIn(documentBirths),
+                         [](const auto& info) { return std::string(info.param.name); });

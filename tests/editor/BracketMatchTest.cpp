@@ -134,9 +134,12 @@ TEST_F(EditorBrackets, BandOfAWrappedLineCoversItsFirstAndLastRows)
     const QRectF last = layout->lineFragmentRect(2 + int(words.size()) - 1).translated(0, origin);
     ASSERT_GT(last.top(), first.top() + 10 * first.height());
     const QRectF band = decorations.first().rect;
+    // Each row carries the line spacing below its text; the band is centred
+    // on the text, so it stops half the spacing short of the last row's end.
+    const qreal halfSpacing = view->typingAttributes().lineSpacing / 2;
     EXPECT_LE(band.top(), first.top());
     EXPECT_GT(band.top(), first.top() - first.height());
-    EXPECT_GE(band.bottom(), last.bottom() - 1);
+    EXPECT_GE(band.bottom(), last.bottom() - halfSpacing - 1);
     EXPECT_LT(band.bottom(), last.bottom() + first.height());
 }
 
