@@ -6,6 +6,7 @@
 #include "editor/AutoPair.h"
 #include "editor/EditorScrollView.h"
 #include "editor/LineNumberRulerView.h"
+#include "editor/SpellingFinder.h"
 #include "editor/SpellingUnderlines.h"
 #include "editor/TextLines.h"
 #include "platform/DeferredCalls.h"
@@ -230,6 +231,7 @@ void EditorTextView::colouringFollowsEdit(const TextChange& change)
         else
             m_colouredEnd = std::min(change.map(m_colouredEnd), length);
     }
+    spellingRunsFollowEdit(change);
     setNeedsSyntaxHighlighting();
 }
 
@@ -437,11 +439,13 @@ void EditorTextView::doCommand(const QString& selector)
 void EditorTextView::insertText(const QString& text, Range replacementRange)
 {
     if (carets().size() >= 2 && !isGathering()) {
-        cursors().apply(MultiCursorController::UndoGroup::open,
-                     [this, text] { insertPairing(text, Range::notFound()); });
+        cursors().apply(MultiCursorController::UndoGroup::open, [this, text] {
+            typeCorrectingSpelling(text, Range::notFound(), [this, text] { insertPairing(text, Range::notFound()); });
+        });
         return;
     }
-    insertPairing(text, replacementRange);
+    typeCorrectingSpelling(text, replacementRange,
+                           [this, text, replacementRange] { insertPairing(text, replacementRange); });
 }
 
 std::optional<QString> EditorTextView::pairableText(const QString& text, Range replacementRange) const
@@ -556,7 +560,7 @@ void EditorTextView::insertNewline()
         insertText(u'\n' + kept, selection);
         return;
     }
-    TextView::insertNewline();
+    typeCorrectingSpelling(QStringLiteral("\n"), selection, [this] { TextView::insertNewline(); });
 }
 
 void EditorTextView::insertLineBreak()
@@ -740,6 +744,7 @@ void EditorTextView::paintSyntaxTokens(const QList<SyntaxToken>& tokens)
         return;
     const int length = textStorage() ? textStorage()->length() : 0;
     m_spelling->syntaxRunsDidChange(tokens);
+    keepSpellingRuns(tokens);
     if (!m_isSyntaxColored && tokens.isEmpty())
         return;
     std::vector<RunList::Run> fresh;

@@ -12,6 +12,7 @@
 #include "editor/TextTransforms.h"
 #include "platform/NotificationCenter.h"
 #include "platform/text/LayoutManagerDelegate.h"
+#include "platform/text/RunList.h"
 #include "platform/text/TextView.h"
 #include "syntax/SyntaxToken.h"
 
@@ -27,6 +28,7 @@ namespace morwick {
 class Document;
 class EditorScrollView;
 class MenuItem;
+class SpellingFinder;
 class SpellingUnderlines;
 
 // The editing surface of one pane tab: a text view with its own layout
@@ -40,9 +42,9 @@ class SpellingUnderlines;
 // readout once the carets are placed after the edit (or the turn ends).
 //
 // It owns its caret controller, its spelling underlines, its re-colouring
-// timer and its settings observer; it does not own its document (held
-// weakly), its layout manager or its scroll view. It reports upward only through onDidBecomeFocused,
-// onSelectionChange and onTextEdited.
+// timer, its settings observer and its spelling search; it does not own its
+// document (held weakly), its layout manager or its scroll view. It reports
+// upward only through onDidBecomeFocused, onSelectionChange and onTextEdited.
 //
 // Made by Document::makeTextView() once installDocumentViewFactory() has
 // run; the pane wraps it with makeScrollView().
@@ -198,6 +200,29 @@ public:
     // now; silent without one or outside a window.
     void announceBookmark(int offset, Document* document);
 
+    // ---- Spelling (EditorTextViewSpelling.cpp). A prose document is checked
+    // whole; a source document only in the comments and strings of its
+    // language.
+    // Check Document Now: selects and shows the next misspelled word from
+    // the caret, wrapping round once; tells the user when none is left.
+    void checkSpelling();
+    // Show Spelling and Grammar: the window's spelling panel, on this view.
+    void showGuessPanel();
+    // Looks for the next misspelled word from the end of the selection, off
+    // the GUI thread, selects and shows it, then calls `done` with it (none
+    // when no word is misspelled). A newer search replaces an unfinished
+    // one; a search that an edit overtook looks again.
+    void findNextMisspelling(std::function<void(std::optional<Range>)> done);
+    bool isFindingMisspelling() const;
+    // Whether spelling looks at the whole text rather than at the comments
+    // and strings of the document's language.
+    bool spellingCoversWholeText() const;
+    // The comment and string runs of the view's colouring, carried through
+    // the edits since; text typed at the end of a run joins it.
+    const RunList& spellingRuns() const { return m_spellingRuns; }
+    // Tells a screen reader `message` about spelling; silent without one.
+    void announceSpelling(const QString& message);
+
     // ---- Key chords (EditorTextViewChords.cpp)
     bool performKeyEquivalent(QKeyEvent* event) override;
     const ChordRecognizer& chords() const { return m_chords; }
@@ -219,6 +244,11 @@ public:
 
     // The single-caret typing path: pairs, steps over or wraps.
     void insertPairing(const QString& text, Range replacementRange);
+    // Runs `type`, which types `text` at the caret, and, when correcting
+    // spelling is on and the text ends a misspelled word that spelling
+    // looks at, replaces the word by the dictionary's first guess: one undo
+    // step with the typed text, so one undo brings the word back.
+    void typeCorrectingSpelling(const QString& text, Range replacementRange, const std::function<void()>& type);
     // The typed text when auto-pairing may look at it.
     std::optional<QString> pairableText(const QString& text, Range replacementRange) const;
     // The single-caret Backspace path: removes an empty pair at once.
@@ -399,6 +429,18 @@ private:
     bool consumeChordStroke(QKeyEvent* event);
     void abandonChord();
     void drawWhitespaceMarkers(QPainter* painter, const QRectF& rect);
+    // The word that typing `text` ends and its correction, if any.
+    struct SpellingCorrection {
+        Range word;
+        QString guess;
+    };
+    std::optional<SpellingCorrection> spellingCorrection(const QString& text, Range replacementRange) const;
+    // Whether spelling looks at `word` of the text.
+    bool spellingCounts(Range word) const;
+    // The colouring's comment and string runs, kept; and carried through an
+    // edit.
+    void keepSpellingRuns(const QList<SyntaxToken>& tokens);
+    void spellingRunsFollowEdit(const TextChange& change);
 
     QPointer<Document> m_document;
     NotificationCenter::Token m_styleObserver = 0;
@@ -424,6 +466,8 @@ private:
     // Some edit of the turn moved rows or changed indentation: the whole
     // gutter is drawn again.
     bool m_gutterFollowsWholeEdit = false;
+    std::unique_ptr<SpellingFinder> m_spellingFinder;
+    RunList m_spellingRuns;
 };
 
 } // namespace morwick

@@ -21,8 +21,9 @@ namespace {
 
 using Command = void (EditorTextView::*)();
 
-// The bookmark commands by action name. The line commands and the caret
-// commands keep tables of their own; the text view's standard commands come last.
+// The bookmark and spelling commands by action name. The line commands and
+// the caret commands keep tables of their own; the text view's standard
+// commands come last.
 const QHash<QString, Command>& commandTable()
 {
     static const QHash<QString, Command> table{
@@ -31,6 +32,8 @@ const QHash<QString, Command>& commandTable()
         {QStringLiteral("previousBookmark:"), &EditorTextView::previousBookmark},
         {QStringLiteral("selectAllBookmarks:"), &EditorTextView::selectAllBookmarks},
         {QStringLiteral("clearBookmarks:"), &EditorTextView::clearBookmarks},
+        {QStringLiteral("checkSpelling:"), &EditorTextView::checkSpelling},
+        {QStringLiteral("showGuessPanel:"), &EditorTextView::showGuessPanel},
     };
     return table;
 }

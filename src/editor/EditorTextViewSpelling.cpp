@@ -1,0 +1,202 @@
+// The editor view's spelling: Check Document Now, the spelling panel, the
+// comment and string runs spelling looks at in source files, and correcting
+// a misspelled word as typing ends it.
+#include "editor/EditorTextView.h"
+
+#include "core/AppSettings.h"
+#include "core/Document.h"
+#include "editor/SpellingFinder.h"
+#include "editor/SpellingPanel.h"
+#include "editor/SpellingScope.h"
+#include "platform/Appearance.h"
+#include "platform/SpellChecker.h"
+#include "platform/Workspace.h"
+#include "platform/text/TextStorage.h"
+#include "platform/text/UndoManager.h"
+
+#include <QLabel>
+
+#include <algorithm>
+
+namespace morwick {
+
+namespace {
+
+// The one colour of the kept runs: only whether a character is in one
+// matters.
+constexpr QRgb spellingRunColour = 1;
+
+// The child that carries the view's spoken spelling messages: a message
+// becomes its accessible name. Made on first use.
+QWidget* spellingAnnouncer(EditorTextView* view)
+{
+    static const QString name = QStringLiteral("morwickSpellingAnnouncer");
+    if (auto* existing = view->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
+        return existing;
+    auto* label = new QLabel(view);
+    label->setObjectName(name);
+    label->setGeometry(0, 0, 1, 1);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->show();
+    return label;
+}
+
+} // namespace
+
+// ---- Check Document Now and the panel
+
+void EditorTextView::checkSpelling()
+{
+    QPointer<EditorTextView> self(this);
+    findNextMisspelling([self](std::optional<Range> word) {
+        if (!self || word)
+            return;
+        Workspace::beep();
+        self->announceSpelling(tr("No misspelled words"));
+    });
+}
+
+void EditorTextView::showGuessPanel()
+{
+    SpellingPanel::of(window())->showFor(this);
+}
+
+void EditorTextView::findNextMisspelling(std::function<void(std::optional<Range>)> done)
+{
+    if (!m_spellingFinder)
+        m_spellingFinder = std::make_unique<SpellingFinder>(SpellChecker::shared());
+    const std::optional<QString> language =
+        spellingCoversWholeText() || !m_document ? std::nullopt : m_document->syntaxIdentifier();
+    const quint64 generation = m_textGeneration;
+    QPointer<EditorTextView> self(this);
+    m_spellingFinder->find(string(), language, selectedRange().end(),
+                           [self, generation, done = std::move(done)](std::optional<Range> word) {
+                               if (!self)
+                                   return;
+                               // The text changed while the worker read it:
+                               // its answer may point anywhere.
+                               if (self->m_textGeneration != generation) {
+                                   self->findNextMisspelling(done);
+                                   return;
+                               }
+                               if (word) {
+                                   self->setSelectedRange(*word);
+                                   self->scrollRangeToVisible(*word);
+                               }
+                               if (done)
+                                   done(word);
+                           });
+}
+
+bool EditorTextView::isFindingMisspelling() const
+{
+    return m_spellingFinder && m_spellingFinder->isSearching();
+}
+
+bool EditorTextView::spellingCoversWholeText() const
+{
+    if (!m_document)
+        return true;
+    const std::optional<QString>& path = m_document->filePath();
+    return AppSettings::category(path) == AppSettings::FontCategory::prose || !m_document->syntaxIdentifier();
+}
+
+void EditorTextView::announceSpelling(const QString& message)
+{
+    if (!Appearance::assistiveTechnologyActive() || window() == this)
+        return;
+    Appearance::announce(spellingAnnouncer(this), message);
+}
+
+// ---- The runs spelling looks at in source files
+
+void EditorTextView::keepSpellingRuns(const QList<SyntaxToken>& tokens)
+{
+    const int length = textStorage() ? textStorage()->length() : 0;
+    std::vector<RunList::Run> runs;
+    for (const Range region : SpellingScope::regions(tokens)) {
+        if (region.end() <= length)
+            runs.push_back(RunList::Run{region.loc, region.end(), spellingRunColour});
+    }
+    m_spellingRuns.clear();
+    if (!runs.empty())
+        m_spellingRuns.replace(Range(0, length), runs);
+}
+
+void EditorTextView::spellingRunsFollowEdit(const TextChange& change)
+{
+    if (m_spellingRuns.isEmpty())
+        return;
+    for (auto piece = change.pieces.rbegin(); piece != change.pieces.rend(); ++piece)
+        m_spellingRuns.edit(piece->oldLoc, piece->oldLength, piece->newLength);
+    // Text typed at the end of a run (a line comment being written, most
+    // often) belongs to it until the colouring has seen it.
+    for (const TextChange::Piece& piece : change.pieces) {
+        if (piece.newLength == 0 || piece.newLoc == 0)
+            continue;
+        std::vector<RunList::Run> before;
+        m_spellingRuns.collect(Range(piece.newLoc - 1, 1), before);
+        if (!before.empty() && before.back().end == piece.newLoc)
+            m_spellingRuns.add(Range::fromBounds(before.back().start, piece.newRange().end()), spellingRunColour);
+    }
+}
+
+bool EditorTextView::spellingCounts(Range word) const
+{
+    if (spellingCoversWholeText())
+        return true;
+    std::vector<RunList::Run> runs;
+    m_spellingRuns.collect(Range(word.loc, word.len), runs);
+    return std::any_of(runs.begin(), runs.end(),
+                       [word](const RunList::Run& run) { return run.start <= word.loc && run.end >= word.end(); });
+}
+
+// ---- Correcting as typing ends a word
+
+std::optional<EditorTextView::SpellingCorrection> EditorTextView::spellingCorrection(const QString& text,
+                                                                                     Range replacementRange) const
+{
+    if (!AppSettings::automaticSpellingCorrection() || text.isEmpty() || !isEditable() || hasMarkedText()
+        || m_isPasting || !SpellingScope::endsWord(text.front()))
+        return std::nullopt;
+    const Range selection = selectedRange();
+    if (selection.len != 0 || (!replacementRange.isNotFound() && replacementRange != selection))
+        return std::nullopt;
+    const QString& current = string();
+    const std::optional<Range> word = SpellingScope::wordEndingAt(current, selection.loc);
+    if (!word || !spellingCounts(*word))
+        return std::nullopt;
+    SpellChecker& checker = SpellChecker::shared();
+    const QStringView spelled = QStringView(current).mid(word->loc, word->len);
+    if (checker.isCorrect(spelled))
+        return std::nullopt;
+    const QStringList guesses = checker.guesses(spelled);
+    if (guesses.isEmpty() || guesses.first() == spelled)
+        return std::nullopt;
+    return SpellingCorrection{*word, guesses.first()};
+}
+
+void EditorTextView::typeCorrectingSpelling(const QString& text, Range replacementRange,
+                                            const std::function<void()>& type)
+{
+    const std::optional<SpellingCorrection> correction = spellingCorrection(text, replacementRange);
+    if (!correction) {
+        type();
+        return;
+    }
+    // Several carets are gathered into one change set, one undo step
+    // already; one caret groups its two edits itself.
+    UndoManager* undo = isGathering() ? nullptr : undoManager();
+    if (undo)
+        undo->beginUndoGrouping();
+    type();
+    // The typed text went in after the word, which is still where it was.
+    const int caret = selectedRange().loc + int(correction->guess.size()) - correction->word.len;
+    replaceText(correction->word, correction->guess, tr("Correct Spelling"), Range(caret, 0));
+    if (undo) {
+        undo->setActionName(tr("Correct Spelling"));
+        undo->endUndoGrouping();
+    }
+}
+
+} // namespace morwick

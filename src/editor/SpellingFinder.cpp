@@ -1,0 +1,97 @@
+#include "editor/SpellingFinder.h"
+
+#include "editor/SpellingScope.h"
+#include "syntax/BackgroundHighlighter.h"
+#include "syntax/SyntaxHighlighter.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace morwick {
+
+struct SpellingFinder::Job {
+    QString text;
+    int from = 0;
+    // Main thread only: taken out before the job can end on the worker.
+    Done done;
+    std::atomic<bool> cancelled{false};
+};
+
+SpellingFinder::SpellingFinder(SpellChecker& checker, QObject* parent) : QObject(parent), m_checker(checker) {}
+
+SpellingFinder::~SpellingFinder()
+{
+    cancel();
+}
+
+void SpellingFinder::find(const QString& text, const std::optional<QString>& language, int from, Done done)
+{
+    cancel();
+    auto job = std::make_shared<Job>();
+    job->text = text;
+    job->from = from;
+    job->done = std::move(done);
+    m_job = job;
+    if (!language) {
+        search(job, {Range(0, int(text.size()))});
+        return;
+    }
+    if (text.size() > SyntaxHighlighter::maximumLength) {
+        // Never coloured, so nothing in it counts.
+        search(job, {});
+        return;
+    }
+    QPointer<SpellingFinder> self(this);
+    BackgroundHighlighter::shared().highlight(
+        this, text, *language, [job] { return !job->cancelled.load(); },
+        [self, job](const QList<SyntaxToken>& tokens) {
+            if (!self || job != self->m_job)
+                return;
+            // The worker would otherwise keep this colouring to build on.
+            BackgroundHighlighter::forget(self);
+            self->search(job, SpellingScope::regions(tokens));
+        });
+}
+
+void SpellingFinder::cancel()
+{
+    if (!m_job)
+        return;
+    m_job->cancelled = true;
+    m_job->done = nullptr;
+    m_job.reset();
+    BackgroundHighlighter::forget(this);
+}
+
+void SpellingFinder::search(const std::shared_ptr<Job>& job, const QList<Range>& regions)
+{
+    QPointer<SpellingFinder> self(this);
+    SpellChecker* checker = &m_checker;
+    QThreadPool::globalInstance()->start([self, job, regions, checker] {
+        const std::optional<Range> word =
+            SpellingScope::nextMisspelling(job->text, regions, job->from, *checker, &job->cancelled);
+        // Back on the main thread, whose application object outlives the
+        // pool's work.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, job, word] {
+                if (self)
+                    self->finish(job, word);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SpellingFinder::finish(const std::shared_ptr<Job>& job, std::optional<Range> word)
+{
+    if (job != m_job || job->cancelled)
+        return;
+    const Done done = std::move(job->done);
+    job->done = nullptr;
+    m_job.reset();
+    if (done)
+        done(word);
+}
+
+} // namespace morwick
