@@ -719,6 +719,18 @@ const AppDelegate::ActionTable& AppDelegate::actions()
         add("toggleLineNumbers:",
             {[](AppDelegate&, QObject*, QWidget*) { AppSettings::setLineNumbers(!AppSettings::lineNumbers()); },
              [](AppDelegate&, MenuItem* item) { return checkedWhen(item, AppSettings::lineNumbers()); }});
+        add("toggleContinuousSpellChecking:",
+            {[](AppDelegate&, QObject*, QWidget*) {
+                 AppSettings::setContinuousSpellChecking(!AppSettings::continuousSpellChecking());
+             },
+             [](AppDelegate&, MenuItem* item) { return checkedWhen(item, AppSettings::continuousSpellChecking()); }});
+        add("toggleAutomaticSpellingCorrection:",
+            {[](AppDelegate&, QObject*, QWidget*) {
+                 AppSettings::setAutomaticSpellingCorrection(!AppSettings::automaticSpellingCorrection());
+             },
+             [](AppDelegate&, MenuItem* item) {
+                 return checkedWhen(item, AppSettings::automaticSpellingCorrection());
+             }});
         add("toggleShowHiddenFiles:",
             {[](AppDelegate& d, QObject*, QWidget*) { d.toggleShowHiddenFiles(); },
              [](AppDelegate&, MenuItem* item) {
