@@ -65,8 +65,11 @@ void EditorTextView::findNextMisspelling(std::function<void(std::optional<Range>
 {
     if (!m_spellingFinder)
         m_spellingFinder = std::make_unique<SpellingFinder>(SpellChecker::shared());
+    // Markdown is checked outside its fenced code, as its underlines are.
+    const std::optional<QString> documentLanguage = m_document ? m_document->syntaxIdentifier() : std::nullopt;
+    const bool markdown = documentLanguage && *documentLanguage == QLatin1String("markdown");
     const std::optional<QString> language =
-        spellingCoversWholeText() || !m_document ? std::nullopt : m_document->syntaxIdentifier();
+        markdown ? documentLanguage : spellingCoversWholeText() ? std::nullopt : documentLanguage;
     const quint64 generation = m_textGeneration;
     QPointer<EditorTextView> self(this);
     m_spellingFinder->find(string(), language, selectedRange().end(),

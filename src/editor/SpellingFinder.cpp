@@ -34,12 +34,16 @@ void SpellingFinder::find(const QString& text, const std::optional<QString>& lan
     job->done = std::move(done);
     m_job = job;
     if (!language) {
-        search(job, {Range(0, int(text.size()))});
+        search(job, QList<Range>{Range(0, int(text.size()))});
+        return;
+    }
+    if (*language == QLatin1String("markdown")) {
+        search(job, std::nullopt);
         return;
     }
     if (text.size() > SyntaxHighlighter::maximumLength) {
         // Never coloured, so nothing in it counts.
-        search(job, {});
+        search(job, QList<Range>());
         return;
     }
     QPointer<SpellingFinder> self(this);
@@ -64,13 +68,15 @@ void SpellingFinder::cancel()
     BackgroundHighlighter::forget(this);
 }
 
-void SpellingFinder::search(const std::shared_ptr<Job>& job, const QList<Range>& regions)
+void SpellingFinder::search(const std::shared_ptr<Job>& job, const std::optional<QList<Range>>& regions)
 {
     QPointer<SpellingFinder> self(this);
     SpellChecker* checker = &m_checker;
     QThreadPool::globalInstance()->start([self, job, regions, checker] {
+        // Without regions the text is Markdown: all of it but its fenced code.
+        const QList<Range> where = regions ? *regions : SpellingScope::outsideFences(job->text);
         const std::optional<Range> word =
-            SpellingScope::nextMisspelling(job->text, regions, job->from, *checker, &job->cancelled);
+            SpellingScope::nextMisspelling(job->text, where, job->from, *checker, &job->cancelled);
         // Back on the main thread, whose application object outlives the
         // pool's work.
         QMetaObject::invokeMethod(

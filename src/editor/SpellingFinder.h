@@ -16,7 +16,8 @@ class SpellChecker;
 
 // Looks for the next misspelled word of a text off the GUI thread, so that
 // checking a document of megabytes never holds up the window: in the whole
-// text, or only in the comments and strings of a language's colouring,
+// text, in Markdown outside its fenced code, or only in the comments and
+// strings of another language's colouring,
 // which the colouring's worker works out first. The text is a snapshot
 // (QString shares its characters); the GUI thread does nothing that grows
 // with it.
@@ -35,9 +36,9 @@ public:
 
     // Looks from `from` to the end of `text`, then from its start
     // (SpellingScope::nextMisspelling), in the whole text when `language`
-    // is none, else only in the comments and strings of its colouring (none
-    // when the text is too long to colour). `done` runs later, on the main
-    // thread.
+    // is none, outside the fenced code blocks when it is "markdown", else
+    // only in the comments and strings of its colouring (none when the text
+    // is too long to colour). `done` runs later, on the main thread.
     void find(const QString& text, const std::optional<QString>& language, int from, Done done);
     // Abandons the search in flight.
     void cancel();
@@ -45,7 +46,9 @@ public:
 
 private:
     struct Job;
-    void search(const std::shared_ptr<Job>& job, const QList<Range>& regions);
+    // Searches `regions`, or a Markdown text's regions outside its fences,
+    // worked out on the worker, when there are none.
+    void search(const std::shared_ptr<Job>& job, const std::optional<QList<Range>>& regions);
     void finish(const std::shared_ptr<Job>& job, std::optional<Range> word);
 
     SpellChecker& m_checker;

@@ -1,6 +1,7 @@
 #include "editor/SpellingScope.h"
 
 #include "core/SpellingWords.h"
+#include "editor/TextLines.h"
 #include "platform/SpellChecker.h"
 
 #include <QHash>
@@ -139,6 +140,41 @@ std::optional<Range> wordEndingAt(QStringView text, int caret)
     if (words.isEmpty() || words.last().end() != caret)
         return std::nullopt;
     return words.last();
+}
+
+QList<CodeFences::Line> fenceLines(QStringView text)
+{
+    QList<CodeFences::Line> lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start <= n) {
+        qsizetype end = start;
+        while (end < n && !TextLines::isLineBreak(text[end]))
+            ++end;
+        if (end - start >= 3) {
+            if (const auto fence = CodeFences::fence(text.mid(start, end - start)))
+                lines.append(CodeFences::Line{Range::fromBounds(int(start), int(end)), *fence});
+        }
+        if (end >= n)
+            break;
+        start = end + (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+QList<Range> outsideFences(QStringView text)
+{
+    const int length = int(text.size());
+    QList<Range> parts;
+    int at = 0;
+    for (const Range block : CodeFences::blocks(fenceLines(text), length)) {
+        if (block.loc > at)
+            parts.append(Range::fromBounds(at, block.loc));
+        at = std::max(at, block.end());
+    }
+    if (at < length)
+        parts.append(Range::fromBounds(at, length));
+    return parts;
 }
 
 } // namespace morwick::SpellingScope

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CodeFences.h"
 #include "platform/text/Range.h"
 #include "syntax/SyntaxToken.h"
 
@@ -18,6 +19,12 @@ class SpellChecker;
 // checked whole; a source text only in its comments and strings, the runs
 // its colouring marks so. The words are those of SpellingWords.
 namespace SpellingScope {
+
+// The fence lines of a whole Markdown text, in one pass.
+QList<CodeFences::Line> fenceLines(QStringView text);
+
+// A Markdown text but its fenced code blocks.
+QList<Range> outsideFences(QStringView text);
 
 // The comment and string runs of a colouring, sorted, touching runs joined.
 QList<Range> regions(const QList<SyntaxToken>& tokens);

@@ -7,6 +7,7 @@
 #include "core/Theme.h"
 #include "editor/ColourRepaint.h"
 #include "editor/EditorTextView.h"
+#include "editor/SpellingScope.h"
 #include "editor/TextLines.h"
 #include "platform/DeferredCalls.h"
 #include "platform/NotificationCenter.h"
@@ -68,27 +69,6 @@ QRgb packed(const CodeFences::Fence& fence)
 CodeFences::Fence unpacked(QRgb colour)
 {
     return CodeFences::Fence{(colour & 1u) ? QChar(u'~') : QChar(u'`'), int(colour >> 2), (colour & 2u) != 0};
-}
-
-// The fence lines of a whole text, in one pass.
-QList<CodeFences::Line> fenceLines(const QString& text)
-{
-    QList<CodeFences::Line> lines;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    while (start <= n) {
-        qsizetype end = start;
-        while (end < n && !TextLines::isLineBreak(text[end]))
-            ++end;
-        if (end - start >= 3) {
-            if (const auto fence = CodeFences::fence(QStringView(text).mid(start, end - start)))
-                lines.append(CodeFences::Line{Range::fromBounds(int(start), int(end)), *fence});
-        }
-        if (end >= n)
-            break;
-        start = end + (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n' ? 2 : 1);
-    }
-    return lines;
 }
 
 // `range` less the sorted (possibly nested) ranges of `holes`.
@@ -617,7 +597,7 @@ void SpellingUnderlines::scanFences()
     const quint64 edits = m_edits;
     QPointer<SpellingUnderlines> self(this);
     m_pool.start([self, text, edits] {
-        const QList<CodeFences::Line> lines = fenceLines(text);
+        const QList<CodeFences::Line> lines = SpellingScope::fenceLines(text);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, edits, lines] {

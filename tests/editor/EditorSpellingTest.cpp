@@ -109,6 +109,16 @@ TEST_F(EditorSpelling, APlainTextFileIsCheckedWhole)
     EXPECT_EQ(marked(), QStringLiteral("int [wrold] = 2;\n"));
 }
 
+TEST_F(EditorSpelling, AMarkdownFileIsCheckedOutsideItsFencedCode)
+{
+    const QString path = writeFile(QStringLiteral("notes.md"), QByteArray());
+    openFile(path, QStringLiteral("|Some text.\n```\nint wrold = 2;\n```\nThe lsat line.\n"));
+    checkDocument();
+    EXPECT_EQ(marked(), QStringLiteral("Some text.\n```\nint wrold = 2;\n```\nThe [lsat] line.\n"));
+    checkDocument();
+    EXPECT_EQ(marked(), QStringLiteral("Some text.\n```\nint wrold = 2;\n```\nThe [lsat] line.\n"));
+}
+
 // A large document is read by a worker: the command returns before the word
 // is found, and the window goes on taking events meanwhile.
 TEST_F(EditorSpelling, ALargeDocumentIsSearchedOffTheWindowsThread)
