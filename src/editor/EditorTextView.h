@@ -198,6 +198,8 @@ public:
     void clearBookmarks();
     // Tells a screen reader whether the line holding `offset` is bookmarked
     // now; silent without one or outside a window.
+    // The child whose accessible name carries the view's announcements.
+    QWidget* announcer();
     void announceBookmark(int offset, Document* document);
 
     // ---- Spelling (EditorTextViewSpelling.cpp). A prose document is checked

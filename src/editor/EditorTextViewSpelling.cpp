@@ -14,7 +14,6 @@
 #include "platform/text/TextStorage.h"
 #include "platform/text/UndoManager.h"
 
-#include <QLabel>
 
 #include <algorithm>
 
@@ -25,21 +24,6 @@ namespace {
 // The one colour of the kept runs: only whether a character is in one
 // matters.
 constexpr QRgb spellingRunColour = 1;
-
-// The child that carries the view's spoken spelling messages: a message
-// becomes its accessible name. Made on first use.
-QWidget* spellingAnnouncer(EditorTextView* view)
-{
-    static const QString name = QStringLiteral("morwickSpellingAnnouncer");
-    if (auto* existing = view->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
-        return existing;
-    auto* label = new QLabel(view);
-    label->setObjectName(name);
-    label->setGeometry(0, 0, 1, 1);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->show();
-    return label;
-}
 
 } // namespace
 
@@ -108,7 +92,7 @@ void EditorTextView::announceSpelling(const QString& message)
 {
     if (!Appearance::assistiveTechnologyActive() || window() == this)
         return;
-    Appearance::announce(spellingAnnouncer(this), message);
+    Appearance::announce(announcer(), message);
 }
 
 // ---- The runs spelling looks at in source files

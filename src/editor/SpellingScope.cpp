@@ -83,11 +83,16 @@ private:
 
 } // namespace
 
+bool counts(SyntaxKind kind)
+{
+    return kind == SyntaxKind::comment || kind == SyntaxKind::string;
+}
+
 QList<Range> regions(const QList<SyntaxToken>& tokens)
 {
     QList<Range> result;
     for (const SyntaxToken& token : tokens) {
-        if (token.kind != SyntaxKind::comment && token.kind != SyntaxKind::string)
+        if (!counts(token.kind))
             continue;
         const Range run(int(token.location), int(token.length));
         if (!result.isEmpty() && result.last().end() == run.loc)

@@ -20,6 +20,10 @@ class SpellChecker;
 // its colouring marks so. The words are those of SpellingWords.
 namespace SpellingScope {
 
+// Whether spelling looks at a run of this kind in source code: comments and
+// strings.
+bool counts(SyntaxKind kind);
+
 // The fence lines of a whole Markdown text, in one pass.
 QList<CodeFences::Line> fenceLines(QStringView text);
 

@@ -54,12 +54,6 @@ bool isSeparator(QChar c)
     }
 }
 
-// The words the colouring leaves to be checked in source code.
-bool isCounted(SyntaxKind kind)
-{
-    return kind == SyntaxKind::comment || kind == SyntaxKind::string;
-}
-
 // A fence packed into a run's colour, and back.
 QRgb packed(const CodeFences::Fence& fence)
 {
@@ -317,7 +311,7 @@ void SpellingUnderlines::syntaxRunsDidChange(const QList<SyntaxToken>& tokens)
     const int length = storage->length();
     std::vector<RunList::Run> fresh;
     for (const SyntaxToken& token : tokens) {
-        if (isCounted(token.kind) && token.length > 0 && token.end() <= length)
+        if (SpellingScope::counts(token.kind) && token.length > 0 && token.end() <= length)
             fresh.push_back(RunList::Run{int(token.location), int(token.end()), 1});
     }
     std::vector<RunList::Run> current;

@@ -18,7 +18,7 @@ protected:
     QString announced() const
     {
         const auto* announcer =
-            view->findChild<QWidget*>(QStringLiteral("morwickBookmarkAnnouncer"), Qt::FindDirectChildrenOnly);
+            view->findChild<QWidget*>(QStringLiteral("morwickAnnouncer"), Qt::FindDirectChildrenOnly);
         return announcer ? announcer->accessibleName() : QString();
     }
 
