@@ -7,8 +7,8 @@
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
-#include "platform/text/TextStorage.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/TextStorage.h"
+#include "platform/textmodel/UndoManager.h"
 
 #include <benchmark/benchmark.h>
 

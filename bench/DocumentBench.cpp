@@ -3,8 +3,8 @@
 // work of the next turn) must not grow with the file.
 #include "core/Document.h"
 #include "core/TextFormat.h"
-#include "platform/text/TextStorage.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/TextStorage.h"
+#include "platform/textmodel/UndoManager.h"
 
 #include "platform/ProcessMemory.h"
 

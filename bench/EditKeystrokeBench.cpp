@@ -9,7 +9,7 @@
 #include "core/AppSettings.h"
 #include "editor/EditorTextView.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "support/CodeText.h"
 #include "support/TypingWindow.h"
 

@@ -7,7 +7,7 @@
 // milliseconds.
 #include "app/SessionStore.h"
 #include "core/Document.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "syntax/BackgroundHighlighter.h"
 #include "syntax/IncrementalColouring.h"
 #include "syntax/SyntaxHighlighter.h"

@@ -3,10 +3,10 @@
 // repaint, a jump to the end, and the resident memory.
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextScrollView.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "platform/text/TextView.h"
 #include "platform/text/TextViewDelegate.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/UndoManager.h"
 
 #include "platform/ProcessMemory.h"
 
@@ -85,7 +85,7 @@ struct Fixture {
         attributes.tabInterval = 4 * QFontMetricsF(attributes.font).horizontalAdvance(QLatin1Char('0'));
         storage.setTextAttributes(attributes);
         layout = new LayoutManager;
-        storage.addLayoutManager(layout);
+        storage.addListener(layout);
         view = new TextView(layout);
         view->setDelegate(&shared);
         view->setTextContainerInset(QSizeF(10, 14));

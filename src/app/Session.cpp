@@ -6,8 +6,8 @@
 #include "app/WindowSession.h"
 #include "core/AppSettings.h"
 #include "core/Document.h"
+#include "core/DocumentTextChanges.h"
 #include "platform/NotificationCenter.h"
-#include "platform/text/TextStorage.h"
 #include "window/ClosedTabStack.h"
 #include "window/MorwickWindowController.h"
 
@@ -160,8 +160,9 @@ void watchForChanges(QObject* context, WindowControllerSource windowControllers)
 {
     const auto schedule = [windowControllers](const Notification&) { scheduleCapture(windowControllers); };
     NotificationCenter& center = NotificationCenter::shared();
-    center.observe(TextStorage::DidProcessEditingNotification, nullptr, context, schedule);
     center.observe(Document::didChangeNotification, nullptr, context, schedule);
+    QObject::connect(&DocumentTextChanges::shared(), &DocumentTextChanges::textDidChange, context,
+                     [windowControllers] { scheduleCapture(windowControllers); });
     watchTextFields(context, std::move(windowControllers));
 }
 

@@ -33,8 +33,8 @@ inline constexpr int autosaveDelayMilliseconds = 3000;
 // when the countdown runs out, not when it starts.
 using WindowControllerSource = std::function<QList<MorwickWindowController*>()>;
 
-// Installs the observers that schedule the autosave on every text edit of
-// the process and every document change; they live as long as `context`.
+// Installs the observers that schedule the autosave on every edit of every
+// document's text and every document change; they live as long as `context`.
 void watchForChanges(QObject* context, WindowControllerSource windowControllers);
 
 // Text fields hold their text in their own widgets, not in a text storage:

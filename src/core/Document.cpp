@@ -1,15 +1,16 @@
 #include "core/Document.h"
 
 #include "core/AppSettings.h"
+#include "core/DocumentTextChanges.h"
 #include "core/DocumentTextView.h"
 #include "core/Theme.h"
 #include "platform/DeferredCalls.h"
 #include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "platform/text/TextView.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/UndoManager.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,7 +81,7 @@ Document::Document(TextFollows)
     , m_undoManager(std::make_unique<UndoManager>())
     , m_indentation(IndentationStyle::defaultStyle())
 {
-    m_textStorage->setDelegate(this);
+    m_textStorage->addListener(this);
     m_pendingTitleUpdate.setSingleShot(true);
     m_pendingTitleUpdate.setInterval(titleDelayMs);
     connect(&m_pendingTitleUpdate, &QTimer::timeout, this, &Document::updateUntitledTitle);
@@ -96,16 +97,16 @@ Document::~Document()
     if (!m_sessionScratchID.isEmpty() && scratchDiscarder())
         scratchDiscarder()(m_sessionScratchID);
     // Views may outlive the document: leave none of them pointing at it.
-    const QList<LayoutManager*> managers = m_textStorage->layoutManagers();
-    for (LayoutManager* manager : managers) {
-        if (TextView* view = manager->textView()) {
+    const QList<TextStorageListener*> listeners = m_textStorage->listeners();
+    for (TextStorageListener* listener : listeners) {
+        if (auto* view = dynamic_cast<TextView*>(listener)) {
             if (view->delegate() == this)
                 view->setDelegate(nullptr);
             if (auto* documentView = dynamic_cast<DocumentTextView*>(view); documentView && documentView->document() == this)
                 documentView->setDocument(nullptr);
         }
     }
-    m_textStorage->setDelegate(nullptr);
+    m_textStorage->removeListener(this);
 }
 
 const QString& Document::sessionScratchID() const
@@ -166,7 +167,7 @@ DocumentTextView* Document::makeTextView()
     if (!factory)
         return nullptr;
     auto* layoutManager = new LayoutManager();
-    m_textStorage->addLayoutManager(layoutManager);
+    m_textStorage->addListener(layoutManager);
     DocumentTextView* view = factory(layoutManager);
     if (!view) {
         delete layoutManager;
@@ -187,8 +188,8 @@ DocumentTextView* Document::makeTextView()
 QList<DocumentTextView*> Document::textViews() const
 {
     QList<DocumentTextView*> views;
-    for (LayoutManager* manager : m_textStorage->layoutManagers()) {
-        if (auto* view = dynamic_cast<DocumentTextView*>(manager->textView()))
+    for (TextStorageListener* listener : m_textStorage->listeners()) {
+        if (auto* view = dynamic_cast<DocumentTextView*>(listener))
             views.append(view);
     }
     return views;
@@ -220,6 +221,7 @@ void Document::didProcessEditing(TextStorage* storage, EditMask mask, Range, int
         m_afterEditScheduled = true;
         DeferredCalls::post(this, [this] { runAfterEditWork(); });
     }
+    Q_EMIT DocumentTextChanges::shared().textDidChange(this);
 }
 
 void Document::runAfterEditWork()

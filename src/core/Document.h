@@ -7,10 +7,10 @@
 #include "core/LocalizedError.h"
 #include "core/SyntaxLanguage.h"
 #include "core/TextFormat.h"
-#include "platform/text/Range.h"
-#include "platform/text/TextAttributes.h"
-#include "platform/text/TextChange.h"
-#include "platform/text/TextStorageDelegate.h"
+#include "platform/textmodel/Range.h"
+#include "platform/textmodel/TextAttributes.h"
+#include "platform/textmodel/TextChange.h"
+#include "platform/textmodel/TextStorageListener.h"
 #include "platform/text/TextViewDelegate.h"
 
 #include <QFont>
@@ -42,8 +42,8 @@ class UndoManager;
 // the version last read or written, the flags of changes found on disk, the
 // bookmarks and the cached line-start table.
 //
-// It is the delegate of its storage and of every view made on it. Its views
-// are found through the storage's layout managers (see DocumentTextView);
+// It is its storage's first listener and the delegate of every view made on
+// it. Its views are found among the storage's listeners (see DocumentTextView);
 // it does not own them. Main thread only, except the static probe().
 //
 // Invariants: text the document writes itself (opening, reloading, trimming
@@ -51,7 +51,7 @@ class UndoManager;
 // still processing an edit, so no later code can see an edited buffer as
 // clean; bookmarks are always line starts of the current text, ascending,
 // without duplicates.
-class Document final : public QObject, public TextStorageDelegate, public TextViewDelegate {
+class Document final : public QObject, public TextStorageListener, public TextViewDelegate {
     Q_OBJECT
 public:
     static constexpr QLatin1String didChangeNotification{"MorwickDocumentDidChange"};
@@ -200,6 +200,7 @@ public:
     QList<DocumentTextView*> textViews() const;
     UndoManager* undoManager(TextView* view) override;
     void didProcessEditing(TextStorage* storage, EditMask mask, Range editedRange, int changeInLength) override;
+    Kind listenerKind() const override { return Kind::Document; }
 
     // ---- Styling
     static TextAttributes textAttributes(const QFont& font, int tabWidth);

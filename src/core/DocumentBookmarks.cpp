@@ -5,9 +5,9 @@
 #include "core/DocumentTextView.h"
 #include "platform/NotificationCenter.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/ParagraphTable.h"
+#include "platform/textmodel/ParagraphTable.h"
 #include "platform/text/TextScrollView.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "platform/text/TextView.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "core/SaveJournal.h"
 #include "core/TextFileError.h"
 #include "platform/NativePath.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "platform/text/TextView.h"
 
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "core/DocumentTextView.h"
 #include "core/EditCarrying.h"
-#include "platform/text/TextStorage.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/TextStorage.h"
+#include "platform/textmodel/UndoManager.h"
 
 namespace morwick {
 

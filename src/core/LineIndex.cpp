@@ -1,6 +1,6 @@
 #include "core/LineIndex.h"
 
-#include "platform/text/ParagraphTable.h"
+#include "platform/textmodel/ParagraphTable.h"
 
 #include <QTextBoundaryFinder>
 

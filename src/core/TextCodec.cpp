@@ -1,7 +1,7 @@
 #include "core/TextCodec.h"
 
 #include "core/LargeBuffer.h"
-#include "platform/text/ParagraphTable.h"
+#include "platform/textmodel/ParagraphTable.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>

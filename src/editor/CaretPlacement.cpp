@@ -2,7 +2,7 @@
 
 #include "editor/ColumnSelection.h"
 #include "editor/TextLines.h"
-#include "platform/text/CaretSet.h"
+#include "platform/textmodel/CaretSet.h"
 #include "editor/TextTransforms.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/text/Range.h"
-#include "platform/text/RunList.h"
+#include "platform/textmodel/Range.h"
+#include "platform/textmodel/RunList.h"
 
 #include <vector>
 

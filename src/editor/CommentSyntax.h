@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/EditPlan.h"
-#include "platform/text/TextEdit.h"
-#include "platform/text/Range.h"
+#include "platform/textmodel/TextEdit.h"
+#include "platform/textmodel/Range.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "editor/CurrentLine.h"
 
 #include "editor/TextLines.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <QSet>
 

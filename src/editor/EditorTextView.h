@@ -12,7 +12,7 @@
 #include "editor/TextTransforms.h"
 #include "platform/NotificationCenter.h"
 #include "platform/text/LayoutManagerDelegate.h"
-#include "platform/text/RunList.h"
+#include "platform/textmodel/RunList.h"
 #include "platform/text/TextView.h"
 #include "syntax/SyntaxToken.h"
 

@@ -11,7 +11,7 @@
 #include "editor/CurrentLine.h"
 #include "editor/TextLines.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -9,7 +9,7 @@
 #include "editor/Folding.h"
 #include "editor/TextLines.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <QApplication>
 #include <QTimer>

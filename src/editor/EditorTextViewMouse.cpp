@@ -10,7 +10,7 @@
 #include "editor/ColumnSelection.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextScrollView.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

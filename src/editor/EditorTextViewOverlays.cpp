@@ -12,7 +12,7 @@
 #include "editor/TextLines.h"
 #include "editor/WhitespaceMarkers.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -11,8 +11,8 @@
 #include "platform/Appearance.h"
 #include "platform/SpellChecker.h"
 #include "platform/Workspace.h"
-#include "platform/text/TextStorage.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/TextStorage.h"
+#include "platform/textmodel/UndoManager.h"
 
 
 #include <algorithm>

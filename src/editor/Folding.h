@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text/Range.h"
+#include "platform/textmodel/Range.h"
 
 #include <QList>
 #include <QString>

@@ -9,7 +9,7 @@
 #include "platform/DefaultsStore.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextScrollView.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

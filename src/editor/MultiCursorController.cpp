@@ -4,8 +4,8 @@
 #include "editor/EditorTextView.h"
 #include "core/Defaults.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorage.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/TextStorage.h"
+#include "platform/textmodel/UndoManager.h"
 
 #include <QPainter>
 

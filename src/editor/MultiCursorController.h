@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/IndentEdit.h"
-#include "platform/text/CaretSet.h"
-#include "platform/text/Range.h"
+#include "platform/textmodel/CaretSet.h"
+#include "platform/textmodel/Range.h"
 
 #include <QList>
 #include <QPointer>

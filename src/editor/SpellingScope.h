@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CodeFences.h"
-#include "platform/text/Range.h"
+#include "platform/textmodel/Range.h"
 #include "syntax/SyntaxToken.h"
 
 #include <QChar>

@@ -13,7 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/SpellChecker.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <QCoreApplication>
 #include <QPainter>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/CodeFences.h"
-#include "platform/text/Range.h"
-#include "platform/text/RunList.h"
-#include "platform/text/TextChange.h"
+#include "platform/textmodel/Range.h"
+#include "platform/textmodel/RunList.h"
+#include "platform/textmodel/TextChange.h"
 #include "syntax/SyntaxToken.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "editor/TextLines.h"
 
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <algorithm>
 

@@ -3,9 +3,8 @@
 #include "search/FindBarView.h"
 
 #include "core/Theme.h"
-#include "platform/NotificationCenter.h"
 #include "platform/text/TextScrollView.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "search/FindPushButton.h"
 #include "search/MatchList.h"
 #include "widgets/RoundedFieldBox.h"
@@ -34,10 +33,6 @@ FindBarView::FindBarView(QWidget* parent)
     m_pendingSearch.setSingleShot(true);
     connect(&m_pendingSearch, &QTimer::timeout, this, [this] { runSearch(m_pendingMovesSelection); });
     buildUI();
-    NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, nullptr, this,
-                                         [this](const Notification& notification) {
-                                             noteStorageEdited(notification.sender);
-                                         });
 }
 
 FindBarView::~FindBarView()
@@ -46,10 +41,10 @@ FindBarView::~FindBarView()
     m_search.cancel();
 }
 
-void FindBarView::noteStorageEdited(const QObject* storage)
+quint64 FindBarView::textEditCount() const
 {
-    if (m_textView && storage == m_textView->textStorage())
-        ++m_editCount;
+    const TextStorage* storage = m_textView ? m_textView->textStorage() : nullptr;
+    return storage ? storage->editCount() : 0;
 }
 
 void FindBarView::setTextView(TextView* view)
@@ -147,7 +142,7 @@ void FindBarView::runSearch(bool moveSelection)
 
     // The storage's text is shared, not copied, with the search.
     const QString text = view->string();
-    m_searchedEditCount = m_editCount;
+    m_searchedEditCount = textEditCount();
     if (text.size() <= InlineSearchLimit) {
         takeMatches(query->matches(text, unlimited), moveSelection);
         return;

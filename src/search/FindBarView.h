@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text/Range.h"
+#include "platform/textmodel/Range.h"
 #include "platform/text/TextView.h"
 #include "search/BackgroundSearch.h"
 #include "search/FieldKeyFilter.h"
@@ -135,7 +135,9 @@ private:
     void revealCurrent();
     void updateCount();
     bool handleKey(QLineEdit* field, int key, Qt::KeyboardModifiers modifiers);
-    void noteStorageEdited(const QObject* storage);
+    // The edit count of the searched view's text: matches found at another
+    // count are stale.
+    quint64 textEditCount() const;
 
     // Highlights (FindBarViewHighlights.cpp)
     void applyHighlights();
@@ -178,8 +180,7 @@ private:
     bool m_pendingMovesSelection = false;
     BackgroundSearch m_search;
     std::vector<void (FindBarView::*)()> m_afterSearch;
-    // Edits of the searched view's storage, counted to tell stale matches.
-    quint64 m_editCount = 0;
+    // textEditCount() when the matches were searched for.
     quint64 m_searchedEditCount = 0;
 
     QList<Range> m_paintedSpans;

@@ -7,7 +7,7 @@
 
 #include "core/AccentColor.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "search/MatchList.h"
 
 namespace morwick {

@@ -7,7 +7,7 @@
 
 #include "core/Document.h"
 #include "core/DocumentTextView.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "search/FindToggleButton.h"
 
 #include <QLineEdit>
@@ -34,7 +34,7 @@ bool FindBarView::matchesAreCurrent() const
         return false;
     if (!currentQuery())
         return m_matches.empty();
-    return !m_search.isRunning() && m_searchedEditCount == m_editCount;
+    return !m_search.isRunning() && m_searchedEditCount == textEditCount();
 }
 
 void FindBarView::replaceCurrent()
@@ -100,7 +100,7 @@ void FindBarView::replaceAll()
         applyReplacements(query->replacements(text, replacementTemplate, unlimited));
         return;
     }
-    const quint64 edits = m_editCount;
+    const quint64 edits = textEditCount();
     const QString pattern = m_searchField->text();
     const bool matchesCase = m_caseButton->isChecked();
     const bool wholeWord = m_wordButton->isChecked();
@@ -113,7 +113,7 @@ void FindBarView::replaceAll()
         return [self, replacements, edits] {
             if (!self)
                 return;
-            if (self->m_editCount != edits)
+            if (self->textEditCount() != edits)
                 self->runSearch(false);
             else
                 self->applyReplacements(*replacements);

@@ -3,7 +3,7 @@
 #include "core/Document.h"
 #include "core/Theme.h"
 #include "platform/commands/MenuItem.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/UndoManager.h"
 #include "syntax/MarkdownRenderer.h"
 #include "syntax/PreviewDocumentLayout.h"
 

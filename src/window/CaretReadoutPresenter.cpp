@@ -7,7 +7,7 @@
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
 #include "platform/DeferredCalls.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 

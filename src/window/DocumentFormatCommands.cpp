@@ -6,7 +6,7 @@
 #include "core/SyntaxLanguage.h"
 #include "platform/Prompter.h"
 #include "platform/commands/MenuItem.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "window/DocumentSaver.h"
 #include "window/PaneViewController.h"
 

@@ -1,6 +1,6 @@
 #include "window/FolderReplacement.h"
 
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <QMetaObject>
 

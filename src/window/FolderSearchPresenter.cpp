@@ -6,7 +6,7 @@
 #include "core/Document.h"
 #include "core/RecentDocuments.h"
 #include "platform/Prompter.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "search/ProjectSearchPanelView.h"
 #include "search/ProjectSearchText.h"
 #include "search/SearchQuery.h"

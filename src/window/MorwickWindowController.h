@@ -2,7 +2,7 @@
 
 #include "core/Document.h"
 #include "platform/commands/Responder.h"
-#include "platform/text/Range.h"
+#include "platform/textmodel/Range.h"
 #include "search/ProjectSearchRunner.h"
 #include "search/SearchFileResult.h"
 #include "window/ClosedTabStack.h"

@@ -4,7 +4,7 @@
 #include "core/LineIndex.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextScrollView.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "platform/text/TextView.h"
 #include "syntax/MarkdownRenderer.h"
 #include "syntax/PreviewRenderQueue.h"

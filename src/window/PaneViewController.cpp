@@ -8,7 +8,7 @@
 #include "editor/EditorTextView.h"
 #include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "sidebar/PinStore.h"
 #include "search/FindBarView.h"
 #include "syntax/AssetPreviewView.h"
@@ -117,14 +117,6 @@ void PaneViewController::loadView()
             self->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
     };
 
-    // Every edit of every storage passes here; one identity test decides.
-    NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, nullptr, this,
-                                         [this](const Notification& notification) {
-                                             const Document* active = activeDocument();
-                                             if (active && notification.sender == active->textStorage()
-                                                 && isPreviewingActiveTab())
-                                                 preview()->scheduleRefresh();
-                                         });
     NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
                                          [this](const Notification&) { applyChromeMetrics(); });
 }
@@ -447,9 +439,15 @@ void PaneViewController::adopt(EditorTextView* view)
             self->m_host.onSelectionChange();
     };
     QPointer<EditorTextView> edited(view);
+    // The view hears every edit of its text, whoever made it: the preview of
+    // the active tab follows it.
     view->onTextEdited = [self, edited] {
         const std::optional<Tab> active = self ? self->activeTab() : std::nullopt;
-        if (active && active->textView == edited && self->isFocused() && self->m_host.onActiveDocumentEdited)
+        if (!active || active->textView != edited)
+            return;
+        if (active->isPreviewing)
+            self->preview()->scheduleRefresh();
+        if (self->isFocused() && self->m_host.onActiveDocumentEdited)
             self->m_host.onActiveDocumentEdited();
     };
     // The Ctrl+K chord hint shows in the window while the chord is armed.
@@ -475,7 +473,7 @@ void PaneViewController::detach(const Tab& tab)
     tab.textView->setDelegate(nullptr);
     if (LayoutManager* layoutManager = tab.textView->layoutManager()) {
         if (tab.document && tab.document->textStorage())
-            tab.document->textStorage()->removeLayoutManager(layoutManager);
+            tab.document->textStorage()->removeListener(layoutManager);
     }
 }
 

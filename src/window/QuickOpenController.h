@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text/Range.h"
+#include "platform/textmodel/Range.h"
 #include "core/Document.h"
 #include "core/FuzzyMatcher.h"
 #include "quickopen/GoToQuery.h"

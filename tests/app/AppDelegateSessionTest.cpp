@@ -2,7 +2,7 @@
 #include "app/Session.h"
 #include "app/SessionStore.h"
 #include "core/Document.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "support/Wait.h"
 #include "window/DocumentCloser.h"
 #include "window/MorwickWindowController.h"

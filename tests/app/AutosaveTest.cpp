@@ -9,7 +9,7 @@
 #include "app/SessionTextEncoder.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "support/Wait.h"
 #include "window/DocumentCloser.h"
 #include "window/MorwickWindowController.h"

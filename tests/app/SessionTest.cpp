@@ -4,7 +4,7 @@
 #include "core/Defaults.h"
 #include "core/Document.h"
 #include "platform/NotificationCenter.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "support/Wait.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
@@ -97,22 +97,20 @@ TEST(Session, WithSessionRestoreOffNothingIsScheduledAndNothingWritten)
 
 TEST(Session, WatchingMakesEveryTextEditScheduleTheAutosaveWhileTheContextLives)
 {
-    const int edits = NotificationCenter::shared().observerCount(TextStorage::DidProcessEditingNotification);
     const int changes = NotificationCenter::shared().observerCount(Document::didChangeNotification);
-    TextStorage storage;
+    // A document in no window: the session follows every document's text.
+    Document document;
     {
         QObject context;
         Session::watchForChanges(&context, [] { return QList<MorwickWindowController*>(); });
-        EXPECT_EQ(NotificationCenter::shared().observerCount(TextStorage::DidProcessEditingNotification), edits + 1);
         EXPECT_EQ(NotificationCenter::shared().observerCount(Document::didChangeNotification), changes + 1);
         ASSERT_FALSE(Session::hasPendingCapture());
-        storage.replaceCharacters(Range(0, 0), QStringLiteral("typed"));
+        document.textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("typed"));
         EXPECT_TRUE(Session::hasPendingCapture());
         Session::cancelPendingCapture();
     }
-    EXPECT_EQ(NotificationCenter::shared().observerCount(TextStorage::DidProcessEditingNotification), edits);
     EXPECT_EQ(NotificationCenter::shared().observerCount(Document::didChangeNotification), changes);
-    storage.replaceCharacters(Range(0, 0), QStringLiteral("more"));
+    document.textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("more"));
     EXPECT_FALSE(Session::hasPendingCapture());
 }
 

@@ -4,8 +4,8 @@
 #include "FakeDocumentTextView.h"
 #include "core/TextFileError.h"
 #include "platform/text/TextScrollView.h"
-#include "platform/text/TextStorage.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/TextStorage.h"
+#include "platform/textmodel/UndoManager.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,8 @@
 #include "core/RecentDocuments.h"
 #include "core/TextFileError.h"
 #include "platform/NativePath.h"
-#include "platform/NotificationCenter.h"
-#include "platform/text/TextStorage.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/TextStorage.h"
+#include "platform/textmodel/UndoManager.h"
 #include "support/ByteNamedFiles.h"
 
 #include <gtest/gtest.h>
@@ -453,21 +452,14 @@ TEST_P(DocumentStyledFromBirth, OnceForItsFile)
     ASSERT_TRUE(m_dir.isValid());
     AppSettings::setFontSize(21);
     AppSettings::setTabWidth(6);
-    QObject context;
-    int stylingPasses = 0;
-    NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, nullptr, &context,
-                                         [&stylingPasses](const Notification& notification) {
-                                             const int mask = notification.info.value(QStringLiteral("mask")).toInt();
-                                             if (EditMask(mask).testFlag(EditAction::Attributes))
-                                                 ++stylingPasses;
-                                         });
     const std::unique_ptr<Document> document = GetParam().make(m_dir.path());
     ASSERT_NE(document, nullptr);
 
     const QFont font = AppSettings::font(AppSettings::category(document->filePath()));
     EXPECT_EQ(font.pointSizeF(), 21);
     EXPECT_EQ(document->textStorage()->textAttributes(), Document::textAttributes(font, document->indentation().width));
-    EXPECT_EQ(stylingPasses, 1);
+    // Its storage was new with it: every styling pass it had is counted.
+    EXPECT_EQ(document->textStorage()->attributeEditCount(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Births, DocumentStyledFromBirth, ::testing::ValuesIn(documentBirths),

@@ -9,7 +9,7 @@
 #include "core/TextCodec.h"
 #include "core/TextFileError.h"
 #include "core/TextFormat.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "FakeDocumentTextView.h"
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
-#include "platform/text/TextStorage.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/TextStorage.h"
+#include "platform/textmodel/UndoManager.h"
 
 #include <gtest/gtest.h>
 
@@ -312,7 +312,7 @@ TEST(Document, MakesNoViewWithoutAnEditor)
 {
     Document document;
     EXPECT_EQ(document.makeTextView(), nullptr);
-    EXPECT_TRUE(document.textStorage()->layoutManagers().isEmpty());
+    EXPECT_EQ(document.textStorage()->listeners(), (QList<TextStorageListener*>{&document}));
 }
 
 TEST(Document, ViewsOutliveTheirDocumentSafely)

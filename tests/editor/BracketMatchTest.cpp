@@ -3,7 +3,7 @@
 #include "editor/BracketMatch.h"
 #include "editor/CurrentLine.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <QLineEdit>
 #include "support/Wait.h"

@@ -4,7 +4,6 @@
 #include "EditorViewFixture.h"
 
 #include "core/TextFormat.h"
-#include "platform/NotificationCenter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -124,12 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CaretsFollowEdits, KeystrokeAtManyCaretsIsOneChangeAndOneUndoStep)
 {
     openWithSecondView(QStringLiteral("a|b\nc|d\ne|f"));
-    int notifications = 0;
-    QObject context;
-    NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, document->textStorage(), &context,
-                                         [&](const Notification&) { ++notifications; });
+    const quint64 edits = document->textStorage()->editCount();
     type(QStringLiteral("X"));
-    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(document->textStorage()->editCount(), edits + 1);
     EXPECT_EQ(marked(), QStringLiteral("aX|b\ncX|d\neX|f"));
     // The other view's caret followed every piece of the change.
     second->setSelectedRange(Range(4, 0));

@@ -110,7 +110,7 @@ TEST_F(EditorView, ViewWithoutDocumentTakesTheProseFontAndSettingsTabWidth)
     open(QStringLiteral("|"));
     AppSettings::setTabWidth(3);
     auto* layout = new LayoutManager;
-    document->textStorage()->addLayoutManager(layout);
+    document->textStorage()->addListener(layout);
     EditorTextView loose(layout);
     layout->setParent(&loose);
     loose.configureForMorwick();

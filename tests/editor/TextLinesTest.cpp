@@ -1,5 +1,5 @@
 #include "editor/TextLines.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "syntax/PrintLayout.h"
 
 #include "core/Document.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "core/LineIndex.h"
 #include "editor/CaretReadout.h"
 #include "editor/EditorTextView.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "support/Wait.h"
 #include "window/CaretReadoutPresenter.h"
 #include "window/PaneViewController.h"

@@ -1,6 +1,6 @@
 #include "core/Document.h"
-#include "platform/text/TextStorage.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/TextStorage.h"
+#include "platform/textmodel/UndoManager.h"
 #include "support/Wait.h"
 #include "window/FolderReplacement.h"
 

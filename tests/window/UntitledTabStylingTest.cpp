@@ -8,7 +8,7 @@
 #include "core/AppSettings.h"
 #include "editor/EditorTextView.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "window/DocumentOpener.h"
 #include "window/TabBarView.h"
 

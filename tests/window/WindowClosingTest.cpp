@@ -3,7 +3,7 @@
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
 #include "platform/Prompter.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "support/Wait.h"
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalSession.h"

@@ -4,7 +4,7 @@
 
 #include "core/Document.h"
 #include "platform/Prompter.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "support/Wait.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"

@@ -1,7 +1,8 @@
 #include "platform/text/LayoutManager.h"
 
 #include "platform/text/LayoutManagerDelegate.h"
-#include "platform/text/TextStorage.h"
+#include "platform/text/TextView.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -138,12 +139,25 @@ LayoutManager::~LayoutManager()
 {
     blockSignals(true);
     if (m_storage)
-        m_storage->removeLayoutManager(this);
+        m_storage->removeListener(this);
+}
+
+void LayoutManager::setTextView(TextView* view)
+{
+    if (m_storage && m_textView)
+        m_storage->removeListener(m_textView);
+    m_textView = view;
+    if (m_storage && m_textView)
+        m_storage->addListener(m_textView);
 }
 
 void LayoutManager::setTextStorage(TextStorage* storage)
 {
+    if (m_storage && m_textView)
+        m_storage->removeListener(m_textView);
     m_storage = storage;
+    if (m_storage && m_textView)
+        m_storage->addListener(m_textView);
     m_cache.clear();
     updateMetrics();
     rebuildHeights();

@@ -2,10 +2,11 @@
 
 #include "platform/text/HeightIndex.h"
 #include "platform/text/LaidOutParagraph.h"
-#include "platform/text/ParagraphTable.h"
-#include "platform/text/Range.h"
-#include "platform/text/RunList.h"
-#include "platform/text/TextAttributes.h"
+#include "platform/textmodel/ParagraphTable.h"
+#include "platform/textmodel/Range.h"
+#include "platform/textmodel/RunList.h"
+#include "platform/textmodel/TextAttributes.h"
+#include "platform/textmodel/TextStorageListener.h"
 
 #include <QColor>
 #include <QFont>
@@ -48,7 +49,7 @@ class TextView;
 // left edge (text starts after the line fragment padding), y = 0 its top.
 // Every row is defaultLineHeight + lineSpacing high, the spacing below the
 // text.
-class LayoutManager final : public QObject {
+class LayoutManager final : public QObject, public TextStorageListener {
     Q_OBJECT
 public:
     // EmphasizedBackground is painted over Background where both are set
@@ -62,7 +63,8 @@ public:
 
     TextStorage* textStorage() const { return m_storage; }
     TextView* textView() const { return m_textView; }
-    void setTextView(TextView* view) { m_textView = view; }
+    // The view hears the storage (after the layout) while both are attached.
+    void setTextView(TextView* view);
     LayoutManagerDelegate* delegate() const { return m_delegate; }
     void setDelegate(LayoutManagerDelegate* delegate);
 
@@ -126,9 +128,11 @@ public:
     void drawText(QPainter* painter, const QRectF& rect, const QPointF& origin);
 
     // Called by the storage for each processed edit.
-    void processEditing(EditMask mask, Range editedRange, int changeInLength, const ParagraphChange& paragraphs);
+    void processEditing(EditMask mask, Range editedRange, int changeInLength,
+                        const ParagraphChange& paragraphs) override;
     // Called by the storage when the layout manager is attached or removed.
-    void setTextStorage(TextStorage* storage);
+    void setTextStorage(TextStorage* storage) override;
+    Kind listenerKind() const override { return Kind::Layout; }
 
     // How many paragraph pieces, and how many characters, have been shaped
     // since the last reset (for tests that guard per-edit cost).

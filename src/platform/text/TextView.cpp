@@ -6,12 +6,12 @@
 #include "platform/commands/MenuItem.h"
 #include "platform/text/KeyBindings.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextMovement.h"
+#include "platform/textmodel/TextMovement.h"
 #include "platform/text/TextScrollView.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "platform/text/TextViewAccessible.h"
 #include "platform/text/TextViewDelegate.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/UndoManager.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -573,11 +573,11 @@ void TextView::registerUndoForChange(Range range, const QString& replacement)
 
 TextView* TextView::replayingView(TextStorage* storage, const QPointer<TextView>& preferred)
 {
-    if (preferred && storage->layoutManagers().contains(preferred->layoutManager()))
+    if (preferred && storage->listeners().contains(preferred.data()))
         return preferred;
-    for (LayoutManager* lm : storage->layoutManagers()) {
-        if (lm->textView())
-            return lm->textView();
+    for (TextStorageListener* listener : storage->listeners()) {
+        if (auto* view = dynamic_cast<TextView*>(listener))
+            return view;
     }
     return nullptr;
 }

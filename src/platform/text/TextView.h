@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/commands/Responder.h"
-#include "platform/text/CaretSet.h"
+#include "platform/textmodel/CaretSet.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/Range.h"
-#include "platform/text/TextAttributes.h"
-#include "platform/text/TextChange.h"
-#include "platform/text/TextEdit.h"
+#include "platform/textmodel/Range.h"
+#include "platform/textmodel/TextAttributes.h"
+#include "platform/textmodel/TextChange.h"
+#include "platform/textmodel/TextEdit.h"
+#include "platform/textmodel/TextStorageListener.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -48,7 +49,7 @@ class UndoManager;
 //
 // Commands are virtual methods named after their selectors ("moveLeft:" is
 // moveLeft()), reached through doCommand(selector) from the key table.
-class TextView : public QWidget, public Responder {
+class TextView : public QWidget, public Responder, public TextStorageListener {
     Q_OBJECT
 public:
     enum class EditKind { Other, Typing };
@@ -282,8 +283,10 @@ public:
     // layout has it, the view carries the carets and the marked text
     // through every piece of it, repaints what it changed, and then its
     // subclass follows the edit once (didFollowEdit).
-    void textStorageWillLayOutEdit(const TextChange& change) { editWillBeLaidOut(change); }
-    void textStorageDidProcessEditing(const TextChange& change);
+    void textStorageWillLayOutEdit(const TextChange& change) override { editWillBeLaidOut(change); }
+    void textStorageDidProcessEditing(const TextChange& change) override;
+    void textStorageDidChangeTextColor() override { update(); }
+    Kind listenerKind() const override { return Kind::View; }
 
     // Undo replay: applies (range -> text) through a live view of the storage
     // (the preferred one if it is still attached), or straight to the storage.

@@ -1,7 +1,7 @@
 #include "platform/text/TextViewAccessible.h"
 
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
 #include "platform/text/TextView.h"
 
 #include <algorithm>

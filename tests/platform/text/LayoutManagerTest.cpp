@@ -1,7 +1,7 @@
 #include "platform/text/LayoutManager.h"
 #include "platform/text/LayoutManagerDelegate.h"
-#include "platform/text/TextStorage.h"
-#include "platform/text/TextStorageDelegate.h"
+#include "platform/textmodel/TextStorage.h"
+#include "platform/textmodel/TextStorageListener.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,17 @@ QFont monoFont()
 }
 
 // Hidden ranges the way a view keeps folds: its own list, shifted by the
-// storage delegate before the layout managers hear the edit.
-struct Folds : LayoutManagerDelegate, TextStorageDelegate {
+// storage's first listener before the layout managers hear the edit.
+struct Folds : LayoutManagerDelegate, TextStorageListener {
     QList<Range> ranges;
+    TextStorage* storage = nullptr;
+    ~Folds() override
+    {
+        if (storage)
+            storage->removeListener(this);
+    }
+    Kind listenerKind() const override { return Kind::Document; }
+    void setTextStorage(TextStorage* s) override { storage = s; }
     QList<Range> hiddenRanges(const LayoutManager*, Range range) const override
     {
         QList<Range> out;
@@ -62,7 +70,7 @@ protected:
         attributes.lineSpacing = 4;
         attributes.tabInterval = 4 * QFontMetricsF(monoFont()).horizontalAdvance(QLatin1Char('0'));
         storage.setTextAttributes(attributes);
-        storage.addLayoutManager(&layout);
+        storage.addListener(&layout);
         layout.setLineFragmentPadding(0);
     }
     qreal charWidth() const { return QFontMetricsF(monoFont()).horizontalAdvance(QLatin1Char('0')); }
@@ -149,7 +157,7 @@ TEST_F(LayoutManagerTest, TemporaryAttributesShiftWithEditsAndStayOutOfTheText)
 TEST_F(LayoutManagerTest, HiddenLinesTakeNoRoomAndSurviveEditsAroundThem)
 {
     Folds folds;
-    storage.setDelegate(&folds);
+    storage.addListener(&folds);
     layout.setDelegate(&folds);
     storage.setString(QStringLiteral("head\n  a\n  b\ntail\n"));
     const qreal row = layout.rowHeight();
@@ -225,7 +233,7 @@ TEST_F(LayoutManagerTest, IncrementalLayoutAgreesWithAFreshOneAfterRandomEdits)
     }
     LayoutManager fresh;
     fresh.setLineFragmentPadding(0);
-    storage.addLayoutManager(&fresh);
+    storage.addListener(&fresh);
     fresh.setWrapWidth(charWidth() * 23.5);
     const QRectF everything(0, 0, 1000, 1e7);
     layout.ensureLayoutForRect(everything);
@@ -239,7 +247,7 @@ TEST_F(LayoutManagerTest, IncrementalLayoutAgreesWithAFreshOneAfterRandomEdits)
         fresh.lineFragmentRect(std::min(p, storage.length()), &b);
         ASSERT_EQ(a, b) << "row at " << p;
     }
-    storage.removeLayoutManager(&fresh);
+    storage.removeListener(&fresh);
 }
 
 TEST_F(LayoutManagerTest, PaintingOverALargeFoldLaysOutOnlyWhatShows)
@@ -366,7 +374,7 @@ TEST_P(LongLineLayout, EditsInsideALongLineKeepItsGeometry)
     }
     LayoutManager fresh;
     fresh.setLineFragmentPadding(0);
-    storage.addLayoutManager(&fresh);
+    storage.addListener(&fresh);
     if (GetParam())
         fresh.setWrapWidth(layout.wrapWidth());
     for (int p = 0; p <= storage.length(); p += 997) {
@@ -377,7 +385,7 @@ TEST_P(LongLineLayout, EditsInsideALongLineKeepItsGeometry)
         // cut; the character under each caret is the same.
         ASSERT_EQ(layout.insertionIndex(layout.caretRect(p).center()), p) << "at " << p;
     }
-    storage.removeLayoutManager(&fresh);
+    storage.removeListener(&fresh);
 }
 
 // Typing into a long wrapped line, at its end and in its middle: each key
@@ -439,10 +447,10 @@ TEST_F(LayoutManagerTest, EditsInAShortWrappedParagraphBreakItsRowsAsAFreshLayou
         LayoutManager fresh;
         fresh.setLineFragmentPadding(0);
         fresh.setWrapWidth(layout.wrapWidth());
-        storage.addLayoutManager(&fresh);
+        storage.addListener(&fresh);
         for (int p = start; p <= end() + 1; ++p)
             ASSERT_EQ(layout.caretRect(p), fresh.caretRect(p)) << step.toStdString() << ", caret " << p;
-        storage.removeLayoutManager(&fresh);
+        storage.removeListener(&fresh);
     };
     const auto edit = [&](Range range, const QString& text) {
         layout.caretRect(range.loc);
@@ -567,7 +575,7 @@ TEST_P(UnwrappedLineCut, GivesTheGeometryOfTheWholeLine)
         }
         LayoutManager fresh;
         fresh.setLineFragmentPadding(5);
-        storage.addLayoutManager(&fresh);
+        storage.addListener(&fresh);
         // Every caret near the edit, and every fifth one elsewhere.
         for (int p = start; p <= end(); ++p) {
             if (std::abs(p - at) < 300 || p % 5 == 0 || p == end()) {
@@ -589,7 +597,7 @@ TEST_P(UnwrappedLineCut, GivesTheGeometryOfTheWholeLine)
                     << "edit " << step << ", selection " << r.loc - start << "+" << r.len;
             }
         }
-        storage.removeLayoutManager(&fresh);
+        storage.removeListener(&fresh);
         ++step;
     }
 }

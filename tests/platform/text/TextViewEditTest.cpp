@@ -1,6 +1,5 @@
 #include "TextViewFixture.h"
 
-#include "platform/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +75,7 @@ TEST(TextViewEdit, ProtocolRunsInOrderAndRefusesWhenNotEditable)
     QStringList order;
     QObject context;
     QObject::connect(view.get(), &TextView::textChanged, &context, [&] { order.append(QStringLiteral("didChange")); });
-    NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, &doc.storage, &context,
-                                         [&](const Notification&) { order.append(QStringLiteral("storage")); });
+    doc.heard = [&](EditMask) { order.append(QStringLiteral("storage")); };
     view->insertText(QStringLiteral("c"));
     EXPECT_EQ(order, (QStringList{"storage", "didChange"}));
 
@@ -128,7 +126,7 @@ TEST(TextViewEdit, CommitReachesInsertTextWhileStillMarked)
     };
     SharedText doc;
     auto* layout = new LayoutManager;
-    doc.storage.addLayoutManager(layout);
+    doc.storage.addListener(layout);
     Probe view(layout);
     view.setDelegate(&doc);
     QInputMethodEvent preedit(QStringLiteral("a"), {});
@@ -138,7 +136,7 @@ TEST(TextViewEdit, CommitReachesInsertTextWhileStillMarked)
     QCoreApplication::sendEvent(&view, &commit);
     EXPECT_TRUE(view.sawMarked);
     EXPECT_EQ(view.string(), QStringLiteral("á"));
-    doc.storage.removeLayoutManager(layout);
+    doc.storage.removeListener(layout);
     delete layout;
 }
 
@@ -164,7 +162,7 @@ TEST(TextViewEdit, UndoOutlivesTheViewThatRegisteredIt)
     setMarked(*first, QStringLiteral("ab|"));
     type(*first, QStringLiteral("c"));
     LayoutManager* layout = first->layoutManager();
-    doc.storage.removeLayoutManager(layout);
+    doc.storage.removeListener(layout);
     first.reset(); // closing the tab keeps the history
     doc.undo.undo();
     EXPECT_EQ(second->string(), QStringLiteral("ab"));

@@ -3,14 +3,16 @@
 #include "MarkedText.h"
 
 #include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorage.h"
+#include "platform/textmodel/TextStorage.h"
+#include "platform/textmodel/TextStorageListener.h"
 #include "platform/text/TextView.h"
 #include "platform/text/TextViewDelegate.h"
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/UndoManager.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 
+#include <functional>
 #include <memory>
 
 namespace morwick::test {
@@ -22,22 +24,31 @@ inline QFont testFont()
     return f;
 }
 
-// A document stand-in: one storage and one undo manager shared by its views.
-struct SharedText : TextViewDelegate {
+// A document stand-in: one storage and one undo manager shared by its views;
+// like a document, the storage's first listener.
+struct SharedText : TextViewDelegate, TextStorageListener {
     SharedText()
     {
         TextAttributes attributes;
         attributes.font = testFont();
         attributes.tabInterval = 4 * QFontMetricsF(testFont()).horizontalAdvance(QLatin1Char('0'));
         storage.setTextAttributes(attributes);
+        storage.addListener(this);
     }
+    ~SharedText() override { storage.removeListener(this); }
     UndoManager* undoManager(TextView*) override { return &undo; }
+    Kind listenerKind() const override { return Kind::Document; }
+    void didProcessEditing(TextStorage*, EditMask mask, Range, int) override
+    {
+        if (heard)
+            heard(mask);
+    }
 
     // A view of the storage with its own layout manager.
     std::unique_ptr<TextView> makeView(int width = 400, int height = 300)
     {
         auto* layout = new LayoutManager;
-        storage.addLayoutManager(layout);
+        storage.addListener(layout);
         auto view = std::make_unique<TextView>(layout);
         layout->setParent(view.get());
         view->setDelegate(this);
@@ -47,6 +58,8 @@ struct SharedText : TextViewDelegate {
 
     TextStorage storage;
     UndoManager undo;
+    // Told of each edit as the document would be, before any layout or view.
+    std::function<void(EditMask)> heard;
 };
 
 inline QString marked(const TextView& view)

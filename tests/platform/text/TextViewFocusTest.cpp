@@ -39,7 +39,7 @@ TEST(TextViewFocus, ResignsOnlyWhenFocusMovesWithinTheWindow)
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     auto* layout = new LayoutManager(&window);
-    doc.storage.addLayoutManager(layout);
+    doc.storage.addListener(layout);
     auto* view = new CountingView(layout);
     view->setDelegate(&doc);
     auto* field = new QLineEdit;
@@ -65,7 +65,7 @@ TEST(TextViewFocus, ResignsOnlyWhenFocusMovesWithinTheWindow)
     ASSERT_EVENTUALLY(window.isActiveWindow());
     field->setFocus();
     ASSERT_EVENTUALLY((view->resigned) == (1));
-    doc.storage.removeLayoutManager(layout);
+    doc.storage.removeListener(layout);
 }
 
 TEST(TextViewFocus, DroppedTextIsInsertedWhereItFalls)

@@ -281,7 +281,7 @@ TEST_P(KeyOffers, EveryKeyIsOfferedToTheKeyEquivalentsOnce)
     QWidget window;
     window.resize(400, 300);
     auto* layout = new LayoutManager;
-    doc.storage.addLayoutManager(layout);
+    doc.storage.addListener(layout);
     auto view = std::make_unique<OfferCountingView>(layout);
     layout->setParent(view.get());
     view->setDelegate(&doc);

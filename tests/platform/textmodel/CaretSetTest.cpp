@@ -1,5 +1,5 @@
-#include "platform/text/CaretSet.h"
-#include "platform/text/TextEdit.h"
+#include "platform/textmodel/CaretSet.h"
+#include "platform/textmodel/TextEdit.h"
 
 #include <gtest/gtest.h>
 

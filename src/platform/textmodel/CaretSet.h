@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/text/Range.h"
-#include "platform/text/TextChange.h"
+#include "platform/textmodel/Range.h"
+#include "platform/textmodel/TextChange.h"
 
 #include <QList>
 

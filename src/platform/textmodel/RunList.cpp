@@ -1,4 +1,4 @@
-#include "platform/text/RunList.h"
+#include "platform/textmodel/RunList.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/text/UndoManager.h"
+#include "platform/textmodel/UndoManager.h"
 
 #include <gtest/gtest.h>
 

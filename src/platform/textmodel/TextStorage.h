@@ -1,10 +1,11 @@
 #pragma once
 
-#include "platform/text/ParagraphTable.h"
-#include "platform/text/Range.h"
-#include "platform/text/TextAttributes.h"
-#include "platform/text/TextChange.h"
-#include "platform/text/TextEdit.h"
+#include "platform/textmodel/ParagraphTable.h"
+#include "platform/textmodel/Range.h"
+#include "platform/textmodel/TextAttributes.h"
+#include "platform/textmodel/TextChange.h"
+#include "platform/textmodel/TextEdit.h"
+#include "platform/textmodel/TextStorageListener.h"
 
 #include <QList>
 #include <QObject>
@@ -12,19 +13,16 @@
 
 namespace morwick {
 
-class LayoutManager;
-class TextStorageDelegate;
-
 // The text of one document, shared by all of its views: a UTF-16 string
 // (offsets are UTF-16 units), its paragraph table and the attributes that
-// apply to the whole text. It owns neither its delegate nor its layout
-// managers, and it never registers undo: loading text leaves no undo step.
+// apply to the whole text. It owns none of its listeners, and it never
+// registers undo: loading text leaves no undo step.
 //
-// Every processed edit is announced in this order: the delegate, then (for
-// an edit of characters) each view, before its layout follows, then each
-// layout manager in the order attached, then the process-wide notification
-// "TextStorageDidProcessEditing", then each view again, which carries its
-// selection and everything it keeps per view through the edit (see
+// Every processed edit is told to its listeners, and only to them, through
+// one ordered list (see TextStorageListener): the document hears it first;
+// then, for an edit of characters, each view, before its layout follows;
+// then each layout; then each view again, which carries its selection and
+// everything it keeps per view through the edit (see
 // TextView::textStorageDidProcessEditing): the views hear each edit from the
 // storage, once, whoever made it. Edits between beginEditing() and the outermost endEditing() are
 // announced once, with the union of the edited ranges (in the new text) and
@@ -35,8 +33,6 @@ class TextStorageDelegate;
 class TextStorage final : public QObject {
     Q_OBJECT
 public:
-    static inline const QString DidProcessEditingNotification = QStringLiteral("TextStorageDidProcessEditing");
-
     explicit TextStorage(QObject* parent = nullptr);
     ~TextStorage() override;
 
@@ -46,6 +42,8 @@ public:
     // How many times the characters have changed: a reader that noted it can
     // tell whether the text is still the one it saw.
     quint64 editCount() const { return m_editCount; }
+    // The same for edits of the attributes (a new colour alone is none).
+    quint64 attributeEditCount() const { return m_attributeEditCount; }
 
     // Replaces the characters of `range` with plain text.
     void replaceCharacters(Range range, const QString& text);
@@ -72,12 +70,11 @@ public:
     // no edit: the views paint again with it.
     void setTextAttributes(const TextAttributes& attributes);
 
-    TextStorageDelegate* delegate() const { return m_delegate; }
-    void setDelegate(TextStorageDelegate* delegate) { m_delegate = delegate; }
-
-    void addLayoutManager(LayoutManager* layoutManager);
-    void removeLayoutManager(LayoutManager* layoutManager);
-    const QList<LayoutManager*>& layoutManagers() const { return m_layoutManagers; }
+    // Adds the listener at its kind's end of the list (once) and tells it
+    // so; removing it tells it too. The storage going removes them all.
+    void addListener(TextStorageListener* listener);
+    void removeListener(TextStorageListener* listener);
+    const QList<TextStorageListener*>& listeners() const { return m_listeners; }
 
     // Paragraphs, split at every line break (see ParagraphTable).
     const ParagraphTable& paragraphs() const { return m_paragraphs; }
@@ -101,10 +98,10 @@ private:
 
     QString m_text;
     quint64 m_editCount = 0;
+    quint64 m_attributeEditCount = 0;
     ParagraphTable m_paragraphs;
     TextAttributes m_attributes;
-    TextStorageDelegate* m_delegate = nullptr;
-    QList<LayoutManager*> m_layoutManagers;
+    QList<TextStorageListener*> m_listeners;
     int m_editingLevel = 0;
     bool m_processing = false;
 

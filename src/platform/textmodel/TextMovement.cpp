@@ -1,6 +1,6 @@
-#include "platform/text/TextMovement.h"
+#include "platform/textmodel/TextMovement.h"
 
-#include "platform/text/ParagraphTable.h"
+#include "platform/textmodel/ParagraphTable.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,4 +1,4 @@
-#include "platform/text/ParagraphTable.h"
+#include "platform/textmodel/ParagraphTable.h"
 
 #include <algorithm>
 

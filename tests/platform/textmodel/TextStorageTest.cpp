@@ -1,11 +1,10 @@
-#include "MarkedText.h"
+#include "platform/text/MarkedText.h"
 
-#include "platform/NotificationCenter.h"
 #include "platform/text/LayoutManager.h"
-#include "platform/text/ParagraphTable.h"
-#include "platform/text/TextChange.h"
-#include "platform/text/TextStorage.h"
-#include "platform/text/TextStorageDelegate.h"
+#include "platform/textmodel/ParagraphTable.h"
+#include "platform/textmodel/TextChange.h"
+#include "platform/textmodel/TextStorage.h"
+#include "platform/textmodel/TextStorageListener.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,19 @@ using namespace morwick::test;
 
 namespace {
 
-struct Recorder : TextStorageDelegate {
+// A listener of the document's kind that leaves its storage as it goes.
+struct Listener : TextStorageListener {
+    TextStorage* storage = nullptr;
+    ~Listener() override
+    {
+        if (storage)
+            storage->removeListener(this);
+    }
+    Kind listenerKind() const override { return Kind::Document; }
+    void setTextStorage(TextStorage* s) override { storage = s; }
+};
+
+struct Recorder : Listener {
     struct Call {
         EditMask mask;
         Range range;
@@ -25,7 +36,9 @@ struct Recorder : TextStorageDelegate {
         QString textAtTime;
     };
     QList<Call> calls;
+    int recolours = 0;
     QStringList* order = nullptr;
+    void textStorageDidChangeTextColor() override { ++recolours; }
     void didProcessEditing(TextStorage* storage, EditMask mask, Range range, int delta) override
     {
         calls.append({mask, range, delta, storage->string()});
@@ -34,7 +47,7 @@ struct Recorder : TextStorageDelegate {
     }
 };
 
-struct PieceRecorder : TextStorageDelegate {
+struct PieceRecorder : Listener {
     std::vector<TextChange::Piece> pieces;
     int calls = 0;
     Range edited;
@@ -69,37 +82,39 @@ QList<int> tableStarts(const TextStorage& storage)
 
 } // namespace
 
-TEST(TextStorage, EditTellsDelegateThenLayoutManagersThenObservers)
+TEST(TextStorage, EditTellsTheDocumentThenEachLayoutInTheOrderAdded)
 {
     TextStorage storage;
     storage.setString(QStringLiteral("hello world"));
     QStringList order;
-    Recorder recorder;
-    recorder.order = &order;
-    storage.setDelegate(&recorder);
     LayoutManager first;
     LayoutManager second;
-    storage.addLayoutManager(&first);
-    storage.addLayoutManager(&second);
+    storage.addListener(&first);
+    Recorder recorder;
+    recorder.order = &order;
+    // Added after a layout, the document is still told first.
+    storage.addListener(&recorder);
+    storage.addListener(&second);
     QObject::connect(&first, &LayoutManager::layoutInvalidated, [&] { order.append(QStringLiteral("first")); });
     QObject::connect(&second, &LayoutManager::layoutInvalidated, [&] { order.append(QStringLiteral("second")); });
-    QObject context;
-    NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, &storage, &context,
-                                         [&](const Notification& n) {
-                                             order.append(QStringLiteral("notification"));
-                                             EXPECT_EQ(n.info.value(QStringLiteral("changeInLength")).toInt(), -1);
-                                         });
 
     storage.replaceCharacters(Range(6, 5), QStringLiteral("moon"));
 
     EXPECT_EQ(storage.string(), QStringLiteral("hello moon"));
-    EXPECT_EQ(order, (QStringList{"delegate", "first", "second", "notification"}));
+    EXPECT_EQ(order, (QStringList{"delegate", "first", "second"}));
     ASSERT_EQ(recorder.calls.size(), 1);
     EXPECT_EQ(recorder.calls[0].range, Range(6, 4)); // in the new text
     EXPECT_EQ(recorder.calls[0].delta, -1);
     EXPECT_TRUE(recorder.calls[0].mask.testFlag(EditAction::Characters));
     EXPECT_EQ(recorder.calls[0].textAtTime, QStringLiteral("hello moon"));
-    EXPECT_EQ(storage.layoutManagers(), (QList<LayoutManager*>{&first, &second}));
+    EXPECT_EQ(storage.listeners(), (QList<TextStorageListener*>{&recorder, &first, &second}));
+    EXPECT_EQ(first.textStorage(), &storage);
+
+    storage.removeListener(&first);
+    EXPECT_EQ(first.textStorage(), nullptr);
+    order.clear();
+    storage.replaceCharacters(Range(0, 0), QStringLiteral("O "));
+    EXPECT_EQ(order, (QStringList{"delegate", "second"}));
 }
 
 TEST(TextStorage, NestedBatchIsAnnouncedOnceWithUnionAndTotalChange)
@@ -107,7 +122,7 @@ TEST(TextStorage, NestedBatchIsAnnouncedOnceWithUnionAndTotalChange)
     TextStorage storage;
     storage.setString(QStringLiteral("0123456789"));
     Recorder recorder;
-    storage.setDelegate(&recorder);
+    storage.addListener(&recorder);
 
     storage.beginEditing();
     storage.replaceCharacters(Range(8, 1), QStringLiteral("xyz")); // 01234567xyz9
@@ -128,7 +143,7 @@ TEST(TextStorage, AttributeChangeIsAnAttributeOnlyEdit)
     TextStorage storage;
     storage.setString(QStringLiteral("abc"));
     Recorder recorder;
-    storage.setDelegate(&recorder);
+    storage.addListener(&recorder);
     TextAttributes attributes;
     attributes.lineSpacing = 4;
     storage.setTextAttributes(attributes);
@@ -137,6 +152,16 @@ TEST(TextStorage, AttributeChangeIsAnAttributeOnlyEdit)
     EXPECT_TRUE(recorder.calls[0].mask.testFlag(EditAction::Attributes));
     EXPECT_EQ(recorder.calls[0].delta, 0);
     EXPECT_EQ(storage.textAttributes().lineSpacing, 4);
+    EXPECT_EQ(storage.attributeEditCount(), 1u);
+    EXPECT_EQ(recorder.recolours, 0);
+
+    // A new text colour alone is no edit: the listeners only paint again.
+    attributes.foreground = QColor(0x12, 0x34, 0x56);
+    storage.setTextAttributes(attributes);
+    EXPECT_EQ(recorder.calls.size(), 1);
+    EXPECT_EQ(recorder.recolours, 1);
+    EXPECT_EQ(storage.attributeEditCount(), 1u);
+    EXPECT_EQ(storage.textAttributes().foreground, QColor(0x12, 0x34, 0x56));
 }
 
 struct ParagraphCase {
@@ -225,7 +250,7 @@ TEST_P(ChangeSetMapping, CarriesEveryRangeThroughEveryPiece)
     TextStorage storage;
     storage.setString(before.text);
     PieceRecorder recorder;
-    storage.setDelegate(&recorder);
+    storage.addListener(&recorder);
     storage.replaceCharacters(row.edits);
     TextChange change;
     change.pieces = recorder.pieces;
@@ -253,15 +278,12 @@ TEST(TextStorageChangeSet, IsAnnouncedOnceWithEveryPiece)
     TextStorage storage;
     storage.setString(QStringLiteral("0123456789"));
     PieceRecorder recorder;
-    storage.setDelegate(&recorder);
-    int notifications = 0;
-    QObject context;
-    NotificationCenter::shared().observe(TextStorage::DidProcessEditingNotification, &storage, &context,
-                                         [&](const Notification&) { ++notifications; });
+    storage.addListener(&recorder);
+    const quint64 edits = storage.editCount();
     storage.replaceCharacters({{Range(1, 1), QStringLiteral("ab")}, {Range(5, 2), QString()}, {Range(9, 0), QStringLiteral("z")}});
     EXPECT_EQ(storage.string(), QStringLiteral("0ab23478z9"));
     EXPECT_EQ(recorder.calls, 1);
-    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(storage.editCount(), edits + 1);
     ASSERT_EQ(recorder.pieces.size(), 3u);
     EXPECT_EQ(recorder.pieces[0], (TextChange::Piece{1, 1, 1, 2}));
     EXPECT_EQ(recorder.pieces[1], (TextChange::Piece{5, 2, 6, 0}));

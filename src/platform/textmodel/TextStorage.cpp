@@ -1,16 +1,12 @@
-#include "platform/text/TextStorage.h"
-
-#include "platform/NotificationCenter.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/text/TextStorageDelegate.h"
-#include "platform/text/TextView.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace morwick {
 
 namespace {
-// Past this many pieces, a layout manager takes a change as one span.
+// Past this many pieces, a layout takes a change as one span.
 constexpr size_t ManyPieces = 4096;
 }
 
@@ -18,9 +14,9 @@ TextStorage::TextStorage(QObject* parent) : QObject(parent) {}
 
 TextStorage::~TextStorage()
 {
-    const auto managers = m_layoutManagers;
-    for (LayoutManager* lm : managers)
-        lm->setTextStorage(nullptr);
+    const auto listeners = std::exchange(m_listeners, {});
+    for (TextStorageListener* listener : listeners)
+        listener->setTextStorage(nullptr);
 }
 
 int TextStorage::paragraphContentsEnd(int index) const
@@ -78,9 +74,10 @@ void TextStorage::setTextAttributes(const TextAttributes& attributes)
     recoloured.foreground = attributes.foreground;
     if (recoloured == attributes && m_attributes.foreground != attributes.foreground && !m_processing) {
         m_attributes = attributes;
-        for (LayoutManager* lm : std::as_const(m_layoutManagers)) {
-            if (lm->textView())
-                lm->textView()->update();
+        const auto listeners = m_listeners;
+        for (TextStorageListener* listener : listeners) {
+            if (m_listeners.contains(listener))
+                listener->textStorageDidChangeTextColor();
         }
         return;
     }
@@ -197,6 +194,8 @@ void TextStorage::noteChange(EditMask mask, TextChange change, std::vector<Parag
     }
     m_pendingDelta += delta;
     m_pendingMask |= mask;
+    if (mask.testFlag(EditAction::Attributes))
+        ++m_attributeEditCount;
     if (mask.testFlag(EditAction::Characters)) {
         ++m_editCount;
         // The paragraphs of the whole change, from its first piece's to its last's.
@@ -250,18 +249,26 @@ void TextStorage::processEditing()
 
     m_processing = true;
     m_processingChange = std::move(change);
-    if (m_delegate)
-        m_delegate->didProcessEditing(this, mask, edited, delta);
-    const auto managers = m_layoutManagers;
-    if (mask.testFlag(EditAction::Characters)) {
-        for (LayoutManager* lm : managers) {
-            if (lm->textView())
-                lm->textView()->textStorageWillLayOutEdit(m_processingChange);
+    const auto first = m_listeners;
+    for (TextStorageListener* listener : first) {
+        if (m_listeners.contains(listener))
+            listener->didProcessEditing(this, mask, edited, delta);
+    }
+    // The later passes go over the list as the first one left it, less the
+    // listeners removed since.
+    const auto listeners = m_listeners;
+    const bool characters = mask.testFlag(EditAction::Characters);
+    if (characters) {
+        for (TextStorageListener* listener : listeners) {
+            if (m_listeners.contains(listener))
+                listener->textStorageWillLayOutEdit(m_processingChange);
         }
     }
-    for (LayoutManager* lm : managers) {
-        if (!mask.testFlag(EditAction::Characters)) {
-            lm->processEditing(mask, edited, delta, paragraphs);
+    for (TextStorageListener* listener : listeners) {
+        if (!m_listeners.contains(listener))
+            continue;
+        if (!characters) {
+            listener->processEditing(mask, edited, delta, paragraphs);
             continue;
         }
         // Piece by piece, front to back; attributes are redone once, with the
@@ -269,42 +276,40 @@ void TextStorage::processEditing()
         // carrying each piece through the layout would cost more.
         const auto& pieces = m_processingChange.pieces;
         if (pieces.size() > ManyPieces) {
-            lm->processEditing(mask, edited, delta, paragraphs);
+            listener->processEditing(mask, edited, delta, paragraphs);
             continue;
         }
         for (size_t i = 0; i < pieces.size(); ++i) {
             const EditMask pieceMask = i + 1 < pieces.size() ? EditMask(EditAction::Characters) : mask;
-            lm->processEditing(pieceMask, pieces[i].newRange(), pieces[i].delta(), pieceParagraphs[i]);
+            listener->processEditing(pieceMask, pieces[i].newRange(), pieces[i].delta(), pieceParagraphs[i]);
         }
     }
-    NotificationCenter::shared().post(DidProcessEditingNotification, this,
-                                      {{QStringLiteral("mask"), int(mask)},
-                                       {QStringLiteral("location"), edited.loc},
-                                       {QStringLiteral("length"), edited.len},
-                                       {QStringLiteral("changeInLength"), delta}});
     m_processing = false;
     const TextChange announced = std::move(m_processingChange);
     m_processingChange = TextChange();
-    if (mask.testFlag(EditAction::Characters)) {
-        for (LayoutManager* lm : managers) {
-            if (m_layoutManagers.contains(lm) && lm->textView())
-                lm->textView()->textStorageDidProcessEditing(announced);
+    if (characters) {
+        for (TextStorageListener* listener : listeners) {
+            if (m_listeners.contains(listener))
+                listener->textStorageDidProcessEditing(announced);
         }
     }
 }
 
-void TextStorage::addLayoutManager(LayoutManager* layoutManager)
+void TextStorage::addListener(TextStorageListener* listener)
 {
-    if (!layoutManager || m_layoutManagers.contains(layoutManager))
+    if (!listener || m_listeners.contains(listener))
         return;
-    m_layoutManagers.append(layoutManager);
-    layoutManager->setTextStorage(this);
+    const TextStorageListener::Kind kind = listener->listenerKind();
+    const auto after = std::find_if(m_listeners.cbegin(), m_listeners.cend(),
+                                    [kind](const TextStorageListener* l) { return l->listenerKind() > kind; });
+    m_listeners.insert(after - m_listeners.cbegin(), listener);
+    listener->setTextStorage(this);
 }
 
-void TextStorage::removeLayoutManager(LayoutManager* layoutManager)
+void TextStorage::removeListener(TextStorageListener* listener)
 {
-    if (m_layoutManagers.removeOne(layoutManager))
-        layoutManager->setTextStorage(nullptr);
+    if (m_listeners.removeOne(listener))
+        listener->setTextStorage(nullptr);
 }
 
 } // namespace morwick

@@ -1,4 +1,4 @@
-#include "platform/text/CaretSet.h"
+#include "platform/textmodel/CaretSet.h"
 
 #include <algorithm>
 #include <iterator>
