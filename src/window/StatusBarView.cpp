@@ -6,6 +6,7 @@
 #include "core/Theme.h"
 #include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
+#include "platform/QtOneShotTimer.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "widgets/ChromeButton.h"
@@ -59,14 +60,18 @@ QString digitShape(QString text)
 } // namespace
 
 StatusBarView::StatusBarView(QWidget* parent)
+    : StatusBarView(parent, QtOneShotTimer::make)
+{
+}
+
+StatusBarView::StatusBarView(QWidget* parent, const OneShotTimers& timers)
     : QWidget(parent)
+    , m_messageTimer(timers())
 {
     // The bar paints every pixel of itself: a readout that changes repaints
     // the bar under it, not the window beneath the bar as well.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_messageTimer.setSingleShot(true);
-    m_messageTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_messageTimer, &QTimer::timeout, this, &StatusBarView::fadeOutMessage);
+    m_messageTimer->onTimeout = [this] { fadeOutMessage(); };
 
     m_syntaxButton = new StatusTextButton(this);
     m_syntaxButton->hide();
@@ -162,19 +167,19 @@ void StatusBarView::setMessageOpacity(double opacity)
 
 void StatusBarView::showMessage(const QString& text, double duration)
 {
-    m_messageTimer.stop();
+    m_messageTimer->stop();
     ++m_messageGeneration;
     setMessageOpacity(1);
     m_messageText = text;
     m_lastMessageDuration = duration;
     styleMessageLabel();
     relayout();
-    m_messageTimer.start(std::max(0, int(std::lround(duration * 1000))));
+    m_messageTimer->start(std::max(0, int(std::lround(duration * 1000))));
 }
 
 void StatusBarView::showHint(const QString& text)
 {
-    m_messageTimer.stop();
+    m_messageTimer->stop();
     ++m_messageGeneration;
     setMessageOpacity(1);
     m_messageText = text;
@@ -186,7 +191,7 @@ void StatusBarView::fadeOutMessage()
 {
     // Stopped, not merely dropped: a timer left running would fade whatever
     // message is shown when it fires.
-    m_messageTimer.stop();
+    m_messageTimer->stop();
     const int generation = m_messageGeneration;
     const auto finish = [this, generation] {
         if (m_messageGeneration == generation) {

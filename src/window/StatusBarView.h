@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/TextFormat.h"
+#include "platform/OneShotTimer.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -34,11 +34,13 @@ class StatusTextButton;
 // until it is replaced; every message or hint raises the message generation,
 // and a fade that ends after a newer message leaves that message alone. A
 // replaced message's timer is always stopped, so it can never cut a later
-// message short.
+// message short. A message's time runs on a timer from the given maker (the
+// real clock unless a test gives its own).
 class StatusBarView : public QWidget {
     Q_OBJECT
 public:
     explicit StatusBarView(QWidget* parent = nullptr);
+    StatusBarView(QWidget* parent, const OneShotTimers& timers);
     ~StatusBarView() override;
 
     // ---- Messages
@@ -50,7 +52,7 @@ public:
     // The message's opacity, 0 to 1.
     double messageOpacity() const;
     // Whether a timed message is pending (none while a hint shows).
-    bool hasMessageTimer() const { return m_messageTimer.isActive(); }
+    bool hasMessageTimer() const { return m_messageTimer->isActive(); }
     int messageGeneration() const { return m_messageGeneration; }
     double lastMessageDuration() const { return m_lastMessageDuration; }
 
@@ -143,7 +145,7 @@ private:
     QString m_caretShape;
     QGraphicsOpacityEffect* m_messageOpacity = nullptr;
     QPointer<QVariantAnimation> m_fade;
-    QTimer m_messageTimer;
+    std::unique_ptr<OneShotTimer> m_messageTimer;
     std::optional<QString> m_folderName;
     bool m_folderIsVault = false;
     std::optional<QString> m_folderPath;

@@ -3,6 +3,7 @@
 #include "core/TextFormat.h"
 #include "core/Theme.h"
 #include "platform/NotificationCenter.h"
+#include "support/ManualClock.h"
 #include "support/Wait.h"
 #include "widgets/ChromeButton.h"
 #include "window/CaretReadoutView.h"
@@ -13,7 +14,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +24,7 @@
 namespace morwick {
 namespace {
 
+// The bar's messages run on a clock the test advances by hand.
 class StatusBar : public ::testing::Test {
 protected:
     StatusBar()
@@ -31,48 +32,41 @@ protected:
         bar.resize(900, 26);
         bar.show();
     }
-    StatusBarView bar;
+    test::ManualClock clock;
+    StatusBarView bar{nullptr, clock.timers()};
 };
-
-// Waits until the message is gone; returns how long that took.
-qint64 millisecondsUntilCleared(StatusBarView& bar, const QElapsedTimer& since)
-{
-    EXPECT_TRUE(test::waitUntil([&] { return bar.messageText().isEmpty(); }, 10000));
-    return since.elapsed();
-}
 
 TEST_F(StatusBar, MessageLastsItsDuration)
 {
-    QElapsedTimer clock;
-    clock.start();
     bar.showMessage(QStringLiteral("Nothing to reveal"), 1.5);
     EXPECT_EQ(bar.messageText(), QStringLiteral("Nothing to reveal"));
     EXPECT_EQ(bar.messageOpacity(), 1.0);
     EXPECT_TRUE(bar.hasMessageTimer());
     EXPECT_EQ(bar.lastMessageDuration(), 1.5);
-    EXPECT_GE(millisecondsUntilCleared(bar, clock), 1500);
-    EXPECT_EQ(bar.messageOpacity(), 0.0);
+    clock.advance(1499);
+    EXPECT_EQ(bar.messageText(), QStringLiteral("Nothing to reveal"));
+    EXPECT_EQ(bar.messageOpacity(), 1.0);
+    EXPECT_TRUE(bar.hasMessageTimer());
+    clock.advance(1);
     EXPECT_FALSE(bar.hasMessageTimer());
+    ASSERT_EVENTUALLY(bar.messageText().isEmpty());
+    EXPECT_EQ(bar.messageOpacity(), 0.0);
 }
 
 TEST_F(StatusBar, NewerMessageIsNotCutShortByTheOlderTimer)
 {
-    QElapsedTimer sinceFirst;
-    sinceFirst.start();
     bar.showMessage(QStringLiteral("first"), 1.5);
-    QTest::qWait(1000);
-    QElapsedTimer clock;
-    clock.start();
+    clock.advance(1000);
     bar.showMessage(QStringLiteral("second"), 1.5);
-    // Past the end of the first message; a busy machine may also have gone
-    // past the end of the second, and then there is nothing to see.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sinceFirst.elapsed() >= 1800; }, 10000));
-    if (clock.elapsed() < 1400) {
-        EXPECT_EQ(bar.messageText(), QStringLiteral("second"));
-        EXPECT_EQ(bar.messageOpacity(), 1.0);
-    }
-    // The older timer would have cleared it half a second after it came.
-    EXPECT_GE(millisecondsUntilCleared(bar, clock), 1500);
+    // Past the end of the first message: the second stays its own time.
+    clock.advance(800);
+    EXPECT_EQ(bar.messageText(), QStringLiteral("second"));
+    EXPECT_EQ(bar.messageOpacity(), 1.0);
+    clock.advance(699);
+    EXPECT_EQ(bar.messageText(), QStringLiteral("second"));
+    EXPECT_EQ(bar.messageOpacity(), 1.0);
+    clock.advance(1);
+    ASSERT_EVENTUALLY(bar.messageText().isEmpty());
 }
 
 // The editor ends a chord hint with fadeOutMessage(); a timed message's timer
@@ -80,11 +74,11 @@ TEST_F(StatusBar, NewerMessageIsNotCutShortByTheOlderTimer)
 TEST_F(StatusBar, FadingOutStopsThePendingTimer)
 {
     bar.showMessage(QStringLiteral("first"), 1.5);
-    QTest::qWait(500);
+    clock.advance(500);
     bar.fadeOutMessage();
     EXPECT_FALSE(bar.hasMessageTimer());
     bar.showHint(QStringLiteral("Ctrl+K was pressed. Waiting for second key…"));
-    QTest::qWait(1500); // past the first message's end
+    clock.advance(1500); // past the first message's end
     EXPECT_EQ(bar.messageText(), QStringLiteral("Ctrl+K was pressed. Waiting for second key…"));
     EXPECT_EQ(bar.messageOpacity(), 1.0);
 }
@@ -95,7 +89,7 @@ TEST_F(StatusBar, HintStaysUntilFadedOut)
     bar.showHint(QStringLiteral("hint"));
     EXPECT_FALSE(bar.hasMessageTimer());
     EXPECT_EQ(bar.messageGeneration(), generation + 1);
-    QTest::qWait(100);
+    clock.advance(60'000);
     EXPECT_EQ(bar.messageText(), QStringLiteral("hint"));
     bar.fadeOutMessage();
     EXPECT_TRUE(bar.messageText().isEmpty());
