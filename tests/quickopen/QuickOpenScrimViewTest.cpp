@@ -136,19 +136,22 @@ TEST_F(Scrim, aFadeInDuringAFadeOutKeepsItShown)
     scrim->setAnimationOverride(true);
     show();
     ASSERT_EVENTUALLY(scrim->alpha() == 1.0);
-    bool removed = false;
-    scrim->fadeOutAndRemove([&] { removed = true; });
+    bool removedByTheFirst = false;
+    scrim->fadeOutAndRemove([&] { removedByTheFirst = true; });
     EXPECT_TRUE(scrim->isDismissing());
     EXPECT_EQ(scrim->parentWidget(), &host);
     scrim->fadeIn();
     EXPECT_FALSE(scrim->isDismissing());
     ASSERT_EVENTUALLY(scrim->alpha() == 1.0);
-    QTest::qWait(200);
-    EXPECT_FALSE(removed);
+    EXPECT_FALSE(removedByTheFirst);
     EXPECT_EQ(scrim->parentWidget(), &host);
 
-    scrim->fadeOutAndRemove([&] { removed = true; });
-    ASSERT_EVENTUALLY(removed);
+    // A fade-out started later ends later: once it has removed the scrim,
+    // the first one would have ended too.
+    bool removedByTheSecond = false;
+    scrim->fadeOutAndRemove([&] { removedByTheSecond = true; });
+    ASSERT_EVENTUALLY(removedByTheSecond);
+    EXPECT_FALSE(removedByTheFirst);
     EXPECT_EQ(scrim->parentWidget(), nullptr);
     EXPECT_FALSE(scrim->isDismissing());
     EXPECT_EQ(scrim->alpha(), 1.0);

@@ -4,6 +4,7 @@
 #include "support/Wait.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -72,7 +73,13 @@ TEST_F(SizingTest, FrozenViewsChangeOnlyTheirFrameUntilSettled)
     const QSize before = grid();
     view()->freezePTYSize = true;
     view()->resize(300, 200);
-    QTest::qWait(300);
+    EXPECT_FALSE(view()->hasPendingSettle());
+    // A settle would have come settleDelayMilliseconds after the resize: a
+    // timer started now for twice that fires after it would have.
+    bool pastTheSettle = false;
+    QTimer::singleShot(2 * MorwickTerminalView::settleDelayMilliseconds, Qt::PreciseTimer,
+                       [&] { pastTheSettle = true; });
+    ASSERT_TRUE(waitUntil([&] { return pastTheSettle; }, 60000));
     EXPECT_EQ(grid(), before);
     view()->settlePTYToCurrentSize();
     EXPECT_FALSE(view()->freezePTYSize);
