@@ -1,14 +1,12 @@
 #include "app/SessionStore.h"
 #include "core/TextFormat.h"
-#include "support/ChildTestEnvironment.h"
+#include "support/OwnProcess.h"
 #include "support/FullDisk.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -418,15 +416,12 @@ TEST(SessionStore, TestProcessesKeepTheirOwnFoldersAndRemoveThemAtExit)
 {
     QStringList folders;
     for (int run = 0; run < 2; ++run) {
-        QProcess child;
         QProcessEnvironment environment = morwick::test::childTestEnvironment();
         environment.insert(QStringLiteral("MORWICK_SESSION_STORE_CHILD"), QStringLiteral("1"));
-        child.setProcessEnvironment(environment);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=SessionStore.ChildProcessWritesASession")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
-        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        const morwick::test::OwnProcessRun child = morwick::test::runInOwnProcess(
+            QStringLiteral("SessionStore.ChildProcessWritesASession"), environment, 60000);
+        ASSERT_TRUE(morwick::test::passedOneTest(child));
+        const QString output = QString::fromUtf8(child.standardOutput);
         const qsizetype start = output.indexOf(QStringLiteral("folder="));
         ASSERT_GE(start, 0) << output.toStdString();
         folders.append(output.mid(start + 7).section(QLatin1Char('\n'), 0, 0));

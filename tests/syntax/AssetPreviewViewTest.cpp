@@ -1,13 +1,12 @@
 #include "core/AppSettings.h"
 #include "syntax/AssetPanels.h"
 #include "syntax/AssetPreviewView.h"
-#include "support/ChildTestEnvironment.h"
+#include "support/OwnProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QCoreApplication>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QtEndian>
 
@@ -427,17 +426,8 @@ TEST(MediaPreview, AGStreamerWithoutPluginsShowsWhyInsteadOfCrashing)
         environment.remove(QLatin1String(name));
     for (const char* name : {"GST_REGISTRY", "GST_REGISTRY_1_0"})
         environment.insert(QLatin1String(name), scratch.filePath(QStringLiteral("registry.bin")));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=AssetPreview.ChildWithoutGStreamerPluginsShowsWhyAWavCannotPlay")});
-    ASSERT_TRUE(child.waitForStarted(30'000));
-    ASSERT_TRUE(child.waitForFinished(120'000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_TRUE(morwick::test::passedOneTest(morwick::test::runInOwnProcess(
+        QStringLiteral("AssetPreview.ChildWithoutGStreamerPluginsShowsWhyAWavCannotPlay"), environment, 120'000)));
 }
 
 } // namespace

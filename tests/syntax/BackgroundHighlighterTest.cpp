@@ -3,13 +3,12 @@
 #include "syntax/BackgroundHighlighter.h"
 #include "syntax/SyntaxHighlighter.h"
 #include "syntax/SyntaxTokenPrinting.h"
-#include "support/ChildTestEnvironment.h"
+#include "support/OwnProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QThread>
 #include <QTimer>
 
@@ -204,18 +203,9 @@ TEST(BackgroundHighlighter, gives_memory_back_after_a_long_pass_and_colours_the_
 {
     QProcessEnvironment environment = morwick::test::childTestEnvironment();
     environment.insert(QLatin1String(memoryCaseVariable), QStringLiteral("1"));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=BackgroundHighlighterInItsOwnProcess.*")});
-    ASSERT_TRUE(child.waitForStarted(30'000));
-    ASSERT_TRUE(child.waitForFinished(400'000));
-    const std::string output = child.readAll().toStdString();
-    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(child.exitCode(), 0) << output;
     // It ran the case, and the case did not skip itself.
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    EXPECT_TRUE(morwick::test::passedOneTest(morwick::test::runInOwnProcess(
+        QStringLiteral("BackgroundHighlighterInItsOwnProcess.*"), environment, 400'000)));
 }
 
 TEST(BackgroundHighlighterInItsOwnProcess, gives_memory_back_after_a_long_pass_and_colours_the_same_after_it)

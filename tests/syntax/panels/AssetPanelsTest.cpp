@@ -1,5 +1,5 @@
 #include "platform/LoadedLibraries.h"
-#include "support/ChildTestEnvironment.h"
+#include "support/OwnProcess.h"
 #include "syntax/AssetPanels.h"
 #include "syntax/AssetPreviewView.h"
 
@@ -9,11 +9,8 @@
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
-
-#include <string>
 
 namespace morwick {
 namespace {
@@ -37,18 +34,10 @@ TEST(AssetPanels, TheModuleAndThePdfLibraryAreOpenedWhenTheFirstPdfIsShown)
 {
     QProcessEnvironment environment = test::childTestEnvironment();
     environment.insert(QLatin1String(firstUseVariable), QStringLiteral("1"));
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=AssetPanelsFirstUse.TheModuleAndThePdfLibraryAreOpenedWhenTheFirstPdfIsShown")});
-    ASSERT_TRUE(child.waitForStarted(30'000));
-    ASSERT_TRUE(child.waitForFinished(120'000));
-    const std::string output = child.readAll().toStdString();
-    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(child.exitCode(), 0) << output;
     // It ran the case, and the case did not skip itself.
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+    EXPECT_TRUE(test::passedOneTest(test::runInOwnProcess(
+        QStringLiteral("AssetPanelsFirstUse.TheModuleAndThePdfLibraryAreOpenedWhenTheFirstPdfIsShown"), environment,
+        120'000)));
 }
 
 // Runs in the process the case above starts, where nothing before it can
