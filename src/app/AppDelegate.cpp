@@ -20,6 +20,7 @@
 #include "platform/Prompter.h"
 #include "platform/SpeechSynthesizer.h"
 #include "platform/Workspace.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "settings/SettingsWindowController.h"
@@ -686,58 +687,58 @@ const AppDelegate::ActionTable& AppDelegate::actions()
         };
         // Quitting reviews windows with sheets of their own; not while one
         // is already up.
-        add("terminate:", {[](AppDelegate& d, QObject*, QWidget*) { d.applicationShouldTerminate(); }, nullptr, true});
-        add("hide:", {[allWindows](AppDelegate& d, QObject*, QWidget*) {
+        add(ActionName::terminate, {[](AppDelegate& d, QObject*, QWidget*) { d.applicationShouldTerminate(); }, nullptr, true});
+        add(ActionName::hide, {[allWindows](AppDelegate& d, QObject*, QWidget*) {
                           allWindows(d, [](QWidget* window) { window->showMinimized(); });
                       },
                       nullptr});
-        add("unhideAllApplications:", {[allWindows](AppDelegate& d, QObject*, QWidget*) {
+        add(ActionName::unhideAllApplications, {[allWindows](AppDelegate& d, QObject*, QWidget*) {
                                            allWindows(d, [](QWidget* window) {
                                                if (window->isMinimized())
                                                    window->showNormal();
                                            });
                                        },
                                        nullptr});
-        add("reopenClosedWindow:", {[](AppDelegate& d, QObject*, QWidget*) { d.reopenClosedWindow(); },
+        add(ActionName::reopenClosedWindow, {[](AppDelegate& d, QObject*, QWidget*) { d.reopenClosedWindow(); },
                                     [](AppDelegate& d, MenuItem*) { return !d.m_closedWindows.isEmpty(); }});
-        add("newWindow:", {[](AppDelegate& d, QObject*, QWidget*) { d.newWindow(); }, nullptr});
+        add(ActionName::newWindow, {[](AppDelegate& d, QObject*, QWidget*) { d.newWindow(); }, nullptr});
         // New Tab may open a terminal tab in the key window.
-        add("newTab:", {[](AppDelegate& d, QObject* sender, QWidget*) { d.newTab(sender); }, nullptr, true});
-        add("openDocument:", {[](AppDelegate& d, QObject*, QWidget*) { d.openDocument(); }, nullptr});
-        for (const auto& [name, theme] : {std::pair{"setThemeLight:", Theme::light}, std::pair{"setThemeDark:", Theme::dark},
-                                          std::pair{"setThemeSystem:", Theme::system}}) {
+        add(ActionName::newTab, {[](AppDelegate& d, QObject* sender, QWidget*) { d.newTab(sender); }, nullptr, true});
+        add(ActionName::openDocument, {[](AppDelegate& d, QObject*, QWidget*) { d.openDocument(); }, nullptr});
+        for (const auto& [name, theme] : {std::pair{ActionName::setThemeLight, Theme::light}, std::pair{ActionName::setThemeDark, Theme::dark},
+                                          std::pair{ActionName::setThemeSystem, Theme::system}}) {
             const Theme mine = theme;
             add(name, {[mine](AppDelegate& d, QObject*, QWidget*) { d.setTheme(mine); },
                        [mine](AppDelegate& d, MenuItem* item) { return checkedWhen(item, d.theme() == mine); }});
         }
-        for (const char* name : {"increaseFontSize:", "decreaseFontSize:", "resetFontSize:"}) {
+        for (const char* name : {ActionName::increaseFontSize, ActionName::decreaseFontSize, ActionName::resetFontSize}) {
             const QString action = QString::fromLatin1(name);
             add(name, {[action](AppDelegate& d, QObject* sender, QWidget*) { d.changeFontSize(action, sender); }, nullptr});
         }
-        add("toggleWordWrap:", {[](AppDelegate&, QObject*, QWidget*) { AppSettings::setWordWrap(!AppSettings::wordWrap()); },
+        add(ActionName::toggleWordWrap, {[](AppDelegate&, QObject*, QWidget*) { AppSettings::setWordWrap(!AppSettings::wordWrap()); },
                                 [](AppDelegate&, MenuItem* item) { return checkedWhen(item, AppSettings::wordWrap()); }});
-        add("toggleLineNumbers:",
+        add(ActionName::toggleLineNumbers,
             {[](AppDelegate&, QObject*, QWidget*) { AppSettings::setLineNumbers(!AppSettings::lineNumbers()); },
              [](AppDelegate&, MenuItem* item) { return checkedWhen(item, AppSettings::lineNumbers()); }});
-        add("toggleContinuousSpellChecking:",
+        add(ActionName::toggleContinuousSpellChecking,
             {[](AppDelegate&, QObject*, QWidget*) {
                  AppSettings::setContinuousSpellChecking(!AppSettings::continuousSpellChecking());
              },
              [](AppDelegate&, MenuItem* item) { return checkedWhen(item, AppSettings::continuousSpellChecking()); }});
-        add("toggleAutomaticSpellingCorrection:",
+        add(ActionName::toggleAutomaticSpellingCorrection,
             {[](AppDelegate&, QObject*, QWidget*) {
                  AppSettings::setAutomaticSpellingCorrection(!AppSettings::automaticSpellingCorrection());
              },
              [](AppDelegate&, MenuItem* item) {
                  return checkedWhen(item, AppSettings::automaticSpellingCorrection());
              }});
-        add("toggleShowHiddenFiles:",
+        add(ActionName::toggleShowHiddenFiles,
             {[](AppDelegate& d, QObject*, QWidget*) { d.toggleShowHiddenFiles(); },
              [](AppDelegate&, MenuItem* item) {
                  return checkedWhen(item, Defaults::store().boolValue(AppSettings::showHiddenFilesKey, false));
              }});
         // The key window's file tree takes the keyboard; enabled with a folder.
-        add("focusFileTree:", {[](AppDelegate& d, QObject*, QWidget*) {
+        add(ActionName::focusFileTree, {[](AppDelegate& d, QObject*, QWidget*) {
                                    if (MorwickWindowController* controller = d.keyWindowController())
                                        controller->sidebarPresenter().focusFileTree();
                                },
@@ -752,7 +753,7 @@ const AppDelegate::ActionTable& AppDelegate::actions()
             MorwickWindowController* controller = d.keyWindowController();
             return controller && controller->sidebar()->selectedNode() != nullptr;
         };
-        add("renameSelectedFile:", {[](AppDelegate& d, QObject*, QWidget*) {
+        add(ActionName::renameSelectedFile, {[](AppDelegate& d, QObject*, QWidget*) {
                                         if (MorwickWindowController* controller = d.keyWindowController())
                                             controller->sidebarPresenter().runOnFileTree(
                                                 [](SidebarViewController& sidebar) {
@@ -761,13 +762,13 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                                                 });
                                     },
                                     hasSelectedRow});
-        add("moveSelectedFileToTrash:", {[](AppDelegate& d, QObject*, QWidget*) {
+        add(ActionName::moveSelectedFileToTrash, {[](AppDelegate& d, QObject*, QWidget*) {
                                              if (MorwickWindowController* controller = d.keyWindowController())
                                                  controller->sidebarPresenter().runOnFileTree(
                                                      [](SidebarViewController& sidebar) { sidebar.contextMoveToTrash(); });
                                          },
                                          hasSelectedRow});
-        add("checkForUpdates:", {[](AppDelegate& d, QObject*, QWidget*) { d.checkForUpdates(); },
+        add(ActionName::checkForUpdates, {[](AppDelegate& d, QObject*, QWidget*) { d.checkForUpdates(); },
                                  [](AppDelegate& d, MenuItem* item) {
                                      UpdaterService* service = d.m_updaterService;
                                      item->setText(service && service->pendingVersion()
@@ -775,7 +776,7 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                                                        : QStringLiteral("Check for Updates…"));
                                      return service && service->canCheckForUpdates();
                                  }});
-        add("toggleShellCommand:",
+        add(ActionName::toggleShellCommand,
             {[](AppDelegate& d, QObject*, QWidget*) { d.toggleShellCommand(); },
              [](AppDelegate& d, MenuItem* item) {
                  item->setText(d.m_cliInstaller.status().kind == CLIInstaller::Status::Kind::installed
@@ -783,12 +784,12 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                                    : QStringLiteral("Install ‘morwick’ Command in PATH…"));
                  return true;
              }});
-        add("showAbout:", {[](AppDelegate& d, QObject*, QWidget*) { d.showAbout(); }, nullptr});
+        add(ActionName::showAbout, {[](AppDelegate& d, QObject*, QWidget*) { d.showAbout(); }, nullptr});
         // The paper, orientation and margins of every later print.
-        add("runPageLayout:", {[](AppDelegate& d, QObject*, QWidget*) { PageSetup::run(d.alertWindow()); }, nullptr});
-        add("newVault:", {[](AppDelegate& d, QObject*, QWidget*) { d.newVault(); }, nullptr});
+        add(ActionName::runPageLayout, {[](AppDelegate& d, QObject*, QWidget*) { PageSetup::run(d.alertWindow()); }, nullptr});
+        add(ActionName::newVault, {[](AppDelegate& d, QObject*, QWidget*) { d.newVault(); }, nullptr});
         addSettingsActions(t);
-        add("openVault:", {[](AppDelegate& d, QObject* sender, QWidget*) { d.openVault(sender); },
+        add(ActionName::openVault, {[](AppDelegate& d, QObject* sender, QWidget*) { d.openVault(sender); },
                            [](AppDelegate& d, MenuItem* item) {
                                MorwickWindowController* controller = d.keyWindowController();
                                const std::optional<QString> folder = controller ? folderOf(controller) : std::nullopt;
@@ -797,30 +798,30 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                                                       ? folder && *folder == represented.toString()
                                                       : !folder);
                            }});
-        add("addVault:", {[](AppDelegate& d, QObject*, QWidget*) { d.addVault(); }, nullptr});
-        add("clearRecentDocuments:", {[](AppDelegate&, QObject*, QWidget*) { RecentDocuments::clear(); }, nullptr});
-        add("_openRecentDocument:", {[](AppDelegate& d, QObject* sender, QWidget*) {
+        add(ActionName::addVault, {[](AppDelegate& d, QObject*, QWidget*) { d.addVault(); }, nullptr});
+        add(ActionName::clearRecentDocuments, {[](AppDelegate&, QObject*, QWidget*) { RecentDocuments::clear(); }, nullptr});
+        add(ActionName::openRecentDocument, {[](AppDelegate& d, QObject* sender, QWidget*) {
                                          auto* item = qobject_cast<MenuItem*>(sender);
                                          if (item && !item->representedObject().toString().isEmpty())
                                              d.openPaths({item->representedObject().toString()});
                                      },
                                      nullptr});
-        add("performClose:", {[](AppDelegate&, QObject*, QWidget* target) {
+        add(ActionName::performClose, {[](AppDelegate&, QObject*, QWidget* target) {
                                   if (target)
                                       target->close();
                               },
                               nullptr, true});
-        add("performMiniaturize:", {[](AppDelegate&, QObject*, QWidget* target) {
+        add(ActionName::performMiniaturize, {[](AppDelegate&, QObject*, QWidget* target) {
                                         if (target)
                                             target->showMinimized();
                                     },
                                     nullptr, true});
-        add("performZoom:", {[](AppDelegate&, QObject*, QWidget* target) {
+        add(ActionName::performZoom, {[](AppDelegate&, QObject*, QWidget* target) {
                                  if (target)
                                      target->isMaximized() ? target->showNormal() : target->showMaximized();
                              },
                              nullptr, true});
-        add("arrangeInFront:", {[allWindows](AppDelegate& d, QObject*, QWidget* target) {
+        add(ActionName::arrangeInFront, {[allWindows](AppDelegate& d, QObject*, QWidget* target) {
                                     allWindows(d, [](QWidget* window) {
                                         if (window->isVisible())
                                             window->raise();
@@ -831,7 +832,7 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                                 nullptr});
         // Speech is stopped from anywhere: the text view that started it
         // may have lost the keyboard, or its window may be gone.
-        add("stopSpeaking:", {[](AppDelegate&, QObject*, QWidget*) {
+        add(ActionName::stopSpeaking, {[](AppDelegate&, QObject*, QWidget*) {
                                   if (SpeechSynthesizer* speech = SpeechSynthesizer::existing())
                                       speech->stop();
                               },
@@ -839,7 +840,7 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                                   const SpeechSynthesizer* speech = SpeechSynthesizer::existing();
                                   return speech && speech->isSpeaking();
                               }});
-        add("toggleFullScreen:", {[](AppDelegate&, QObject*, QWidget* target) {
+        add(ActionName::toggleFullScreen, {[](AppDelegate&, QObject*, QWidget* target) {
                                       if (target)
                                           target->isFullScreen() ? target->showNormal() : target->showFullScreen();
                                   },

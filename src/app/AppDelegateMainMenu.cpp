@@ -7,6 +7,7 @@
 #include "core/RecentDocuments.h"
 #include "editor/EditorTextView.h"
 #include "platform/NativePath.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "sidebar/VaultLocation.h"
@@ -83,7 +84,7 @@ void fillOpenRecent(QMenu* menu)
     QAction* clear = menu->actions().value(0);
     const QStringList paths = RecentDocuments::paths();
     for (const QString& path : paths) {
-        auto* item = new MenuItem(escaped(NativePath::displayed(QFileInfo(path).fileName())), QStringLiteral("_openRecentDocument:"), menu);
+        auto* item = new MenuItem(escaped(NativePath::displayed(QFileInfo(path).fileName())), ActionName::openRecentDocument, menu);
         // The item opens the file by its bytes; people read the text.
         item->setRepresentedObject(path);
         item->setToolTip(NativePath::displayed(path));
@@ -110,11 +111,11 @@ void attachValidationEverywhere(QMenu* menu)
 const QList<AppDelegate::FunctionKeyAlias>& AppDelegate::bookmarkFunctionKeyAliases()
 {
     static const QList<FunctionKeyAlias> aliases{
-        {"toggleBookmark:", Command},
-        {"nextBookmark:", 0},
-        {"previousBookmark:", Shift},
-        {"selectAllBookmarks:", Option},
-        {"clearBookmarks:", Shift | Command},
+        {ActionName::toggleBookmark, Command},
+        {ActionName::nextBookmark, 0},
+        {ActionName::previousBookmark, Shift},
+        {ActionName::selectAllBookmarks, Option},
+        {ActionName::clearBookmarks, Shift | Command},
     };
     return aliases;
 }
@@ -136,188 +137,188 @@ std::unique_ptr<QMenu> AppDelegate::buildMainMenu()
     QMenu* help = addSubmenu(main.get(), QStringLiteral("Help"));
 
     // The application menu.
-    addItem(app, QStringLiteral("About Morwick"), "showAbout:");
-    addItem(app, QStringLiteral("Check for Updates…"), "checkForUpdates:");
+    addItem(app, QStringLiteral("About Morwick"), ActionName::showAbout);
+    addItem(app, QStringLiteral("Check for Updates…"), ActionName::checkForUpdates);
     app->addSeparator();
-    addItem(app, QStringLiteral("Settings…"), "showSettings:", QStringLiteral(","));
-    addItem(app, QStringLiteral("Shortcuts Settings…"), "showShortcutSettings:");
-    addItem(app, QStringLiteral("Install ‘morwick’ Command in PATH…"), "toggleShellCommand:");
+    addItem(app, QStringLiteral("Settings…"), ActionName::showSettings, QStringLiteral(","));
+    addItem(app, QStringLiteral("Shortcuts Settings…"), ActionName::showShortcutSettings);
+    addItem(app, QStringLiteral("Install ‘morwick’ Command in PATH…"), ActionName::toggleShellCommand);
     app->addSeparator();
-    addItem(app, QStringLiteral("Hide Morwick"), "hide:", QStringLiteral("h"));
+    addItem(app, QStringLiteral("Hide Morwick"), ActionName::hide, QStringLiteral("h"));
     // No responder takes it: the item stays disabled and says why.
-    addItem(app, QStringLiteral("Hide Others"), "hideOtherApplications:", QStringLiteral("h"), Option | Command)
+    addItem(app, QStringLiteral("Hide Others"), ActionName::hideOtherApplications, QStringLiteral("h"), Option | Command)
         ->setToolTip(QStringLiteral("This desktop doesn’t let a program hide other programs’ windows."));
     app->setToolTipsVisible(true);
-    addItem(app, QStringLiteral("Show All"), "unhideAllApplications:");
+    addItem(app, QStringLiteral("Show All"), ActionName::unhideAllApplications);
     app->addSeparator();
-    addItem(app, QStringLiteral("Quit Morwick"), "terminate:", QStringLiteral("q"))->setMenuRole(QAction::QuitRole);
+    addItem(app, QStringLiteral("Quit Morwick"), ActionName::terminate, QStringLiteral("q"))->setMenuRole(QAction::QuitRole);
 
     // File.
-    addItem(file, QStringLiteral("New Tab"), "newTab:", QStringLiteral("n"));
-    addItem(file, QStringLiteral("New Window"), "newWindow:", QStringLiteral("n"), Shift | Command);
-    addItem(file, QStringLiteral("Reopen Closed Tab"), "reopenClosedTab:", QStringLiteral("t"), Shift | Command);
-    addItem(file, QStringLiteral("Reopen Closed Window"), "reopenClosedWindow:");
-    addItem(file, QStringLiteral("Open…"), "openDocument:", QStringLiteral("o"));
+    addItem(file, QStringLiteral("New Tab"), ActionName::newTab, QStringLiteral("n"));
+    addItem(file, QStringLiteral("New Window"), ActionName::newWindow, QStringLiteral("n"), Shift | Command);
+    addItem(file, QStringLiteral("Reopen Closed Tab"), ActionName::reopenClosedTab, QStringLiteral("t"), Shift | Command);
+    addItem(file, QStringLiteral("Reopen Closed Window"), ActionName::reopenClosedWindow);
+    addItem(file, QStringLiteral("Open…"), ActionName::openDocument, QStringLiteral("o"));
     rebuildVaultsMenu(addSubmenu(file, QStringLiteral("Vaults")));
-    addItem(file, QStringLiteral("Go to File…"), "showQuickOpen:", QStringLiteral("p"));
-    addItem(file, QStringLiteral("Go to Line…"), "showGoToLine:", QStringLiteral("g"), Control);
-    addItem(file, QStringLiteral("Go to Symbol…"), "showGoToSymbol:", QStringLiteral("r"));
+    addItem(file, QStringLiteral("Go to File…"), ActionName::showQuickOpen, QStringLiteral("p"));
+    addItem(file, QStringLiteral("Go to Line…"), ActionName::showGoToLine, QStringLiteral("g"), Control);
+    addItem(file, QStringLiteral("Go to Symbol…"), ActionName::showGoToSymbol, QStringLiteral("r"));
     QMenu* bookmarks = addSubmenu(file, QStringLiteral("Bookmarks"));
-    addItem(bookmarks, QStringLiteral("Toggle Bookmark"), "toggleBookmark:", QStringLiteral("b"), Control | Command);
-    addItem(bookmarks, QStringLiteral("Next Bookmark"), "nextBookmark:", QStringLiteral("n"), Control | Command);
-    addItem(bookmarks, QStringLiteral("Previous Bookmark"), "previousBookmark:", QStringLiteral("p"), Control | Command);
-    addItem(bookmarks, QStringLiteral("Select All Bookmarks"), "selectAllBookmarks:", QStringLiteral("a"), Control | Command);
-    addItem(bookmarks, QStringLiteral("Clear All Bookmarks"), "clearBookmarks:", QStringLiteral("b"), Shift | Control | Command);
-    addItem(bookmarks, QStringLiteral("Go to Bookmark…"), "showGoToBookmark:", QStringLiteral("b"), Option | Command);
+    addItem(bookmarks, QStringLiteral("Toggle Bookmark"), ActionName::toggleBookmark, QStringLiteral("b"), Control | Command);
+    addItem(bookmarks, QStringLiteral("Next Bookmark"), ActionName::nextBookmark, QStringLiteral("n"), Control | Command);
+    addItem(bookmarks, QStringLiteral("Previous Bookmark"), ActionName::previousBookmark, QStringLiteral("p"), Control | Command);
+    addItem(bookmarks, QStringLiteral("Select All Bookmarks"), ActionName::selectAllBookmarks, QStringLiteral("a"), Control | Command);
+    addItem(bookmarks, QStringLiteral("Clear All Bookmarks"), ActionName::clearBookmarks, QStringLiteral("b"), Shift | Control | Command);
+    addItem(bookmarks, QStringLiteral("Go to Bookmark…"), ActionName::showGoToBookmark, QStringLiteral("b"), Option | Command);
     for (const FunctionKeyAlias& alias : bookmarkFunctionKeyAliases())
         addHiddenAlias(bookmarks, QString(), alias.action, F2, alias.modifiers);
     QMenu* recent = addSubmenu(file, QStringLiteral("Open Recent"));
-    addItem(recent, QStringLiteral("Clear Menu"), "clearRecentDocuments:");
+    addItem(recent, QStringLiteral("Clear Menu"), ActionName::clearRecentDocuments);
     QObject::connect(recent, &QMenu::aboutToShow, recent, [recent] { fillOpenRecent(recent); });
     DocumentFormatMenus::addReopenEncodingItems(addSubmenu(file, QStringLiteral("Reopen with Encoding")));
     file->addSeparator();
-    addItem(file, QStringLiteral("New File"), "newFile:");
-    addItem(file, QStringLiteral("New Folder"), "newFolder:");
-    addItem(file, QStringLiteral("Rename"), "renameSelectedFile:", QStringLiteral("r"), Control | Command);
-    addItem(file, QStringLiteral("Move to Trash"), "moveSelectedFileToTrash:");
-    addItem(file, QStringLiteral("Show in File Manager"), "revealInFinder:", QStringLiteral("r"), Option | Command);
-    addItem(file, QStringLiteral("Pin File"), "togglePin:", QStringLiteral("p"), Option | Command);
+    addItem(file, QStringLiteral("New File"), ActionName::newFile);
+    addItem(file, QStringLiteral("New Folder"), ActionName::newFolder);
+    addItem(file, QStringLiteral("Rename"), ActionName::renameSelectedFile, QStringLiteral("r"), Control | Command);
+    addItem(file, QStringLiteral("Move to Trash"), ActionName::moveSelectedFileToTrash);
+    addItem(file, QStringLiteral("Show in File Manager"), ActionName::revealInFinder, QStringLiteral("r"), Option | Command);
+    addItem(file, QStringLiteral("Pin File"), ActionName::togglePin, QStringLiteral("p"), Option | Command);
     file->addSeparator();
-    addItem(file, QStringLiteral("Close Tab"), "closeTab:", QStringLiteral("w"));
-    addItem(file, QStringLiteral("Close Window"), "performClose:", QStringLiteral("w"), Shift | Command);
-    addItem(file, QStringLiteral("Close Other Tabs"), "closeOtherTabs:", QStringLiteral("w"), Option | Command);
-    addItem(file, QStringLiteral("Close All Tabs"), "closeAllTabs:");
-    addItem(file, QStringLiteral("Close Pane"), "closePane:", QStringLiteral("w"), Control | Command);
+    addItem(file, QStringLiteral("Close Tab"), ActionName::closeTab, QStringLiteral("w"));
+    addItem(file, QStringLiteral("Close Window"), ActionName::performClose, QStringLiteral("w"), Shift | Command);
+    addItem(file, QStringLiteral("Close Other Tabs"), ActionName::closeOtherTabs, QStringLiteral("w"), Option | Command);
+    addItem(file, QStringLiteral("Close All Tabs"), ActionName::closeAllTabs);
+    addItem(file, QStringLiteral("Close Pane"), ActionName::closePane, QStringLiteral("w"), Control | Command);
     file->addSeparator();
-    addItem(file, QStringLiteral("Save"), "saveDocument:", QStringLiteral("s"));
+    addItem(file, QStringLiteral("Save"), ActionName::saveDocument, QStringLiteral("s"));
     DocumentFormatMenus::addSaveEncodingItems(addSubmenu(file, QStringLiteral("Save with Encoding")));
-    addItem(file, QStringLiteral("Save As…"), "saveDocumentAs:", QStringLiteral("s"), Shift | Command);
-    addItem(file, QStringLiteral("Save All"), "saveAllDocuments:", QStringLiteral("s"), Option | Command);
+    addItem(file, QStringLiteral("Save As…"), ActionName::saveDocumentAs, QStringLiteral("s"), Shift | Command);
+    addItem(file, QStringLiteral("Save All"), ActionName::saveAllDocuments, QStringLiteral("s"), Option | Command);
     file->addSeparator();
-    addItem(file, QStringLiteral("Revert to Saved"), "revertDocumentToSaved:");
+    addItem(file, QStringLiteral("Revert to Saved"), ActionName::revertDocumentToSaved);
     file->addSeparator();
-    addItem(file, QStringLiteral("Page Setup…"), "runPageLayout:");
-    addItem(file, QStringLiteral("Print…"), "printDocument:");
+    addItem(file, QStringLiteral("Page Setup…"), ActionName::runPageLayout);
+    addItem(file, QStringLiteral("Print…"), ActionName::printDocument);
 
     // Edit.
-    addItem(edit, QStringLiteral("Undo"), "undo:", QStringLiteral("z"));
-    addItem(edit, QStringLiteral("Redo"), "redo:", QStringLiteral("z"), Shift | Command);
+    addItem(edit, QStringLiteral("Undo"), ActionName::undo, QStringLiteral("z"));
+    addItem(edit, QStringLiteral("Redo"), ActionName::redo, QStringLiteral("z"), Shift | Command);
     edit->addSeparator();
-    addItem(edit, QStringLiteral("Cut"), "cut:", QStringLiteral("x"));
-    addItem(edit, QStringLiteral("Copy"), "copy:", QStringLiteral("c"));
-    addItem(edit, QStringLiteral("Paste"), "paste:", QStringLiteral("v"));
-    addItem(edit, QStringLiteral("Delete"), "delete:");
-    addItem(edit, QStringLiteral("Select All"), "selectAll:", QStringLiteral("a"));
-    addItem(edit, QStringLiteral("Split Selection into Lines"), "splitSelectionIntoLines:", QStringLiteral("l"), Shift | Command);
-    addItem(edit, QStringLiteral("Add Next Occurrence"), "addNextOccurrence:", QStringLiteral("d"));
-    addItem(edit, QStringLiteral("Select All Occurrences"), "selectAllOccurrences:", QStringLiteral("g"), Control | Command);
+    addItem(edit, QStringLiteral("Cut"), ActionName::cut, QStringLiteral("x"));
+    addItem(edit, QStringLiteral("Copy"), ActionName::copy, QStringLiteral("c"));
+    addItem(edit, QStringLiteral("Paste"), ActionName::paste, QStringLiteral("v"));
+    addItem(edit, QStringLiteral("Delete"), ActionName::delete_);
+    addItem(edit, QStringLiteral("Select All"), ActionName::selectAll, QStringLiteral("a"));
+    addItem(edit, QStringLiteral("Split Selection into Lines"), ActionName::splitSelectionIntoLines, QStringLiteral("l"), Shift | Command);
+    addItem(edit, QStringLiteral("Add Next Occurrence"), ActionName::addNextOccurrence, QStringLiteral("d"));
+    addItem(edit, QStringLiteral("Select All Occurrences"), ActionName::selectAllOccurrences, QStringLiteral("g"), Control | Command);
     // Shift+Super+Up/Down move the window between monitors on the Linux
     // desktop: the cursors take Shift+Alt+Up/Down, as Linux editors do.
-    addItem(edit, QStringLiteral("Add Cursor Above"), "addCursorAbove:", Up, Shift | Option);
-    addItem(edit, QStringLiteral("Add Cursor Below"), "addCursorBelow:", Down, Shift | Option);
-    addItem(edit, QStringLiteral("Indent"), "indentLines:", QStringLiteral("]"));
-    addItem(edit, QStringLiteral("Unindent"), "outdentLines:", QStringLiteral("["));
-    addItem(edit, QStringLiteral("Toggle Comment"), "toggleComment:", QStringLiteral("/"));
-    addItem(edit, QStringLiteral("Toggle Block Comment"), "toggleBlockComment:", QStringLiteral("/"), Option | Command);
-    addItem(edit, QStringLiteral("Move Line Up"), "moveLinesUp:", Up, Option);
-    addItem(edit, QStringLiteral("Move Line Down"), "moveLinesDown:", Down, Option);
-    addItem(edit, QStringLiteral("Duplicate Line"), "duplicateLines:", QStringLiteral("d"), Shift | Command);
-    addItem(edit, QStringLiteral("Insert Line After"), "insertLineAfter:", Return);
-    addItem(edit, QStringLiteral("Insert Line Before"), "insertLineBefore:", Return, Shift | Command);
+    addItem(edit, QStringLiteral("Add Cursor Above"), ActionName::addCursorAbove, Up, Shift | Option);
+    addItem(edit, QStringLiteral("Add Cursor Below"), ActionName::addCursorBelow, Down, Shift | Option);
+    addItem(edit, QStringLiteral("Indent"), ActionName::indentLines, QStringLiteral("]"));
+    addItem(edit, QStringLiteral("Unindent"), ActionName::outdentLines, QStringLiteral("["));
+    addItem(edit, QStringLiteral("Toggle Comment"), ActionName::toggleComment, QStringLiteral("/"));
+    addItem(edit, QStringLiteral("Toggle Block Comment"), ActionName::toggleBlockComment, QStringLiteral("/"), Option | Command);
+    addItem(edit, QStringLiteral("Move Line Up"), ActionName::moveLinesUp, Up, Option);
+    addItem(edit, QStringLiteral("Move Line Down"), ActionName::moveLinesDown, Down, Option);
+    addItem(edit, QStringLiteral("Duplicate Line"), ActionName::duplicateLines, QStringLiteral("d"), Shift | Command);
+    addItem(edit, QStringLiteral("Insert Line After"), ActionName::insertLineAfter, Return);
+    addItem(edit, QStringLiteral("Insert Line Before"), ActionName::insertLineBefore, Return, Shift | Command);
     edit->addSeparator();
     EditorTextView::addLineCommands(edit);
-    addItem(edit, QStringLiteral("Trim Trailing Whitespace"), "trimTrailingWhitespace:");
+    addItem(edit, QStringLiteral("Trim Trailing Whitespace"), ActionName::trimTrailingWhitespace);
     edit->addSeparator();
     QMenu* convertCase = addSubmenu(edit, QStringLiteral("Convert Case"));
-    addItem(convertCase, QStringLiteral("UPPER CASE"), "convertToUpperCase:");
-    addItem(convertCase, QStringLiteral("lower case"), "convertToLowerCase:");
-    addItem(convertCase, QStringLiteral("Title Case"), "convertToTitleCase:");
-    addItem(convertCase, QStringLiteral("sWAP cASE"), "swapCase:");
+    addItem(convertCase, QStringLiteral("UPPER CASE"), ActionName::convertToUpperCase);
+    addItem(convertCase, QStringLiteral("lower case"), ActionName::convertToLowerCase);
+    addItem(convertCase, QStringLiteral("Title Case"), ActionName::convertToTitleCase);
+    addItem(convertCase, QStringLiteral("sWAP cASE"), ActionName::swapCase);
     convertCase->addSeparator();
-    addItem(convertCase, QStringLiteral("lowerCamelCase"), "convertToLowerCamelCase:");
-    addItem(convertCase, QStringLiteral("UpperCamelCase"), "convertToUpperCamelCase:");
-    addItem(convertCase, QStringLiteral("snake_case"), "convertToSnakeCase:");
-    addItem(convertCase, QStringLiteral("kebab-case"), "convertToKebabCase:");
+    addItem(convertCase, QStringLiteral("lowerCamelCase"), ActionName::convertToLowerCamelCase);
+    addItem(convertCase, QStringLiteral("UpperCamelCase"), ActionName::convertToUpperCamelCase);
+    addItem(convertCase, QStringLiteral("snake_case"), ActionName::convertToSnakeCase);
+    addItem(convertCase, QStringLiteral("kebab-case"), ActionName::convertToKebabCase);
     // Super+M opens the desktop's notification list: Ctrl+Alt+M instead.
-    addItem(edit, QStringLiteral("Go to Matching Bracket"), "goToMatchingBracket:", QStringLiteral("m"), Option | Command);
+    addItem(edit, QStringLiteral("Go to Matching Bracket"), ActionName::goToMatchingBracket, QStringLiteral("m"), Option | Command);
     QMenu* folding = addSubmenu(edit, QStringLiteral("Folding"));
-    addItem(folding, QStringLiteral("Fold"), "foldAtCaret:", QStringLiteral("["), Option | Command);
-    addItem(folding, QStringLiteral("Unfold"), "unfoldAtCaret:", QStringLiteral("]"), Option | Command);
-    addItem(folding, QStringLiteral("Unfold All"), "unfoldAll:");
+    addItem(folding, QStringLiteral("Fold"), ActionName::foldAtCaret, QStringLiteral("["), Option | Command);
+    addItem(folding, QStringLiteral("Unfold"), ActionName::unfoldAtCaret, QStringLiteral("]"), Option | Command);
+    addItem(folding, QStringLiteral("Unfold All"), ActionName::unfoldAll);
     edit->addSeparator();
     QMenu* find = addSubmenu(edit, QStringLiteral("Find"));
-    addItem(find, QStringLiteral("Find & Replace…"), "showFindBar:", QStringLiteral("f"));
-    addItem(find, QStringLiteral("Find Next"), "findNextMatch:", QStringLiteral("g"));
-    addItem(find, QStringLiteral("Find Previous"), "findPreviousMatch:", QStringLiteral("g"), Shift | Command);
-    addItem(find, QStringLiteral("Use Selection for Find"), "useSelectionForFind:", QStringLiteral("e"));
+    addItem(find, QStringLiteral("Find & Replace…"), ActionName::showFindBar, QStringLiteral("f"));
+    addItem(find, QStringLiteral("Find Next"), ActionName::findNextMatch, QStringLiteral("g"));
+    addItem(find, QStringLiteral("Find Previous"), ActionName::findPreviousMatch, QStringLiteral("g"), Shift | Command);
+    addItem(find, QStringLiteral("Use Selection for Find"), ActionName::useSelectionForFind, QStringLiteral("e"));
     find->addSeparator();
-    addItem(find, QStringLiteral("Find in Folder…"), "showProjectSearch:", QStringLiteral("f"), Shift | Command);
+    addItem(find, QStringLiteral("Find in Folder…"), ActionName::showProjectSearch, QStringLiteral("f"), Shift | Command);
     addSystemTextServices(edit);
 
     // View.
-    addItem(view, QStringLiteral("Command Palette…"), "showCommandPalette:", QStringLiteral("p"), Shift | Command);
+    addItem(view, QStringLiteral("Command Palette…"), ActionName::showCommandPalette, QStringLiteral("p"), Shift | Command);
     view->addSeparator();
-    addItem(view, QStringLiteral("Split Right"), "splitRight:", QStringLiteral("\\"));
-    addItem(view, QStringLiteral("Split Down"), "splitDown:", QStringLiteral("\\"), Shift | Command);
+    addItem(view, QStringLiteral("Split Right"), ActionName::splitRight, QStringLiteral("\\"));
+    addItem(view, QStringLiteral("Split Down"), ActionName::splitDown, QStringLiteral("\\"), Shift | Command);
     view->addSeparator();
-    addItem(view, QStringLiteral("Focus Pane Left"), "focusPaneLeft:", Left, Control | Command);
-    addItem(view, QStringLiteral("Focus Pane Right"), "focusPaneRight:", Right, Control | Command);
-    addItem(view, QStringLiteral("Focus Pane Up"), "focusPaneUp:", Up, Control | Command);
-    addItem(view, QStringLiteral("Focus Pane Down"), "focusPaneDown:", Down, Control | Command);
-    addHiddenAlias(view, QString(), "focusPaneLeft:", QStringLiteral("h"), Control | Command);
-    addHiddenAlias(view, QString(), "focusPaneDown:", QStringLiteral("j"), Control | Command);
-    addHiddenAlias(view, QString(), "focusPaneUp:", QStringLiteral("k"), Control | Command);
-    addHiddenAlias(view, QString(), "focusPaneRight:", QStringLiteral("l"), Control | Command);
+    addItem(view, QStringLiteral("Focus Pane Left"), ActionName::focusPaneLeft, Left, Control | Command);
+    addItem(view, QStringLiteral("Focus Pane Right"), ActionName::focusPaneRight, Right, Control | Command);
+    addItem(view, QStringLiteral("Focus Pane Up"), ActionName::focusPaneUp, Up, Control | Command);
+    addItem(view, QStringLiteral("Focus Pane Down"), ActionName::focusPaneDown, Down, Control | Command);
+    addHiddenAlias(view, QString(), ActionName::focusPaneLeft, QStringLiteral("h"), Control | Command);
+    addHiddenAlias(view, QString(), ActionName::focusPaneDown, QStringLiteral("j"), Control | Command);
+    addHiddenAlias(view, QString(), ActionName::focusPaneUp, QStringLiteral("k"), Control | Command);
+    addHiddenAlias(view, QString(), ActionName::focusPaneRight, QStringLiteral("l"), Control | Command);
     view->addSeparator();
     QMenu* goToTab = addSubmenu(view, QStringLiteral("Go to Tab"));
-    addItem(goToTab, QStringLiteral("Next Tab"), "selectNextTab:", QStringLiteral("]"), Shift | Command);
-    addItem(goToTab, QStringLiteral("Previous Tab"), "selectPreviousTab:", QStringLiteral("["), Shift | Command);
+    addItem(goToTab, QStringLiteral("Next Tab"), ActionName::selectNextTab, QStringLiteral("]"), Shift | Command);
+    addItem(goToTab, QStringLiteral("Previous Tab"), ActionName::selectPreviousTab, QStringLiteral("["), Shift | Command);
     goToTab->addSeparator();
     for (int n = 1; n <= 9; ++n)
-        addItem(goToTab, QStringLiteral("Tab ") + QString::number(n), "selectTabByNumber:", QString::number(n), Command, n - 1);
+        addItem(goToTab, QStringLiteral("Tab ") + QString::number(n), ActionName::selectTabByNumber, QString::number(n), Command, n - 1);
     view->addSeparator();
     QMenu* theme = addSubmenu(view, QStringLiteral("Theme"));
-    for (auto [title, action] : {std::pair{"Light", "setThemeLight:"}, {"Dark", "setThemeDark:"}, {"System", "setThemeSystem:"}})
+    for (auto [title, action] : {std::pair{"Light", ActionName::setThemeLight}, {"Dark", ActionName::setThemeDark}, {"System", ActionName::setThemeSystem}})
         addItem(theme, QString::fromLatin1(title), action)->setCheckable(true);
     view->addSeparator();
-    addItem(view, QStringLiteral("Increase Font Size"), "increaseFontSize:", QStringLiteral("+"));
-    addHiddenAlias(view, QStringLiteral("Increase Font Size"), "increaseFontSize:", QStringLiteral("="), Command);
-    addItem(view, QStringLiteral("Decrease Font Size"), "decreaseFontSize:", QStringLiteral("-"));
-    addItem(view, QStringLiteral("Reset Font Size"), "resetFontSize:", QStringLiteral("0"));
+    addItem(view, QStringLiteral("Increase Font Size"), ActionName::increaseFontSize, QStringLiteral("+"));
+    addHiddenAlias(view, QStringLiteral("Increase Font Size"), ActionName::increaseFontSize, QStringLiteral("="), Command);
+    addItem(view, QStringLiteral("Decrease Font Size"), ActionName::decreaseFontSize, QStringLiteral("-"));
+    addItem(view, QStringLiteral("Reset Font Size"), ActionName::resetFontSize, QStringLiteral("0"));
     view->addSeparator();
-    addItem(view, QStringLiteral("Show Sidebar"), "toggleSidebarVisibility:", QStringLiteral("b"));
-    addItem(view, QStringLiteral("Show Files"), "showFiles:", QStringLiteral("e"), Option | Command);
-    addItem(view, QStringLiteral("Focus File Tree"), "focusFileTree:", QStringLiteral("e"), Control | Command);
-    addItem(view, QStringLiteral("Show Pinned Files"), "togglePinnedList:");
-    addItem(view, QStringLiteral("Show Terminal View"), "toggleTerminalSessionsList:", QStringLiteral("u"), Option | Command);
-    addItem(view, QStringLiteral("Show Editor View"), "showEditorView:");
+    addItem(view, QStringLiteral("Show Sidebar"), ActionName::toggleSidebarVisibility, QStringLiteral("b"));
+    addItem(view, QStringLiteral("Show Files"), ActionName::showFiles, QStringLiteral("e"), Option | Command);
+    addItem(view, QStringLiteral("Focus File Tree"), ActionName::focusFileTree, QStringLiteral("e"), Control | Command);
+    addItem(view, QStringLiteral("Show Pinned Files"), ActionName::togglePinnedList);
+    addItem(view, QStringLiteral("Show Terminal View"), ActionName::toggleTerminalSessionsList, QStringLiteral("u"), Option | Command);
+    addItem(view, QStringLiteral("Show Editor View"), ActionName::showEditorView);
     // Super+` cycles an application's windows on the Linux desktop: Ctrl+`.
-    addItem(view, QStringLiteral("Show Bottom Terminal Panel"), "toggleTerminal:", QStringLiteral("`"), Command);
-    addItem(view, QStringLiteral("New Terminal"), "newTerminal:");
-    addItem(view, QStringLiteral("Close Terminal Session"), "closeTerminalSession:");
-    addItem(view, QStringLiteral("Clear Terminal"), "clearTerminal:");
-    addItem(view, QStringLiteral("Rename Terminal Tab…"), "renameTerminalTab:");
-    addItem(view, QStringLiteral("Show Hidden Files"), "toggleShowHiddenFiles:")->setCheckable(true);
-    addItem(view, QStringLiteral("Reveal in Sidebar"), "revealInSidebar:", QStringLiteral("e"), Shift | Command);
-    addItem(view, QStringLiteral("Word Wrap"), "toggleWordWrap:", QStringLiteral("z"), Option | Command)->setCheckable(true);
-    addItem(view, QStringLiteral("Line Numbers"), "toggleLineNumbers:", QStringLiteral("l"), Option | Command)->setCheckable(true);
+    addItem(view, QStringLiteral("Show Bottom Terminal Panel"), ActionName::toggleTerminal, QStringLiteral("`"), Command);
+    addItem(view, QStringLiteral("New Terminal"), ActionName::newTerminal);
+    addItem(view, QStringLiteral("Close Terminal Session"), ActionName::closeTerminalSession);
+    addItem(view, QStringLiteral("Clear Terminal"), ActionName::clearTerminal);
+    addItem(view, QStringLiteral("Rename Terminal Tab…"), ActionName::renameTerminalTab);
+    addItem(view, QStringLiteral("Show Hidden Files"), ActionName::toggleShowHiddenFiles)->setCheckable(true);
+    addItem(view, QStringLiteral("Reveal in Sidebar"), ActionName::revealInSidebar, QStringLiteral("e"), Shift | Command);
+    addItem(view, QStringLiteral("Word Wrap"), ActionName::toggleWordWrap, QStringLiteral("z"), Option | Command)->setCheckable(true);
+    addItem(view, QStringLiteral("Line Numbers"), ActionName::toggleLineNumbers, QStringLiteral("l"), Option | Command)->setCheckable(true);
     DocumentFormatMenus::addIndentationItems(addSubmenu(view, QStringLiteral("Indentation")));
     DocumentFormatMenus::addSyntaxItems(addSubmenu(view, QStringLiteral("Syntax")));
     DocumentFormatMenus::addLineEndingItems(addSubmenu(view, QStringLiteral("Line Endings")));
-    addItem(view, QStringLiteral("Markdown Preview"), "toggleMarkdownPreview:", QStringLiteral("m"), Shift | Command);
-    addItem(view, QStringLiteral("Enter Full Screen"), "toggleFullScreen:", QStringLiteral("f"), Control | Command);
+    addItem(view, QStringLiteral("Markdown Preview"), ActionName::toggleMarkdownPreview, QStringLiteral("m"), Shift | Command);
+    addItem(view, QStringLiteral("Enter Full Screen"), ActionName::toggleFullScreen, QStringLiteral("f"), Control | Command);
 
     // Window.
-    addItem(window, QStringLiteral("Minimize"), "performMiniaturize:", QStringLiteral("m"));
-    addItem(window, QStringLiteral("Zoom"), "performZoom:");
+    addItem(window, QStringLiteral("Minimize"), ActionName::performMiniaturize, QStringLiteral("m"));
+    addItem(window, QStringLiteral("Zoom"), ActionName::performZoom);
     window->addSeparator();
-    addItem(window, QStringLiteral("Bring All to Front"), "arrangeInFront:");
+    addItem(window, QStringLiteral("Bring All to Front"), ActionName::arrangeInFront);
 
     // Help.
-    addItem(help, QStringLiteral("Keyboard Shortcuts"), "showKeyboardShortcuts:", QStringLiteral("/"), Control | Command);
+    addItem(help, QStringLiteral("Keyboard Shortcuts"), ActionName::showKeyboardShortcuts, QStringLiteral("/"), Control | Command);
     help->addSeparator();
-    addItem(help, QStringLiteral("Send Feedback…"), "sendFeedback:");
-    addItem(help, QStringLiteral("Report a Bug…"), "sendFeedback:");
+    addItem(help, QStringLiteral("Send Feedback…"), ActionName::sendFeedback);
+    addItem(help, QStringLiteral("Report a Bug…"), ActionName::sendFeedback);
 
     g_windowsMenu = window;
     g_helpMenu = help;
@@ -349,18 +350,18 @@ void AppDelegate::addSystemTextServices(QMenu* menu)
 {
     menu->addSeparator();
     QMenu* speech = addSubmenu(menu, QStringLiteral("Speech"));
-    addItem(speech, QStringLiteral("Start Speaking"), "startSpeaking:");
-    addItem(speech, QStringLiteral("Stop Speaking"), "stopSpeaking:");
+    addItem(speech, QStringLiteral("Start Speaking"), ActionName::startSpeaking);
+    addItem(speech, QStringLiteral("Stop Speaking"), ActionName::stopSpeaking);
     QMenu* spelling = addSubmenu(menu, QStringLiteral("Spelling and Grammar"));
-    addItem(spelling, QStringLiteral("Show Spelling and Grammar"), "showGuessPanel:");
-    addItem(spelling, QStringLiteral("Check Document Now"), "checkSpelling:");
+    addItem(spelling, QStringLiteral("Show Spelling and Grammar"), ActionName::showGuessPanel);
+    addItem(spelling, QStringLiteral("Check Document Now"), ActionName::checkSpelling);
     spelling->addSeparator();
-    addItem(spelling, QStringLiteral("Check Spelling While Typing"), "toggleContinuousSpellChecking:");
+    addItem(spelling, QStringLiteral("Check Spelling While Typing"), ActionName::toggleContinuousSpellChecking);
     // As Hide Others: disabled, with the reason.
-    addItem(spelling, QStringLiteral("Check Grammar With Spelling"), "toggleGrammarChecking:")
+    addItem(spelling, QStringLiteral("Check Grammar With Spelling"), ActionName::toggleGrammarChecking)
         ->setToolTip(QStringLiteral("No grammar checker is available on this system."));
     spelling->setToolTipsVisible(true);
-    addItem(spelling, QStringLiteral("Correct Spelling Automatically"), "toggleAutomaticSpellingCorrection:");
+    addItem(spelling, QStringLiteral("Correct Spelling Automatically"), ActionName::toggleAutomaticSpellingCorrection);
 }
 
 void AppDelegate::rebuildVaultsMenu(QMenu* menu)
@@ -371,10 +372,10 @@ void AppDelegate::rebuildVaultsMenu(QMenu* menu)
     QStringList paths;
     for (const Vault& vault : vaults)
         paths << vault.path;
-    addItem(menu, QStringLiteral("Switch Vault…"), "switchVault:", QStringLiteral("o"), Shift | Command);
+    addItem(menu, QStringLiteral("Switch Vault…"), ActionName::switchVault, QStringLiteral("o"), Shift | Command);
     menu->addSeparator();
     for (const Vault& vault : vaults) {
-        MenuItem* item = addItem(menu, menuTitle(vault.path, paths), "openVault:");
+        MenuItem* item = addItem(menu, menuTitle(vault.path, paths), ActionName::openVault);
         item->setRepresentedObject(vault.path);
         item->setToolTip(VaultLocation::display(vault.path, QDir::homePath()));
     }
@@ -384,9 +385,9 @@ void AppDelegate::rebuildVaultsMenu(QMenu* menu)
         none->setEnabled(false);
     }
     menu->addSeparator();
-    addItem(menu, QStringLiteral("New Vault…"), "newVault:");
-    addItem(menu, QStringLiteral("Add Folder as Vault…"), "addVault:");
-    addItem(menu, QStringLiteral("Manage Vaults…"), "showVaultSettings:");
+    addItem(menu, QStringLiteral("New Vault…"), ActionName::newVault);
+    addItem(menu, QStringLiteral("Add Folder as Vault…"), ActionName::addVault);
+    addItem(menu, QStringLiteral("Manage Vaults…"), ActionName::showVaultSettings);
 }
 
 QString AppDelegate::menuTitle(const QString& vaultPath, const QStringList& vaultPaths)

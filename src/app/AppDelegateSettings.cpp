@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/SessionStore.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/ShortcutsWindowController.h"
@@ -75,13 +76,13 @@ void AppDelegate::showKeyboardShortcuts()
 void AppDelegate::addSettingsActions(ActionTable& table)
 {
     const auto add = [&table](const char* name, Action action) { table.insert(QString::fromLatin1(name), action); };
-    add("showSettings:", {[](AppDelegate& d, QObject*, QWidget*) { d.showSettings(); }, nullptr});
-    add("showShortcutSettings:",
+    add(ActionName::showSettings, {[](AppDelegate& d, QObject*, QWidget*) { d.showSettings(); }, nullptr});
+    add(ActionName::showShortcutSettings,
         {[](AppDelegate& d, QObject*, QWidget*) { d.showSettingsPane(QStringLiteral("Shortcuts")); }, nullptr});
-    add("showVaultSettings:",
+    add(ActionName::showVaultSettings,
         {[](AppDelegate& d, QObject*, QWidget*) { d.showSettingsPane(QStringLiteral("Vaults")); }, nullptr});
-    add("sendFeedback:", {[](AppDelegate& d, QObject*, QWidget*) { d.showSettingsPane(QStringLiteral("Help")); }, nullptr});
-    add("showKeyboardShortcuts:", {[](AppDelegate& d, QObject*, QWidget*) { d.showKeyboardShortcuts(); },
+    add(ActionName::sendFeedback, {[](AppDelegate& d, QObject*, QWidget*) { d.showSettingsPane(QStringLiteral("Help")); }, nullptr});
+    add(ActionName::showKeyboardShortcuts, {[](AppDelegate& d, QObject*, QWidget*) { d.showKeyboardShortcuts(); },
                                    [](AppDelegate& d, MenuItem* item) {
                                        const bool visible = d.m_shortcutsWindowController
                                            && d.m_shortcutsWindowController->window()->isVisible();

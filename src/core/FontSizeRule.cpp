@@ -2,6 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
+#include "platform/commands/ActionName.h"
 
 #include <algorithm>
 
@@ -17,11 +18,11 @@ constexpr double largestSize = 72;
 
 std::optional<Command> command(const QString& action)
 {
-    if (action == QLatin1String("increaseFontSize:"))
+    if (action == ActionName::increaseFontSize)
         return Command::increase;
-    if (action == QLatin1String("decreaseFontSize:"))
+    if (action == ActionName::decreaseFontSize)
         return Command::decrease;
-    if (action == QLatin1String("resetFontSize:"))
+    if (action == ActionName::resetFontSize)
         return Command::reset;
     return std::nullopt;
 }

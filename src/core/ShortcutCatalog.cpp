@@ -1,5 +1,6 @@
 #include "core/ShortcutCatalog.h"
 
+#include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 
 #include <QAction>
@@ -43,8 +44,8 @@ QList<PathItem> collectItems(const QList<QAction*>& menu)
 const QSet<QString>& fixedSelectors()
 {
     static const QSet<QString> set = setOf({
-        "openVault:", "setSyntaxLanguage:", "saveWithEncoding:", "reopenWithEncoding:",
-        "clearRecentDocuments:", "_openRecentDocument:", "makeKeyAndOrderFront:",
+        ActionName::openVault, ActionName::setSyntaxLanguage, ActionName::saveWithEncoding, ActionName::reopenWithEncoding,
+        ActionName::clearRecentDocuments, ActionName::openRecentDocument, ActionName::makeKeyAndOrderFront,
     });
     return set;
 }
@@ -52,11 +53,11 @@ const QSet<QString>& fixedSelectors()
 const QSet<QString>& unofferedSelectors()
 {
     static const QSet<QString> set = setOf({
-        "setTabWidth:", "setLineEnding:", "setThemeLight:", "setThemeDark:", "setThemeSystem:",
-        "setSyntaxPlainText:", "startSpeaking:", "stopSpeaking:", "showGuessPanel:", "checkSpelling:",
-        "toggleContinuousSpellChecking:", "toggleGrammarChecking:", "toggleAutomaticSpellingCorrection:",
-        "showAbout:", "checkForUpdates:", "showShortcutSettings:", "toggleShellCommand:", "newVault:",
-        "addVault:", "showVaultSettings:", "runPageLayout:", "printDocument:", "sendFeedback:",
+        ActionName::setTabWidth, ActionName::setLineEnding, ActionName::setThemeLight, ActionName::setThemeDark, ActionName::setThemeSystem,
+        ActionName::setSyntaxPlainText, ActionName::startSpeaking, ActionName::stopSpeaking, ActionName::showGuessPanel, ActionName::checkSpelling,
+        ActionName::toggleContinuousSpellChecking, ActionName::toggleGrammarChecking, ActionName::toggleAutomaticSpellingCorrection,
+        ActionName::showAbout, ActionName::checkForUpdates, ActionName::showShortcutSettings, ActionName::toggleShellCommand, ActionName::newVault,
+        ActionName::addVault, ActionName::showVaultSettings, ActionName::runPageLayout, ActionName::printDocument, ActionName::sendFeedback,
     });
     return set;
 }
@@ -64,9 +65,9 @@ const QSet<QString>& unofferedSelectors()
 const QSet<QString>& universalSelectors()
 {
     static const QSet<QString> set = setOf({
-        "undo:", "redo:", "cut:", "copy:", "paste:", "delete:", "selectAll:", "terminate:", "hide:",
-        "hideOtherApplications:", "unhideAllApplications:", "performMiniaturize:", "performZoom:",
-        "arrangeInFront:",
+        ActionName::undo, ActionName::redo, ActionName::cut, ActionName::copy, ActionName::paste, ActionName::delete_, ActionName::selectAll, ActionName::terminate, ActionName::hide,
+        ActionName::hideOtherApplications, ActionName::unhideAllApplications, ActionName::performMiniaturize, ActionName::performZoom,
+        ActionName::arrangeInFront,
     });
     return set;
 }

@@ -2,6 +2,7 @@
 
 #include "core/KeyBinding.h"
 #include "core/ShortcutOverrides.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 
 namespace morwick::TabNumberShortcut {
@@ -10,7 +11,7 @@ std::optional<QString> display(int tabIndex)
 {
     if (tabIndex < 0 || tabIndex > 8)
         return std::nullopt;
-    const QString id = MenuItem::identifier(QStringLiteral("selectTabByNumber:"), tabIndex);
+    const QString id = MenuItem::identifier(ActionName::selectTabByNumber, tabIndex);
     const ShortcutOverrides::Overrides overrides = ShortcutOverrides::all();
     const KeyBinding binding = overrides.value(id, KeyBinding(QString::number(tabIndex + 1), KeyBinding::command));
     if (binding.isUnbound())

@@ -11,6 +11,7 @@
 #include "editor/TextLines.h"
 #include "platform/DeferredCalls.h"
 #include "platform/SpellChecker.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/textmodel/TextStorage.h"
@@ -301,7 +302,7 @@ bool EditorTextView::resignFirstResponder()
 void EditorTextView::cancelOperation()
 {
     if (carets().size() < 2) {
-        CommandRouter::send(QStringLiteral("hideFindBar:"), this, window());
+        CommandRouter::send(ActionName::hideFindBar, this, window());
         return;
     }
     setCarets(carets().collapsed());
@@ -417,11 +418,11 @@ void EditorTextView::doCommand(const QString& selector)
     if (performLineCommand(selector))
         return;
     // Tab and Shift-Tab deal with several carets themselves.
-    if (selector == QLatin1String("insertTab:") || selector == QLatin1String("insertBacktab:")) {
+    if (selector == ActionName::insertTab || selector == ActionName::insertBacktab) {
         TextView::doCommand(selector);
         return;
     }
-    if (carets().size() >= 2 && selector != QLatin1String("cancelOperation:")) {
+    if (carets().size() >= 2 && selector != ActionName::cancelOperation) {
         if (const auto plain = plainMovement(selector); plain && respondsTo(*plain)) {
             multi.extendSelections([this, plain] { TextView::doCommand(*plain); });
             return;

@@ -5,6 +5,7 @@
 #include "editor/EditorTextView.h"
 
 #include "editor/CaretPlacement.h"
+#include "platform/commands/ActionName.h"
 
 #include <QHash>
 
@@ -17,15 +18,15 @@ using Action = void (EditorTextView::*)();
 const QHash<QString, Action>& caretActions()
 {
     static const QHash<QString, Action> table{
-        {QStringLiteral("foldAtCaret:"), &EditorTextView::foldAtCaret},
-        {QStringLiteral("unfoldAtCaret:"), &EditorTextView::unfoldAtCaret},
-        {QStringLiteral("unfoldAll:"), &EditorTextView::unfoldAll},
-        {QStringLiteral("addCursorAbove:"), &EditorTextView::addCursorAbove},
-        {QStringLiteral("addCursorBelow:"), &EditorTextView::addCursorBelow},
-        {QStringLiteral("splitSelectionIntoLines:"), &EditorTextView::splitSelectionIntoLines},
-        {QStringLiteral("addNextOccurrence:"), &EditorTextView::addNextOccurrence},
-        {QStringLiteral("selectAllOccurrences:"), &EditorTextView::selectAllOccurrences},
-        {QStringLiteral("goToMatchingBracket:"), &EditorTextView::goToMatchingBracket},
+        {ActionName::foldAtCaret, &EditorTextView::foldAtCaret},
+        {ActionName::unfoldAtCaret, &EditorTextView::unfoldAtCaret},
+        {ActionName::unfoldAll, &EditorTextView::unfoldAll},
+        {ActionName::addCursorAbove, &EditorTextView::addCursorAbove},
+        {ActionName::addCursorBelow, &EditorTextView::addCursorBelow},
+        {ActionName::splitSelectionIntoLines, &EditorTextView::splitSelectionIntoLines},
+        {ActionName::addNextOccurrence, &EditorTextView::addNextOccurrence},
+        {ActionName::selectAllOccurrences, &EditorTextView::selectAllOccurrences},
+        {ActionName::goToMatchingBracket, &EditorTextView::goToMatchingBracket},
     };
     return table;
 }

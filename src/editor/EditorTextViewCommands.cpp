@@ -6,6 +6,7 @@
 #include "editor/CommentSyntax.h"
 #include "editor/TextLines.h"
 #include "editor/TextTransforms.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 
@@ -27,13 +28,13 @@ using Command = void (EditorTextView::*)();
 const QHash<QString, Command>& commandTable()
 {
     static const QHash<QString, Command> table{
-        {QStringLiteral("toggleBookmark:"), &EditorTextView::toggleBookmark},
-        {QStringLiteral("nextBookmark:"), &EditorTextView::nextBookmark},
-        {QStringLiteral("previousBookmark:"), &EditorTextView::previousBookmark},
-        {QStringLiteral("selectAllBookmarks:"), &EditorTextView::selectAllBookmarks},
-        {QStringLiteral("clearBookmarks:"), &EditorTextView::clearBookmarks},
-        {QStringLiteral("checkSpelling:"), &EditorTextView::checkSpelling},
-        {QStringLiteral("showGuessPanel:"), &EditorTextView::showGuessPanel},
+        {ActionName::toggleBookmark, &EditorTextView::toggleBookmark},
+        {ActionName::nextBookmark, &EditorTextView::nextBookmark},
+        {ActionName::previousBookmark, &EditorTextView::previousBookmark},
+        {ActionName::selectAllBookmarks, &EditorTextView::selectAllBookmarks},
+        {ActionName::clearBookmarks, &EditorTextView::clearBookmarks},
+        {ActionName::checkSpelling, &EditorTextView::checkSpelling},
+        {ActionName::showGuessPanel, &EditorTextView::showGuessPanel},
     };
     return table;
 }
@@ -49,22 +50,22 @@ QSet<QString> actionSet(std::initializer_list<const char*> names)
 const QSet<QString>& bookmarkActions()
 {
     static const QSet<QString> set =
-        actionSet({"nextBookmark:", "previousBookmark:", "selectAllBookmarks:", "clearBookmarks:"});
+        actionSet({ActionName::nextBookmark, ActionName::previousBookmark, ActionName::selectAllBookmarks, ActionName::clearBookmarks});
     return set;
 }
 
 const QSet<QString>& lineRearrangementActions()
 {
     static const QSet<QString> set =
-        actionSet({"sortLines:", "sortLinesCaseSensitive:", "reverseLines:", "uniqueLines:", "shuffleLines:"});
+        actionSet({ActionName::sortLines, ActionName::sortLinesCaseSensitive, ActionName::reverseLines, ActionName::uniqueLines, ActionName::shuffleLines});
     return set;
 }
 
 const QSet<QString>& caseConversionActions()
 {
-    static const QSet<QString> set = actionSet({"convertToUpperCase:", "convertToLowerCase:", "convertToTitleCase:",
-                                                "swapCase:", "convertToLowerCamelCase:", "convertToUpperCamelCase:",
-                                                "convertToSnakeCase:", "convertToKebabCase:"});
+    static const QSet<QString> set = actionSet({ActionName::convertToUpperCase, ActionName::convertToLowerCase, ActionName::convertToTitleCase,
+                                                ActionName::swapCase, ActionName::convertToLowerCamelCase, ActionName::convertToUpperCamelCase,
+                                                ActionName::convertToSnakeCase, ActionName::convertToKebabCase});
     return set;
 }
 
@@ -72,8 +73,8 @@ const QSet<QString>& wordOrSelectionActions()
 {
     static const QSet<QString> set = [] {
         QSet<QString> s = caseConversionActions();
-        s.insert(QStringLiteral("addNextOccurrence:"));
-        s.insert(QStringLiteral("selectAllOccurrences:"));
+        s.insert(ActionName::addNextOccurrence);
+        s.insert(ActionName::selectAllOccurrences);
         return s;
     }();
     return set;
@@ -83,9 +84,9 @@ const QSet<QString>& wordOrSelectionActions()
 const QSet<QString>& editingActions()
 {
     static const QSet<QString> set =
-        actionSet({"moveLinesUp:", "moveLinesDown:", "indentLines:", "outdentLines:", "duplicateLines:",
-                   "insertLineAfter:", "insertLineBefore:", "trimTrailingWhitespace:", "addCursorAbove:",
-                   "addCursorBelow:"});
+        actionSet({ActionName::moveLinesUp, ActionName::moveLinesDown, ActionName::indentLines, ActionName::outdentLines, ActionName::duplicateLines,
+                   ActionName::insertLineAfter, ActionName::insertLineBefore, ActionName::trimTrailingWhitespace, ActionName::addCursorAbove,
+                   ActionName::addCursorBelow});
     return set;
 }
 
@@ -141,23 +142,23 @@ bool EditorTextView::validateUserInterfaceItem(MenuItem* item)
 {
     const QString action = item->actionName();
     const QString& text = string();
-    if (action == QLatin1String("copy:"))
+    if (action == ActionName::copy)
         return isSelectable();
-    if (action == QLatin1String("cut:"))
+    if (action == ActionName::cut)
         return isEditable();
-    if (action == QLatin1String("foldAtCaret:") || action == QLatin1String("unfoldAtCaret:"))
+    if (action == ActionName::foldAtCaret || action == ActionName::unfoldAtCaret)
         return !text.isEmpty();
-    if (action == QLatin1String("unfoldAll:"))
+    if (action == ActionName::unfoldAll)
         return !foldedRanges().isEmpty();
-    if (action == QLatin1String("goToMatchingBracket:"))
+    if (action == ActionName::goToMatchingBracket)
         return !text.isEmpty();
-    if (action == QLatin1String("toggleBookmark:"))
+    if (action == ActionName::toggleBookmark)
         return document() != nullptr;
     if (bookmarkActions().contains(action))
         return document() && !document()->bookmarks().empty();
     if (editingActions().contains(action))
         return isEditable();
-    if (action == QLatin1String("toggleComment:") || action == QLatin1String("toggleBlockComment:")) {
+    if (action == ActionName::toggleComment || action == ActionName::toggleBlockComment) {
         const std::optional<QString> path = document() ? document()->filePath() : std::nullopt;
         return isEditable() && CommentSyntax::tokens(path).has_value();
     }
@@ -172,7 +173,7 @@ bool EditorTextView::validateUserInterfaceItem(MenuItem* item)
                    return word && word->len > 0;
                });
     }
-    if (action == QLatin1String("splitSelectionIntoLines:"))
+    if (action == ActionName::splitSelectionIntoLines)
         return std::any_of(ranges.begin(), ranges.end(),
                            [&text](Range r) { return spansTwoLinePieces(r, text); });
     return TextView::validate(item);
@@ -184,7 +185,7 @@ QMenu* EditorTextView::menu(QContextMenuEvent* event)
     if (!menu)
         return nullptr;
     for (QAction* action : menu->actions()) {
-        if (auto* item = qobject_cast<MenuItem*>(action); item && item->actionName() == QLatin1String("sortLines:"))
+        if (auto* item = qobject_cast<MenuItem*>(action); item && item->actionName() == ActionName::sortLines)
             return menu;
     }
     // A menu item sends its action along the responder walk by itself; the
@@ -195,7 +196,7 @@ QMenu* EditorTextView::menu(QContextMenuEvent* event)
             disconnect(action, &QAction::triggered, this, nullptr);
     }
     menu->addSeparator();
-    addItem(menu, tr("Toggle Bookmark"), QStringLiteral("toggleBookmark:"));
+    addItem(menu, tr("Toggle Bookmark"), ActionName::toggleBookmark);
     menu->addSeparator();
     addLineCommands(menu);
     CommandRouter::attachValidation(menu);
@@ -204,12 +205,12 @@ QMenu* EditorTextView::menu(QContextMenuEvent* event)
 
 void EditorTextView::addLineCommands(QMenu* menu)
 {
-    addItem(menu, tr("Sort Lines"), QStringLiteral("sortLines:"));
-    addItem(menu, tr("Sort Lines (Case Sensitive)"), QStringLiteral("sortLinesCaseSensitive:"));
+    addItem(menu, tr("Sort Lines"), ActionName::sortLines);
+    addItem(menu, tr("Sort Lines (Case Sensitive)"), ActionName::sortLinesCaseSensitive);
     QMenu* permute = menu->addMenu(tr("Permute Lines"));
-    addItem(permute, tr("Reverse"), QStringLiteral("reverseLines:"));
-    addItem(permute, tr("Unique"), QStringLiteral("uniqueLines:"));
-    addItem(permute, tr("Shuffle"), QStringLiteral("shuffleLines:"));
+    addItem(permute, tr("Reverse"), ActionName::reverseLines);
+    addItem(permute, tr("Unique"), ActionName::uniqueLines);
+    addItem(permute, tr("Shuffle"), ActionName::shuffleLines);
     CommandRouter::attachValidation(permute);
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/Document.h"
 #include "editor/LineClipboard.h"
+#include "platform/commands/ActionName.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,32 +26,32 @@ using Command = void (EditorTextView::*)();
 const QHash<QString, Command>& lineCommandTable()
 {
     static const QHash<QString, Command> table{
-        {QStringLiteral("moveLinesUp:"), &EditorTextView::moveLinesUp},
-        {QStringLiteral("moveLinesDown:"), &EditorTextView::moveLinesDown},
-        {QStringLiteral("duplicateLines:"), &EditorTextView::duplicateLines},
-        {QStringLiteral("indentLines:"), &EditorTextView::indentLines},
-        {QStringLiteral("outdentLines:"), &EditorTextView::outdentLines},
-        {QStringLiteral("insertLineAfter:"), &EditorTextView::insertLineAfter},
-        {QStringLiteral("insertLineBefore:"), &EditorTextView::insertLineBefore},
-        {QStringLiteral("toggleComment:"), &EditorTextView::toggleComment},
-        {QStringLiteral("toggleBlockComment:"), &EditorTextView::toggleBlockComment},
-        {QStringLiteral("convertToUpperCase:"), &EditorTextView::convertToUpperCase},
-        {QStringLiteral("convertToLowerCase:"), &EditorTextView::convertToLowerCase},
-        {QStringLiteral("convertToTitleCase:"), &EditorTextView::convertToTitleCase},
-        {QStringLiteral("swapCase:"), &EditorTextView::swapCase},
-        {QStringLiteral("convertToLowerCamelCase:"), &EditorTextView::convertToLowerCamelCase},
-        {QStringLiteral("convertToUpperCamelCase:"), &EditorTextView::convertToUpperCamelCase},
-        {QStringLiteral("convertToSnakeCase:"), &EditorTextView::convertToSnakeCase},
-        {QStringLiteral("convertToKebabCase:"), &EditorTextView::convertToKebabCase},
-        {QStringLiteral("sortLines:"), &EditorTextView::sortLines},
-        {QStringLiteral("sortLinesCaseSensitive:"), &EditorTextView::sortLinesCaseSensitive},
-        {QStringLiteral("reverseLines:"), &EditorTextView::reverseLines},
-        {QStringLiteral("uniqueLines:"), &EditorTextView::uniqueLines},
-        {QStringLiteral("shuffleLines:"), &EditorTextView::shuffleLines},
-        {QStringLiteral("trimTrailingWhitespace:"), &EditorTextView::trimTrailingWhitespace},
-        {QStringLiteral("copy:"), &EditorTextView::copy},
-        {QStringLiteral("cut:"), &EditorTextView::cut},
-        {QStringLiteral("paste:"), &EditorTextView::paste},
+        {ActionName::moveLinesUp, &EditorTextView::moveLinesUp},
+        {ActionName::moveLinesDown, &EditorTextView::moveLinesDown},
+        {ActionName::duplicateLines, &EditorTextView::duplicateLines},
+        {ActionName::indentLines, &EditorTextView::indentLines},
+        {ActionName::outdentLines, &EditorTextView::outdentLines},
+        {ActionName::insertLineAfter, &EditorTextView::insertLineAfter},
+        {ActionName::insertLineBefore, &EditorTextView::insertLineBefore},
+        {ActionName::toggleComment, &EditorTextView::toggleComment},
+        {ActionName::toggleBlockComment, &EditorTextView::toggleBlockComment},
+        {ActionName::convertToUpperCase, &EditorTextView::convertToUpperCase},
+        {ActionName::convertToLowerCase, &EditorTextView::convertToLowerCase},
+        {ActionName::convertToTitleCase, &EditorTextView::convertToTitleCase},
+        {ActionName::swapCase, &EditorTextView::swapCase},
+        {ActionName::convertToLowerCamelCase, &EditorTextView::convertToLowerCamelCase},
+        {ActionName::convertToUpperCamelCase, &EditorTextView::convertToUpperCamelCase},
+        {ActionName::convertToSnakeCase, &EditorTextView::convertToSnakeCase},
+        {ActionName::convertToKebabCase, &EditorTextView::convertToKebabCase},
+        {ActionName::sortLines, &EditorTextView::sortLines},
+        {ActionName::sortLinesCaseSensitive, &EditorTextView::sortLinesCaseSensitive},
+        {ActionName::reverseLines, &EditorTextView::reverseLines},
+        {ActionName::uniqueLines, &EditorTextView::uniqueLines},
+        {ActionName::shuffleLines, &EditorTextView::shuffleLines},
+        {ActionName::trimTrailingWhitespace, &EditorTextView::trimTrailingWhitespace},
+        {ActionName::copy, &EditorTextView::copy},
+        {ActionName::cut, &EditorTextView::cut},
+        {ActionName::paste, &EditorTextView::paste},
     };
     return table;
 }

@@ -2,6 +2,7 @@
 
 #include "core/KeyBinding.h"
 #include "core/ShortcutCatalog.h"
+#include "platform/commands/ActionName.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -30,15 +31,15 @@ const QList<Binding>& bindings()
     static const QList<Binding> table = [] {
         const Qt::KeyboardModifiers command = Qt::ControlModifier;
         return QList<Binding>{
-            {QStringLiteral("u"), command, QStringLiteral("convertToUpperCase:")},
-            {QStringLiteral("l"), command, QStringLiteral("convertToLowerCase:")},
-            {QStringLiteral("t"), command, QStringLiteral("convertToTitleCase:")},
-            {QStringLiteral("w"), command, QStringLiteral("swapCase:")},
-            {QStringLiteral("c"), command, QStringLiteral("convertToLowerCamelCase:")},
-            {QStringLiteral("p"), command, QStringLiteral("convertToUpperCamelCase:")},
-            {QStringLiteral("s"), command, QStringLiteral("convertToSnakeCase:")},
-            {QStringLiteral("d"), command, QStringLiteral("convertToKebabCase:")},
-            {QStringLiteral("j"), command, QStringLiteral("unfoldAll:")},
+            {QStringLiteral("u"), command, ActionName::convertToUpperCase},
+            {QStringLiteral("l"), command, ActionName::convertToLowerCase},
+            {QStringLiteral("t"), command, ActionName::convertToTitleCase},
+            {QStringLiteral("w"), command, ActionName::swapCase},
+            {QStringLiteral("c"), command, ActionName::convertToLowerCamelCase},
+            {QStringLiteral("p"), command, ActionName::convertToUpperCamelCase},
+            {QStringLiteral("s"), command, ActionName::convertToSnakeCase},
+            {QStringLiteral("d"), command, ActionName::convertToKebabCase},
+            {QStringLiteral("j"), command, ActionName::unfoldAll},
         };
     }();
     return table;
@@ -91,7 +92,7 @@ QString shortcutText(const QAction* item)
     if (!shortcut.isEmpty())
         return QKeySequence(shortcut[0]).toString(QKeySequence::NativeText);
     const QString action = ShortcutCatalog::actionName(item);
-    if (action == QLatin1String("clearTerminal:"))
+    if (action == ActionName::clearTerminal)
         return KeyBinding(QStringLiteral("k"), KeyBinding::shift | KeyBinding::command).displayText();
     return shortcutString(action).value_or(QString());
 }

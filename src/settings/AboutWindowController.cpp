@@ -2,6 +2,7 @@
 
 #include "core/ChromeFont.h"
 #include "core/Theme.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 #include "settings/Acknowledgements.h"
 
@@ -111,7 +112,7 @@ void AboutWindowController::closeTab()
 
 bool AboutWindowController::respondsTo(const QString& action) const
 {
-    return action == QLatin1String("closeTab:");
+    return action == ActionName::closeTab;
 }
 
 void AboutWindowController::perform(const QString&, QObject*)

@@ -4,6 +4,7 @@
 
 #include "core/ChromeFont.h"
 #include "core/Theme.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 #include "settings/Acknowledgements.h"
 #include "settings/FeedbackFormView.h"
@@ -75,7 +76,7 @@ QWidget* SettingsWindowController::makeAboutPane()
     // The application answers it, as the menu item: with an update service
     // it checks (or offers the pending update), without one nothing happens.
     connect(m_updateButton, &QPushButton::clicked, this,
-            [this] { CommandRouter::send(QStringLiteral("checkForUpdates:"), m_updateButton, m_window.get()); });
+            [this] { CommandRouter::send(ActionName::checkForUpdates, m_updateButton, m_window.get()); });
     m_updateStatusLabel = SettingsLayout::label(QString(), 11, QFont::Normal, SettingsLayout::Tone::secondary);
     m_updateStatusLabel->setObjectName(QStringLiteral("updateStatusLabel"));
     QWidget* updateRow = SettingsLayout::makeRow({m_updateButton, m_updateStatusLabel}, 8);

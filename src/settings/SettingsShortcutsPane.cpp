@@ -7,6 +7,7 @@
 #include "editor/KeyChords.h"
 #include "platform/Appearance.h"
 #include "platform/Prompter.h"
+#include "platform/commands/ActionName.h"
 #include "settings/SettingsLabel.h"
 #include "settings/SettingsLayout.h"
 #include "settings/ShortcutRecorderView.h"
@@ -171,7 +172,7 @@ QWidget* SettingsWindowController::makeShortcutsPane()
 
     const QString recordKeys = QStringLiteral("Double-click a shortcut to record a new one, then press the chord. ")
         + QStringLiteral("Backspace takes the shortcut away, Esc gives up.");
-    const QString chords = QStringLiteral("The two-stroke chords (") + KeyChords::shortcutString(QStringLiteral("convertToUpperCase:")).value_or(QString())
+    const QString chords = QStringLiteral("The two-stroke chords (") + KeyChords::shortcutString(ActionName::convertToUpperCase).value_or(QString())
         + QStringLiteral(", …) are fixed — give their commands a key of its own and it answers to both.");
     const QString rest = QStringLiteral("Anything else missing from this list has no shortcut to begin with, and ")
         + KeyBinding(QStringLiteral("p"), KeyBinding::shift | KeyBinding::command).displayText()

@@ -5,6 +5,7 @@
 #include "core/ChromeFont.h"
 #include "core/Theme.h"
 #include "platform/Prompter.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "settings/SettingsLabel.h"
@@ -61,11 +62,11 @@ QWidget* SettingsWindowController::makeVaultsPane()
     // The application answers these two: they go to it, not to this window.
     connect(addFolder, &QPushButton::clicked, this, [addFolder] {
         if (Responder* application = CommandRouter::applicationResponder())
-            application->perform(QStringLiteral("addVault:"), addFolder);
+            application->perform(ActionName::addVault, addFolder);
     });
     connect(newVault, &QPushButton::clicked, this, [newVault] {
         if (Responder* application = CommandRouter::applicationResponder())
-            application->perform(QStringLiteral("newVault:"), newVault);
+            application->perform(ActionName::newVault, newVault);
     });
     m_removeVaultButton = new QPushButton(QStringLiteral("Remove"));
     m_removeVaultButton->setObjectName(QStringLiteral("removeVaultButton"));
@@ -98,7 +99,7 @@ void SettingsWindowController::reloadVaults()
     }
     m_removeVaultButton->setEnabled(!m_vaultTable->selectedItems().isEmpty());
     // The two buttons are the application's commands: enabled as it allows.
-    for (auto [name, action] : {std::pair{"addVaultButton", "addVault:"}, std::pair{"newVaultButton", "newVault:"}}) {
+    for (auto [name, action] : {std::pair{"addVaultButton", ActionName::addVault}, std::pair{"newVaultButton", ActionName::newVault}}) {
         if (auto* button = m_window->findChild<QPushButton*>(QLatin1String(name))) {
             MenuItem probe(button->text(), QLatin1String(action));
             Responder* application = CommandRouter::applicationResponder();

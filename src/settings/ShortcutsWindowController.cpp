@@ -3,6 +3,7 @@
 #include "core/KeyBinding.h"
 #include "core/ShortcutCatalog.h"
 #include "editor/KeyChords.h"
+#include "platform/commands/ActionName.h"
 #include "settings/SettingsLayout.h"
 
 #include <QAction>
@@ -28,9 +29,9 @@ namespace {
 const QStringList& bookmarkAliasActions()
 {
     static const QStringList actions{
-        QStringLiteral("toggleBookmark:"),     QStringLiteral("nextBookmark:"),
-        QStringLiteral("previousBookmark:"),   QStringLiteral("selectAllBookmarks:"),
-        QStringLiteral("clearBookmarks:"),
+        ActionName::toggleBookmark,     ActionName::nextBookmark,
+        ActionName::previousBookmark,   ActionName::selectAllBookmarks,
+        ActionName::clearBookmarks,
     };
     return actions;
 }
@@ -38,10 +39,10 @@ const QStringList& bookmarkAliasActions()
 const QStringList& paneFocusActions()
 {
     static const QStringList actions{
-        QStringLiteral("focusPaneLeft:"),
-        QStringLiteral("focusPaneDown:"),
-        QStringLiteral("focusPaneUp:"),
-        QStringLiteral("focusPaneRight:"),
+        ActionName::focusPaneLeft,
+        ActionName::focusPaneDown,
+        ActionName::focusPaneUp,
+        ActionName::focusPaneRight,
     };
     return actions;
 }

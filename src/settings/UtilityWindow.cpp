@@ -1,6 +1,7 @@
 #include "settings/UtilityWindow.h"
 
 #include "core/Theme.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 
 #include <QEvent>
@@ -19,12 +20,12 @@ UtilityWindow::UtilityWindow(const QString& title)
 
 bool UtilityWindow::respondsTo(const QString& action) const
 {
-    return action == QLatin1String("closeTab:");
+    return action == ActionName::closeTab;
 }
 
 void UtilityWindow::perform(const QString& action, QObject*)
 {
-    if (action == QLatin1String("closeTab:"))
+    if (action == ActionName::closeTab)
         close();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Document.h"
 #include "core/Theme.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 #include "platform/textmodel/UndoManager.h"
 #include "syntax/MarkdownRenderer.h"
@@ -315,20 +316,20 @@ void PreviewTextView::changeEvent(QEvent* event)
 
 bool PreviewTextView::respondsTo(const QString& action) const
 {
-    return action == u"undo:" || action == u"redo:" || action == u"copy:" || action == u"selectAll:";
+    return action == ActionName::undo || action == ActionName::redo || action == ActionName::copy || action == ActionName::selectAll;
 }
 
 void PreviewTextView::perform(const QString& action, QObject* sender)
 {
     Q_UNUSED(sender);
-    if (action == u"copy:") {
+    if (action == ActionName::copy) {
         copy();
-    } else if (action == u"selectAll:") {
+    } else if (action == ActionName::selectAll) {
         selectAll();
     } else if (m_document) {
-        if (action == u"undo:")
+        if (action == ActionName::undo)
             m_document->undoManager()->undo();
-        else if (action == u"redo:")
+        else if (action == ActionName::redo)
             m_document->undoManager()->redo();
     }
 }
@@ -336,18 +337,18 @@ void PreviewTextView::perform(const QString& action, QObject* sender)
 bool PreviewTextView::validate(MenuItem* item)
 {
     const QString action = item->actionName();
-    if (action == u"copy:")
+    if (action == ActionName::copy)
         return textCursor().hasSelection();
-    if (action == u"selectAll:")
+    if (action == ActionName::selectAll)
         return document() && !document()->isEmpty();
     if (!m_document)
         return false;
     UndoManager* manager = m_document->undoManager();
-    if (action == u"undo:") {
+    if (action == ActionName::undo) {
         item->setText(manager->undoMenuItemTitle());
         return manager->canUndo();
     }
-    if (action == u"redo:") {
+    if (action == ActionName::redo) {
         item->setText(manager->redoMenuItemTitle());
         return manager->canRedo();
     }

@@ -5,6 +5,7 @@
 #include "terminal/TerminalDrawerController.h"
 
 #include "core/FontSizeRule.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 #include "terminal/MorwickTerminalView.h"
 #include "terminal/TerminalSession.h"
@@ -41,20 +42,20 @@ bool findInFocusedTerminal(TerminalDrawerController& drawer, QObject*)
 const QHash<QString, DrawerCommand>& routedCommands()
 {
     static const QHash<QString, DrawerCommand> table{
-        {QStringLiteral("newTab:"), [](TerminalDrawerController& d, QObject*) { d.addSession(); return true; }},
-        {QStringLiteral("closeTab:"), [](TerminalDrawerController& d, QObject*) { d.closeActiveSession(); return true; }},
-        {QStringLiteral("closeOtherTabs:"),
+        {ActionName::newTab, [](TerminalDrawerController& d, QObject*) { d.addSession(); return true; }},
+        {ActionName::closeTab, [](TerminalDrawerController& d, QObject*) { d.closeActiveSession(); return true; }},
+        {ActionName::closeOtherTabs,
          [](TerminalDrawerController& d, QObject*) { d.closeOtherSessions(); return true; }},
-        {QStringLiteral("closeAllTabs:"), [](TerminalDrawerController& d, QObject*) { d.closeAllSessions(); return true; }},
-        {QStringLiteral("splitRight:"),
+        {ActionName::closeAllTabs, [](TerminalDrawerController& d, QObject*) { d.closeAllSessions(); return true; }},
+        {ActionName::splitRight,
          [](TerminalDrawerController& d, QObject*) { d.splitActiveSession(true); return true; }},
-        {QStringLiteral("splitDown:"),
+        {ActionName::splitDown,
          [](TerminalDrawerController& d, QObject*) { d.splitActiveSession(false); return true; }},
-        {QStringLiteral("focusPaneLeft:"), &focusPane<FocusDirection::left>},
-        {QStringLiteral("focusPaneRight:"), &focusPane<FocusDirection::right>},
-        {QStringLiteral("focusPaneUp:"), &focusPane<FocusDirection::up>},
-        {QStringLiteral("focusPaneDown:"), &focusPane<FocusDirection::down>},
-        {QStringLiteral("selectTabByNumber:"),
+        {ActionName::focusPaneLeft, &focusPane<FocusDirection::left>},
+        {ActionName::focusPaneRight, &focusPane<FocusDirection::right>},
+        {ActionName::focusPaneUp, &focusPane<FocusDirection::up>},
+        {ActionName::focusPaneDown, &focusPane<FocusDirection::down>},
+        {ActionName::selectTabByNumber,
          [](TerminalDrawerController& d, QObject* sender) {
              // The item's tag counts tabs from 0; a tag past the tabs
              // selects nothing.
@@ -62,16 +63,16 @@ const QHash<QString, DrawerCommand>& routedCommands()
                  d.selectTab(item->tag());
              return true;
          }},
-        {QStringLiteral("selectNextTab:"), [](TerminalDrawerController& d, QObject*) { d.cycleSession(+1); return true; }},
-        {QStringLiteral("selectPreviousTab:"),
+        {ActionName::selectNextTab, [](TerminalDrawerController& d, QObject*) { d.cycleSession(+1); return true; }},
+        {ActionName::selectPreviousTab,
          [](TerminalDrawerController& d, QObject*) { d.cycleSession(-1); return true; }},
-        {QStringLiteral("increaseFontSize:"), &changeFontSize<FontSizeRule::Command::increase>},
-        {QStringLiteral("decreaseFontSize:"), &changeFontSize<FontSizeRule::Command::decrease>},
-        {QStringLiteral("resetFontSize:"), &changeFontSize<FontSizeRule::Command::reset>},
-        {QStringLiteral("showFindBar:"), &findInFocusedTerminal<Action::showFindInterface>},
-        {QStringLiteral("findNextMatch:"), &findInFocusedTerminal<Action::nextMatch>},
-        {QStringLiteral("findPreviousMatch:"), &findInFocusedTerminal<Action::previousMatch>},
-        {QStringLiteral("useSelectionForFind:"), &findInFocusedTerminal<Action::setSearchString>},
+        {ActionName::increaseFontSize, &changeFontSize<FontSizeRule::Command::increase>},
+        {ActionName::decreaseFontSize, &changeFontSize<FontSizeRule::Command::decrease>},
+        {ActionName::resetFontSize, &changeFontSize<FontSizeRule::Command::reset>},
+        {ActionName::showFindBar, &findInFocusedTerminal<Action::showFindInterface>},
+        {ActionName::findNextMatch, &findInFocusedTerminal<Action::nextMatch>},
+        {ActionName::findPreviousMatch, &findInFocusedTerminal<Action::previousMatch>},
+        {ActionName::useSelectionForFind, &findInFocusedTerminal<Action::setSearchString>},
     };
     return table;
 }

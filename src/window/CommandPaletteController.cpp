@@ -2,6 +2,7 @@
 
 #include "core/FuzzyMatcher.h"
 #include "editor/KeyChords.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "window/EditorColumnView.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int rowHeight = 34;
 constexpr int visibleRows = 12;
-const QString paletteAction = QStringLiteral("showCommandPalette:");
+const QString paletteAction = ActionName::showCommandPalette;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
 #include "platform/Prompter.h"
+#include "platform/commands/ActionName.h"
 #include "terminal/TerminalDrawerController.h"
 #include "window/DocumentSaver.h"
 #include "window/MorwickWindowController.h"
@@ -27,10 +28,10 @@ using Command = void (*)(DocumentCloser&);
 const QHash<QString, Command>& commands()
 {
     static const QHash<QString, Command> table{
-        {QStringLiteral("closeTab:"), [](DocumentCloser& c) { c.closeTab(); }},
-        {QStringLiteral("closeOtherTabs:"), [](DocumentCloser& c) { c.closeOtherTabs(); }},
-        {QStringLiteral("closeAllTabs:"), [](DocumentCloser& c) { c.closeAllTabs(); }},
-        {QStringLiteral("closePane:"), [](DocumentCloser& c) { c.closePane(); }},
+        {ActionName::closeTab, [](DocumentCloser& c) { c.closeTab(); }},
+        {ActionName::closeOtherTabs, [](DocumentCloser& c) { c.closeOtherTabs(); }},
+        {ActionName::closeAllTabs, [](DocumentCloser& c) { c.closeAllTabs(); }},
+        {ActionName::closePane, [](DocumentCloser& c) { c.closePane(); }},
     };
     return table;
 }

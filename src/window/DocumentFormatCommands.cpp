@@ -5,6 +5,7 @@
 #include "core/LocalizedError.h"
 #include "core/SyntaxLanguage.h"
 #include "platform/Prompter.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 #include "platform/textmodel/TextStorage.h"
 #include "window/DocumentSaver.h"
@@ -141,16 +142,16 @@ void reopenNow(MorwickWindowController& controller, const std::shared_ptr<Docume
 
 void addCommands(MorwickWindowController::CommandTable& table)
 {
-    table.insert(QStringLiteral("toggleIndentUsingSpaces:"), onActive<ToggleIndentUsingSpaces>());
-    table.insert(QStringLiteral("setTabWidth:"), onActive<SetTabWidth>());
-    table.insert(QStringLiteral("guessIndentationFromBuffer:"), onActive<GuessIndentation>());
-    table.insert(QStringLiteral("convertIndentationToSpaces:"), onActive<ConvertIndentation<false>>());
-    table.insert(QStringLiteral("convertIndentationToTabs:"), onActive<ConvertIndentation<true>>());
-    table.insert(QStringLiteral("setSyntaxLanguage:"), onActive<SetSyntaxLanguage>());
-    table.insert(QStringLiteral("setSyntaxPlainText:"), onActive<SetSyntaxPlainText>());
-    table.insert(QStringLiteral("setLineEnding:"), onActive<SetLineEnding>());
-    table.insert(QStringLiteral("saveWithEncoding:"), onActive<SaveWithEncoding>());
-    table.insert(QStringLiteral("reopenWithEncoding:"), onActive<ReopenWithEncoding>());
+    table.insert(ActionName::toggleIndentUsingSpaces, onActive<ToggleIndentUsingSpaces>());
+    table.insert(ActionName::setTabWidth, onActive<SetTabWidth>());
+    table.insert(ActionName::guessIndentationFromBuffer, onActive<GuessIndentation>());
+    table.insert(ActionName::convertIndentationToSpaces, onActive<ConvertIndentation<false>>());
+    table.insert(ActionName::convertIndentationToTabs, onActive<ConvertIndentation<true>>());
+    table.insert(ActionName::setSyntaxLanguage, onActive<SetSyntaxLanguage>());
+    table.insert(ActionName::setSyntaxPlainText, onActive<SetSyntaxPlainText>());
+    table.insert(ActionName::setLineEnding, onActive<SetLineEnding>());
+    table.insert(ActionName::saveWithEncoding, onActive<SaveWithEncoding>());
+    table.insert(ActionName::reopenWithEncoding, onActive<ReopenWithEncoding>());
 }
 
 bool needsIndentationConversion(const MorwickWindowController& controller, bool toTabs)

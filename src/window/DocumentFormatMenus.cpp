@@ -1,6 +1,7 @@
 #include "window/DocumentFormatMenus.h"
 
 #include "core/SyntaxLanguage.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 
 #include <QMenu>
@@ -35,41 +36,41 @@ void addEncodingItems(QMenu* menu, const std::vector<std::vector<TextFormat::Enc
 
 void addSaveEncodingItems(QMenu* menu)
 {
-    addEncodingItems(menu, {TextFormat::unicodeSaveOptions(), TextFormat::legacyOptions()}, "saveWithEncoding:");
+    addEncodingItems(menu, {TextFormat::unicodeSaveOptions(), TextFormat::legacyOptions()}, ActionName::saveWithEncoding);
 }
 
 void addReopenEncodingItems(QMenu* menu)
 {
-    addEncodingItems(menu, {TextFormat::unicodeReopenOptions(), TextFormat::legacyOptions()}, "reopenWithEncoding:");
+    addEncodingItems(menu, {TextFormat::unicodeReopenOptions(), TextFormat::legacyOptions()}, ActionName::reopenWithEncoding);
 }
 
 void addIndentationItems(QMenu* menu)
 {
-    addItem(menu, QStringLiteral("Indent Using Spaces"), "toggleIndentUsingSpaces:");
+    addItem(menu, QStringLiteral("Indent Using Spaces"), ActionName::toggleIndentUsingSpaces);
     menu->addSeparator();
     for (int width = 1; width <= 8; ++width)
-        addItem(menu, QStringLiteral("Tab Width: ") + QString::number(width), "setTabWidth:", width);
+        addItem(menu, QStringLiteral("Tab Width: ") + QString::number(width), ActionName::setTabWidth, width);
     menu->addSeparator();
-    addItem(menu, QStringLiteral("Guess Settings From Buffer"), "guessIndentationFromBuffer:");
-    addItem(menu, QStringLiteral("Convert Indentation to Spaces"), "convertIndentationToSpaces:");
-    addItem(menu, QStringLiteral("Convert Indentation to Tabs"), "convertIndentationToTabs:");
+    addItem(menu, QStringLiteral("Guess Settings From Buffer"), ActionName::guessIndentationFromBuffer);
+    addItem(menu, QStringLiteral("Convert Indentation to Spaces"), ActionName::convertIndentationToSpaces);
+    addItem(menu, QStringLiteral("Convert Indentation to Tabs"), ActionName::convertIndentationToTabs);
 }
 
 void addSyntaxItems(QMenu* menu)
 {
-    addItem(menu, QStringLiteral("Plain Text"), "setSyntaxPlainText:");
+    addItem(menu, QStringLiteral("Plain Text"), ActionName::setSyntaxPlainText);
     menu->addSeparator();
     for (const SyntaxLanguage::Language& language : SyntaxLanguage::all())
-        addItem(menu, language.displayName, "setSyntaxLanguage:")->setRepresentedObject(language.identifier);
+        addItem(menu, language.displayName, ActionName::setSyntaxLanguage)->setRepresentedObject(language.identifier);
 }
 
 void addLineEndingItems(QMenu* menu)
 {
-    addItem(menu, QStringLiteral("Windows"), "setLineEnding:", 1)
+    addItem(menu, QStringLiteral("Windows"), ActionName::setLineEnding, 1)
         ->setRepresentedObject(QVariant::fromValue(TextFormat::LineEnding::crlf));
-    addItem(menu, QStringLiteral("Unix"), "setLineEnding:", 2)
+    addItem(menu, QStringLiteral("Unix"), ActionName::setLineEnding, 2)
         ->setRepresentedObject(QVariant::fromValue(TextFormat::LineEnding::lf));
-    addItem(menu, QStringLiteral("Mac OS 9"), "setLineEnding:", 3)
+    addItem(menu, QStringLiteral("Mac OS 9"), ActionName::setLineEnding, 3)
         ->setRepresentedObject(QVariant::fromValue(TextFormat::LineEnding::cr));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
+#include "platform/commands/ActionName.h"
 #include "platform/textmodel/TextStorage.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/DocumentCloser.h"
@@ -60,10 +61,10 @@ using Command = void (*)(DocumentOpener&);
 const QHash<QString, Command>& commands()
 {
     static const QHash<QString, Command> table{
-        {QStringLiteral("newTab:"), [](DocumentOpener& o) { o.newTab(); }},
-        {QStringLiteral("openDocument:"), [](DocumentOpener& o) { o.openDocument(); }},
-        {QStringLiteral("openFolder:"), [](DocumentOpener& o) { o.openFolder(); }},
-        {QStringLiteral("reopenClosedTab:"), [](DocumentOpener& o) { o.reopenClosedTab(); }},
+        {ActionName::newTab, [](DocumentOpener& o) { o.newTab(); }},
+        {ActionName::openDocument, [](DocumentOpener& o) { o.openDocument(); }},
+        {ActionName::openFolder, [](DocumentOpener& o) { o.openFolder(); }},
+        {ActionName::reopenClosedTab, [](DocumentOpener& o) { o.reopenClosedTab(); }},
     };
     return table;
 }

@@ -7,6 +7,7 @@
 #include "core/Document.h"
 #include "core/TextFileError.h"
 #include "platform/Prompter.h"
+#include "platform/commands/ActionName.h"
 #include "syntax/DocumentPrintView.h"
 #include "window/PageSetup.h"
 #include "window/MorwickWindowController.h" // PaneViewController.h needs it whole
@@ -34,11 +35,11 @@ using Command = void (*)(DocumentSaver&);
 const QHash<QString, Command>& commands()
 {
     static const QHash<QString, Command> table{
-        {QStringLiteral("saveDocument:"), [](DocumentSaver& s) { s.saveDocument(); }},
-        {QStringLiteral("saveDocumentAs:"), [](DocumentSaver& s) { s.saveDocumentAs(); }},
-        {QStringLiteral("saveAllDocuments:"), [](DocumentSaver& s) { s.saveAllDocuments(); }},
-        {QStringLiteral("revertDocumentToSaved:"), [](DocumentSaver& s) { s.revertDocumentToSaved(); }},
-        {QStringLiteral("printDocument:"), [](DocumentSaver& s) { s.printDocument(); }},
+        {ActionName::saveDocument, [](DocumentSaver& s) { s.saveDocument(); }},
+        {ActionName::saveDocumentAs, [](DocumentSaver& s) { s.saveDocumentAs(); }},
+        {ActionName::saveAllDocuments, [](DocumentSaver& s) { s.saveAllDocuments(); }},
+        {ActionName::revertDocumentToSaved, [](DocumentSaver& s) { s.revertDocumentToSaved(); }},
+        {ActionName::printDocument, [](DocumentSaver& s) { s.printDocument(); }},
     };
     return table;
 }

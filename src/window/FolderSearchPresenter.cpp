@@ -6,6 +6,7 @@
 #include "core/Document.h"
 #include "core/RecentDocuments.h"
 #include "platform/Prompter.h"
+#include "platform/commands/ActionName.h"
 #include "platform/textmodel/TextStorage.h"
 #include "search/ProjectSearchPanelView.h"
 #include "search/ProjectSearchText.h"
@@ -273,11 +274,11 @@ const QHash<QString, FolderSearchPresenter::Command>& FolderSearchPresenter::com
 {
     static const QHash<QString, Command> table = [] {
         QHash<QString, Command> t;
-        t.insert(QStringLiteral("showProjectSearch:"), [](FolderSearchPresenter& p, QObject*) {
+        t.insert(ActionName::showProjectSearch, [](FolderSearchPresenter& p, QObject*) {
             PaneViewController* pane = p.focusedPane ? p.focusedPane() : nullptr;
             p.setProjectSearchVisible(true, pane ? pane->selectionForFind() : std::nullopt);
         });
-        t.insert(QStringLiteral("hideProjectSearch:"),
+        t.insert(ActionName::hideProjectSearch,
                  [](FolderSearchPresenter& p, QObject*) { p.setProjectSearchVisible(false, std::nullopt); });
         return t;
     }();

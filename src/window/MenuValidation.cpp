@@ -2,6 +2,7 @@
 
 #include "core/Document.h"
 #include "core/TextFormat.h"
+#include "platform/commands/ActionName.h"
 #include "sidebar/PathRelation.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/SidebarViewController.h"
@@ -87,98 +88,98 @@ const QHash<QString, Rule>& rules()
             for (const char* action : actions)
                 t.insert(QString::fromLatin1(action), rule);
         };
-        add({"saveDocument:", "saveDocumentAs:", "printDocument:", "saveWithEncoding:", "guessIndentationFromBuffer:",
-             "showGoToLine:", "showGoToSymbol:", "showGoToBookmark:"},
+        add({ActionName::saveDocument, ActionName::saveDocumentAs, ActionName::printDocument, ActionName::saveWithEncoding, ActionName::guessIndentationFromBuffer,
+             ActionName::showGoToLine, ActionName::showGoToSymbol, ActionName::showGoToBookmark},
             &needsEditable);
-        add({"saveAllDocuments:"}, [](const WindowFacts& f, int, const QVariant&) { return enabledWhen(f.anyDocumentDirty); });
-        add({"closeAllTabs:"}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::saveAllDocuments}, [](const WindowFacts& f, int, const QVariant&) { return enabledWhen(f.anyDocumentDirty); });
+        add({ActionName::closeAllTabs}, [](const WindowFacts& f, int, const QVariant&) {
             return enabledWhen(f.drawerHasFocus ? f.drawerTabCount >= 1 : f.anyPaneHasTabs);
         });
-        add({"revertDocumentToSaved:", "reopenWithEncoding:"}, &needsSavedFile);
-        add({"closeOtherTabs:", "selectNextTab:", "selectPreviousTab:"}, &needsTwoTabs);
-        add({"newFile:", "newFolder:", "showProjectSearch:"}, &needsFolder);
-        add({"revealInFinder:"}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::revertDocumentToSaved, ActionName::reopenWithEncoding}, &needsSavedFile);
+        add({ActionName::closeOtherTabs, ActionName::selectNextTab, ActionName::selectPreviousTab}, &needsTwoTabs);
+        add({ActionName::newFile, ActionName::newFolder, ActionName::showProjectSearch}, &needsFolder);
+        add({ActionName::revealInFinder}, [](const WindowFacts& f, int, const QVariant&) {
             return enabledWhen((f.activeDocument && f.activeDocument->filePath()) || f.folderOpen);
         });
-        add({"reopenClosedTab:"}, [](const WindowFacts& f, int, const QVariant&) { return enabledWhen(!f.closedTabsEmpty); });
-        add({"closePane:"}, [](const WindowFacts& f, int, const QVariant&) { return enabledWhen(f.paneCount >= 2); });
-        add({"focusPaneLeft:", "focusPaneRight:", "focusPaneUp:", "focusPaneDown:"}, &needsTwoPanes);
-        add({"selectTabByNumber:"}, [](const WindowFacts& f, int tag, const QVariant&) {
+        add({ActionName::reopenClosedTab}, [](const WindowFacts& f, int, const QVariant&) { return enabledWhen(!f.closedTabsEmpty); });
+        add({ActionName::closePane}, [](const WindowFacts& f, int, const QVariant&) { return enabledWhen(f.paneCount >= 2); });
+        add({ActionName::focusPaneLeft, ActionName::focusPaneRight, ActionName::focusPaneUp, ActionName::focusPaneDown}, &needsTwoPanes);
+        add({ActionName::selectTabByNumber}, [](const WindowFacts& f, int tag, const QVariant&) {
             if (f.drawerHasFocus)
                 return enabledWhen(tag >= 0 && tag < f.drawerTabCount);
             return enabledWhen(f.hasFocusedPane && tag >= 0 && tag < f.focusedPaneTabCount);
         });
-        add({"toggleSidebarVisibility:"}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::toggleSidebarVisibility}, [](const WindowFacts& f, int, const QVariant&) {
             return CommandState{true, std::nullopt,
                                 f.sidebarShown ? QStringLiteral("Hide Sidebar") : QStringLiteral("Show Sidebar")};
         });
-        add({"togglePinnedList:"}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::togglePinnedList}, [](const WindowFacts& f, int, const QVariant&) {
             return CommandState{true, std::nullopt,
                                 f.sidebarShowsPinnedList ? QStringLiteral("Hide Pinned Files")
                                                          : QStringLiteral("Show Pinned Files")};
         });
-        add({"togglePin:"}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::togglePin}, [](const WindowFacts& f, int, const QVariant&) {
             const bool hasFile = f.activeDocument && f.activeDocument->filePath();
             return CommandState{hasFile, std::nullopt,
                                 hasFile && f.activeFilePinned ? QStringLiteral("Unpin File") : QStringLiteral("Pin File")};
         });
-        add({"toggleTerminal:"}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::toggleTerminal}, [](const WindowFacts& f, int, const QVariant&) {
             return CommandState{true, std::nullopt,
                                 f.drawerShown ? QStringLiteral("Hide Bottom Terminal Panel")
                                               : QStringLiteral("Show Bottom Terminal Panel")};
         });
-        add({"newTerminal:", "showEditorView:"}, &always);
-        add({"toggleTerminalSessionsList:"}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::newTerminal, ActionName::showEditorView}, &always);
+        add({ActionName::toggleTerminalSessionsList}, [](const WindowFacts& f, int, const QVariant&) {
             return CommandState{true, std::nullopt,
                                 f.sidebarShowsTerminals ? QStringLiteral("Hide Terminal View")
                                                         : QStringLiteral("Show Terminal View")};
         });
-        add({"closeTerminalSession:"}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::closeTerminalSession}, [](const WindowFacts& f, int, const QVariant&) {
             return enabledWhen(f.drawerShown && f.drawerTabCount >= 1);
         });
-        add({"clearTerminal:", "renameTerminalTab:"}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::clearTerminal, ActionName::renameTerminalTab}, [](const WindowFacts& f, int, const QVariant&) {
             return enabledWhen(f.drawerHasFocus && f.drawerTabCount >= 1);
         });
-        add({"showFindBar:", "findNextMatch:", "findPreviousMatch:", "useSelectionForFind:"}, &findRule);
-        add({"revealInSidebar:"}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::showFindBar, ActionName::findNextMatch, ActionName::findPreviousMatch, ActionName::useSelectionForFind}, &findRule);
+        add({ActionName::revealInSidebar}, [](const WindowFacts& f, int, const QVariant&) {
             return enabledWhen(f.folderOpen && f.activeDocument && f.activeDocument->filePath());
         });
-        add({"toggleMarkdownPreview:"}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::toggleMarkdownPreview}, [](const WindowFacts& f, int, const QVariant&) {
             const std::optional<QString>& path = f.activeDocument ? f.activeDocument->filePath() : std::nullopt;
             const bool svg = path && QFileInfo(*path).suffix().toLower() == QLatin1String("svg");
             return CommandState{f.hasFocusedPane && f.canPreviewActiveTab, f.isPreviewingActiveTab,
                                 svg ? QStringLiteral("Image Preview") : QStringLiteral("Markdown Preview")};
         });
-        add({"toggleIndentUsingSpaces:"}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::toggleIndentUsingSpaces}, [](const WindowFacts& f, int, const QVariant&) {
             const Document* d = editable(f);
             return CommandState{d != nullptr, d && !d->indentation().usesTabs, std::nullopt};
         });
-        add({"setTabWidth:"}, [](const WindowFacts& f, int tag, const QVariant&) {
+        add({ActionName::setTabWidth}, [](const WindowFacts& f, int tag, const QVariant&) {
             const Document* d = editable(f);
             return CommandState{d != nullptr, d && d->indentation().width == tag, std::nullopt};
         });
-        add({"setSyntaxLanguage:"}, [](const WindowFacts& f, int, const QVariant& represented) {
+        add({ActionName::setSyntaxLanguage}, [](const WindowFacts& f, int, const QVariant& represented) {
             const Document* d = editable(f);
             const std::optional<QString> chosen = represented.typeId() == QMetaType::QString
                 ? std::optional<QString>(represented.toString())
                 : std::nullopt;
             return CommandState{d != nullptr, d && chosen == d->syntaxIdentifier(), std::nullopt};
         });
-        add({"setSyntaxPlainText:"}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::setSyntaxPlainText}, [](const WindowFacts& f, int, const QVariant&) {
             const Document* d = editable(f);
             if (!d)
                 return enabledWhen(false);
             return CommandState{true, !d->syntaxIdentifier(), std::nullopt};
         });
-        add({"setLineEnding:"}, [](const WindowFacts& f, int, const QVariant& represented) {
+        add({ActionName::setLineEnding}, [](const WindowFacts& f, int, const QVariant& represented) {
             const Document* d = editable(f);
             const bool isEnding = represented.metaType() == QMetaType::fromType<TextFormat::LineEnding>();
             return CommandState{d != nullptr,
                                 d && isEnding && represented.value<TextFormat::LineEnding>() == d->format().lineEnding,
                                 std::nullopt};
         });
-        add({"convertIndentationToSpaces:"}, &conversionRule<false>);
-        add({"convertIndentationToTabs:"}, &conversionRule<true>);
+        add({ActionName::convertIndentationToSpaces}, &conversionRule<false>);
+        add({ActionName::convertIndentationToTabs}, &conversionRule<true>);
         return t;
     }();
     return table;

@@ -5,6 +5,7 @@
 
 #include "window/MorwickWindowController.h"
 
+#include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/Responder.h"
 #include "sidebar/SidebarViewController.h"
@@ -64,8 +65,8 @@ void MorwickWindowController::toggleVaultSwitcher()
         if (self)
             self->documentOpener().switchToFolder(folder);
     };
-    host.newVault = [] { sendToApplication(QStringLiteral("newVault:")); };
-    host.manageVaults = [] { sendToApplication(QStringLiteral("showVaultSettings:")); };
+    host.newVault = [] { sendToApplication(ActionName::newVault); };
+    host.manageVaults = [] { sendToApplication(ActionName::showVaultSettings); };
     host.restoreFocus = [self] {
         if (!self || !self->m_focusedPane)
             return;
@@ -101,27 +102,27 @@ void MorwickWindowController::makeWayForOverlay(const QObject* overlay)
 
 void MorwickWindowController::addOverlayCommands(CommandTable& table)
 {
-    table.insert(QStringLiteral("showQuickOpen:"), [](MorwickWindowController& c, QObject*) {
+    table.insert(ActionName::showQuickOpen, [](MorwickWindowController& c, QObject*) {
         c.makeWayForOverlay(c.quickOpen());
         c.quickOpen()->toggle(&c, QString());
     });
-    table.insert(QStringLiteral("showGoToLine:"), [](MorwickWindowController& c, QObject*) {
+    table.insert(ActionName::showGoToLine, [](MorwickWindowController& c, QObject*) {
         c.makeWayForOverlay(c.quickOpen());
         c.quickOpen()->toggle(&c, QStringLiteral(":"));
     });
-    table.insert(QStringLiteral("showGoToSymbol:"), [](MorwickWindowController& c, QObject*) {
+    table.insert(ActionName::showGoToSymbol, [](MorwickWindowController& c, QObject*) {
         c.makeWayForOverlay(c.quickOpen());
         c.quickOpen()->toggle(&c, QStringLiteral("@"));
     });
-    table.insert(QStringLiteral("showGoToBookmark:"), [](MorwickWindowController& c, QObject*) {
+    table.insert(ActionName::showGoToBookmark, [](MorwickWindowController& c, QObject*) {
         c.makeWayForOverlay(c.quickOpen());
         c.quickOpen()->toggle(&c, QStringLiteral("*"));
     });
-    table.insert(QStringLiteral("showCommandPalette:"), [](MorwickWindowController& c, QObject*) {
+    table.insert(ActionName::showCommandPalette, [](MorwickWindowController& c, QObject*) {
         c.makeWayForOverlay(c.commandPalette());
         c.commandPalette()->toggle(&c);
     });
-    table.insert(QStringLiteral("switchVault:"),
+    table.insert(ActionName::switchVault,
                  [](MorwickWindowController& c, QObject*) { c.toggleVaultSwitcher(); });
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/FileOperationRules.h"
 #include "platform/NativePath.h"
+#include "platform/commands/ActionName.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/FolderSearchPresenter.h"
 #include "window/PaneViewController.h"
@@ -69,7 +70,7 @@ void MorwickWindowController::wireSidebar()
     };
     m_sidebar->onShowFiles = [self] {
         if (self)
-            self->perform(QStringLiteral("showFiles:"), nullptr);
+            self->perform(ActionName::showFiles, nullptr);
     };
     m_sidebar->onShowSearch = [self] {
         if (self)

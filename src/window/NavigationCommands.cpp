@@ -2,6 +2,7 @@
 
 #include "core/Document.h"
 #include "platform/Workspace.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/PaneViewController.h"
@@ -28,19 +29,19 @@ void focusPane(MorwickWindowController& controller, QObject*)
 void addCommands(MorwickWindowController::CommandTable& table)
 {
     using Direction = MorwickWindowController::FocusDirection;
-    table.insert(QStringLiteral("splitRight:"), [](MorwickWindowController& c, QObject*) { split(c, true); });
-    table.insert(QStringLiteral("splitDown:"), [](MorwickWindowController& c, QObject*) { split(c, false); });
-    table.insert(QStringLiteral("focusPaneLeft:"), &focusPane<Direction::left>);
-    table.insert(QStringLiteral("focusPaneRight:"), &focusPane<Direction::right>);
-    table.insert(QStringLiteral("focusPaneUp:"), &focusPane<Direction::up>);
-    table.insert(QStringLiteral("focusPaneDown:"), &focusPane<Direction::down>);
-    table.insert(QStringLiteral("selectTabByNumber:"), [](MorwickWindowController& c, QObject* sender) {
+    table.insert(ActionName::splitRight, [](MorwickWindowController& c, QObject*) { split(c, true); });
+    table.insert(ActionName::splitDown, [](MorwickWindowController& c, QObject*) { split(c, false); });
+    table.insert(ActionName::focusPaneLeft, &focusPane<Direction::left>);
+    table.insert(ActionName::focusPaneRight, &focusPane<Direction::right>);
+    table.insert(ActionName::focusPaneUp, &focusPane<Direction::up>);
+    table.insert(ActionName::focusPaneDown, &focusPane<Direction::down>);
+    table.insert(ActionName::selectTabByNumber, [](MorwickWindowController& c, QObject* sender) {
         if (const auto* item = qobject_cast<MenuItem*>(sender))
             selectTab(c, item->tag());
     });
-    table.insert(QStringLiteral("selectNextTab:"), [](MorwickWindowController& c, QObject*) { cycleTab(c, +1); });
-    table.insert(QStringLiteral("selectPreviousTab:"), [](MorwickWindowController& c, QObject*) { cycleTab(c, -1); });
-    table.insert(QStringLiteral("revealInFinder:"), [](MorwickWindowController& c, QObject*) { revealInFileManager(c); });
+    table.insert(ActionName::selectNextTab, [](MorwickWindowController& c, QObject*) { cycleTab(c, +1); });
+    table.insert(ActionName::selectPreviousTab, [](MorwickWindowController& c, QObject*) { cycleTab(c, -1); });
+    table.insert(ActionName::revealInFinder, [](MorwickWindowController& c, QObject*) { revealInFileManager(c); });
 }
 
 void selectTab(MorwickWindowController& controller, int index)

@@ -8,6 +8,7 @@
 #include "editor/EditorTextView.h"
 #include "platform/NativePath.h"
 #include "platform/NotificationCenter.h"
+#include "platform/commands/ActionName.h"
 #include "platform/textmodel/TextStorage.h"
 #include "sidebar/PinStore.h"
 #include "search/FindBarView.h"
@@ -646,12 +647,12 @@ using PaneCommand = void (*)(PaneViewController&);
 const QHash<QString, PaneCommand>& paneCommands()
 {
     static const QHash<QString, PaneCommand> table{
-        {QStringLiteral("showFindBar:"), [](PaneViewController& pane) { pane.showFindBar(); }},
-        {QStringLiteral("findNextMatch:"), [](PaneViewController& pane) { pane.findNext(); }},
-        {QStringLiteral("findPreviousMatch:"), [](PaneViewController& pane) { pane.findPrevious(); }},
-        {QStringLiteral("useSelectionForFind:"), [](PaneViewController& pane) { pane.useSelectionForFind(); }},
-        {QStringLiteral("hideFindBar:"), [](PaneViewController& pane) { pane.closeFindBar(); }},
-        {QStringLiteral("toggleMarkdownPreview:"), [](PaneViewController& pane) { pane.toggleMarkdownPreview(); }},
+        {ActionName::showFindBar, [](PaneViewController& pane) { pane.showFindBar(); }},
+        {ActionName::findNextMatch, [](PaneViewController& pane) { pane.findNext(); }},
+        {ActionName::findPreviousMatch, [](PaneViewController& pane) { pane.findPrevious(); }},
+        {ActionName::useSelectionForFind, [](PaneViewController& pane) { pane.useSelectionForFind(); }},
+        {ActionName::hideFindBar, [](PaneViewController& pane) { pane.closeFindBar(); }},
+        {ActionName::toggleMarkdownPreview, [](PaneViewController& pane) { pane.toggleMarkdownPreview(); }},
     };
     return table;
 }

@@ -9,6 +9,7 @@
 #include "editor/EditorTextView.h"
 #include "editor/KeyChords.h"
 #include "editor/MultiCursorController.h"
+#include "platform/commands/ActionName.h"
 #include "platform/text/TextScrollView.h"
 #include "search/ProjectSearch.h"
 #include "search/SearchQuery.h"
@@ -347,7 +348,7 @@ QString QuickOpenController::bookmarkEmptyMessage() const
 QString QuickOpenController::toggleBookmarkShortcut(QWidget* window)
 {
     for (const CommandPaletteController::MenuEntry& entry : CommandPaletteController::menuEntries(window)) {
-        if (CommandPaletteController::actionName(entry.item) == QLatin1String("toggleBookmark:"))
+        if (CommandPaletteController::actionName(entry.item) == ActionName::toggleBookmark)
             return KeyChords::shortcutText(entry.item);
     }
     return {};

@@ -4,6 +4,7 @@
 #include "core/ChromeMetrics.h"
 #include "core/Document.h"
 #include "core/Theme.h"
+#include "platform/commands/ActionName.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/SidebarSplitView.h"
 #include "sidebar/SidebarViewController.h"
@@ -441,22 +442,22 @@ const QHash<QString, SidebarPresenter::Command>& SidebarPresenter::commands()
 {
     static const QHash<QString, Command> table = [] {
         QHash<QString, Command> t;
-        t.insert(QStringLiteral("newFile:"), [](SidebarPresenter& p, QObject*) { p.createInSidebar(false); });
-        t.insert(QStringLiteral("newFolder:"), [](SidebarPresenter& p, QObject*) { p.createInSidebar(true); });
-        t.insert(QStringLiteral("showFiles:"), [](SidebarPresenter& p, QObject*) {
+        t.insert(ActionName::newFile, [](SidebarPresenter& p, QObject*) { p.createInSidebar(false); });
+        t.insert(ActionName::newFolder, [](SidebarPresenter& p, QObject*) { p.createInSidebar(true); });
+        t.insert(ActionName::showFiles, [](SidebarPresenter& p, QObject*) {
             p.showFileTree();
             p.setSidebarVisible(true, true);
         });
-        t.insert(QStringLiteral("toggleSidebarVisibility:"),
+        t.insert(ActionName::toggleSidebarVisibility,
                  [](SidebarPresenter& p, QObject*) { p.setSidebarVisible(!p.isSidebarShown(), true); });
-        t.insert(QStringLiteral("togglePinnedList:"), [](SidebarPresenter& p, QObject*) {
+        t.insert(ActionName::togglePinnedList, [](SidebarPresenter& p, QObject*) {
             p.setPinnedFilesVisible(p.m_sidebar.mode() != SidebarViewController::Mode::pinned);
         });
-        t.insert(QStringLiteral("togglePin:"), [](SidebarPresenter& p, QObject*) {
+        t.insert(ActionName::togglePin, [](SidebarPresenter& p, QObject*) {
             if (const std::optional<QString> path = p.savedActiveFile(QStringLiteral("Save the file to pin it")))
                 PinStore::toggle(*path);
         });
-        t.insert(QStringLiteral("revealInSidebar:"), [](SidebarPresenter& p, QObject*) {
+        t.insert(ActionName::revealInSidebar, [](SidebarPresenter& p, QObject*) {
             if (const std::optional<QString> path = p.savedActiveFile(QStringLiteral("Save the file to reveal it")))
                 p.revealInSidebar(*path);
         });

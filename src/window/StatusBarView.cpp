@@ -7,6 +7,7 @@
 #include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/QtOneShotTimer.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "widgets/ChromeButton.h"
@@ -87,13 +88,13 @@ StatusBarView::StatusBarView(QWidget* parent, const OneShotTimers& timers)
         QStringLiteral("All keyboard shortcuts (%1)").arg(keys(Qt::META | Qt::CTRL | Qt::Key_Slash)), 12, this);
     m_shortcutsButton->setAccessibleName(QStringLiteral("Keyboard Shortcuts"));
     connect(m_shortcutsButton, &QAbstractButton::clicked, this,
-            [this] { sendAction(QStringLiteral("showKeyboardShortcuts:")); });
+            [this] { sendAction(ActionName::showKeyboardShortcuts); });
 
     m_updateButton = new ChromeButton(QStringLiteral("arrow.down.circle"),
                                       QStringLiteral("Update available — click to install"), 12, this);
     m_updateButton->setAccessibleName(QStringLiteral("Install Update"));
     m_updateButton->hide();
-    connect(m_updateButton, &QAbstractButton::clicked, this, [this] { sendAction(QStringLiteral("checkForUpdates:")); });
+    connect(m_updateButton, &QAbstractButton::clicked, this, [this] { sendAction(ActionName::checkForUpdates); });
 
     m_sidebarButton = new ChromeButton(QStringLiteral("sidebar.left"),
                                        QStringLiteral("Toggle Sidebar (%1)\nRight-click to put it on the other side")
@@ -101,7 +102,7 @@ StatusBarView::StatusBarView(QWidget* parent, const OneShotTimers& timers)
                                        12, this);
     m_sidebarButton->setAccessibleName(QStringLiteral("Toggle Sidebar"));
     connect(m_sidebarButton, &QAbstractButton::clicked, this,
-            [this] { sendAction(QStringLiteral("toggleSidebarVisibility:")); });
+            [this] { sendAction(ActionName::toggleSidebarVisibility); });
     m_sidebarMenu = new QMenu(this);
     connect(m_sidebarMenu, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(m_sidebarMenu); });
     m_sidebarButton->setMenu(m_sidebarMenu);
@@ -109,7 +110,7 @@ StatusBarView::StatusBarView(QWidget* parent, const OneShotTimers& timers)
 
     m_vaultButton = new StatusTextButton(this);
     m_vaultButton->hide();
-    connect(m_vaultButton, &QAbstractButton::clicked, this, [this] { sendAction(QStringLiteral("switchVault:")); });
+    connect(m_vaultButton, &QAbstractButton::clicked, this, [this] { sendAction(ActionName::switchVault); });
 
     m_caretLabel = new CaretReadoutView(this);
     m_caretLabel->hide();
@@ -368,8 +369,8 @@ void StatusBarView::menuNeedsUpdate(QMenu* menu)
     if (auto* controller = MorwickWindowController::of(window()))
         shown = controller->sidebarPresenter().isSidebarShown();
     auto* toggle = new MenuItem(shown ? QStringLiteral("Hide Sidebar") : QStringLiteral("Show Sidebar"),
-                                QStringLiteral("toggleSidebarVisibility:"), menu);
-    connect(toggle, &QAction::triggered, this, [this] { sendAction(QStringLiteral("toggleSidebarVisibility:")); });
+                                ActionName::toggleSidebarVisibility, menu);
+    connect(toggle, &QAction::triggered, this, [this] { sendAction(ActionName::toggleSidebarVisibility); });
     menu->addAction(toggle);
     menu->addSeparator();
     const bool right = AppSettings::sidebarSide() == AppSettings::SidebarSide::right;
@@ -418,9 +419,9 @@ QMenu* StatusBarView::makeFileMenu()
         entry->setShortcut(QKeySequence(key));
         menu->addAction(entry);
     };
-    item(QStringLiteral("Markdown Preview"), QStringLiteral("toggleMarkdownPreview:"), Qt::CTRL | Qt::SHIFT | Qt::Key_M);
-    item(QStringLiteral("Word Wrap"), QStringLiteral("toggleWordWrap:"), Qt::CTRL | Qt::ALT | Qt::Key_Z);
-    item(QStringLiteral("Line Numbers"), QStringLiteral("toggleLineNumbers:"), Qt::CTRL | Qt::ALT | Qt::Key_L);
+    item(QStringLiteral("Markdown Preview"), ActionName::toggleMarkdownPreview, Qt::CTRL | Qt::SHIFT | Qt::Key_M);
+    item(QStringLiteral("Word Wrap"), ActionName::toggleWordWrap, Qt::CTRL | Qt::ALT | Qt::Key_Z);
+    item(QStringLiteral("Line Numbers"), ActionName::toggleLineNumbers, Qt::CTRL | Qt::ALT | Qt::Key_L);
     CommandRouter::attachValidation(menu);
     return menu;
 }

@@ -1,6 +1,7 @@
 #include "window/TerminalPresenter.h"
 
 #include "core/FontSizeRule.h"
+#include "platform/commands/ActionName.h"
 #include "sidebar/FileNode.h"
 #include "sidebar/SidebarViewController.h"
 #include "terminal/TerminalDrawerController.h"
@@ -297,22 +298,22 @@ const QHash<QString, TerminalPresenter::Command>& TerminalPresenter::commands()
 {
     static const QHash<QString, Command> table = [] {
         QHash<QString, Command> t;
-        t.insert(QStringLiteral("toggleTerminal:"), [](TerminalPresenter& p) {
+        t.insert(ActionName::toggleTerminal, [](TerminalPresenter& p) {
             if (p.m_column.terminalPresentation() == TerminalPresentation::immersive)
                 p.setTerminalVisible(false);
             else
                 p.setTerminalVisible(!p.m_column.terminalTargetVisible());
         });
-        t.insert(QStringLiteral("newTerminal:"), [](TerminalPresenter& p) { p.openTerminal(); });
-        t.insert(QStringLiteral("closeTerminalSession:"), [](TerminalPresenter& p) {
+        t.insert(ActionName::newTerminal, [](TerminalPresenter& p) { p.openTerminal(); });
+        t.insert(ActionName::closeTerminalSession, [](TerminalPresenter& p) {
             if (p.m_column.terminalPresentation() != TerminalPresentation::hidden)
                 p.m_drawer.closeActiveSession();
         });
-        t.insert(QStringLiteral("clearTerminal:"), [](TerminalPresenter& p) {
+        t.insert(ActionName::clearTerminal, [](TerminalPresenter& p) {
             if (p.m_column.terminalPresentation() != TerminalPresentation::hidden)
                 p.m_drawer.clearActiveDisplay();
         });
-        t.insert(QStringLiteral("renameTerminalTab:"), [](TerminalPresenter& p) {
+        t.insert(ActionName::renameTerminalTab, [](TerminalPresenter& p) {
             if (p.m_column.terminalPresentation() == TerminalPresentation::hidden)
                 return;
             if (const std::optional<QUuid> id = p.m_drawer.selectedSessionID())
@@ -320,19 +321,19 @@ const QHash<QString, TerminalPresenter::Command>& TerminalPresenter::commands()
         });
         // The editor's text size; a focused drawer takes these first (see
         // performInTerminal) for the terminals' size.
-        t.insert(QStringLiteral("increaseFontSize:"), [](TerminalPresenter&) {
+        t.insert(ActionName::increaseFontSize, [](TerminalPresenter&) {
             FontSizeRule::perform(FontSizeRule::Command::increase, FontSizeRule::Target::editor);
         });
-        t.insert(QStringLiteral("decreaseFontSize:"), [](TerminalPresenter&) {
+        t.insert(ActionName::decreaseFontSize, [](TerminalPresenter&) {
             FontSizeRule::perform(FontSizeRule::Command::decrease, FontSizeRule::Target::editor);
         });
-        t.insert(QStringLiteral("resetFontSize:"), [](TerminalPresenter&) {
+        t.insert(ActionName::resetFontSize, [](TerminalPresenter&) {
             FontSizeRule::perform(FontSizeRule::Command::reset, FontSizeRule::Target::editor);
         });
-        t.insert(QStringLiteral("toggleTerminalSessionsList:"), [](TerminalPresenter& p) {
+        t.insert(ActionName::toggleTerminalSessionsList, [](TerminalPresenter& p) {
             p.setTerminalSessionsVisible(p.m_sidebar.mode() != SidebarViewController::Mode::terminals);
         });
-        t.insert(QStringLiteral("showEditorView:"), [](TerminalPresenter& p) {
+        t.insert(ActionName::showEditorView, [](TerminalPresenter& p) {
             p.dismissOverlays();
             if (p.m_sidebar.mode() == SidebarViewController::Mode::terminals
                 || p.m_column.terminalPresentation() == TerminalPresentation::immersive)

@@ -3,6 +3,7 @@
 #include "platform/DeferredCalls.h"
 #include "platform/SettlingWindow.h"
 #include "platform/SpeechSynthesizer.h"
+#include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 #include "platform/text/KeyBindings.h"
 #include "platform/text/LayoutManager.h"
@@ -39,57 +40,57 @@ using Command = void (TextView::*)();
 const QHash<QString, Command>& commandTable()
 {
     static const QHash<QString, Command> table{
-        {QStringLiteral("insertTab:"), &TextView::insertTab},
-        {QStringLiteral("insertBacktab:"), &TextView::insertBacktab},
-        {QStringLiteral("insertNewline:"), &TextView::insertNewline},
-        {QStringLiteral("insertLineBreak:"), &TextView::insertLineBreak},
-        {QStringLiteral("deleteBackward:"), &TextView::deleteBackward},
-        {QStringLiteral("deleteForward:"), &TextView::deleteForward},
-        {QStringLiteral("deleteWordBackward:"), &TextView::deleteWordBackward},
-        {QStringLiteral("deleteWordForward:"), &TextView::deleteWordForward},
-        {QStringLiteral("deleteToBeginningOfLine:"), &TextView::deleteToBeginningOfLine},
-        {QStringLiteral("deleteToEndOfLine:"), &TextView::deleteToEndOfLine},
-        {QStringLiteral("cancelOperation:"), &TextView::cancelOperation},
-        {QStringLiteral("copy:"), &TextView::copy},
-        {QStringLiteral("cut:"), &TextView::cut},
-        {QStringLiteral("paste:"), &TextView::paste},
-        {QStringLiteral("delete:"), &TextView::deleteSelection},
-        {QStringLiteral("selectAll:"), &TextView::selectAll},
-        {QStringLiteral("undo:"), &TextView::undo},
-        {QStringLiteral("redo:"), &TextView::redo},
-        {QStringLiteral("moveLeft:"), &TextView::moveLeft},
-        {QStringLiteral("moveRight:"), &TextView::moveRight},
-        {QStringLiteral("moveUp:"), &TextView::moveUp},
-        {QStringLiteral("moveDown:"), &TextView::moveDown},
-        {QStringLiteral("moveWordLeft:"), &TextView::moveWordLeft},
-        {QStringLiteral("moveWordRight:"), &TextView::moveWordRight},
-        {QStringLiteral("moveToBeginningOfLine:"), &TextView::moveToBeginningOfLine},
-        {QStringLiteral("moveToEndOfLine:"), &TextView::moveToEndOfLine},
-        {QStringLiteral("moveToBeginningOfParagraph:"), &TextView::moveToBeginningOfParagraph},
-        {QStringLiteral("moveToEndOfParagraph:"), &TextView::moveToEndOfParagraph},
-        {QStringLiteral("moveToBeginningOfDocument:"), &TextView::moveToBeginningOfDocument},
-        {QStringLiteral("moveToEndOfDocument:"), &TextView::moveToEndOfDocument},
-        {QStringLiteral("moveLeftAndModifySelection:"), &TextView::moveLeftAndModifySelection},
-        {QStringLiteral("moveRightAndModifySelection:"), &TextView::moveRightAndModifySelection},
-        {QStringLiteral("moveUpAndModifySelection:"), &TextView::moveUpAndModifySelection},
-        {QStringLiteral("moveDownAndModifySelection:"), &TextView::moveDownAndModifySelection},
-        {QStringLiteral("moveWordLeftAndModifySelection:"), &TextView::moveWordLeftAndModifySelection},
-        {QStringLiteral("moveWordRightAndModifySelection:"), &TextView::moveWordRightAndModifySelection},
-        {QStringLiteral("moveToBeginningOfLineAndModifySelection:"), &TextView::moveToBeginningOfLineAndModifySelection},
-        {QStringLiteral("moveToEndOfLineAndModifySelection:"), &TextView::moveToEndOfLineAndModifySelection},
-        {QStringLiteral("moveToBeginningOfParagraphAndModifySelection:"),
+        {ActionName::insertTab, &TextView::insertTab},
+        {ActionName::insertBacktab, &TextView::insertBacktab},
+        {ActionName::insertNewline, &TextView::insertNewline},
+        {ActionName::insertLineBreak, &TextView::insertLineBreak},
+        {ActionName::deleteBackward, &TextView::deleteBackward},
+        {ActionName::deleteForward, &TextView::deleteForward},
+        {ActionName::deleteWordBackward, &TextView::deleteWordBackward},
+        {ActionName::deleteWordForward, &TextView::deleteWordForward},
+        {ActionName::deleteToBeginningOfLine, &TextView::deleteToBeginningOfLine},
+        {ActionName::deleteToEndOfLine, &TextView::deleteToEndOfLine},
+        {ActionName::cancelOperation, &TextView::cancelOperation},
+        {ActionName::copy, &TextView::copy},
+        {ActionName::cut, &TextView::cut},
+        {ActionName::paste, &TextView::paste},
+        {ActionName::delete_, &TextView::deleteSelection},
+        {ActionName::selectAll, &TextView::selectAll},
+        {ActionName::undo, &TextView::undo},
+        {ActionName::redo, &TextView::redo},
+        {ActionName::moveLeft, &TextView::moveLeft},
+        {ActionName::moveRight, &TextView::moveRight},
+        {ActionName::moveUp, &TextView::moveUp},
+        {ActionName::moveDown, &TextView::moveDown},
+        {ActionName::moveWordLeft, &TextView::moveWordLeft},
+        {ActionName::moveWordRight, &TextView::moveWordRight},
+        {ActionName::moveToBeginningOfLine, &TextView::moveToBeginningOfLine},
+        {ActionName::moveToEndOfLine, &TextView::moveToEndOfLine},
+        {ActionName::moveToBeginningOfParagraph, &TextView::moveToBeginningOfParagraph},
+        {ActionName::moveToEndOfParagraph, &TextView::moveToEndOfParagraph},
+        {ActionName::moveToBeginningOfDocument, &TextView::moveToBeginningOfDocument},
+        {ActionName::moveToEndOfDocument, &TextView::moveToEndOfDocument},
+        {ActionName::moveLeftAndModifySelection, &TextView::moveLeftAndModifySelection},
+        {ActionName::moveRightAndModifySelection, &TextView::moveRightAndModifySelection},
+        {ActionName::moveUpAndModifySelection, &TextView::moveUpAndModifySelection},
+        {ActionName::moveDownAndModifySelection, &TextView::moveDownAndModifySelection},
+        {ActionName::moveWordLeftAndModifySelection, &TextView::moveWordLeftAndModifySelection},
+        {ActionName::moveWordRightAndModifySelection, &TextView::moveWordRightAndModifySelection},
+        {ActionName::moveToBeginningOfLineAndModifySelection, &TextView::moveToBeginningOfLineAndModifySelection},
+        {ActionName::moveToEndOfLineAndModifySelection, &TextView::moveToEndOfLineAndModifySelection},
+        {ActionName::moveToBeginningOfParagraphAndModifySelection,
          &TextView::moveToBeginningOfParagraphAndModifySelection},
-        {QStringLiteral("moveToEndOfParagraphAndModifySelection:"), &TextView::moveToEndOfParagraphAndModifySelection},
-        {QStringLiteral("moveToBeginningOfDocumentAndModifySelection:"),
+        {ActionName::moveToEndOfParagraphAndModifySelection, &TextView::moveToEndOfParagraphAndModifySelection},
+        {ActionName::moveToBeginningOfDocumentAndModifySelection,
          &TextView::moveToBeginningOfDocumentAndModifySelection},
-        {QStringLiteral("moveToEndOfDocumentAndModifySelection:"), &TextView::moveToEndOfDocumentAndModifySelection},
-        {QStringLiteral("pageUp:"), &TextView::pageUp},
-        {QStringLiteral("pageDown:"), &TextView::pageDown},
-        {QStringLiteral("pageUpAndModifySelection:"), &TextView::pageUpAndModifySelection},
-        {QStringLiteral("pageDownAndModifySelection:"), &TextView::pageDownAndModifySelection},
-        {QStringLiteral("scrollPageUp:"), &TextView::scrollPageUp},
-        {QStringLiteral("scrollPageDown:"), &TextView::scrollPageDown},
-        {QStringLiteral("centerSelectionInVisibleArea:"), &TextView::centerSelectionInVisibleArea},
+        {ActionName::moveToEndOfDocumentAndModifySelection, &TextView::moveToEndOfDocumentAndModifySelection},
+        {ActionName::pageUp, &TextView::pageUp},
+        {ActionName::pageDown, &TextView::pageDown},
+        {ActionName::pageUpAndModifySelection, &TextView::pageUpAndModifySelection},
+        {ActionName::pageDownAndModifySelection, &TextView::pageDownAndModifySelection},
+        {ActionName::scrollPageUp, &TextView::scrollPageUp},
+        {ActionName::scrollPageDown, &TextView::scrollPageDown},
+        {ActionName::centerSelectionInVisibleArea, &TextView::centerSelectionInVisibleArea},
     };
     return table;
 }
@@ -106,7 +107,7 @@ const QString TextMime = QStringLiteral("text/plain");
 
 // Speaking is the synthesizer's business; the text view says what to read.
 // Stopping is the application's, whatever has the keyboard by then.
-const QString StartSpeaking = QStringLiteral("startSpeaking:");
+const QString StartSpeaking = ActionName::startSpeaking;
 
 } // namespace
 
@@ -1031,25 +1032,25 @@ bool TextView::validate(MenuItem* item)
 {
     const QString action = item->actionName();
     const bool hasSelection = selectedRange().len > 0;
-    if (action == QLatin1String("undo:")) {
+    if (action == ActionName::undo) {
         UndoManager* manager = undoManager();
         item->setText(manager->undoMenuItemTitle());
         return m_editable && m_allowsUndo && manager->canUndo();
     }
-    if (action == QLatin1String("redo:")) {
+    if (action == ActionName::redo) {
         UndoManager* manager = undoManager();
         item->setText(manager->redoMenuItemTitle());
         return m_editable && m_allowsUndo && manager->canRedo();
     }
-    if (action == QLatin1String("cut:") || action == QLatin1String("delete:"))
+    if (action == ActionName::cut || action == ActionName::delete_)
         return m_editable && hasSelection;
-    if (action == QLatin1String("copy:"))
+    if (action == ActionName::copy)
         return hasSelection;
-    if (action == QLatin1String("paste:")) {
+    if (action == ActionName::paste) {
         const QMimeData* mime = QApplication::clipboard()->mimeData();
         return m_editable && mime && mime->hasText();
     }
-    if (action == QLatin1String("selectAll:"))
+    if (action == ActionName::selectAll)
         return m_selectable && textStorage() && textStorage()->length() > 0;
     if (action == StartSpeaking)
         return textStorage() && textStorage()->length() > 0 && SpeechSynthesizer::shared().isAvailable();
@@ -2154,11 +2155,11 @@ QMenu* TextView::menu(QContextMenuEvent*)
         item->setEnabled(validate(item));
         menu->addAction(item);
     };
-    add(tr("Cut"), QStringLiteral("cut:"));
-    add(tr("Copy"), QStringLiteral("copy:"));
-    add(tr("Paste"), QStringLiteral("paste:"));
+    add(tr("Cut"), ActionName::cut);
+    add(tr("Copy"), ActionName::copy);
+    add(tr("Paste"), ActionName::paste);
     menu->addSeparator();
-    add(tr("Select All"), QStringLiteral("selectAll:"));
+    add(tr("Select All"), ActionName::selectAll);
     return menu;
 }
 
