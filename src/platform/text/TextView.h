@@ -2,12 +2,13 @@
 
 #include "platform/commands/Responder.h"
 #include "platform/textmodel/CaretSet.h"
+#include "platform/textmodel/ChangeSetBuilder.h"
 #include "platform/text/LayoutManager.h"
+#include "platform/textmodel/TextStorageListener.h"
 #include "platform/textmodel/Range.h"
 #include "platform/textmodel/TextAttributes.h"
 #include "platform/textmodel/TextChange.h"
 #include "platform/textmodel/TextEdit.h"
-#include "platform/textmodel/TextStorageListener.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -45,7 +46,8 @@ class UndoManager;
 // not editable and registers the inverse for undo), the storage's replace,
 // then didChangeText. Every caret change goes through the virtual
 // setCarets(carets, affinity, stillSelecting); every storage edit, whoever
-// made it, carries the whole caret set once.
+// made it, carries the whole caret set once, and an edit of the view's own
+// that places its carets after it sets them once, as the view follows it.
 //
 // Commands are virtual methods named after their selectors ("moveLeft:" is
 // moveLeft()), reached through doCommand(selector) from the key table.
@@ -283,7 +285,11 @@ public:
     // layout has it, the view carries the carets and the marked text
     // through every piece of it, repaints what it changed, and then its
     // subclass follows the edit once (didFollowEdit).
-    void textStorageWillLayOutEdit(const TextChange& change) override { editWillBeLaidOut(change); }
+    void textStorageWillLayOutEdit(const TextChange& change) override
+    {
+        m_followingEdit = true;
+        editWillBeLaidOut(change);
+    }
     void textStorageDidProcessEditing(const TextChange& change) override;
     void textStorageDidChangeTextColor() override { update(); }
     Kind listenerKind() const override { return Kind::View; }
@@ -375,23 +381,63 @@ private:
     QRegion m_awaitingPaint;
     bool m_awaitingFullPaint = false;
     void updateWrapWidth();
-    void registerUndoForChange(Range range, const QString& replacement);
-    void registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements);
-    struct Gathering;
+    // shouldChangeText for an edit of `kind`: typing joins the undo step of
+    // the typing before it.
+    bool shouldChangeText(const QList<Range>& ranges, const QStringList& replacements, EditKind kind);
+    void registerUndoForChange(Range range, const QString& replacement, EditKind kind);
+    void registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements, EditKind kind);
+    // An edit of the view's own through the protocol, in one pass: checked
+    // and registered for undo, named, made, its carets placed (once: where
+    // `selectionAfter` says, else carried through the edit) and told.
+    bool makeEdits(const QList<TextEdit>& edits, const QString& actionName, EditKind kind,
+                   const std::optional<QList<Range>>& selectionAfter);
+    // An edit of the view's own under way, from before it is checked until
+    // its carets are placed: the carets it started from (where assistive
+    // technology last heard they were) and the selection it places once the
+    // storage has made it. Only an EditScope makes one, for as long as it
+    // lasts.
+    struct OwnEdit {
+        CaretSet before;
+        EditKind kind = EditKind::Other;
+        std::optional<QList<Range>> selectionAfter;
+    };
+    class EditScope;
+    // Sets the carets an edit places after it, through setCarets. Typing
+    // goes on through carets a typing edit places; `untold` are the carets
+    // from before the edit when the view carried them through it without
+    // telling anyone.
+    void placeEditCarets(const QList<Range>& ranges, EditKind kind, const CaretSet* untold);
+    struct PlacingEditCarets {
+        bool typing = false;
+        const CaretSet* untold = nullptr;
+    };
+    // A change set being gathered at many carets (see beginGathering).
+    struct Gathering {
+        // What each caret visited so far did, in the order visited.
+        QList<ChangeSetBuilder::CaretEdit> visited;
+        bool visiting = false;
+        // The edit of the caret being visited, joined from all it made.
+        std::optional<TextEdit> current;
+        QString actionName;
+        EditKind kind = EditKind::Other;
+        bool hasKind = false;
+        bool wantsScroll = false;
+        // The carets as they were before the first visit: what the view has
+        // again once the visits are over, for the change to carry.
+        CaretSet carets;
+    };
+    // An edit through replaceText while a change set is gathered: noted
+    // for the caret being visited, not made.
+    bool gatherEdit(Range range, const QString& text, const QString& actionName, Range selectionAfter, EditKind kind);
     void finishGatheredCaret();
     int gatheringLength() const;
     // Announces a caret change from `before`: the signal, and what
     // assistive technology is told (tellCaretChange), unless an edit of the
-    // view's own is under way.
+    // view's own is under way (it tells where its carets end up, once).
     void postSelectionChange(const CaretSet& before);
     // Tells assistive technology of a caret change from `before`: where the
     // caret is, and the selection when what is selected changed.
     void tellCaretChange(const CaretSet& before);
-    // Around an edit of the view's own and the carets it places after it:
-    // the carets it passes through are not told, only where they end up
-    // (after the edit itself). Nested edits tell once, at the outermost end.
-    std::optional<CaretSet> beginOwnEdit();
-    void endOwnEdit(const std::optional<CaretSet>& outer);
     // Notes the edits about to be made (ascending, disjoint, in the text as
     // it still is) while their removed text can be read; they are told to
     // assistive technology once the storage has them (postAccessibleEdits).
@@ -409,6 +455,8 @@ private:
     Range rangeForGranularity(int index, Granularity granularity) const;
     void extendMouseSelection(const QPointF& documentPoint);
     void pasteText(const QString& text, Range range);
+    // Line breaks in memory are LF: pasted and dropped text is brought to that.
+    static QString withLineFeeds(QString text);
     QMimeData* mimeForSelection() const;
     void startTextDrag();
 
@@ -434,9 +482,15 @@ private:
     Range m_markedRange = Range::notFound();
     QString m_markedOriginal;
 
-    EditKind m_editKind = EditKind::Other;
     quint64 m_typingStep = 0;
-    bool m_placingTypingCaret = false;
+    // The edit of the view's own under way (see EditScope).
+    OwnEdit* m_ownEdit = nullptr;
+    // While the carets an edit places are set (see placeEditCarets).
+    std::optional<PlacingEditCarets> m_placement;
+    // From the storage's word that the layout is about to follow an edit
+    // (textStorageWillLayOutEdit) until the view has followed it: what the
+    // layout invalidates meanwhile is the edit's, which repaintEdit paints.
+    bool m_followingEdit = false;
 
     QTimer m_blinkTimer;
     bool m_caretOn = true;
@@ -489,8 +543,6 @@ private:
         QString inserted;
     };
     QList<AccessibleEdit> m_accessibleEdits;
-    // The carets from before the edit of the view's own under way.
-    std::optional<CaretSet> m_caretsBeforeEdit;
 };
 
 } // namespace morwick

@@ -1,6 +1,6 @@
 #include "MarkedText.h"
 
-#include "platform/text/ChangeSetBuilder.h"
+#include "platform/textmodel/ChangeSetBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/text/Range.h"
-#include "platform/text/TextEdit.h"
+#include "platform/textmodel/Range.h"
+#include "platform/textmodel/TextEdit.h"
 
 #include <QList>
 #include <QStringView>

@@ -1,6 +1,6 @@
-#include "platform/text/ChangeSetBuilder.h"
+#include "platform/textmodel/ChangeSetBuilder.h"
 
-#include "platform/text/TextChange.h"
+#include "platform/textmodel/TextChange.h"
 
 #include <algorithm>
 
