@@ -55,7 +55,7 @@ TEST_P(EditCarets, AnEditSetsAndAnnouncesItsCaretsOnce)
     const CaretsRow& row = GetParam();
     SharedText doc;
     auto* layout = new LayoutManager;
-    doc.storage.addLayoutManager(layout);
+    doc.storage.addListener(layout);
     CaretCountingView view(layout);
     layout->setParent(&view);
     view.setDelegate(&doc);
