@@ -16,7 +16,7 @@
 #include <QRectF>
 
 #include <functional>
-
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -172,17 +172,20 @@ Q_SIGNALS:
 private:
     using Paragraph = LaidOutParagraph;
     using Piece = LaidOutParagraph::Piece;
-    // Where a caret position is shown: its paragraph, the piece and the line
-    // of the piece's layout, and the row of the paragraph.
-    struct Place {
-        int paragraph = 0;
-        int piece = 0;
-        int layoutPos = 0;
-        int line = 0;
-        int row = 0;
-    };
 
+    // ---- Metrics, the cache of laid-out paragraphs and drawing
+    // (LayoutManager.cpp)
     void updateMetrics();
+    Paragraph& paragraph(int index);
+    void estimate(Piece& piece) const;
+    void estimatePieces(Paragraph& p) const;
+    void dropCached(int first, int last);
+    void trimCache();
+    // Calls f with each piece of the paragraph that meets `rect`, shaped, and
+    // the container point its layout is drawn at.
+    void forPiecesIn(int index, const QRectF& rect, const std::function<void(const Piece&, const QPointF&)>& f);
+
+    // ---- Heights (LayoutManagerHeights.cpp)
     float estimatedHeight(int paragraph, int length) const;
     // Marks the heights to be estimated again from the text; they are made
     // when next asked for, so the changes of width and padding while a view
@@ -195,9 +198,12 @@ private:
             buildHeights();
         return m_heights;
     }
-    Paragraph& paragraph(int index);
-    void estimate(Piece& piece) const;
-    void estimatePieces(Paragraph& p) const;
+    void updateHeight(int index, const Paragraph& p);
+    double paragraphTop(int index) const { return heights().top(index); }
+    int paragraphAtY(double y);
+    int nextShown(int index) const;
+
+    // ---- Shaping and tabs (LayoutManagerShaping.cpp)
     // The piece shaped (laid out anew when it has no layout); the
     // paragraph's height follows what it measures.
     Piece& shaped(int index, Paragraph& p, int piece);
@@ -209,7 +215,19 @@ private:
     // piece's width is exact.
     void settle(int index, Paragraph& p);
     void dropOldPieceLayouts(Paragraph& p);
-    void updateHeight(int index, const Paragraph& p);
+    // The line width of an unwrapped layout.
+    static constexpr qreal UnboundedWidth = 1e7;
+
+    // ---- Geometry (LayoutManagerGeometry.cpp)
+    // Where a caret position is shown: its paragraph, the piece and the line
+    // of the piece's layout, and the row of the paragraph.
+    struct Place {
+        int paragraph = 0;
+        int piece = 0;
+        int layoutPos = 0;
+        int line = 0;
+        int row = 0;
+    };
     // The piece and its line that show the paragraph's row, shaping as it goes.
     std::pair<int, int> pieceLine(int index, Paragraph& p, int row);
     // The piece under x on an unwrapped row, shaped.
@@ -217,30 +235,23 @@ private:
     // The character at a point inside paragraph `index` (CursorOnCharacter or
     // BetweenCharacters), with its layout position's x span for fractions.
     int indexInParagraph(int index, const QPointF& point, bool onCharacter, qreal* fraction);
-    void dropShaped(Range range);
-    // Calls f with each piece of the paragraph that meets `rect`, shaped, and
-    // the container point its layout is drawn at.
-    void forPiecesIn(int index, const QRectF& rect, const std::function<void(const Piece&, const QPointF&)>& f);
-    void dropCached(int first, int last);
-    void trimCache();
-    QList<Range> hiddenIn(Range range) const;
-    int resolveVisible(int position) const;
     Place place(int position, Affinity affinity);
     QRectF rowRect(int paragraphIndex, int line) const;
     Range rowCharacters(int paragraphIndex, int line);
-    double paragraphTop(int index) const { return heights().top(index); }
-    int paragraphAtY(double y);
-    // The x left of which the row at `top` of paragraph `index` kept its
-    // pixels through an edit at `at`; 0 when it may have changed all along,
-    // as when the text around the edit may have run right to left before it
-    // (`rightToLeftBefore`) or may now.
-    qreal keptLeft(int index, int at, bool rightToLeftBefore, qreal top);
-    // Whether the laid-out pieces of paragraph `index` around an edit at
-    // `at` that removed `removed` characters may have run right to left
-    // before it; true when they were not laid out.
-    bool mayHaveRunRightToLeft(int index, int at, int removed) const;
 
-    int nextShown(int index) const;
+    // ---- Hidden text (LayoutManagerFolds.cpp)
+    QList<Range> hiddenIn(Range range) const;
+    // The hidden ranges that meet `range`, sorted and joined where they
+    // overlap or touch.
+    std::vector<Range> mergedHiddenIn(Range range) const;
+    int resolveVisible(int position) const;
+
+    // ---- Temporary attributes (LayoutManagerAttributes.cpp)
+    void dropShaped(Range range);
+    RunList& runs(TemporaryAttribute key);
+    const RunList& runs(TemporaryAttribute key) const;
+
+    // ---- Edits (LayoutManagerEditing.cpp)
     // Carries an edit inside a short wrapped paragraph of several rows,
     // cutting it where its rows start so that only the edited rows are laid
     // out again; false when it cannot (the paragraph is laid out afresh).
@@ -250,6 +261,41 @@ private:
     // only the piece beside the edit is laid out again; false when it cannot
     // (the paragraph is laid out afresh).
     bool carryInUnwrappedLine(int index, Paragraph& p, Range edited, int oldLength);
+    // The last use of a piece an edit carried inside a long paragraph laid out
+    // anew, until it is shaped: last uses count only among pieces with layouts.
+    static constexpr quint64 FreshPiece = std::numeric_limits<quint64>::max();
+
+    // ---- Edit damage (LayoutManagerDamage.cpp)
+    // The edits not yet taken by the view: their first paragraph, how many
+    // paragraphs the last one left, and how tall they were before it.
+    struct PendingDamage {
+        bool pending = false;
+        bool whole = false;
+        bool shifts = false;
+        int first = 0;
+        int count = 0;
+        double oldHeight = 0;
+        // Where the one edit inside one paragraph starts, or -1.
+        int editAt = -1;
+        // The rows that paragraph had before the edit, when it was short,
+        // wrapped and laid out.
+        std::vector<Range> oldRows;
+        // Whether the text around the edit may have run right to left
+        // before it.
+        bool mayRunRightToLeft = true;
+    };
+    // The x left of which the row at `top` of paragraph `index` kept its
+    // pixels through an edit at `at`; 0 when it may have changed all along,
+    // as when the text around the edit may have run right to left before it
+    // (`rightToLeftBefore`) or may now.
+    qreal keptLeft(int index, int at, bool rightToLeftBefore, qreal top);
+    // Whether the laid-out pieces of paragraph `index` around an edit at
+    // `at` that removed `removed` characters may have run right to left
+    // before it; true when they were not laid out.
+    bool mayHaveRunRightToLeft(int index, int at, int removed) const;
+    // How many of the first rows of the short wrapped paragraph `index` are
+    // as they were before the edit, all of them before its reach.
+    int keptRows(int index, const PendingDamage& damage);
 
     TextStorage* m_storage = nullptr;
     TextView* m_textView = nullptr;
@@ -271,31 +317,8 @@ private:
     quint64 m_pieceTick = 0;
     int m_layoutCount = 0;
     qint64 m_shapedCharacters = 0;
-    RunList& runs(TemporaryAttribute key);
-    const RunList& runs(TemporaryAttribute key) const;
 
-    // The edits not yet taken by the view: their first paragraph, how many
-    // paragraphs the last one left, and how tall they were before it.
-    struct PendingDamage {
-        bool pending = false;
-        bool whole = false;
-        bool shifts = false;
-        int first = 0;
-        int count = 0;
-        double oldHeight = 0;
-        // Where the one edit inside one paragraph starts, or -1.
-        int editAt = -1;
-        // The rows that paragraph had before the edit, when it was short,
-        // wrapped and laid out.
-        std::vector<Range> oldRows;
-        // Whether the text around the edit may have run right to left
-        // before it.
-        bool mayRunRightToLeft = true;
-    };
     PendingDamage m_damage;
-    // How many of the first rows of the short wrapped paragraph `index` are
-    // as they were before the edit, all of them before its reach.
-    int keptRows(int index, const PendingDamage& damage);
 
     RunList m_foreground;
     RunList m_background;

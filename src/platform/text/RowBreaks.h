@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringView>
+
+namespace morwick {
+
+// Whether the rows of a wrapped paragraph above an edit break as they did:
+// what lets an edit lay out again only the rows from the edited one on.
+// Blanks are spaces and tabs. Each function looks only at the span it is
+// given.
+namespace RowBreaks {
+
+// Whether `text` breaks after a word between `from` and `to`: a blank
+// followed by something else.
+bool breaksWithin(QStringView text, int from, int to);
+// Whether the text of the row [from, to) keeps the row above it as it is
+// through an edit at `at` (after the row): the row breaks after a word
+// before the edit (and its reach), or it holds no blank at all, one word
+// longer than a row, which no edit after it can make fit the row above.
+bool keepsRowAbove(QStringView text, int from, int to, int at, int reach);
+
+} // namespace RowBreaks
+
+} // namespace morwick
