@@ -11,6 +11,7 @@
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
+#include "core/DocumentChanges.h"
 #include "core/FontSizeRule.h"
 #include "core/RecentDocuments.h"
 #include "core/ShortcutOverrides.h"
@@ -202,7 +203,10 @@ AppDelegate::~AppDelegate()
         CommandRouter::setApplicationResponder(nullptr);
     if (m_hiddenKeys)
         qApp->removeEventFilter(m_hiddenKeys.get());
-    NotificationCenter::shared().removeObservers(this);
+    // No change is heard while the windows go.
+    disconnect(&VaultStore::shared(), nullptr, this, nullptr);
+    disconnect(&ShortcutOverrides::shared(), nullptr, this, nullptr);
+    disconnect(&DocumentChanges::shared(), nullptr, this, nullptr);
     const QList<MorwickWindowController*> controllers = m_windowControllers;
     m_windowControllers.clear();
     for (MorwickWindowController* controller : controllers) {
@@ -370,8 +374,7 @@ void AppDelegate::startInstanceServer()
 
 void AppDelegate::observeLaunchNotifications()
 {
-    NotificationCenter& center = NotificationCenter::shared();
-    m_vaultsObserver = center.observe(VaultStore::didChange, nullptr, this, [](const Notification&) {
+    connect(&VaultStore::shared(), &VaultStore::changed, this, [] {
         QMenu* vaults = liveVaultsMenu();
         if (!vaults)
             return;
@@ -381,7 +384,7 @@ void AppDelegate::observeLaunchNotifications()
             ShortcutOverrides::apply(overrides, vaults->actions());
     });
     QPointer<AppDelegate> self(this);
-    m_shortcutsObserver = center.observe(ShortcutOverrides::didChange, nullptr, this, [self](const Notification&) {
+    connect(&ShortcutOverrides::shared(), &ShortcutOverrides::changed, this, [self] {
         if (!self)
             return;
         std::unique_ptr<QMenu> menu = buildMainMenu();
@@ -578,7 +581,7 @@ void AppDelegate::setTheme(Theme theme)
     const char* name = theme == Theme::light ? "light" : theme == Theme::dark ? "dark" : "system";
     Defaults::store().setString(themeKey, QString::fromLatin1(name));
     applyTheme();
-    NotificationCenter::shared().post(AppSettings::themeDidChange);
+    Q_EMIT themeChanged();
 }
 
 void AppDelegate::applyTheme()

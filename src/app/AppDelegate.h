@@ -4,7 +4,6 @@
 #include "app/Session.h"
 #include "app/SessionRecord.h"
 #include "app/WindowSession.h"
-#include "platform/NotificationCenter.h"
 #include "platform/commands/Responder.h"
 #include "settings/WebAPI.h"
 #include "window/ClosedTabStack.h"
@@ -143,8 +142,8 @@ public:
 
     // ---- Theme
     Theme theme() const;
-    // Stores the choice, applies it and posts AppSettings::themeDidChange, even
-    // when it is unchanged.
+    // Stores the choice, applies it and emits themeChanged(), even when it is
+    // unchanged.
     void setTheme(Theme theme);
     void applyTheme();
 
@@ -212,6 +211,10 @@ public:
     void perform(const QString& action, QObject* sender) override;
     bool validate(MenuItem* item) override;
     bool validateMenuItem(MenuItem* item);
+
+Q_SIGNALS:
+    // The appearance choice was set (see setTheme).
+    void themeChanged();
 
 protected:
     // Watches the main windows for their close.
@@ -285,8 +288,6 @@ private:
     QList<QPointer<QMenuBar>> m_menuBars;
     std::unique_ptr<HiddenKeyEquivalents> m_hiddenKeys;
     std::unique_ptr<InstanceServer> m_instanceServer;
-    std::optional<NotificationCenter::Token> m_vaultsObserver;
-    std::optional<NotificationCenter::Token> m_shortcutsObserver;
     QPalette m_systemPalette;
     UpdaterService* m_updaterService = nullptr; // a child of the delegate
     std::unique_ptr<AboutWindowController> m_aboutWindowController;

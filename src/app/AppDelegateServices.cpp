@@ -3,7 +3,6 @@
 // installer with its alerts, and the alert of speech that failed.
 #include "app/AppDelegate.h"
 
-#include "core/AppVersion.h"
 #include "core/Defaults.h"
 #include "platform/Prompter.h"
 #include "settings/AboutWindowController.h"
@@ -77,12 +76,12 @@ void AppDelegate::recordLaunchEvent(const WebAPI::AppEventSubmission& submission
 void AppDelegate::setUpdaterService(UpdaterService* service)
 {
     m_updaterService = service;
-    UpdaterService::setShared(service);
     QPointer<UpdaterService> guard(service);
     StatusBarView::setPendingUpdateProvider([guard]() -> std::optional<QString> {
         return guard ? guard->pendingVersion() : std::nullopt;
     });
-    NotificationCenter::shared().post(AppVersion::updateAvailabilityDidChange, service);
+    // Last: sharing it tells every status bar, which asks the provider.
+    UpdaterService::setShared(service);
 }
 
 void AppDelegate::checkForUpdates()

@@ -28,6 +28,7 @@ void AppDelegate::showSettings()
 {
     if (!m_settingsWindowController) {
         m_settingsWindowController = std::make_unique<SettingsWindowController>([] { return defaultMainMenu(); });
+        connect(this, &AppDelegate::themeChanged, m_settingsWindowController.get(), &SettingsWindowController::refresh);
         QPointer<AppDelegate> self(this);
         m_settingsWindowController->currentThemeName = [self] {
             if (!self)

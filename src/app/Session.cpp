@@ -6,8 +6,7 @@
 #include "app/WindowSession.h"
 #include "core/AppSettings.h"
 #include "core/Document.h"
-#include "core/DocumentTextChanges.h"
-#include "platform/NotificationCenter.h"
+#include "core/DocumentChanges.h"
 #include "window/ClosedTabStack.h"
 #include "window/MorwickWindowController.h"
 
@@ -158,11 +157,9 @@ ClosedTabStack::Entry closedTabEntry(const SessionRecord::Tab& tab)
 
 void watchForChanges(QObject* context, WindowControllerSource windowControllers)
 {
-    const auto schedule = [windowControllers](const Notification&) { scheduleCapture(windowControllers); };
-    NotificationCenter& center = NotificationCenter::shared();
-    center.observe(Document::didChangeNotification, nullptr, context, schedule);
-    QObject::connect(&DocumentTextChanges::shared(), &DocumentTextChanges::textDidChange, context,
-                     [windowControllers] { scheduleCapture(windowControllers); });
+    const auto schedule = [windowControllers] { scheduleCapture(windowControllers); };
+    QObject::connect(&DocumentChanges::shared(), &DocumentChanges::documentDidChange, context, schedule);
+    QObject::connect(&DocumentChanges::shared(), &DocumentChanges::textDidChange, context, schedule);
     watchTextFields(context, std::move(windowControllers));
 }
 

@@ -4,8 +4,7 @@
 #include "core/FontCache.h"
 #include "core/SyntaxLanguage.h"
 #include "core/TerminalDrawerHeight.h"
-#include "platform/NotificationCenter.h"
-
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
 
@@ -70,13 +69,25 @@ const QSet<QString>& proseExtensions()
 
 } // namespace
 
-void AppSettings::post(QLatin1String name)
+AppSettings& AppSettings::shared()
+{
+    // Never destroyed: connections may outlive the application object.
+    static AppSettings* settings = [] {
+        auto* s = new AppSettings;
+        if (QCoreApplication::instance())
+            s->moveToThread(QCoreApplication::instance()->thread());
+        return s;
+    }();
+    return *settings;
+}
+
+void AppSettings::post(Change change)
 {
     // The font caches must be empty before anyone who observes the change
     // asks for a font again.
-    if (name == editorStyleDidChange || name == interfaceScaleDidChange)
+    if (change == &AppSettings::editorStyleChanged || change == &AppSettings::interfaceScaleChanged)
         FontCache::invalidateIfMainThread();
-    NotificationCenter::shared().post(name);
+    Q_EMIT (shared().*change)();
 }
 
 bool AppSettings::storeBoolIfChanged(QLatin1String key, bool value, bool effective)
@@ -95,7 +106,7 @@ double AppSettings::fontSize()
 void AppSettings::setFontSize(double value)
 {
     if (storeNumberIfChanged(fontSizeKey, value, fontSize(), FontSizeMinimum, FontSizeMaximum))
-        post(editorStyleDidChange);
+        post(&AppSettings::editorStyleChanged);
 }
 
 double AppSettings::terminalFontSize()
@@ -106,7 +117,7 @@ double AppSettings::terminalFontSize()
 void AppSettings::setTerminalFontSize(double value)
 {
     if (storeNumberIfChanged(terminalFontSizeKey, value, terminalFontSize(), FontSizeMinimum, FontSizeMaximum))
-        post(terminalStyleDidChange);
+        post(&AppSettings::terminalStyleChanged);
 }
 
 double AppSettings::interfaceScale()
@@ -117,7 +128,7 @@ double AppSettings::interfaceScale()
 void AppSettings::setInterfaceScale(double value)
 {
     if (storeNumberIfChanged(interfaceScaleKey, value, interfaceScale(), ScaleMinimum, ScaleMaximum))
-        post(interfaceScaleDidChange);
+        post(&AppSettings::interfaceScaleChanged);
 }
 
 double AppSettings::lineHeight()
@@ -128,7 +139,7 @@ double AppSettings::lineHeight()
 void AppSettings::setLineHeight(double value)
 {
     if (storeNumberIfChanged(lineHeightKey, value, lineHeight(), LineHeightMinimum, LineHeightMaximum))
-        post(editorStyleDidChange);
+        post(&AppSettings::editorStyleChanged);
 }
 
 int AppSettings::tabWidth()
@@ -145,7 +156,7 @@ void AppSettings::setTabWidth(int value)
     if (normalised == tabWidth())
         return;
     Defaults::store().setInteger(tabWidthKey, normalised);
-    post(editorStyleDidChange);
+    post(&AppSettings::editorStyleChanged);
 }
 
 bool AppSettings::indentUsingTabs() { return Defaults::store().boolValue(indentUsingTabsKey, false); }
@@ -153,7 +164,7 @@ bool AppSettings::indentUsingTabs() { return Defaults::store().boolValue(indentU
 void AppSettings::setIndentUsingTabs(bool value)
 {
     if (storeBoolIfChanged(indentUsingTabsKey, value, indentUsingTabs()))
-        post(editorStyleDidChange);
+        post(&AppSettings::editorStyleChanged);
 }
 
 bool AppSettings::wordWrap() { return boolDefaultingTrue(wordWrapKey); }
@@ -161,7 +172,7 @@ bool AppSettings::wordWrap() { return boolDefaultingTrue(wordWrapKey); }
 void AppSettings::setWordWrap(bool value)
 {
     if (storeBoolIfChanged(wordWrapKey, value, wordWrap()))
-        post(editorStyleDidChange);
+        post(&AppSettings::editorStyleChanged);
 }
 
 bool AppSettings::lineNumbers() { return boolDefaultingTrue(lineNumbersKey); }
@@ -169,7 +180,7 @@ bool AppSettings::lineNumbers() { return boolDefaultingTrue(lineNumbersKey); }
 void AppSettings::setLineNumbers(bool value)
 {
     if (storeBoolIfChanged(lineNumbersKey, value, lineNumbers()))
-        post(editorStyleDidChange);
+        post(&AppSettings::editorStyleChanged);
 }
 
 bool AppSettings::syntaxHighlighting() { return boolDefaultingTrue(syntaxHighlightingKey); }
@@ -177,7 +188,7 @@ bool AppSettings::syntaxHighlighting() { return boolDefaultingTrue(syntaxHighlig
 void AppSettings::setSyntaxHighlighting(bool value)
 {
     if (storeBoolIfChanged(syntaxHighlightingKey, value, syntaxHighlighting()))
-        post(editorStyleDidChange);
+        post(&AppSettings::editorStyleChanged);
 }
 
 bool AppSettings::highlightCurrentLine() { return boolDefaultingTrue(highlightCurrentLineKey); }
@@ -185,7 +196,7 @@ bool AppSettings::highlightCurrentLine() { return boolDefaultingTrue(highlightCu
 void AppSettings::setHighlightCurrentLine(bool value)
 {
     if (storeBoolIfChanged(highlightCurrentLineKey, value, highlightCurrentLine()))
-        post(editorStyleDidChange);
+        post(&AppSettings::editorStyleChanged);
 }
 
 bool AppSettings::matchBrackets() { return boolDefaultingTrue(matchBracketsKey); }
@@ -193,7 +204,7 @@ bool AppSettings::matchBrackets() { return boolDefaultingTrue(matchBracketsKey);
 void AppSettings::setMatchBrackets(bool value)
 {
     if (storeBoolIfChanged(matchBracketsKey, value, matchBrackets()))
-        post(editorStyleDidChange);
+        post(&AppSettings::editorStyleChanged);
 }
 
 bool AppSettings::autoPair() { return boolDefaultingTrue(autoPairKey); }
@@ -207,7 +218,7 @@ bool AppSettings::showHiddenFiles() { return Defaults::store().boolValue(showHid
 void AppSettings::setShowHiddenFiles(bool value)
 {
     if (storeBoolIfChanged(showHiddenFilesKey, value, showHiddenFiles()))
-        post(showHiddenFilesDidChange);
+        post(&AppSettings::showHiddenFilesChanged);
 }
 
 bool AppSettings::continuousSpellChecking()
@@ -218,7 +229,7 @@ bool AppSettings::continuousSpellChecking()
 void AppSettings::setContinuousSpellChecking(bool value)
 {
     if (storeBoolIfChanged(continuousSpellCheckingKey, value, continuousSpellChecking()))
-        post(spellingDidChange);
+        post(&AppSettings::spellingChanged);
 }
 
 bool AppSettings::automaticSpellingCorrection()
@@ -229,7 +240,7 @@ bool AppSettings::automaticSpellingCorrection()
 void AppSettings::setAutomaticSpellingCorrection(bool value)
 {
     if (storeBoolIfChanged(automaticSpellingCorrectionKey, value, automaticSpellingCorrection()))
-        post(spellingDidChange);
+        post(&AppSettings::spellingChanged);
 }
 
 AppSettings::SidebarSide AppSettings::sidebarSide()
@@ -244,7 +255,7 @@ void AppSettings::setSidebarSide(SidebarSide value)
         return;
     Defaults::store().setString(sidebarSideKey,
         value == SidebarSide::right ? QStringLiteral("right") : QStringLiteral("left"));
-    post(sidebarDidChange);
+    post(&AppSettings::sidebarSideChanged);
 }
 
 double AppSettings::terminalDrawerHeight()
@@ -297,7 +308,7 @@ void AppSettings::setFontName(const std::optional<QString>& name, FontCategory c
         Defaults::store().setString(key, *name);
     else
         Defaults::store().remove(key);
-    post(editorStyleDidChange);
+    post(&AppSettings::editorStyleChanged);
 }
 
 QFont AppSettings::resolvedFont(FontCategory category, double pointSize)

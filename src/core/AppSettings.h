@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QLatin1String>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -12,24 +13,17 @@ namespace morwick {
 // again and maps the stored value by the setting's effective-value rule
 // (absent keys, values of the wrong type and out-of-range numbers all read
 // as something sensible). Every setter normalises its argument, compares it
-// with the effective value, writes only when they differ and then posts
-// exactly one change notification with no sender. Setters are called on the
-// main thread.
-class AppSettings {
+// with the effective value, writes only when they differ and then emits
+// exactly one change signal of shared(). Setters are called on the main
+// thread, where shared() lives.
+class AppSettings final : public QObject {
+    Q_OBJECT
 public:
     enum class SidebarSide { left, right };
     enum class FontCategory { prose, code };
 
-    // Change notifications.
-    static constexpr QLatin1String editorStyleDidChange{"MorwickEditorStyleDidChange"};
-    static constexpr QLatin1String terminalStyleDidChange{"MorwickTerminalStyleDidChange"};
-    static constexpr QLatin1String sidebarDidChange{"MorwickSidebarDidChange"};
-    static constexpr QLatin1String interfaceScaleDidChange{"MorwickInterfaceScaleDidChange"};
-    static constexpr QLatin1String showHiddenFilesDidChange{"MorwickShowHiddenFilesDidChange"};
-    // Posted when checking spelling while typing or correcting it is turned on or off.
-    static constexpr QLatin1String spellingDidChange{"MorwickSpellingDidChange"};
-    // Posted by the application when the appearance choice is set.
-    static constexpr QLatin1String themeDidChange{"MorwickThemeDidChange"};
+    // The one object that signals the changes.
+    static AppSettings& shared();
 
     // Keys, for the code that writes a setting without a setter (the
     // settings window, the sidebar).
@@ -87,7 +81,7 @@ public:
     static bool matchBrackets();
     static void setMatchBrackets(bool value);
 
-    // Written by the settings window itself, without a notification.
+    // Written by the settings window itself, without a change signal.
     static bool autoPair();
     static bool trimTrailingWhitespaceOnSave();
     static bool confirmsProjectReplace();
@@ -107,7 +101,7 @@ public:
     static void setSidebarSide(SidebarSide value);
 
     // Height of the terminal drawer, between the minimum drawer height and
-    // the larger of 800 and that minimum. Setting it posts nothing.
+    // the larger of 800 and that minimum. Setting it signals nothing.
     static double terminalDrawerHeight();
     static void setTerminalDrawerHeight(double value);
 
@@ -116,8 +110,8 @@ public:
     static FontCategory category(const std::optional<QString>& path);
     // The stored font family of a category, or nothing for the system font.
     static std::optional<QString> fontName(FontCategory category);
-    // Stores the family (nothing removes it) and always posts
-    // editorStyleDidChange.
+    // Stores the family (nothing removes it) and always emits
+    // editorStyleChanged().
     static void setFontName(const std::optional<QString>& name, FontCategory category);
     // The font of a category at a size (clamped to 8…72), or at the editor
     // font size when no size is given. A family that is not installed falls
@@ -131,8 +125,19 @@ public:
     static FontCategory resolvedCategory(const QString& path);
     static QFont resolvedFont(FontCategory category, double pointSize);
 
+Q_SIGNALS:
+    void editorStyleChanged();
+    void terminalStyleChanged();
+    void sidebarSideChanged();
+    void interfaceScaleChanged();
+    void showHiddenFilesChanged();
+    // Checking spelling while typing or correcting it was turned on or off.
+    void spellingChanged();
+
 private:
-    static void post(QLatin1String name);
+    AppSettings() = default;
+    using Change = void (AppSettings::*)();
+    static void post(Change change);
     static bool storeBoolIfChanged(QLatin1String key, bool value, bool effective);
 };
 

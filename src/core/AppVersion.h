@@ -16,10 +16,6 @@ QString buildNumber();
 // The short version, a blank and the build number in parentheses: "0.1.0 (1)".
 QString displayText();
 
-// Posted (by the update service, as its sender, or with none) whenever the
-// version of a newer build waiting to be announced changes.
-inline constexpr QLatin1String updateAvailabilityDidChange{"MorwickUpdateAvailabilityDidChange"};
-
 } // namespace AppVersion
 
 } // namespace morwick

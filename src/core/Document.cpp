@@ -1,12 +1,11 @@
 #include "core/Document.h"
 
 #include "core/AppSettings.h"
-#include "core/DocumentTextChanges.h"
+#include "core/DocumentChanges.h"
 #include "core/DocumentTextView.h"
 #include "core/Theme.h"
 #include "platform/DeferredCalls.h"
 #include "platform/NativePath.h"
-#include "platform/NotificationCenter.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/textmodel/TextStorage.h"
 #include "platform/text/TextView.h"
@@ -86,8 +85,7 @@ Document::Document(TextFollows)
     m_pendingTitleUpdate.setInterval(titleDelayMs);
     connect(&m_pendingTitleUpdate, &QTimer::timeout, this, &Document::updateUntitledTitle);
     // The observer dies with the document (it is the observer's context).
-    NotificationCenter::shared().observe(QString(AppSettings::editorStyleDidChange), nullptr, this,
-                                         [this](const Notification&) { editorStyleDidChange(); });
+    connect(&AppSettings::shared(), &AppSettings::editorStyleChanged, this, &Document::editorStyleDidChange);
 }
 
 Document::~Document()
@@ -134,7 +132,8 @@ QString Document::standardizedPath(const QString& path)
 
 void Document::postDidChange()
 {
-    NotificationCenter::shared().post(QString(didChangeNotification), this);
+    Q_EMIT didChange();
+    Q_EMIT DocumentChanges::shared().documentDidChange(this);
 }
 
 void Document::setDirty(bool dirty)
@@ -221,7 +220,7 @@ void Document::didProcessEditing(TextStorage* storage, EditMask mask, Range, int
         m_afterEditScheduled = true;
         DeferredCalls::post(this, [this] { runAfterEditWork(); });
     }
-    Q_EMIT DocumentTextChanges::shared().textDidChange(this);
+    Q_EMIT DocumentChanges::shared().textDidChange(this);
 }
 
 void Document::runAfterEditWork()

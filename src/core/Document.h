@@ -54,9 +54,6 @@ class UndoManager;
 class Document final : public QObject, public TextStorageListener, public TextViewDelegate {
     Q_OBJECT
 public:
-    static constexpr QLatin1String didChangeNotification{"MorwickDocumentDidChange"};
-    static constexpr QLatin1String bookmarksDidChangeNotification{"MorwickDocumentBookmarksDidChange"};
-
     // Where the indentation style came from: the settings (and it follows
     // them), a guess from the text, or the user.
     enum class IndentationOrigin { unset, guessed, chosen };
@@ -172,7 +169,7 @@ public:
     std::optional<AssetFile::Kind> assetKind() const { return m_assetKind; }
 
     bool isDirty() const { return m_isDirty; }
-    // Posts didChangeNotification when the value changes.
+    // Emits didChange() when the value changes.
     void setDirty(bool dirty);
 
     const std::optional<DiskStamp>& diskStamp() const { return m_diskStamp; }
@@ -254,6 +251,10 @@ public:
     // false without a file; throws the reading errors, changing nothing.
     bool reloadFromDisk();
     void noteFileMoved(const QString& path);
+    // The file is gone from the disk: the document is missing there (not
+    // unreadable), has no disk stamp and, unless it previews an asset, is
+    // dirty. Emits didChange() even when none of that changed.
+    void noteDeletedOnDisk();
     void acknowledgeExternalChange();
     void alwaysIgnoreExternalChanges();
 
@@ -276,6 +277,12 @@ public:
     bool convertIndentation(bool toTabs);
 
     static QString standardizedPath(const QString& path);
+
+Q_SIGNALS:
+    // Its path, title, dirty flag, format, indentation or disk state changed.
+    // Every document also tells DocumentChanges, right after.
+    void didChange();
+    void bookmarksChanged();
 
 private:
     // A document that its maker gives its text at once: setting the text

@@ -3,7 +3,6 @@
 #include "core/Document.h"
 
 #include "core/DocumentTextView.h"
-#include "platform/NotificationCenter.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/textmodel/ParagraphTable.h"
 #include "platform/text/TextScrollView.h"
@@ -32,7 +31,7 @@ void Document::setBookmarks(std::vector<int> offsets)
     if (offsets == m_bookmarks)
         return;
     m_bookmarks = std::move(offsets);
-    NotificationCenter::shared().post(QString(bookmarksDidChangeNotification), this);
+    Q_EMIT bookmarksChanged();
 }
 
 void Document::toggleBookmark(int offset)

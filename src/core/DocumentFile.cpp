@@ -586,6 +586,16 @@ void Document::noteFileMoved(const QString& path)
     postDidChange();
 }
 
+void Document::noteDeletedOnDisk()
+{
+    m_isMissingOnDisk = true;
+    m_notedUnreadableOnDisk = false;
+    m_diskStamp = std::nullopt;
+    if (!m_assetKind)
+        setDirty(true);
+    postDidChange();
+}
+
 void Document::acknowledgeExternalChange()
 {
     if (m_filePath)

@@ -1,7 +1,6 @@
 #include "core/FontCache.h"
 
 #include "core/SyntaxLanguage.h"
-#include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -66,9 +65,10 @@ void FontCache::ensureInvalidationObservers()
         return;
     // Lives as long as the process; the observers are never removed.
     c.observerContext = new QObject;
-    const auto empty = [](const Notification&) { invalidateIfMainThread(); };
-    NotificationCenter::shared().observe(AppSettings::editorStyleDidChange, nullptr, c.observerContext, empty);
-    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, c.observerContext, empty);
+    QObject::connect(&AppSettings::shared(), &AppSettings::editorStyleChanged, c.observerContext,
+                     &invalidateIfMainThread);
+    QObject::connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, c.observerContext,
+                     &invalidateIfMainThread);
 }
 
 AppSettings::FontCategory FontCache::category(const QString& path)

@@ -2,15 +2,16 @@
 
 #include "core/ShortcutCatalog.h"
 #include "core/Defaults.h"
-#include "platform/NotificationCenter.h"
-
 #include <QAction>
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QMenu>
 
-namespace morwick::ShortcutOverrides {
+namespace morwick {
 
 namespace {
+
+using Assignment = ShortcutOverrides::Assignment;
 
 void collectEveryItem(const QList<QAction*>& menu, QList<QAction*>& into)
 {
@@ -43,7 +44,19 @@ Assignment rejected(const QString& message)
 
 } // namespace
 
-Overrides all()
+ShortcutOverrides& ShortcutOverrides::shared()
+{
+    // Never destroyed: connections may outlive the application object.
+    static ShortcutOverrides* overrides = [] {
+        auto* o = new ShortcutOverrides;
+        if (QCoreApplication::instance())
+            o->moveToThread(QCoreApplication::instance()->thread());
+        return o;
+    }();
+    return *overrides;
+}
+
+ShortcutOverrides::Overrides ShortcutOverrides::all()
 {
     const QVariant stored = Defaults::store().value(storeKey);
     if (!stored.isValid())
@@ -59,7 +72,7 @@ Overrides all()
     return result;
 }
 
-void write(const Overrides& overrides)
+void ShortcutOverrides::write(const Overrides& overrides)
 {
     if (overrides.isEmpty()) {
         Defaults::store().remove(storeKey);
@@ -69,10 +82,10 @@ void write(const Overrides& overrides)
             dictionary.insert(entry.key(), entry.value().storageString());
         Defaults::store().setDictionary(storeKey, dictionary);
     }
-    NotificationCenter::shared().post(didChange);
+    Q_EMIT shared().changed();
 }
 
-void set(const KeyBinding& binding, const QString& id)
+void ShortcutOverrides::set(const KeyBinding& binding, const QString& id)
 {
     Overrides overrides = all();
     const auto found = overrides.constFind(id);
@@ -82,8 +95,8 @@ void set(const KeyBinding& binding, const QString& id)
     write(overrides);
 }
 
-Assignment assign(const KeyBinding& binding, const QString& id, const QList<QAction*>& menu,
-                  Reassigning reassigning)
+ShortcutOverrides::Assignment ShortcutOverrides::assign(const KeyBinding& binding, const QString& id,
+                                                      const QList<QAction*>& menu, Reassigning reassigning)
 {
     if (binding.isUnbound()) {
         set(binding, id);
@@ -123,7 +136,8 @@ Assignment assign(const KeyBinding& binding, const QString& id, const QList<QAct
     return {};
 }
 
-QList<Conflict> conflicts(const KeyBinding& binding, const QString& excluding, const QList<QAction*>& menu)
+QList<ShortcutOverrides::Conflict> ShortcutOverrides::conflicts(const KeyBinding& binding, const QString& excluding,
+                                                                const QList<QAction*>& menu)
 {
     if (binding.isUnbound())
         return {};
@@ -158,7 +172,7 @@ QList<Conflict> conflicts(const KeyBinding& binding, const QString& excluding, c
     return result;
 }
 
-void apply(const Overrides& overrides, const QList<QAction*>& menu)
+void ShortcutOverrides::apply(const Overrides& overrides, const QList<QAction*>& menu)
 {
     for (QAction* item : menu) {
         if (QMenu* submenu = item->menu()) {
@@ -173,11 +187,11 @@ void apply(const Overrides& overrides, const QList<QAction*>& menu)
     }
 }
 
-QList<QAction*> everyItem(const QList<QAction*>& menu)
+QList<QAction*> ShortcutOverrides::everyItem(const QList<QAction*>& menu)
 {
     QList<QAction*> result;
     collectEveryItem(menu, result);
     return result;
 }
 
-} // namespace morwick::ShortcutOverrides
+} // namespace morwick

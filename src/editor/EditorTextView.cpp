@@ -89,8 +89,7 @@ EditorTextView::~EditorTextView()
     m_pendingHighlight.stop();
     // A pass still colouring this view's text would only be thrown away.
     BackgroundHighlighter::forget(this);
-    if (m_styleObserver)
-        NotificationCenter::shared().removeObserver(m_styleObserver);
+    disconnect(m_styleConnection);
     // The controllers refer back to the view; they go first.
     m_spelling.reset();
     m_cursors.reset();
@@ -150,21 +149,27 @@ Document* EditorTextView::document() const
 
 void EditorTextView::setDocument(Document* document)
 {
+    if (m_document)
+        disconnect(m_document, &Document::bookmarksChanged, this, nullptr);
     m_document = document;
+    if (!document)
+        return;
+    // The gutter shows the bookmarks.
+    connect(document, &Document::bookmarksChanged, this, [this] {
+        if (TextScrollView* scrollView = enclosingScrollView()) {
+            if (auto* gutter = qobject_cast<LineNumberRulerView*>(scrollView->verticalRuler()))
+                gutter->bookmarksDidChange();
+        }
+    });
 }
 
 void EditorTextView::configureForMorwick()
 {
     setAllowsUndo(true);
     applyTypingAttributes();
-    if (m_styleObserver)
-        NotificationCenter::shared().removeObserver(m_styleObserver);
-    QPointer<EditorTextView> self(this);
-    m_styleObserver = NotificationCenter::shared().observe(AppSettings::editorStyleDidChange, nullptr, this,
-                                                           [self](const Notification&) {
-                                                               if (self)
-                                                                   self->applyEditorStyle();
-                                                           });
+    disconnect(m_styleConnection);
+    m_styleConnection = connect(&AppSettings::shared(), &AppSettings::editorStyleChanged, this,
+                                &EditorTextView::applyEditorStyle);
     setBackgroundColor(Theme::editorSurface().current());
     setInsertionPointColor(Theme::editorText().current());
     setTextContainerInset(QSizeF(10, 14));

@@ -10,7 +10,6 @@
 #include "editor/LineOperations.h"
 #include "editor/MultiCursorController.h"
 #include "editor/TextTransforms.h"
-#include "platform/NotificationCenter.h"
 #include "platform/text/LayoutManagerDelegate.h"
 #include "platform/textmodel/RunList.h"
 #include "platform/text/TextView.h"
@@ -445,7 +444,7 @@ private:
     void spellingRunsFollowEdit(const TextChange& change);
 
     QPointer<Document> m_document;
-    NotificationCenter::Token m_styleObserver = 0;
+    QMetaObject::Connection m_styleConnection;
     QTimer m_pendingHighlight;
     std::unique_ptr<MultiCursorController> m_cursors;
     std::unique_ptr<SpellingUnderlines> m_spelling;

@@ -69,28 +69,21 @@ LineNumberRulerView::LineNumberRulerView(TextView* textView, TextScrollView* scr
     if (textView) {
         connect(textView, &TextView::selectionChanged, this, &LineNumberRulerView::redrawCurrentLines);
     }
-    NotificationCenter& center = NotificationCenter::shared();
-    m_observers.append(center.observe(QString(Document::bookmarksDidChangeNotification), nullptr, this,
-                                      [this](const Notification& n) {
-                                          EditorTextView* view = editorView();
-                                          const Document* mine = view ? view->document() : nullptr;
-                                          const auto* theirs = qobject_cast<const Document*>(n.sender);
-                                          if (mine == theirs) {
-                                              redraw();
-                                              accessibilityChildrenMayHaveChanged();
-                                          }
-                                      }));
-    m_observers.append(center.observe(QString(AppSettings::editorStyleDidChange), nullptr, this,
-                                      [this](const Notification&) {
-                                          forgetDrawingStyle();
-                                          refresh();
-                                      }));
+    m_styleConnection = connect(&AppSettings::shared(), &AppSettings::editorStyleChanged, this, [this] {
+        forgetDrawingStyle();
+        refresh();
+    });
 }
 
 LineNumberRulerView::~LineNumberRulerView()
 {
-    for (NotificationCenter::Token token : m_observers)
-        NotificationCenter::shared().removeObserver(token);
+    disconnect(m_styleConnection);
+}
+
+void LineNumberRulerView::bookmarksDidChange()
+{
+    redraw();
+    accessibilityChildrenMayHaveChanged();
 }
 
 EditorTextView* LineNumberRulerView::editorView() const

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/NotificationCenter.h"
 #include "platform/text/RulerView.h"
 
 #include <QColor>
@@ -78,6 +77,8 @@ public:
     // lines moved or their indentation (and so their fold marks) changed
     // (`whole`), else only the numbers whose current-line highlight changed.
     void textDidChange(bool whole);
+    // The bookmarks of the view's document changed (the view tells it).
+    void bookmarksDidChange();
 
     // Line starts of the lines that hold a caret.
     QSet<int> currentLineStarts() const;
@@ -137,7 +138,7 @@ private:
     std::optional<LineLabel> labelAt(qreal y, const QList<LineLabel>& labels) const;
     void scrolled();
 
-    QList<NotificationCenter::Token> m_observers;
+    QMetaObject::Connection m_styleConnection;
     QRectF m_lastVisibleBounds;
     std::optional<QPointF> m_hoverPoint;
     std::optional<QFont> m_cachedNumberFont;

@@ -10,7 +10,6 @@
 #include "editor/SpellingScope.h"
 #include "editor/TextLines.h"
 #include "platform/DeferredCalls.h"
-#include "platform/NotificationCenter.h"
 #include "platform/SpellChecker.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/textmodel/TextStorage.h"
@@ -119,10 +118,10 @@ QPixmap wave(const QColor& colour, qreal ratio)
 SpellingUnderlines::SpellingUnderlines(EditorTextView& view, SpellChecker& checker, QThreadPool& pool)
     : m_view(view), m_checker(checker), m_pool(pool), m_enabled(AppSettings::continuousSpellChecking())
 {
-    NotificationCenter::shared().observe(AppSettings::spellingDidChange, nullptr, this,
-                                         [this](const Notification&) { settingDidChange(); });
-    NotificationCenter::shared().observe(SpellChecker::wordsDidChange, nullptr, this,
-                                         [this](const Notification&) { wordsDidChange(); });
+    connect(&AppSettings::shared(), &AppSettings::spellingChanged, this, [this] { settingDidChange(); });
+    // The checker may change its words on another thread: then the change
+    // reaches this object on its own thread, queued.
+    connect(&checker, &SpellChecker::wordsChanged, this, [this] { wordsDidChange(); });
 }
 
 SpellingUnderlines::~SpellingUnderlines() = default;

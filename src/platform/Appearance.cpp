@@ -1,7 +1,5 @@
 #include "platform/Appearance.h"
 
-#include "platform/NotificationCenter.h"
-
 #include <QAccessible>
 #include <QApplication>
 #include <QDBusArgument>
@@ -149,6 +147,18 @@ void Appearance::readAccessibilityFlags()
     PortalListener::shared().read();
 }
 
+Appearance& Appearance::shared()
+{
+    // Never destroyed: connections may outlive the application object.
+    static Appearance* appearance = [] {
+        auto* a = new Appearance;
+        if (QCoreApplication::instance())
+            a->moveToThread(QCoreApplication::instance()->thread());
+        return a;
+    }();
+    return *appearance;
+}
+
 AccessibilityFlags Appearance::flagsFromPortal(const QMap<QString, QVariantMap>& settings)
 {
     AccessibilityFlags flags;
@@ -167,7 +177,7 @@ void Appearance::setAccessibilityFlags(const AccessibilityFlags& flags)
     if (state().flags == flags)
         return;
     state().flags = flags;
-    NotificationCenter::shared().post(QLatin1String(DisplayOptionsDidChangeNotification));
+    Q_EMIT shared().displayOptionsChanged();
 }
 
 bool Appearance::assistiveTechnologyActive()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMap>
+#include <QObject>
 #include <QPalette>
 #include <QString>
 #include <QVariantMap>
@@ -36,11 +37,14 @@ struct AccessibilityFlags {
 // no option to differentiate without colour, so that flag stays off. The
 // portal is read once, asynchronously, so start-up never waits for it;
 // until it answers, or where there is no portal, every option is off. Later
-// changes the portal signals are followed. Every change of the options posts
-// DisplayOptionsDidChangeNotification. Main thread only.
-class Appearance {
+// changes the portal signals are followed. Every change of the options emits
+// displayOptionsChanged() of shared(). Main thread only.
+class Appearance final : public QObject {
+    Q_OBJECT
 public:
-    static constexpr const char* DisplayOptionsDidChangeNotification = "MorwickAccessibilityDisplayOptionsDidChange";
+    // The one object that signals the changes.
+    static Appearance& shared();
+
     static constexpr const char* PortalService = "org.freedesktop.portal.Desktop";
     static constexpr const char* PortalPath = "/org/freedesktop/portal/desktop";
     static constexpr const char* PortalInterface = "org.freedesktop.portal.Settings";
@@ -72,8 +76,8 @@ public:
     static void readAccessibilityFlags();
     // The options a portal answer means: namespace -> (key -> value).
     static AccessibilityFlags flagsFromPortal(const QMap<QString, QVariantMap>& settings);
-    // Replaces the options (the portal's answer; tests). Posts the
-    // notification when they change.
+    // Replaces the options (the portal's answer; tests). Emits
+    // displayOptionsChanged() when they change.
     static void setAccessibilityFlags(const AccessibilityFlags& flags);
 
     // Whether assistive technology (a screen reader) is listening:
@@ -91,6 +95,12 @@ public:
     // a change of the accessible name that screen readers speak. (Qt sends
     // accessibility events only while its bridge is active.)
     static void announce(QWidget* statusWidget, const QString& text);
+
+Q_SIGNALS:
+    void displayOptionsChanged();
+
+private:
+    Appearance() = default;
 };
 
 } // namespace morwick

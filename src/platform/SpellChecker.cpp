@@ -2,7 +2,6 @@
 
 #include "platform/FileReplacement.h"
 #include "platform/NativePath.h"
-#include "platform/NotificationCenter.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +18,13 @@ namespace morwick {
 namespace {
 
 // Tells the observers that the words changed once it goes out of scope:
-// declared before the lock, it posts after the lock is released.
+// declared before the lock, it signals after the lock is released.
 struct WordsChangeNotice {
-    WordsChangeNotice() = default;
+    explicit WordsChangeNotice(SpellChecker& checker) : checker(checker) {}
     WordsChangeNotice(const WordsChangeNotice&) = delete;
     WordsChangeNotice& operator=(const WordsChangeNotice&) = delete;
-    ~WordsChangeNotice() { NotificationCenter::shared().post(SpellChecker::wordsDidChange); }
+    ~WordsChangeNotice() { Q_EMIT checker.wordsChanged(); }
+    SpellChecker& checker;
 };
 
 } // namespace
@@ -190,7 +190,7 @@ QStringList SpellChecker::guesses(QStringView word)
 
 bool SpellChecker::learn(const QString& word, QString* error)
 {
-    const WordsChangeNotice notice;
+    const WordsChangeNotice notice(*this);
     QMutexLocker locker(&m_state->lock);
     m_state->load();
     if (word.isEmpty())
@@ -216,7 +216,7 @@ bool SpellChecker::learn(const QString& word, QString* error)
 
 void SpellChecker::ignore(const QString& word)
 {
-    const WordsChangeNotice notice;
+    const WordsChangeNotice notice(*this);
     QMutexLocker locker(&m_state->lock);
     m_state->load();
     if (word.isEmpty())
@@ -228,7 +228,7 @@ void SpellChecker::ignore(const QString& word)
 
 void SpellChecker::reload()
 {
-    const WordsChangeNotice notice;
+    const WordsChangeNotice notice(*this);
     QMutexLocker locker(&m_state->lock);
     m_state->unload();
     ++m_state->generation;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QLatin1String>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -16,12 +16,9 @@ namespace morwick {
 // until the program ends. Every call may come from any thread: one lock
 // keeps them apart, since a dictionary is not safe to share. The dictionary
 // is loaded by the first call that needs it.
-class SpellChecker {
+class SpellChecker final : public QObject {
+    Q_OBJECT
 public:
-    // Posted (on the main thread) after a word was learned or ignored, or the
-    // words were loaded afresh: answers kept from before may be wrong.
-    static constexpr QLatin1String wordsDidChange{"MorwickSpellingWordsDidChange"};
-
     // `language` is a locale name ("en_US", "de_DE"); an empty one stands for
     // the user's. `personalWordList` is the path of the learned words' file;
     // an empty one stands for `standardWordListPath()` at the time of loading.
@@ -57,6 +54,12 @@ public:
     // Forgets the ignored words and loads dictionary and word list again
     // when next asked (for a new data folder or a newly installed dictionary).
     void reload();
+
+Q_SIGNALS:
+    // After a word was learned or ignored, or the words were loaded afresh:
+    // answers kept from before may be wrong. Emitted on the thread that made
+    // the change; observers on the main thread hear it there, queued.
+    void wordsChanged();
 
 private:
     struct State;

@@ -3,7 +3,6 @@
 #include "core/AppSettings.h"
 #include "core/ChromeFont.h"
 #include "core/Theme.h"
-#include "platform/NotificationCenter.h"
 #include "quickopen/QuickOpenFieldBoxView.h"
 #include "quickopen/QuickOpenFieldIcon.h"
 #include "quickopen/QuickOpenPanelView.h"
@@ -69,8 +68,7 @@ OverlayListPanel::OverlayListPanel(Config config, QObject* parent)
     m_rowsArea = m_list->viewport();
     m_rowsArea->setAttribute(Qt::WA_OpaquePaintEvent);
     m_rowsArea->installEventFilter(this);
-    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
-                                         [this](const auto&) { shapeListViewport(); });
+    connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [this] { shapeListViewport(); });
 
     m_scrim->onDismiss = [this] {
         if (onDismiss)

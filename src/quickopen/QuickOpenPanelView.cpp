@@ -3,7 +3,6 @@
 #include "core/AppSettings.h"
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
-#include "platform/NotificationCenter.h"
 #include "quickopen/PanelShadow.h"
 
 #include <QEvent>
@@ -26,7 +25,7 @@ QuickOpenPanelView::QuickOpenPanelView(QWidget* parent)
     // what it shows or uncovers and the bottom edge (resizeEvent), not the
     // whole panel with the scrim and the editor beneath it.
     setAttribute(Qt::WA_StaticContents);
-    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this, [this](const auto&) {
+    connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [this] {
         update();
         contentChanged();
         if (QWidget* parent = parentWidget())

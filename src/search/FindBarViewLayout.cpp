@@ -7,7 +7,6 @@
 #include "core/ChromeFont.h"
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
-#include "platform/NotificationCenter.h"
 #include "search/FindField.h"
 #include "search/FindPushButton.h"
 #include "search/FindToggleButton.h"
@@ -60,8 +59,7 @@ void FindBarView::buildUI()
     connect(m_replaceButton, &QAbstractButton::clicked, this, [this] { replaceCurrent(); });
     connect(m_replaceAllButton, &QAbstractButton::clicked, this, [this] { replaceAll(); });
 
-    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
-                                         [this](const Notification&) { applyChromeMetrics(); });
+    connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [this] { applyChromeMetrics(); });
     applyChromeMetrics();
     setReplaceShown(false, false);
     updateCount();

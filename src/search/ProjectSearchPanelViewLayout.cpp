@@ -8,7 +8,6 @@
 #include "core/ChromeMetrics.h"
 #include "core/Defaults.h"
 #include "core/Theme.h"
-#include "platform/NotificationCenter.h"
 #include "search/FindField.h"
 #include "search/FindPushButton.h"
 #include "search/FindToggleButton.h"
@@ -94,8 +93,7 @@ void ProjectSearchPanelView::buildUI()
         }
     };
 
-    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
-                                         [this](const Notification&) { applyChromeMetrics(); });
+    connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [this] { applyChromeMetrics(); });
 
     // Tab goes from the search field to the replace field (when shown) and
     // on to the results.

@@ -1,10 +1,9 @@
 #include "settings/SettingsWindowController.h"
 
-#include "core/AppVersion.h"
 #include "core/ChromeFont.h"
 #include "core/SystemSymbols.h"
 #include "core/Theme.h"
-#include "platform/NotificationCenter.h"
+#include "core/UpdateAvailability.h"
 #include "settings/HairlineView.h"
 #include "settings/SettingsLayout.h"
 #include "settings/ShortcutRecorderView.h"
@@ -208,20 +207,12 @@ void SettingsWindowController::refresh()
 
 void SettingsWindowController::observe()
 {
-    NotificationCenter& center = NotificationCenter::shared();
-    QPointer<SettingsWindowController> self(this);
-    for (const QLatin1String name :
-         {AppSettings::editorStyleDidChange, AppSettings::interfaceScaleDidChange, AppSettings::sidebarDidChange,
-          AppSettings::themeDidChange}) {
-        center.observe(name, nullptr, this, [self](const Notification&) {
-            if (self)
-                self->refresh();
-        });
-    }
-    center.observe(AppVersion::updateAvailabilityDidChange, nullptr, this, [self](const Notification&) {
-        if (self)
-            self->refreshUpdateRow();
-    });
+    // The application connects its theme change to refresh() too.
+    for (const auto change : {&AppSettings::editorStyleChanged, &AppSettings::interfaceScaleChanged,
+                              &AppSettings::sidebarSideChanged})
+        connect(&AppSettings::shared(), change, this, &SettingsWindowController::refresh);
+    connect(&UpdateAvailability::shared(), &UpdateAvailability::changed, this,
+            &SettingsWindowController::refreshUpdateRow);
 }
 
 } // namespace morwick

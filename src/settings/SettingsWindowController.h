@@ -44,9 +44,10 @@ class UtilityWindow;
 // each a pane of fixed width whose controls write one setting at once (there
 // is no Apply). refresh() puts every control back in line with the settings
 // store; it runs when the window is shown and after every editor-style,
-// interface-scale, sidebar or theme change, so a control always shows the
-// effective (clamped) value. The panes are built once, when the controller
-// is made; the window is kept for the whole run, and closing it hides it.
+// interface-scale, sidebar or (connected by the application) theme change,
+// so a control always shows the effective (clamped) value. The panes are
+// built once, when the controller is made; the window is kept for the whole
+// run, and closing it hides it.
 //
 // The Shortcuts tab drives the key-binding overrides: the overrides store
 // checks each chord, reports conflicts and writes; this tab shows its

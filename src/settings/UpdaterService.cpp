@@ -1,7 +1,7 @@
 #include "settings/UpdaterService.h"
 
 #include "core/AppVersion.h"
-#include "platform/NotificationCenter.h"
+#include "core/UpdateAvailability.h"
 #include "platform/Prompter.h"
 #include "platform/Workspace.h"
 #include "settings/WebAPI.h"
@@ -65,6 +65,7 @@ UpdaterService* UpdaterService::shared()
 void UpdaterService::setShared(UpdaterService* service)
 {
     sharedService() = service;
+    Q_EMIT UpdateAvailability::shared().changed();
 }
 
 bool UpdaterService::hasPublicKey(const QString& base64)
@@ -77,7 +78,8 @@ void UpdaterService::setPendingVersion(const std::optional<QString>& version)
     if (version == m_pendingVersion)
         return;
     m_pendingVersion = version;
-    NotificationCenter::shared().post(AppVersion::updateAvailabilityDidChange, this);
+    Q_EMIT pendingVersionChanged();
+    Q_EMIT UpdateAvailability::shared().changed();
 }
 
 void UpdaterService::check(std::function<void(const UpdateFeed::Outcome&)> done)

@@ -47,7 +47,7 @@ public:
     ~UpdaterService() override;
 
     // The service the application made, or null (none before launching
-    // finished).
+    // finished). Setting it emits UpdateAvailability::changed(), every time.
     static UpdaterService* shared();
     static void setShared(UpdaterService* service);
 
@@ -61,7 +61,8 @@ public:
     const std::optional<QUrl>& feedAddress() const { return m_feed; }
 
     const std::optional<QString>& pendingVersion() const { return m_pendingVersion; }
-    // Posts AppVersion::updateAvailabilityDidChange only when the value changes.
+    // Emits pendingVersionChanged(), then UpdateAvailability::changed(), only
+    // when the value changes.
     void setPendingVersion(const std::optional<QString>& version);
 
     // A check of the feed in the background: a newer version becomes the
@@ -74,6 +75,9 @@ public:
 
     // Runs after every check, with the item found (tests wait on it).
     std::function<void(const UpdateFeed::Outcome&)> onCheckFinished;
+
+Q_SIGNALS:
+    void pendingVersionChanged();
 
 private:
     void check(std::function<void(const UpdateFeed::Outcome&)> done);

@@ -1,7 +1,6 @@
 #include "sidebar/PathListStore.h"
 
 #include "core/Defaults.h"
-#include "platform/NotificationCenter.h"
 #include "sidebar/PathRelation.h"
 #include "sidebar/StoredPaths.h"
 
@@ -9,7 +8,7 @@
 
 namespace morwick {
 
-PathListStore::PathListStore(QString key, QString didChange)
+PathListStore::PathListStore(QString key, std::function<void()> didChange)
     : m_key(std::move(key))
     , m_didChange(std::move(didChange))
 {
@@ -60,7 +59,7 @@ void PathListStore::noteRemoved(const QString& path)
 void PathListStore::write(const QStringList& paths)
 {
     Defaults::store().setPathList(m_key, paths);
-    NotificationCenter::shared().post(m_didChange);
+    m_didChange();
 }
 
 } // namespace morwick

@@ -3,18 +3,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace morwick {
 
 // One list of absolute paths kept in the user-defaults store under a key,
 // each by its exact bytes (DefaultsStore::setPathList), in the user's
-// order, with the notification posted (no sender) after each write.
+// order, with its owner told (the didChange callback) after each write.
 // Reading standardizes every entry (duplicates stay); a value that is not a
 // list of strings reads as empty. Every operation writes only when
-// the list really changed, so a notification always means a change. The
+// the list really changed, so being told always means a change. The
 // vault and pin stores are made of it. Main thread only.
 class PathListStore {
 public:
-    PathListStore(QString key, QString didChange);
+    PathListStore(QString key, std::function<void()> didChange);
 
     QStringList paths() const;
     bool contains(const QString& path) const;
@@ -25,12 +27,12 @@ public:
     // Follows a move, or drops what a removal took.
     void noteMoved(const QString& from, const QString& to);
     void noteRemoved(const QString& path);
-    // Stores the whole list and posts.
+    // Stores the whole list and tells the owner.
     void write(const QStringList& paths);
 
 private:
     QString m_key;
-    QString m_didChange;
+    std::function<void()> m_didChange;
 };
 
 } // namespace morwick

@@ -6,6 +6,7 @@
 
 #include "platform/NativePath.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 #include <sys/stat.h>
@@ -16,7 +17,7 @@ namespace {
 
 PathListStore list()
 {
-    return PathListStore(PinStore::key, PinStore::didChange);
+    return PathListStore(PinStore::key, [] { Q_EMIT PinStore::shared().changed(); });
 }
 
 QString lastComponent(const QString& path)
@@ -32,6 +33,18 @@ QString parentPath(const QString& path)
 }
 
 } // namespace
+
+PinStore& PinStore::shared()
+{
+    // Never destroyed: connections may outlive the application object.
+    static PinStore* store = [] {
+        auto* s = new PinStore;
+        if (QCoreApplication::instance())
+            s->moveToThread(QCoreApplication::instance()->thread());
+        return s;
+    }();
+    return *store;
+}
 
 QStringList PinStore::storedPaths()
 {

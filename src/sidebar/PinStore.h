@@ -4,6 +4,7 @@
 
 #include <QLatin1String>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -12,14 +13,17 @@
 namespace morwick {
 
 // The pinned-files list, stored under "MorwickPinnedFiles" as absolute paths
-// in the user's order. Reading standardizes every path; every write posts
-// "MorwickPinnedFilesDidChange" with no sender, and only a change is
-// written. A pin whose file is gone (or is now a folder) stays stored and is
-// only left out of the listings until the file is back. Main thread only.
-class PinStore {
+// in the user's order. Reading standardizes every path; every write emits
+// changed() of shared(), and only a change is written. A pin whose file is
+// gone (or is now a folder) stays stored and is only left out of the
+// listings until the file is back. Main thread only.
+class PinStore final : public QObject {
+    Q_OBJECT
 public:
     static constexpr QLatin1String key{"MorwickPinnedFiles"};
-    static constexpr QLatin1String didChange{"MorwickPinnedFilesDidChange"};
+
+    // The one object that signals the changes.
+    static PinStore& shared();
 
     // Every stored path, standardized, in stored order.
     static QStringList storedPaths();
@@ -44,6 +48,12 @@ public:
     static void noteMoved(const QString& from, const QString& to);
     // Drops the removed path and everything below it.
     static void noteRemoved(const QString& path);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    PinStore() = default;
 };
 
 } // namespace morwick

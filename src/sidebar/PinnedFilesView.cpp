@@ -3,7 +3,6 @@
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
 #include "platform/NativePath.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 #include "sidebar/FileCellDelegate.h"
 #include "sidebar/FileTreeModel.h"
@@ -114,7 +113,7 @@ PinnedFilesView::PinnedFilesView(QWidget* parent)
     grid->addWidget(m_emptyStack, 0, 0, Qt::AlignVCenter);
 
     applyChromeMetrics();
-    NotificationCenter::shared().observe(PinStore::didChange, nullptr, this, [this](const Notification&) { reload(); });
+    connect(&PinStore::shared(), &PinStore::changed, this, [this] { reload(); });
 }
 
 PinnedFilesView::~PinnedFilesView()

@@ -3,10 +3,8 @@
 
 #include "core/AppSettings.h"
 #include "core/ChromeMetrics.h"
-#include "core/Defaults.h"
 #include "core/Theme.h"
 #include "platform/NativePath.h"
-#include "platform/NotificationCenter.h"
 #include "sidebar/FileCellDelegate.h"
 #include "sidebar/PathRelation.h"
 #include "sidebar/PinStore.h"
@@ -297,14 +295,12 @@ void SidebarViewController::buildView()
 
 void SidebarViewController::installObservers()
 {
-    NotificationCenter& center = NotificationCenter::shared();
-    center.observe(AppSettings::interfaceScaleDidChange, nullptr, this, [this](const Notification&) { applyChromeMetrics(); });
-    center.observe(VaultStore::didChange, nullptr, this, [this](const Notification&) { updateEmptyState(); });
-    center.observe(PinStore::didChange, nullptr, this, [this](const Notification&) { pinsDidChange(); });
-    // Runs inside the post: a reveal that turns hidden files on finds the
-    // tree dropped by the time its post returns.
-    center.observe(AppSettings::showHiddenFilesDidChange, nullptr, this,
-                   [this](const Notification&) { reloadTreeFromDisk(); });
+    connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [this] { applyChromeMetrics(); });
+    connect(&VaultStore::shared(), &VaultStore::changed, this, [this] { updateEmptyState(); });
+    connect(&PinStore::shared(), &PinStore::changed, this, [this] { pinsDidChange(); });
+    // Runs inside the setter: a reveal that turns hidden files on finds the
+    // tree dropped by the time the setter returns.
+    connect(&AppSettings::shared(), &AppSettings::showHiddenFilesChanged, this, [this] { reloadTreeFromDisk(); });
 }
 
 // ---- Mode, root and the body's states
@@ -723,8 +719,7 @@ bool SidebarViewController::revealFile(const QString& path)
     const QString target = PathRelation::standardized(path);
     std::optional<std::vector<FileNode::Ptr>> chain = m_rootNode->pathTo(target);
     if (!chain && !AppSettings::showHiddenFiles() && isHiddenInTree(target) && FileNode::isDisplayableFile(target)) {
-        Defaults::store().setBool(AppSettings::showHiddenFilesKey, true);
-        NotificationCenter::shared().post(AppSettings::showHiddenFilesDidChange);
+        AppSettings::setShowHiddenFiles(true);
         chain = m_rootNode->pathTo(target);
     }
     if (!chain || chain->empty() || chain->back()->isDirectory())

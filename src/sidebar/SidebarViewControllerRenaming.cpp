@@ -11,10 +11,8 @@
 #include "sidebar/SidebarViewController.h"
 
 #include "core/AppSettings.h"
-#include "core/Defaults.h"
 #include "core/FileOperationRules.h"
 #include "platform/NativePath.h"
-#include "platform/NotificationCenter.h"
 #include "sidebar/FileOperations.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/VaultStore.h"
@@ -202,8 +200,7 @@ void SidebarViewController::finishRenaming(const FileNode::Ptr& node, const QStr
     // A name that hides the item turns hidden files on, so it stays in view.
     if (!AppSettings::showHiddenFiles() && isHiddenInTree(path)
         && (node->isDirectory() || FileNode::isDisplayableFile(path))) {
-        Defaults::store().setBool(AppSettings::showHiddenFilesKey, true);
-        NotificationCenter::shared().post(AppSettings::showHiddenFilesDidChange);
+        AppSettings::setShowHiddenFiles(true);
         revealFile(path);
     }
     if (opening && !node->isDirectory() && onOpenFile)

@@ -7,6 +7,7 @@
 #include "sidebar/PathRelation.h"
 #include "sidebar/VaultLocation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <cerrno>
@@ -19,7 +20,7 @@ namespace {
 
 PathListStore list()
 {
-    return PathListStore(VaultStore::key, VaultStore::didChange);
+    return PathListStore(VaultStore::key, [] { Q_EMIT VaultStore::shared().changed(); });
 }
 
 // Makes the folder and every missing folder above it, by their bytes;
@@ -37,6 +38,18 @@ bool makeFolders(const QString& path)
 }
 
 } // namespace
+
+VaultStore& VaultStore::shared()
+{
+    // Never destroyed: connections may outlive the application object.
+    static VaultStore* store = [] {
+        auto* s = new VaultStore;
+        if (QCoreApplication::instance())
+            s->moveToThread(QCoreApplication::instance()->thread());
+        return s;
+    }();
+    return *store;
+}
 
 QStringList VaultStore::storedPaths()
 {

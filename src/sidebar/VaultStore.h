@@ -2,6 +2,7 @@
 
 #include <QLatin1String>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -14,14 +15,17 @@ struct Vault {
 };
 
 // The vault list, stored under "MorwickVaults" as absolute paths in the
-// order of adding. Reading standardizes every path; every write posts
-// "MorwickVaultsDidChange" with no sender, and only a change is written.
+// order of adding. Reading standardizes every path; every write emits
+// changed() of shared(), and only a change is written.
 // A vault whose folder is gone stays stored and is only left out of
 // vaults() until the folder is back. Main thread only.
-class VaultStore {
+class VaultStore final : public QObject {
+    Q_OBJECT
 public:
     static constexpr QLatin1String key{"MorwickVaults"};
-    static constexpr QLatin1String didChange{"MorwickVaultsDidChange"};
+
+    // The one object that signals the changes.
+    static VaultStore& shared();
 
     // Every stored path, standardized, in stored order.
     static QStringList storedPaths();
@@ -44,6 +48,12 @@ public:
     // FileError when the folder cannot be made; nothing is made or stored
     // then.
     static QString createVault(const QString& name, const QString& parent);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    VaultStore() = default;
 };
 
 } // namespace morwick

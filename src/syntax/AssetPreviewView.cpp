@@ -6,7 +6,6 @@
 #include "core/SystemSymbols.h"
 #include "core/Theme.h"
 #include "platform/Appearance.h"
-#include "platform/NotificationCenter.h"
 #include "syntax/AssetPanels.h"
 
 #include <QFileInfo>
@@ -257,8 +256,7 @@ void AssetPreviewView::build()
     m_previewContainer->installEventFilter(this);
 
     applyChromeMetrics();
-    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
-                                         [this](const Notification&) { applyChromeMetrics(); });
+    connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [this] { applyChromeMetrics(); });
 }
 
 void AssetPreviewView::applyChromeMetrics()

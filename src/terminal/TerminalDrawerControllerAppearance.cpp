@@ -6,7 +6,6 @@
 #include "terminal/TerminalDrawerController.h"
 
 #include "core/AppSettings.h"
-#include "platform/NotificationCenter.h"
 #include "terminal/MorwickTerminalView.h"
 #include "terminal/TerminalDrawerRootView.h"
 #include "terminal/TerminalLeafHost.h"
@@ -34,17 +33,16 @@ MorwickTerminalView* settleableView(const TerminalLeafHost* host)
 
 void TerminalDrawerController::observeAppearance()
 {
-    NotificationCenter& center = NotificationCenter::shared();
     QPointer<TerminalDrawerController> self(this);
-    center.observe(AppSettings::editorStyleDidChange, nullptr, this, [self](const Notification&) {
+    connect(&AppSettings::shared(), &AppSettings::editorStyleChanged, this, [self] {
         if (self)
             self->applyFontToAll(true);
     });
-    center.observe(AppSettings::terminalStyleDidChange, nullptr, this, [self](const Notification&) {
+    connect(&AppSettings::shared(), &AppSettings::terminalStyleChanged, this, [self] {
         if (self)
             self->applyFontToAll(false);
     });
-    center.observe(AppSettings::interfaceScaleDidChange, nullptr, this, [self](const Notification&) {
+    connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [self] {
         if (self)
             self->applyChromeMetrics();
     });

@@ -6,7 +6,6 @@
 #include "core/ShortcutOverrides.h"
 #include "core/TabNumberShortcut.h"
 #include "core/Theme.h"
-#include "platform/NotificationCenter.h"
 #include "terminal/TerminalSessionCellView.h"
 #include "widgets/ReorderableSidebarTableView.h"
 #include "widgets/SidebarSymbolView.h"
@@ -138,13 +137,11 @@ TerminalSessionsView::TerminalSessionsView(QWidget* parent)
     stack->addWidget(m_emptyHint);
     grid->addWidget(m_emptyStack, 0, 0, Qt::AlignCenter);
 
-    NotificationCenter& center = NotificationCenter::shared();
-    center.observe(ShortcutOverrides::didChange, nullptr, this, [this](const Notification&) {
+    connect(&ShortcutOverrides::shared(), &ShortcutOverrides::changed, this, [this] {
         m_table->viewport()->update();
         refreshActiveMarks();
     });
-    center.observe(AppSettings::interfaceScaleDidChange, nullptr, this,
-                   [this](const Notification&) { applyChromeMetrics(); });
+    connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [this] { applyChromeMetrics(); });
 
     applyChromeMetrics();
     reload({}, std::nullopt);
@@ -152,7 +149,9 @@ TerminalSessionsView::TerminalSessionsView(QWidget* parent)
 
 TerminalSessionsView::~TerminalSessionsView()
 {
-    NotificationCenter::shared().removeObservers(this);
+    // No change is heard while the view goes.
+    disconnect(&ShortcutOverrides::shared(), nullptr, this, nullptr);
+    disconnect(&AppSettings::shared(), nullptr, this, nullptr);
 }
 
 void TerminalSessionsView::reload(const QList<TerminalSessionSummary>& sessions, const std::optional<QUuid>& selectedID)

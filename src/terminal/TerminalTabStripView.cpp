@@ -8,7 +8,6 @@
 #include "core/TabNumberShortcut.h"
 #include "core/Theme.h"
 #include "platform/Appearance.h"
-#include "platform/NotificationCenter.h"
 #include "widgets/ChromeButton.h"
 #include "widgets/TabDrawing.h"
 
@@ -55,12 +54,9 @@ TerminalTabStripView::TerminalTabStripView(QWidget* parent)
             onHideDrawer();
     });
     setAccessibleName(QStringLiteral("Terminals"));
-    NotificationCenter& center = NotificationCenter::shared();
-    center.observe(AppSettings::interfaceScaleDidChange, nullptr, this,
-                   [this](const Notification&) { applyChromeMetrics(); });
-    center.observe(ShortcutOverrides::didChange, nullptr, this, [this](const Notification&) { update(); });
-    center.observe(QString::fromLatin1(Appearance::DisplayOptionsDidChangeNotification), nullptr, this,
-                   [this](const Notification&) { update(); });
+    connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [this] { applyChromeMetrics(); });
+    connect(&ShortcutOverrides::shared(), &ShortcutOverrides::changed, this, [this] { update(); });
+    connect(&Appearance::shared(), &Appearance::displayOptionsChanged, this, [this] { update(); });
     applyChromeMetrics();
 }
 

@@ -5,7 +5,6 @@
 #include "core/Document.h"
 #include "core/LocalizedError.h"
 #include "platform/NativePath.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "search/FindBarView.h"
 #include "window/MorwickWindowController.h" // PaneViewController.h needs it whole
@@ -49,12 +48,7 @@ QList<std::shared_ptr<Document>> DiskChangeReview::applyExternalChanges(const Di
             }
             break;
         case Document::ExternalChange::Kind::deleted:
-            document->setMissingOnDisk(true);
-            document->setNotedUnreadableOnDisk(false);
-            document->setDiskStamp(std::nullopt);
-            if (!document->assetKind())
-                document->setDirty(true);
-            NotificationCenter::shared().post(Document::didChangeNotification, document.get());
+            document->noteDeletedOnDisk();
             break;
         case Document::ExternalChange::Kind::unreadable:
             document->setNotedUnreadableOnDisk(true);

@@ -14,7 +14,6 @@
 #include "core/RecentDocuments.h"
 #include "editor/EditorTextView.h"
 #include "platform/NativePath.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/commands/ActionName.h"
 #include "platform/textmodel/TextStorage.h"
@@ -389,12 +388,7 @@ void DocumentOpener::noteFileDeleted(const QString& path)
         const QString file = *document->filePath();
         if (file != removed && !file.startsWith(prefix))
             continue;
-        document->setMissingOnDisk(true);
-        document->setNotedUnreadableOnDisk(false);
-        document->setDiskStamp(std::nullopt);
-        if (!document->assetKind())
-            document->setDirty(true);
-        NotificationCenter::shared().post(QString(Document::didChangeNotification), document.get());
+        document->noteDeletedOnDisk();
     }
     onDocumentsChanged();
 }

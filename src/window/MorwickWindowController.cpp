@@ -3,12 +3,12 @@
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
+#include "core/DocumentChanges.h"
 #include "core/LineIndex.h"
 #include "core/LocalizedError.h"
 #include "core/Theme.h"
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/SettlingWindow.h"
 #include "platform/commands/CommandRouter.h"
@@ -235,20 +235,17 @@ void MorwickWindowController::makeDocumentPresenters()
 
 void MorwickWindowController::installObservers()
 {
-    NotificationCenter& center = NotificationCenter::shared();
-    const auto refreshDocuments = [this](const Notification&) {
+    const auto refreshDocuments = [this] {
         for (PaneViewController* pane : std::as_const(m_panes))
             pane->refreshTabBar();
         updateWindowTitle();
     };
-    center.observe(Document::didChangeNotification, nullptr, this, refreshDocuments);
-    center.observe(VaultStore::didChange, nullptr, this,
-                   [this](const Notification&) { updateWindowTitle(); });
-    center.observe(AppSettings::sidebarDidChange, nullptr, this,
-                   [this](const Notification&) { m_sidebarPresenter->placeSidebar(); });
-    center.observe(PinStore::didChange, nullptr, this, refreshDocuments);
-    center.observe(AppSettings::interfaceScaleDidChange, nullptr, this,
-                   [this](const Notification&) { applyChromeMetrics(); });
+    connect(&DocumentChanges::shared(), &DocumentChanges::documentDidChange, this, refreshDocuments);
+    connect(&VaultStore::shared(), &VaultStore::changed, this, [this] { updateWindowTitle(); });
+    connect(&AppSettings::shared(), &AppSettings::sidebarSideChanged, this,
+            [this] { m_sidebarPresenter->placeSidebar(); });
+    connect(&PinStore::shared(), &PinStore::changed, this, refreshDocuments);
+    connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [this] { applyChromeMetrics(); });
 }
 
 // The one place a pane learns what it may ask of its window.

@@ -7,7 +7,6 @@
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
 #include "platform/NativePath.h"
-#include "platform/NotificationCenter.h"
 #include "platform/commands/ActionName.h"
 #include "platform/textmodel/TextStorage.h"
 #include "sidebar/PinStore.h"
@@ -118,8 +117,7 @@ void PaneViewController::loadView()
             self->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
     };
 
-    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
-                                         [this](const Notification&) { applyChromeMetrics(); });
+    connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [this] { applyChromeMetrics(); });
 }
 
 // Made the first time it is asked for: most panes never show one.

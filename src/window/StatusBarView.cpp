@@ -1,11 +1,10 @@
 #include "window/StatusBarView.h"
 
 #include "core/AppSettings.h"
-#include "core/AppVersion.h"
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
+#include "core/UpdateAvailability.h"
 #include "platform/Appearance.h"
-#include "platform/NotificationCenter.h"
 #include "platform/QtOneShotTimer.h"
 #include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
@@ -124,12 +123,9 @@ StatusBarView::StatusBarView(QWidget* parent, const OneShotTimers& timers)
     m_messageLabel->setGraphicsEffect(m_messageOpacity);
     styleMessageLabel();
 
-    NotificationCenter& center = NotificationCenter::shared();
-    center.observe(AppSettings::interfaceScaleDidChange, nullptr, this,
-                   [this](const Notification&) { applyChromeMetrics(); });
-    center.observe(AppSettings::sidebarDidChange, nullptr, this, [this](const Notification&) { applySidebarSide(); });
-    center.observe(AppVersion::updateAvailabilityDidChange, nullptr, this,
-                   [this](const Notification&) { refreshUpdateIndicator(); });
+    connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [this] { applyChromeMetrics(); });
+    connect(&AppSettings::shared(), &AppSettings::sidebarSideChanged, this, [this] { applySidebarSide(); });
+    connect(&UpdateAvailability::shared(), &UpdateAvailability::changed, this, [this] { refreshUpdateIndicator(); });
     refreshUpdateIndicator();
 }
 

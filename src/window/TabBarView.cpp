@@ -4,7 +4,6 @@
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
 #include "platform/Appearance.h"
-#include "platform/NotificationCenter.h"
 #include "widgets/ChromeButton.h"
 #include "core/SystemSymbols.h"
 #include "widgets/TabDrawing.h"
@@ -77,10 +76,8 @@ TabBarView::TabBarView(QWidget* parent)
     });
     setAccessibleName(QStringLiteral("Open files"));
 
-    NotificationCenter::shared().observe(AppSettings::interfaceScaleDidChange, nullptr, this,
-                                         [this](const Notification&) { applyChromeMetrics(); });
-    NotificationCenter::shared().observe(QString::fromLatin1(Appearance::DisplayOptionsDidChangeNotification), nullptr,
-                                         this, [this](const Notification&) { update(); });
+    connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [this] { applyChromeMetrics(); });
+    connect(&Appearance::shared(), &Appearance::displayOptionsChanged, this, [this] { update(); });
 }
 
 TabBarView::~TabBarView() = default;

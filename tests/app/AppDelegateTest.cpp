@@ -8,7 +8,6 @@
 #include "core/Document.h"
 #include "core/RecentDocuments.h"
 #include "platform/NativePath.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
@@ -471,8 +470,7 @@ class WindowlessCommands : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        NotificationCenter::shared().observe(AppSettings::editorStyleDidChange, nullptr, &context,
-                                             [this](const Notification&) { ++posts; });
+        QObject::connect(&AppSettings::shared(), &AppSettings::editorStyleChanged, &context, [this] { ++posts; });
     }
     void send(const char* action)
     {
@@ -525,8 +523,7 @@ TEST_F(WindowlessCommands, ResetAndToggles)
 TEST_F(WindowlessCommands, ThemeIsStoredAppliedAndAnnouncedEvenWhenUnchanged)
 {
     int themePosts = 0;
-    NotificationCenter::shared().observe(AppSettings::themeDidChange, nullptr, &context,
-                                         [&themePosts](const Notification&) { ++themePosts; });
+    QObject::connect(&delegate, &AppDelegate::themeChanged, &context, [&themePosts] { ++themePosts; });
     send("setThemeDark:");
     EXPECT_EQ(Defaults::store().stringValue(AppDelegate::themeKey), QStringLiteral("dark"));
     EXPECT_LT(QApplication::palette().color(QPalette::Window).lightnessF(), 0.5);

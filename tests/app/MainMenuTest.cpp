@@ -1,7 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/HiddenKeyEquivalents.h"
 #include "core/Defaults.h"
-#include "platform/NotificationCenter.h"
 #include "platform/commands/MenuItem.h"
 #include "sidebar/VaultStore.h"
 
@@ -427,7 +426,9 @@ TEST(MainMenu, InstalledVaultsSubmenuFollowsTheVaultList)
 TEST(MainMenu, VaultChangeWithoutInstalledMenuChangesNothing)
 {
     EXPECT_EQ(AppDelegate::liveVaultsMenu(), nullptr);
-    NotificationCenter::shared().post(VaultStore::didChange);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    VaultStore::add(folder.path());
     EXPECT_EQ(AppDelegate::liveVaultsMenu(), nullptr);
 }
 

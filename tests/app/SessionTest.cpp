@@ -3,7 +3,6 @@
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
-#include "platform/NotificationCenter.h"
 #include "platform/textmodel/TextStorage.h"
 #include "support/Wait.h"
 #include "window/MorwickWindowController.h"
@@ -97,20 +96,22 @@ TEST(Session, WithSessionRestoreOffNothingIsScheduledAndNothingWritten)
 
 TEST(Session, WatchingMakesEveryTextEditScheduleTheAutosaveWhileTheContextLives)
 {
-    const int changes = NotificationCenter::shared().observerCount(Document::didChangeNotification);
     // A document in no window: the session follows every document's text.
     Document document;
     {
         QObject context;
         Session::watchForChanges(&context, [] { return QList<MorwickWindowController*>(); });
-        EXPECT_EQ(NotificationCenter::shared().observerCount(Document::didChangeNotification), changes + 1);
         ASSERT_FALSE(Session::hasPendingCapture());
         document.textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("typed"));
         EXPECT_TRUE(Session::hasPendingCapture());
         Session::cancelPendingCapture();
+        document.setDirty(true);
+        EXPECT_TRUE(Session::hasPendingCapture());
+        Session::cancelPendingCapture();
     }
-    EXPECT_EQ(NotificationCenter::shared().observerCount(Document::didChangeNotification), changes);
     document.textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("more"));
+    EXPECT_FALSE(Session::hasPendingCapture());
+    document.setDirty(false);
     EXPECT_FALSE(Session::hasPendingCapture());
 }
 

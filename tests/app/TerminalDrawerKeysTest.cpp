@@ -5,7 +5,6 @@
 
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
-#include "platform/NotificationCenter.h"
 
 namespace morwick {
 namespace {
@@ -128,10 +127,9 @@ TEST_P(TerminalDrawerFontKeys, ChangeTheSizeOfWhatHasTheFocus)
     }
     int terminalChanges = 0;
     int editorChanges = 0;
-    NotificationCenter& center = NotificationCenter::shared();
     QObject observer;
-    center.observe(AppSettings::terminalStyleDidChange, nullptr, &observer, [&](const Notification&) { ++terminalChanges; });
-    center.observe(AppSettings::editorStyleDidChange, nullptr, &observer, [&](const Notification&) { ++editorChanges; });
+    QObject::connect(&AppSettings::shared(), &AppSettings::terminalStyleChanged, &observer, [&] { ++terminalChanges; });
+    QObject::connect(&AppSettings::shared(), &AppSettings::editorStyleChanged, &observer, [&] { ++editorChanges; });
 
     QTest::keyClick(QApplication::focusWidget(), row.key, Qt::ControlModifier);
 

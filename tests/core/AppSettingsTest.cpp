@@ -2,7 +2,6 @@
 #include "core/ChromeMetrics.h"
 #include "core/Defaults.h"
 #include "core/TerminalDrawerHeight.h"
-#include "platform/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -14,24 +13,32 @@
 #include <cmath>
 
 #include <functional>
+#include <utility>
 
 using namespace morwick;
 
 namespace {
 
-// Counts the settings notifications posted while it lives.
+// The change signals, by the names the log keeps of them.
+constexpr QLatin1String editorStyleChange{"editorStyleChanged"};
+constexpr QLatin1String terminalStyleChange{"terminalStyleChanged"};
+constexpr QLatin1String sidebarSideChange{"sidebarSideChanged"};
+constexpr QLatin1String interfaceScaleChange{"interfaceScaleChanged"};
+constexpr QLatin1String showHiddenFilesChange{"showHiddenFilesChanged"};
+
+// Records the settings' change signals emitted while it lives.
 class NotificationLog {
 public:
     NotificationLog()
     {
-        for (QLatin1String name : {AppSettings::editorStyleDidChange, AppSettings::terminalStyleDidChange,
-                 AppSettings::sidebarDidChange, AppSettings::interfaceScaleDidChange,
-                 AppSettings::showHiddenFilesDidChange}) {
-            NotificationCenter::shared().observe(name, nullptr, &m_context, [this](const Notification& n) {
-                m_names.append(n.name);
-                EXPECT_EQ(n.sender, nullptr);
-            });
-        }
+        const std::pair<void (AppSettings::*)(), QLatin1String> changes[] = {
+            {&AppSettings::editorStyleChanged, editorStyleChange},
+            {&AppSettings::terminalStyleChanged, terminalStyleChange},
+            {&AppSettings::sidebarSideChanged, sidebarSideChange},
+            {&AppSettings::interfaceScaleChanged, interfaceScaleChange},
+            {&AppSettings::showHiddenFilesChanged, showHiddenFilesChange}};
+        for (const auto& [change, name] : changes)
+            QObject::connect(&AppSettings::shared(), change, &m_context, [this, name = name] { m_names.append(name); });
     }
     QStringList names() const { return m_names; }
 
@@ -165,16 +172,16 @@ const QLatin1String none;
 INSTANTIATE_TEST_SUITE_P(AppSettings, Setters,
     ::testing::Values(
         SetterRow{"font_size_default_stores_nothing", AppSettings::fontSizeKey, {}, [] { AppSettings::setFontSize(13); }, {}, none},
-        SetterRow{"font_size_clamped_up", AppSettings::fontSizeKey, {}, [] { AppSettings::setFontSize(2); }, 8, AppSettings::editorStyleDidChange},
+        SetterRow{"font_size_clamped_up", AppSettings::fontSizeKey, {}, [] { AppSettings::setFontSize(2); }, 8, editorStyleChange},
         SetterRow{"font_size_100_while_72_stored", AppSettings::fontSizeKey, 72, [] { AppSettings::setFontSize(100); }, 72, none},
-        SetterRow{"terminal_font_size", AppSettings::terminalFontSizeKey, {}, [] { AppSettings::setTerminalFontSize(20); }, 20, AppSettings::terminalStyleDidChange},
+        SetterRow{"terminal_font_size", AppSettings::terminalFontSizeKey, {}, [] { AppSettings::setTerminalFontSize(20); }, 20, terminalStyleChange},
         SetterRow{"scale_1_while_absent", AppSettings::interfaceScaleKey, {}, [] { AppSettings::setInterfaceScale(1.0); }, {}, none},
-        SetterRow{"scale_2_stores_1_6", AppSettings::interfaceScaleKey, {}, [] { AppSettings::setInterfaceScale(2.0); }, 1.6, AppSettings::interfaceScaleDidChange},
-        SetterRow{"scale_2_twice_posts_once", AppSettings::interfaceScaleKey, {}, [] { AppSettings::setInterfaceScale(2.0); AppSettings::setInterfaceScale(2.0); }, 1.6, AppSettings::interfaceScaleDidChange},
-        SetterRow{"line_height", AppSettings::lineHeightKey, {}, [] { AppSettings::setLineHeight(9); }, 2.5, AppSettings::editorStyleDidChange},
-        SetterRow{"tab_width_0_stores_1", AppSettings::tabWidthKey, {}, [] { AppSettings::setTabWidth(0); }, 1, AppSettings::editorStyleDidChange},
+        SetterRow{"scale_2_stores_1_6", AppSettings::interfaceScaleKey, {}, [] { AppSettings::setInterfaceScale(2.0); }, 1.6, interfaceScaleChange},
+        SetterRow{"scale_2_twice_posts_once", AppSettings::interfaceScaleKey, {}, [] { AppSettings::setInterfaceScale(2.0); AppSettings::setInterfaceScale(2.0); }, 1.6, interfaceScaleChange},
+        SetterRow{"line_height", AppSettings::lineHeightKey, {}, [] { AppSettings::setLineHeight(9); }, 2.5, editorStyleChange},
+        SetterRow{"tab_width_0_stores_1", AppSettings::tabWidthKey, {}, [] { AppSettings::setTabWidth(0); }, 1, editorStyleChange},
         SetterRow{"tab_width_2_while_absent", AppSettings::tabWidthKey, {}, [] { AppSettings::setTabWidth(2); }, {}, none},
-        SetterRow{"tab_width_20_stores_8", AppSettings::tabWidthKey, {}, [] { AppSettings::setTabWidth(20); }, 8, AppSettings::editorStyleDidChange},
+        SetterRow{"tab_width_20_stores_8", AppSettings::tabWidthKey, {}, [] { AppSettings::setTabWidth(20); }, 8, editorStyleChange},
         SetterRow{"drawer_0_while_300_is_default", AppSettings::terminalDrawerHeightKey, 300, [] { AppSettings::setTerminalDrawerHeight(0); }, DefaultDrawer, none},
         SetterRow{"drawer_0_while_absent", AppSettings::terminalDrawerHeightKey, {}, [] { AppSettings::setTerminalDrawerHeight(0); }, {}, none},
         SetterRow{"drawer_5000_stores_800", AppSettings::terminalDrawerHeightKey, 300, [] { AppSettings::setTerminalDrawerHeight(5000); }, 800, none},
@@ -207,16 +214,16 @@ TEST_P(BoolSetters, CompareWithTheGetterAndPostOncePerChange)
     EXPECT_EQ(log.names(), (QStringList{row.notification, row.notification}));
 }
 
-#define BOOL_ROW(name, prop, setter, note) BoolRow{name, AppSettings::prop##Key, AppSettings::prop, AppSettings::setter, AppSettings::note}
+#define BOOL_ROW(name, prop, setter, note) BoolRow{name, AppSettings::prop##Key, AppSettings::prop, AppSettings::setter, note}
 
 INSTANTIATE_TEST_SUITE_P(AppSettings, BoolSetters,
-    ::testing::Values(BOOL_ROW("indent_using_tabs", indentUsingTabs, setIndentUsingTabs, editorStyleDidChange),
-        BOOL_ROW("word_wrap", wordWrap, setWordWrap, editorStyleDidChange),
-        BOOL_ROW("line_numbers", lineNumbers, setLineNumbers, editorStyleDidChange),
-        BOOL_ROW("syntax_highlighting", syntaxHighlighting, setSyntaxHighlighting, editorStyleDidChange),
-        BOOL_ROW("highlight_current_line", highlightCurrentLine, setHighlightCurrentLine, editorStyleDidChange),
-        BOOL_ROW("match_brackets", matchBrackets, setMatchBrackets, editorStyleDidChange),
-        BOOL_ROW("show_hidden_files", showHiddenFiles, setShowHiddenFiles, showHiddenFilesDidChange)),
+    ::testing::Values(BOOL_ROW("indent_using_tabs", indentUsingTabs, setIndentUsingTabs, editorStyleChange),
+        BOOL_ROW("word_wrap", wordWrap, setWordWrap, editorStyleChange),
+        BOOL_ROW("line_numbers", lineNumbers, setLineNumbers, editorStyleChange),
+        BOOL_ROW("syntax_highlighting", syntaxHighlighting, setSyntaxHighlighting, editorStyleChange),
+        BOOL_ROW("highlight_current_line", highlightCurrentLine, setHighlightCurrentLine, editorStyleChange),
+        BOOL_ROW("match_brackets", matchBrackets, setMatchBrackets, editorStyleChange),
+        BOOL_ROW("show_hidden_files", showHiddenFiles, setShowHiddenFiles, showHiddenFilesChange)),
     [](const ::testing::TestParamInfo<BoolRow>& info) { return std::string(info.param.name); });
 
 #undef BOOL_ROW
@@ -229,7 +236,7 @@ TEST(AppSettings, SidebarSideStoresItsNameAndPostsOnChange)
     AppSettings::setSidebarSide(AppSettings::SidebarSide::right);
     EXPECT_EQ(store().stringValue(AppSettings::sidebarSideKey), QStringLiteral("right"));
     AppSettings::setSidebarSide(AppSettings::SidebarSide::right);
-    EXPECT_EQ(log.names(), QStringList{AppSettings::sidebarDidChange});
+    EXPECT_EQ(log.names(), QStringList{sidebarSideChange});
 }
 
 TEST(AppSettings, SettingAFontNamePostsEvenWhenUnchanged)
@@ -242,7 +249,7 @@ TEST(AppSettings, SettingAFontNamePostsEvenWhenUnchanged)
     AppSettings::setFontName(std::nullopt, AppSettings::FontCategory::code);
     EXPECT_FALSE(store().contains(AppSettings::codeFontNameKey));
     EXPECT_EQ(log.names().size(), 3);
-    EXPECT_EQ(log.names().count(AppSettings::editorStyleDidChange), 3);
+    EXPECT_EQ(log.names().count(editorStyleChange), 3);
 }
 
 // --- Drawer heights ------------------------------------------------------------

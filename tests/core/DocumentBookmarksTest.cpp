@@ -11,7 +11,7 @@ namespace {
 
 PostCounter bookmarkCounter(const Document& document)
 {
-    return PostCounter(QString(Document::bookmarksDidChangeNotification), &document);
+    return PostCounter(document, &Document::bookmarksChanged);
 }
 
 using Offsets = std::vector<int>;

@@ -2,6 +2,7 @@
 
 #include "DocumentTestSupport.h"
 #include "FakeDocumentTextView.h"
+#include "core/DocumentChanges.h"
 #include "core/TextFileError.h"
 #include "platform/text/TextScrollView.h"
 #include "platform/textmodel/TextStorage.h"
@@ -244,6 +245,29 @@ TEST_F(DocumentDisk, FollowingAMovedFile)
     EXPECT_EQ(poll(*document).kind, Kind::none);
 }
 
+TEST_F(DocumentDisk, ADeletedFileLeavesTheDocumentMissingDirtyAndAnnounced)
+{
+    auto document = open(QStringLiteral("a.txt"), "text\n");
+    document->setNotedUnreadableOnDisk(true);
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("a.txt"))));
+    int everyDocument = 0;
+    QObject context;
+    QObject::connect(&DocumentChanges::shared(), &DocumentChanges::documentDidChange, &context,
+                     [&](const Document* changed) { everyDocument += changed == document.get(); });
+    PostCounter posts = didChangeCounter(*document);
+    document->noteDeletedOnDisk();
+    EXPECT_TRUE(document->isMissingOnDisk());
+    EXPECT_FALSE(document->notedUnreadableOnDisk());
+    EXPECT_FALSE(document->diskStamp());
+    EXPECT_TRUE(document->isDirty());
+    EXPECT_EQ(posts.take(), 2) << "one for the dirty flag, one for the deletion";
+    EXPECT_EQ(everyDocument, 2);
+    // Told again, with nothing left to change, it still announces it once.
+    document->noteDeletedOnDisk();
+    EXPECT_EQ(posts.take(), 1);
+    EXPECT_TRUE(document->isDirty());
+}
+
 TEST_F(DocumentDisk, AcknowledgingAndIgnoring)
 {
     auto document = open(QStringLiteral("a.txt"), "text\n");
@@ -298,7 +322,7 @@ TEST_F(DocumentDisk, AReloadKeepsOnlyTheFirstAndTheEmptyLastLineBookmarked)
     // Lines 1, 2 (before the first changed line), 4 (past the new end) and
     // the empty last line.
     document->setBookmarks({0, 2, 6, 10});
-    PostCounter posts(QString(Document::bookmarksDidChangeNotification), document.get());
+    PostCounter posts(*document, &Document::bookmarksChanged);
     change(path(QStringLiteral("a.txt")), "1\n2\nthree");
     const Document::ExternalChange outcome = poll(*document);
     ASSERT_EQ(outcome.kind, Kind::modified);

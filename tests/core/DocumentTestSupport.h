@@ -1,9 +1,8 @@
 #pragma once
 
-// Helpers shared by the document tests: counting notifications, running the
+// Helpers shared by the document tests: counting change signals, running the
 // deferred work of the main queue, and fixture files in a temporary folder.
 #include "core/Document.h"
-#include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,12 +27,12 @@ inline void PrintTo(const Range& range, std::ostream* os)
     *os << '{' << range.loc << ", " << range.len << '}';
 }
 
-// Counts the posts of one notification from one sender.
+// Counts the emissions of one signal of one document.
 class PostCounter {
 public:
-    PostCounter(const QString& name, const QObject* sender)
+    PostCounter(const Document& document, void (Document::*signal)())
     {
-        NotificationCenter::shared().observe(name, sender, &m_context, [this](const Notification&) { ++m_count; });
+        QObject::connect(&document, signal, &m_context, [this] { ++m_count; });
     }
     int count() const { return m_count; }
     int take()
@@ -50,7 +49,7 @@ private:
 
 inline PostCounter didChangeCounter(const Document& document)
 {
-    return PostCounter(QString(Document::didChangeNotification), &document);
+    return PostCounter(document, &Document::didChange);
 }
 
 // Runs what the main queue has pending (the work after an edit, the close of

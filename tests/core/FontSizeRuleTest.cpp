@@ -2,7 +2,6 @@
 
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
-#include "platform/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -65,17 +64,17 @@ TEST_P(FontSizeRulePerform, StoresTheClampedSizeOfItsTarget)
     const PerformRow& row = GetParam();
     const QLatin1String key = row.target == Target::terminal ? AppSettings::terminalFontSizeKey : AppSettings::fontSizeKey;
     const QLatin1String other = row.target == Target::terminal ? AppSettings::fontSizeKey : AppSettings::terminalFontSizeKey;
-    const QLatin1String notification
-        = row.target == Target::terminal ? AppSettings::terminalStyleDidChange : AppSettings::editorStyleDidChange;
+    using Change = void (AppSettings::*)();
+    const Change change = row.target == Target::terminal ? &AppSettings::terminalStyleChanged : &AppSettings::editorStyleChanged;
     if (row.stored != 0)
         Defaults::store().setDouble(key, row.stored);
     int posts = 0;
     int otherPosts = 0;
     QObject context;
-    NotificationCenter::shared().observe(notification, nullptr, &context, [&](const Notification&) { ++posts; });
-    const QLatin1String otherNotification
-        = row.target == Target::terminal ? AppSettings::editorStyleDidChange : AppSettings::terminalStyleDidChange;
-    NotificationCenter::shared().observe(otherNotification, nullptr, &context, [&](const Notification&) { ++otherPosts; });
+    QObject::connect(&AppSettings::shared(), change, &context, [&] { ++posts; });
+    const Change otherChange
+        = row.target == Target::terminal ? &AppSettings::editorStyleChanged : &AppSettings::terminalStyleChanged;
+    QObject::connect(&AppSettings::shared(), otherChange, &context, [&] { ++otherPosts; });
 
     FontSizeRule::perform(row.command, row.target);
 

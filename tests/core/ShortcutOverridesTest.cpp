@@ -3,7 +3,6 @@
 #include "core/ShortcutOverrides.h"
 #include "core/TabNumberShortcut.h"
 #include "core/Defaults.h"
-#include "platform/NotificationCenter.h"
 #include "platform/commands/MenuItem.h"
 
 #include <gtest/gtest.h>
@@ -17,13 +16,11 @@
 using namespace morwick;
 
 namespace morwick {
-namespace ShortcutOverrides {
-void PrintTo(const Conflict& conflict, std::ostream* out)
+void PrintTo(const ShortcutOverrides::Conflict& conflict, std::ostream* out)
 {
     *out << "{" << conflict.id.value_or(QStringLiteral("none")).toStdString() << ", "
          << conflict.title.toStdString() << "}";
 }
-} // namespace ShortcutOverrides
 } // namespace morwick
 
 namespace {
@@ -109,8 +106,7 @@ protected:
 
     void countPosts()
     {
-        NotificationCenter::shared().observe(ShortcutOverrides::didChange, nullptr, &context,
-                                             [this](const Notification&) { ++posts; });
+        QObject::connect(&ShortcutOverrides::shared(), &ShortcutOverrides::changed, &context, [this] { ++posts; });
     }
 
     QMenu root;

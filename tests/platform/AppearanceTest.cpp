@@ -1,7 +1,6 @@
 #include "platform/Appearance.h"
 
 #include "platform/DefaultsStore.h"
-#include "platform/NotificationCenter.h"
 #include "platform/PrivateSessionBus.h"
 
 #include <gtest/gtest.h>
@@ -128,8 +127,7 @@ TEST(Appearance, ChangedFlagsAreAnnouncedOnceAndUnchangedOnesNot)
 {
     QObject context;
     int posts = 0;
-    NotificationCenter::shared().observe(QLatin1String(Appearance::DisplayOptionsDidChangeNotification), nullptr,
-        &context, [&posts](const Notification&) { ++posts; });
+    QObject::connect(&Appearance::shared(), &Appearance::displayOptionsChanged, &context, [&posts] { ++posts; });
     EXPECT_EQ(Appearance::accessibilityFlags(), AccessibilityFlags{});
     Appearance::setAccessibilityFlags(AccessibilityFlags{});
     QCoreApplication::processEvents();
@@ -229,8 +227,7 @@ TEST_F(AppearancePortal, FlagsComeFromThePortalOnceAskedAndFollowItsChanges)
     publish();
     QObject context;
     int posts = 0;
-    NotificationCenter::shared().observe(QLatin1String(Appearance::DisplayOptionsDidChangeNotification), nullptr,
-        &context, [&posts](const Notification&) { ++posts; });
+    QObject::connect(&Appearance::shared(), &Appearance::displayOptionsChanged, &context, [&posts] { ++posts; });
 
     // With the options fixed (as the test main has them), the readers alone
     // never ask the portal.

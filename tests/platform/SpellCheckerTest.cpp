@@ -1,12 +1,17 @@
 #include "platform/SpellChecker.h"
 
+#include "support/Wait.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -109,4 +114,41 @@ TEST(SpellChecker, AnswersFromSeveralThreadsAtOnce)
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+TEST(SpellChecker, ChangedWordsAreHeardOnTheMainThreadInOrderAndNeverByAGoneObserver)
+{
+    QTemporaryDir folder;
+    SpellChecker checker(QStringLiteral("en_US"), folder.filePath(QStringLiteral("words.txt")));
+    QStringList heard;
+    QList<QThread*> threads;
+    QObject first;
+    QObject::connect(&checker, &SpellChecker::wordsChanged, &first, [&] {
+        heard << QStringLiteral("first");
+        threads << QThread::currentThread();
+    });
+    auto gone = std::make_unique<QObject>();
+    QObject::connect(&checker, &SpellChecker::wordsChanged, gone.get(), [&] { heard << QStringLiteral("gone"); });
+    QObject second;
+    QObject::connect(&checker, &SpellChecker::wordsChanged, &second, [&] {
+        heard << QStringLiteral("second");
+        threads << QThread::currentThread();
+    });
+
+    // On the main thread the observers hear it at once.
+    checker.ignore(QStringLiteral("zorblax"));
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("first"), QStringLiteral("gone"), QStringLiteral("second")}));
+    heard.clear();
+
+    // From another thread it is queued to the main thread; an observer gone
+    // before then hears nothing.
+    std::unique_ptr<QThread> worker(QThread::create([&checker] { checker.ignore(QStringLiteral("quuxle")); }));
+    worker->start();
+    worker->wait();
+    EXPECT_TRUE(heard.isEmpty());
+    gone.reset();
+    EXPECT_EVENTUALLY(heard.size() == 2);
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    for (QThread* thread : std::as_const(threads))
+        EXPECT_EQ(thread, QCoreApplication::instance()->thread());
 }

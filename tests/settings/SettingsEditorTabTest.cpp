@@ -2,7 +2,6 @@
 
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
-#include "platform/NotificationCenter.h"
 #include "platform/commands/CommandRouter.h"
 #include "settings/SettingsGroupView.h"
 #include "settings/SettingsStepper.h"
@@ -86,8 +85,7 @@ TEST_P(Switch, WritesItsSettingAndFollowsTheStore)
     ASSERT_TRUE(box);
     int posts = 0;
     QObject counter;
-    NotificationCenter::shared().observe(AppSettings::editorStyleDidChange, nullptr, &counter,
-                                         [&posts](const Notification&) { ++posts; });
+    QObject::connect(&AppSettings::shared(), &AppSettings::editorStyleChanged, &counter, [&posts] { ++posts; });
     const bool before = box->isChecked();
     box->click();
     EXPECT_EQ(box->isChecked(), !before);

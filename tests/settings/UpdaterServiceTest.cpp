@@ -1,7 +1,6 @@
 #include "settings/UpdaterService.h"
 
 #include "core/AppVersion.h"
-#include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "settings/HttpSession.h"
 #include "settings/SigningKey.h"
@@ -99,8 +98,7 @@ TEST_F(Updater, APendingVersionChangeIsPostedOnce)
 {
     UpdaterService service(configuration(QString()));
     int count = 0;
-    NotificationCenter::shared().observe(AppVersion::updateAvailabilityDidChange, &service, &context,
-                                         [&count](const Notification&) { ++count; });
+    QObject::connect(&service, &UpdaterService::pendingVersionChanged, &context, [&count] { ++count; });
     service.setPendingVersion(std::nullopt);
     EXPECT_EQ(count, 0);
     service.setPendingVersion(QStringLiteral("2.0"));

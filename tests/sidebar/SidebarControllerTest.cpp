@@ -6,7 +6,6 @@
 #include "core/Theme.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
-#include "platform/NotificationCenter.h"
 #include "sidebar/FileCellView.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/ShownSidebarFixture.h"
@@ -501,8 +500,7 @@ TEST_F(SidebarControllerTest, AHiddenNameTurnsHiddenFilesOnOnceAndSelectsTheRena
     sidebar->setRoot(dir.path());
     int posts = 0;
     QObject context;
-    NotificationCenter::shared().observe(AppSettings::showHiddenFilesDidChange, nullptr, &context,
-                                         [&posts](const Notification&) { ++posts; });
+    QObject::connect(&AppSettings::shared(), &AppSettings::showHiddenFilesChanged, &context, [&posts] { ++posts; });
 
     ASSERT_TRUE(sidebar->beginRenaming(model()->node(row(QStringLiteral("draft.txt"))), false));
     QLineEdit* field = outline()->viewport()->findChild<FileCellView*>()->label();

@@ -4,7 +4,6 @@
 #include "core/Defaults.h"
 #include "core/FileError.h"
 #include "core/FileOperationError.h"
-#include "platform/NotificationCenter.h"
 
 #include "sidebar/SidebarTestSupport.h"
 #include "support/ByteNamedFiles.h"
@@ -24,10 +23,8 @@ class VaultAndPinStoreTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        NotificationCenter::shared().observe(VaultStore::didChange, nullptr, &context,
-                                             [this](const Notification&) { ++vaultPosts; });
-        NotificationCenter::shared().observe(PinStore::didChange, nullptr, &context,
-                                             [this](const Notification&) { ++pinPosts; });
+        QObject::connect(&VaultStore::shared(), &VaultStore::changed, &context, [this] { ++vaultPosts; });
+        QObject::connect(&PinStore::shared(), &PinStore::changed, &context, [this] { ++pinPosts; });
     }
     QString path(const QString& relative) const { return dir.filePath(relative); }
     QString folder(const QString& relative) const

@@ -3,7 +3,6 @@
 #include "sidebar/VaultSwitcherRows.h"
 #include "sidebar/VaultSwitcherTableView.h"
 
-#include "platform/NotificationCenter.h"
 #include "sidebar/VaultStore.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +149,7 @@ TEST_F(VaultSwitcherTest, AddingTheWindowsFolderKeepsItOpenWithTheFolderListedAn
     VaultStore::add(folder("A"));
     int posted = 0;
     QObject context;
-    NotificationCenter::shared().observe(QString(VaultStore::didChange), nullptr, &context, [&](const auto&) { ++posted; });
+    QObject::connect(&VaultStore::shared(), &VaultStore::changed, &context, [&] { ++posted; });
     switcher.toggle(host(folder("C")));
     ASSERT_EQ(kinds(switcher.rows()), (std::vector<Kind>{Kind::vault, Kind::addCurrent, Kind::newVault, Kind::manage}));
     EXPECT_EQ(selectedRow(), 0);

@@ -6,7 +6,6 @@
 
 #include "core/Document.h"
 #include "core/TextFormat.h"
-#include "platform/NotificationCenter.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "window/DocumentFormatMenus.h"
@@ -131,8 +130,7 @@ TEST_F(FormatCommands, TabWidthIsClampedAndTheSameWidthAnnouncesNothingButIsChos
     const int width = document->indentation().width;
     int posts = 0;
     QObject context;
-    NotificationCenter::shared().observe(Document::didChangeNotification, document.get(), &context,
-                                         [&posts](const Notification&) { ++posts; });
+    QObject::connect(document.get(), &Document::didChange, &context, [&posts] { ++posts; });
     MenuItem same(QStringLiteral("Tab Width"), QStringLiteral("setTabWidth:"), nullptr, width);
     ASSERT_TRUE(CommandRouter::send(same.actionName(), &same, controller->window()));
     EXPECT_EQ(posts, 0);

@@ -1,8 +1,7 @@
 #include "core/AppSettings.h"
-#include "core/AppVersion.h"
 #include "core/TextFormat.h"
 #include "core/Theme.h"
-#include "platform/NotificationCenter.h"
+#include "core/UpdateAvailability.h"
 #include "support/ManualClock.h"
 #include "support/Wait.h"
 #include "widgets/ChromeButton.h"
@@ -280,11 +279,12 @@ TEST(StatusBarUpdate, UpdateButtonShowsWhileAnUpdateWaits)
     EXPECT_TRUE(bar.updateButton()->isHidden());
     std::optional<QString> pending;
     StatusBarView::setPendingUpdateProvider([&] { return pending; });
+    // The test stands in for the update service, which tells every bar.
     pending = QStringLiteral("1.2");
-    NotificationCenter::shared().post(AppVersion::updateAvailabilityDidChange);
+    Q_EMIT UpdateAvailability::shared().changed();
     EXPECT_EVENTUALLY(!bar.updateButton()->isHidden());
     pending.reset();
-    NotificationCenter::shared().post(AppVersion::updateAvailabilityDidChange);
+    Q_EMIT UpdateAvailability::shared().changed();
     EXPECT_EVENTUALLY(bar.updateButton()->isHidden());
     StatusBarView::setPendingUpdateProvider({});
 }
