@@ -35,9 +35,11 @@
 #include "terminal/TerminalDrawerController.h"
 #include "window/DocumentOpener.h"
 #include "window/EditorColumnView.h"
+#include "window/FolderSearchPresenter.h"
 #include "window/MorwickWindowController.h"
 #include "window/PageSetup.h"
 #include "window/PaneViewController.h"
+#include "window/SidebarPresenter.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -8,6 +8,7 @@
 #include "app/SessionStore.h"
 #include "app/WindowSession.h"
 #include "window/ClosedTabStack.h"
+#include "window/DocumentOpener.h"
 #include "core/Document.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"

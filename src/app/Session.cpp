@@ -8,6 +8,7 @@
 #include "core/Document.h"
 #include "core/DocumentChanges.h"
 #include "window/ClosedTabStack.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 
 #include <QApplication>

@@ -10,9 +10,11 @@
 #include "editor/EditorTextView.h"
 #include "platform/textmodel/TextStorage.h"
 #include "sidebar/SidebarViewController.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "widgets/PaneSplitView.h"
 #include "window/PaneViewController.h"
+#include "window/SidebarPresenter.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -8,6 +8,7 @@
 #include "editor/MultiCursorController.h"
 #include "platform/DeferredCalls.h"
 #include "platform/textmodel/TextStorage.h"
+#include "window/PaneSet.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 
@@ -26,9 +27,9 @@ constexpr int wordCountDelayMs = 250;
 
 } // namespace
 
-CaretReadoutPresenter::CaretReadoutPresenter(StatusBarView& statusBar, std::function<PaneViewController*()> focusedPane)
+CaretReadoutPresenter::CaretReadoutPresenter(StatusBarView& statusBar, const PaneSet& panes)
     : m_statusBar(&statusBar)
-    , m_focusedPane(std::move(focusedPane))
+    , m_panes(panes)
 {
     m_pendingWordCount.setSingleShot(true);
     connect(&m_pendingWordCount, &QTimer::timeout, this, [this] {
@@ -61,7 +62,7 @@ void CaretReadoutPresenter::updateReadout()
 {
     if (!m_statusBar)
         return;
-    PaneViewController* pane = m_focusedPane ? m_focusedPane() : nullptr;
+    PaneViewController* pane = m_panes.focusedPane();
     const std::optional<PaneViewController::Tab> tab = pane ? pane->activeTab() : std::nullopt;
     if (!tab || tab->isPreviewing || tab->document->assetKind() || !tab->textView) {
         m_statusBar->showCaret(std::nullopt);

@@ -13,7 +13,7 @@
 namespace morwick {
 
 class Document;
-class PaneViewController;
+class PaneSet;
 class StatusBarView;
 
 // The status bar's caret readout of one window and the word count it shows
@@ -29,9 +29,8 @@ class StatusBarView;
 // staying on show until the new one arrives.
 class CaretReadoutPresenter : public QObject {
 public:
-    // `focusedPane` gives the pane whose active tab the readout follows
-    // (null: none).
-    CaretReadoutPresenter(StatusBarView& statusBar, std::function<PaneViewController*()> focusedPane);
+    // The readout follows the active tab of the panes' focused pane.
+    CaretReadoutPresenter(StatusBarView& statusBar, const PaneSet& panes);
     ~CaretReadoutPresenter() override;
 
     // Asks for one readout refresh on the next event-loop turn.
@@ -49,7 +48,7 @@ private:
     void wordCountArrived(qsizetype count, quint64 generation);
 
     QPointer<StatusBarView> m_statusBar;
-    std::function<PaneViewController*()> m_focusedPane;
+    const PaneSet& m_panes;
     bool m_updateScheduled = false;
     // The document whose words are counted (identity only) and its count.
     QPointer<Document> m_wordCountDocument;

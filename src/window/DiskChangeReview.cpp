@@ -7,7 +7,7 @@
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "search/FindBarView.h"
-#include "window/MorwickWindowController.h" // PaneViewController.h needs it whole
+#include "window/PaneSet.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 
@@ -16,9 +16,8 @@
 
 namespace morwick {
 
-DiskChangeReview::DiskChangeReview(QWidget* window, const QList<PaneViewController*>& panes, StatusBarView& statusBar,
-                                   Host host)
-    : m_window(window), m_panes(panes), m_statusBar(statusBar), m_host(std::move(host))
+DiskChangeReview::DiskChangeReview(QWidget* window, PaneSet& panes, StatusBarView& statusBar)
+    : m_window(window), m_panes(panes), m_statusBar(statusBar)
 {
 }
 
@@ -27,7 +26,7 @@ QList<std::shared_ptr<Document>> DiskChangeReview::applyExternalChanges(const Di
     QList<std::shared_ptr<Document>> reloaded;
     QList<std::shared_ptr<Document>> unreadable;
     QList<std::shared_ptr<Document>> result;
-    for (const std::shared_ptr<Document>& document : m_host.allDocuments()) {
+    for (const std::shared_ptr<Document>& document : m_panes.documents()) {
         Document::ExternalChange change;
         if (const auto probe = probes.find(document.get()); probe != probes.end()) {
             change = document->checkForExternalChange(probe.value());
@@ -104,7 +103,7 @@ void DiskChangeReview::noteUnreadable(const QList<std::shared_ptr<Document>>& do
 // The find bars that show the document follow its new text.
 void DiskChangeReview::refreshFindMatches(const Document* document)
 {
-    for (PaneViewController* pane : std::as_const(m_panes)) {
+    for (PaneViewController* pane : m_panes.panes()) {
         const std::optional<PaneViewController::Tab> tab = pane->activeTab();
         if (!tab || tab->document.get() != document || !pane->isFindBarVisible() || !pane->findBar())
             continue;
@@ -123,7 +122,7 @@ void DiskChangeReview::promptForExternalChanges(QList<std::shared_ptr<Document>>
         return;
     }
     const std::shared_ptr<Document> document = documents.takeFirst();
-    m_host.reveal(document.get());
+    m_panes.reveal(document.get());
     AlertSpec spec;
     spec.style = AlertStyle::Warning;
     spec.messageText = QStringLiteral("\u201c") + document->displayName() + QStringLiteral("\u201d has changed on disk.");

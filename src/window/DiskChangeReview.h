@@ -14,7 +14,7 @@ class QWidget;
 
 namespace morwick {
 
-class PaneViewController;
+class PaneSet;
 class StatusBarView;
 
 // What a window does with the results of a poll of its files on disk: clean
@@ -25,16 +25,9 @@ class DiskChangeReview final : public QObject {
 public:
     using DiskProbes = QHash<const Document*, Document::DiskProbe>;
 
-    // What the review reads of its window and asks of it.
-    struct Host {
-        // Every document of every tab, each once, in pane and then tab order.
-        std::function<QList<std::shared_ptr<Document>>()> allDocuments;
-        // Selects a tab showing the document and focuses its pane.
-        std::function<void(const Document*)> reveal;
-    };
-
-    // `panes` is the window's list of panes, read as it is at each use.
-    DiskChangeReview(QWidget* window, const QList<PaneViewController*>& panes, StatusBarView& statusBar, Host host);
+    // The review reads the window's documents from its panes, as they are at
+    // each use.
+    DiskChangeReview(QWidget* window, PaneSet& panes, StatusBarView& statusBar);
 
     // Reloads the clean documents whose file changed, notes deleted and
     // unreadable files, reports in the status bar, and returns the unsaved
@@ -50,9 +43,8 @@ private:
     void noteUnreadable(const QList<std::shared_ptr<Document>>& documents);
 
     QPointer<QWidget> m_window;
-    const QList<PaneViewController*>& m_panes;
+    PaneSet& m_panes;
     StatusBarView& m_statusBar;
-    Host m_host;
 };
 
 } // namespace morwick

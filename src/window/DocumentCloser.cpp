@@ -8,9 +8,12 @@
 #include "platform/Prompter.h"
 #include "platform/commands/ActionName.h"
 #include "terminal/TerminalDrawerController.h"
+#include "window/DocumentOpener.h"
 #include "window/DocumentSaver.h"
 #include "window/MorwickWindowController.h"
+#include "window/PaneSet.h"
 #include "window/PaneViewController.h"
+#include "window/TerminalPresenter.h"
 
 #include <QApplication>
 #include <QHash>
@@ -38,9 +41,14 @@ const QHash<QString, Command>& commands()
 
 } // namespace
 
-DocumentCloser::DocumentCloser(QWidget* window, const QList<PaneViewController*>& panes,
-                               TerminalDrawerController& terminalDrawer, DocumentSaver& saver, Host host)
-    : m_window(window), m_panes(panes), m_terminalDrawer(terminalDrawer), m_saver(saver), m_host(std::move(host))
+DocumentCloser::DocumentCloser(QWidget* window, PaneSet& panes, TerminalDrawerController& terminalDrawer,
+                               DocumentSaver& saver, const TerminalPresenter& terminals, DocumentOpener& opener)
+    : m_window(window)
+    , m_panes(panes)
+    , m_terminalDrawer(terminalDrawer)
+    , m_saver(saver)
+    , m_terminals(terminals)
+    , m_opener(opener)
 {
 }
 
@@ -83,7 +91,7 @@ bool DocumentCloser::keepWindowTexts() const
 
 bool DocumentCloser::hasUnsavedDocuments() const
 {
-    const QList<std::shared_ptr<Document>> documents = m_host.allDocuments();
+    const QList<std::shared_ptr<Document>> documents = m_panes.documents();
     return std::any_of(documents.begin(), documents.end(), [](const auto& document) { return document->isDirty(); });
 }
 
@@ -102,12 +110,7 @@ void DocumentCloser::perform(const QString& action, QObject*)
 
 int DocumentCloser::openCount(const Document* document) const
 {
-    int count = 0;
-    for (const PaneViewController* pane : m_panes) {
-        for (const PaneViewController::Tab& tab : pane->tabs())
-            count += tab.document.get() == document ? 1 : 0;
-    }
-    return count;
+    return m_panes.openCount(document);
 }
 
 bool DocumentCloser::isOpenInAnotherWindow(const Document* document) const
@@ -166,7 +169,7 @@ void DocumentCloser::review(QList<std::shared_ptr<Document>> documents, std::fun
         return;
     }
     std::shared_ptr<Document> document = documents.first();
-    m_host.reveal(document.get());
+    m_panes.reveal(document.get());
     QPointer<DocumentCloser> self(this);
     promptToSave(document, [self, document, documents, completion](SaveDecision decision) mutable {
         if (!self || decision == SaveDecision::cancel) {
@@ -205,12 +208,12 @@ void DocumentCloser::requestCloseTab(PaneViewController* pane, int index)
     }
     // The session keeps the text: it is written before the tab goes, so
     // that a text the session cannot keep is asked about instead.
-    if (sessionKeepsUnsavedText() && m_host.keepClosingTab(document)) {
+    if (sessionKeepsUnsavedText() && m_opener.keepClosingTab(document)) {
         closeTabNow(pane, index, Recorded::yes);
         return;
     }
     pane->selectTab(index);
-    m_host.focusPane(pane);
+    m_panes.focusPane(pane);
     QPointer<DocumentCloser> self(this);
     QPointer<PaneViewController> paneGuard(pane);
     const auto closeIt = [self, paneGuard, document] {
@@ -251,21 +254,21 @@ void DocumentCloser::closeTabNow(PaneViewController* pane, int index, Recorded r
     pane->removeTab(index, recorded == Recorded::no);
     if (!self)
         return;
-    if (pane->tabs().isEmpty() && m_panes.size() >= 2)
-        m_host.collapse(pane);
-    m_host.updateWindowTitle();
+    if (pane->tabs().isEmpty() && m_panes.panes().size() >= 2)
+        m_panes.collapse(pane);
+    m_panes.noteDocumentsChanged();
 }
 
 void DocumentCloser::closeTab()
 {
-    if (m_host.terminalHasFocus())
+    if (m_terminals.terminalHasFocus())
         return; // the drawer closes its own sessions
-    PaneViewController* pane = m_host.focusedPane();
+    PaneViewController* pane = m_panes.focusedPane();
     if (!pane)
         return;
     if (pane->tabs().isEmpty()) {
-        if (m_panes.size() >= 2)
-            m_host.collapse(pane);
+        if (m_panes.panes().size() >= 2)
+            m_panes.collapse(pane);
         else if (m_window)
             m_window->close();
         return;
@@ -288,9 +291,9 @@ void DocumentCloser::closeTabs(PaneViewController* pane, const EditorTextView* k
 
 void DocumentCloser::closeOtherTabs()
 {
-    if (m_host.terminalHasFocus())
+    if (m_terminals.terminalHasFocus())
         return;
-    PaneViewController* pane = m_host.focusedPane();
+    PaneViewController* pane = m_panes.focusedPane();
     if (!pane || pane->tabs().size() < 2 || pane->activeIndex() < 0 || pane->activeIndex() >= pane->tabs().size())
         return;
     const PaneViewController::Tab kept = pane->tabs()[pane->activeIndex()];
@@ -299,7 +302,8 @@ void DocumentCloser::closeOtherTabs()
         const Document* document = tab.document.get();
         if (!document->isDirty() || document == kept.document.get())
             continue;
-        const bool elsewhere = std::any_of(m_panes.begin(), m_panes.end(), [&](const PaneViewController* other) {
+        const QList<PaneViewController*>& panes = m_panes.panes();
+        const bool elsewhere = std::any_of(panes.begin(), panes.end(), [&](const PaneViewController* other) {
             return other != pane && other->indexOf(document) >= 0;
         });
         if (!elsewhere && !list.contains(tab.document))
@@ -312,19 +316,19 @@ void DocumentCloser::closeOtherTabs()
         if (!ok || !self || !paneGuard || !keeping)
             return;
         self->closeTabs(paneGuard, keeping);
-        self->m_host.updateWindowTitle();
+        self->m_panes.noteDocumentsChanged();
     });
 }
 
 void DocumentCloser::closeAllTabs()
 {
-    if (m_host.terminalHasFocus())
+    if (m_terminals.terminalHasFocus())
         return;
     QList<QPointer<PaneViewController>> noted;
-    for (PaneViewController* pane : std::as_const(m_panes))
+    for (PaneViewController* pane : m_panes.panes())
         noted << pane;
     QList<std::shared_ptr<Document>> list;
-    for (const std::shared_ptr<Document>& document : m_host.allDocuments()) {
+    for (const std::shared_ptr<Document>& document : m_panes.documents()) {
         if (document->isDirty())
             list << document;
     }
@@ -339,23 +343,24 @@ void DocumentCloser::closeAllTabs()
         for (const QPointer<PaneViewController>& pane : noted) {
             if (!self)
                 return;
-            if (pane && pane->tabs().isEmpty() && self->m_panes.size() >= 2)
-                self->m_host.collapse(pane);
+            if (pane && pane->tabs().isEmpty() && self->m_panes.panes().size() >= 2)
+                self->m_panes.collapse(pane);
             if (self)
-                self->m_host.updateWindowTitle();
+                self->m_panes.noteDocumentsChanged();
         }
     });
 }
 
 void DocumentCloser::closePane()
 {
-    PaneViewController* pane = m_host.focusedPane();
-    if (!pane || m_panes.size() < 2)
+    PaneViewController* pane = m_panes.focusedPane();
+    if (!pane || m_panes.panes().size() < 2)
         return;
     QList<std::shared_ptr<Document>> list;
     for (const PaneViewController::Tab& tab : pane->tabs()) {
         const Document* document = tab.document.get();
-        const bool elsewhere = std::any_of(m_panes.begin(), m_panes.end(), [&](const PaneViewController* other) {
+        const QList<PaneViewController*>& panes = m_panes.panes();
+        const bool elsewhere = std::any_of(panes.begin(), panes.end(), [&](const PaneViewController* other) {
             return other != pane && other->indexOf(document) >= 0;
         });
         if (document->isDirty() && !elsewhere)
@@ -364,8 +369,8 @@ void DocumentCloser::closePane()
     QPointer<DocumentCloser> self(this);
     QPointer<PaneViewController> paneGuard(pane);
     review(list, [self, paneGuard](bool ok) {
-        if (ok && self && paneGuard && self->m_panes.size() >= 2)
-            self->m_host.collapse(paneGuard);
+        if (ok && self && paneGuard && self->m_panes.panes().size() >= 2)
+            self->m_panes.collapse(paneGuard);
     });
 }
 
@@ -413,7 +418,7 @@ void DocumentCloser::reviewForClose(std::function<void(bool)> completion)
         return;
     }
     QList<std::shared_ptr<Document>> list;
-    for (const std::shared_ptr<Document>& document : m_host.allDocuments()) {
+    for (const std::shared_ptr<Document>& document : m_panes.documents()) {
         if (document->isDirty())
             list << document;
     }
@@ -426,12 +431,12 @@ void DocumentCloser::reviewForClose(std::function<void(bool)> completion)
 
 void DocumentCloser::closeIfDragLeftNothing()
 {
-    if (!m_host.allDocuments().isEmpty())
+    if (!m_panes.documents().isEmpty())
         return;
     QPointer<DocumentCloser> self(this);
     QTimer::singleShot(0, this, [self] {
         // close() runs the window's closing path, review included.
-        if (self && self->m_host.allDocuments().isEmpty() && self->m_window)
+        if (self && self->m_panes.documents().isEmpty() && self->m_window)
             self->m_window->close();
     });
 }

@@ -16,10 +16,13 @@ class QWidget;
 namespace morwick {
 
 class Document;
+class DocumentOpener;
 class DocumentSaver;
 class EditorTextView;
+class PaneSet;
 class PaneViewController;
 class TerminalDrawerController;
+class TerminalPresenter;
 
 // Closing tabs, panes and the window, with the save review before each: a
 // close that would lose unsaved work asks first, one sheet at a time, and
@@ -29,30 +32,11 @@ class DocumentCloser final : public QObject, public Responder {
 public:
     enum class SaveDecision { save, discard, cancel };
 
-    // What the closer reads of its window and asks of it.
-    struct Host {
-        std::function<PaneViewController*()> focusedPane;
-        // Every document of every tab, each once, in pane and then tab order.
-        std::function<QList<std::shared_ptr<Document>>()> allDocuments;
-        // Whether the shown terminal drawer holds the keyboard focus: the
-        // close commands then belong to it.
-        std::function<bool()> terminalHasFocus;
-        // Selects a tab showing the document and focuses its pane.
-        std::function<void(const Document*)> reveal;
-        // The pane becomes the focused one and its editor takes the keyboard.
-        std::function<void(PaneViewController*)> focusPane;
-        // Removes an emptied pane from the window's splits.
-        std::function<void(PaneViewController*)> collapse;
-        std::function<void()> updateWindowTitle;
-        // Puts the document's closing tab on the closed-tab stack, its
-        // unsaved text written for the session; false, the stack as it
-        // was, when the text could not be written.
-        std::function<bool(const std::shared_ptr<Document>&)> keepClosingTab;
-    };
-
-    // `panes` is the window's list of panes, read as it is at each close.
-    DocumentCloser(QWidget* window, const QList<PaneViewController*>& panes, TerminalDrawerController& terminalDrawer,
-                   DocumentSaver& saver, Host host);
+    // The panes are read as they are at each close. While the terminals
+    // hold the keyboard focus the close commands are theirs; a closing tab
+    // goes on the opener's closed-tab stack.
+    DocumentCloser(QWidget* window, PaneSet& panes, TerminalDrawerController& terminalDrawer, DocumentSaver& saver,
+                   const TerminalPresenter& terminals, DocumentOpener& opener);
 
     // What the session can do for a close; the application installs its
     // session store's answers. Without them the session keeps every text.
@@ -119,10 +103,11 @@ private:
     void save(const std::shared_ptr<Document>& document, std::function<void(bool)> completion);
 
     QPointer<QWidget> m_window;
-    const QList<PaneViewController*>& m_panes;
+    PaneSet& m_panes;
     TerminalDrawerController& m_terminalDrawer;
     DocumentSaver& m_saver;
-    Host m_host;
+    const TerminalPresenter& m_terminals;
+    DocumentOpener& m_opener;
     bool m_closeApproved = false;
 };
 

@@ -20,7 +20,8 @@
 #include "sidebar/SidebarViewController.h"
 #include "window/DocumentCloser.h"
 #include "window/EditorColumnView.h"
-#include "window/MorwickWindowController.h" // completes the pane's window pointer
+#include "window/ErrorAlert.h"
+#include "window/PaneSet.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 
@@ -85,9 +86,8 @@ MorwickWindowController* DocumentOpener::makeWindow()
     return routing().makeWindow ? routing().makeWindow() : nullptr;
 }
 
-DocumentOpener::DocumentOpener(MorwickWindowController* asking, QWidget* window,
-                               const QList<PaneViewController*>& panes, SidebarViewController& sidebar,
-                               StatusBarView& statusBar)
+DocumentOpener::DocumentOpener(MorwickWindowController* asking, QWidget* window, PaneSet& panes,
+                               SidebarViewController& sidebar, StatusBarView& statusBar)
     : m_asking(asking)
     , m_window(window)
     , m_panes(panes)
@@ -97,6 +97,11 @@ DocumentOpener::DocumentOpener(MorwickWindowController* asking, QWidget* window,
 }
 
 DocumentOpener::~DocumentOpener() = default;
+
+void DocumentOpener::setReviewer(DocumentCloser* closer)
+{
+    m_closer = closer;
+}
 
 bool DocumentOpener::respondsTo(const QString& action) const
 {
@@ -117,14 +122,14 @@ std::shared_ptr<Document> DocumentOpener::open(const QString& path, std::optiona
         openFolder(standardized);
         return nullptr;
     }
-    PaneViewController* pane = targetPane();
+    PaneViewController* pane = m_panes.targetPane();
     if (!pane)
         return nullptr;
     std::shared_ptr<Document> shown;
     try {
         shown = document(standardized);
     } catch (const LocalizedError& error) {
-        showError(error);
+        ErrorAlert::show(m_window, error);
         return nullptr;
     }
     pane->open(shown, nullptr, activate, policy);
@@ -141,7 +146,7 @@ std::shared_ptr<Document> DocumentOpener::document(const QString& path)
     const QString standardized = Document::standardizedPath(path);
     // The file open through another path is that open document: its tab
     // keeps the path it was opened by.
-    if (std::shared_ptr<Document> open = documentOfFile(allDocuments(), standardized))
+    if (std::shared_ptr<Document> open = documentOfFile(m_panes.documents(), standardized))
         return open;
     std::shared_ptr<Document> made;
     if (const std::optional<AssetFile::Kind> kind = AssetFile::kind(standardized))
@@ -174,11 +179,11 @@ std::shared_ptr<Document> DocumentOpener::documentOfFile(const QList<std::shared
 
 void DocumentOpener::newTab()
 {
-    PaneViewController* pane = targetPane();
+    PaneViewController* pane = m_panes.targetPane();
     if (!pane)
         return;
     pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
-    focusPane(pane);
+    m_panes.focusPane(pane);
 }
 
 void DocumentOpener::openDocument()
@@ -245,14 +250,14 @@ void DocumentOpener::switchToFolder(const QString& folder)
 void DocumentOpener::applyFolder(const QString& folder)
 {
     m_sidebar.setRoot(Document::standardizedPath(folder));
-    onFolderApplied(*m_sidebar.rootFolder());
+    Q_EMIT folderApplied(*m_sidebar.rootFolder());
 }
 
 void DocumentOpener::closeDocuments(const QString& outsideFolder, std::function<void(bool)> completion)
 {
     const QString prefix = folderPrefix(outsideFolder);
     QList<std::shared_ptr<Document>> outside;
-    for (const std::shared_ptr<Document>& document : allDocuments()) {
+    for (const std::shared_ptr<Document>& document : m_panes.documents()) {
         if (document->filePath() && !isInside(*document->filePath(), prefix))
             outside << document;
     }
@@ -271,7 +276,7 @@ void DocumentOpener::closeDocuments(const QString& outsideFolder, std::function<
             completion(false);
             return;
         }
-        const QList<PaneViewController*> panes = self->m_panes;
+        const QList<PaneViewController*> panes = self->m_panes.panes();
         for (PaneViewController* pane : panes) {
             for (int i = pane->tabs().size() - 1; i >= 0; --i) {
                 if (outside.contains(pane->tabs()[i].document))
@@ -279,22 +284,25 @@ void DocumentOpener::closeDocuments(const QString& outsideFolder, std::function<
             }
         }
         self->forgetClosedTabsKeepingTexts();
-        if (self->allDocuments().isEmpty()) {
-            if (PaneViewController* pane = self->targetPane())
+        if (self->m_panes.documents().isEmpty()) {
+            if (PaneViewController* pane = self->m_panes.targetPane())
                 pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
         }
         for (PaneViewController* pane : panes) {
-            if (self->m_panes.size() > 1 && self->m_panes.contains(pane) && pane->tabs().isEmpty())
-                self->collapsePane(pane);
+            if (self->m_panes.panes().size() > 1 && self->m_panes.contains(pane) && pane->tabs().isEmpty())
+                self->m_panes.collapse(pane);
         }
-        self->onDocumentsChanged();
+        self->m_panes.noteDocumentsChanged();
         completion(true);
     };
     if (unsaved.isEmpty()) {
         proceed(true);
         return;
     }
-    reviewUnsaved(unsaved, proceed);
+    if (m_closer)
+        m_closer->review(unsaved, proceed);
+    else
+        proceed(false);
 }
 
 // The closed tabs belong to the old folder, but a tab that closed with
@@ -313,18 +321,6 @@ void DocumentOpener::forgetClosedTabsKeepingTexts()
     m_closedTabs.clear();
     for (const auto& [entry, text] : std::as_const(kept))
         m_closedTabs.push(entry.path, entry.selectionLocation, entry.selectionLength, text, entry.scratchID);
-}
-
-void DocumentOpener::reveal(const Document* document)
-{
-    for (PaneViewController* pane : std::as_const(m_panes)) {
-        const int index = pane->indexOf(document);
-        if (index >= 0) {
-            pane->selectTab(index);
-            focusPane(pane);
-            return;
-        }
-    }
 }
 
 void DocumentOpener::jump(Range range, EditorTextView* view)
@@ -356,7 +352,7 @@ void DocumentOpener::noteFileMoved(const QString& from, const QString& to)
     // document goes on editing that file and no other.
     std::optional<FileIdentity> moved;
     bool movedAsked = false;
-    for (const std::shared_ptr<Document>& document : allDocuments()) {
+    for (const std::shared_ptr<Document>& document : m_panes.documents()) {
         if (!document->filePath())
             continue;
         const QString path = *document->filePath();
@@ -375,14 +371,14 @@ void DocumentOpener::noteFileMoved(const QString& from, const QString& to)
         }
     }
     m_closedTabs.noteFileMoved(source, target);
-    onDocumentsChanged();
+    m_panes.noteDocumentsChanged();
 }
 
 void DocumentOpener::noteFileDeleted(const QString& path)
 {
     const QString removed = Document::standardizedPath(path);
     const QString prefix = folderPrefix(removed);
-    for (const std::shared_ptr<Document>& document : allDocuments()) {
+    for (const std::shared_ptr<Document>& document : m_panes.documents()) {
         if (!document->filePath())
             continue;
         const QString file = *document->filePath();
@@ -390,7 +386,7 @@ void DocumentOpener::noteFileDeleted(const QString& path)
             continue;
         document->noteDeletedOnDisk();
     }
-    onDocumentsChanged();
+    m_panes.noteDocumentsChanged();
 }
 
 // ---- Closed-tab stack
@@ -413,7 +409,7 @@ bool DocumentOpener::keepClosingTab(const std::shared_ptr<Document>& document)
 
 bool DocumentOpener::recordClosingTab(const std::shared_ptr<Document>& document)
 {
-    if (!document || openCount(document.get()) != 1)
+    if (!document || m_panes.openCount(document.get()) != 1)
         return true;
     const QString text = document->textStorage()->string();
     const bool untitled = !document->filePath();
@@ -443,7 +439,7 @@ void DocumentOpener::reopenClosedTab()
         if (kept) {
             // The file is open here again: its kept text must not be thrown
             // away, so it comes back in an untitled tab beside the file.
-            const bool fileOpen = path && documentOfFile(allDocuments(), *path);
+            const bool fileOpen = path && documentOfFile(m_panes.documents(), *path);
             // A folder now stands where the file was: the text comes back
             // untitled rather than bound to the folder.
             const bool folderThere = path && QFileInfo(*path).isDir();
@@ -453,7 +449,7 @@ void DocumentOpener::reopenClosedTab()
             } catch (...) {
                 continue;
             }
-            PaneViewController* pane = targetPane();
+            PaneViewController* pane = m_panes.targetPane();
             if (!pane || !document)
                 continue;
             // The text goes on under the entry's scratch file.
@@ -466,7 +462,7 @@ void DocumentOpener::reopenClosedTab()
                 pane->tabs()[at].textView->setSelectedRange(
                     Range(int(std::clamp<qint64>(entry->selectionLocation, 0, length)), 0));
             }
-            onDocumentsChanged();
+            m_panes.noteDocumentsChanged();
             return;
         }
         // A folder now at the path is no closed file: opening it would
@@ -485,10 +481,10 @@ void DocumentOpener::reopenClosedTab()
 void DocumentOpener::restoreCaret(const ClosedTabStack::Entry& entry, const QString& path)
 {
     const QString standard = Document::standardizedPath(path);
-    for (const std::shared_ptr<Document>& document : allDocuments()) {
+    for (const std::shared_ptr<Document>& document : m_panes.documents()) {
         if (document->filePath() != standard)
             continue;
-        PaneViewController* focused = focusedPane();
+        PaneViewController* focused = m_panes.focusedPane();
         if (!focused)
             return;
         const int at = focused->indexOf(document.get());

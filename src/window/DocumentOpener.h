@@ -20,10 +20,10 @@ class QWidget;
 namespace morwick {
 
 class Document;
+class DocumentCloser;
 class EditorTextView;
-class LocalizedError;
 class MorwickWindowController;
-class PaneViewController;
+class PaneSet;
 class SidebarViewController;
 class StatusBarView;
 
@@ -35,8 +35,8 @@ class StatusBarView;
 // Open, Open Folder, Reopen Closed Tab).
 //
 // It does not own the panes, the sidebar or the status bar: it is handed
-// them, and asks its window for the rest through the functions below,
-// which the window controller sets before the first command.
+// them, and the closer that reviews unsaved documents before a folder
+// switch closes them.
 class DocumentOpener : public QObject, public Responder {
     Q_OBJECT
 public:
@@ -60,31 +60,14 @@ public:
 
     // `asking` is the window the routing is told a request comes from; the
     // opener never calls it. `window` is where panels and alerts show.
-    DocumentOpener(MorwickWindowController* asking, QWidget* window, const QList<PaneViewController*>& panes,
-                   SidebarViewController& sidebar, StatusBarView& statusBar);
+    DocumentOpener(MorwickWindowController* asking, QWidget* window, PaneSet& panes, SidebarViewController& sidebar,
+                   StatusBarView& statusBar);
     ~DocumentOpener() override;
 
-    // ---- What the opener asks of its window
-    // Every document of every tab, each once, in pane and then tab order.
-    std::function<QList<std::shared_ptr<Document>>()> allDocuments;
-    // The pane a file opens in: the focused one, else the first.
-    std::function<PaneViewController*()> targetPane;
-    std::function<PaneViewController*()> focusedPane;
-    // Tabs of the window showing this very document.
-    std::function<int(const Document*)> openCount;
-    // The pane becomes the focused one and its editor takes the keyboard.
-    std::function<void(PaneViewController*)> focusPane;
-    // Removes an emptied pane from the window's split layout.
-    std::function<void(PaneViewController*)> collapsePane;
-    std::function<void(const LocalizedError&)> showError;
-    // Asks about each unsaved document in turn; true when every one was
-    // saved or discarded.
-    std::function<void(QList<std::shared_ptr<Document>>, std::function<void(bool)>)> reviewUnsaved;
-    // The window's documents or the paths they show changed: the title and
-    // the indicators are refreshed.
-    std::function<void()> onDocumentsChanged;
-    // The sidebar was re-rooted on this folder (standardized).
-    std::function<void(const QString& folder)> onFolderApplied;
+    // The closer that asks about unsaved documents a folder switch would
+    // close; without one, a switch that would close unsaved documents does
+    // not happen.
+    void setReviewer(DocumentCloser* closer);
 
     // ---- Opening documents and folders
     // The one road of a file to a pane: a folder becomes the window's
@@ -109,8 +92,6 @@ public:
     void switchToFolder(const QString& folder);
     // Re-roots the window on the folder without any review.
     void applyFolder(const QString& folder);
-    // Selects the first tab showing the document and focuses its pane.
-    void reveal(const Document* document);
     // Puts the caret at the start of the range (clamped) and centres it.
     static void jump(Range range, EditorTextView* view);
     void noteFileMoved(const QString& from, const QString& to);
@@ -130,6 +111,10 @@ public:
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
 
+Q_SIGNALS:
+    // The sidebar was re-rooted on this folder (standardized).
+    void folderApplied(const QString& folder);
+
 private:
     // Pushes the closing tab's entry; false when its text could not be
     // written (the entry is then the last one, its text in memory).
@@ -142,9 +127,10 @@ private:
 
     MorwickWindowController* m_asking;
     QPointer<QWidget> m_window;
-    const QList<PaneViewController*>& m_panes;
+    PaneSet& m_panes;
     SidebarViewController& m_sidebar;
     StatusBarView& m_statusBar;
+    QPointer<DocumentCloser> m_closer;
     ClosedTabStack m_closedTabs;
 };
 

@@ -9,8 +9,11 @@
 #include "platform/Prompter.h"
 #include "platform/commands/ActionName.h"
 #include "syntax/DocumentPrintView.h"
+#include "sidebar/SidebarViewController.h"
+#include "window/DiskChangeReview.h"
+#include "window/ErrorAlert.h"
 #include "window/PageSetup.h"
-#include "window/MorwickWindowController.h" // PaneViewController.h needs it whole
+#include "window/PaneSet.h"
 #include "window/PaneViewController.h"
 
 #include <QDateTime>
@@ -46,7 +49,14 @@ const QHash<QString, Command>& commands()
 
 } // namespace
 
-DocumentSaver::DocumentSaver(QWidget* window, Host host) : m_window(window), m_host(std::move(host)) {}
+DocumentSaver::DocumentSaver(QWidget* window, PaneSet& panes, const SidebarViewController& sidebar,
+                             DiskChangeReview& diskChanges)
+    : m_window(window)
+    , m_panes(panes)
+    , m_sidebar(sidebar)
+    , m_diskChanges(diskChanges)
+{
+}
 
 bool DocumentSaver::respondsTo(const QString& action) const
 {
@@ -61,14 +71,13 @@ void DocumentSaver::perform(const QString& action, QObject*)
 
 std::shared_ptr<Document> DocumentSaver::activeDocument() const
 {
-    const PaneViewController* pane = m_host.focusedPane();
+    const PaneViewController* pane = m_panes.focusedPane();
     return pane && pane->activeTab() ? pane->activeTab()->document : nullptr;
 }
 
 void DocumentSaver::showError(const LocalizedError& error) const
 {
-    if (m_host.showError)
-        m_host.showError(error);
+    ErrorAlert::show(m_window, error);
 }
 
 void DocumentSaver::saveDocument()
@@ -106,7 +115,7 @@ void DocumentSaver::saveAs(std::shared_ptr<Document> document, bool sparingCaret
     SavePanelSpec spec;
     spec.canCreateFolders = true;
     spec.suggestedName = document->filePath() ? QFileInfo(*document->filePath()).fileName() : document->untitledName();
-    spec.startFolder = saveDirectory(*document, m_host.folder()).value_or(QString());
+    spec.startFolder = saveDirectory(*document, m_sidebar.rootFolder()).value_or(QString());
     QPointer<DocumentSaver> self(this);
     Prompter::showSavePanel(m_window, spec, [self, document, sparingCaretLines,
                                              completion](const std::optional<QString>& path) {
@@ -115,8 +124,11 @@ void DocumentSaver::saveAs(std::shared_ptr<Document> document, bool sparingCaret
             return;
         }
         self->write(document, *path, sparingCaretLines, [self, completion](bool written) {
-            if (written && self && self->onSavedAs)
-                self->onSavedAs();
+            // The document's name changed in every tab that shows it.
+            if (written && self) {
+                self->m_panes.refreshTabBars();
+                self->m_panes.noteDocumentsChanged();
+            }
             finish(completion, written);
         });
     });
@@ -182,7 +194,7 @@ void DocumentSaver::promptForSaveConflict(std::shared_ptr<Document> document, co
         completion(false);
         return;
     }
-    m_host.reveal(document.get());
+    m_panes.reveal(document.get());
     AlertSpec alert;
     alert.style = AlertStyle::Warning;
     alert.messageText = QStringLiteral("“") + document->displayName()
@@ -204,8 +216,7 @@ void DocumentSaver::promptForSaveConflict(std::shared_ptr<Document> document, co
             completion(true);
         } else if (answer.button == 1) {
             document->reload(snapshot);
-            if (self->onReloaded)
-                self->onReloaded(document.get());
+            self->m_diskChanges.refreshFindMatches(document.get());
             completion(false);
         } else {
             completion(false);
@@ -217,7 +228,7 @@ void DocumentSaver::saveAllDocuments()
 {
     QList<std::shared_ptr<Document>> files;
     QList<std::shared_ptr<Document>> untitled;
-    for (const std::shared_ptr<Document>& document : m_host.allDocuments()) {
+    for (const std::shared_ptr<Document>& document : m_panes.documents()) {
         if (!document->isDirty())
             continue;
         (document->filePath() ? files : untitled) << document;
@@ -241,7 +252,7 @@ void DocumentSaver::saveInTurn(QList<std::shared_ptr<Document>> documents, std::
     if (document->filePath()) {
         write(document, *document->filePath(), sparing, next);
     } else {
-        m_host.reveal(document.get());
+        m_panes.reveal(document.get());
         saveAs(document, sparing, next);
     }
 }

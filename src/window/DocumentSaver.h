@@ -15,8 +15,10 @@ class QWidget;
 
 namespace morwick {
 
+class DiskChangeReview;
 class LocalizedError;
-class PaneViewController;
+class PaneSet;
+class SidebarViewController;
 class TextFormat;
 
 // The save road of a window: Save, Save As, Save All, Revert and Print, and
@@ -29,25 +31,11 @@ class DocumentSaver final : public QObject, public Responder {
 public:
     using SaveCompletion = std::function<void(bool written)>;
 
-    // What the saver reads of its window and asks of it.
-    struct Host {
-        std::function<PaneViewController*()> focusedPane;
-        // Every document of every tab, each once, in pane and then tab order.
-        std::function<QList<std::shared_ptr<Document>>()> allDocuments;
-        // The window's folder, where Save As starts for an untitled document.
-        std::function<std::optional<QString>()> folder;
-        // Selects a tab showing the document and focuses its pane.
-        std::function<void(const Document*)> reveal;
-        std::function<void(const LocalizedError&)> showError;
-    };
-
-    DocumentSaver(QWidget* window, Host host);
-
-    // A document was written under the path the save panel chose: its name
-    // changed in every tab that shows it.
-    std::function<void()> onSavedAs;
-    // A document took the text on disk instead of being saved.
-    std::function<void(const Document*)> onReloaded;
+    // The window's folder (the sidebar's) is where Save As starts for an
+    // untitled document; a document that takes the text on disk instead of
+    // being saved has the disk-change review refresh its find bars.
+    DocumentSaver(QWidget* window, PaneSet& panes, const SidebarViewController& sidebar,
+                  DiskChangeReview& diskChanges);
 
     void saveDocument();
     void saveDocumentAs();
@@ -80,7 +68,9 @@ private:
     void showError(const LocalizedError& error) const;
 
     QPointer<QWidget> m_window;
-    Host m_host;
+    PaneSet& m_panes;
+    const SidebarViewController& m_sidebar;
+    DiskChangeReview& m_diskChanges;
 };
 
 } // namespace morwick

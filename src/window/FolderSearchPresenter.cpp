@@ -13,11 +13,10 @@
 #include "search/SearchQuery.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/DocumentOpener.h"
-#include "window/MorwickWindowController.h"
+#include "window/PaneSet.h"
 #include "window/PaneViewController.h"
 #include "window/SidebarPresenter.h"
 #include "window/StatusBarView.h"
-#include "window/TerminalPresenter.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -40,12 +39,16 @@ void FolderSearchPresenter::setOpenDocumentsLookup(OpenDocumentsLookup lookup)
 }
 
 FolderSearchPresenter::FolderSearchPresenter(QWidget* window, SidebarViewController& sidebar,
-                                             SidebarPresenter& sidebarPresenter, StatusBarView& statusBar)
+                                             SidebarPresenter& sidebarPresenter, StatusBarView& statusBar,
+                                             PaneSet& panes, DocumentOpener& opener)
     : m_window(window)
     , m_sidebar(sidebar)
     , m_sidebarPresenter(sidebarPresenter)
     , m_statusBar(statusBar)
+    , m_panes(panes)
+    , m_opener(opener)
 {
+    connect(&m_sidebarPresenter, &SidebarPresenter::leavingSearch, this, &FolderSearchPresenter::cancelSearch);
 }
 
 ProjectSearchPanelView* FolderSearchPresenter::projectSearchPanel() const
@@ -90,8 +93,7 @@ void FolderSearchPresenter::setProjectSearchVisible(bool visible, const std::opt
             m_statusBar.showMessage(QStringLiteral("Open a folder to search"), 1.5);
             return;
         }
-        if (onWillShow)
-            onWillShow();
+        Q_EMIT willShow();
         if (!m_projectSearchPanel)
             m_projectSearchPanel = makeProjectSearchPanel();
         showProjectSearchInSidebar(true);
@@ -103,8 +105,7 @@ void FolderSearchPresenter::setProjectSearchVisible(bool visible, const std::opt
         return;
     m_projectSearchPanel->cancelSearch();
     showProjectSearchInSidebar(false);
-    if (onRefocusEditor)
-        onRefocusEditor();
+    m_panes.refocus();
 }
 
 void FolderSearchPresenter::cancelSearch()
@@ -127,7 +128,7 @@ void FolderSearchPresenter::reactivateProjectSearch(const QString& folder)
 
 QList<std::shared_ptr<Document>> FolderSearchPresenter::documentsOfWindow() const
 {
-    return windowDocuments ? windowDocuments() : QList<std::shared_ptr<Document>>();
+    return m_panes.documents();
 }
 
 std::shared_ptr<Document> FolderSearchPresenter::openDocumentAnywhere(const QString& path) const
@@ -158,11 +159,10 @@ void FolderSearchPresenter::openSearchResult(const QString& path, Range range)
 {
     // A file open with unsaved edits in another window opens as that same
     // document, so the range found in its text selects the right place.
-    PaneViewController* pane = targetPane ? targetPane() : nullptr;
+    PaneViewController* pane = m_panes.targetPane();
     const std::shared_ptr<Document> shared = openDocumentAnywhere(path);
     if (!pane || !shared) {
-        if (onOpenFile)
-            onOpenFile(path, range);
+        m_opener.open(path, range, true, OpenPolicy::insertAfterActive);
         return;
     }
     pane->open(shared, nullptr, true, OpenPolicy::insertAfterActive);
@@ -228,7 +228,7 @@ void FolderSearchPresenter::performReplaceAll(const QList<SearchFileResult>& res
             }
             RecentDocuments::note(path);
         }
-        if (PaneViewController* pane = targetPane ? targetPane() : nullptr) {
+        if (PaneViewController* pane = m_panes.targetPane()) {
             const int at = pane->indexOf(document.get());
             if (at < 0)
                 pane->open(document, nullptr, index == 0, OpenPolicy::insertAfterActive);
@@ -241,8 +241,7 @@ void FolderSearchPresenter::performReplaceAll(const QList<SearchFileResult>& res
         if (m_folderReplacement)
             m_folderReplacement->deleteLater();
         m_folderReplacement = nullptr;
-        if (onReplaced)
-            onReplaced();
+        m_panes.noteDocumentsChanged();
         reportReplacement(outcome);
     };
     m_folderReplacement = new FolderReplacement(paths, query, replacementTemplate, documentFor, finished, this);
@@ -275,7 +274,7 @@ const QHash<QString, FolderSearchPresenter::Command>& FolderSearchPresenter::com
     static const QHash<QString, Command> table = [] {
         QHash<QString, Command> t;
         t.insert(ActionName::showProjectSearch, [](FolderSearchPresenter& p, QObject*) {
-            PaneViewController* pane = p.focusedPane ? p.focusedPane() : nullptr;
+            PaneViewController* pane = p.m_panes.focusedPane();
             p.setProjectSearchVisible(true, pane ? pane->selectionForFind() : std::nullopt);
         });
         t.insert(ActionName::hideProjectSearch,

@@ -21,7 +21,8 @@ class QWidget;
 namespace morwick {
 
 class Document;
-class PaneViewController;
+class DocumentOpener;
+class PaneSet;
 class ProjectSearchPanelView;
 class SearchQuery;
 class SidebarPresenter;
@@ -39,33 +40,19 @@ class StatusBarView;
 // searched in its old disk text nor edited as a second copy. At most one
 // replacement runs at a time; the presenter owns it while it runs.
 class FolderSearchPresenter : public QObject, public Responder {
+    Q_OBJECT
 public:
     // Every open document of every window, set by the application; unset,
     // the documents of the asking window.
     using OpenDocumentsLookup = std::function<QList<std::shared_ptr<Document>>()>;
     static void setOpenDocumentsLookup(OpenDocumentsLookup lookup);
 
-    // The views live as long as the window controller that owns this
-    // presenter.
+    // The views, the panes and the opener live as long as the window
+    // controller that owns this presenter. A result opens in the panes'
+    // target pane; a file this window has no document of comes through the
+    // opener. The search stops when the sidebar leaves find in folder.
     FolderSearchPresenter(QWidget* window, SidebarViewController& sidebar, SidebarPresenter& sidebarPresenter,
-                          StatusBarView& statusBar);
-
-    // This window's documents, each once.
-    std::function<QList<std::shared_ptr<Document>>()> windowDocuments;
-    // The focused pane, or null; the pane a result opens in (the focused
-    // one, else the first), or null.
-    std::function<PaneViewController*()> focusedPane;
-    std::function<PaneViewController*()> targetPane;
-    // Opens a file this window has no document of through the window's
-    // one road to a pane, selecting the range.
-    std::function<void(const QString& path, Range range)> onOpenFile;
-    // Before the panel shows: the overlays close and the terminal view is
-    // left.
-    std::function<void()> onWillShow;
-    // The focused pane takes the focus again (refreshing the title).
-    std::function<void()> onRefocusEditor;
-    // A replacement ended: documents changed.
-    std::function<void()> onReplaced;
+                          StatusBarView& statusBar, PaneSet& panes, DocumentOpener& opener);
 
     // The panel, made on first show and kept for the life of the window.
     ProjectSearchPanelView* projectSearchPanel() const;
@@ -95,6 +82,11 @@ public:
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
 
+Q_SIGNALS:
+    // Before the panel shows (the overlays close and the terminal view is
+    // left).
+    void willShow();
+
 private:
     using Command = void (*)(FolderSearchPresenter&, QObject* sender);
     static const QHash<QString, Command>& commands();
@@ -111,6 +103,8 @@ private:
     SidebarViewController& m_sidebar;
     SidebarPresenter& m_sidebarPresenter;
     StatusBarView& m_statusBar;
+    PaneSet& m_panes;
+    DocumentOpener& m_opener;
     QPointer<ProjectSearchPanelView> m_projectSearchPanel;
     QPointer<FolderReplacement> m_folderReplacement; // while Replace All in folder runs
 };

@@ -9,8 +9,10 @@
 #include "terminal/TerminalDrawerController.h"
 #include "window/DocumentFormatCommands.h"
 #include "window/EditorColumnView.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
+#include "window/SidebarPresenter.h"
 #include "window/TerminalPresenter.h"
 
 #include <QFileInfo>

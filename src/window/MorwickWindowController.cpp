@@ -31,11 +31,15 @@
 #include "window/DocumentOpener.h"
 #include "window/DocumentSaver.h"
 #include "window/EditorColumnView.h"
+#include "window/ErrorAlert.h"
+#include "window/FolderSearchPresenter.h"
+#include "window/MenuValidation.h"
 #include "window/NavigationCommands.h"
+#include "window/PaneSet.h"
 #include "window/PaneViewController.h"
 #include "window/QuickOpenController.h"
+#include "window/SidebarPresenter.h"
 #include "window/StatusBarView.h"
-#include "window/TabBarView.h"
 #include "window/TerminalPresenter.h"
 #include "window/WindowCloseGuard.h"
 
@@ -58,14 +62,12 @@ MorwickWindowController::MorwickWindowController(bool openUntitled)
     m_statusBar = new StatusBarView;
     m_terminalDrawer = std::make_unique<TerminalDrawerController>();
     m_sidebar = std::make_unique<SidebarViewController>();
-    m_caretReadout = std::make_unique<CaretReadoutPresenter>(*m_statusBar, [this] { return focusedPane(); });
     buildWindow(openUntitled);
 }
 
 MorwickWindowController::~MorwickWindowController()
 {
-    qDeleteAll(m_panes);
-    m_panes.clear();
+    m_paneSet->deletePanes();
     delete m_window.data();
 }
 
@@ -94,16 +96,12 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     applyChromeColour();
     window->installEventFilter(this);
     CommandRouter::setWindowResponder(window, this);
-    makeDocumentPresenters();
-    new WindowCloseGuard(window, m_closer.get());
-
+    m_paneSet = std::make_unique<PaneSet>(window);
+    m_caretReadout = std::make_unique<CaretReadoutPresenter>(*m_statusBar, *m_paneSet);
     m_sidebarSplit = new SidebarSplitView;
     editorColumn()->setMinimumWidth(300);
-    m_sidebarPresenter = std::make_unique<SidebarPresenter>(window, *m_sidebar, *m_sidebarSplit, *editorColumn(),
-                                                            *m_terminalDrawer, *m_statusBar, m_panes);
-    m_folderSearch = std::make_unique<FolderSearchPresenter>(window, *m_sidebar, *m_sidebarPresenter, *m_statusBar);
-    m_presenters << m_sidebarPresenter.get() << m_folderSearch.get();
-    QPointer<MorwickWindowController> self(this);
+    makePresenters();
+    new WindowCloseGuard(window, m_closer.get());
 
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -112,9 +110,6 @@ void MorwickWindowController::buildWindow(bool openUntitled)
 
     m_sidebar->setWindowController(this);
     wireSidebar();
-    wireSidebarPresenters();
-    wireTerminalPresenter();
-    wireDocumentOpener();
 
     // The status bar's syntax and file menus offer the main menu's items.
     m_statusBar->fillSyntaxMenu = &DocumentFormatMenus::addSyntaxItems;
@@ -174,70 +169,49 @@ bool MorwickWindowController::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void MorwickWindowController::wireTerminalPresenter()
+// The presenters are made in the order they use each other: each takes the
+// pane set and those made before it, and follows the signals of those made
+// after it. The window controller keeps only the overlays and the title.
+void MorwickWindowController::makePresenters()
 {
-    m_terminalPresenter = std::make_unique<TerminalPresenter>(*m_terminalDrawer, *editorColumn(), *m_sidebar);
-    TerminalPresenter& terminals = *m_terminalPresenter;
-    QPointer<MorwickWindowController> self(this);
-    terminals.onDismissOverlays = [self] {
-        if (self)
-            self->dismissOverlays();
-    };
-    terminals.onRefocusEditor = [self] {
-        if (self)
-            self->refocusFocusedPane();
-    };
-    terminals.onPresentationChange = [self] {
-        if (self)
-            self->m_sidebarPresenter->applyTrafficLightGutter();
-    };
-    terminals.onShowSidebar = [self](std::function<void()> completion) {
-        if (self)
-            self->m_sidebarPresenter->setSidebarVisible(true, true, std::move(completion));
-        else if (completion)
-            completion();
-    };
-    terminals.onLeaveFolderSearch = [self] {
-        if (self)
-            self->m_folderSearch->cancelSearch();
-    };
-    m_presenters.append(&terminals);
-}
+    PaneSet& panes = *m_paneSet;
+    connect(&panes, &PaneSet::focusChanged, this, &MorwickWindowController::updateWindowTitle);
+    connect(&panes, &PaneSet::paneRemoved, this, &MorwickWindowController::updateWindowTitle);
+    connect(&panes, &PaneSet::documentsChanged, this, &MorwickWindowController::updateWindowTitle);
 
-void MorwickWindowController::makeDocumentPresenters()
-{
-    const auto focusedPane = [this] { return this->focusedPane(); };
-    const auto allDocuments = [this] { return this->allDocuments(); };
-    const auto reveal = [this](const Document* document) { m_documentOpener->reveal(document); };
+    m_documentOpener = std::make_unique<DocumentOpener>(this, m_window, panes, *m_sidebar, *m_statusBar);
+    m_diskChanges = std::make_unique<DiskChangeReview>(m_window, panes, *m_statusBar);
+    m_saver = std::make_unique<DocumentSaver>(m_window, panes, *m_sidebar, *m_diskChanges);
+    m_sidebarPresenter = std::make_unique<SidebarPresenter>(m_window, *m_sidebar, *m_sidebarSplit, *editorColumn(),
+                                                            *m_terminalDrawer, *m_statusBar, panes);
+    m_folderSearch = std::make_unique<FolderSearchPresenter>(m_window, *m_sidebar, *m_sidebarPresenter, *m_statusBar,
+                                                             panes, *m_documentOpener);
+    // Find in folder about to show closes the overlays, then leaves the
+    // terminal view.
+    connect(m_folderSearch.get(), &FolderSearchPresenter::willShow, this, [this] { dismissOverlays(); });
+    m_terminalPresenter = std::make_unique<TerminalPresenter>(*m_terminalDrawer, *editorColumn(), *m_sidebar, panes,
+                                                              *m_sidebarPresenter, *m_folderSearch);
+    connect(m_terminalPresenter.get(), &TerminalPresenter::overlaysShouldClose, this, [this] { dismissOverlays(); });
+    m_closer = std::make_unique<DocumentCloser>(m_window, panes, *m_terminalDrawer, *m_saver, *m_terminalPresenter,
+                                                *m_documentOpener);
+    m_documentOpener->setReviewer(m_closer.get());
 
-    m_saver = std::make_unique<DocumentSaver>(
-        m_window, DocumentSaver::Host{focusedPane, allDocuments, [this] { return m_sidebar->rootFolder(); }, reveal,
-                                      [this](const LocalizedError& error) { showError(error); }});
-    m_closer = std::make_unique<DocumentCloser>(
-        m_window, m_panes, *m_terminalDrawer, *m_saver,
-        DocumentCloser::Host{focusedPane, allDocuments, [this] { return m_terminalPresenter->terminalHasFocus(); }, reveal,
-                             [this](PaneViewController* pane) { focusPane(pane); },
-                             [this](PaneViewController* pane) { collapse(pane); }, [this] { updateWindowTitle(); },
-                             [this](const std::shared_ptr<Document>& document) {
-                                 return m_documentOpener->keepClosingTab(document);
-                             }});
-    m_diskChanges = std::make_unique<DiskChangeReview>(m_window, m_panes, *m_statusBar,
-                                                       DiskChangeReview::Host{allDocuments, reveal});
+    // A folder taken: the sidebar shows, the title names it, and a shown
+    // find in folder searches it.
+    DocumentOpener* opener = m_documentOpener.get();
+    connect(opener, &DocumentOpener::folderApplied, m_sidebarPresenter.get(), &SidebarPresenter::showForFolder);
+    connect(opener, &DocumentOpener::folderApplied, this, &MorwickWindowController::updateWindowTitle);
+    connect(opener, &DocumentOpener::folderApplied, m_folderSearch.get(),
+            &FolderSearchPresenter::reactivateProjectSearch);
 
-    m_saver->onSavedAs = [this] {
-        for (PaneViewController* pane : std::as_const(m_panes))
-            pane->refreshTabBar();
-        updateWindowTitle();
-    };
-    m_saver->onReloaded = [this](const Document* document) { m_diskChanges->refreshFindMatches(document); };
-    m_presenters << m_saver.get() << m_closer.get();
+    m_presenters << m_saver.get() << m_closer.get() << m_sidebarPresenter.get() << m_folderSearch.get()
+                 << m_terminalPresenter.get() << m_documentOpener.get();
 }
 
 void MorwickWindowController::installObservers()
 {
     const auto refreshDocuments = [this] {
-        for (PaneViewController* pane : std::as_const(m_panes))
-            pane->refreshTabBar();
+        m_paneSet->refreshTabBars();
         updateWindowTitle();
     };
     connect(&DocumentChanges::shared(), &DocumentChanges::documentDidChange, this, refreshDocuments);
@@ -254,10 +228,10 @@ PaneViewController* MorwickWindowController::makePane()
     auto* pane = new PaneViewController(this);
     const QPointer<MorwickWindowController> self(this);
     PaneViewController::Host host;
-    host.isFocused = [self, pane] { return self && self->focusedPane() == pane; };
+    host.isFocused = [self, pane] { return self && self->m_paneSet->focusedPane() == pane; };
     host.focus = [self, pane] {
         if (self)
-            self->setFocusedPane(pane);
+            self->m_paneSet->setFocusedPane(pane);
     };
     host.onTitleChange = [self] {
         if (self)
@@ -312,7 +286,7 @@ PaneViewController* MorwickWindowController::makePane()
     host.validate = [self](MenuItem* item) { return self && self->validate(item); };
     pane->setHost(std::move(host));
     pane->view();
-    m_panes.append(pane);
+    m_paneSet->add(pane);
     return pane;
 }
 
@@ -321,88 +295,62 @@ MorwickWindowController* MorwickWindowController::owning(const PaneViewControlle
     return pane ? qobject_cast<MorwickWindowController*>(pane->parent()) : nullptr;
 }
 
+// ---- Panes and documents (the pane set's)
+
+const QList<PaneViewController*>& MorwickWindowController::panes() const
+{
+    return m_paneSet->panes();
+}
+
+PaneViewController* MorwickWindowController::focusedPane() const
+{
+    return m_paneSet->focusedPane();
+}
+
 void MorwickWindowController::setFocusedPane(PaneViewController* pane)
 {
-    m_focusedPane = pane;
-    for (PaneViewController* each : std::as_const(m_panes)) {
-        if (TabBarView* bar = each->tabBar())
-            bar->setPaneFocused(each == pane);
-    }
-    updateWindowTitle();
+    m_paneSet->setFocusedPane(pane);
 }
-
-// The opener asks the window for its panes and documents and reports
-// through it; both live as long as the window.
-void MorwickWindowController::wireDocumentOpener()
-{
-    m_documentOpener = std::make_unique<DocumentOpener>(this, m_window, m_panes, *m_sidebar, *m_statusBar);
-    DocumentOpener& opener = *m_documentOpener;
-    opener.allDocuments = [this] { return allDocuments(); };
-    opener.targetPane = [this] { return targetPane(); };
-    opener.focusedPane = [this]() -> PaneViewController* { return m_focusedPane; };
-    opener.openCount = [this](const Document* document) { return m_closer->openCount(document); };
-    opener.focusPane = [this](PaneViewController* pane) { focusPane(pane); };
-    opener.collapsePane = [this](PaneViewController* pane) { collapse(pane); };
-    opener.showError = [this](const LocalizedError& error) { showError(error); };
-    opener.reviewUnsaved = [this](QList<std::shared_ptr<Document>> documents, std::function<void(bool)> completion) {
-        m_closer->review(std::move(documents), std::move(completion));
-    };
-    opener.onDocumentsChanged = [this] { updateWindowTitle(); };
-    opener.onFolderApplied = [this](const QString& folder) {
-        m_sidebarPresenter->setSidebarVisible(true, m_window->isVisible());
-        updateWindowTitle();
-        m_folderSearch->reactivateProjectSearch(folder);
-    };
-    m_presenters.append(m_documentOpener.get());
-}
-
-// ---- Panes and documents
 
 PaneViewController* MorwickWindowController::targetPane() const
 {
-    if (m_focusedPane)
-        return m_focusedPane;
-    return m_panes.isEmpty() ? nullptr : m_panes.front();
+    return m_paneSet->targetPane();
 }
 
 void MorwickWindowController::focusPane(PaneViewController* pane)
 {
-    if (!pane)
-        return;
-    setFocusedPane(pane);
-    pane->focusEditor();
-}
-
-void MorwickWindowController::showError(const LocalizedError& error)
-{
-    AlertSpec alert;
-    alert.style = AlertStyle::Warning;
-    alert.messageText = error.errorDescription();
-    alert.informativeText = error.recoverySuggestion();
-    Prompter::showAlert(m_window, alert, [](const AlertAnswer&) {});
+    m_paneSet->focusPane(pane);
 }
 
 QList<std::shared_ptr<Document>> MorwickWindowController::allDocuments() const
 {
-    QList<std::shared_ptr<Document>> documents;
-    for (const PaneViewController* pane : m_panes) {
-        for (const PaneViewController::Tab& tab : pane->tabs()) {
-            if (tab.document && !documents.contains(tab.document))
-                documents << tab.document;
-        }
-    }
-    return documents;
+    return m_paneSet->documents();
 }
 
-std::shared_ptr<Document> MorwickWindowController::sharedDocument(const Document* document) const
+void MorwickWindowController::split(PaneViewController* pane, bool vertical)
 {
-    for (const PaneViewController* pane : m_panes) {
-        for (const PaneViewController::Tab& tab : pane->tabs()) {
-            if (tab.document.get() == document)
-                return tab.document;
-        }
-    }
-    return nullptr;
+    if (m_paneSet->contains(pane))
+        m_paneSet->split(pane, makePane(), vertical);
+}
+
+void MorwickWindowController::collapse(PaneViewController* pane)
+{
+    m_paneSet->collapse(pane);
+}
+
+PaneViewController* MorwickWindowController::nearestPane(const QRectF& rect) const
+{
+    return m_paneSet->nearestPane(rect);
+}
+
+void MorwickWindowController::focusEditorPane(FocusDirection direction)
+{
+    m_paneSet->focusNeighbour(direction);
+}
+
+void MorwickWindowController::showError(const LocalizedError& error)
+{
+    ErrorAlert::show(m_window, error);
 }
 
 bool MorwickWindowController::hasNoFolder() const
@@ -412,7 +360,7 @@ bool MorwickWindowController::hasNoFolder() const
 
 bool MorwickWindowController::isEmpty() const
 {
-    if (!hasNoFolder() || m_panes.size() != 1)
+    if (!hasNoFolder() || m_paneSet->panes().size() != 1)
         return false;
     const QList<std::shared_ptr<Document>> documents = allDocuments();
     if (documents.isEmpty())
@@ -458,7 +406,7 @@ bool MorwickWindowController::respondsTo(const QString& action) const
     for (const Responder* presenter : m_presenters)
         if (presenter->respondsTo(action))
             return true;
-    if (m_focusedPane && m_focusedPane->respondsTo(action))
+    if (PaneViewController* focused = m_paneSet->focusedPane(); focused && focused->respondsTo(action))
         return true;
     return commands().contains(action);
 }
@@ -472,8 +420,8 @@ void MorwickWindowController::perform(const QString& action, QObject* sender)
             presenter->perform(action, sender);
             return;
         }
-    if (m_focusedPane && m_focusedPane->respondsTo(action)) {
-        m_focusedPane->perform(action, sender);
+    if (PaneViewController* focused = m_paneSet->focusedPane(); focused && focused->respondsTo(action)) {
+        focused->perform(action, sender);
         return;
     }
     if (const Command command = commands().value(action))

@@ -1,44 +1,38 @@
 #pragma once
 
-#include "core/Document.h"
+#include "core/FocusDirection.h"
 #include "platform/commands/Responder.h"
-#include "platform/textmodel/Range.h"
-#include "search/ProjectSearchRunner.h"
-#include "search/SearchFileResult.h"
-#include "window/ClosedTabStack.h"
-#include "window/DocumentOpener.h"
-#include "window/FolderReplacement.h"
-#include "window/FolderSearchPresenter.h"
-#include "window/MenuValidation.h"
-#include "window/PaneViewController.h"
-#include "window/SidebarPresenter.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
-#include <QRectF>
-#include <QTimer>
+#include <QString>
 
-#include <functional>
 #include <memory>
-#include <optional>
 
+class QPoint;
+class QRectF;
 class QWidget;
 
 namespace morwick {
 
 class CaretReadoutPresenter;
 class CommandPaletteController;
+struct CommandState;
 class DiskChangeReview;
 class Document;
 class DocumentCloser;
+class DocumentOpener;
 class DocumentSaver;
 class EditorColumnView;
-class PaneSplitView;
+class FolderSearchPresenter;
+class LocalizedError;
+class MenuItem;
+class PaneSet;
 class PaneViewController;
 class QuickOpenController;
+class SidebarPresenter;
 class SidebarSplitView;
 class SidebarViewController;
 class StatusBarView;
@@ -47,10 +41,11 @@ class TerminalPresenter;
 class VaultSwitcherController;
 
 // The controller of one main window. It builds the window (the sidebar split
-// with the sidebar and the editor column), owns the window, its panes, the
-// sidebar, the terminal drawer, the status bar and the editor column, keeps
-// the window in step with settings and documents through its observers, and
-// is the one object every command of that window is routed to (it is the
+// with the sidebar and the editor column), owns the window, its pane set, the
+// sidebar, the terminal drawer, the status bar, the editor column and the
+// presenters, which it hands each other and the pane set; it keeps the
+// window in step with settings and documents through its observers, and is
+// the one object every command of that window is routed to (it is the
 // window's responder after the window's widgets).
 //
 // Assigning the focused pane, even the pane it already is, always refreshes
@@ -68,8 +63,10 @@ public:
 
     QWidget* window() const { return m_window; }
 
-    const QList<PaneViewController*>& panes() const { return m_panes; }
-    PaneViewController* focusedPane() const { return m_focusedPane; }
+    // The window's panes, the focused one and the documents they show.
+    PaneSet& paneSet() const { return *m_paneSet; }
+    const QList<PaneViewController*>& panes() const;
+    PaneViewController* focusedPane() const;
     void setFocusedPane(PaneViewController* pane);
     // Makes a pane of this window, its host wired here, that has loaded
     // its view; the caller places the view.
@@ -123,16 +120,14 @@ public:
     // The active tab's document unless it is an asset preview.
     Document* activeEditableDocument() const;
 
-    // ---- Split container
-    enum class FocusDirection { left = 0, right = 1, up = 2, down = 3 };
+    // ---- Split container (the pane set's)
+    using FocusDirection = morwick::FocusDirection;
+    // Puts a new pane beside the pane, showing its active tab.
     void split(PaneViewController* pane, bool vertical);
     void collapse(PaneViewController* pane);
     // The pane whose centre is nearest the rectangle's (window coordinates).
     PaneViewController* nearestPane(const QRectF& rect) const;
     void focusEditorPane(FocusDirection direction);
-    void replaceInLayout(QWidget* old, QWidget* replacement);
-    // Places the dividers so the children get these lengths along the axis.
-    static void apply(const QList<double>& lengths, PaneSplitView* split);
 
     // ---- Tab drag
     // A dragged tab dropped on a pane of this window, at an index.
@@ -168,22 +163,13 @@ public:
 private:
     static const CommandTable& commands();
     void wireSidebar();
-    // Builds the sidebar and find-in-folder presenters and wires their callbacks.
-    void wireSidebarPresenters();
-    // Builds the terminal presenter and wires its callbacks.
-    void wireTerminalPresenter();
-    // Builds the document opener and wires its callbacks.
-    void wireDocumentOpener();
-    // The focused pane takes the focus again (refreshing the title).
-    void refocusFocusedPane();
+    // Makes the presenters, each handed the pane set and the presenters it
+    // uses, and connects what they report to those that follow it.
+    void makePresenters();
     static void addOverlayCommands(CommandTable& table);
     // Before an overlay shows: the others close, and the focused pane's
     // editor lends its keyboard to the overlays' layer, which hands it back.
     void makeWayForOverlay(const QObject* overlay);
-
-    // Makes the saver, the closer and the disk-change review of the window.
-    void makeDocumentPresenters();
-    std::shared_ptr<Document> sharedDocument(const Document* document) const;
 
     void buildWindow(bool openUntitled);
     void applyChromeColour();
@@ -191,9 +177,8 @@ private:
     void installObservers();
     void applyChromeMetrics();
 
-    QList<PaneViewController*> m_panes; // owned
-    QPointer<PaneViewController> m_focusedPane;
     QPointer<QWidget> m_window;
+    std::unique_ptr<PaneSet> m_paneSet;
     QWidget* m_rootContainer = nullptr;
     EditorColumnView* m_editorColumn = nullptr;
     StatusBarView* m_statusBar = nullptr;

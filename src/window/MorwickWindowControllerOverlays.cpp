@@ -11,9 +11,12 @@
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultSwitcherController.h"
 #include "window/CommandPaletteController.h"
+#include "window/DocumentOpener.h"
 #include "window/EditorColumnView.h"
 #include "window/OverlayHostView.h"
+#include "window/PaneSet.h"
 #include "window/PaneViewController.h"
+#include "window/SidebarPresenter.h"
 #include "window/QuickOpenController.h"
 
 #include <QPointer>
@@ -68,9 +71,9 @@ void MorwickWindowController::toggleVaultSwitcher()
     host.newVault = [] { sendToApplication(ActionName::newVault); };
     host.manageVaults = [] { sendToApplication(ActionName::showVaultSettings); };
     host.restoreFocus = [self] {
-        if (!self || !self->m_focusedPane)
+        if (!self || !self->m_paneSet->focusedPane())
             return;
-        self->refocusFocusedPane();
+        self->m_paneSet->refocus();
         self->updateWindowTitle();
         self->m_sidebarPresenter->applyTrafficLightGutter();
     };
@@ -94,9 +97,10 @@ void MorwickWindowController::dismissOverlays(const QObject* except)
 void MorwickWindowController::makeWayForOverlay(const QObject* overlay)
 {
     dismissOverlays(overlay);
-    if (!m_focusedPane || !m_editorColumn)
+    PaneViewController* focused = m_paneSet->focusedPane();
+    if (!focused || !m_editorColumn)
         return;
-    if (const std::optional<PaneViewController::Tab> tab = m_focusedPane->activeTab(); tab && tab->textView)
+    if (const std::optional<PaneViewController::Tab> tab = focused->activeTab(); tab && tab->textView)
         tab->textView->lendKeyboard(m_editorColumn->overlayHost());
 }
 

@@ -1,7 +1,6 @@
-// The window's side of its sidebar: the sidebar's requests and the sidebar
-// and find-in-folder presenters wired to the rest of the window. How the
-// sidebar is shown is the sidebar presenter's; what it shows and does is the
-// sidebar's own.
+// The window's side of its sidebar: the sidebar's requests wired to the
+// rest of the window. How the sidebar is shown is the sidebar presenter's;
+// what it shows and does is the sidebar's own.
 
 #include "window/MorwickWindowController.h"
 
@@ -9,11 +8,9 @@
 #include "platform/NativePath.h"
 #include "platform/commands/ActionName.h"
 #include "sidebar/SidebarViewController.h"
+#include "window/DocumentOpener.h"
 #include "window/FolderSearchPresenter.h"
-#include "window/PaneViewController.h"
 #include "window/SidebarPresenter.h"
-#include "window/StatusBarView.h"
-#include "window/TabBarView.h"
 #include "window/TerminalPresenter.h"
 
 #include <QApplication>
@@ -108,39 +105,6 @@ void MorwickWindowController::wireSidebar()
         if (self)
             self->documentOpener().openFolder();
     };
-}
-
-void MorwickWindowController::refocusFocusedPane()
-{
-    if (PaneViewController* pane = m_focusedPane) {
-        setFocusedPane(pane);
-        pane->focusEditor();
-    }
-}
-
-// The presenters reach the rest of the window only through these.
-void MorwickWindowController::wireSidebarPresenters()
-{
-    // Both presenters are owned by this controller and go before it.
-    SidebarPresenter& sidebar = *m_sidebarPresenter;
-    sidebar.focusedPane = [this] { return focusedPane(); };
-    sidebar.onRefocusEditor = [this] { refocusFocusedPane(); };
-    sidebar.onLeavingSearch = [this] { m_folderSearch->cancelSearch(); };
-    sidebar.onLeavingTerminals = [this] { m_terminalPresenter->setTerminalSessionsVisible(false); };
-
-    FolderSearchPresenter& search = *m_folderSearch;
-    search.windowDocuments = [this] { return allDocuments(); };
-    search.focusedPane = [this] { return focusedPane(); };
-    search.targetPane = [this] { return targetPane(); };
-    search.onOpenFile = [this](const QString& path, Range range) {
-        m_documentOpener->open(path, range, true, OpenPolicy::insertAfterActive);
-    };
-    search.onWillShow = [this] {
-        dismissOverlays();
-        m_terminalPresenter->setTerminalSessionsVisible(false);
-    };
-    search.onRefocusEditor = [this] { refocusFocusedPane(); };
-    search.onReplaced = [this] { updateWindowTitle(); };
 }
 
 } // namespace morwick

@@ -17,6 +17,7 @@
 #include "sidebar/VaultStore.h"
 #include "core/SyntaxLanguage.h"
 #include "window/CaretReadoutPresenter.h"
+#include "window/PaneSet.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 
@@ -28,7 +29,8 @@ namespace morwick {
 
 Document* MorwickWindowController::activeEditableDocument() const
 {
-    Document* document = m_focusedPane ? m_focusedPane->activeDocument() : nullptr;
+    const PaneViewController* focused = m_paneSet->focusedPane();
+    Document* document = focused ? focused->activeDocument() : nullptr;
     return document && !document->assetKind() ? document : nullptr;
 }
 
@@ -53,7 +55,8 @@ void MorwickWindowController::updateWindowTitle()
     const std::optional<QString> folder
         = folderPath ? std::optional<QString>(QFileInfo(*folderPath).fileName()) : std::nullopt;
 
-    Document* document = m_focusedPane ? m_focusedPane->activeDocument() : nullptr;
+    const PaneViewController* focused = m_paneSet->focusedPane();
+    Document* document = focused ? focused->activeDocument() : nullptr;
     if (document) {
         // The edited mark follows the name: "notes.md* — Projects". A
         // "[*]" in a name is doubled, which the title shows as written.

@@ -5,6 +5,7 @@
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
 #include "sidebar/SidebarViewController.h"
+#include "window/DocumentOpener.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/OverlayHostView.h"

@@ -11,7 +11,7 @@
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalTabStripView.h"
 #include "window/EditorColumnView.h"
-#include "window/MorwickWindowController.h" // completes the pane's inline accessors
+#include "window/PaneSet.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
@@ -41,7 +41,7 @@ constexpr double messageSeconds = 1.5;
 
 SidebarPresenter::SidebarPresenter(QWidget* window, SidebarViewController& sidebar, SidebarSplitView& split,
                                    EditorColumnView& column, TerminalDrawerController& drawer,
-                                   StatusBarView& statusBar, const QList<PaneViewController*>& panes)
+                                   StatusBarView& statusBar, PaneSet& panes)
     : m_window(window)
     , m_sidebar(sidebar)
     , m_split(split)
@@ -285,8 +285,12 @@ void SidebarPresenter::sidebarCollapseDidChange()
 
 void SidebarPresenter::refocusEditor()
 {
-    if (onRefocusEditor)
-        onRefocusEditor();
+    m_panes.refocus();
+}
+
+void SidebarPresenter::showForFolder()
+{
+    setSidebarVisible(true, m_window && m_window->isVisible());
 }
 
 void SidebarPresenter::runOnFileTree(std::function<void(SidebarViewController&)> command)
@@ -308,8 +312,7 @@ void SidebarPresenter::showFileTree()
 {
     switch (m_sidebar.mode()) {
     case SidebarViewController::Mode::search:
-        if (onLeavingSearch)
-            onLeavingSearch();
+        Q_EMIT leavingSearch();
         m_sidebar.setMode(SidebarViewController::Mode::files);
         refocusEditor();
         break;
@@ -320,8 +323,7 @@ void SidebarPresenter::showFileTree()
     case SidebarViewController::Mode::terminals:
     case SidebarViewController::Mode::files: break;
     }
-    if (onLeavingTerminals)
-        onLeavingTerminals();
+    Q_EMIT leavingTerminals();
 }
 
 void SidebarPresenter::setPinnedFilesVisible(bool visible)
@@ -333,10 +335,9 @@ void SidebarPresenter::setPinnedFilesVisible(bool visible)
         }
         return;
     }
-    if (m_sidebar.mode() == SidebarViewController::Mode::search && onLeavingSearch)
-        onLeavingSearch();
-    if (onLeavingTerminals)
-        onLeavingTerminals();
+    if (m_sidebar.mode() == SidebarViewController::Mode::search)
+        Q_EMIT leavingSearch();
+    Q_EMIT leavingTerminals();
     setSidebarVisible(true, true);
     m_sidebar.setMode(SidebarViewController::Mode::pinned);
 }
@@ -349,8 +350,7 @@ void SidebarPresenter::revealInSidebar(const QString& path)
         return;
     }
     if (m_sidebar.mode() == SidebarViewController::Mode::search) {
-        if (onLeavingSearch)
-            onLeavingSearch();
+        Q_EMIT leavingSearch();
         m_sidebar.setMode(SidebarViewController::Mode::files);
         refocusEditor();
     }
@@ -408,7 +408,7 @@ void SidebarPresenter::applyTrafficLightGutter()
         return std::max(0.0, gutter - origin.x());
     };
     m_sidebar.setTrafficLightInset(isSidebarShown() ? owed(m_sidebar.frame()) : 0);
-    for (PaneViewController* pane : m_panes) {
+    for (PaneViewController* pane : m_panes.panes()) {
         if (TabBarView* bar = pane->tabBar())
             bar->setTrafficLightInset(owed(pane->view()));
     }
@@ -429,7 +429,7 @@ void SidebarPresenter::applyTrafficLightGutter()
 
 std::optional<QString> SidebarPresenter::savedActiveFile(const QString& otherwise) const
 {
-    const PaneViewController* pane = focusedPane ? focusedPane() : nullptr;
+    const PaneViewController* pane = m_panes.focusedPane();
     const Document* document = pane ? pane->activeDocument() : nullptr;
     if (document && document->filePath())
         return document->filePath();

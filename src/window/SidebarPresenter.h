@@ -16,7 +16,7 @@ class QWidget;
 namespace morwick {
 
 class EditorColumnView;
-class PaneViewController;
+class PaneSet;
 class SidebarSplitView;
 class SidebarViewController;
 class StatusBarView;
@@ -34,21 +34,13 @@ class TerminalDrawerController;
 // the sidebar's own. While a slide runs, the shown state is the one the
 // slide heads for.
 class SidebarPresenter : public QObject, public Responder {
+    Q_OBJECT
 public:
-    // The views live as long as the window controller that owns this
-    // presenter; `panes` is the controller's list of panes.
+    // The views and the panes live as long as the window controller that
+    // owns this presenter.
     SidebarPresenter(QWidget* window, SidebarViewController& sidebar, SidebarSplitView& split,
                      EditorColumnView& column, TerminalDrawerController& drawer, StatusBarView& statusBar,
-                     const QList<PaneViewController*>& panes);
-
-    // The focused pane, or null.
-    std::function<PaneViewController*()> focusedPane;
-    // The focused pane takes the focus again (refreshing the title).
-    std::function<void()> onRefocusEditor;
-    // The sidebar leaves find in folder: a search still running stops.
-    std::function<void()> onLeavingSearch;
-    // The terminal view is left for another sidebar mode.
-    std::function<void()> onLeavingTerminals;
+                     PaneSet& panes);
 
     // Whether the sidebar is shown (its split item is not collapsed).
     bool isSidebarShown() const;
@@ -96,8 +88,18 @@ public:
     // the first tab of each pane at the top) room for those buttons.
     void applyTrafficLightGutter();
 
+    // Shows the sidebar for a folder the window just took, sliding it in
+    // when the window is on screen.
+    void showForFolder();
+
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
+
+Q_SIGNALS:
+    // The sidebar leaves find in folder: a search still running stops.
+    void leavingSearch();
+    // The terminal view is left for another sidebar mode.
+    void leavingTerminals();
 
 private:
     using Command = void (*)(SidebarPresenter&, QObject* sender);
@@ -119,7 +121,7 @@ private:
     EditorColumnView& m_column;
     TerminalDrawerController& m_drawer;
     StatusBarView& m_statusBar;
-    const QList<PaneViewController*>& m_panes;
+    PaneSet& m_panes;
     bool m_sidebarCollapsed = false;
     double m_sidebarWidthBeforeCollapse = 0;
     // The running slide and what ends it (state, completion).

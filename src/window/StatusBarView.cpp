@@ -12,7 +12,6 @@
 #include "widgets/ChromeButton.h"
 #include "core/ChromeFont.h"
 #include "window/CaretReadoutView.h"
-#include "window/MorwickWindowController.h"
 #include "window/StatusTextButton.h"
 
 #include <QEvent>
@@ -361,9 +360,8 @@ void StatusBarView::menuNeedsUpdate(QMenu* menu)
     if (menu != m_sidebarMenu)
         return;
     menu->clear();
-    bool shown = false;
-    if (auto* controller = MorwickWindowController::of(window()))
-        shown = controller->sidebarPresenter().isSidebarShown();
+    // The window keeps the bar told whether the sidebar is shown.
+    const bool shown = m_isSidebarVisible;
     auto* toggle = new MenuItem(shown ? QStringLiteral("Hide Sidebar") : QStringLiteral("Show Sidebar"),
                                 ActionName::toggleSidebarVisibility, menu);
     connect(toggle, &QAction::triggered, this, [this] { sendAction(ActionName::toggleSidebarVisibility); });

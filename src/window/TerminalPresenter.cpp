@@ -8,6 +8,9 @@
 #include "terminal/TerminalSessionHelpers.h"
 #include "terminal/TerminalSessionsView.h"
 #include "window/EditorColumnView.h"
+#include "window/FolderSearchPresenter.h"
+#include "window/PaneSet.h"
+#include "window/SidebarPresenter.h"
 
 #include <QFileInfo>
 
@@ -16,13 +19,22 @@
 namespace morwick {
 
 TerminalPresenter::TerminalPresenter(TerminalDrawerController& drawer, EditorColumnView& column,
-                                     SidebarViewController& sidebar)
+                                     SidebarViewController& sidebar, PaneSet& panes,
+                                     SidebarPresenter& sidebarPresenter, FolderSearchPresenter& folderSearch)
     : m_drawer(drawer)
     , m_column(column)
     , m_sidebar(sidebar)
+    , m_panes(panes)
+    , m_sidebarPresenter(sidebarPresenter)
+    , m_folderSearch(folderSearch)
 {
     wireDrawer();
     wireList();
+    // Another sidebar mode, or find in folder about to show, leaves the
+    // terminal view.
+    connect(&m_sidebarPresenter, &SidebarPresenter::leavingTerminals, this,
+            [this] { setTerminalSessionsVisible(false); });
+    connect(&m_folderSearch, &FolderSearchPresenter::willShow, this, [this] { setTerminalSessionsVisible(false); });
 }
 
 TerminalPresenter::~TerminalPresenter() = default;
@@ -201,8 +213,8 @@ void TerminalPresenter::setTerminalSessionsVisible(bool visible)
     using Mode = SidebarViewController::Mode;
     if (visible) {
         dismissOverlays();
-        if (m_sidebar.mode() == Mode::search && onLeaveFolderSearch)
-            onLeaveFolderSearch();
+        if (m_sidebar.mode() == Mode::search)
+            m_folderSearch.cancelSearch();
         // Showing the list again keeps what the drawer was before the first time.
         if (m_sidebar.mode() != Mode::terminals)
             m_dockVisibleBeforeImmersive = m_column.terminalPresentation() == TerminalPresentation::dock
@@ -210,10 +222,7 @@ void TerminalPresenter::setTerminalSessionsVisible(bool visible)
         switchPresentation([&] {
             // The sidebar's slide holds the terminals until it ends.
             std::function<void()> endSlide = beginSlide();
-            if (onShowSidebar)
-                onShowSidebar(std::move(endSlide));
-            else
-                endSlide();
+            m_sidebarPresenter.setSidebarVisible(true, true, std::move(endSlide));
             m_sidebar.setMode(Mode::terminals);
             m_drawer.setShowsTabStrip(false);
             m_column.setTerminalPresentation(TerminalPresentation::immersive);
@@ -269,22 +278,19 @@ bool TerminalPresenter::terminalHasFocus() const
     return m_column.terminalPresentation() != TerminalPresentation::hidden && m_drawer.containsFirstResponder();
 }
 
-void TerminalPresenter::dismissOverlays() const
+void TerminalPresenter::dismissOverlays()
 {
-    if (onDismissOverlays)
-        onDismissOverlays();
+    Q_EMIT overlaysShouldClose();
 }
 
 void TerminalPresenter::refocusEditor() const
 {
-    if (onRefocusEditor)
-        onRefocusEditor();
+    m_panes.refocus();
 }
 
 void TerminalPresenter::presentationChanged() const
 {
-    if (onPresentationChange)
-        onPresentationChange();
+    m_sidebarPresenter.applyTrafficLightGutter();
 }
 
 // ---- Commands

@@ -14,6 +14,9 @@
 namespace morwick {
 
 class EditorColumnView;
+class FolderSearchPresenter;
+class PaneSet;
+class SidebarPresenter;
 class SidebarViewController;
 class TerminalDrawerController;
 class TerminalSessionsView;
@@ -26,11 +29,14 @@ class TerminalSessionsView;
 //
 // It does not own the drawer, the column or the sidebar (the window does);
 // it keeps only whether the drawer was docked before the terminal view, and
-// the list it gives the sidebar. It reports to the window through its `on…`
-// callbacks.
+// the list it gives the sidebar. It slides the sidebar in through the
+// sidebar presenter, stops find in folder for the terminal view, and gives
+// the focus back to the panes' focused pane.
 class TerminalPresenter : public QObject, public Responder {
+    Q_OBJECT
 public:
-    TerminalPresenter(TerminalDrawerController& drawer, EditorColumnView& column, SidebarViewController& sidebar);
+    TerminalPresenter(TerminalDrawerController& drawer, EditorColumnView& column, SidebarViewController& sidebar,
+                      PaneSet& panes, SidebarPresenter& sidebarPresenter, FolderSearchPresenter& folderSearch);
     ~TerminalPresenter() override;
 
     TerminalDrawerController& drawer() const { return m_drawer; }
@@ -62,20 +68,12 @@ public:
     // table, its own or a presenter's.
     bool performInTerminal(const QString& action, QObject* sender);
 
-    // Every other overlay of the window closes.
-    std::function<void()> onDismissOverlays;
-    // The editor's focused pane takes the focus again.
-    std::function<void()> onRefocusEditor;
-    // The drawer moved or its strip came or went: the views at the window's
-    // top-left corner make room for its buttons again.
-    std::function<void()> onPresentationChange;
-    // Slides the sidebar in; `completion` runs once it is shown.
-    std::function<void(std::function<void()> completion)> onShowSidebar;
-    // The sidebar leaves find in folder for the terminals: its search stops.
-    std::function<void()> onLeaveFolderSearch;
-
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
+
+Q_SIGNALS:
+    // Every other overlay of the window closes.
+    void overlaysShouldClose();
 
 private:
     using Command = void (*)(TerminalPresenter&);
@@ -91,13 +89,18 @@ private:
     // Switches the drawer's presentation with its terminals held, then
     // settles them once.
     void switchPresentation(const std::function<void()>& change);
-    void dismissOverlays() const;
+    void dismissOverlays();
     void refocusEditor() const;
+    // The drawer moved or its strip came or went: the views at the window's
+    // top-left corner make room for its buttons again.
     void presentationChanged() const;
 
     TerminalDrawerController& m_drawer;
     EditorColumnView& m_column;
     SidebarViewController& m_sidebar;
+    PaneSet& m_panes;
+    SidebarPresenter& m_sidebarPresenter;
+    FolderSearchPresenter& m_folderSearch;
     QPointer<TerminalSessionsView> m_list;
     // Whether the drawer was docked when the terminal list made it fill the
     // column.

@@ -5,6 +5,7 @@
 #include "platform/textmodel/TextStorage.h"
 #include "support/Wait.h"
 #include "window/DocumentCloser.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "window/OpenPolicy.h"
 #include "window/PaneViewController.h"

@@ -5,6 +5,7 @@
 #include "sidebar/SidebarTestSupport.h"
 #include "sidebar/SidebarViewController.h"
 #include "support/Wait.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"

@@ -5,6 +5,7 @@
 #include "core/Document.h"
 #include "platform/textmodel/TextStorage.h"
 #include "support/Wait.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 

@@ -2,13 +2,16 @@
 // window of a launched application.
 
 #include "app/AppDelegate.h"
+#include "core/Document.h"
 #include "platform/Prompter.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "sidebar/FileCellView.h"
 #include "sidebar/SidebarViewController.h"
 #include "support/Wait.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
+#include "window/SidebarPresenter.h"
 
 #include <gtest/gtest.h>
 

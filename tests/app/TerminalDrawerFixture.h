@@ -10,6 +10,7 @@
 #include "terminal/MorwickTerminalView.h"
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalSession.h"
+#include "window/DocumentOpener.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"

@@ -14,6 +14,7 @@
 #include "window/OpenPolicy.h"
 #include "widgets/PaneSplitView.h"
 #include "window/PaneViewController.h"
+#include "window/SidebarPresenter.h"
 #include "window/StatusBarView.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,15 @@
-// The caret readout of a window without the window: a lone pane, a status
-// bar and the presenter between them.
+// The caret readout of a window without the window: a pane set of one
+// pane, a status bar and the presenter between them.
 
 #include "core/Document.h"
 #include "core/LineIndex.h"
 #include "editor/CaretReadout.h"
 #include "editor/EditorTextView.h"
+#include "platform/DeferredCalls.h"
 #include "platform/textmodel/TextStorage.h"
 #include "support/Wait.h"
 #include "window/CaretReadoutPresenter.h"
+#include "window/PaneSet.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 
@@ -21,7 +23,12 @@ namespace {
 
 class CaretReadoutPresenterTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(folder.isValid()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        panes.add(pane);
+        panes.setFocusedPane(pane);
+    }
 
     std::shared_ptr<Document> openFile(const QString& name, const QByteArray& bytes)
     {
@@ -31,38 +38,47 @@ protected:
         file.write(bytes);
         file.close();
         std::shared_ptr<Document> document = Document::contentsOf(path);
-        pane.open(document, nullptr, true, OpenPolicy::insertAfterActive);
+        pane->open(document, nullptr, true, OpenPolicy::insertAfterActive);
         return document;
     }
 
     QTemporaryDir folder;
-    PaneViewController pane;
+    PaneSet panes;
+    PaneViewController* pane = new PaneViewController; // the set's
     StatusBarView statusBar;
-    int refreshes = 0;
-    bool hasPane = true;
-    CaretReadoutPresenter presenter{statusBar, [this]() -> PaneViewController* {
-                                        ++refreshes;
-                                        return hasPane ? &pane : nullptr;
-                                    }};
+    CaretReadoutPresenter presenter{statusBar, panes};
 };
 
+// The first request of a turn refreshes at the turn's end; the requests
+// after it in the same turn ask for nothing more: a readout taken away
+// right after that refresh stays away.
 TEST_F(CaretReadoutPresenterTest, RequestsWithinOneTurnCostOneRefresh)
 {
     openFile(QStringLiteral("main.cpp"), "int a;\nint b;\n");
-    pane.activeTab()->textView->setSelectedRange(Range(9, 0));
+    pane->activeTab()->textView->setSelectedRange(Range(9, 0));
+    bool shownByTheRefresh = false;
+    bool turnEnded = false;
     presenter.scheduleUpdate();
+    DeferredCalls::post(&statusBar, [&] {
+        shownByTheRefresh = statusBar.isCaretShown();
+        statusBar.showCaret(std::nullopt);
+    });
     presenter.scheduleUpdate();
     presenter.noteActiveDocumentEdited();
-    EXPECT_EQ(refreshes, 0);
-    ASSERT_EVENTUALLY(refreshes > 0);
-    EXPECT_EQ(refreshes, 1);
+    EXPECT_FALSE(statusBar.isCaretShown());
+    ASSERT_EVENTUALLY(shownByTheRefresh);
+    DeferredCalls::post(&statusBar, [&] { turnEnded = true; });
+    ASSERT_EVENTUALLY(turnEnded);
+    EXPECT_FALSE(statusBar.isCaretShown());
+    presenter.scheduleUpdate();
+    ASSERT_EVENTUALLY(statusBar.isCaretShown());
     EXPECT_EQ(statusBar.caretText(), CaretReadout::describe(LineIndex::Position{2, 3}, std::nullopt));
 }
 
 TEST_F(CaretReadoutPresenterTest, ProseCountsItsWordsAgainAfterAnEdit)
 {
     const std::shared_ptr<Document> document = openFile(QStringLiteral("words.md"), "one two three\n");
-    pane.activeTab()->textView->setSelectedRange(Range(0, 0));
+    pane->activeTab()->textView->setSelectedRange(Range(0, 0));
     const auto expected = [](qsizetype words) {
         return CaretReadout::describe(LineIndex::Position{1, 1}, CaretReadout::Words{words});
     };
@@ -80,7 +96,7 @@ TEST_F(CaretReadoutPresenterTest, WithoutAFocusedPaneTheReadoutHides)
     openFile(QStringLiteral("main.cpp"), "int a;\n");
     presenter.scheduleUpdate();
     ASSERT_EVENTUALLY(statusBar.isCaretShown());
-    hasPane = false;
+    panes.setFocusedPane(nullptr);
     presenter.scheduleUpdate();
     ASSERT_EVENTUALLY(!statusBar.isCaretShown());
 }

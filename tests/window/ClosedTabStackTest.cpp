@@ -7,6 +7,7 @@
 #include "support/Wait.h"
 #include "window/ClosedTabStack.h"
 #include "window/DocumentCloser.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"

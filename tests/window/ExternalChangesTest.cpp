@@ -4,7 +4,9 @@
 #include "search/FindBarView.h"
 #include "support/Wait.h"
 #include "window/DiskChangeReview.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
+#include "window/PaneSet.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 
@@ -81,9 +83,9 @@ protected:
     QList<std::shared_ptr<Prompter::Pending>> prompts;
 };
 
-// The review works from the documents and the status bar it is handed,
-// with no window around them; documents missing from the poll probe their
-// files themselves.
+// The review works from the panes and the status bar it is handed, with no
+// window around them; documents missing from the poll probe their files
+// themselves.
 TEST(DiskChangeReview, ReloadsTheCleanDocumentsItIsHandedAndReturnsTheUnsavedOnes)
 {
     QTemporaryDir folder;
@@ -100,10 +102,12 @@ TEST(DiskChangeReview, ReloadsTheCleanDocumentsItIsHandedAndReturnsTheUnsavedOne
     writeFile(editedPath, "edited, changed outside\n");
 
     StatusBarView statusBar;
-    const QList<PaneViewController*> noPanes;
-    DiskChangeReview review(nullptr, noPanes, statusBar,
-                            DiskChangeReview::Host{[clean, edited] { return QList{clean, edited}; },
-                                                   [](const Document*) {}});
+    PaneSet panes;
+    auto* pane = new PaneViewController; // the set's
+    panes.add(pane);
+    pane->open(clean, nullptr, true, OpenPolicy::insertAfterActive);
+    pane->open(edited, nullptr, true, OpenPolicy::insertAfterActive);
+    DiskChangeReview review(nullptr, panes, statusBar);
     EXPECT_EQ(review.applyExternalChanges({}), QList{edited});
     EXPECT_EQ(clean->textStorage()->string(), QStringLiteral("clean, changed outside\n"));
     EXPECT_EQ(edited->textStorage()->string(), QStringLiteral("my edited\n"));

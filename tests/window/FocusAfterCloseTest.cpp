@@ -15,6 +15,7 @@
 #include "terminal/TerminalResizeHandleView.h"
 #include "window/CommandPaletteController.h"
 #include "window/DocumentCloser.h"
+#include "window/DocumentOpener.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"

@@ -2,6 +2,8 @@
 
 #include "search/ProjectSearchPanelView.h"
 #include "support/Wait.h"
+#include "window/DocumentOpener.h"
+#include "window/FolderSearchPresenter.h"
 #include "window/MorwickWindowController.h"
 
 #include <QLineEdit>

@@ -15,6 +15,7 @@
 #include "syntax/AssetPreviewView.h"
 #include "syntax/MarkdownRenderer.h"
 #include "syntax/PreviewTextView.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "window/PanePreview.h"
 #include "window/PaneViewController.h"

@@ -13,6 +13,7 @@
 #include "window/FocusCatchingView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
+#include "window/SidebarPresenter.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
 

@@ -5,6 +5,7 @@
 #include "sidebar/SidebarViewController.h"
 #include "window/DocumentOpener.h"
 #include "window/DocumentSaver.h"
+#include "window/SidebarPresenter.h"
 
 #include <QImage>
 #include <QScopeGuard>

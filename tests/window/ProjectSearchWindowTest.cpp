@@ -11,6 +11,8 @@
 #include "window/StatusBarView.h"
 #include "window/WindowFixture.h"
 #include "window/FolderSearch.h"
+#include "window/FolderSearchPresenter.h"
+#include "window/SidebarPresenter.h"
 
 #include <functional>
 

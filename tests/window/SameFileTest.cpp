@@ -12,6 +12,7 @@
 #include "window/DiskChangeReview.h"
 #include "window/DocumentCloser.h"
 #include "window/DocumentSaver.h"
+#include "window/FolderSearchPresenter.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -10,6 +10,7 @@
 #include "sidebar/PinStore.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/DocumentSaver.h"
+#include "window/SidebarPresenter.h"
 #include "window/TabBarView.h"
 
 #include <QAction>

@@ -6,10 +6,13 @@
 #include "terminal/TerminalSessionsView.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
+#include "window/SidebarPresenter.h"
 #include "window/StatusBarView.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -110,6 +113,23 @@ TEST_P(SidebarOnSide, TheCompletionRunsOnceAlsoWhenNothingChanges)
     controller->sidebarPresenter().setSidebarVisible(false, false);
     EXPECT_FALSE(controller->sidebarPresenter().isSidebarShown());
     EXPECT_EQ(runs, 3);
+}
+
+// The status bar's sidebar menu offers the opposite of what the sidebar is
+// now, also while a slide heads there.
+TEST_P(SidebarOnSide, TheStatusBarMenuFollowsTheSidebar)
+{
+    StatusBarView* bar = controller->statusBar();
+    const auto toggleTitle = [bar] {
+        bar->menuNeedsUpdate(bar->sidebarMenu());
+        const QList<QAction*> actions = bar->sidebarMenu()->actions();
+        return actions.isEmpty() ? QString() : actions.front()->text();
+    };
+    EXPECT_EQ(toggleTitle(), QStringLiteral("Show Sidebar"));
+    controller->sidebarPresenter().setSidebarVisible(true, true);
+    EXPECT_EQ(toggleTitle(), QStringLiteral("Hide Sidebar"));
+    controller->sidebarPresenter().setSidebarVisible(false, false);
+    EXPECT_EQ(toggleTitle(), QStringLiteral("Show Sidebar"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, SidebarOnSide, ::testing::Values(Side::left, Side::right),

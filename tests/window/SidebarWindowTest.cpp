@@ -2,6 +2,8 @@
 #include "platform/NativePath.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/SidebarViewController.h"
+#include "window/FolderSearchPresenter.h"
+#include "window/SidebarPresenter.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
 #include "window/WindowFixture.h"

@@ -5,6 +5,7 @@
 #include "core/Theme.h"
 #include "sidebar/SidebarSplitView.h"
 #include "terminal/TerminalTabStripView.h"
+#include "window/SidebarPresenter.h"
 
 #include <QApplication>
 #include <QMouseEvent>

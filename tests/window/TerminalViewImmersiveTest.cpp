@@ -3,7 +3,9 @@
 #include "core/ChromeMetrics.h"
 #include "sidebar/SidebarViewController.h"
 #include "terminal/TerminalTabStripView.h"
+#include "window/MenuValidation.h"
 #include "window/PaneViewController.h"
+#include "window/SidebarPresenter.h"
 
 #include <QApplication>
 #include <QImage>

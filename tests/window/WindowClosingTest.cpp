@@ -8,6 +8,7 @@
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalSession.h"
 #include "window/DocumentCloser.h"
+#include "window/DocumentOpener.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"

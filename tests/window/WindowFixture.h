@@ -6,6 +6,7 @@
 #include "platform/Prompter.h"
 #include "platform/textmodel/TextStorage.h"
 #include "support/Wait.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 

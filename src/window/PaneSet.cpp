@@ -1,11 +1,14 @@
-// The split container: the tree of splitters that holds a window's panes,
-// splitting a pane right or down, collapsing one, and moving the focus to
-// the nearest pane or the neighbour in a direction.
+// The panes of a window: focus, documents, and the split container, the
+// tree of splitters that holds the panes, splitting a pane right or down,
+// collapsing one, and moving the focus to the nearest pane or the neighbour
+// in a direction.
 
-#include "window/MorwickWindowController.h"
+#include "window/PaneSet.h"
 
+#include "core/Document.h"
 #include "widgets/PaneSplitView.h"
 #include "window/PaneViewController.h"
+#include "window/TabBarView.h"
 
 #include <QLayout>
 #include <QSplitter>
@@ -13,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace morwick {
 
@@ -42,14 +46,149 @@ QList<int> childSizes(const QList<double>& lengths, int thickness)
 
 } // namespace
 
-void MorwickWindowController::apply(const QList<double>& lengths, PaneSplitView* split)
+PaneSet::PaneSet(QWidget* window, QObject* parent)
+    : QObject(parent)
+    , m_window(window)
+{
+}
+
+PaneSet::~PaneSet()
+{
+    deletePanes();
+}
+
+// ---- Panes
+
+bool PaneSet::contains(const PaneViewController* pane) const
+{
+    return pane && m_panes.contains(pane);
+}
+
+void PaneSet::add(PaneViewController* pane)
+{
+    if (!pane || m_panes.contains(pane))
+        return;
+    m_panes.append(pane);
+    Q_EMIT paneAdded(pane);
+}
+
+void PaneSet::deletePanes()
+{
+    qDeleteAll(m_panes);
+    m_panes.clear();
+}
+
+PaneViewController* PaneSet::focusedPane() const
+{
+    return m_focusedPane;
+}
+
+void PaneSet::setFocusedPane(PaneViewController* pane)
+{
+    m_focusedPane = pane;
+    for (PaneViewController* each : std::as_const(m_panes)) {
+        if (TabBarView* bar = each->tabBar())
+            bar->setPaneFocused(each == pane);
+    }
+    Q_EMIT focusChanged(pane);
+}
+
+void PaneSet::focusPane(PaneViewController* pane)
+{
+    if (!pane)
+        return;
+    setFocusedPane(pane);
+    pane->focusEditor();
+}
+
+void PaneSet::refocus()
+{
+    if (PaneViewController* pane = m_focusedPane) {
+        setFocusedPane(pane);
+        pane->focusEditor();
+    }
+}
+
+PaneViewController* PaneSet::targetPane() const
+{
+    if (m_focusedPane)
+        return m_focusedPane;
+    return m_panes.isEmpty() ? nullptr : m_panes.front();
+}
+
+// ---- Documents
+
+QList<std::shared_ptr<Document>> PaneSet::documents() const
+{
+    QList<std::shared_ptr<Document>> documents;
+    for (const PaneViewController* pane : m_panes) {
+        for (const PaneViewController::Tab& tab : pane->tabs()) {
+            if (tab.document && !documents.contains(tab.document))
+                documents << tab.document;
+        }
+    }
+    return documents;
+}
+
+std::shared_ptr<Document> PaneSet::sharedDocument(const Document* document) const
+{
+    for (const PaneViewController* pane : m_panes) {
+        for (const PaneViewController::Tab& tab : pane->tabs()) {
+            if (tab.document.get() == document)
+                return tab.document;
+        }
+    }
+    return nullptr;
+}
+
+PaneViewController* PaneSet::paneShowing(const Document* document) const
+{
+    for (PaneViewController* pane : m_panes) {
+        if (pane->indexOf(document) >= 0)
+            return pane;
+    }
+    return nullptr;
+}
+
+int PaneSet::openCount(const Document* document) const
+{
+    int count = 0;
+    for (const PaneViewController* pane : m_panes) {
+        for (const PaneViewController::Tab& tab : pane->tabs())
+            count += tab.document.get() == document ? 1 : 0;
+    }
+    return count;
+}
+
+void PaneSet::reveal(const Document* document)
+{
+    if (PaneViewController* pane = paneShowing(document)) {
+        pane->selectTab(pane->indexOf(document));
+        focusPane(pane);
+    }
+}
+
+void PaneSet::refreshTabBars()
+{
+    for (PaneViewController* pane : std::as_const(m_panes))
+        pane->refreshTabBar();
+}
+
+void PaneSet::noteDocumentsChanged()
+{
+    Q_EMIT documentsChanged();
+}
+
+// ---- Split tree
+
+void PaneSet::apply(const QList<double>& lengths, PaneSplitView* split)
 {
     if (!split || lengths.size() < 2)
         return;
     split->setSizes(childSizes(lengths, split->dividerThickness()));
 }
 
-void MorwickWindowController::replaceInLayout(QWidget* old, QWidget* replacement)
+void PaneSet::replaceInLayout(QWidget* old, QWidget* replacement)
 {
     QWidget* parent = old ? old->parentWidget() : nullptr;
     if (!parent || !replacement)
@@ -71,12 +210,11 @@ void MorwickWindowController::replaceInLayout(QWidget* old, QWidget* replacement
     }
 }
 
-void MorwickWindowController::split(PaneViewController* pane, bool vertical)
+void PaneSet::split(PaneViewController* pane, PaneViewController* added, bool vertical)
 {
-    if (!pane || !m_panes.contains(pane))
+    if (!contains(pane) || !contains(added))
         return;
     QWidget* view = pane->view();
-    PaneViewController* added = makePane();
     if (const std::optional<PaneViewController::Tab> tab = pane->activeTab())
         added->open(tab->document, tab->textView, true, OpenPolicy::insertAfterActive);
     const double length = vertical ? view->width() : view->height();
@@ -105,7 +243,7 @@ void MorwickWindowController::split(PaneViewController* pane, bool vertical)
     focusPane(added);
 }
 
-void MorwickWindowController::collapse(PaneViewController* pane)
+void PaneSet::collapse(PaneViewController* pane)
 {
     if (m_panes.size() < 2 || !pane || !m_panes.contains(pane) || !pane->isViewLoaded())
         return;
@@ -137,10 +275,10 @@ void MorwickWindowController::collapse(PaneViewController* pane)
         PaneViewController* next = nearestPane(frame);
         focusPane(next ? next : m_panes.value(0));
     }
-    updateWindowTitle();
+    Q_EMIT paneRemoved(pane);
 }
 
-PaneViewController* MorwickWindowController::nearestPane(const QRectF& rect) const
+PaneViewController* PaneSet::nearestPane(const QRectF& rect) const
 {
     const QPointF centre = rect.center();
     PaneViewController* best = nullptr;
@@ -162,7 +300,7 @@ PaneViewController* MorwickWindowController::nearestPane(const QRectF& rect) con
 }
 
 // Window coordinates grow downward here, so "up" looks at smaller y.
-void MorwickWindowController::focusEditorPane(FocusDirection direction)
+void PaneSet::focusNeighbour(FocusDirection direction)
 {
     if (m_panes.size() < 2 || !m_focusedPane || !m_window)
         return;
