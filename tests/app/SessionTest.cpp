@@ -103,10 +103,10 @@ TEST(Session, WatchingMakesEveryTextEditScheduleTheAutosaveWhileTheContextLives)
         QObject context;
         Session::watchForChanges(&context, [] { return QList<MorwickWindowController*>(); });
         ASSERT_FALSE(Session::hasPendingCapture());
-        document.textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("typed"));
+        document.setDirty(true);
         EXPECT_TRUE(Session::hasPendingCapture());
         Session::cancelPendingCapture();
-        document.setDirty(true);
+        document.textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("typed"));
         EXPECT_TRUE(Session::hasPendingCapture());
         Session::cancelPendingCapture();
     }

@@ -149,6 +149,8 @@ TEST_F(MarkdownPreview, AnSvgTabSwitchesToItsPictureWhichEditsShowAgain)
     // An edit shows the file again shortly after.
     QPointer<QWidget> drawn(picture->vectorView());
     document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral(" "));
+    // The view follows the edit once the calls of this turn are made.
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(pane->preview()->isRefreshPending());
     EXPECT_EVENTUALLY(!drawn && picture->vectorView());
     EXPECT_FALSE(pane->preview()->hasView() && previewView()->isVisible());
@@ -173,6 +175,8 @@ TEST_F(MarkdownPreview, EditsRenderAgainShortlyAfterTheLastOne)
     pane->toggleMarkdownPreview();
     ASSERT_EVENTUALLY(rendered() && shown() == u"One");
     document->textStorage()->replaceCharacters(Range(5, 0), QStringLiteral("\n\n- two"));
+    // The view follows the edit once the calls of this turn are made.
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(pane->preview()->isRefreshPending());
     EXPECT_EVENTUALLY(rendered() && shown() == u"One\n•\ttwo");
 }

@@ -1,4 +1,4 @@
-#include "MarkedText.h"
+#include "platform/text/MarkedText.h"
 
 #include "platform/textmodel/ChangeSetBuilder.h"
 
