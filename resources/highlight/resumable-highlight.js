@@ -3,7 +3,12 @@
   // later call go on exactly where it stopped: `resumption` gives the state
   // to go on from, where, and where to stop. Without it the function is the
   // original, but that a continuation's scopes are named as the modes named
-  // them when they began.
+  // them when they began, and that a pass the host has abandoned stops: the
+  // loop asks the host's `morwickAbandoned()` every 64 lexemes and throws
+  // `passAbandoned`, which no call on the way out takes for a grammar's
+  // error.
+  const passAbandoned = new Error("the colouring pass was abandoned");
+
   function _highlight(languageName, codeToHighlight, ignoreIllegals, continuation, resumption) {
     const keywordHits = Object.create(null);
 
@@ -407,6 +412,9 @@
 
         for (;;) {
           iterations++;
+          if ((iterations & 63) === 0 && typeof morwickAbandoned === "function" && morwickAbandoned()) {
+            throw passAbandoned;
+          }
           if (resumeScanAtSamePosition) {
             // only regexes not matched previously will now be
             // considered for a potential match
@@ -457,6 +465,9 @@
         _stop: stop
       };
     } catch (err) {
+      if (err === passAbandoned) {
+        throw err;
+      }
       if (err.message && err.message.includes('Illegal')) {
         return {
           language: languageName,

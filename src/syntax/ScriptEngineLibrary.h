@@ -2,13 +2,7 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
-// The engine's watchdog: exported by the library, though left out of its
-// public headers. When a script has run `limit` seconds the callback is
-// asked whether to stop it; a false answer lets it run another `limit`.
 extern "C" {
-typedef bool (*JSShouldTerminateCallback)(JSContextRef context, void* info);
-void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, double limit, JSShouldTerminateCallback callback,
-                                         void* info);
 // The engine's options (its GLib interface, declared here without GLib's
 // headers): they take effect only when set before the first context exists.
 int jsc_options_set_boolean(const char* option, int value);
@@ -39,7 +33,6 @@ public:
     static const ScriptEngineLibrary* get();
 
     decltype(&::JSContextGroupCreate) contextGroupCreate = nullptr;
-    decltype(&::JSContextGroupSetExecutionTimeLimit) contextGroupSetExecutionTimeLimit = nullptr;
     decltype(&::JSGlobalContextCreateInGroup) globalContextCreateInGroup = nullptr;
     decltype(&::JSGlobalContextRelease) globalContextRelease = nullptr;
     decltype(&::JSContextGetGlobalObject) contextGetGlobalObject = nullptr;
@@ -64,6 +57,7 @@ public:
     decltype(&::JSObjectSetProperty) objectSetProperty = nullptr;
     decltype(&::JSObjectCallAsFunction) objectCallAsFunction = nullptr;
     decltype(&::JSObjectMake) objectMake = nullptr;
+    decltype(&::JSObjectMakeFunctionWithCallback) objectMakeFunctionWithCallback = nullptr;
     decltype(&::jsc_options_set_boolean) optionsSetBoolean = nullptr;
     decltype(&::jsc_options_set_uint) optionsSetUint = nullptr;
     decltype(&::JSSynchronousGarbageCollectForDebugging) synchronousGarbageCollectForDebugging = nullptr;

@@ -25,9 +25,6 @@ const ScriptEngineLibrary& engine()
     return *ScriptEngineLibrary::get();
 }
 
-// How often a running pass looks at its abandon flag.
-constexpr double abandonCheckSeconds = 0.01;
-
 // Owns a JSStringRef for the length of one call.
 class ScriptString {
 public:
@@ -213,28 +210,32 @@ JSContextGroupRef threadContextGroup()
     return group;
 }
 
-// Asks `flag` every few hundredths of a second of script time whether to
-// stop. The engine asks only once per limit it was given, so a "go on"
-// sets the limit again.
-bool abandonedOrWatchAgain(JSContextRef, void* flag);
-
-void watchForAbandon(std::atomic<bool>* flag)
-{
-    engine().contextGroupSetExecutionTimeLimit(threadContextGroup(), abandonCheckSeconds, abandonedOrWatchAgain, flag);
-}
-
-// Only a colouring pass is ever stopped: never the script's loading or a
+// The abandon flag of the colouring pass this thread is running, if any:
+// only a colouring pass is ever stopped, never the script's loading or a
 // grammar question, whose answers are kept.
-thread_local bool colouring = false;
+thread_local const std::atomic<bool>* colouringAbandon = nullptr;
 
-bool abandonedOrWatchAgain(JSContextRef, void* flag)
+// morwickAbandoned(): whether the pass the script is running has been
+// abandoned. The script's highlight loop asks every few dozen lexemes and
+// stops there when it has. (The engine's own watchdog would stop it from a
+// thread of its own, which the engine does not keep safe when it fires as
+// often as a pass needs to be looked at.)
+JSValueRef passAbandoned(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*)
 {
-    auto* abandon = static_cast<std::atomic<bool>*>(flag);
-    if (colouring && abandon->load())
-        return true;
-    watchForAbandon(abandon);
-    return false;
+    return engine().valueMakeBoolean(context, colouringAbandon && colouringAbandon->load());
 }
+
+// Names the pass's flag to the script for the length of one colouring call.
+class ColouringCall {
+public:
+    explicit ColouringCall(const std::atomic<bool>* abandon) : m_previous(colouringAbandon) { colouringAbandon = abandon; }
+    ~ColouringCall() { colouringAbandon = m_previous; }
+    ColouringCall(const ColouringCall&) = delete;
+    ColouringCall& operator=(const ColouringCall&) = delete;
+
+private:
+    const std::atomic<bool>* m_previous;
+};
 
 } // namespace
 
@@ -258,12 +259,14 @@ SyntaxHighlighter::SyntaxHighlighter(const QString& scriptPath, const std::atomi
     const QFileInfo scriptFile(scriptPath);
     if (QFileInfo::exists(scriptFile.dir().filePath(QStringLiteral("grammars.txt"))))
         m_grammarFolder = scriptFile.dir().path();
-    if (abandon)
-        watchForAbandon(const_cast<std::atomic<bool>*>(abandon));
     JSGlobalContextRef context = engine().globalContextCreateInGroup(threadContextGroup(), nullptr);
     if (!context)
         return;
     m_context = context;
+    const ScriptString abandonedName("morwickAbandoned");
+    engine().objectSetProperty(context, engine().contextGetGlobalObject(context), abandonedName.get(),
+                               engine().objectMakeFunctionWithCallback(context, abandonedName.get(), passAbandoned),
+                               kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum, nullptr);
     const ScriptString source(*script);
     JSValueRef exception = nullptr;
     engine().evaluateScript(context, source.get(), nullptr, nullptr, 1, &exception);
@@ -375,10 +378,12 @@ IncrementalColouring::ColourChunk SyntaxHighlighter::chunkColourer(QStringView t
                                         engine().valueMakeNumber(context, from.emitStart),
                                         engine().valueMakeNumber(context, from.steps),
                                         engine().valueMakeNumber(context, stopAt)};
-        colouring = true;
-        const JSValueRef result = callHighlighter(context, engine().contextGetGlobalObject(context),
-                                                  "morwickColourChunk", arguments, 7, m_abandon);
-        colouring = false;
+        JSValueRef result = nullptr;
+        {
+            const ColouringCall call(m_abandon);
+            result = callHighlighter(context, engine().contextGetGlobalObject(context), "morwickColourChunk",
+                                     arguments, 7, m_abandon);
+        }
         if (!result || !engine().valueIsObject(context, result))
             return std::nullopt;
         JSValueRef exception = nullptr;
