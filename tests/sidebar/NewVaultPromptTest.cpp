@@ -54,7 +54,9 @@ protected:
         return pending;
     }
 
-    QTemporaryDir folder;
+    // In the test's own home: the location line shows it as a short "~/"
+    // path, which the alert never elides, wherever the temporary folder is.
+    QTemporaryDir folder{QDir::homePath() + QStringLiteral("/vaults-XXXXXX")};
     std::deque<std::shared_ptr<Prompter::Pending>> prompts;
 };
 

@@ -1,10 +1,11 @@
 // The one main of every test binary: a QApplication on the offscreen
-// platform in folders of its own (HOME and every XDG folder in a temporary
-// folder of the process, so the settings store and the session live at
+// platform in folders of its own (HOME, TMPDIR and every XDG folder in a
+// temporary folder of the process, so the settings store and the session live at
 // their usual paths, which are private here), no animation and no desktop
 // display options, the pointer at the screen's origin, and a listener that
 // gives every test a clean start (see TestReset.h), so that the tests of a
 // binary pass in one process whatever their order.
+#include "support/ByteNamedFiles.h"
 #include "support/TestReset.h"
 
 #include "platform/Appearance.h"
@@ -132,6 +133,9 @@ public:
         parkPointer();
         drainEvents();
         Prompter::setScript({});
+        // Qt removes by its file names, which cannot spell every name a test
+        // makes (one it moved to the trash, say): the folder goes by its bytes.
+        removeContents(QFile::encodeName(m_home->path()));
         m_home.reset();
     }
 
@@ -157,6 +161,10 @@ int main(int argc, char** argv)
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/morwick-test-XXXXXX"));
     if (!root.isValid())
         return 2;
+    // The temporary folders the tests make live in the process's folder too,
+    // which goes by its bytes at the end, with the names Qt cannot remove.
+    const morwick::test::EmptiedAtEnd emptied{QFile::encodeName(root.path())};
+    morwick::test::setFolder("TMPDIR", root.path());
     // The settings store and anything made before the first test live in
     // the process's own folder; each test then gets a fresh one inside it.
     morwick::test::useHome(root.path());
