@@ -123,7 +123,7 @@ private:
     std::deque<std::unique_ptr<Request>> m_queue;
     bool m_stopping = false;
     // The receiver of the pass in flight (guarded by the mutex), and the flag
-    // that abandons it (read by the script's watchdog on the worker).
+    // that abandons it (read by the script, between lexemes, on the worker).
     const QObject* m_runningKey = nullptr;
     std::atomic<bool> m_abandon{false};
     std::unique_ptr<QThread> m_thread;
