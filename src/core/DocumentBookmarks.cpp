@@ -3,7 +3,6 @@
 #include "core/Document.h"
 
 #include "core/DocumentTextView.h"
-#include "platform/text/LayoutManager.h"
 #include "platform/textmodel/ParagraphTable.h"
 #include "platform/text/TextScrollView.h"
 #include "platform/textmodel/TextStorage.h"
@@ -133,8 +132,6 @@ void Document::restore(const std::vector<ViewState>& states)
             state.view->setCaretRanges(carets);
         state.view->refreshLineNumberRuler();
         if (TextScrollView* scrollView = textView->enclosingScrollView()) {
-            if (LayoutManager* layoutManager = textView->layoutManager())
-                layoutManager->ensureLayoutAll();
             const qreal maxY = std::max<qreal>(0, textView->documentSize().height() - scrollView->visibleSize().height());
             scrollView->scrollToPoint(QPointF(state.scrollOrigin.x(), std::min(state.scrollOrigin.y(), maxY)));
         }

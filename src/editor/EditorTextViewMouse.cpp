@@ -159,7 +159,6 @@ void EditorTextView::ensureLayoutEnoughToCentre(Range range, qreal visibleHeight
     LayoutManager* layout = layoutManager();
     const int length = textStorage()->length();
     if (length < 1) {
-        layout->ensureLayoutAll();
         adoptLaidOutFrame();
         return;
     }

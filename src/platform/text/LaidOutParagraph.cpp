@@ -1,5 +1,7 @@
 #include "platform/text/LaidOutParagraph.h"
 
+#include "platform/text/RowBreaks.h"
+
 #include <algorithm>
 
 namespace morwick {
@@ -20,11 +22,6 @@ constexpr int minPiece(int pieceLength)
 constexpr int blankSearch(int pieceLength)
 {
     return std::min(512, pieceLength / 2);
-}
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
 }
 
 // Whether the text may be cut before `at` without splitting a character:
@@ -72,7 +69,7 @@ void LaidOutParagraph::cutRange(QStringView contents, int from, int to, std::vec
         int cut = 0;
         // After a blank, so words are shaped whole and tabs start on a stop.
         for (int b = nominal; b > nominal - search; --b) {
-            if (isBlank(contents[b - 1]) && !isBlank(contents[b])) {
+            if (RowBreaks::breaksAt(contents, b)) {
                 cut = b;
                 break;
             }

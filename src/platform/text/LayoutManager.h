@@ -96,15 +96,11 @@ public:
     QRectF caretRect(int position, Affinity affinity = Affinity::Downstream);
     // The empty row after a final line break, or the only row of an empty text.
     std::optional<QRectF> extraLineFragmentRect();
-    std::optional<QRectF> extraLineFragmentUsedRect();
     QRectF usedRect();
     double documentHeight() const { return heights().total(); }
 
     void ensureLayout(Range range);
     void ensureLayoutForRect(const QRectF& rect);
-    // Every paragraph has at least an estimated height, so this only makes
-    // sure the heights are current.
-    void ensureLayoutAll() {}
     void invalidateLayout(Range range);
     bool isHidden(int index) const;
     // Where a caret move to `position` stops: where hidden text ends, at that
@@ -186,7 +182,7 @@ private:
     void forPiecesIn(int index, const QRectF& rect, const std::function<void(const Piece&, const QPointF&)>& f);
 
     // ---- Heights (LayoutManagerHeights.cpp)
-    float estimatedHeight(int paragraph, int length) const;
+    float estimatedHeight(int length) const;
     // Marks the heights to be estimated again from the text; they are made
     // when next asked for, so the changes of width and padding while a view
     // is set up, before it has its size, cost nothing.

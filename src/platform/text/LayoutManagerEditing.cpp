@@ -12,7 +12,6 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <functional>
 
 namespace morwick {
 
@@ -46,12 +45,12 @@ void splitBeforeLine(LaidOutParagraph& p, int k, int line)
     p.pieces.insert(p.pieces.begin() + k + 1, std::move(tail));
 }
 
+// Cuts the last piece of a short wrapped paragraph (laid out, without hidden
 // characters) for an edit at `rel` in its row `line`, before the row above
 // that one, when that row breaks after its first word before the edit: no
 // text of the rows from there on can then move up into the rows kept, which
 // keep their place and row count. True when it cut.
-bool cutBeforeEditedRows(LaidOutParagraph& p, QStringView contents, int rel, int reach,
-                         const std::function<bool()>& mayRunRightToLeft)
+bool cutBeforeEditedRows(LaidOutParagraph& p, QStringView contents, int rel, int reach)
 {
     const int k = int(p.pieces.size()) - 1;
     const LaidOutParagraph::Piece& piece = p.pieces[size_t(k)];
@@ -68,7 +67,7 @@ bool cutBeforeEditedRows(LaidOutParagraph& p, QStringView contents, int rel, int
     const int to = piece.start + piece.layout->lineAt(line).textStart();
     // Text that can run right to left orders each row by the whole
     // paragraph: it is laid out whole.
-    if (!RowBreaks::keepsRowAbove(contents, from, to, rel, reach) || mayRunRightToLeft())
+    if (!RowBreaks::keepsRowAbove(contents, from, to, rel, reach) || TextDirection::mayRunRightToLeft(contents))
         return false;
     splitBeforeLine(p, k, line - 1);
     return true;
@@ -96,8 +95,7 @@ bool LayoutManager::carryInShortParagraph(int index, Paragraph& p, Range edited,
         if (!piece.hidden.empty())
             return false;
     }
-    const bool cut = cutBeforeEditedRows(p, contents, rel, ShapingReach,
-                                         [contents] { return TextDirection::mayRunRightToLeft(contents); });
+    const bool cut = cutBeforeEditedRows(p, contents, rel, ShapingReach);
     if (!p.cutAtRows && !cut)
         return false;
     p.cutAtRows = true;
@@ -317,11 +315,11 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
             const int last = std::min(n - 1, paragraphs.first + paragraphs.newCount);
             m_storage->paragraphs().forEachStart(paragraphs.first, last - paragraphs.first + 1, [&](int i, int start) {
                 if (previous >= 0 && i <= paragraphs.first + paragraphs.newCount)
-                    estimates.push_back(estimatedHeight(i - 1, start - previous));
+                    estimates.push_back(estimatedHeight(start - previous));
                 previous = start;
             });
             if (int(estimates.size()) < paragraphs.newCount)
-                estimates.push_back(estimatedHeight(n - 1, m_storage->length() - previous));
+                estimates.push_back(estimatedHeight(m_storage->length() - previous));
             m_heights.replace(paragraphs.first, paragraphs.oldCount, estimates);
         }
         if (carried) {

@@ -122,7 +122,7 @@ void LayoutManager::invalidateLayout(Range range)
                 contentsEnd = end - 2;
         }
         const bool joins = i > 0 && covered(start - 1, start);
-        float h = estimatedHeight(i, end - start);
+        float h = estimatedHeight(end - start);
         if (covered(start, end) && end > start)
             h = 0;
         else if (joins && covered(start, contentsEnd))

@@ -341,14 +341,6 @@ std::optional<QRectF> LayoutManager::extraLineFragmentRect()
     return rowRect(last, 0);
 }
 
-std::optional<QRectF> LayoutManager::extraLineFragmentUsedRect()
-{
-    std::optional<QRectF> r = extraLineFragmentRect();
-    if (r)
-        r->setWidth(2 * m_padding);
-    return r;
-}
-
 QRectF LayoutManager::usedRect()
 {
     const qreal width = wraps() ? m_wrapWidth : m_maxUsedWidth + 2 * m_padding;

@@ -11,7 +11,7 @@
 
 namespace morwick {
 
-float LayoutManager::estimatedHeight(int, int length) const
+float LayoutManager::estimatedHeight(int length) const
 {
     if (!wraps())
         return float(m_rowHeight);
@@ -41,11 +41,11 @@ void LayoutManager::buildHeights() const
         return;
     }
     int previous = 0;
-    m_storage->paragraphs().forEachStart(1, n - 1, [&](int i, int start) {
-        m_heights.append(estimatedHeight(i - 1, start - previous));
+    m_storage->paragraphs().forEachStart(1, n - 1, [&](int, int start) {
+        m_heights.append(estimatedHeight(start - previous));
         previous = start;
     });
-    m_heights.append(estimatedHeight(n - 1, m_storage->length() - previous));
+    m_heights.append(estimatedHeight(m_storage->length() - previous));
 }
 
 void LayoutManager::updateHeight(int index, const Paragraph& p)

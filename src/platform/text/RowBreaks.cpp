@@ -13,11 +13,16 @@ bool isBlank(QChar c)
 
 } // namespace
 
+bool breaksAt(QStringView text, int at)
+{
+    return isBlank(text[at - 1]) && !isBlank(text[at]);
+}
+
 bool breaksWithin(QStringView text, int from, int to)
 {
     to = std::min<int>(to, int(text.size()));
     for (int i = std::max(0, from); i + 1 < to; ++i) {
-        if (isBlank(text[i]) && !isBlank(text[i + 1]))
+        if (breaksAt(text, i + 1))
             return true;
     }
     return false;

@@ -10,8 +10,10 @@ namespace morwick {
 // given.
 namespace RowBreaks {
 
-// Whether `text` breaks after a word between `from` and `to`: a blank
-// followed by something else.
+// Whether a row can break at `at`, after a word: a blank before it and
+// something else at it.
+bool breaksAt(QStringView text, int at);
+// Whether `text` breaks after a word between `from` and `to`.
 bool breaksWithin(QStringView text, int from, int to);
 // Whether the text of the row [from, to) keeps the row above it as it is
 // through an edit at `at` (after the row): the row breaks after a word

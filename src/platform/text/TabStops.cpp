@@ -6,7 +6,7 @@ namespace morwick::TabStops {
 
 qint64 interval64(qreal interval)
 {
-    return std::max<qint64>(1, qint64(std::max<qreal>(1, interval) * 64));
+    return qint64(std::max<qreal>(1, interval) * 64);
 }
 
 QList<QTextOption::Tab> gridFrom(qint64 origin, qint64 interval, qint64 limit)

@@ -7,8 +7,6 @@ namespace {
 // Whether a character can run right to left or reorder its neighbours.
 bool mayRunRightToLeft(char32_t c)
 {
-    if (c < 0x0590) // below Hebrew every character runs left to right or takes its neighbours' way
-        return false;
     switch (QChar::direction(c)) {
     case QChar::DirR:
     case QChar::DirAL:
@@ -29,7 +27,7 @@ bool mayRunRightToLeft(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
-        if (c < 0x0590)
+        if (c < 0x0590) // below Hebrew every character runs left to right or takes its neighbours' way
             continue;
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(text[i], text[i + 1]);

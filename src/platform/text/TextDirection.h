@@ -7,8 +7,7 @@ namespace morwick {
 // Whether text can be laid out other than left to right. Text that holds a
 // character that runs right to left may, laid out, put any of its characters
 // anywhere along its rows, and a paragraph whose first strong character runs
-// right to left has its rows set against the right edge: such text is never
-// laid out in pieces nor kept in part through an edit.
+// right to left has its rows set against the right edge.
 namespace TextDirection {
 
 // Whether the text may hold a character that runs right to left or reorders

@@ -121,12 +121,10 @@ void TextView::didChangeText()
 bool TextView::replaceText(Range range, const QString& text, const QString& actionName, Range selectionAfter,
                            EditKind kind)
 {
-    TextStorage* storage = textStorage();
-    if (!storage)
+    if (!textStorage())
         return false;
     if (m_gathering)
         return gatherEdit(range, text, actionName, selectionAfter, kind);
-    range = range.intersection(Range(0, storage->length()));
     return makeEdits(QList<TextEdit>{TextEdit{range, text}}, actionName, kind, QList<Range>{selectionAfter});
 }
 

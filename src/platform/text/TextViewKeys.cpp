@@ -85,10 +85,6 @@ const QHash<QString, Command>& commandTable()
     return table;
 }
 
-// Speaking is the synthesizer's business; the text view says what to read.
-// Stopping is the application's, whatever has the keyboard by then.
-const QString StartSpeaking = ActionName::startSpeaking;
-
 // A key that types a character: shortcuts of the application all need Ctrl,
 // Alt or Meta, or are keys that type nothing.
 bool typesCharacter(const QKeyEvent& key)
@@ -232,13 +228,15 @@ bool TextView::performStandardCommand(const QString& selector)
 
 bool TextView::respondsTo(const QString& selector) const
 {
-    return commandTable().contains(selector) || selector == StartSpeaking;
+    return commandTable().contains(selector) || selector == ActionName::startSpeaking;
 }
 
 void TextView::perform(const QString& action, QObject* sender)
 {
     Q_UNUSED(sender);
-    if (action == StartSpeaking) {
+    // Speaking is the synthesizer's business; the text view says what to
+    // read. Stopping is the application's, whatever has the keyboard by then.
+    if (action == ActionName::startSpeaking) {
         startSpeaking();
         return;
     }
@@ -269,7 +267,7 @@ bool TextView::validate(MenuItem* item)
     }
     if (action == ActionName::selectAll)
         return m_selectable && textStorage() && textStorage()->length() > 0;
-    if (action == StartSpeaking)
+    if (action == ActionName::startSpeaking)
         return textStorage() && textStorage()->length() > 0 && SpeechSynthesizer::shared().isAvailable();
     return respondsTo(action);
 }

@@ -51,14 +51,7 @@ ChangeSet build(const QList<CaretEdit>& carets)
             out.carets.append(caret.selection);
         return out;
     }
-    TextChange change;
-    change.pieces.reserve(size_t(out.edits.size()));
-    int shift = 0;
-    for (const TextEdit& e : std::as_const(out.edits)) {
-        const int newLength = int(e.replacement.size());
-        change.pieces.push_back(TextChange::Piece{e.range.loc, e.range.len, e.range.loc + shift, newLength});
-        shift += newLength - e.range.len;
-    }
+    const TextChange change = TextChange::fromEdits(out.edits);
     // Each caret's offsets, from its own frame to the edited text.
     for (qsizetype i = 0; i < carets.size(); ++i) {
         const CaretEdit& caret = carets[i];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/textmodel/Range.h"
+#include "platform/textmodel/TextEdit.h"
 
 #include <QList>
 
@@ -31,6 +32,10 @@ struct TextChange {
 
     std::vector<Piece> pieces;
 
+    // The change that makes `edits` (sorted, never overlapping, each range
+    // in the text before any of them) at once.
+    static TextChange fromEdits(const QList<TextEdit>& edits);
+
     bool isEmpty() const { return pieces.empty(); }
     // The union of the pieces in the new text.
     Range editedRange() const
@@ -52,6 +57,19 @@ struct TextChange {
     // to the start of the replacement.
     QList<Range> map(const QList<Range>& sorted) const;
 };
+
+inline TextChange TextChange::fromEdits(const QList<TextEdit>& edits)
+{
+    TextChange change;
+    change.pieces.reserve(size_t(edits.size()));
+    int shift = 0;
+    for (const TextEdit& e : edits) {
+        const int newLength = int(e.replacement.size());
+        change.pieces.push_back(Piece{e.range.loc, e.range.len, e.range.loc + shift, newLength});
+        shift += newLength - e.range.len;
+    }
+    return change;
+}
 
 inline int TextChange::map(int p) const
 {

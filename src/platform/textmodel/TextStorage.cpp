@@ -146,14 +146,7 @@ void TextStorage::replaceCharacters(const QList<TextEdit>& edits)
     // piece touches one block of the table and shifts the later ones; past
     // the point where that costs more than reading the whole text once, the
     // table is made again instead.
-    TextChange change;
-    change.pieces.reserve(size_t(joined.size()));
-    int shift = 0;
-    for (const TextEdit& e : joined) {
-        const int newLength = int(e.replacement.size());
-        change.pieces.push_back(TextChange::Piece{e.range.loc, e.range.len, e.range.loc + shift, newLength});
-        shift += change.pieces.back().delta();
-    }
+    TextChange change = TextChange::fromEdits(joined);
     std::vector<ParagraphChange> paragraphs;
     paragraphs.reserve(change.pieces.size());
     const qint64 incrementalCost = qint64(change.pieces.size()) * (1024 + m_paragraphs.blockCount());

@@ -60,8 +60,6 @@ public:
     void beginEditing();
     void endEditing();
     bool isEditing() const { return m_editingLevel > 0; }
-    // True while the edit is being announced.
-    bool isProcessingEditing() const { return m_processing; }
     // While an edit of characters is announced: its pieces.
     const TextChange& processingChange() const { return m_processingChange; }
 

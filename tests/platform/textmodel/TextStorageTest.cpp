@@ -43,7 +43,7 @@ struct Recorder : Listener {
     {
         calls.append({mask, range, delta, storage->string()});
         if (order)
-            order->append(QStringLiteral("delegate"));
+            order->append(QStringLiteral("document"));
     }
 };
 
@@ -101,7 +101,7 @@ TEST(TextStorage, EditTellsTheDocumentThenEachLayoutInTheOrderAdded)
     storage.replaceCharacters(Range(6, 5), QStringLiteral("moon"));
 
     EXPECT_EQ(storage.string(), QStringLiteral("hello moon"));
-    EXPECT_EQ(order, (QStringList{"delegate", "first", "second"}));
+    EXPECT_EQ(order, (QStringList{"document", "first", "second"}));
     ASSERT_EQ(recorder.calls.size(), 1);
     EXPECT_EQ(recorder.calls[0].range, Range(6, 4)); // in the new text
     EXPECT_EQ(recorder.calls[0].delta, -1);
@@ -114,7 +114,7 @@ TEST(TextStorage, EditTellsTheDocumentThenEachLayoutInTheOrderAdded)
     EXPECT_EQ(first.textStorage(), nullptr);
     order.clear();
     storage.replaceCharacters(Range(0, 0), QStringLiteral("O "));
-    EXPECT_EQ(order, (QStringList{"delegate", "second"}));
+    EXPECT_EQ(order, (QStringList{"document", "second"}));
 }
 
 TEST(TextStorage, NestedBatchIsAnnouncedOnceWithUnionAndTotalChange)
