@@ -50,9 +50,9 @@ class SyntaxHighlighter;
 // pause after passes that grew the process by a few megabytes, the worker's
 // engine gives back the memory they left behind.
 //
-// A pass in flight can be abandoned: the script stops within a few
-// hundredths of a second, so neither quitting nor closing a view waits for
-// the colouring of a large text.
+// A pass in flight can be abandoned: the script stops within a few dozen
+// lexemes, so neither quitting nor closing a view waits for the colouring of
+// a large text.
 class BackgroundHighlighter {
 public:
     using IsCurrent = std::function<bool()>;

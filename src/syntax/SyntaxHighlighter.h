@@ -88,10 +88,9 @@ private:
 
     // Creates a context on the calling thread and evaluates the script at
     // `scriptPath` in it; the context stays absent when the file is missing
-    // or not UTF-8. With `abandon`, a pass stops within a few hundredths of
-    // a second once the flag is set, giving no runs; the flag must outlive
-    // the highlighter. (The engine builds its checks into code compiled
-    // after the limit is set, so it is set before the script is read.)
+    // or not UTF-8. With `abandon`, a colouring pass stops at the next few
+    // dozen lexemes once the flag is set, giving no runs; the flag must
+    // outlive the highlighter.
     explicit SyntaxHighlighter(const QString& scriptPath, const std::atomic<bool>* abandon = nullptr);
 
     // The bundled highlighter script's resource path; its grammars are the

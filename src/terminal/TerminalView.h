@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/commands/ActionName.h"
 #include "platform/commands/Responder.h"
 #include "terminal/TerminalFind.h"
 #include "terminal/TerminalScreen.h"
@@ -62,7 +61,6 @@ public:
     };
     // Performs a text-finder action; false for an action the view has not.
     bool performTextFinderAction(int action);
-    static constexpr const char* textFinderActionName = ActionName::performTextFinderAction;
     // The search text, the find interface (null until first shown) and
     // the current match.
     const QString& findText() const { return m_findText; }

@@ -2,6 +2,7 @@
 
 #include "terminal/TerminalView.h"
 
+#include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 #include "terminal/TerminalFindBar.h"
 
@@ -25,12 +26,12 @@ bool TerminalView::isTerminalView(const QObject* responder)
 
 bool TerminalView::respondsTo(const QString& action) const
 {
-    return action == QLatin1String(textFinderActionName);
+    return action == ActionName::performTextFinderAction;
 }
 
 void TerminalView::perform(const QString& action, QObject* sender)
 {
-    if (action != QLatin1String(textFinderActionName))
+    if (action != ActionName::performTextFinderAction)
         return;
     if (const auto* item = qobject_cast<MenuItem*>(sender))
         performTextFinderAction(item->tag());
@@ -38,7 +39,7 @@ void TerminalView::perform(const QString& action, QObject* sender)
 
 bool TerminalView::validate(MenuItem* item)
 {
-    if (!item || item->actionName() != QLatin1String(textFinderActionName))
+    if (!item || item->actionName() != ActionName::performTextFinderAction)
         return false;
     switch (item->tag()) {
     case showFindInterface:

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int rowHeight = 34;
 constexpr int visibleRows = 12;
-const QString paletteAction = ActionName::showCommandPalette;
 
 } // namespace
 
@@ -61,7 +60,7 @@ void CommandPaletteController::collectEntries(QWidget* window)
     m_entries.clear();
     for (const MenuEntry& entry : menuEntries(window)) {
         auto* item = qobject_cast<MenuItem*>(entry.item);
-        if (!item || item->actionName() == paletteAction)
+        if (!item || item->actionName() == ActionName::showCommandPalette)
             continue;
         if (!CommandRouter::validate(item, window))
             continue;

@@ -26,8 +26,6 @@ public:
         return [this] { return std::unique_ptr<OneShotTimer>(new Timer(*this)); };
     }
 
-    qint64 now() const { return m_now; }
-
     // Moves the clock `milliseconds` on: every timer whose time comes fires
     // at its time, earliest first (started first among equals), so a timer
     // started by another's callback counts from that moment.

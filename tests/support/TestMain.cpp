@@ -10,6 +10,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/DefaultsStore.h"
+#include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "platform/SpeechSynthesizer.h"
 #include "platform/Workspace.h"
@@ -135,7 +136,7 @@ public:
         Prompter::setScript({});
         // Qt removes by its file names, which cannot spell every name a test
         // makes (one it moved to the trash, say): the folder goes by its bytes.
-        removeContents(QFile::encodeName(m_home->path()));
+        removeContents(NativePath::encode(m_home->path()));
         m_home.reset();
     }
 
@@ -163,7 +164,7 @@ int main(int argc, char** argv)
         return 2;
     // The temporary folders the tests make live in the process's folder too,
     // which goes by its bytes at the end, with the names Qt cannot remove.
-    const morwick::test::EmptiedAtEnd emptied{QFile::encodeName(root.path())};
+    const morwick::test::EmptiedAtEnd emptied{morwick::NativePath::encode(root.path())};
     morwick::test::setFolder("TMPDIR", root.path());
     // The settings store and anything made before the first test live in
     // the process's own folder; each test then gets a fresh one inside it.

@@ -1,3 +1,4 @@
+#include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 #include "terminal/ChildReaper.h"
 #include "terminal/MorwickTerminalView.h"
@@ -67,7 +68,7 @@ TEST_F(ViewFindTest, TheTypeTestKnowsTerminalViews)
 
 TEST_F(ViewFindTest, ShowingTheFindInterfaceFocusesItsField)
 {
-    MenuItem item(QStringLiteral("Find…"), QString::fromLatin1(TerminalView::textFinderActionName), nullptr,
+    MenuItem item(QStringLiteral("Find…"), QString::fromLatin1(ActionName::performTextFinderAction), nullptr,
         TerminalView::showFindInterface);
     ASSERT_TRUE(view->respondsTo(item.actionName()));
     EXPECT_TRUE(view->validate(&item));
@@ -134,7 +135,7 @@ TEST_F(ViewFindTest, EscapeClosesTheFindInterfaceAndTheTerminalTakesTheKeys)
 TEST_F(ViewFindTest, AnActionTheViewHasNotIsRefused)
 {
     EXPECT_FALSE(view->performTextFinderAction(4));
-    MenuItem item(QStringLiteral("Replace"), QString::fromLatin1(TerminalView::textFinderActionName), nullptr, 4);
+    MenuItem item(QStringLiteral("Replace"), QString::fromLatin1(ActionName::performTextFinderAction), nullptr, 4);
     EXPECT_FALSE(view->validate(&item));
 }
 
