@@ -68,7 +68,7 @@ void AppDelegate::recoverInterruptedSaves()
         MorwickWindowController* controller = windowShowing(m_windowControllers, document);
         if (!controller)
             controller = keyWindowController() ? keyWindowController() : makeWindow(false);
-        PaneViewController* pane = controller->focusedPane() ? controller->focusedPane() : controller->panes().value(0);
+        PaneViewController* pane = controller->targetPane();
         if (!saved || !pane) {
             // The copy stays where it is, and the next launch offers it again.
             keptCopies << copy;

@@ -38,7 +38,7 @@ PaneViewController* paneOnScreen(const MorwickWindowController& controller)
         if (onScreen(pane))
             return pane;
     }
-    return controller.focusedPane() ? controller.focusedPane() : controller.panes().value(0);
+    return controller.targetPane();
 }
 
 // The scratch texts none of the session's records names come back as

@@ -475,10 +475,7 @@ void applySession(MorwickWindowController& controller, const SessionRecord::Wind
     PaneViewController* focused = paneAtPath(controller, record.focusedPanePath, root);
     if (!focused)
         focused = controller.panes().value(0);
-    if (focused) {
-        controller.setFocusedPane(focused);
-        focused->focusEditor();
-    }
+    controller.focusPane(focused);
 
     QPointer<MorwickWindowController> guard(&controller);
     QPointer<QWidget> rootGuard(root);

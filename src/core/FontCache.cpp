@@ -19,7 +19,6 @@ struct Caches {
     QHash<QString, Category> categories;
     std::map<Category, QFont> defaultSizeFonts;
     std::map<std::pair<Category, double>, QFont> sizedFonts;
-    QObject* observerContext = nullptr;
 };
 
 // Never destroyed: fonts must not outlive the application in a static
@@ -58,19 +57,6 @@ void FontCache::clear()
         caches().categories.clear();
 }
 
-void FontCache::ensureInvalidationObservers()
-{
-    Caches& c = caches();
-    if (c.observerContext)
-        return;
-    // Lives as long as the process; the observers are never removed.
-    c.observerContext = new QObject;
-    QObject::connect(&AppSettings::shared(), &AppSettings::editorStyleChanged, c.observerContext,
-                     &invalidateIfMainThread);
-    QObject::connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, c.observerContext,
-                     &invalidateIfMainThread);
-}
-
 AppSettings::FontCategory FontCache::category(const QString& path)
 {
     if (!onMainThread())
@@ -90,7 +76,6 @@ QFont FontCache::font(AppSettings::FontCategory category, std::optional<double> 
 {
     if (!onMainThread())
         return AppSettings::resolvedFont(category, clampedSize(size.value_or(AppSettings::fontSize())));
-    ensureInvalidationObservers();
     Caches& c = caches();
     if (!size) {
         if (const auto hit = c.defaultSizeFonts.find(category); hit != c.defaultSizeFonts.end())

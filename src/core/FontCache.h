@@ -32,7 +32,6 @@ public:
 
 private:
     static bool onMainThread();
-    static void ensureInvalidationObservers();
 };
 
 } // namespace morwick

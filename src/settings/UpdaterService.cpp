@@ -78,7 +78,6 @@ void UpdaterService::setPendingVersion(const std::optional<QString>& version)
     if (version == m_pendingVersion)
         return;
     m_pendingVersion = version;
-    Q_EMIT pendingVersionChanged();
     Q_EMIT UpdateAvailability::shared().changed();
 }
 

@@ -61,8 +61,7 @@ public:
     const std::optional<QUrl>& feedAddress() const { return m_feed; }
 
     const std::optional<QString>& pendingVersion() const { return m_pendingVersion; }
-    // Emits pendingVersionChanged(), then UpdateAvailability::changed(), only
-    // when the value changes.
+    // Emits UpdateAvailability::changed() only when the value changes.
     void setPendingVersion(const std::optional<QString>& version);
 
     // A check of the feed in the background: a newer version becomes the
@@ -75,9 +74,6 @@ public:
 
     // Runs after every check, with the item found (tests wait on it).
     std::function<void(const UpdateFeed::Outcome&)> onCheckFinished;
-
-Q_SIGNALS:
-    void pendingVersionChanged();
 
 private:
     void check(std::function<void(const UpdateFeed::Outcome&)> done);

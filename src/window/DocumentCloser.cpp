@@ -108,18 +108,13 @@ void DocumentCloser::perform(const QString& action, QObject*)
 
 // ---- Counting
 
-int DocumentCloser::openCount(const Document* document) const
-{
-    return m_panes.openCount(document);
-}
-
 bool DocumentCloser::isOpenInAnotherWindow(const Document* document) const
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         MorwickWindowController* other = MorwickWindowController::of(widget);
         if (!other || &other->documentCloser() == this || other->window() != widget)
             continue;
-        if (other->documentCloser().openCount(document) > 0)
+        if (other->paneSet().openCount(document) > 0)
             return true;
     }
     return false;
@@ -202,7 +197,7 @@ void DocumentCloser::requestCloseTab(PaneViewController* pane, int index)
     if (!pane || index < 0 || index >= pane->tabs().size())
         return;
     std::shared_ptr<Document> document = pane->tabs()[index].document;
-    if (!document->isDirty() || openCount(document.get()) != 1) {
+    if (!document->isDirty() || m_panes.openCount(document.get()) != 1) {
         closeTabNow(pane, index);
         return;
     }

@@ -79,8 +79,6 @@ public:
     // Closes the window, through its review, once a drag left it without
     // documents.
     void closeIfDragLeftNothing();
-    // Tabs of this window showing this very document.
-    int openCount(const Document* document) const;
     void closeTab();
     void closeOtherTabs();
     void closeAllTabs();

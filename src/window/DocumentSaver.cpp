@@ -123,14 +123,9 @@ void DocumentSaver::saveAs(std::shared_ptr<Document> document, bool sparingCaret
             finish(completion, false);
             return;
         }
-        self->write(document, *path, sparingCaretLines, [self, completion](bool written) {
-            // The document's name changed in every tab that shows it.
-            if (written && self) {
-                self->m_panes.refreshTabBars();
-                self->m_panes.noteDocumentsChanged();
-            }
-            finish(completion, written);
-        });
+        // The document tells every window of its new name as it is written.
+        self->write(document, *path, sparingCaretLines,
+                    [completion](bool written) { finish(completion, written); });
     });
 }
 

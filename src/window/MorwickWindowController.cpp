@@ -170,8 +170,8 @@ bool MorwickWindowController::eventFilter(QObject* watched, QEvent* event)
 }
 
 // The presenters are made in the order they use each other: each takes the
-// pane set and those made before it, and follows the signals of those made
-// after it. The window controller keeps only the overlays and the title.
+// pane set and those made before it, and tells those made after it through
+// its signals. The window controller keeps only the overlays and the title.
 void MorwickWindowController::makePresenters()
 {
     PaneSet& panes = *m_paneSet;

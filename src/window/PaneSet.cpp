@@ -44,6 +44,37 @@ QList<int> childSizes(const QList<double>& lengths, int thickness)
     return sizes;
 }
 
+// Places the dividers so the children get these lengths along the axis.
+void apply(const QList<double>& lengths, PaneSplitView* split)
+{
+    if (!split || lengths.size() < 2)
+        return;
+    split->setSizes(childSizes(lengths, split->dividerThickness()));
+}
+
+// Puts `replacement` where `old` is in its parent, keeping the split's sizes.
+void replaceInLayout(QWidget* old, QWidget* replacement)
+{
+    QWidget* parent = old ? old->parentWidget() : nullptr;
+    if (!parent || !replacement)
+        return;
+    replacement->setGeometry(old->geometry());
+    if (auto* split = qobject_cast<QSplitter*>(parent)) {
+        const int index = split->indexOf(old);
+        const QList<int> sizes = split->sizes();
+        split->replaceWidget(index, replacement);
+        old->hide();
+        split->setSizes(sizes);
+        return;
+    }
+    if (QLayout* layout = parent->layout()) {
+        delete layout->replaceWidget(old, replacement);
+        old->hide();
+        old->setParent(nullptr);
+        replacement->show();
+    }
+}
+
 } // namespace
 
 PaneSet::PaneSet(QWidget* window, QObject* parent)
@@ -69,7 +100,6 @@ void PaneSet::add(PaneViewController* pane)
     if (!pane || m_panes.contains(pane))
         return;
     m_panes.append(pane);
-    Q_EMIT paneAdded(pane);
 }
 
 void PaneSet::deletePanes()
@@ -103,10 +133,7 @@ void PaneSet::focusPane(PaneViewController* pane)
 
 void PaneSet::refocus()
 {
-    if (PaneViewController* pane = m_focusedPane) {
-        setFocusedPane(pane);
-        pane->focusEditor();
-    }
+    focusPane(m_focusedPane);
 }
 
 PaneViewController* PaneSet::targetPane() const
@@ -180,35 +207,6 @@ void PaneSet::noteDocumentsChanged()
 }
 
 // ---- Split tree
-
-void PaneSet::apply(const QList<double>& lengths, PaneSplitView* split)
-{
-    if (!split || lengths.size() < 2)
-        return;
-    split->setSizes(childSizes(lengths, split->dividerThickness()));
-}
-
-void PaneSet::replaceInLayout(QWidget* old, QWidget* replacement)
-{
-    QWidget* parent = old ? old->parentWidget() : nullptr;
-    if (!parent || !replacement)
-        return;
-    replacement->setGeometry(old->geometry());
-    if (auto* split = qobject_cast<QSplitter*>(parent)) {
-        const int index = split->indexOf(old);
-        const QList<int> sizes = split->sizes();
-        split->replaceWidget(index, replacement);
-        old->hide();
-        split->setSizes(sizes);
-        return;
-    }
-    if (QLayout* layout = parent->layout()) {
-        delete layout->replaceWidget(old, replacement);
-        old->hide();
-        old->setParent(nullptr);
-        replacement->show();
-    }
-}
 
 void PaneSet::split(PaneViewController* pane, PaneViewController* added, bool vertical)
 {

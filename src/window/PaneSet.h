@@ -14,7 +14,6 @@ class QWidget;
 namespace morwick {
 
 class Document;
-class PaneSplitView;
 class PaneViewController;
 
 // The panes of one window and what they show: the panes in the order they
@@ -78,12 +77,8 @@ public:
     PaneViewController* nearestPane(const QRectF& rect) const;
     // Focuses the neighbour of the focused pane in that direction.
     void focusNeighbour(FocusDirection direction);
-    static void replaceInLayout(QWidget* old, QWidget* replacement);
-    // Places the dividers so the children get these lengths along the axis.
-    static void apply(const QList<double>& lengths, PaneSplitView* split);
 
 Q_SIGNALS:
-    void paneAdded(PaneViewController* pane);
     // The pane has left the set (it is deleted later) and the focus has
     // moved on.
     void paneRemoved(PaneViewController* pane);

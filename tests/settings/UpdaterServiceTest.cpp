@@ -1,6 +1,7 @@
 #include "settings/UpdaterService.h"
 
 #include "core/AppVersion.h"
+#include "core/UpdateAvailability.h"
 #include "platform/Prompter.h"
 #include "settings/HttpSession.h"
 #include "settings/SigningKey.h"
@@ -98,7 +99,7 @@ TEST_F(Updater, APendingVersionChangeIsPostedOnce)
 {
     UpdaterService service(configuration(QString()));
     int count = 0;
-    QObject::connect(&service, &UpdaterService::pendingVersionChanged, &context, [&count] { ++count; });
+    QObject::connect(&UpdateAvailability::shared(), &UpdateAvailability::changed, &context, [&count] { ++count; });
     service.setPendingVersion(std::nullopt);
     EXPECT_EQ(count, 0);
     service.setPendingVersion(QStringLiteral("2.0"));

@@ -11,6 +11,7 @@
 #include "window/DocumentOpener.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
+#include "window/PaneSet.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
 #include "window/TabBarView.h"
@@ -115,7 +116,7 @@ void PrintTo(const ClosePath& path, std::ostream* out)
 
 bool tabGone(Closing& fixture, const Document& document)
 {
-    return fixture.controller->documentCloser().openCount(&document) == 0;
+    return fixture.controller->paneSet().openCount(&document) == 0;
 }
 
 class ClosePathTest : public Closing,
@@ -199,14 +200,14 @@ TEST_F(Closing, SecondTabOfADocumentClosesWithoutAskingTheLastAsks)
     keepUnsavedText(false);
     const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"), true);
     controller->split(pane(), true);
-    ASSERT_EQ(controller->documentCloser().openCount(a.get()), 2);
+    ASSERT_EQ(controller->paneSet().openCount(a.get()), 2);
     controller->documentCloser().requestCloseTab(controller->panes().last(), 0);
-    EXPECT_EQ(controller->documentCloser().openCount(a.get()), 1);
+    EXPECT_EQ(controller->paneSet().openCount(a.get()), 1);
     EXPECT_TRUE(prompts.isEmpty());
     answers << QStringLiteral("Cancel");
     controller->documentCloser().requestCloseTab(controller->panes().first(), 0);
     ASSERT_EVENTUALLY(prompts.size() == 1 && prompts.first()->isAnswered());
-    EXPECT_EQ(controller->documentCloser().openCount(a.get()), 1);
+    EXPECT_EQ(controller->paneSet().openCount(a.get()), 1);
 }
 
 TEST_F(Closing, KeptUnsavedTextClosesTabsAndWindowsWithoutAskingButNotOtherTabs)
@@ -221,7 +222,7 @@ TEST_F(Closing, KeptUnsavedTextClosesTabsAndWindowsWithoutAskingButNotOtherTabs)
     ASSERT_EVENTUALLY(prompts.size() == 1 && prompts.first()->isAnswered());
     EXPECT_EQ(controller->allDocuments().size(), 3);
     controller->documentCloser().requestCloseTab(pane(), pane()->indexOf(a.get()));
-    EXPECT_EQ(controller->documentCloser().openCount(a.get()), 0);
+    EXPECT_EQ(controller->paneSet().openCount(a.get()), 0);
     EXPECT_EQ(prompts.size(), 1);
     EXPECT_TRUE(controller->documentCloser().windowShouldClose());
 }
@@ -255,7 +256,7 @@ TEST_F(Closing, DontSaveKeepsTheUnsavedMarkWhileAnotherWindowShowsTheDocument)
     other.targetPane()->open(a, nullptr, true, OpenPolicy::insertAfterActive);
     answers << QStringLiteral("Don\u2019t Save");
     controller->documentCloser().requestCloseTab(pane(), pane()->indexOf(a.get()));
-    ASSERT_EVENTUALLY(controller->documentCloser().openCount(a.get()) == 0);
+    ASSERT_EVENTUALLY(controller->paneSet().openCount(a.get()) == 0);
     EXPECT_EQ(prompts.size(), 1);
     EXPECT_TRUE(a->isDirty());
     EXPECT_TRUE(other.documentCloser().needsCloseReview());
