@@ -297,11 +297,7 @@ void DocumentCloser::closeOtherTabs()
         const Document* document = tab.document.get();
         if (!document->isDirty() || document == kept.document.get())
             continue;
-        const QList<PaneViewController*>& panes = m_panes.panes();
-        const bool elsewhere = std::any_of(panes.begin(), panes.end(), [&](const PaneViewController* other) {
-            return other != pane && other->indexOf(document) >= 0;
-        });
-        if (!elsewhere && !list.contains(tab.document))
+        if (!m_panes.isShownOutside(pane, document) && !list.contains(tab.document))
             list << tab.document;
     }
     QPointer<DocumentCloser> self(this);
@@ -354,11 +350,7 @@ void DocumentCloser::closePane()
     QList<std::shared_ptr<Document>> list;
     for (const PaneViewController::Tab& tab : pane->tabs()) {
         const Document* document = tab.document.get();
-        const QList<PaneViewController*>& panes = m_panes.panes();
-        const bool elsewhere = std::any_of(panes.begin(), panes.end(), [&](const PaneViewController* other) {
-            return other != pane && other->indexOf(document) >= 0;
-        });
-        if (document->isDirty() && !elsewhere)
+        if (document->isDirty() && !m_panes.isShownOutside(pane, document))
             list << tab.document;
     }
     QPointer<DocumentCloser> self(this);

@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -177,6 +178,12 @@ PaneViewController* PaneSet::paneShowing(const Document* document) const
     return nullptr;
 }
 
+bool PaneSet::isShownOutside(const PaneViewController* pane, const Document* document) const
+{
+    return std::any_of(m_panes.begin(), m_panes.end(),
+                       [&](const PaneViewController* other) { return other != pane && other->indexOf(document) >= 0; });
+}
+
 int PaneSet::openCount(const Document* document) const
 {
     int count = 0;
@@ -249,9 +256,7 @@ void PaneSet::collapse(PaneViewController* pane)
     auto* parent = qobject_cast<QSplitter*>(view->parentWidget());
     if (!parent)
         return;
-    const QRectF frame = m_window && m_window->isAncestorOf(view)
-        ? QRectF(QRect(parent->mapTo(m_window, view->geometry().topLeft()), view->size()))
-        : QRectF(view->geometry());
+    const QRectF frame = frameInWindow(pane).value_or(QRectF(view->geometry()));
     const bool wasFocused = m_focusedPane == pane;
 
     pane->disposeAllTabs(true);
@@ -276,6 +281,14 @@ void PaneSet::collapse(PaneViewController* pane)
     Q_EMIT paneRemoved(pane);
 }
 
+std::optional<QRectF> PaneSet::frameInWindow(PaneViewController* pane) const
+{
+    QWidget* view = pane->isViewLoaded() ? pane->view() : nullptr;
+    if (!view || !m_window || !m_window->isAncestorOf(view))
+        return std::nullopt;
+    return QRectF(QRect(view->mapTo(m_window, QPoint(0, 0)), view->size()));
+}
+
 PaneViewController* PaneSet::nearestPane(const QRectF& rect) const
 {
     const QPointF centre = rect.center();
@@ -283,10 +296,8 @@ PaneViewController* PaneSet::nearestPane(const QRectF& rect) const
     double bestDistance = 0;
     for (PaneViewController* pane : m_panes) {
         double distance = std::numeric_limits<double>::max();
-        QWidget* view = pane->isViewLoaded() ? pane->view() : nullptr;
-        if (view && m_window && m_window->isAncestorOf(view)) {
-            const QPointF paneCentre = QRectF(QRect(view->mapTo(m_window, QPoint(0, 0)), view->size())).center();
-            const QPointF delta = paneCentre - centre;
+        if (const std::optional<QRectF> frame = frameInWindow(pane)) {
+            const QPointF delta = frame->center() - centre;
             distance = delta.x() * delta.x() + delta.y() * delta.y();
         }
         if (!best || distance < bestDistance) {
@@ -302,13 +313,7 @@ void PaneSet::focusNeighbour(FocusDirection direction)
 {
     if (m_panes.size() < 2 || !m_focusedPane || !m_window)
         return;
-    const auto frameOf = [this](PaneViewController* pane) -> std::optional<QRectF> {
-        QWidget* view = pane->isViewLoaded() ? pane->view() : nullptr;
-        if (!view || !m_window->isAncestorOf(view))
-            return std::nullopt;
-        return QRectF(QRect(view->mapTo(m_window, QPoint(0, 0)), view->size()));
-    };
-    const std::optional<QRectF> focused = frameOf(m_focusedPane);
+    const std::optional<QRectF> focused = frameInWindow(m_focusedPane);
     if (!focused)
         return;
     const QRectF f = *focused;
@@ -317,7 +322,7 @@ void PaneSet::focusNeighbour(FocusDirection direction)
     for (PaneViewController* pane : std::as_const(m_panes)) {
         if (pane == m_focusedPane)
             continue;
-        const std::optional<QRectF> frame = frameOf(pane);
+        const std::optional<QRectF> frame = frameInWindow(pane);
         if (!frame)
             continue;
         const QPointF c = frame->center();

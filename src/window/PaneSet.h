@@ -8,6 +8,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -59,6 +60,8 @@ public:
     PaneViewController* paneShowing(const Document* document) const;
     // Tabs showing this very document.
     int openCount(const Document* document) const;
+    // Whether a pane other than `pane` has a tab of the document.
+    bool isShownOutside(const PaneViewController* pane, const Document* document) const;
     // Selects the first tab showing the document and focuses its pane.
     void reveal(const Document* document);
     void refreshTabBars();
@@ -86,6 +89,9 @@ Q_SIGNALS:
     void documentsChanged();
 
 private:
+    // The pane's view in window coordinates, when it is laid out in the window.
+    std::optional<QRectF> frameInWindow(PaneViewController* pane) const;
+
     QPointer<QWidget> m_window;
     QList<PaneViewController*> m_panes; // owned
     QPointer<PaneViewController> m_focusedPane;
