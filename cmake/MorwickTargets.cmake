@@ -2,6 +2,21 @@
 # header, and each library the include root of its layer.
 
 set(MORWICK_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+
+# Every target compiles its sources a batch at a time, each batch one
+# compiler call over the files it includes: the headers are read and the
+# code of the inline functions and templates they share is made once per
+# batch instead of once per file, which takes the clean build to under half
+# its time. So the names a file keeps to itself (in an anonymous namespace)
+# are unique within its target, and a file includes what it uses.
+option(MORWICK_UNITY "Compile each target's sources in batches" ON)
+set(MORWICK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch when MORWICK_UNITY is on")
+if(MORWICK_UNITY)
+  # A class of one file that holds a member of an anonymous-namespace type
+  # of the same file is only a fault in a header; in a batch every file is
+  # an included one.
+  list(APPEND MORWICK_WARNINGS -Wno-subobject-linkage)
+endif()
 # Lets ccache hash the precompiled header's source instead of refusing the call.
 if(CCACHE_PROGRAM)
   list(APPEND MORWICK_WARNINGS -fpch-preprocess)
@@ -22,6 +37,8 @@ target_precompile_headers(morwick_pch PRIVATE
 # view (morwick_library) or, for everything else, the whole source tree.
 function(morwick_flags target)
   target_compile_options(${target} PRIVATE ${MORWICK_WARNINGS})
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ${MORWICK_UNITY} UNITY_BUILD_BATCH_SIZE ${MORWICK_UNITY_BATCH_SIZE})
   target_link_libraries(${target} PUBLIC morwick_qt)
   target_precompile_headers(${target} REUSE_FROM morwick_pch)
 endfunction()

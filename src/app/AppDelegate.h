@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;

@@ -1,6 +1,7 @@
 #include "app/CLIInstaller.h"
 
 #include "platform/NativePath.h"
+#include "platform/SystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QThreadPool>
 
 #include <cerrno>
-#include <cstring>
 #include <unistd.h>
 
 namespace morwick {
@@ -81,11 +81,6 @@ CLIInstaller::Outcome failure(const QString& text)
     return CLIInstaller::InstallError{CLIInstaller::InstallError::Kind::failed, text};
 }
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 } // namespace
 
 CLIInstaller::Outcome CLIInstaller::install() const
@@ -107,12 +102,12 @@ CLIInstaller::Outcome CLIInstaller::install() const
             if (error == EEXIST)
                 continue;
             return failure(QStringLiteral("The link cannot be made in ") + m_binDirectory + QStringLiteral(": ")
-                           + systemError(error) + QLatin1Char('.'));
+                           + systemErrorText(error) + QLatin1Char('.'));
         }
         if (::rename(temporary.constData(), link.constData()) != 0) {
             const int error = errno;
             ::unlink(temporary.constData());
-            return failure(linkPath() + QStringLiteral(" cannot be replaced: ") + systemError(error) + QLatin1Char('.'));
+            return failure(linkPath() + QStringLiteral(" cannot be replaced: ") + systemErrorText(error) + QLatin1Char('.'));
         }
         return std::nullopt;
     }
@@ -124,7 +119,7 @@ CLIInstaller::Outcome CLIInstaller::uninstall() const
     const QByteArray link = NativePath::encode(linkPath());
     if (::unlink(link.constData()) != 0 && errno != ENOENT) {
         const int error = errno;
-        return failure(linkPath() + QStringLiteral(" cannot be removed: ") + systemError(error) + QLatin1Char('.'));
+        return failure(linkPath() + QStringLiteral(" cannot be removed: ") + systemErrorText(error) + QLatin1Char('.'));
     }
     return std::nullopt;
 }

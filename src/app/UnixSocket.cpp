@@ -1,6 +1,7 @@
 #include "app/UnixSocket.h"
 
 #include "platform/NativePath.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -60,11 +61,6 @@ std::optional<UnixSocket> failure(QString* error, const QString& why)
     if (error)
         *error = why;
     return std::nullopt;
-}
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -132,7 +128,7 @@ std::optional<UnixSocket> UnixSocket::listenAt(const QString& path, QString* err
         return fail(QStringLiteral("the socket's path is too long"));
     UnixSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.isValid())
-        return fail(systemError(errno));
+        return fail(systemErrorText(errno));
     // Only a socket of this user's (one left by a run that ended) gives way;
     // anything else at the path is not ours to remove.
     struct stat status {};
@@ -142,9 +138,9 @@ std::optional<UnixSocket> UnixSocket::listenAt(const QString& path, QString* err
         if (status.st_uid != ::geteuid())
             return fail(QStringLiteral("%1 is another user's socket; it is left as it is").arg(NativePath::displayed(path)));
         if (::unlink(address->sun_path) != 0 && errno != ENOENT)
-            return fail(systemError(errno));
+            return fail(systemErrorText(errno));
     } else if (errno != ENOENT) {
-        return fail(systemError(errno));
+        return fail(systemErrorText(errno));
     }
     // The socket file is made with the user's permissions alone: connecting
     // needs write permission on it, so nobody else can reach it, not even
@@ -154,9 +150,9 @@ std::optional<UnixSocket> UnixSocket::listenAt(const QString& path, QString* err
     const int bindError = errno;
     ::umask(previous);
     if (bound != 0)
-        return fail(systemError(bindError));
+        return fail(systemErrorText(bindError));
     if (::listen(socket.m_fd, 16) != 0)
-        return fail(systemError(errno));
+        return fail(systemErrorText(errno));
     return socket;
 }
 

@@ -19,7 +19,7 @@ const QString GnomeInterfaceNamespace = QStringLiteral("org.gnome.desktop.interf
 // A portal that does not answer within this time is taken as absent.
 constexpr int PortalTimeoutMs = 3000;
 
-struct State {
+struct AppearanceState {
     AccessibilityFlags flags;
     QMap<QString, QVariantMap> settings; // what the portal has told so far
     bool readStarted = false;
@@ -28,9 +28,9 @@ struct State {
     std::optional<bool> assistiveTechnology; // a test's answer
 };
 
-State& state()
+AppearanceState& state()
 {
-    static State s;
+    static AppearanceState s;
     return s;
 }
 

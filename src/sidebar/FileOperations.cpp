@@ -3,6 +3,7 @@
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "platform/Workspace.h"
+#include "sidebar/PathRelation.h"
 
 #include <QDir>
 
@@ -25,15 +26,10 @@ QString standardized(const QString& path) { return QDir::cleanPath(QDir(path).ab
 
 QByteArray native(const QString& path) { return NativePath::encode(path); }
 
-QString lastComponent(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
 bool lstatOf(const QString& path, struct stat& info) { return ::lstat(native(path).constData(), &info) == 0; }
 
-bool isDirectory(const QString& path)
+// A folder itself, not a link to one.
+bool isUnlinkedDirectory(const QString& path)
 {
     struct stat info{};
     return lstatOf(path, info) && S_ISDIR(info.st_mode);
@@ -241,11 +237,11 @@ FileOperationRules::Placement FileOperations::placement(const QString& source, c
     FileOperationRules::Placement placement;
     placement.source = standardized(source);
     placement.destination = standardized(destination);
-    placement.sourceIsDirectory = isDirectory(placement.source);
-    placement.destinationIsDirectory = isDirectory(placement.destination);
+    placement.sourceIsDirectory = isUnlinkedDirectory(placement.source);
+    placement.destinationIsDirectory = isUnlinkedDirectory(placement.destination);
     placement.resolvedSource = resolved(placement.source);
     placement.resolvedDestination = resolved(placement.destination);
-    const QString target = FileOperationRules::childPath(placement.destination, lastComponent(placement.source));
+    const QString target = FileOperationRules::childPath(placement.destination, PathRelation::lastComponent(placement.source));
     placement.targetExists = exists(target);
     placement.targetIsSource = placement.targetExists && target != placement.source
         && target.compare(placement.source, Qt::CaseInsensitive) == 0 && sameItem(target, placement.source);
@@ -299,7 +295,7 @@ QString FileOperations::rename(const QString& path, const QString& name)
     if (error == EEXIST)
         throw morwick::exists(*trimmed);
     if (error)
-        throw FileOperationError::systemFailure(error, NativePath::displayed(lastComponent(source)), QStringLiteral("renamed"));
+        throw FileOperationError::systemFailure(error, NativePath::displayed(PathRelation::lastComponent(source)), QStringLiteral("renamed"));
     return target;
 }
 
@@ -308,7 +304,7 @@ QString FileOperations::move(const QString& source, const QString& destination)
     const FileOperationRules::Placement place = placement(source, destination);
     if (const std::optional<FileOperationError> refusal = FileOperationRules::moveRefusal(place))
         throw *refusal;
-    const QString name = lastComponent(place.source);
+    const QString name = PathRelation::lastComponent(place.source);
     const QString target = FileOperationRules::childPath(place.destination, name);
     // Messages show the name as a person reads it.
     const QString shown = NativePath::displayed(name);
@@ -339,7 +335,7 @@ QString FileOperations::copy(const QString& source, const QString& destination)
     const FileOperationRules::Placement place = placement(source, destination);
     if (const std::optional<FileOperationError> refusal = FileOperationRules::copyRefusal(place))
         throw *refusal;
-    const QString name = lastComponent(place.source);
+    const QString name = PathRelation::lastComponent(place.source);
     const QString target = FileOperationRules::childPath(place.destination, name);
     const QString shown = NativePath::displayed(name);
     bool made = false;
@@ -405,7 +401,7 @@ void FileOperations::confirmTrash(QWidget* window, const QString& path, bool isD
 {
     AlertSpec spec;
     spec.style = AlertStyle::Warning;
-    spec.messageText = FileOperationRules::trashQuestion(NativePath::displayed(lastComponent(standardized(path))), isDirectory);
+    spec.messageText = FileOperationRules::trashQuestion(NativePath::displayed(PathRelation::lastComponent(standardized(path))), isDirectory);
     spec.informativeText = FileOperationRules::trashInformativeText();
     spec.buttons = {QLatin1String(FileOperationRules::trashButton), QLatin1String(FileOperationRules::cancelButton)};
     Prompter::showAlert(window, spec, [confirmed = std::move(confirmed)](const AlertAnswer& answer) {

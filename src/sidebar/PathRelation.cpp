@@ -39,4 +39,10 @@ std::optional<QString> PathRelation::relativePath(const QString& path, const QSt
     return standardPath.mid(prefix.size());
 }
 
+QString PathRelation::lastComponent(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
 } // namespace morwick

@@ -25,6 +25,8 @@ public:
     // The path relative to the base folder: empty for the base itself, none
     // for a path outside it.
     static std::optional<QString> relativePath(const QString& path, const QString& base);
+    // What follows the last "/" (the whole path when it has none).
+    static QString lastComponent(const QString& path);
 };
 
 } // namespace morwick

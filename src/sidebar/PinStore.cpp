@@ -15,15 +15,9 @@ namespace morwick {
 
 namespace {
 
-PathListStore list()
+PathListStore pinList()
 {
     return PathListStore(PinStore::key, [] { Q_EMIT PinStore::shared().changed(); });
-}
-
-QString lastComponent(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
 }
 
 QString parentPath(const QString& path)
@@ -48,7 +42,7 @@ PinStore& PinStore::shared()
 
 QStringList PinStore::storedPaths()
 {
-    return list().paths();
+    return pinList().paths();
 }
 
 QList<PinnedFile> PinStore::pins()
@@ -89,17 +83,17 @@ QList<PinnedFile> PinStore::pins(const std::optional<QString>& scope)
 
 bool PinStore::isPinned(const QString& path)
 {
-    return list().contains(path);
+    return pinList().contains(path);
 }
 
 void PinStore::add(const QString& path)
 {
-    list().add(path);
+    pinList().add(path);
 }
 
 void PinStore::remove(const QString& path)
 {
-    list().remove(path);
+    pinList().remove(path);
 }
 
 void PinStore::toggle(const QString& path)
@@ -132,15 +126,15 @@ void PinStore::move(int from, int to, const std::optional<QString>& scope)
     for (const QString& path : stored)
         result << (shown.contains(path) && next < order.size() ? order[next++] : path);
     if (result != stored)
-        list().write(result);
+        pinList().write(result);
 }
 
 QString PinStore::displayName(const PinnedFile& pin, const QList<PinnedFile>& among)
 {
-    const QString name = lastComponent(pin.path);
-    const QString folder = lastComponent(parentPath(pin.path));
+    const QString name = PathRelation::lastComponent(pin.path);
+    const QString folder = PathRelation::lastComponent(parentPath(pin.path));
     for (const PinnedFile& other : among) {
-        if (other.path != pin.path && lastComponent(other.path) == name)
+        if (other.path != pin.path && PathRelation::lastComponent(other.path) == name)
             return folder.isEmpty() ? name : name + QStringLiteral(" — ") + folder;
     }
     return name;
@@ -148,12 +142,12 @@ QString PinStore::displayName(const PinnedFile& pin, const QList<PinnedFile>& am
 
 void PinStore::noteMoved(const QString& from, const QString& to)
 {
-    list().noteMoved(from, to);
+    pinList().noteMoved(from, to);
 }
 
 void PinStore::noteRemoved(const QString& path)
 {
-    list().noteRemoved(path);
+    pinList().noteRemoved(path);
 }
 
 } // namespace morwick

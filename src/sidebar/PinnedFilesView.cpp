@@ -9,6 +9,7 @@
 #include "sidebar/PathRelation.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/VaultLocation.h"
+#include "widgets/LabelColor.h"
 #include "widgets/ReorderableSidebarTableView.h"
 #include "widgets/SidebarSymbolView.h"
 
@@ -27,13 +28,6 @@
 namespace morwick {
 
 namespace {
-
-void setLabelColor(QLabel* label, const DynamicColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.current());
-    label->setPalette(palette);
-}
 
 // The text as it fits in `lines` lines of `width` pixels, wrapped by word:
 // the whole text when it fits, else the lines that fit with the last one

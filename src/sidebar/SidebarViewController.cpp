@@ -11,6 +11,7 @@
 #include "sidebar/PinnedFilesView.h"
 #include "sidebar/SidebarRootView.h"
 #include "sidebar/VaultStore.h"
+#include "widgets/LabelColor.h"
 #include "widgets/SidebarSymbolView.h"
 
 #include <QAction>
@@ -79,13 +80,6 @@ QWidget* makeContainer(QWidget* parent)
     layout->setSpacing(0);
     container->hide();
     return container;
-}
-
-void setLabelColor(QLabel* label, const DynamicColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.current());
-    label->setPalette(palette);
 }
 
 } // namespace

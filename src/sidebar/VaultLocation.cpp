@@ -9,20 +9,11 @@
 
 namespace morwick {
 
-namespace {
-
-bool isDirectory(const QString& path)
-{
-    return NativePath::isDirectory(path);
-}
-
-} // namespace
-
 QString VaultLocation::nearestExistingDirectory(const QString& path)
 {
     QString current = PathRelation::standardized(path);
     for (;;) {
-        if (isDirectory(current))
+        if (NativePath::isDirectory(current))
             return current;
         const QString parent = PathRelation::standardized(current + QStringLiteral("/.."));
         if (parent == current)
@@ -39,7 +30,7 @@ QString VaultLocation::documentsFolder()
 
 std::optional<QString> VaultLocation::shelf(const QString& documents)
 {
-    if (documents.isEmpty() || !isDirectory(documents))
+    if (documents.isEmpty() || !NativePath::isDirectory(documents))
         return std::nullopt;
     return PathRelation::folderPrefix(documents) + QStringLiteral("Morwick");
 }
@@ -49,9 +40,9 @@ std::optional<QString> VaultLocation::createShelf(const QString& documents)
     const std::optional<QString> folder = shelf(documents);
     if (!folder)
         return std::nullopt;
-    if (isDirectory(*folder))
+    if (NativePath::isDirectory(*folder))
         return folder;
-    if (QFileInfo(*folder).exists() || !QDir().mkpath(*folder) || !isDirectory(*folder))
+    if (QFileInfo(*folder).exists() || !QDir().mkpath(*folder) || !NativePath::isDirectory(*folder))
         return std::nullopt;
     return folder;
 }

@@ -18,7 +18,7 @@ namespace morwick {
 
 namespace {
 
-PathListStore list()
+PathListStore vaultList()
 {
     return PathListStore(VaultStore::key, [] { Q_EMIT VaultStore::shared().changed(); });
 }
@@ -53,7 +53,7 @@ VaultStore& VaultStore::shared()
 
 QStringList VaultStore::storedPaths()
 {
-    return list().paths();
+    return vaultList().paths();
 }
 
 QList<Vault> VaultStore::vaults()
@@ -68,27 +68,27 @@ QList<Vault> VaultStore::vaults()
 
 bool VaultStore::isVault(const QString& folder)
 {
-    return list().contains(folder);
+    return vaultList().contains(folder);
 }
 
 void VaultStore::add(const QString& folder)
 {
-    list().add(folder);
+    vaultList().add(folder);
 }
 
 void VaultStore::remove(const QString& folder)
 {
-    list().remove(folder);
+    vaultList().remove(folder);
 }
 
 void VaultStore::noteMoved(const QString& from, const QString& to)
 {
-    list().noteMoved(from, to);
+    vaultList().noteMoved(from, to);
 }
 
 void VaultStore::noteRemoved(const QString& path)
 {
-    list().noteRemoved(path);
+    vaultList().noteRemoved(path);
 }
 
 QString VaultStore::createVault(const QString& name, const QString& parent)

@@ -24,7 +24,7 @@ constexpr int listTopGap = 6;
 constexpr int listBottomGap = 8;
 constexpr double panelRadius = 10;
 
-QString standardized(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
+QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
 
 } // namespace
 
@@ -145,7 +145,7 @@ void VaultSwitcherController::buildRows()
     m_currentFolder.reset();
     if (m_host.currentFolder) {
         if (const std::optional<QString> folder = m_host.currentFolder())
-            m_currentFolder = standardized(*folder);
+            m_currentFolder = cleanAbsolute(*folder);
     }
     const QList<Vault> vaults = VaultStore::vaults();
     const bool isVault = m_currentFolder && vaults.contains(Vault{*m_currentFolder});

@@ -11,6 +11,7 @@
 #include <sys/types.h>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace morwick {
 
@@ -86,9 +87,9 @@ private:
     bool m_outputClosed = false;
     QElapsedTimer m_floodClock;
     std::size_t m_floodWindowBytes = 0;
-    class QTimer* m_readPause = nullptr;
+    QTimer* m_readPause = nullptr;
     QSocketNotifier* m_exitNotifier = nullptr;
-    class QTimer* m_exitPoll = nullptr;
+    QTimer* m_exitPoll = nullptr;
     QByteArray m_pendingWrite;
     QSocketNotifier* m_writeNotifier = nullptr;
     // The collected child's wait status, until its output is read.

@@ -7,6 +7,7 @@
 #include "core/TabNumberShortcut.h"
 #include "core/Theme.h"
 #include "terminal/TerminalSessionCellView.h"
+#include "widgets/LabelColor.h"
 #include "widgets/ReorderableSidebarTableView.h"
 #include "widgets/SidebarSymbolView.h"
 
@@ -28,13 +29,6 @@ namespace morwick {
 namespace {
 
 const char* const contextNewAction = "contextNew";
-
-void setLabelColor(QLabel* label, const DynamicColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color.current());
-    label->setPalette(palette);
-}
 
 } // namespace
 

@@ -21,7 +21,7 @@ namespace morwick {
 
 namespace {
 
-constexpr int rowHeight = 34;
+constexpr int commandRowHeight = 34;
 constexpr int visibleRows = 12;
 
 } // namespace
@@ -29,7 +29,7 @@ constexpr int visibleRows = 12;
 CommandPaletteController::CommandPaletteController(QObject* parent)
     : QObject(parent)
     , m_panel(std::make_unique<OverlayListPanel>(OverlayListPanel::Config{
-          QStringLiteral("chevron.right"), QStringLiteral("Run command…"), rowHeight, 560,
+          QStringLiteral("chevron.right"), QStringLiteral("Run command…"), commandRowHeight, 560,
           OverlayRowDelegate::Style::titleAndShortcut}))
 {
     m_panel->onTextChanged = [this](const QString&) { refilter(); };

@@ -26,11 +26,11 @@ namespace morwick {
 
 namespace {
 
-using Command = void (*)(DocumentCloser&);
+using CloserCommand = void (*)(DocumentCloser&);
 
-const QHash<QString, Command>& commands()
+const QHash<QString, CloserCommand>& closerCommands()
 {
-    static const QHash<QString, Command> table{
+    static const QHash<QString, CloserCommand> table{
         {ActionName::closeTab, [](DocumentCloser& c) { c.closeTab(); }},
         {ActionName::closeOtherTabs, [](DocumentCloser& c) { c.closeOtherTabs(); }},
         {ActionName::closeAllTabs, [](DocumentCloser& c) { c.closeAllTabs(); }},
@@ -97,12 +97,12 @@ bool DocumentCloser::hasUnsavedDocuments() const
 
 bool DocumentCloser::respondsTo(const QString& action) const
 {
-    return commands().contains(action);
+    return closerCommands().contains(action);
 }
 
 void DocumentCloser::perform(const QString& action, QObject*)
 {
-    if (const Command command = commands().value(action))
+    if (const CloserCommand command = closerCommands().value(action))
         command(*this);
 }
 

@@ -56,11 +56,11 @@ DocumentOpener::Routing& routing()
     return value;
 }
 
-using Command = void (*)(DocumentOpener&);
+using OpenerCommand = void (*)(DocumentOpener&);
 
-const QHash<QString, Command>& commands()
+const QHash<QString, OpenerCommand>& openerCommands()
 {
-    static const QHash<QString, Command> table{
+    static const QHash<QString, OpenerCommand> table{
         {ActionName::newTab, [](DocumentOpener& o) { o.newTab(); }},
         {ActionName::openDocument, [](DocumentOpener& o) { o.openDocument(); }},
         {ActionName::openFolder, [](DocumentOpener& o) { o.openFolder(); }},
@@ -105,12 +105,12 @@ void DocumentOpener::setReviewer(DocumentCloser* closer)
 
 bool DocumentOpener::respondsTo(const QString& action) const
 {
-    return commands().contains(action);
+    return openerCommands().contains(action);
 }
 
 void DocumentOpener::perform(const QString& action, QObject*)
 {
-    if (const Command command = commands().value(action))
+    if (const OpenerCommand command = openerCommands().value(action))
         command(*this);
 }
 

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
+#include <QWidget>
 
 #include <memory>
 

@@ -20,8 +20,7 @@ namespace morwick {
 
 namespace {
 
-constexpr int rowHeight = 46;
-constexpr int visibleRows = 9;
+constexpr int fileRowHeight = 46;
 constexpr qsizetype shownFiles = 100;
 // Files that join the list in one turn of the event loop.
 constexpr qsizetype arrivalSlice = 500;
@@ -31,7 +30,7 @@ constexpr qsizetype arrivalSlice = 500;
 QuickOpenController::QuickOpenController(QObject* parent)
     : QObject(parent)
     , m_panel(std::make_unique<OverlayListPanel>(OverlayListPanel::Config{
-          QStringLiteral("magnifyingglass"), QStringLiteral("Go to file…"), rowHeight, 680,
+          QStringLiteral("magnifyingglass"), QStringLiteral("Go to file…"), fileRowHeight, 680,
           OverlayRowDelegate::Style::twoLines}))
 {
     m_previewTimer.setSingleShot(true);

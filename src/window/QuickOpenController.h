@@ -67,6 +67,9 @@ public:
     static QString toggleBookmarkShortcut(QWidget* window);
 
 private:
+    // Rows the list shows before it scrolls, in every mode.
+    static constexpr int visibleRows = 9;
+
     struct Anchor {
         QPointer<EditorTextView> view;
         QList<Range> ranges;

@@ -28,7 +28,6 @@ namespace morwick {
 
 namespace {
 
-constexpr int visibleRows = 9;
 constexpr qsizetype matchLimit = 100;
 
 Range rangeOf(const Symbol& symbol)

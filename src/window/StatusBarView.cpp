@@ -30,11 +30,6 @@ namespace morwick {
 
 namespace {
 
-double pad(double n)
-{
-    return Chrome::pad(n);
-}
-
 QString keys(QKeyCombination combination)
 {
     return QKeySequence(combination).toString(QKeySequence::NativeText);
@@ -132,7 +127,7 @@ StatusBarView::~StatusBarView() = default;
 
 QSize StatusBarView::sizeHint() const
 {
-    return QSize(600, int(pad(26)));
+    return QSize(600, int(Chrome::pad(26)));
 }
 
 void StatusBarView::sendAction(const QString& action)
@@ -476,56 +471,56 @@ void StatusBarView::relayout()
         return;
     ++m_layoutCount;
     const double H = height(), W = width();
-    const double T = H - 2 * pad(5);
-    const double S = H - pad(4);
+    const double T = H - 2 * Chrome::pad(5);
+    const double S = H - Chrome::pad(4);
     const bool right = AppSettings::sidebarSide() == AppSettings::SidebarSide::right;
     for (ChromeButton* button : {m_sidebarButton, m_shortcutsButton, m_updateButton, m_fileButton})
         button->setFillInsets(QSizeF(0, (S - T) / 2));
     const double y = (H - S) / 2;
     const auto square = [&](ChromeButton* button, double x) { button->setGeometry(QRectF(x, y, S, S).toRect()); };
 
-    square(m_sidebarButton, right ? W - pad(6) - S : pad(6));
-    const double shortcutsX = right ? m_sidebarButton->x() - pad(4) - S : W - pad(6) - S;
+    square(m_sidebarButton, right ? W - Chrome::pad(6) - S : Chrome::pad(6));
+    const double shortcutsX = right ? m_sidebarButton->x() - Chrome::pad(4) - S : W - Chrome::pad(6) - S;
     square(m_shortcutsButton, shortcutsX);
     double leftmost = shortcutsX;
     if (!m_updateButton->isHidden()) {
-        square(m_updateButton, leftmost - pad(4) - S);
+        square(m_updateButton, leftmost - Chrome::pad(4) - S);
         leftmost = m_updateButton->x();
     }
     if (!m_fileButton->isHidden()) {
-        square(m_fileButton, leftmost - pad(4) - S);
+        square(m_fileButton, leftmost - Chrome::pad(4) - S);
         leftmost = m_fileButton->x();
     }
-    double R = leftmost - pad(4);
+    double R = leftmost - Chrome::pad(4);
     if (!m_syntaxButton->isHidden()) {
         const double width = m_syntaxButton->sizeHint().width();
         R -= width;
         m_syntaxButton->setGeometry(QRectF(R, (H - T) / 2, width, T).toRect());
-        R -= pad(4);
+        R -= Chrome::pad(4);
     }
 
-    double L = right ? pad(8) : m_sidebarButton->geometry().right() + 1;
+    double L = right ? Chrome::pad(8) : m_sidebarButton->geometry().right() + 1;
     double E = right ? 0 : L;
     if (!m_vaultButton->isHidden()) {
         m_vaultButton->setHugsAGlyphButton(!right);
-        const double width = std::min<double>(m_vaultButton->sizeHint().width(), pad(180));
+        const double width = std::min<double>(m_vaultButton->sizeHint().width(), Chrome::pad(180));
         m_vaultButton->setGeometry(QRectF(L, (H - T) / 2, width, T).toRect());
-        L = L + width + pad(4);
+        L = L + width + Chrome::pad(4);
         E = m_vaultButton->x() + width;
     }
     if (!m_caretLabel->isHidden()) {
-        L += pad(6);
+        L += Chrome::pad(6);
         const QSize fitting = m_caretLabel->sizeHint();
-        const double width = std::min<double>(R - pad(12) - L, fitting.width());
-        if (width < pad(40)) {
+        const double width = std::min<double>(R - Chrome::pad(12) - L, fitting.width());
+        if (width < Chrome::pad(40)) {
             m_caretLabel->setGeometry(QRect());
         } else {
             m_caretLabel->setGeometry(QRectF(L, (H - fitting.height()) / 2, width, fitting.height()).toRect());
             E = L + width;
         }
     }
-    const double x = E + pad(12);
-    const double messageWidth = std::max(0.0, R - pad(12) - x);
+    const double x = E + Chrome::pad(12);
+    const double messageWidth = std::max(0.0, R - Chrome::pad(12) - x);
     const QFontMetricsF metrics(m_messageLabel->font());
     const double messageHeight = std::ceil(metrics.height());
     m_messageLabel->setGeometry(QRectF(x, (H - messageHeight) / 2, messageWidth, messageHeight).toRect());

@@ -8,7 +8,7 @@ namespace morwick {
 
 namespace {
 
-QAccessibleInterface* factory(const QString& className, QObject* object)
+QAccessibleInterface* tabBarFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("morwick::TabBarView") && object && object->isWidgetType())
         return new TabBarAccessible(static_cast<TabBarView*>(object));
@@ -46,7 +46,7 @@ TabBarAccessible::~TabBarAccessible()
 void TabBarAccessible::install()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(factory);
+        QAccessible::installFactory(tabBarFactory);
         return true;
     }();
     (void)installed;

@@ -34,11 +34,6 @@ namespace morwick {
 
 namespace {
 
-double pad(double n)
-{
-    return Chrome::pad(n);
-}
-
 QColor accentColor()
 {
     return QApplication::palette().color(QPalette::Highlight);
@@ -181,12 +176,12 @@ TabBarView::AccessoryMark TabBarView::accessoryMark(int index)
 
 void TabBarView::layoutButtons()
 {
-    double x = width() - pad(6);
-    const double side = pad(26);
+    double x = width() - Chrome::pad(6);
+    const double side = Chrome::pad(26);
     bool first = true;
     for (ChromeButton* button : {m_splitDownButton, m_splitRightButton, m_newTabButton}) {
         if (!first)
-            x -= pad(1);
+            x -= Chrome::pad(1);
         first = false;
         x -= side;
         button->setGeometry(QRectF(x, (height() - side) / 2, side, side).toRect());
@@ -216,12 +211,12 @@ void TabBarView::applyChromeMetrics()
 
 QSize TabBarView::sizeHint() const
 {
-    return QSize(400, int(pad(36)));
+    return QSize(400, int(Chrome::pad(36)));
 }
 
 QSize TabBarView::minimumSizeHint() const
 {
-    return QSize(0, int(pad(36)));
+    return QSize(0, int(Chrome::pad(36)));
 }
 
 void TabBarView::resizeEvent(QResizeEvent* event)
@@ -282,7 +277,7 @@ void TabBarView::drawTab(QPainter& painter, int i)
     const bool nextIsFocusedActive = i + 1 == m_selectedIndex && m_isPaneFocused;
     if (!focusedActive && !nextIsFocusedActive && i != m_items.size() - 1) {
         const QColor separator = Theme::subtleSeparatorPair().chosen(Appearance::increaseContrast()).current();
-        painter.fillRect(QRectF(r.right(), r.top() + pad(7), 1.0, r.height() - pad(14)), separator);
+        painter.fillRect(QRectF(r.right(), r.top() + Chrome::pad(7), 1.0, r.height() - Chrome::pad(14)), separator);
     }
 
     QColor titleColor;
@@ -296,20 +291,20 @@ void TabBarView::drawTab(QPainter& painter, int i)
 
     const QRectF box = accessoryBox(i);
     const bool reserved = item.isDirty || hovered || focusedActive;
-    double titleWidth = reserved ? (box.left() - r.left()) - pad(14) : r.width() - pad(19);
-    double titleX = r.left() + pad(11);
+    double titleWidth = reserved ? (box.left() - r.left()) - Chrome::pad(14) : r.width() - Chrome::pad(19);
+    double titleX = r.left() + Chrome::pad(11);
     if (item.isPinned) {
-        titleX += pad(13);
-        titleWidth = std::max(0.0, titleWidth - pad(13));
+        titleX += Chrome::pad(13);
+        titleWidth = std::max(0.0, titleWidth - Chrome::pad(13));
     }
     const QFontMetricsF metrics(font);
     const double titleHeight = std::ceil(metrics.ascent() + metrics.descent());
     const QRectF titleRect(titleX, r.center().y() - titleHeight / 2, std::max(0.0, titleWidth), titleHeight);
 
     if (item.isPinned) {
-        const double side = pad(9);
+        const double side = Chrome::pad(9);
         SystemSymbols::draw(painter, QStringLiteral("pin"),
-                            QRectF(r.left() + pad(11), r.center().y() - side / 2, side, side), titleColor);
+                            QRectF(r.left() + Chrome::pad(11), r.center().y() - side / 2, side, side), titleColor);
     }
 
     painter.setFont(font);
@@ -322,7 +317,7 @@ void TabBarView::drawTab(QPainter& painter, int i)
         drawCloseBox(painter, box, hovered && hoveredClose());
         break;
     case AccessoryMark::dirtyDot: {
-        const double d = pad(6);
+        const double d = Chrome::pad(6);
         painter.setPen(Qt::NoPen);
         painter.setBrush(item.isMissingOnDisk ? Theme::warningMark().current() : accentColor());
         painter.drawEllipse(QRectF(box.center().x() - d / 2, box.center().y() - d / 2, d, d));
@@ -344,7 +339,7 @@ void TabBarView::drawCloseBox(QPainter& painter, const QRectF& box, bool highlig
 
 void TabBarView::drawMissingMark(QPainter& painter, const QRectF& box, const QColor& color)
 {
-    const double w = pad(8), h = pad(7);
+    const double w = Chrome::pad(8), h = Chrome::pad(7);
     const QRectF t(box.center().x() - w / 2, box.center().y() - h / 2, w, h);
     QPainterPath path;
     path.moveTo(t.center().x(), t.top());
@@ -557,12 +552,12 @@ void TabBarView::drawDropMark(QPainter& painter)
     if (!m_dropIndex)
         return;
     const int n = int(m_items.size());
-    double x = m_trafficLightInset + pad(6);
+    double x = m_trafficLightInset + Chrome::pad(6);
     if (*m_dropIndex < n)
         x = tabRect(*m_dropIndex).left() - 1;
     else if (n > 0)
         x = tabRect(n - 1).right() + 1;
-    painter.fillRect(QRectF(x - 1, pad(7), 2, height() - pad(12)), accentColor());
+    painter.fillRect(QRectF(x - 1, Chrome::pad(7), 2, height() - Chrome::pad(12)), accentColor());
 }
 
 QMenu* TabBarView::menuFor(const QPointF& point)

@@ -1,3 +1,5 @@
+#include "Launching.h"
+
 #include "app/AppDelegate.h"
 #include "app/Session.h"
 #include "app/SessionStore.h"
@@ -22,18 +24,13 @@
 #include <ostream>
 
 using namespace morwick;
+using morwick::test::heldTab;
+using morwick::test::launch;
+using morwick::test::writeSessionFile;
 
 namespace {
 
 using Record = SessionRecord;
-
-Record::Tab heldTab(const QString& id)
-{
-    Record::Tab tab;
-    tab.documentID = id;
-    tab.scratchID = id;
-    return tab;
-}
 
 Record::Window heldWindow(const QString& id)
 {
@@ -52,14 +49,6 @@ void saveSession(const Record& record, const SessionStore::ScratchTexts& scratch
 Document& firstDocument(const MorwickWindowController& controller)
 {
     return *controller.panes().front()->tabs().front().document;
-}
-
-std::unique_ptr<AppDelegate> launch()
-{
-    auto delegate = std::make_unique<AppDelegate>();
-    delegate->applicationWillFinishLaunching();
-    delegate->applicationDidFinishLaunching();
-    return delegate;
 }
 
 TEST(AppDelegateSession, TheLaunchRestoresTheSavedWindowsAndTheirUnsavedTexts)
@@ -227,14 +216,6 @@ QStringList scratchFileTexts()
         texts.append(SessionStore::readScratch(id).value_or(QString()));
     texts.sort();
     return texts;
-}
-
-void writeSessionFile(const QByteArray& json)
-{
-    QDir().mkpath(SessionStore::directory());
-    QFile file(SessionStore::sessionFilePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(json);
 }
 
 const QString alpha = QStringLiteral("alpha, never saved");

@@ -1,3 +1,5 @@
+#include "Launching.h"
+
 // The autosave's background save through the real application: long texts
 // converted a slice per turn while the user types, files written on the
 // worker thread, texts already on disk left alone, and every operation that
@@ -25,21 +27,14 @@
 #include <sys/stat.h>
 
 using namespace morwick;
+using morwick::test::launch;
 
 namespace {
 
 // Generous: the machine is shared and the build has the sanitizers.
 constexpr int SaveTimeout = 90000;
 
-std::unique_ptr<AppDelegate> launch()
-{
-    auto delegate = std::make_unique<AppDelegate>();
-    delegate->applicationWillFinishLaunching();
-    delegate->applicationDidFinishLaunching();
-    return delegate;
-}
-
-Session::WindowControllerSource windowsOf(const AppDelegate& delegate)
+Session::WindowControllerSource controllersOf(const AppDelegate& delegate)
 {
     return [&delegate] { return delegate.windowControllers(); };
 }
@@ -121,7 +116,7 @@ TEST_F(Autosave, TypingInTheEditorSchedulesTheAutosaveThatWritesTheSession)
 TEST_F(Autosave, ALongTextEditedWhileItIsConvertedIsWrittenAsItEndsUp)
 {
     type(0, longText());
-    Session::scheduleCapture(windowsOf(*delegate));
+    Session::scheduleCapture(controllersOf(*delegate));
     ASSERT_EVENTUALLY_WITHIN(SessionStore::convertedInBackground() > 0, SaveTimeout);
     ASSERT_LT(SessionStore::convertedInBackground(), document(0).textStorage()->length());
 
@@ -153,7 +148,7 @@ TEST_P(UnchangedText, KeepsItsFileWhileAnotherTextIsSaved)
     type(0, GetParam().isLong ? longText() : QStringLiteral("left alone"));
     pane->open(std::make_shared<Document>(), nullptr, false, OpenPolicy::insertAfterActive);
     type(1, QStringLiteral("first"));
-    Session::scheduleCapture(windowsOf(*delegate));
+    Session::scheduleCapture(controllersOf(*delegate));
     ASSERT_EVENTUALLY_WITHIN(backgroundSaveIsOver(), SaveTimeout);
     const std::optional<QString> id = firstTabScratchID();
     ASSERT_TRUE(id);
@@ -163,7 +158,7 @@ TEST_P(UnchangedText, KeepsItsFileWhileAnotherTextIsSaved)
 
     type(1, QStringLiteral(" and second"));
     QFile::remove(SessionStore::sessionFilePath());
-    Session::scheduleCapture(windowsOf(*delegate));
+    Session::scheduleCapture(controllersOf(*delegate));
     ASSERT_EVENTUALLY_WITHIN(backgroundSaveIsOver(), SaveTimeout);
     EXPECT_EQ(firstTabScratchID(), id);
     EXPECT_EQ(inodeOf(path), written); // a new file would be a new inode
@@ -192,7 +187,7 @@ TEST_F(Autosave, AScratchFileRemovedBehindItsBackIsWrittenAgain)
     ASSERT_TRUE(QFile::remove(SessionStore::scratchFilePath(*id)));
 
     QFile::remove(SessionStore::sessionFilePath());
-    Session::scheduleCapture(windowsOf(*delegate));
+    Session::scheduleCapture(controllersOf(*delegate));
     ASSERT_EVENTUALLY_WITHIN(backgroundSaveIsOver() && QFile::exists(SessionStore::scratchFilePath(*id)), SaveTimeout);
     EXPECT_EQ(SessionStore::readScratch(*id), QStringLiteral("kept"));
 }
@@ -202,7 +197,7 @@ TEST_F(Autosave, ATabClosedWhileALongTextIsConvertedKeepsItsText)
     type(0, longText());
     pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
     type(1, QStringLiteral("closed meanwhile"));
-    Session::scheduleCapture(windowsOf(*delegate));
+    Session::scheduleCapture(controllersOf(*delegate));
     ASSERT_EVENTUALLY_WITHIN(SessionStore::isConvertingInBackground(), SaveTimeout);
 
     window->documentCloser().requestCloseTab(pane, 1);
@@ -228,7 +223,7 @@ TEST_F(Autosave, ATabClosedWhileALongTextIsConvertedKeepsItsText)
 TEST_F(Autosave, QuittingWhileALongTextIsConvertedWritesEverythingBeforeItReturns)
 {
     type(0, longText());
-    Session::scheduleCapture(windowsOf(*delegate));
+    Session::scheduleCapture(controllersOf(*delegate));
     ASSERT_EVENTUALLY_WITHIN(SessionStore::convertedInBackground() > 0, SaveTimeout);
     type(0, QStringLiteral("last words"));
 

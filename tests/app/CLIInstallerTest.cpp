@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 using namespace morwick;
-using Kind = CLIInstaller::Status::Kind;
+using StatusKind = CLIInstaller::Status::Kind;
 
 namespace {
 
@@ -52,16 +52,16 @@ protected:
 
 TEST_F(ShellCommand, InstallLinksTheScriptAndUninstallRemovesIt)
 {
-    EXPECT_EQ(installer().status(), (CLIInstaller::Status{Kind::notInstalled, {}}));
+    EXPECT_EQ(installer().status(), (CLIInstaller::Status{StatusKind::notInstalled, {}}));
     ASSERT_EQ(installer().install(), std::nullopt);
     EXPECT_EQ(QFileInfo(link()).symLinkTarget(), shim);
-    EXPECT_EQ(installer().status().kind, Kind::installed);
+    EXPECT_EQ(installer().status().kind, StatusKind::installed);
     // Nothing but the link is left in the bin folder.
     EXPECT_EQ(QDir(bin).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("morwick")});
     ASSERT_EQ(installer().uninstall(), std::nullopt);
     EXPECT_FALSE(QFileInfo(link()).isSymLink());
-    EXPECT_EQ(installer().status().kind, Kind::notInstalled);
+    EXPECT_EQ(installer().status().kind, StatusKind::notInstalled);
     EXPECT_EQ(installer().uninstall(), std::nullopt) << "nothing there is success";
 }
 
@@ -69,9 +69,9 @@ TEST_F(ShellCommand, SomethingElseAtThePathIsNamedAndReplaced)
 {
     QDir().mkpath(bin);
     writeScript(link());
-    EXPECT_EQ(installer().status(), (CLIInstaller::Status{Kind::installedElsewhere, link()}));
+    EXPECT_EQ(installer().status(), (CLIInstaller::Status{StatusKind::installedElsewhere, link()}));
     ASSERT_EQ(installer().install(), std::nullopt);
-    EXPECT_EQ(installer().status().kind, Kind::installed);
+    EXPECT_EQ(installer().status().kind, StatusKind::installed);
 }
 
 TEST_F(ShellCommand, ALinkToAnotherCopyIsInstalledElsewhereWithItsTarget)
@@ -81,22 +81,22 @@ TEST_F(ShellCommand, ALinkToAnotherCopyIsInstalledElsewhereWithItsTarget)
     writeScript(otherShim);
     QDir().mkpath(bin);
     ASSERT_TRUE(QFile::link(otherShim, link()));
-    EXPECT_EQ(installer().status(), (CLIInstaller::Status{Kind::installedElsewhere, otherShim}));
-    EXPECT_EQ(CLIInstaller::status(link(), std::nullopt), (CLIInstaller::Status{Kind::installedElsewhere, otherShim}));
+    EXPECT_EQ(installer().status(), (CLIInstaller::Status{StatusKind::installedElsewhere, otherShim}));
+    EXPECT_EQ(CLIInstaller::status(link(), std::nullopt), (CLIInstaller::Status{StatusKind::installedElsewhere, otherShim}));
 }
 
 TEST_F(ShellCommand, ARelativeLinkIsResolvedAgainstTheBinFolder)
 {
     QDir().mkpath(bin);
     ASSERT_EQ(::symlink("../app/morwick.sh", QFile::encodeName(link()).constData()), 0);
-    EXPECT_EQ(installer().status().kind, Kind::installed);
+    EXPECT_EQ(installer().status().kind, StatusKind::installed);
 }
 
 TEST_F(ShellCommand, ADanglingLinkIsInstalledElsewhere)
 {
     QDir().mkpath(bin);
     ASSERT_EQ(::symlink("/nonexistent/morwick.sh", QFile::encodeName(link()).constData()), 0);
-    EXPECT_EQ(installer().status(), (CLIInstaller::Status{Kind::installedElsewhere, QStringLiteral("/nonexistent/morwick.sh")}));
+    EXPECT_EQ(installer().status(), (CLIInstaller::Status{StatusKind::installedElsewhere, QStringLiteral("/nonexistent/morwick.sh")}));
 }
 
 TEST_F(ShellCommand, AMissingOrNonExecutableScriptFailsBeforeAnyChange)
@@ -130,7 +130,7 @@ TEST_F(ShellCommand, PerformRunsTheWorkAwayAndReportsOnTheMainThread)
                           [&result](const CLIInstaller::Outcome& outcome) { result = outcome; });
     ASSERT_EVENTUALLY_WITHIN(result.has_value(), 30000);
     EXPECT_EQ(*result, std::nullopt);
-    EXPECT_EQ(installer().status().kind, Kind::installed);
+    EXPECT_EQ(installer().status().kind, StatusKind::installed);
 }
 
 TEST_F(ShellCommand, TheMenuItemAsksInstallsAndThenOffersToUninstall)
@@ -161,7 +161,7 @@ TEST_F(ShellCommand, TheMenuItemAsksInstallsAndThenOffersToUninstall)
     EXPECT_EQ(alerts[2].messageText, QStringLiteral("Remove the ‘morwick’ command from ") + bin + QLatin1Char('?'));
     EXPECT_EQ(alerts[2].style, AlertStyle::Warning);
     EXPECT_EQ(alerts[3].messageText, QStringLiteral("The ‘morwick’ command is removed."));
-    EXPECT_EQ(installer().status().kind, Kind::notInstalled);
+    EXPECT_EQ(installer().status().kind, StatusKind::notInstalled);
 }
 
 TEST_F(ShellCommand, CancellingChangesNothingAndAFailureIsShown)
@@ -204,5 +204,5 @@ TEST_F(ShellCommand, TheInstallQuestionNamesWhatItWillReplace)
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts[0].informativeText.contains(QStringLiteral("It replaces what is at ") + link() + QStringLiteral(" now.")))
         << qPrintable(alerts[0].informativeText);
-    EXPECT_EQ(installer().status().kind, Kind::installedElsewhere);
+    EXPECT_EQ(installer().status().kind, StatusKind::installedElsewhere);
 }

@@ -32,9 +32,9 @@ namespace {
 
 using Record = SessionRecord;
 
-const QString alpha = QStringLiteral("alpha, in the first window");
-const QString beta = QStringLiteral("beta, in the second window");
-const QString gamma = QStringLiteral("gamma, a closed tab");
+const QString alphaText = QStringLiteral("alpha, in the first window");
+const QString betaText = QStringLiteral("beta, in the second window");
+const QString gammaText = QStringLiteral("gamma, a closed tab");
 
 Record::Tab heldTab(const QString& documentID, const QString& scratchID, qint64 selection = 0)
 {
@@ -172,8 +172,8 @@ protected:
     void SetUp() override
     {
         Prompter::setScript([this](const std::shared_ptr<Prompter::Pending>& pending) { m_prompts.append(pending); });
-        SessionStore::save(savedSession(), {{QStringLiteral("A"), alpha}, {QStringLiteral("B"), beta},
-                                            {QStringLiteral("C"), gamma}});
+        SessionStore::save(savedSession(), {{QStringLiteral("A"), alphaText}, {QStringLiteral("B"), betaText},
+                                            {QStringLiteral("C"), gammaText}});
     }
 
     void TearDown() override
@@ -239,7 +239,7 @@ TEST_P(DamagedSession, KeepsEveryUnsavedTextOnDiskAndReachable)
     const QStringList shown = shownTexts();
     for (const QString& text : row.texts) {
         EXPECT_TRUE(named.contains(text)) << text.toStdString() << " is not named by the saved session";
-        if (text != gamma) { // the closed tab stays closed
+        if (text != gammaText) { // the closed tab stays closed
             EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " is not shown in a tab";
         }
     }
@@ -248,7 +248,7 @@ TEST_P(DamagedSession, KeepsEveryUnsavedTextOnDiskAndReachable)
     EXPECT_FALSE(Session::sessionForLaunch().wasDamaged);
 }
 
-const QStringList allTexts{alpha, beta, gamma};
+const QStringList allTexts{alphaText, betaText, gammaText};
 
 INSTANTIATE_TEST_SUITE_P(
     Session, DamagedSession,
@@ -259,8 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageRow{"a_link_to_dev_zero", linkTheFileToDevZero, true, allTexts},
                     DamageRow{"over_the_size_limit", growTheFilePastTheLimit, true, allTexts},
                     DamageRow{"another_version", writeVersion2, true, allTexts},
-                    DamageRow{"a_scratch_file_that_is_a_pipe", makeAScratchFileAPipe, false, {beta, gamma}},
-                    DamageRow{"a_scratch_file_linked_to_dev_zero", linkAScratchFileToDevZero, false, {beta, gamma}},
+                    DamageRow{"a_scratch_file_that_is_a_pipe", makeAScratchFileAPipe, false, {betaText, gammaText}},
+                    DamageRow{"a_scratch_file_linked_to_dev_zero", linkAScratchFileToDevZero, false, {betaText, gammaText}},
                     DamageRow{"a_held_text_whose_path_names_an_image", pointATextAtAnImage, false, allTexts},
                     DamageRow{"duplicate_scratch_ids", giveTwoRecordsOfOneDocumentDifferentTexts, false, allTexts}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -277,12 +277,12 @@ TEST_F(DamagedSession, AScratchTextOverTheSizeLimitIsSetAsideNotSweptAndTheWindo
     }
     launch();
     Session::capture(m_delegate->windowControllers());
-    EXPECT_TRUE(namedTexts().contains(beta));
+    EXPECT_TRUE(namedTexts().contains(betaText));
     EXPECT_FALSE(QFileInfo::exists(path));
     const QStringList kept = QDir(SessionStore::directory()).entryList({QStringLiteral("A.txt.damaged-*")}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     const QString keptPath = SessionStore::directory() + QLatin1Char('/') + kept.front();
-    EXPECT_TRUE(readBytes(keptPath).startsWith(alpha.toUtf8()));
+    EXPECT_TRUE(readBytes(keptPath).startsWith(alphaText.toUtf8()));
 
     ASSERT_EQ(m_prompts.size(), 1);
     EXPECT_EQ(m_prompts[0]->alert().messageText, QStringLiteral("An unsaved text is too large to open again."));

@@ -1,3 +1,5 @@
+#include "Launching.h"
+
 #include "app/SessionStore.h"
 #include "core/TextFormat.h"
 #include "support/OwnProcess.h"
@@ -13,6 +15,7 @@
 #include <cmath>
 
 using namespace morwick;
+using morwick::test::heldTab;
 
 namespace {
 
@@ -43,14 +46,6 @@ public:
 private:
     QtMessageHandler m_previous = nullptr;
 };
-
-Record::Tab heldTab(const QString& scratchID)
-{
-    Record::Tab tab;
-    tab.documentID = scratchID;
-    tab.scratchID = scratchID;
-    return tab;
-}
 
 Record recordHolding(const QStringList& scratchIDs)
 {

@@ -1,3 +1,5 @@
+#include "Launching.h"
+
 #include "app/Session.h"
 #include "app/SessionStore.h"
 #include "core/AppSettings.h"
@@ -22,6 +24,7 @@
 #include <ostream>
 
 using namespace morwick;
+using morwick::test::writeSessionFile;
 
 namespace {
 
@@ -31,14 +34,6 @@ QByteArray savedFile()
 {
     QFile file(SessionStore::sessionFilePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeSessionFile(const QByteArray& json)
-{
-    QDir().mkpath(SessionStore::directory());
-    QFile file(SessionStore::sessionFilePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(json);
 }
 
 TEST(Session, ThreeEditsOneSecondApartSaveOnceThreeSecondsAfterTheLast)

@@ -13,7 +13,7 @@ using namespace morwick;
 
 namespace {
 
-QString writeFile(const QString& path, const QByteArray& contents)
+QString fileHolding(const QString& path, const QByteArray& contents)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -35,7 +35,7 @@ bool setModified(const QString& path, time_t seconds, long nanoseconds)
 TEST(DiskStamp, MissingItemsAndTheWrongKindGiveNoStamp)
 {
     QTemporaryDir dir;
-    const QString file = writeFile(dir.filePath(QStringLiteral("a.txt")), "abc");
+    const QString file = fileHolding(dir.filePath(QStringLiteral("a.txt")), "abc");
     EXPECT_FALSE(DiskStamp::forFile(dir.filePath(QStringLiteral("missing.txt"))));
     EXPECT_FALSE(DiskStamp::forFile(dir.path()));
     EXPECT_FALSE(DiskStamp::forDirectory(file));
@@ -49,7 +49,7 @@ TEST(DiskStamp, AnUnreadablePathGivesNoStamp)
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("locked"));
     ASSERT_TRUE(QDir().mkdir(folder));
-    const QString file = writeFile(folder + QStringLiteral("/a.txt"), "x");
+    const QString file = fileHolding(folder + QStringLiteral("/a.txt"), "x");
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0), 0);
     const bool root = ::geteuid() == 0; // root passes every permission check
     EXPECT_EQ(bool(DiskStamp::forFile(file)), root);
@@ -59,7 +59,7 @@ TEST(DiskStamp, AnUnreadablePathGivesNoStamp)
 TEST(DiskStamp, AStampHoldsTimeToTheNanosecondSizeAndIdentity)
 {
     QTemporaryDir dir;
-    const QString file = writeFile(dir.filePath(QStringLiteral("a.txt")), "hello");
+    const QString file = fileHolding(dir.filePath(QStringLiteral("a.txt")), "hello");
     ASSERT_TRUE(setModified(file, 1'700'000'000, 123'456'789));
     const auto stamp = DiskStamp::forFile(file);
     ASSERT_TRUE(stamp);
@@ -75,14 +75,14 @@ TEST(DiskStamp, AStampHoldsTimeToTheNanosecondSizeAndIdentity)
 TEST(DiskStamp, AnUnchangedFileGivesEqualStamps)
 {
     QTemporaryDir dir;
-    const QString file = writeFile(dir.filePath(QStringLiteral("a.txt")), "hello");
+    const QString file = fileHolding(dir.filePath(QStringLiteral("a.txt")), "hello");
     EXPECT_EQ(DiskStamp::forFile(file), DiskStamp::forFile(file));
 }
 
 TEST(DiskStamp, ANewModificationTimeAloneMakesTheStampsDiffer)
 {
     QTemporaryDir dir;
-    const QString file = writeFile(dir.filePath(QStringLiteral("a.txt")), "hello");
+    const QString file = fileHolding(dir.filePath(QStringLiteral("a.txt")), "hello");
     ASSERT_TRUE(setModified(file, 1'700'000'000, 0));
     const auto before = DiskStamp::forFile(file);
     ASSERT_TRUE(setModified(file, 1'700'000'000, 1)); // one nanosecond later, same size
@@ -92,10 +92,10 @@ TEST(DiskStamp, ANewModificationTimeAloneMakesTheStampsDiffer)
 TEST(DiskStamp, AReplacedFileWithTheSameTimeAndSizeIsAnotherFile)
 {
     QTemporaryDir dir;
-    const QString file = writeFile(dir.filePath(QStringLiteral("a.txt")), "hello");
+    const QString file = fileHolding(dir.filePath(QStringLiteral("a.txt")), "hello");
     ASSERT_TRUE(setModified(file, 1'700'000'000, 5));
     const auto before = DiskStamp::forFile(file);
-    const QString replacement = writeFile(dir.filePath(QStringLiteral("b.txt")), "world");
+    const QString replacement = fileHolding(dir.filePath(QStringLiteral("b.txt")), "world");
     ASSERT_TRUE(setModified(replacement, 1'700'000'000, 5));
     ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()), 0);
     const auto after = DiskStamp::forFile(file);
@@ -119,7 +119,7 @@ TEST(DiskStamp, StampsWithoutIdentityCompareOnTimeAndSize)
 TEST(DiskStamp, SymbolicLinksAreFollowed)
 {
     QTemporaryDir dir;
-    const QString file = writeFile(dir.filePath(QStringLiteral("a.txt")), "hello");
+    const QString file = fileHolding(dir.filePath(QStringLiteral("a.txt")), "hello");
     const QString link = dir.filePath(QStringLiteral("link.txt"));
     ASSERT_TRUE(QFile::link(file, link));
     EXPECT_EQ(DiskStamp::forFile(link), DiskStamp::forFile(file));

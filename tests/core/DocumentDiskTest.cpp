@@ -19,7 +19,7 @@ using namespace morwick;
 
 namespace {
 
-using Kind = Document::ExternalChange::Kind;
+using ChangeKind = Document::ExternalChange::Kind;
 
 Document::DiskProbeRequest requestFor(const Document& document)
 {
@@ -61,7 +61,7 @@ protected:
 struct ProbeCase {
     const char* name;
     std::function<void(DocumentDisk&, const QString& file)> act;
-    Kind expected;
+    ChangeKind expected;
     Document::DiskProbe::Read read;
     friend void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -83,33 +83,33 @@ TEST_P(DocumentProbeOutcomes, ClassifyTheFileAgainstTheBuffer)
     EXPECT_FALSE(document->isDirty());
     // Every outcome is reported once: the next poll finds nothing new once the
     // caller has acted as the window does.
-    if (change.kind == Kind::deleted) {
+    if (change.kind == ChangeKind::deleted) {
         document->setMissingOnDisk(true);
         document->setDiskStamp(std::nullopt);
-    } else if (change.kind == Kind::unreadable) {
+    } else if (change.kind == ChangeKind::unreadable) {
         document->setNotedUnreadableOnDisk(true);
-    } else if (change.kind == Kind::modified) {
+    } else if (change.kind == ChangeKind::modified) {
         document->reload(*change.snapshot);
     }
-    EXPECT_EQ(poll(*document).kind, Kind::none);
+    EXPECT_EQ(poll(*document).kind, ChangeKind::none);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DocumentProbeOutcomes,
     ::testing::Values(
-        ProbeCase{"unchanged", [](DocumentDisk&, const QString&) {}, Kind::none, Document::DiskProbe::Read::unnecessary},
+        ProbeCase{"unchanged", [](DocumentDisk&, const QString&) {}, ChangeKind::none, Document::DiskProbe::Read::unnecessary},
         ProbeCase{"touched_with_the_same_bytes",
                   [](DocumentDisk& t, const QString& f) { static_cast<DocumentProbeOutcomes&>(t).change(f, "one\ntwo\n"); },
-                  Kind::none, Document::DiskProbe::Read::succeeded},
+                  ChangeKind::none, Document::DiskProbe::Read::succeeded},
         ProbeCase{"modified",
                   [](DocumentDisk& t, const QString& f) { static_cast<DocumentProbeOutcomes&>(t).change(f, "one\n2\n"); },
-                  Kind::modified, Document::DiskProbe::Read::succeeded},
-        ProbeCase{"deleted", [](DocumentDisk&, const QString& f) { QFile::remove(f); }, Kind::deleted,
+                  ChangeKind::modified, Document::DiskProbe::Read::succeeded},
+        ProbeCase{"deleted", [](DocumentDisk&, const QString& f) { QFile::remove(f); }, ChangeKind::deleted,
                   Document::DiskProbe::Read::unnecessary},
         ProbeCase{"unreadable",
                   [](DocumentDisk& t, const QString& f) {
                       static_cast<DocumentProbeOutcomes&>(t).change(f, QByteArray("\x80\x00\x01", 3));
                   },
-                  Kind::unreadable, Document::DiskProbe::Read::failed}),
+                  ChangeKind::unreadable, Document::DiskProbe::Read::failed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DocumentDisk, AModifiedCleanDocumentReloadsAsOneUndoStep)
@@ -120,7 +120,7 @@ TEST_F(DocumentDisk, AModifiedCleanDocumentReloadsAsOneUndoStep)
     view->setSelectedRange(Range(6, 15));
     change(path(QStringLiteral("a.txt")), "short\r\n");
     const Document::ExternalChange found = poll(*document);
-    ASSERT_EQ(found.kind, Kind::modified);
+    ASSERT_EQ(found.kind, ChangeKind::modified);
     EXPECT_EQ(found.snapshot->contents, QStringLiteral("short\n"));
 
     PostCounter posts = didChangeCounter(*document);
@@ -175,7 +175,7 @@ TEST_F(DocumentDisk, SameTextOnDiskAdoptsTheStampAndTheFormatOfACleanDocument)
     auto document = open(QStringLiteral("a.txt"), "x\ny\n");
     PostCounter posts = didChangeCounter(*document);
     change(path(QStringLiteral("a.txt")), "x\r\ny\r\n");
-    EXPECT_EQ(poll(*document).kind, Kind::none);
+    EXPECT_EQ(poll(*document).kind, ChangeKind::none);
     EXPECT_EQ(document->format().lineEnding, TextFormat::LineEnding::crlf);
     EXPECT_EQ(document->diskStamp(), DiskStamp::forFile(path(QStringLiteral("a.txt"))));
     EXPECT_EQ(posts.take(), 1);
@@ -184,7 +184,7 @@ TEST_F(DocumentDisk, SameTextOnDiskAdoptsTheStampAndTheFormatOfACleanDocument)
     document->setDirty(true);
     posts.take();
     change(path(QStringLiteral("a.txt")), "x\ny\n");
-    EXPECT_EQ(poll(*document).kind, Kind::none);
+    EXPECT_EQ(poll(*document).kind, ChangeKind::none);
     EXPECT_EQ(document->format().lineEnding, TextFormat::LineEnding::crlf);
     EXPECT_TRUE(document->isDirty());
     EXPECT_EQ(posts.count(), 0);
@@ -195,17 +195,17 @@ TEST_F(DocumentDisk, ADeletedFileThatComesBack)
     auto document = open(QStringLiteral("a.txt"), "text\n");
     const QString file = path(QStringLiteral("a.txt"));
     QFile::remove(file);
-    ASSERT_EQ(poll(*document).kind, Kind::deleted);
+    ASSERT_EQ(poll(*document).kind, ChangeKind::deleted);
     document->setMissingOnDisk(true);
     document->setDiskStamp(std::nullopt);
     document->setDirty(true);
-    EXPECT_EQ(poll(*document).kind, Kind::none);
+    EXPECT_EQ(poll(*document).kind, ChangeKind::none);
 
     change(file, "other\n");
-    EXPECT_EQ(poll(*document).kind, Kind::modified);
+    EXPECT_EQ(poll(*document).kind, ChangeKind::modified);
 
     change(file, "text\n");
-    EXPECT_EQ(poll(*document).kind, Kind::none);
+    EXPECT_EQ(poll(*document).kind, ChangeKind::none);
     EXPECT_FALSE(document->isDirty());
     EXPECT_FALSE(document->isMissingOnDisk());
 }
@@ -217,14 +217,14 @@ TEST_F(DocumentDisk, StaleProbesAreDropped)
     change(file, "changed\n");
     const Document::DiskProbe beforeAnswer = Document::probe(requestFor(*document));
     document->acknowledgeExternalChange();
-    EXPECT_EQ(document->checkForExternalChange(beforeAnswer).kind, Kind::none);
+    EXPECT_EQ(document->checkForExternalChange(beforeAnswer).kind, ChangeKind::none);
 
     document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("mine "));
     const Document::DiskProbe beforeSave = Document::probe(requestFor(*document));
     document->save(file, Document::CaretLines::trimmed);
     change(file, "theirs\n");
-    EXPECT_EQ(document->checkForExternalChange(beforeSave).kind, Kind::none);
-    EXPECT_EQ(poll(*document).kind, Kind::modified);
+    EXPECT_EQ(document->checkForExternalChange(beforeSave).kind, ChangeKind::none);
+    EXPECT_EQ(poll(*document).kind, ChangeKind::modified);
 }
 
 TEST_F(DocumentDisk, FollowingAMovedFile)
@@ -241,8 +241,8 @@ TEST_F(DocumentDisk, FollowingAMovedFile)
     EXPECT_EQ(document->diskStamp(), DiskStamp::forFile(moved));
     EXPECT_TRUE(document->isDirty());
     EXPECT_EQ(document->textStorage()->string(), QStringLiteral("text\n"));
-    EXPECT_EQ(document->checkForExternalChange(early).kind, Kind::none);
-    EXPECT_EQ(poll(*document).kind, Kind::none);
+    EXPECT_EQ(document->checkForExternalChange(early).kind, ChangeKind::none);
+    EXPECT_EQ(poll(*document).kind, ChangeKind::none);
 }
 
 TEST_F(DocumentDisk, ADeletedFileLeavesTheDocumentMissingDirtyAndAnnounced)
@@ -274,20 +274,20 @@ TEST_F(DocumentDisk, AcknowledgingAndIgnoring)
     const QString file = path(QStringLiteral("a.txt"));
     document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("my "));
     change(file, "theirs\n");
-    ASSERT_EQ(poll(*document).kind, Kind::modified);
+    ASSERT_EQ(poll(*document).kind, ChangeKind::modified);
     document->acknowledgeExternalChange();
-    EXPECT_EQ(poll(*document).kind, Kind::none);
+    EXPECT_EQ(poll(*document).kind, ChangeKind::none);
     change(file, "theirs again\n");
-    EXPECT_EQ(poll(*document).kind, Kind::modified);
+    EXPECT_EQ(poll(*document).kind, ChangeKind::modified);
 
     document->alwaysIgnoreExternalChanges();
     change(file, "and again\n");
     const Document::DiskProbe probe = Document::probe(requestFor(*document));
     EXPECT_EQ(probe.read, Document::DiskProbe::Read::unnecessary); // never read while ignored
-    EXPECT_EQ(document->checkForExternalChange(probe).kind, Kind::none);
+    EXPECT_EQ(document->checkForExternalChange(probe).kind, ChangeKind::none);
     EXPECT_EQ(document->diskStamp(), DiskStamp::forFile(file)); // follows silently
     QFile::remove(file);
-    EXPECT_EQ(poll(*document).kind, Kind::none);
+    EXPECT_EQ(poll(*document).kind, ChangeKind::none);
     EXPECT_EQ(document->textStorage()->string(), QStringLiteral("my text\n"));
 }
 
@@ -325,7 +325,7 @@ TEST_F(DocumentDisk, AReloadKeepsOnlyTheFirstAndTheEmptyLastLineBookmarked)
     PostCounter posts(*document, &Document::bookmarksChanged);
     change(path(QStringLiteral("a.txt")), "1\n2\nthree");
     const Document::ExternalChange outcome = poll(*document);
-    ASSERT_EQ(outcome.kind, Kind::modified);
+    ASSERT_EQ(outcome.kind, ChangeKind::modified);
     document->reload(*outcome.snapshot);
     ASSERT_EQ(document->textStorage()->string(), QStringLiteral("1\n2\nthree"));
     // The empty last line's bookmark lands on the new last line.

@@ -9,16 +9,16 @@ namespace Rules = morwick::FileOperationRules;
 
 namespace {
 
-struct NameRow {
+struct ValidNameRow {
     const char* typed;
     const char* valid; // nullptr: invalid
 };
 
-class ValidNameTest : public ::testing::TestWithParam<NameRow> {};
+class ValidNameTest : public ::testing::TestWithParam<ValidNameRow> {};
 
 TEST_P(ValidNameTest, TrimsAndRefusesWhatCannotNameAnItem)
 {
-    const NameRow row = GetParam();
+    const ValidNameRow row = GetParam();
     const std::optional<QString> result = Rules::validName(QString::fromUtf8(row.typed));
     if (!row.valid) {
         EXPECT_FALSE(result) << row.typed;
@@ -28,9 +28,9 @@ TEST_P(ValidNameTest, TrimsAndRefusesWhatCannotNameAnItem)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, ValidNameTest,
-    ::testing::Values(NameRow{"notes.md", "notes.md"}, NameRow{"  notes.md \n", "notes.md"}, NameRow{".draft.txt", ".draft.txt"},
-        NameRow{"..hidden", "..hidden"}, NameRow{"", nullptr}, NameRow{"   ", nullptr}, NameRow{".", nullptr},
-        NameRow{"..", nullptr}, NameRow{" .. ", nullptr}, NameRow{"a/b", nullptr}, NameRow{"/", nullptr}));
+    ::testing::Values(ValidNameRow{"notes.md", "notes.md"}, ValidNameRow{"  notes.md \n", "notes.md"}, ValidNameRow{".draft.txt", ".draft.txt"},
+        ValidNameRow{"..hidden", "..hidden"}, ValidNameRow{"", nullptr}, ValidNameRow{"   ", nullptr}, ValidNameRow{".", nullptr},
+        ValidNameRow{"..", nullptr}, ValidNameRow{" .. ", nullptr}, ValidNameRow{"a/b", nullptr}, ValidNameRow{"/", nullptr}));
 
 struct UnusedRow {
     const char* base;

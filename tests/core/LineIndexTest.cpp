@@ -10,7 +10,7 @@
 
 using namespace morwick;
 using Starts = LineIndex::Starts;
-using Range = LineIndex::LineRange;
+using LineRange = LineIndex::LineRange;
 using Position = LineIndex::Position;
 
 struct StartsRow {
@@ -64,16 +64,16 @@ TEST(LineIndex, RangesOfLinesLeaveOutTheirTerminators)
 {
     const QString crlf = QStringLiteral("a\r\nb");
     const Starts crlfStarts = LineIndex::starts(crlf);
-    EXPECT_EQ(LineIndex::range(1, crlf, crlfStarts), (Range{0, 1}));
-    EXPECT_EQ(LineIndex::range(2, crlf, crlfStarts), (Range{3, 1}));
-    EXPECT_EQ(LineIndex::range(0, crlf, crlfStarts), (Range{0, 1})); // below 1: the first line
-    EXPECT_EQ(LineIndex::range(9, crlf, crlfStarts), (Range{3, 1})); // past the count: the last line
+    EXPECT_EQ(LineIndex::range(1, crlf, crlfStarts), (LineRange{0, 1}));
+    EXPECT_EQ(LineIndex::range(2, crlf, crlfStarts), (LineRange{3, 1}));
+    EXPECT_EQ(LineIndex::range(0, crlf, crlfStarts), (LineRange{0, 1})); // below 1: the first line
+    EXPECT_EQ(LineIndex::range(9, crlf, crlfStarts), (LineRange{3, 1})); // past the count: the last line
 
     const QString trailing = QStringLiteral("a\n");
-    EXPECT_EQ(LineIndex::range(2, trailing, LineIndex::starts(trailing)), (Range{2, 0}));
-    EXPECT_EQ(LineIndex::range(1, QString(), LineIndex::starts(QString())), (Range{0, 0}));
+    EXPECT_EQ(LineIndex::range(2, trailing, LineIndex::starts(trailing)), (LineRange{2, 0}));
+    EXPECT_EQ(LineIndex::range(1, QString(), LineIndex::starts(QString())), (LineRange{0, 0}));
     const QString ab = QStringLiteral("a\nb");
-    EXPECT_EQ(LineIndex::range(2, ab, LineIndex::starts(ab)), (Range{2, 1}));
+    EXPECT_EQ(LineIndex::range(2, ab, LineIndex::starts(ab)), (LineRange{2, 1}));
 }
 
 TEST(LineIndex, PositionsCountUserPerceivedCharacters)

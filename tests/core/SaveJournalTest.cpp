@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 using namespace morwick;
-using Kind = SaveJournal::Kind;
+using JournalKind = SaveJournal::Kind;
 using Stage = SaveJournal::Stage;
 
 namespace {
@@ -57,17 +57,17 @@ TEST_P(SaveJournalCoding, AnEntryReadsBackAsItWasWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     SaveJournal, SaveJournalCoding,
-    testing::Values(CodingRow{"rename", {Kind::rename, Stage::writingCopy, "/d/a.txt", "/d/.a.txt.morwick-Ab12Cd"}},
+    testing::Values(CodingRow{"rename", {JournalKind::rename, Stage::writingCopy, "/d/a.txt", "/d/.a.txt.morwick-Ab12Cd"}},
                     CodingRow{"in_place_copy_complete",
-                              {Kind::inPlace, Stage::copyComplete, "/d/a.txt", "/s/.a.txt.morwick-Ab12Cd"}},
+                              {JournalKind::inPlace, Stage::copyComplete, "/d/a.txt", "/s/.a.txt.morwick-Ab12Cd"}},
                     // Any byte but NUL may be in a path, a line break too.
                     CodingRow{"paths_of_any_bytes",
-                              {Kind::inPlace, Stage::writingCopy, "/d/\xff\n b.txt", "/d/.\xff\n b.txt.morwick-x"}}),
+                              {JournalKind::inPlace, Stage::writingCopy, "/d/\xff\n b.txt", "/d/.\xff\n b.txt.morwick-x"}}),
     [](const testing::TestParamInfo<CodingRow>& info) { return std::string(info.param.name); });
 
 TEST(SaveJournal, RefusesWhatIsNotAWholeEntry)
 {
-    const QByteArray whole = SaveJournal::encode({Kind::inPlace, Stage::copyComplete, "/d/a.txt", "/d/.a.txt.morwick-x"});
+    const QByteArray whole = SaveJournal::encode({JournalKind::inPlace, Stage::copyComplete, "/d/a.txt", "/d/.a.txt.morwick-x"});
     EXPECT_TRUE(SaveJournal::decode(whole));
     EXPECT_FALSE(SaveJournal::decode(QByteArray()));
     EXPECT_FALSE(SaveJournal::decode(whole.chopped(1)));
@@ -84,7 +84,7 @@ TEST(SaveJournal, RefusesWhatIsNotAWholeEntry)
 TEST_F(SaveJournalTest, ARunningSavesEntryIsHeldAndGoesWhenTheSaveEnds)
 {
     SaveJournal journal(folder());
-    const SaveJournal::Record record{Kind::rename, Stage::writingCopy, "/d/a.txt", "/d/.a.txt.morwick-Ab12Cd"};
+    const SaveJournal::Record record{JournalKind::rename, Stage::writingCopy, "/d/a.txt", "/d/.a.txt.morwick-Ab12Cd"};
     {
         std::optional<SaveJournal::Entry> entry = journal.begin(record);
         ASSERT_TRUE(entry);
@@ -103,7 +103,7 @@ TEST_F(SaveJournalTest, TheStageMovesOnInTheEntryItself)
 {
     SaveJournal journal(folder());
     std::optional<SaveJournal::Entry> entry =
-        journal.begin({Kind::inPlace, Stage::writingCopy, "/d/a.txt", "/d/.a.txt.morwick-Ab12Cd"});
+        journal.begin({JournalKind::inPlace, Stage::writingCopy, "/d/a.txt", "/d/.a.txt.morwick-Ab12Cd"});
     ASSERT_TRUE(entry);
     ASSERT_TRUE(entry->noteCopyComplete());
     QFile file(QFile::decodeName(entry->path()));
@@ -115,7 +115,7 @@ TEST_F(SaveJournalTest, TheStageMovesOnInTheEntryItself)
 
 TEST_F(SaveJournalTest, AnEntryNobodyHoldsIsLeftForTheLaunchHeldWhileItIsHandled)
 {
-    const SaveJournal::Record record{Kind::inPlace, Stage::copyComplete, "/d/a.txt", "/d/.a.txt.morwick-Ab12Cd"};
+    const SaveJournal::Record record{JournalKind::inPlace, Stage::copyComplete, "/d/a.txt", "/d/.a.txt.morwick-Ab12Cd"};
     leaveEntry("Qw34Er.save", SaveJournal::encode(record));
     leaveEntry("Zx56Cv.save", "not an entry");
     SaveJournal journal(folder());
@@ -150,7 +150,7 @@ TEST_F(SaveJournalTest, ATemporaryFileIsNamedInTheJournalBeforeItIsMade)
     SaveJournal journal(folder());
     const QByteArray documentFolder = QFile::encodeName(m_dir.path());
     const QByteArray document = documentFolder + QByteArray("/a.txt");
-    SaveJournal::Temporary made = journal.createTemporary(Kind::rename, documentFolder, document);
+    SaveJournal::Temporary made = journal.createTemporary(JournalKind::rename, documentFolder, document);
     ASSERT_GE(made.fd, 0);
     ::close(made.fd);
     ASSERT_TRUE(made.entry);
@@ -172,12 +172,12 @@ TEST_F(SaveJournalTest, AnInPlaceSaveNeedsItsEntryARenameSaveDoesNot)
     SaveJournal journal(folder());
     const QByteArray documentFolder = QFile::encodeName(m_dir.path());
     const QByteArray document = documentFolder + QByteArray("/a.txt");
-    SaveJournal::Temporary rename = journal.createTemporary(Kind::rename, documentFolder, document);
+    SaveJournal::Temporary rename = journal.createTemporary(JournalKind::rename, documentFolder, document);
     ASSERT_GE(rename.fd, 0);
     ::close(rename.fd);
     ::unlink(rename.path.constData());
     EXPECT_FALSE(rename.entry);
-    SaveJournal::Temporary inPlace = journal.createTemporary(Kind::inPlace, documentFolder, document);
+    SaveJournal::Temporary inPlace = journal.createTemporary(JournalKind::inPlace, documentFolder, document);
     EXPECT_LT(inPlace.fd, 0);
     EXPECT_NE(inPlace.error, 0);
     EXPECT_FALSE(QFile::exists(QFile::decodeName(inPlace.path)));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QString>
+
 #include <ostream>
 
 using namespace morwick;
@@ -75,16 +78,16 @@ TEST(SaveRecovery, ComparesTheDocumentOnlyForACompleteCopyOfAnInPlaceSave)
     EXPECT_FALSE(SaveRecovery::needsComparison(facts));
 }
 
-struct NameRow {
+struct RecoveryNameRow {
     const char* name;
     QByteArray document;
     QByteArray copy;
     bool ours;
 };
 
-std::ostream& operator<<(std::ostream& out, const NameRow& row) { return out << row.name; }
+std::ostream& operator<<(std::ostream& out, const RecoveryNameRow& row) { return out << row.name; }
 
-class SaveRecoveryNames : public testing::TestWithParam<NameRow> {};
+class SaveRecoveryNames : public testing::TestWithParam<RecoveryNameRow> {};
 
 TEST_P(SaveRecoveryNames, TellsOurTemporaryFilesFromOthers)
 {
@@ -94,22 +97,22 @@ TEST_P(SaveRecoveryNames, TellsOurTemporaryFilesFromOthers)
 INSTANTIATE_TEST_SUITE_P(
     SaveRecovery, SaveRecoveryNames,
     testing::Values(
-        NameRow{"beside_the_document", "/d/a.txt", "/d/.a.txt.morwick-Ab12Cd", true},
-        NameRow{"in_our_own_folder", "/d/a.txt", "/data/Morwick/saves/.a.txt.morwick-Ab12Cd", true},
-        NameRow{"a_name_that_is_not_utf8", "/d/\xff.txt", "/d/.\xff.txt.morwick-Ab12Cd", true},
-        NameRow{"in_another_folder", "/d/a.txt", "/e/.a.txt.morwick-Ab12Cd", false},
-        NameRow{"in_a_folder_below", "/d/a.txt", "/d/e/.a.txt.morwick-Ab12Cd", false},
-        NameRow{"the_document_itself", "/d/a.txt", "/d/a.txt", false},
-        NameRow{"another_documents_file", "/d/a.txt", "/d/.b.txt.morwick-Ab12Cd", false},
-        NameRow{"a_short_suffix", "/d/a.txt", "/d/.a.txt.morwick-Ab12C", false},
-        NameRow{"a_long_suffix", "/d/a.txt", "/d/.a.txt.morwick-Ab12Cde", false},
-        NameRow{"a_suffix_with_a_dot", "/d/a.txt", "/d/.a.txt.morwick-Ab.2Cd", false},
-        NameRow{"a_climb_out_of_the_folder", "/d/a.txt", "/d/../d/.a.txt.morwick-Ab12Cd", false},
-        NameRow{"a_document_path_that_climbs", "/d/../etc/passwd", "/d/../etc/.passwd.morwick-Ab12Cd", false},
-        NameRow{"a_relative_path", "d/a.txt", "d/.a.txt.morwick-Ab12Cd", false},
-        NameRow{"a_folder_path", "/d/a.txt", "/d/.a.txt.morwick-Ab12Cd/", false},
-        NameRow{"an_empty_path", "/d/a.txt", "", false}),
-    [](const testing::TestParamInfo<NameRow>& info) { return std::string(info.param.name); });
+        RecoveryNameRow{"beside_the_document", "/d/a.txt", "/d/.a.txt.morwick-Ab12Cd", true},
+        RecoveryNameRow{"in_our_own_folder", "/d/a.txt", "/data/Morwick/saves/.a.txt.morwick-Ab12Cd", true},
+        RecoveryNameRow{"a_name_that_is_not_utf8", "/d/\xff.txt", "/d/.\xff.txt.morwick-Ab12Cd", true},
+        RecoveryNameRow{"in_another_folder", "/d/a.txt", "/e/.a.txt.morwick-Ab12Cd", false},
+        RecoveryNameRow{"in_a_folder_below", "/d/a.txt", "/d/e/.a.txt.morwick-Ab12Cd", false},
+        RecoveryNameRow{"the_document_itself", "/d/a.txt", "/d/a.txt", false},
+        RecoveryNameRow{"another_documents_file", "/d/a.txt", "/d/.b.txt.morwick-Ab12Cd", false},
+        RecoveryNameRow{"a_short_suffix", "/d/a.txt", "/d/.a.txt.morwick-Ab12C", false},
+        RecoveryNameRow{"a_long_suffix", "/d/a.txt", "/d/.a.txt.morwick-Ab12Cde", false},
+        RecoveryNameRow{"a_suffix_with_a_dot", "/d/a.txt", "/d/.a.txt.morwick-Ab.2Cd", false},
+        RecoveryNameRow{"a_climb_out_of_the_folder", "/d/a.txt", "/d/../d/.a.txt.morwick-Ab12Cd", false},
+        RecoveryNameRow{"a_document_path_that_climbs", "/d/../etc/passwd", "/d/../etc/.passwd.morwick-Ab12Cd", false},
+        RecoveryNameRow{"a_relative_path", "d/a.txt", "d/.a.txt.morwick-Ab12Cd", false},
+        RecoveryNameRow{"a_folder_path", "/d/a.txt", "/d/.a.txt.morwick-Ab12Cd/", false},
+        RecoveryNameRow{"an_empty_path", "/d/a.txt", "", false}),
+    [](const testing::TestParamInfo<RecoveryNameRow>& info) { return std::string(info.param.name); });
 
 TEST(SaveRecovery, NamesATemporaryFileAfterItsDocument)
 {

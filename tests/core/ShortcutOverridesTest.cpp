@@ -26,7 +26,7 @@ void PrintTo(const ShortcutOverrides::Conflict& conflict, std::ostream* out)
 namespace {
 
 constexpr KeyBinding::Modifiers command = KeyBinding::command;
-constexpr KeyBinding::Modifiers shiftCommand = KeyBinding::shift | KeyBinding::command;
+constexpr KeyBinding::Modifiers shiftCommandKeys = KeyBinding::shift | KeyBinding::command;
 
 // A small main menu with the shapes the rules care about: a fixed Quit
 // item, submenus, hidden aliases, a shifted key equivalent and tagged items.
@@ -123,7 +123,7 @@ TEST_F(ShortcutMenu, StoredOverridesAreReadEntryByEntry)
                                     QJsonObject{{"newTab:", "1179648 d"}, {"closeTab:", "cmd w"}, {"splitRight:", "0 "}});
     const ShortcutOverrides::Overrides overrides = ShortcutOverrides::all();
     EXPECT_EQ(overrides.size(), 2);
-    EXPECT_EQ(overrides.value(QStringLiteral("newTab:")), KeyBinding("d", shiftCommand));
+    EXPECT_EQ(overrides.value(QStringLiteral("newTab:")), KeyBinding("d", shiftCommandKeys));
     EXPECT_EQ(overrides.value(QStringLiteral("splitRight:")), KeyBinding::unbound());
 }
 
@@ -138,7 +138,7 @@ TEST_F(ShortcutMenu, OneValueThatIsNotTextVoidsEveryOverride)
 TEST_F(ShortcutMenu, WritingStoresTheStoredFormsAndAlwaysPosts)
 {
     countPosts();
-    ShortcutOverrides::write({{QStringLiteral("newTab:"), KeyBinding("d", shiftCommand)}});
+    ShortcutOverrides::write({{QStringLiteral("newTab:"), KeyBinding("d", shiftCommandKeys)}});
     EXPECT_EQ(Defaults::store().dictionaryValue(ShortcutOverrides::storeKey), QJsonObject({{"newTab:", "1179648 d"}}));
     EXPECT_EQ(postsOfChange(), 1);
     ShortcutOverrides::write({});
@@ -149,7 +149,7 @@ TEST_F(ShortcutMenu, WritingStoresTheStoredFormsAndAlwaysPosts)
 TEST_F(ShortcutMenu, SettingTheStoredBindingAgainPostsNothing)
 {
     countPosts();
-    ShortcutOverrides::set(KeyBinding("d", shiftCommand), QStringLiteral("newTab:"));
+    ShortcutOverrides::set(KeyBinding("d", shiftCommandKeys), QStringLiteral("newTab:"));
     EXPECT_EQ(postsOfChange(), 1);
     ShortcutOverrides::set(KeyBinding("D", command), QStringLiteral("newTab:"));
     EXPECT_EQ(postsOfChange(), 1);
@@ -247,7 +247,7 @@ TEST_F(ShortcutMenu, TheHiddenAliasIsReportedButNeverOverridden)
         ShortcutOverrides::conflicts(KeyBinding("=", command), QStringLiteral("newTab:"), menu());
     EXPECT_EQ(found, (QList<ShortcutOverrides::Conflict>{{std::nullopt, QStringLiteral("Increase Font Size (alias)")}}));
 
-    ShortcutOverrides::apply({{QStringLiteral("increaseFontSize:"), KeyBinding("i", shiftCommand)}}, menu());
+    ShortcutOverrides::apply({{QStringLiteral("increaseFontSize:"), KeyBinding("i", shiftCommandKeys)}}, menu());
     EXPECT_EQ(increase->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
     EXPECT_EQ(alias->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Equal));
 }
@@ -281,7 +281,7 @@ TEST_F(ShortcutMenu, TheCatalogueListsOfferedCommandsOnceWithTheirPaths)
     EXPECT_EQ(commands.at(4).title, QStringLiteral("Find & Replace"));
     const ShortcutCatalog::Command& increaseFont = commands.at(5);
     EXPECT_EQ(increaseFont.path, QStringLiteral("View: Increase Font Size"));
-    EXPECT_EQ(increaseFont.defaultBinding, KeyBinding("=", shiftCommand));
+    EXPECT_EQ(increaseFont.defaultBinding, KeyBinding("=", shiftCommandKeys));
     EXPECT_EQ(commands.at(6).title, QStringLiteral("Go to Tab 1")); // the first of two items wins
 }
 

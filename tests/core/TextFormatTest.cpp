@@ -439,15 +439,15 @@ TEST(TextFormat, TextAnEncodingCannotHoldIsRefusedAndNamesTheEncoding)
 
 // --- Names --------------------------------------------------------------------
 
-struct NameRow {
+struct EncodingNameRow {
     const char* name;
-    friend void PrintTo(const NameRow& row, std::ostream* os) { *os << row.name; }
+    friend void PrintTo(const EncodingNameRow& row, std::ostream* os) { *os << row.name; }
     TextEncoding encoding;
     bool mark;
     const char* expected;
 };
 
-class EncodingNames : public ::testing::TestWithParam<NameRow> {};
+class EncodingNames : public ::testing::TestWithParam<EncodingNameRow> {};
 
 TEST_P(EncodingNames, AreTheStatusBarTexts)
 {
@@ -455,16 +455,16 @@ TEST_P(EncodingNames, AreTheStatusBarTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(TextFormat, EncodingNames,
-    ::testing::Values(NameRow{"utf8", TextEncoding::utf8, false, "UTF-8"},
-        NameRow{"utf8_mark", TextEncoding::utf8, true, "UTF-8 with BOM"},
-        NameRow{"utf16le_mark_not_named", TextEncoding::utf16LittleEndian, true, "UTF-16 LE"},
-        NameRow{"utf16be", TextEncoding::utf16BigEndian, false, "UTF-16 BE"},
-        NameRow{"utf32le", TextEncoding::utf32LittleEndian, true, "UTF-32 LE"},
-        NameRow{"utf32be", TextEncoding::utf32BigEndian, false, "UTF-32 BE"},
-        NameRow{"windows1252_short_name", TextEncoding::windows1252, false, "Windows-1252"},
-        NameRow{"latin1_short_name", TextEncoding::isoLatin1, false, "ISO-8859-1"},
-        NameRow{"legacy_menu_name", TextEncoding::koi8U, false, "Cyrillic (KOI8-U)"}),
-    [](const ::testing::TestParamInfo<NameRow>& info) { return std::string(info.param.name); });
+    ::testing::Values(EncodingNameRow{"utf8", TextEncoding::utf8, false, "UTF-8"},
+        EncodingNameRow{"utf8_mark", TextEncoding::utf8, true, "UTF-8 with BOM"},
+        EncodingNameRow{"utf16le_mark_not_named", TextEncoding::utf16LittleEndian, true, "UTF-16 LE"},
+        EncodingNameRow{"utf16be", TextEncoding::utf16BigEndian, false, "UTF-16 BE"},
+        EncodingNameRow{"utf32le", TextEncoding::utf32LittleEndian, true, "UTF-32 LE"},
+        EncodingNameRow{"utf32be", TextEncoding::utf32BigEndian, false, "UTF-32 BE"},
+        EncodingNameRow{"windows1252_short_name", TextEncoding::windows1252, false, "Windows-1252"},
+        EncodingNameRow{"latin1_short_name", TextEncoding::isoLatin1, false, "ISO-8859-1"},
+        EncodingNameRow{"legacy_menu_name", TextEncoding::koi8U, false, "Cyrillic (KOI8-U)"}),
+    [](const ::testing::TestParamInfo<EncodingNameRow>& info) { return std::string(info.param.name); });
 
 // --- Files ----------------------------------------------------------------------
 

@@ -85,7 +85,7 @@ protected:
     }
 };
 
-using Kind = EditorTextView::Decoration::Kind;
+using DecorationKind = EditorTextView::Decoration::Kind;
 
 TEST_F(EditorBrackets, GoToMatchingBracketMovesOnlyCaretsNextToAMatchedBracket)
 {
@@ -99,7 +99,7 @@ TEST_F(EditorBrackets, GoToMatchingBracketMovesOnlyCaretsNextToAMatchedBracket)
 TEST_F(EditorBrackets, BracketWithAPartnerTooFarAwayIsUnmatchedAndGoToDoesNothing)
 {
     open(QStringLiteral("(|") + QString(BracketMatch::searchLimit, u'x') + u')');
-    EXPECT_EQ(kinds(), (QList<Kind>{Kind::currentLine, Kind::unmatchedBracket}));
+    EXPECT_EQ(kinds(), (QList<DecorationKind>{DecorationKind::currentLine, DecorationKind::unmatchedBracket}));
     view->goToMatchingBracket();
     EXPECT_EQ(view->selectedRange(), Range(1, 0));
 }
@@ -107,11 +107,11 @@ TEST_F(EditorBrackets, BracketWithAPartnerTooFarAwayIsUnmatchedAndGoToDoesNothin
 TEST_F(EditorBrackets, BandAndBoxesFollowTheCaretsAndSelectionsDropTheBand)
 {
     open(QStringLiteral("(a|)\nb|"));
-    EXPECT_EQ(kinds(), (QList<Kind>{Kind::currentLine, Kind::currentLine, Kind::matchedBracket, Kind::matchedBracket}));
+    EXPECT_EQ(kinds(), (QList<DecorationKind>{DecorationKind::currentLine, DecorationKind::currentLine, DecorationKind::matchedBracket, DecorationKind::matchedBracket}));
     view->setSelectedRange(Range(0, 1));
-    EXPECT_EQ(kinds(), (QList<Kind>{}));
+    EXPECT_EQ(kinds(), (QList<DecorationKind>{}));
     view->setSelectedRange(Range(5, 0));
-    EXPECT_EQ(kinds(), (QList<Kind>{Kind::currentLine}));
+    EXPECT_EQ(kinds(), (QList<DecorationKind>{DecorationKind::currentLine}));
     // The band on the last line covers the view's width.
     const auto decorations = view->caretDecorations();
     EXPECT_EQ(decorations.first().rect.left(), 0);
@@ -127,7 +127,7 @@ TEST_F(EditorBrackets, BandOfAWrappedLineCoversItsFirstAndLastRows)
     open(QStringLiteral("a\n") + words + QStringLiteral("|\nb"));
     ASSERT_TRUE(view->wrapsLines());
     const auto decorations = view->caretDecorations();
-    ASSERT_EQ(kinds(), (QList<Kind>{Kind::currentLine}));
+    ASSERT_EQ(kinds(), (QList<DecorationKind>{DecorationKind::currentLine}));
     LayoutManager* layout = view->layoutManager();
     const qreal origin = view->textContainerOrigin().y();
     const QRectF first = layout->lineFragmentRect(2).translated(0, origin);
@@ -159,7 +159,7 @@ TEST_F(EditorBrackets, SettingsSwitchTheBandAndTheBoxes)
 {
     AppSettings::setHighlightCurrentLine(false);
     open(QStringLiteral("(|)"));
-    EXPECT_EQ(kinds(), (QList<Kind>{Kind::matchedBracket, Kind::matchedBracket}));
+    EXPECT_EQ(kinds(), (QList<DecorationKind>{DecorationKind::matchedBracket, DecorationKind::matchedBracket}));
     AppSettings::setMatchBrackets(false); // the style change refreshes the decorations
     EXPECT_TRUE(view->paintedDecorations().isEmpty());
 }

@@ -7,12 +7,12 @@ using namespace morwick::test;
 
 namespace {
 
-using Direction = CaretPlacement::Direction;
+using PlacementDirection = CaretPlacement::Direction;
 
 struct AdjacentRow {
     std::string name;
     QString marked;
-    Direction direction;
+    PlacementDirection direction;
     QList<Range> folds;
     QString expected; // the marked text with the new caret added, or "(nothing)"
 };
@@ -34,19 +34,19 @@ TEST_P(AdjacentCaret, OnTheLineBeyondTheEdge)
 INSTANTIATE_TEST_SUITE_P(
     Rows, AdjacentCaret,
     testing::Values(
-        AdjacentRow{"above_on_the_first_line_adds_nothing", "ab|c\nabc", Direction::above, {}, "(nothing)"},
-        AdjacentRow{"below_on_an_unterminated_last_line_adds_nothing", "abc\nab|c", Direction::below, {},
+        AdjacentRow{"above_on_the_first_line_adds_nothing", "ab|c\nabc", PlacementDirection::above, {}, "(nothing)"},
+        AdjacentRow{"below_on_an_unterminated_last_line_adds_nothing", "abc\nab|c", PlacementDirection::below, {},
                     "(nothing)"},
-        AdjacentRow{"below_onto_the_empty_last_line", "ab|c\n", Direction::below, {}, "ab|c\n|"},
-        AdjacentRow{"widest_column_wins", "abc|defgh\nabcdefg|h\nabcdefgh\nab", Direction::below, {},
+        AdjacentRow{"below_onto_the_empty_last_line", "ab|c\n", PlacementDirection::below, {}, "ab|c\n|"},
+        AdjacentRow{"widest_column_wins", "abc|defgh\nabcdefg|h\nabcdefgh\nab", PlacementDirection::below, {},
                     "abc|defgh\nabcdefg|h\nabcdefg|h\nab"},
-        AdjacentRow{"shorter_line_gets_its_end", "abcdefg|h\nab", Direction::below, {}, "abcdefg|h\nab|"},
-        AdjacentRow{"tab_straddling_the_column_puts_the_caret_after_it", "ab|c\n\tx", Direction::below, {},
+        AdjacentRow{"shorter_line_gets_its_end", "abcdefg|h\nab", PlacementDirection::below, {}, "abcdefg|h\nab|"},
+        AdjacentRow{"tab_straddling_the_column_puts_the_caret_after_it", "ab|c\n\tx", PlacementDirection::below, {},
                     "ab|c\n\t|x"},
-        AdjacentRow{"column_zero_is_the_line_start", "|abc\n\tx", Direction::below, {}, "|abc\n|\tx"},
-        AdjacentRow{"folded_lines_are_passed_over", "a|b\ncd\nef\ngh", Direction::below, {Range(2, 6)},
+        AdjacentRow{"column_zero_is_the_line_start", "|abc\n\tx", PlacementDirection::below, {}, "|abc\n|\tx"},
+        AdjacentRow{"folded_lines_are_passed_over", "a|b\ncd\nef\ngh", PlacementDirection::below, {Range(2, 6)},
                     "a|b\ncd\nef\ng|h"},
-        AdjacentRow{"selection_counts_at_its_end", "[abc\nab]cd\nabcd", Direction::below, {},
+        AdjacentRow{"selection_counts_at_its_end", "[abc\nab]cd\nabcd", PlacementDirection::below, {},
                     "[abc\nab]cd\nab|cd"}),
     RowName());
 

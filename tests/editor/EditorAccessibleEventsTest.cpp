@@ -14,7 +14,7 @@ using namespace morwick::test;
 
 namespace {
 
-using Kind = AccessibleEventRecorder::Kind;
+using EventKind = AccessibleEventRecorder::Kind;
 
 class EditorAccessibleEvents : public EditorViewTest {
 protected:
@@ -23,11 +23,11 @@ protected:
     {
         QStringList out;
         for (const AccessibleEventRecorder::Event& e : recorder->events(view)) {
-            if (e.kind == Kind::Insert)
+            if (e.kind == EventKind::Insert)
                 out << QStringLiteral("insert@%1 +%2").arg(e.position).arg(e.inserted);
-            else if (e.kind == Kind::Remove)
+            else if (e.kind == EventKind::Remove)
                 out << QStringLiteral("remove@%1 -%2").arg(e.position).arg(e.removed);
-            else if (e.kind == Kind::Update)
+            else if (e.kind == EventKind::Update)
                 out << QStringLiteral("update@%1 -%2 +%3").arg(e.position).arg(e.removed, e.inserted);
         }
         return out.join(QLatin1Char('\n'));

@@ -19,7 +19,7 @@ namespace {
 
 // ---- Whitespace markers: where they go
 
-using Kind = WhitespaceMarkers::Kind;
+using MarkerKind = WhitespaceMarkers::Kind;
 using Marker = WhitespaceMarkers::Marker;
 
 struct MarkerRow {
@@ -50,13 +50,13 @@ TEST_P(Markers, AreFoundInsideTheClippedSelectionsOnly)
 INSTANTIATE_TEST_SUITE_P(
     WhitespaceMarkers, Markers,
     testing::Values(
-        MarkerRow{"one_space_between_two_letters", "[a b]", Range(0, 3), {{1, Kind::space}}},
+        MarkerRow{"one_space_between_two_letters", "[a b]", Range(0, 3), {{1, MarkerKind::space}}},
         MarkerRow{"empty_caret_shows_nothing", "a| b", Range(0, 3), {}},
-        MarkerRow{"tab_gives_a_tab_marker", "x[\t ]y", Range(0, 4), {{1, Kind::tab}, {2, Kind::space}}},
+        MarkerRow{"tab_gives_a_tab_marker", "x[\t ]y", Range(0, 4), {{1, MarkerKind::tab}, {2, MarkerKind::space}}},
         MarkerRow{"line_break_and_no_break_space_show_nothing", QStringLiteral("[a\n\u00a0b]"), Range(0, 4), {}},
         MarkerRow{"each_selection_keeps_its_order", "[ a] b [c ]", Range(0, 7),
-                  {{0, Kind::space}, {6, Kind::space}}},
-        MarkerRow{"clip_cuts_a_selection", "[    ]", Range(1, 2), {{1, Kind::space}, {2, Kind::space}}},
+                  {{0, MarkerKind::space}, {6, MarkerKind::space}}},
+        MarkerRow{"clip_cuts_a_selection", "[    ]", Range(1, 2), {{1, MarkerKind::space}, {2, MarkerKind::space}}},
         MarkerRow{"selection_outside_the_clip", "[  ]ab", Range(3, 3), {}}),
     RowName());
 

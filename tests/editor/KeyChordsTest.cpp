@@ -69,7 +69,7 @@ TEST(KeyChords, ShortcutStringIsBothStrokesInThePlatformsForm)
 
 // ---- The recogniser's states
 
-using Kind = ChordRecognizer::Outcome::Kind;
+using OutcomeKind = ChordRecognizer::Outcome::Kind;
 
 struct StrokeRow {
     std::string name;
@@ -77,7 +77,7 @@ struct StrokeRow {
     bool eligible;
     QString key;
     Qt::KeyboardModifiers modifiers;
-    Kind kind;
+    OutcomeKind kind;
     std::optional<QString> action;
     bool armedAfter;
 };
@@ -94,7 +94,7 @@ TEST_P(Strokes, MoveTheRecogniserAsTheChordStatesSay)
     const StrokeRow& row = GetParam();
     ChordRecognizer chords;
     if (row.armedBefore) {
-        ASSERT_EQ(chords.consume({QStringLiteral("k"), command}, true).kind, Kind::armed);
+        ASSERT_EQ(chords.consume({QStringLiteral("k"), command}, true).kind, OutcomeKind::armed);
     }
     const ChordRecognizer::Outcome outcome = chords.consume({row.key, row.modifiers}, row.eligible);
     EXPECT_EQ(outcome.kind, row.kind);
@@ -105,30 +105,30 @@ TEST_P(Strokes, MoveTheRecogniserAsTheChordStatesSay)
 INSTANTIATE_TEST_SUITE_P(
     ChordRecognizer, Strokes,
     testing::Values(
-        StrokeRow{"command_k_arms", false, true, QStringLiteral("k"), command, Kind::armed, std::nullopt, true},
-        StrokeRow{"command_k_with_caps_lock_arms", false, true, QStringLiteral("K"), command, Kind::armed,
+        StrokeRow{"command_k_arms", false, true, QStringLiteral("k"), command, OutcomeKind::armed, std::nullopt, true},
+        StrokeRow{"command_k_with_caps_lock_arms", false, true, QStringLiteral("K"), command, OutcomeKind::armed,
                   std::nullopt, true},
         StrokeRow{"command_shift_k_is_no_chord", false, true, QStringLiteral("k"), command | Qt::ShiftModifier,
-                  Kind::passed, std::nullopt, false},
-        StrokeRow{"plain_k_is_no_chord", false, true, QStringLiteral("k"), Qt::NoModifier, Kind::passed,
+                  OutcomeKind::passed, std::nullopt, false},
+        StrokeRow{"plain_k_is_no_chord", false, true, QStringLiteral("k"), Qt::NoModifier, OutcomeKind::passed,
                   std::nullopt, false},
-        StrokeRow{"ineligible_view_passes_command_k", false, false, QStringLiteral("k"), command, Kind::passed,
+        StrokeRow{"ineligible_view_passes_command_k", false, false, QStringLiteral("k"), command, OutcomeKind::passed,
                   std::nullopt, false},
-        StrokeRow{"command_u_sends_upper_case", true, true, QStringLiteral("u"), command, Kind::finished,
+        StrokeRow{"command_u_sends_upper_case", true, true, QStringLiteral("u"), command, OutcomeKind::finished,
                   QStringLiteral("convertToUpperCase:"), false},
-        StrokeRow{"command_j_sends_unfold_all", true, true, QStringLiteral("j"), command, Kind::finished,
+        StrokeRow{"command_j_sends_unfold_all", true, true, QStringLiteral("j"), command, OutcomeKind::finished,
                   QStringLiteral("unfoldAll:"), false},
         // Eligibility is asked of the first stroke only.
-        StrokeRow{"second_stroke_ignores_eligibility", true, false, QStringLiteral("l"), command, Kind::finished,
+        StrokeRow{"second_stroke_ignores_eligibility", true, false, QStringLiteral("l"), command, OutcomeKind::finished,
                   QStringLiteral("convertToLowerCase:"), false},
         StrokeRow{"plain_u_ends_the_chord_doing_nothing", true, true, QStringLiteral("u"), Qt::NoModifier,
-                  Kind::finished, std::nullopt, false},
+                  OutcomeKind::finished, std::nullopt, false},
         StrokeRow{"command_shift_u_is_no_binding", true, true, QStringLiteral("u"), command | Qt::ShiftModifier,
-                  Kind::finished, std::nullopt, false},
-        StrokeRow{"command_k_again_ends_the_chord", true, true, QStringLiteral("k"), command, Kind::finished,
+                  OutcomeKind::finished, std::nullopt, false},
+        StrokeRow{"command_k_again_ends_the_chord", true, true, QStringLiteral("k"), command, OutcomeKind::finished,
                   std::nullopt, false},
         StrokeRow{"keypad_flag_is_ignored", true, true, QStringLiteral("d"), command | Qt::KeypadModifier,
-                  Kind::finished, QStringLiteral("convertToKebabCase:"), false}),
+                  OutcomeKind::finished, QStringLiteral("convertToKebabCase:"), false}),
     RowName());
 
 TEST(ChordRecognizer, AbandonEndsAPendingChordOnly)

@@ -15,14 +15,14 @@ namespace {
 
 // One row of a rule table: the marked text before, the marked text after (or
 // "(nothing)"), and the undo action name when there is a plan.
-struct Row {
+struct LineRow {
     const char* name;
     const char* before;
     const char* after;
     const char* action = "";
 };
 
-void expectRow(const Row& row, const std::function<std::optional<EditPlan>(const QList<Range>&, const QString&)>& rule)
+void expectRow(const LineRow& row, const std::function<std::optional<EditPlan>(const QList<Range>&, const QString&)>& rule)
 {
     const MarkedText input = parseMarked(QString::fromUtf8(row.before));
     const auto plan = rule(input.carets, input.text);
@@ -34,7 +34,7 @@ void expectRow(const Row& row, const std::function<std::optional<EditPlan>(const
 
 // --- Move Line Up / Down ---
 
-struct MoveRow : Row {
+struct MoveRow : LineRow {
     Direction direction;
 };
 
@@ -74,7 +74,7 @@ TEST(LineMove, UpOfBlockEndingWithBreakTakesNeighbourAfterIt)
 
 // --- Duplicate Line ---
 
-class DuplicateLines : public testing::TestWithParam<Row> {};
+class DuplicateLines : public testing::TestWithParam<LineRow> {};
 
 TEST_P(DuplicateLines, CopiesLinesAndSelections)
 {
@@ -82,21 +82,21 @@ TEST_P(DuplicateLines, CopiesLinesAndSelections)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DuplicateLines, testing::Values(
-    Row{"caret_mid_line_moves_onto_copy_at_same_column", "a|b\ncd", "ab\na|b\ncd", "Duplicate Line"},
-    Row{"last_line_without_break_gets_break_then_copy", "ab\nc|d", "ab\ncd\nc|d", "Duplicate Line"},
-    Row{"empty_last_line_appends_one_line_feed", "ab\n|", "ab\n\n|", "Duplicate Line"},
-    Row{"empty_document_gets_a_line_feed", "|", "\n|", "Duplicate Line"},
-    Row{"selection_is_repeated_and_repeat_selected", "a[bc]d", "abc[bc]d", "Duplicate Line"},
-    Row{"two_carets_on_one_line_copy_it_once", "a|b|c\nx", "abc\na|b|c\nx", "Duplicate Line"},
-    Row{"carets_on_two_lines_each_copy_their_line", "a|\nb|", "a\na|\nb\nb|", "Duplicate Line"},
-    Row{"caret_and_selection_copies_at_one_place_keep_their_order", "|a[\n]b", "a\n|a\n[\n]b", "Duplicate Line"},
-    Row{"combining_mark_line_keeps_caret_after_the_mark", "e\xCC\x81|x", "e\xCC\x81x\ne\xCC\x81|x", "Duplicate Line"},
-    Row{"surrogate_pair_line_copied_whole", "\xF0\x9F\x98\x80|", "\xF0\x9F\x98\x80\n\xF0\x9F\x98\x80|", "Duplicate Line"}),
+    LineRow{"caret_mid_line_moves_onto_copy_at_same_column", "a|b\ncd", "ab\na|b\ncd", "Duplicate Line"},
+    LineRow{"last_line_without_break_gets_break_then_copy", "ab\nc|d", "ab\ncd\nc|d", "Duplicate Line"},
+    LineRow{"empty_last_line_appends_one_line_feed", "ab\n|", "ab\n\n|", "Duplicate Line"},
+    LineRow{"empty_document_gets_a_line_feed", "|", "\n|", "Duplicate Line"},
+    LineRow{"selection_is_repeated_and_repeat_selected", "a[bc]d", "abc[bc]d", "Duplicate Line"},
+    LineRow{"two_carets_on_one_line_copy_it_once", "a|b|c\nx", "abc\na|b|c\nx", "Duplicate Line"},
+    LineRow{"carets_on_two_lines_each_copy_their_line", "a|\nb|", "a\na|\nb\nb|", "Duplicate Line"},
+    LineRow{"caret_and_selection_copies_at_one_place_keep_their_order", "|a[\n]b", "a\n|a\n[\n]b", "Duplicate Line"},
+    LineRow{"combining_mark_line_keeps_caret_after_the_mark", "e\xCC\x81|x", "e\xCC\x81x\ne\xCC\x81|x", "Duplicate Line"},
+    LineRow{"surrogate_pair_line_copied_whole", "\xF0\x9F\x98\x80|", "\xF0\x9F\x98\x80\n\xF0\x9F\x98\x80|", "Duplicate Line"}),
     RowName());
 
 // --- Indent / Unindent ---
 
-struct ShiftRow : Row {
+struct ShiftRow : LineRow {
     Shift shift;
     const char* unit = "    ";
 };
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ShiftLines, testing::Values(
 
 // --- Insert Line After / Before ---
 
-struct OpenRow : Row {
+struct OpenRow : LineRow {
     Side side;
 };
 
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Table, OpenLines, testing::Values(
 
 // --- Sort, reverse, unique ---
 
-struct RearrangeRow : Row {
+struct RearrangeRow : LineRow {
     std::function<std::optional<EditPlan>(const QList<Range>&, const QString&)> rule;
 };
 
@@ -242,7 +242,7 @@ TEST(ShuffleLines, EveryOrderIsEquallyLikely)
 
 // --- Trim Trailing Whitespace ---
 
-class TrimTrailingWhitespace : public testing::TestWithParam<Row> {};
+class TrimTrailingWhitespace : public testing::TestWithParam<LineRow> {};
 
 TEST_P(TrimTrailingWhitespace, RemovesRunsAtLineEnds)
 {
@@ -250,14 +250,14 @@ TEST_P(TrimTrailingWhitespace, RemovesRunsAtLineEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TrimTrailingWhitespace, testing::Values(
-    Row{"removes_spaces_and_tabs_on_caret_lines_too", "a \t\nb  |", "a\nb|", "Trim Trailing Whitespace"},
-    Row{"caret_inside_run_moves_to_its_start", "a | \nb", "a|\nb", "Trim Trailing Whitespace"},
-    Row{"whitespace_only_line_becomes_empty", "  \t\nx|", "\nx|", "Trim Trailing Whitespace"},
-    Row{"leading_indent_stays", "  a  |", "  a|", "Trim Trailing Whitespace"},
-    Row{"no_break_space_ends_the_run", "a \xC2\xA0 |", "a \xC2\xA0|", "Trim Trailing Whitespace"},
-    Row{"selection_shrinks_with_removed_runs", "[a \nb ]", "[a\nb]", "Trim Trailing Whitespace"},
-    Row{"nothing_to_trim", "a|\nb", "(nothing)"},
-    Row{"empty_document", "|", "(nothing)"}),
+    LineRow{"removes_spaces_and_tabs_on_caret_lines_too", "a \t\nb  |", "a\nb|", "Trim Trailing Whitespace"},
+    LineRow{"caret_inside_run_moves_to_its_start", "a | \nb", "a|\nb", "Trim Trailing Whitespace"},
+    LineRow{"whitespace_only_line_becomes_empty", "  \t\nx|", "\nx|", "Trim Trailing Whitespace"},
+    LineRow{"leading_indent_stays", "  a  |", "  a|", "Trim Trailing Whitespace"},
+    LineRow{"no_break_space_ends_the_run", "a \xC2\xA0 |", "a \xC2\xA0|", "Trim Trailing Whitespace"},
+    LineRow{"selection_shrinks_with_removed_runs", "[a \nb ]", "[a\nb]", "Trim Trailing Whitespace"},
+    LineRow{"nothing_to_trim", "a|\nb", "(nothing)"},
+    LineRow{"empty_document", "|", "(nothing)"}),
     RowName());
 
 TEST(TrailingWhitespaceRuns, SparesLinesHoldingOffsets)

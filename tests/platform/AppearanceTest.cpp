@@ -2,6 +2,7 @@
 
 #include "platform/DefaultsStore.h"
 #include "platform/PrivateSessionBus.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,6 @@ namespace {
 
 // Waits for `condition`, with a generous bound. (Qt Test's QTRY_* macros
 // report to Qt Test, not to GoogleTest: a failure there would pass silently.)
-template <typename Condition>
-bool eventually(Condition condition)
-{
-    return QTest::qWaitFor(condition, 10000);
-}
-
 using PortalSettings = QMap<QString, QVariantMap>;
 
 const QString AppearanceNs = QStringLiteral("org.freedesktop.appearance");
@@ -137,7 +132,7 @@ TEST(Appearance, ChangedFlagsAreAnnouncedOnceAndUnchangedOnesNot)
     on.increaseContrast = true;
     on.differentiateWithoutColor = true;
     Appearance::setAccessibilityFlags(on);
-    ASSERT_TRUE(eventually([&] { return posts == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return posts == 1; }));
     EXPECT_TRUE(Appearance::increaseContrast());
     EXPECT_TRUE(Appearance::differentiateWithoutColor());
     EXPECT_FALSE(Appearance::reduceMotion());
@@ -237,7 +232,7 @@ TEST_F(AppearancePortal, FlagsComeFromThePortalOnceAskedAndFollowItsChanges)
     EXPECT_EQ(portal.reads, 0);
 
     Appearance::readAccessibilityFlags();
-    ASSERT_TRUE(eventually([&] { return Appearance::increaseContrast(); }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return Appearance::increaseContrast(); }));
     EXPECT_TRUE(Appearance::reduceMotion());
     EXPECT_FALSE(Appearance::differentiateWithoutColor());
     EXPECT_EQ(portal.reads, 1);
@@ -252,7 +247,7 @@ TEST_F(AppearancePortal, FlagsComeFromThePortalOnceAskedAndFollowItsChanges)
 
     // A change the portal signals is followed.
     Q_EMIT portal.SettingChanged(AppearanceNs, QStringLiteral("contrast"), QDBusVariant(0u));
-    ASSERT_TRUE(eventually([&] { return !Appearance::increaseContrast(); }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return !Appearance::increaseContrast(); }));
     EXPECT_TRUE(Appearance::reduceMotion());
     EXPECT_EQ(posts, 2);
 }
@@ -263,7 +258,7 @@ TEST_F(AppearancePortal, WithTheDesktopAsTheSourceTheReadersAskThePortalThemselv
     publish();
     Appearance::setDisplayOptionsSource(Appearance::DisplayOptionsSource::desktop);
     Appearance::increaseContrast(); // starts the read
-    const bool read = eventually([&] { return Appearance::increaseContrast(); });
+    const bool read = morwick::test::waitUntil([&] { return Appearance::increaseContrast(); });
     Appearance::setDisplayOptionsSource(Appearance::DisplayOptionsSource::fixed);
     EXPECT_TRUE(read);
     EXPECT_EQ(portal.reads, 1);

@@ -20,13 +20,13 @@ using namespace morwick;
 namespace {
 
 // A responder with a fixed set of actions that records what it performed.
-struct Log {
+struct RouteLog {
     QStringList performed;
 };
 
 class ResponderWidget : public QWidget, public Responder {
 public:
-    ResponderWidget(QString name, QStringList actions, Log& log, QWidget* parent = nullptr)
+    ResponderWidget(QString name, QStringList actions, RouteLog& log, QWidget* parent = nullptr)
         : QWidget(parent), m_name(std::move(name)), m_actions(std::move(actions)), m_log(log)
     {
         setFocusPolicy(Qt::StrongFocus);
@@ -39,12 +39,12 @@ public:
 private:
     QString m_name;
     QStringList m_actions;
-    Log& m_log;
+    RouteLog& m_log;
 };
 
 class PlainResponder : public Responder {
 public:
-    PlainResponder(QString name, QStringList actions, Log& log)
+    PlainResponder(QString name, QStringList actions, RouteLog& log)
         : m_name(std::move(name)), m_actions(std::move(actions)), m_log(log) {}
     bool respondsTo(const QString& action) const override { return m_actions.contains(action); }
     void perform(const QString& action, QObject*) override { m_log.performed << m_name + ":" + action; }
@@ -58,7 +58,7 @@ public:
 private:
     QString m_name;
     QStringList m_actions;
-    Log& m_log;
+    RouteLog& m_log;
 };
 
 // window
@@ -66,7 +66,7 @@ private:
 //     └ view (responds to viewAction:, shared:)
 //  └ field (a plain line edit: not a responder)
 struct Fixture : ::testing::Test {
-    Log log;
+    RouteLog log;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     ResponderWidget* pane = new ResponderWidget("pane", {"paneAction:", "shared:"}, log, window.get());
     ResponderWidget* view = new ResponderWidget("view", {"viewAction:", "shared:"}, log, pane);
@@ -201,7 +201,7 @@ TEST(MenuItemIdentifier, TagIsAppendedOnlyWhenNotZero)
 
 TEST(CommandRouterWindows, WindowResponderIsDroppedWithItsWindow)
 {
-    Log log;
+    RouteLog log;
     PlainResponder controller{"controller", {"windowAction:"}, log};
     auto window = std::make_unique<QWidget>();
     QWidget* raw = window.get();

@@ -1,4 +1,5 @@
 #include "platform/Prompter.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,6 @@ namespace {
 
 // Waits for `condition`, with a generous bound. (Qt Test's QTRY_* macros
 // report to Qt Test, not to GoogleTest: a failure there would pass silently.)
-template <typename Condition>
-bool eventually(Condition condition)
-{
-    return QTest::qWaitFor(condition, 10000);
-}
-
 const QString DontSave = QStringLiteral("Don\u2019t Save");
 
 AlertSpec saveChangesAlert()
@@ -141,7 +136,7 @@ TEST_F(ScriptedPrompter, AnAnswerGivenWhileShowingArrivesOnTheNextTurnNotInsideS
     Recorder<AlertAnswer> answers;
     Prompter::showAlert(window.get(), saveChangesAlert(), answers.handler());
     EXPECT_EQ(answers.calls, 0);
-    ASSERT_TRUE(eventually([&] { return answers.calls == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return answers.calls == 1; }));
     EXPECT_EQ(answers.last.button, 1);
     settle();
     EXPECT_EQ(answers.calls, 1);
@@ -169,7 +164,7 @@ TEST_F(ScriptedPrompter, APromptWhoseWindowDiesEndsOnceWithTheCancelAnswer)
     window.reset();
     // Never from inside the window's destruction.
     EXPECT_EQ(answers.calls, 0);
-    ASSERT_TRUE(eventually([&] { return answers.calls == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return answers.calls == 1; }));
     EXPECT_EQ(answers.last.button, 1);
     EXPECT_FALSE(answers.last.suppressed);
     EXPECT_TRUE(asked.front()->isAnswered());
@@ -185,7 +180,7 @@ TEST_F(ScriptedPrompter, APromptDroppedUnansweredEndsWithTheCancelAnswer)
     AlertSpec spec;
     spec.buttons = {QStringLiteral("Reload"), QStringLiteral("Always Ignore")};
     Prompter::showAlert(nullptr, spec, answers.handler());
-    ASSERT_TRUE(eventually([&] { return answers.calls == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return answers.calls == 1; }));
     EXPECT_EQ(answers.last.button, 1);
     EXPECT_FALSE(Prompter::hasApplicationModalPrompt());
 }
@@ -330,7 +325,7 @@ TEST_P(RealAlertButton, ClickingAButtonContinuesOnceWithItsIndex)
     EXPECT_EQ(answers.last.button, GetParam().index);
     EXPECT_FALSE(answers.last.suppressed);
     EXPECT_FALSE(Prompter::hasPrompt(window.get()));
-    ASSERT_TRUE(eventually([&] { return box() == nullptr; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return box() == nullptr; }));
     window.reset();
     settle();
     EXPECT_EQ(answers.calls, 1);
@@ -391,7 +386,7 @@ TEST_F(RealAlert, ReturnChoosesTheFirstButtonAndEscapeChoosesCancel)
     QTest::keyClick(box(), Qt::Key_Return);
     EXPECT_EQ(first.calls, 1);
     EXPECT_EQ(first.last.button, 0);
-    ASSERT_TRUE(eventually([&] { return box() == nullptr; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return box() == nullptr; }));
 
     Recorder<AlertAnswer> escape;
     AlertSpec spec;
@@ -429,8 +424,8 @@ TEST_F(RealAlert, AnAlertThatDiesWithItsClosedWindowEndsOnceWithCancel)
     Prompter::showAlert(guard, saveChangesAlert(), answers.handler());
     ASSERT_NE(guard->findChild<QMessageBox*>(), nullptr);
     guard->close();
-    ASSERT_TRUE(eventually([&] { return guard.isNull(); }));
-    ASSERT_TRUE(eventually([&] { return answers.calls == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return guard.isNull(); }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return answers.calls == 1; }));
     EXPECT_EQ(answers.last.button, 1);
     EXPECT_FALSE(answers.last.suppressed);
     settle();
@@ -446,7 +441,7 @@ TEST_F(RealAlert, AnAlertWithoutCancelThatDiesWithItsWindowEndsWithTheLastButton
     ASSERT_NE(box(), nullptr);
     window.reset();
     EXPECT_EQ(answers.calls, 0);
-    ASSERT_TRUE(eventually([&] { return answers.calls == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return answers.calls == 1; }));
     EXPECT_EQ(answers.last.button, 1);
     EXPECT_FALSE(Prompter::hasApplicationModalPrompt());
 }
@@ -471,7 +466,7 @@ TEST_F(RealAlert, WithoutAWindowTheAlertIsApplicationModal)
     EXPECT_EQ(answers.calls, 1);
     EXPECT_EQ(answers.last.button, 0);
     EXPECT_FALSE(Prompter::hasApplicationModalPrompt());
-    ASSERT_TRUE(eventually([&] { return guard.isNull(); }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return guard.isNull(); }));
 }
 
 // ------------------------------------------------------------ real panels
@@ -516,7 +511,7 @@ TEST_F(RealPanel, OpenPanelGivesTheChosenFiles)
     QAbstractButton* open = buttonTitled(dialog, QStringLiteral("Open"));
     ASSERT_NE(open, nullptr);
     QTest::mouseClick(open, Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return chosen.calls == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return chosen.calls == 1; }));
     EXPECT_EQ(chosen.last, (QStringList{path(QStringLiteral("a.txt")), path(QStringLiteral("b.txt"))}));
     settle();
     EXPECT_EQ(chosen.calls, 1);
@@ -542,7 +537,7 @@ TEST_F(RealPanel, OpenPanelOfFilesAndFoldersChoosesAFolderWithTheConfirmButton)
     QAbstractButton* open = buttonTitled(dialog, QStringLiteral("Open"));
     ASSERT_NE(open, nullptr);
     QTest::mouseClick(open, Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return chosen.calls == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return chosen.calls == 1; }));
     EXPECT_EQ(chosen.last, QStringList{path(QStringLiteral("sub"))});
 }
 
@@ -564,7 +559,7 @@ TEST_F(RealPanel, FolderPanelChoosesAFolderWithThePrompt)
     QAbstractButton* choose = buttonTitled(dialog, QStringLiteral("Choose"));
     ASSERT_NE(choose, nullptr);
     QTest::mouseClick(choose, Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return chosen.calls == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return chosen.calls == 1; }));
     EXPECT_EQ(chosen.last, QStringList{path(QStringLiteral("sub"))});
 }
 
@@ -576,7 +571,7 @@ TEST_F(RealPanel, ACancelledOpenPanelGivesNothing)
     ASSERT_NE(panel(), nullptr);
     EXPECT_TRUE(panel()->testOption(QFileDialog::ReadOnly));
     QTest::mouseClick(buttonTitled(panel(), QStringLiteral("Cancel")), Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return chosen.calls == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return chosen.calls == 1; }));
     EXPECT_TRUE(chosen.last.isEmpty());
 }
 
@@ -594,7 +589,7 @@ TEST_F(RealPanel, SavePanelProposesTheNameAndGivesThePath)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), QStringLiteral("untitled"));
     QTest::mouseClick(buttonTitled(dialog, QStringLiteral("Save")), Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return chosen.calls == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return chosen.calls == 1; }));
     EXPECT_EQ(chosen.last, std::optional<QString>(path(QStringLiteral("untitled"))));
 }
 
@@ -605,7 +600,7 @@ TEST_F(RealPanel, ACancelledSavePanelGivesNothing)
     Prompter::showSavePanel(window.get(), SavePanelSpec{QStringLiteral("x.txt"), folder.path()}, chosen.handler());
     ASSERT_NE(panel(), nullptr);
     QTest::mouseClick(buttonTitled(panel(), QStringLiteral("Cancel")), Qt::LeftButton);
-    ASSERT_TRUE(eventually([&] { return chosen.calls == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return chosen.calls == 1; }));
     EXPECT_FALSE(chosen.last.has_value());
 }
 
@@ -619,8 +614,8 @@ TEST_F(RealPanel, APanelThatDiesWithItsWindowEndsOnceWithNothing)
     Prompter::showOpenPanel(window.get(), OpenPanelSpec{}, opened.handler());
     EXPECT_EQ(window->findChildren<QFileDialog*>().size(), 2);
     window.reset();
-    ASSERT_TRUE(eventually([&] { return saved.calls == 1; }));
-    ASSERT_TRUE(eventually([&] { return opened.calls == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return saved.calls == 1; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return opened.calls == 1; }));
     EXPECT_FALSE(saved.last.has_value());
     EXPECT_TRUE(opened.last.isEmpty());
     settle();

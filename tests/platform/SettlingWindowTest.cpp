@@ -18,12 +18,12 @@ namespace {
 
 // What happened, in order: "paint" for a view's paint, "settle x,y" for a
 // settled frame.
-using Log = std::vector<QString>;
+using SettleLog = std::vector<QString>;
 
 // A view that says what it paints, as the editor's views do.
 class NotingView : public QWidget {
 public:
-    NotingView(QWidget* parent, Log& log)
+    NotingView(QWidget* parent, SettleLog& log)
         : QWidget(parent)
         , m_log(log)
     {
@@ -39,7 +39,7 @@ protected:
     }
 
 private:
-    Log& m_log;
+    SettleLog& m_log;
 };
 
 // A widget that paints a picture of another view as part of its own paint.
@@ -82,7 +82,7 @@ struct SettlingWindowFixture : ::testing::Test {
         log.clear();
     }
 
-    Log log;
+    SettleLog log;
     SettlingWindow window;
     NotingView* view = nullptr;
     QWidget* other = nullptr;
@@ -95,11 +95,11 @@ TEST_F(SettlingWindowFixture, AFrameAViewPaintedIsSettledOnceAfterItIsSentAtAPix
     view->update(QRect(10, 20, 5, 5));
     ASSERT_EVENTUALLY(log.size() == 2);
     // The view's (10, 20) is the window's (50, 50).
-    EXPECT_EQ(log, Log({"paint", "settle 50,50"}));
+    EXPECT_EQ(log, SettleLog({"paint", "settle 50,50"}));
 
     // A repaint right away is a frame of its own, settled again.
     view->repaint(QRect(0, 0, 3, 3));
-    EXPECT_EQ(log, Log({"paint", "settle 50,50", "paint", "settle 40,30"}));
+    EXPECT_EQ(log, SettleLog({"paint", "settle 50,50", "paint", "settle 40,30"}));
 }
 
 TEST_F(SettlingWindowFixture, FramesNoViewPaintedAreLeftAsTheyAre)
@@ -111,10 +111,10 @@ TEST_F(SettlingWindowFixture, FramesNoViewPaintedAreLeftAsTheyAre)
     // A grab paints the view into an image, not into the window's frame: the
     // next frame, which the view has no part in, is still not settled.
     const QPixmap grabbed = view->grab();
-    EXPECT_EQ(log, Log({"paint"}));
+    EXPECT_EQ(log, SettleLog({"paint"}));
     other->repaint();
     QCoreApplication::processEvents();
-    EXPECT_EQ(log, Log({"paint"}));
+    EXPECT_EQ(log, SettleLog({"paint"}));
 
     // Nor is a frame in which another widget paints a grab of the view.
     auto* picture = new PictureOfView(&window, *view);
@@ -122,7 +122,7 @@ TEST_F(SettlingWindowFixture, FramesNoViewPaintedAreLeftAsTheyAre)
     picture->show();
     log.clear();
     picture->repaint();
-    EXPECT_EQ(log, Log({"paint"}));
+    EXPECT_EQ(log, SettleLog({"paint"}));
 }
 
 // Screen readers announce a window by its role and its title.

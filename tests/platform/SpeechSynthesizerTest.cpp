@@ -232,13 +232,15 @@ TEST(SpeechSynthesizerEngines, AreAvailableOnlyWhenOneIsInstalled)
 
 // ---- The system's engine
 
-// Speaks a word through the engine the application would use, to its end,
-// then stops a long text and speaks again. Skipped where no engine is
-// installed, or where the engine cannot speak (no sound output: Flite then
-// stops with an error once it has made the sound of the first piece).
+// Speaks a word through the application's first engine, Flite, to its end,
+// then stops a long text and speaks again. Flite needs no service, so the
+// test neither waits on a speech server the machine may run nor starts one.
+// Skipped where Flite is not installed, or where it cannot speak (no sound
+// output: it then stops with an error once it has made the sound of the
+// first piece).
 TEST(SystemSpeechEngine, SpeaksToTheEndStopsAndSpeaksAgain)
 {
-    SpeechSynthesizer speech;
+    SpeechSynthesizer speech({QStringLiteral("flite")});
     if (!speech.isAvailable())
         GTEST_SKIP() << "no speech engine of " << speech.engines().join(QStringLiteral(", ")).toStdString()
                      << " is installed";
@@ -254,7 +256,7 @@ TEST(SystemSpeechEngine, SpeaksToTheEndStopsAndSpeaksAgain)
     engine = speech.engineName();
     if (!skipOnFailure().empty())
         GTEST_SKIP() << skipOnFailure();
-    EXPECT_TRUE(speech.preferredEngines().contains(speech.engineName()));
+    EXPECT_EQ(speech.engineName(), QStringLiteral("flite"));
     EXPECT_EQ(speech.piece(), QStringLiteral("Hello."));
     ASSERT_TRUE(test::waitUntil([&] { return !speech.isSpeaking(); }, 60000)) << "a word took a minute";
     if (!skipOnFailure().empty())

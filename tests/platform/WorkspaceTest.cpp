@@ -3,6 +3,7 @@
 #include "platform/NativePath.h"
 
 #include "platform/PrivateSessionBus.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +31,6 @@ namespace {
 
 // Waits for `condition`, with a generous bound. (Qt Test's QTRY_* macros
 // report to Qt Test, not to GoogleTest: a failure there would pass silently.)
-template <typename Condition>
-bool eventually(Condition condition)
-{
-    return QTest::qWaitFor(condition, 10000);
-}
-
 // A desktop that records what it was asked and opens nothing.
 struct RecordingDesktop {
     int beeps = 0;
@@ -207,7 +202,7 @@ TEST_F(WorkspaceBus, RevealCallsShowItemsOfTheFileManagerOnTheBus)
 
     const QString item = makeFile(QStringLiteral("my notes.txt"));
     Workspace::revealInFileManager(item, nullptr);
-    ASSERT_TRUE(eventually([&] { return manager.shown.size() == 1u; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return manager.shown.size() == 1u; }));
     EXPECT_EQ(manager.shown.front(), QStringList{QUrl::fromLocalFile(item).toString(QUrl::FullyEncoded)});
     // The answer came back: no fallback.
     QTest::qWait(100);
@@ -218,7 +213,7 @@ TEST_F(WorkspaceBus, WithoutAFileManagerOnTheBusTheFolderOpens)
 {
     const QString item = makeFile(QStringLiteral("a/b.txt"));
     Workspace::revealInFileManager(item, nullptr);
-    ASSERT_TRUE(eventually([&] { return recorder.opened.size() == 1u; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return recorder.opened.size() == 1u; }));
     EXPECT_EQ(recorder.opened.front(), QUrl::fromLocalFile(parentOf(item)));
 }
 
@@ -230,7 +225,7 @@ TEST_F(WorkspaceTest, WithoutASessionBusTheFolderOpens)
     Workspace::setDesktop(recorder.desktop(std::nullopt));
     const QString item = makeFile(QStringLiteral("c.txt"));
     Workspace::revealInFileManager(item, nullptr);
-    ASSERT_TRUE(eventually([&] { return recorder.opened.size() == 1u; }));
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return recorder.opened.size() == 1u; }));
     EXPECT_EQ(recorder.opened.front(), QUrl::fromLocalFile(parentOf(item)));
 }
 

@@ -216,20 +216,20 @@ TEST_F(Runner, reportsProgressFromTheFirstFileRead)
 // large, so the readers finish many later files before it. The limits must
 // still cut exactly the files, and the matches, that taking the files one by
 // one in walk order gives.
-struct LimitCase {
+struct RunnerLimitCase {
     const char* name;
     int maxFiles;
     int maxMatchesPerFile;
     int maxTotalMatches;
 };
 
-void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RunnerLimitCase& c, std::ostream* os) { *os << c.name; }
 
-class RunnerLimits : public Runner, public ::testing::WithParamInterface<LimitCase> {};
+class RunnerLimits : public Runner, public ::testing::WithParamInterface<RunnerLimitCase> {};
 
 TEST_P(RunnerLimits, cutTheFilesAOneByOneSearchInWalkOrderCuts)
 {
-    const LimitCase& c = GetParam();
+    const RunnerLimitCase& c = GetParam();
     // The lines of each file that hold the needle, by display path.
     std::map<QString, std::vector<int>> needleLines;
     const auto content = [&](const QString& relative, int needles, int fillerLines) {
@@ -305,13 +305,13 @@ TEST_P(RunnerLimits, cutTheFilesAOneByOneSearchInWalkOrderCuts)
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, RunnerLimits,
-    ::testing::Values(LimitCase{"none", 5'000, 500, 5'000},
+    ::testing::Values(RunnerLimitCase{"none", 5'000, 500, 5'000},
                       // The large file walked first holds three matches.
-                      LimitCase{"totalCutInsideTheFirstFile", 5'000, 500, 2},
-                      LimitCase{"totalReachedAtTheFirstFileEnd", 5'000, 500, 3},
-                      LimitCase{"lowTotal", 5'000, 500, 7}, LimitCase{"fileCap", 5, 500, 5'000},
-                      LimitCase{"perFileCap", 5'000, 2, 5'000}, LimitCase{"allThreeLow", 90, 2, 101}),
-    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+                      RunnerLimitCase{"totalCutInsideTheFirstFile", 5'000, 500, 2},
+                      RunnerLimitCase{"totalReachedAtTheFirstFileEnd", 5'000, 500, 3},
+                      RunnerLimitCase{"lowTotal", 5'000, 500, 7}, RunnerLimitCase{"fileCap", 5, 500, 5'000},
+                      RunnerLimitCase{"perFileCap", 5'000, 2, 5'000}, RunnerLimitCase{"allThreeLow", 90, 2, 101}),
+    [](const ::testing::TestParamInfo<RunnerLimitCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Runner, aSupersededSearchReportsNothing)
 {

@@ -9,12 +9,12 @@
 #include <QRegularExpression>
 
 using namespace morwick;
-using Kind = WebAPI::AppEventSubmission::Kind;
+using EventKind = WebAPI::AppEventSubmission::Kind;
 
 TEST(LaunchEvent, EmptySettingsGiveAnInstallUnderANewKeptIdentifier)
 {
     const WebAPI::AppEventSubmission first = LaunchEvent::submission(QStringLiteral("0.1.0 (1)"));
-    EXPECT_EQ(first.kind, Kind::installed);
+    EXPECT_EQ(first.kind, EventKind::installed);
     EXPECT_FALSE(first.previousVersion);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"))
                     .match(first.installID)
@@ -35,7 +35,7 @@ namespace {
 
 struct KindCase {
     const char* stored; // null: nothing stored
-    Kind kind;
+    EventKind kind;
 };
 
 class LaunchKind : public ::testing::TestWithParam<KindCase> {};
@@ -51,19 +51,19 @@ TEST_P(LaunchKind, TheLastAcceptedVersionDecidesTheKind)
     EXPECT_EQ(event.kind, c.kind);
     EXPECT_EQ(event.appVersion, QStringLiteral("0.2.0 (7)"));
     EXPECT_EQ(event.osVersion, Feedback::operatingSystemText());
-    if (c.kind == Kind::updated)
+    if (c.kind == EventKind::updated)
         EXPECT_EQ(event.previousVersion, QString::fromUtf8(c.stored));
     else
         EXPECT_FALSE(event.previousVersion);
-    EXPECT_EQ(event.toJson().contains(QStringLiteral("previous_version")), c.kind == Kind::updated);
+    EXPECT_EQ(event.toJson().contains(QStringLiteral("previous_version")), c.kind == EventKind::updated);
     // Building the event stores nothing but the identifier.
     EXPECT_EQ(Defaults::store().contains(LaunchEvent::lastRunVersionKey), c.stored != nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, LaunchKind,
-                         ::testing::Values(KindCase{nullptr, Kind::installed}, KindCase{"0.2.0 (7)", Kind::launched},
-                                           KindCase{"0.1.0 (1)", Kind::updated}, KindCase{"0.3.0 (9)", Kind::updated},
-                                           KindCase{"garbage", Kind::updated}, KindCase{"", Kind::updated}));
+                         ::testing::Values(KindCase{nullptr, EventKind::installed}, KindCase{"0.2.0 (7)", EventKind::launched},
+                                           KindCase{"0.1.0 (1)", EventKind::updated}, KindCase{"0.3.0 (9)", EventKind::updated},
+                                           KindCase{"garbage", EventKind::updated}, KindCase{"", EventKind::updated}));
 
 TEST(Feedback, VersionTextShowsThePatchOnlyWhenItIsNotZero)
 {

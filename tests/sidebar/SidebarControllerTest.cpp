@@ -83,7 +83,7 @@ TEST_F(SidebarControllerTest, AFreshSidebarInvitesToChooseAVaultAndHidesItsChrom
     EXPECT_EQ(sidebar->mode(), SidebarViewController::Mode::files);
 }
 
-struct EmptyCase {
+struct SidebarEmptyCase {
     const char* name;
     void (*make)(const QString& folder);
     const char* symbol;
@@ -91,7 +91,7 @@ struct EmptyCase {
     const char* hint;
 };
 
-class SidebarEmptyStateTest : public SidebarControllerTest, public ::testing::WithParamInterface<EmptyCase> {};
+class SidebarEmptyStateTest : public SidebarControllerTest, public ::testing::WithParamInterface<SidebarEmptyCase> {};
 
 TEST_P(SidebarEmptyStateTest, AFolderWithoutRowsSaysWhy)
 {
@@ -119,13 +119,13 @@ TEST_P(SidebarEmptyStateTest, AFolderWithoutRowsSaysWhy)
 INSTANTIATE_TEST_SUITE_P(
     Reasons, SidebarEmptyStateTest,
     ::testing::Values(
-        EmptyCase{"empty", [](const QString&) {}, "folder", "This folder is empty", "File ▸ New File puts the first one in it."},
-        EmptyCase{"unreadable", [](const QString& folder) { QDir(folder).removeRecursively(); }, "lock",
+        SidebarEmptyCase{"empty", [](const QString&) {}, "folder", "This folder is empty", "File ▸ New File puts the first one in it."},
+        SidebarEmptyCase{"unreadable", [](const QString& folder) { QDir(folder).removeRecursively(); }, "lock",
                   "Can’t read this folder", "Morwick doesn’t have permission to list what’s in it."},
-        EmptyCase{"filtered", [](const QString& folder) { touch(folder + QStringLiteral("/.hidden")); }, "eye.slash",
+        SidebarEmptyCase{"filtered", [](const QString& folder) { touch(folder + QStringLiteral("/.hidden")); }, "eye.slash",
                   "Nothing to show here",
                   "It holds only files the tree doesn’t list — archives, executables, packages, and hidden files."}),
-    [](const ::testing::TestParamInfo<EmptyCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SidebarEmptyCase>& info) { return std::string(info.param.name); });
 
 // The tree's rows are pad(26) high at every interface size.
 class TreeRowHeightTest : public SidebarControllerTest, public ::testing::WithParamInterface<double> {};

@@ -13,25 +13,25 @@ using namespace morwick;
 
 namespace {
 
-const QStringList listed{QStringLiteral("/a"), QStringLiteral("/a/b"), QStringLiteral("/ab")};
+const QStringList storedPaths{QStringLiteral("/a"), QStringLiteral("/a/b"), QStringLiteral("/ab")};
 
 } // namespace
 
 TEST(StoredPathsTest, MoveRebasesTheMovedPathAndWhatLiesBelowItButNotASiblingWithTheSameStart)
 {
-    EXPECT_EQ(StoredPaths::afterMove(listed, QStringLiteral("/a"), QStringLiteral("/z")),
+    EXPECT_EQ(StoredPaths::afterMove(storedPaths, QStringLiteral("/a"), QStringLiteral("/z")),
               (QStringList{QStringLiteral("/z"), QStringLiteral("/z/b"), QStringLiteral("/ab")}));
-    EXPECT_EQ(StoredPaths::afterMove(listed, QStringLiteral("/q"), QStringLiteral("/z")), std::nullopt);
+    EXPECT_EQ(StoredPaths::afterMove(storedPaths, QStringLiteral("/q"), QStringLiteral("/z")), std::nullopt);
     EXPECT_EQ(StoredPaths::afterMove({}, QStringLiteral("/a"), QStringLiteral("/z")), std::nullopt);
     // A trailing "/" or "." segments in the locations change nothing.
-    EXPECT_EQ(StoredPaths::afterMove(listed, QStringLiteral("/x/../a/"), QStringLiteral("/z/.")),
+    EXPECT_EQ(StoredPaths::afterMove(storedPaths, QStringLiteral("/x/../a/"), QStringLiteral("/z/.")),
               (QStringList{QStringLiteral("/z"), QStringLiteral("/z/b"), QStringLiteral("/ab")}));
 }
 
 TEST(StoredPathsTest, RemovalDropsThePathAndWhatLiesBelowIt)
 {
-    EXPECT_EQ(StoredPaths::afterRemoval(listed, QStringLiteral("/a")), QStringList{QStringLiteral("/ab")});
-    EXPECT_EQ(StoredPaths::afterRemoval(listed, QStringLiteral("/q")), std::nullopt);
+    EXPECT_EQ(StoredPaths::afterRemoval(storedPaths, QStringLiteral("/a")), QStringList{QStringLiteral("/ab")});
+    EXPECT_EQ(StoredPaths::afterRemoval(storedPaths, QStringLiteral("/q")), std::nullopt);
     EXPECT_EQ(StoredPaths::afterRemoval({}, QStringLiteral("/a")), std::nullopt);
 }
 

@@ -149,12 +149,12 @@ TEST_F(VaultAndPinStoreTest, DisplayNamesAddTheFolderOnlyWhenNamesClash)
     EXPECT_EQ(PinStore::displayName(x, {}), QStringLiteral("notes.txt"));
 }
 
-struct BadName {
+struct BadStoredName {
     const char* name;
     const char* message;
 };
 
-class CreateVaultTest : public VaultAndPinStoreTest, public ::testing::WithParamInterface<BadName> {};
+class CreateVaultTest : public VaultAndPinStoreTest, public ::testing::WithParamInterface<BadStoredName> {};
 
 TEST_P(CreateVaultTest, RefusesNamesAFolderCannotHave)
 {
@@ -173,10 +173,10 @@ TEST_P(CreateVaultTest, RefusesNamesAFolderCannotHave)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CreateVaultTest,
-                         ::testing::Values(BadName{"   ", "Give the vault a name."},
-                                           BadName{".hidden", "“.hidden” isn’t a name a folder can have."},
-                                           BadName{"a/b", "“a/b” isn’t a name a folder can have."},
-                                           BadName{" Taken ", "“Taken” already exists in "}));
+                         ::testing::Values(BadStoredName{"   ", "Give the vault a name."},
+                                           BadStoredName{".hidden", "“.hidden” isn’t a name a folder can have."},
+                                           BadStoredName{"a/b", "“a/b” isn’t a name a folder can have."},
+                                           BadStoredName{" Taken ", "“Taken” already exists in "}));
 
 TEST_F(VaultAndPinStoreTest, CreatingAVaultMakesTheTrimmedFolderAndStoresIt)
 {

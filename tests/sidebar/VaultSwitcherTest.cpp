@@ -13,13 +13,13 @@
 #include <QTest>
 
 using namespace morwick;
-using Kind = VaultSwitcherRow::Kind;
+using RowKind = VaultSwitcherRow::Kind;
 
 namespace {
 
-std::vector<Kind> kinds(const std::vector<VaultSwitcherRow>& rows)
+std::vector<RowKind> kinds(const std::vector<VaultSwitcherRow>& rows)
 {
-    std::vector<Kind> result;
+    std::vector<RowKind> result;
     for (const VaultSwitcherRow& row : rows)
         result.push_back(row.kind);
     return result;
@@ -37,7 +37,7 @@ struct RowsCase {
     const char* name;
     QList<Vault> vaults;
     std::optional<QString> folder;
-    std::vector<Kind> kinds;
+    std::vector<RowKind> kinds;
     int selected;
     int firstAction;
     int listHeight;
@@ -57,16 +57,16 @@ TEST_P(VaultSwitcherRowsTest, RowsSelectionSeparatorAndHeight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, VaultSwitcherRowsTest,
-    ::testing::Values(RowsCase{"no_vaults_no_folder", {}, std::nullopt, {Kind::empty, Kind::newVault, Kind::manage}, 1, 1, 96},
+    ::testing::Values(RowsCase{"no_vaults_no_folder", {}, std::nullopt, {RowKind::empty, RowKind::newVault, RowKind::manage}, 1, 1, 96},
         RowsCase{"no_vaults_a_folder", {}, QStringLiteral("/x/Notes"),
-            {Kind::empty, Kind::addCurrent, Kind::newVault, Kind::manage}, 1, 1, 128},
+            {RowKind::empty, RowKind::addCurrent, RowKind::newVault, RowKind::manage}, 1, 1, 128},
         RowsCase{"showing_a_vault", vaultsNamed({"A", "B"}), QStringLiteral("/v/B"),
-            {Kind::vault, Kind::vault, Kind::newVault, Kind::manage}, 1, 2, 156},
+            {RowKind::vault, RowKind::vault, RowKind::newVault, RowKind::manage}, 1, 2, 156},
         RowsCase{"showing_another_folder", vaultsNamed({"A", "B"}), QStringLiteral("/x/C"),
-            {Kind::vault, Kind::vault, Kind::addCurrent, Kind::newVault, Kind::manage}, 0, 2, 188},
+            {RowKind::vault, RowKind::vault, RowKind::addCurrent, RowKind::newVault, RowKind::manage}, 0, 2, 188},
         RowsCase{"eight_vaults_scroll", vaultsNamed({"1", "2", "3", "4", "5", "6", "7", "8"}), QStringLiteral("/x/C"),
-            {Kind::vault, Kind::vault, Kind::vault, Kind::vault, Kind::vault, Kind::vault, Kind::vault, Kind::vault,
-                Kind::addCurrent, Kind::newVault, Kind::manage},
+            {RowKind::vault, RowKind::vault, RowKind::vault, RowKind::vault, RowKind::vault, RowKind::vault, RowKind::vault, RowKind::vault,
+                RowKind::addCurrent, RowKind::newVault, RowKind::manage},
             0, 8, 420}),
     [](const ::testing::TestParamInfo<RowsCase>& info) { return std::string(info.param.name); });
 
@@ -151,13 +151,13 @@ TEST_F(VaultSwitcherTest, AddingTheWindowsFolderKeepsItOpenWithTheFolderListedAn
     QObject context;
     QObject::connect(&VaultStore::shared(), &VaultStore::changed, &context, [&] { ++posted; });
     switcher.toggle(host(folder("C")));
-    ASSERT_EQ(kinds(switcher.rows()), (std::vector<Kind>{Kind::vault, Kind::addCurrent, Kind::newVault, Kind::manage}));
+    ASSERT_EQ(kinds(switcher.rows()), (std::vector<RowKind>{RowKind::vault, RowKind::addCurrent, RowKind::newVault, RowKind::manage}));
     EXPECT_EQ(selectedRow(), 0);
     QTest::keyClick(switcher.table(), Qt::Key_Down);
     QTest::keyClick(switcher.table(), Qt::Key_Enter);
     EXPECT_TRUE(switcher.isShowing());
     EXPECT_EQ(posted, 1);
-    EXPECT_EQ(kinds(switcher.rows()), (std::vector<Kind>{Kind::vault, Kind::vault, Kind::newVault, Kind::manage}));
+    EXPECT_EQ(kinds(switcher.rows()), (std::vector<RowKind>{RowKind::vault, RowKind::vault, RowKind::newVault, RowKind::manage}));
     EXPECT_EQ(selectedRow(), 1);
     EXPECT_TRUE(switcher.rowView()->isCurrent(1));
     EXPECT_TRUE(events.isEmpty());
@@ -166,7 +166,7 @@ TEST_F(VaultSwitcherTest, AddingTheWindowsFolderKeepsItOpenWithTheFolderListedAn
 TEST_F(VaultSwitcherTest, ArrowKeysNeverSelectThePlaceholder)
 {
     switcher.toggle(host(std::nullopt));
-    EXPECT_EQ(kinds(switcher.rows()), (std::vector<Kind>{Kind::empty, Kind::newVault, Kind::manage}));
+    EXPECT_EQ(kinds(switcher.rows()), (std::vector<RowKind>{RowKind::empty, RowKind::newVault, RowKind::manage}));
     EXPECT_EQ(selectedRow(), 1);
     QTest::keyClick(switcher.table(), Qt::Key_Up);
     EXPECT_EQ(selectedRow(), 1);

@@ -18,6 +18,10 @@ bool waitUntil(Condition condition, int timeoutMs = 10000)
     return QTest::qWaitFor(condition, timeoutMs);
 }
 
+// How long a test waits on a process it started (a shell, say) before it
+// fails: long enough for a loaded machine.
+constexpr int processWaitMs = 60000;
+
 } // namespace morwick::test
 
 // Fails the test (and returns from it) when `condition` is not true within

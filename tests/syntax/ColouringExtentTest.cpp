@@ -79,7 +79,7 @@ TEST(ColouringExtent, colours_further_as_the_window_nears_the_end_at_least_doubl
 
 // ---- A pass's runs against the whole text's
 
-bool waitFor(const std::function<bool()>& done)
+bool waitForColours(const std::function<bool()>& done)
 {
     QDeadlineTimer deadline(180000);
     while (!done()) {
@@ -96,7 +96,7 @@ QList<SyntaxToken> colourOnWorker(const QString& text, const QString& language, 
     std::optional<QList<SyntaxToken>> result;
     BackgroundHighlighter::shared().highlight(
         &requester, text, language, {}, [&result](QList<SyntaxToken> tokens) { result = std::move(tokens); }, pass);
-    EXPECT_TRUE(waitFor([&] { return result.has_value(); }));
+    EXPECT_TRUE(waitForColours([&] { return result.has_value(); }));
     return result.value_or(QList<SyntaxToken>());
 }
 

@@ -1,3 +1,5 @@
+#include "MarkdownTestStyle.h"
+
 #include "syntax/MarkdownRenderer.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +16,6 @@ namespace morwick {
 namespace {
 
 using namespace MarkdownRenderer;
-
-Style testStyle()
-{
-    Style style;
-    style.baseFont = QFont(QStringLiteral("DejaVu Sans"));
-    style.baseFont.setPointSizeF(13);
-    style.codeFont = QFont(QStringLiteral("DejaVu Sans Mono"));
-    style.codeFont.setPointSizeF(13);
-    style.headingFamily = QStringLiteral("DejaVu Sans");
-    style.colors = Colors::forScheme(ColorScheme::light, false);
-    return style;
-}
 
 // Knows every language, records what it was asked for, and colours the first
 // character of each code as a keyword.
@@ -45,7 +35,7 @@ struct RecordingColourer {
 std::unique_ptr<QTextDocument> rendered(const QString& text)
 {
     RecordingColourer colourer;
-    return render(text, testStyle(), colourer.colourer());
+    return render(text, test::markdownTestStyle(), colourer.colourer());
 }
 
 // The text as shown: every block on a line of its own, except the empty
@@ -132,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MarkdownRenderer, ACheckedTaskIsDimmedButItsLinksKeepTheirColour)
 {
-    const Style style = testStyle();
+    const Style style = test::markdownTestStyle();
     const auto document = rendered(QStringLiteral("- [x] done [here](https://example.com)"));
     EXPECT_EQ(formatAt(*document, 2).foreground().color(), style.colors.secondary);
     const int link = int(shown(*document).indexOf(u"here"));
@@ -171,13 +161,13 @@ TEST(MarkdownRenderer, FenceLanguagesAreLowerCasedAndMappedThroughTheSynonyms)
 {
     RecordingColourer colourer;
     render(QStringLiteral("```ZSH\necho hi\n```\n\n```ruby title=x\nputs 1\n```\n\n```Objective-C\nx\n```\n\n```\nplain\n```"),
-           testStyle(), colourer.colourer());
+           test::markdownTestStyle(), colourer.colourer());
     EXPECT_EQ(colourer.asked, (QStringList{"bash", "ruby", "objectivec"}));
 }
 
 TEST(MarkdownRenderer, AZshFenceIsColouredAsBashByTheHighlighter)
 {
-    const Style style = testStyle();
+    const Style style = test::markdownTestStyle();
     const auto document = render(QStringLiteral("```zsh\nif true; then echo hi; fi\n```"), style, Colourer::shared());
     EXPECT_EQ(shown(*document), u"if true; then echo hi; fi");
     EXPECT_EQ(formatAt(*document, 0).foreground().color(), style.colors.keyword);
@@ -188,7 +178,7 @@ TEST(MarkdownRenderer, CodeIsColouredWithinItsBudgetOnly)
 {
     const QString block = QStringLiteral("```c\n") + QString(60000, u'a') + QStringLiteral("\n```\n\n");
     RecordingColourer colourer;
-    const Style style = testStyle();
+    const Style style = test::markdownTestStyle();
     const auto document = render(block + block + block, style, colourer.colourer());
     EXPECT_EQ(colourer.asked.size(), 2);
     QList<QColor> firsts;
@@ -266,7 +256,7 @@ TEST(MarkdownRenderer, CodeBlocksLoseTheirTrailingLineBreaksAndKeepOneParagraphP
 
 TEST(MarkdownRenderer, TablesAreCompletedWithEmptyCells)
 {
-    const Style style = testStyle();
+    const Style style = test::markdownTestStyle();
     const auto document = rendered(QStringLiteral("| a | b | c |\n|---|:-:|--:|\n| 1 |\n|  | 5 | 6 |\n\nafter"));
     QTextTable* table = nullptr;
     for (QTextFrame* frame : document->rootFrame()->childFrames()) {

@@ -2,6 +2,8 @@
 // is shown without being laid out again; a large one keeps its layout when
 // the view changes width and asks for a new one instead.
 
+#include "MarkdownTestStyle.h"
+
 #include "syntax/MarkdownRenderer.h"
 #include "syntax/PreviewDocumentLayout.h"
 #include "syntax/PreviewTextView.h"
@@ -22,18 +24,6 @@
 namespace morwick {
 namespace {
 
-MarkdownRenderer::Style testStyle()
-{
-    MarkdownRenderer::Style style;
-    style.baseFont = QFont(QStringLiteral("DejaVu Sans"));
-    style.baseFont.setPointSizeF(13);
-    style.codeFont = QFont(QStringLiteral("DejaVu Sans Mono"));
-    style.codeFont.setPointSizeF(13);
-    style.headingFamily = QStringLiteral("DejaVu Sans");
-    style.colors = MarkdownRenderer::Colors::forScheme(ColorScheme::light, false);
-    return style;
-}
-
 QString markdown(int sections)
 {
     QString text;
@@ -46,7 +36,7 @@ QString markdown(int sections)
 
 std::unique_ptr<QTextDocument> renderedFor(const PreviewTextView& view, const QString& text)
 {
-    std::unique_ptr<QTextDocument> document = MarkdownRenderer::render(text, testStyle(), MarkdownRenderer::Colourer{});
+    std::unique_ptr<QTextDocument> document = MarkdownRenderer::render(text, test::markdownTestStyle(), MarkdownRenderer::Colourer{});
     PreviewTextView::prepare(*document, view.layoutGeometry());
     return document;
 }
@@ -140,7 +130,7 @@ TEST_F(PreviewView, APreviewLaidOutOnAnotherThreadMatchesOneLaidOutHere)
     const PreviewTextView::Geometry geometry = view.layoutGeometry();
     std::unique_ptr<QTextDocument> there;
     std::unique_ptr<QThread> thread(QThread::create([&] {
-        there = MarkdownRenderer::render(text, testStyle(), MarkdownRenderer::Colourer{});
+        there = MarkdownRenderer::render(text, test::markdownTestStyle(), MarkdownRenderer::Colourer{});
         PreviewTextView::prepare(*there, geometry);
         there->moveToThread(QCoreApplication::instance()->thread());
     }));

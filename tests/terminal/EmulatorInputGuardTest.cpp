@@ -1,3 +1,5 @@
+#include "RepeatedText.h"
+
 #include "terminal/EmulatorInputGuard.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <vector>
 
 using namespace morwick;
+using morwick::test::repeated;
 
 namespace {
 
@@ -16,14 +19,6 @@ const std::string cancel = "\x18";
 const std::string resetCompleted = "\x1b[?5l\x1b[?1000l\x1b[?1006l\x1b[?1047l\x1b[2J";
 // What follows a change of column mode: no margins, the screen erased, the cursor home.
 const std::string columnModeChanged = "\x1b[r\x1b[s\x1b[2J\x1b[H";
-
-std::string repeated(const std::string& text, int count)
-{
-    std::string result;
-    for (int index = 0; index < count; ++index)
-        result += text;
-    return result;
-}
 
 // Output in pieces as the reads cut it, and what the emulator is to be given of it.
 struct GuardCase {

@@ -24,8 +24,6 @@ using morwick::test::waitUntil;
 
 namespace {
 
-constexpr int generous = 60000;
-
 // Whether `pid` is a process that is neither ended nor about to end: not a
 // zombie, and no SIGKILL sent to it that it has yet to act on.
 bool livesOn(pid_t pid)
@@ -75,7 +73,7 @@ protected:
     {
         start(QStringLiteral("/bin/bash"), {QStringLiteral("--norc"), QStringLiteral("--noprofile")});
         type("PS1='$ '; echo ready$((6*7))");
-        ASSERT_TRUE(waitUntil([&] { return output.contains("ready42"); }, generous));
+        ASSERT_TRUE(waitUntil([&] { return output.contains("ready42"); }, test::processWaitMs));
     }
 
     void type(const QByteArray& line)
@@ -92,7 +90,7 @@ protected:
         type(command + " & echo \"" + tag + ":$!:\"");
         const QRegularExpression said(QString::fromLatin1(tag) + QStringLiteral(":(\\d+):"));
         QRegularExpressionMatch match;
-        if (!waitUntil([&] { return (match = said.match(QString::fromLocal8Bit(output))).hasMatch(); }, generous))
+        if (!waitUntil([&] { return (match = said.match(QString::fromLocal8Bit(output))).hasMatch(); }, test::processWaitMs))
             return 0;
         const pid_t pid = pid_t(match.captured(1).toInt());
         jobs.push_back(pid);
@@ -100,7 +98,7 @@ protected:
         if (!waitUntil([&] {
                 QFile comm(name);
                 return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == program;
-            }, generous))
+            }, test::processWaitMs))
             return 0;
         return pid;
     }
@@ -110,7 +108,7 @@ protected:
         if (process)
             process->terminate();
         process.reset();
-        EXPECT_TRUE(waitUntil([] { return ChildReaper::instance().pendingCount() == 0; }, generous));
+        EXPECT_TRUE(waitUntil([] { return ChildReaper::instance().pendingCount() == 0; }, test::processWaitMs));
         // The jobs that outlived their terminal are the test's to end.
         for (const pid_t pid : jobs)
             ::kill(pid, SIGKILL);
@@ -144,11 +142,11 @@ TEST_P(JobsOutliveTheTerminal, ANohupJobSurvivesAndTheShellIsCollected)
     switch (GetParam().ending) {
     case Ending::exitTyped:
         type("exit");
-        ASSERT_TRUE(waitUntil([&] { return exitStatus.has_value(); }, generous));
+        ASSERT_TRUE(waitUntil([&] { return exitStatus.has_value(); }, test::processWaitMs));
         break;
     case Ending::closedIgnoringHangUp:
         type("trap '' HUP; echo ignoring$((2*3))");
-        ASSERT_TRUE(waitUntil([&] { return output.contains("ignoring6"); }, generous));
+        ASSERT_TRUE(waitUntil([&] { return output.contains("ignoring6"); }, test::processWaitMs));
         [[fallthrough]];
     case Ending::closed:
         process->terminate();
@@ -157,7 +155,7 @@ TEST_P(JobsOutliveTheTerminal, ANohupJobSurvivesAndTheShellIsCollected)
     EXPECT_FALSE(process->isRunning());
     // Once the reaper lets go of the shell, whatever it does to a session
     // is done.
-    ASSERT_TRUE(waitUntil([] { return ChildReaper::instance().pendingCount() == 0; }, generous));
+    ASSERT_TRUE(waitUntil([] { return ChildReaper::instance().pendingCount() == 0; }, test::processWaitMs));
     EXPECT_EQ(::kill(shell, 0), -1); // collected: no zombie either
     EXPECT_EQ(errno, ESRCH);
     EXPECT_TRUE(livesOn(job));
@@ -175,7 +173,7 @@ TEST_F(PtyProcessTest, ClosingHangsUpTheShellsPlainJobs)
     const pid_t job = startJob("sleep 333", "sleep");
     ASSERT_GT(job, 0);
     process->terminate();
-    EXPECT_TRUE(waitUntil([&] { return !livesOn(job); }, generous));
+    EXPECT_TRUE(waitUntil([&] { return !livesOn(job); }, test::processWaitMs));
 }
 
 // The last words of a program that ends at once: all of it is on hand when
@@ -198,7 +196,7 @@ TEST_F(PtyProcessTest, AFolderAndAnArgumentNamedByBytesReachTheProgramAsThoseByt
     const QByteArray file = folder + "/caf\xe9.txt";
     const QString script = QStringLiteral("pwd; printf '%s\\n' \"$0\"");
     start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, NativePath::decode(file)}, NativePath::decode(folder));
-    ASSERT_TRUE(waitUntil([&] { return exitStatus.has_value(); }, generous));
+    ASSERT_TRUE(waitUntil([&] { return exitStatus.has_value(); }, test::processWaitMs));
     EXPECT_TRUE(outputAtExit.contains(QByteArray(folder + "\r\n" + file + "\r\n"))) << outputAtExit.toStdString();
 }
 
@@ -212,7 +210,7 @@ TEST_P(LastWords, ArriveBeforeTheExit)
         output.clear();
         exitStatus.reset();
         start(QString::fromLatin1(GetParam().executable), GetParam().arguments);
-        ASSERT_TRUE(waitUntil([&] { return exitStatus.has_value(); }, generous));
+        ASSERT_TRUE(waitUntil([&] { return exitStatus.has_value(); }, test::processWaitMs));
         EXPECT_TRUE(WIFEXITED(*exitStatus));
         EXPECT_EQ(WEXITSTATUS(*exitStatus), GetParam().exitCode);
         EXPECT_TRUE(outputAtExit.contains(GetParam().expected)) << outputAtExit.constData();

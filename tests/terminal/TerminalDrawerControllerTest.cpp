@@ -20,8 +20,6 @@
 namespace morwick {
 namespace {
 
-constexpr int generous = 60000;
-
 // A drawer in a shown window whose prompts are kept for the test to answer.
 class Drawer : public ::testing::Test {
 protected:
@@ -41,7 +39,7 @@ protected:
         drawer.reset();
         window.reset();
         Prompter::setScript({});
-        EXPECT_TRUE(test::waitUntil([] { return ChildReaper::instance().pendingCount() == 0; }, generous));
+        EXPECT_TRUE(test::waitUntil([] { return ChildReaper::instance().pendingCount() == 0; }, test::processWaitMs));
     }
 
     void showInWindow()
@@ -61,16 +59,16 @@ protected:
     // Waits for the shell to start and answer at a plain prompt.
     void waitForPrompt(TerminalSession* shell)
     {
-        ASSERT_EVENTUALLY_WITHIN(shell->isRunning(), generous);
+        ASSERT_EVENTUALLY_WITHIN(shell->isRunning(), test::processWaitMs);
         shell->terminalView()->send(QByteArrayLiteral("PS1='$ '; echo rea''dy\r"));
-        ASSERT_EVENTUALLY_WITHIN(shell->terminalView()->screenText().contains(QStringLiteral("ready")), generous);
+        ASSERT_EVENTUALLY_WITHIN(shell->terminalView()->screenText().contains(QStringLiteral("ready")), test::processWaitMs);
     }
 
     void runSleep(TerminalSession* shell)
     {
         waitForPrompt(shell);
         shell->terminalView()->send(QByteArrayLiteral("sleep 30\r"));
-        ASSERT_EVENTUALLY_WITHIN(shell->hasForegroundChildProcess(), generous);
+        ASSERT_EVENTUALLY_WITHIN(shell->hasForegroundChildProcess(), test::processWaitMs);
     }
 
     QStringList stripTitles() const { return drawer->tabStrip()->titles(); }
@@ -191,13 +189,13 @@ TEST_F(Drawer, AShellEndingWithZeroClosesItsPaneAndWithOneStays)
     waitForPrompt(second);
 
     first->terminalView()->send(QByteArrayLiteral("exit 1\r"));
-    ASSERT_EVENTUALLY_WITHIN(first->lastExitCode().has_value(), generous);
+    ASSERT_EVENTUALLY_WITHIN(first->lastExitCode().has_value(), test::processWaitMs);
     EXPECT_EQ(drawer->tabs()[0]->sessions().size(), 2);
     EXPECT_TRUE(first->title().endsWith(QStringLiteral("(exit 1)")));
 
     const QUuid firstID = first->id();
     second->terminalView()->send(QByteArrayLiteral("exit 0\r"));
-    ASSERT_EVENTUALLY_WITHIN(drawer->tabs()[0]->sessions().size() == 1, generous);
+    ASSERT_EVENTUALLY_WITHIN(drawer->tabs()[0]->sessions().size() == 1, test::processWaitMs);
     EXPECT_EQ(drawer->tabs()[0]->layout, TerminalLayout::leaf(firstID));
     EXPECT_EQ(TerminalDrawerController::leafHosts(drawer->hostView()).size(), 1);
 
@@ -206,7 +204,7 @@ TEST_F(Drawer, AShellEndingWithZeroClosesItsPaneAndWithOneStays)
     TerminalSession* last = session(1);
     waitForPrompt(last);
     last->terminalView()->send(QByteArrayLiteral("exit\r"));
-    ASSERT_EVENTUALLY_WITHIN(drawer->tabs().size() == 1, generous);
+    ASSERT_EVENTUALLY_WITHIN(drawer->tabs().size() == 1, test::processWaitMs);
     EXPECT_EQ(hideRequests, 0);
 }
 

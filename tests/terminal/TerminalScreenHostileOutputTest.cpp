@@ -1,3 +1,5 @@
+#include "RepeatedText.h"
+
 #include "terminal/TerminalScreen.h"
 
 #include <gtest/gtest.h>
@@ -6,16 +8,9 @@
 #include <tuple>
 
 using namespace morwick;
+using morwick::test::repeated;
 
 namespace {
-
-std::string repeated(const std::string& text, int count)
-{
-    std::string result;
-    for (int index = 0; index < count; ++index)
-        result += text;
-    return result;
-}
 
 std::string everyC1Control()
 {

@@ -17,8 +17,6 @@ using morwick::test::waitUntil;
 
 namespace {
 
-constexpr int generous = 60000;
-
 // A session of `bash --norc --noprofile` in a shown window.
 class SessionTest : public testing::Test {
 protected:
@@ -56,7 +54,7 @@ protected:
 
     void type(const QString& line) { session->terminalView()->send((line + QLatin1Char('\r')).toUtf8()); }
 
-    bool waitForLine(const QString& line, int timeout = generous)
+    bool waitForLine(const QString& line, int timeout = test::processWaitMs)
     {
         return waitUntil([&] { return session->terminalView()->screenText().contains(line); }, timeout);
     }
@@ -67,7 +65,7 @@ protected:
             session->terminate();
         session.reset();
         window.reset();
-        EXPECT_TRUE(waitUntil([] { return ChildReaper::instance().pendingCount() == 0; }, generous));
+        EXPECT_TRUE(waitUntil([] { return ChildReaper::instance().pendingCount() == 0; }, test::processWaitMs));
     }
 
     std::unique_ptr<QWidget> window;
@@ -134,7 +132,7 @@ TEST_F(SessionTest, ACursorReportInOriginModeReachesTheProgramCountedFromTheRegi
             }
             return !answer.isEmpty();
         },
-        generous));
+        test::processWaitMs));
     EXPECT_EQ(answer, QStringLiteral("reported [3;1R"));
 }
 
@@ -154,8 +152,8 @@ TEST_F(SessionTest, BusyWhileAForegroundProgramRuns)
     start();
     EXPECT_FALSE(session->hasForegroundChildProcess());
     type(QStringLiteral("sleep 5"));
-    ASSERT_TRUE(waitUntil([&] { return session->hasForegroundChildProcess(); }, generous));
-    EXPECT_TRUE(waitUntil([&] { return !session->hasForegroundChildProcess(); }, generous));
+    ASSERT_TRUE(waitUntil([&] { return session->hasForegroundChildProcess(); }, test::processWaitMs));
+    EXPECT_TRUE(waitUntil([&] { return !session->hasForegroundChildProcess(); }, test::processWaitMs));
     type(QStringLiteral("sleep 30 &"));
     type(QStringLiteral("echo started"));
     ASSERT_TRUE(waitForLine(QStringLiteral("started")));
@@ -186,7 +184,7 @@ TEST_F(SessionTest, AFloodOfOutputArrivesWholeBeforeTheExit)
         screenAtExit = session->terminalView()->screenText().join(QLatin1Char('\n'));
     };
     type(QStringLiteral("exec seq 1 300000"));
-    ASSERT_TRUE(waitUntil([&] { return exits == 1; }, generous));
+    ASSERT_TRUE(waitUntil([&] { return exits == 1; }, test::processWaitMs));
     EXPECT_TRUE(screenAtExit.contains(QStringLiteral("\n299999\n300000"))) << qPrintable(screenAtExit);
 }
 
@@ -204,7 +202,7 @@ TEST_P(SessionExit, TitleTellsHowTheShellEnded)
     int exits = 0;
     session->onExit = [&](TerminalSession*) { ++exits; };
     type(QString::fromLatin1(GetParam().command));
-    ASSERT_TRUE(waitUntil([&] { return exits == 1; }, generous));
+    ASSERT_TRUE(waitUntil([&] { return exits == 1; }, test::processWaitMs));
     EXPECT_FALSE(session->isRunning());
     EXPECT_EQ(session->title(), QString::fromLatin1(GetParam().title));
     session->ensureStarted();
@@ -225,7 +223,7 @@ TEST_F(SessionTest, EndingASessionCollectsAShellThatIgnoresTheHangUp)
     const pid_t shell = session->terminalView()->processID();
     session->terminate();
     EXPECT_FALSE(session->isRunning());
-    EXPECT_TRUE(waitUntil([] { return ChildReaper::instance().pendingCount() == 0; }, generous));
+    EXPECT_TRUE(waitUntil([] { return ChildReaper::instance().pendingCount() == 0; }, test::processWaitMs));
     EXPECT_NE(::kill(shell, 0), 0); // collected: no zombie either
 }
 

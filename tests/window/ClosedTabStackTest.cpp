@@ -4,6 +4,7 @@
 #include "editor/EditorTextView.h"
 #include "platform/Prompter.h"
 #include "platform/textmodel/TextStorage.h"
+#include "support/TextFiles.h"
 #include "support/Wait.h"
 #include "window/ClosedTabStack.h"
 #include "window/DocumentCloser.h"
@@ -19,13 +20,6 @@
 
 namespace morwick {
 namespace {
-
-void writeFile(const QString& path, const QString& text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.toUtf8());
-}
 
 void keepUnsavedText(bool on)
 {
@@ -45,7 +39,7 @@ protected:
     QString file(const QString& name, const QString& text = QStringLiteral("line one\nline two\n"))
     {
         const QString path = folder.filePath(name);
-        writeFile(path, text);
+        test::writeText(path, text);
         return path;
     }
 

@@ -4,6 +4,7 @@
 #include "editor/EditorTextView.h"
 #include "platform/Prompter.h"
 #include "platform/textmodel/TextStorage.h"
+#include "support/TextFiles.h"
 #include "support/Wait.h"
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalSession.h"
@@ -34,13 +35,6 @@ QString readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
-}
-
-void writeFile(const QString& path, const QString& text)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.toUtf8());
 }
 
 void type(Document& document, const QString& text)
@@ -78,7 +72,7 @@ public:
     QString file(const QString& name, const QString& text = QStringLiteral("original\n"))
     {
         const QString path = folder.filePath(name);
-        writeFile(path, text);
+        test::writeText(path, text);
         return path;
     }
 

@@ -54,7 +54,7 @@ private:
 
 namespace {
 
-QAccessibleInterface* factory(const QString&, QObject* object)
+QAccessibleInterface* rulerFactory(const QString&, QObject* object)
 {
     if (auto* ruler = qobject_cast<RulerView*>(object))
         return new RulerViewAccessible(ruler);
@@ -108,7 +108,7 @@ RulerViewAccessible::~RulerViewAccessible()
 void RulerViewAccessible::install()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(factory);
+        QAccessible::installFactory(rulerFactory);
         return true;
     }();
     Q_UNUSED(installed);

@@ -9,7 +9,7 @@ namespace morwick {
 
 namespace {
 
-QAccessibleInterface* factory(const QString&, QObject* object)
+QAccessibleInterface* scrollViewFactory(const QString&, QObject* object)
 {
     if (auto* view = qobject_cast<TextScrollView*>(object))
         return new TextScrollViewAccessible(view);
@@ -24,7 +24,7 @@ TextScrollViewAccessible::TextScrollViewAccessible(TextScrollView* view) : QAcce
 void TextScrollViewAccessible::install()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(factory);
+        QAccessible::installFactory(scrollViewFactory);
         return true;
     }();
     Q_UNUSED(installed);

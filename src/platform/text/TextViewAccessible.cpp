@@ -9,7 +9,7 @@
 namespace morwick {
 
 namespace {
-QAccessibleInterface* factory(const QString& className, QObject* object)
+QAccessibleInterface* textViewFactory(const QString& className, QObject* object)
 {
     if (auto* view = qobject_cast<TextView*>(object); view && className.size() > 0)
         return new TextViewAccessible(view);
@@ -22,7 +22,7 @@ TextViewAccessible::TextViewAccessible(TextView* view) : QAccessibleWidget(view,
 void TextViewAccessible::install()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(factory);
+        QAccessible::installFactory(textViewFactory);
         return true;
     }();
     Q_UNUSED(installed);

@@ -1,5 +1,7 @@
 #include "platform/text/RowBreaks.h"
 
+#include "support/RowName.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -7,12 +9,6 @@
 using namespace morwick;
 
 namespace {
-
-template <class Row>
-std::string rowName(const testing::TestParamInfo<Row>& info)
-{
-    return info.param.name;
-}
 
 struct WithinRow {
     const char* name;
@@ -42,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RowBreaksWithin, testing::Values(
     WithinRow{"span_from_before_the_text_is_clipped", u"a b", -4, 3, true},
     WithinRow{"no_break_space_is_no_blank", u"ab\u00a0cd", 0, 5, false},
     WithinRow{"empty_span", u"ab cd", 2, 2, false}
-), rowName<WithinRow>);
+), test::rowName<WithinRow>);
 
 struct KeepsRow {
     const char* name;
@@ -73,6 +69,6 @@ INSTANTIATE_TEST_SUITE_P(Table, RowBreaksKeepsRowAbove, testing::Values(
     KeepsRow{"one_word_ending_at_the_edit", u"abcdefghij klm", 0, 10, 10, 8, true},
     KeepsRow{"trailing_blank_only", u"abc def", 0, 4, 6, 0, false},
     KeepsRow{"empty_row", u"abc def", 3, 3, 6, 0, false}
-), rowName<KeepsRow>);
+), test::rowName<KeepsRow>);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/text/TabStops.h"
 
+#include "support/RowName.h"
+
 #include <gtest/gtest.h>
 
 #include <QTextLayout>
@@ -9,12 +11,6 @@
 using namespace morwick;
 
 namespace {
-
-template <class Row>
-std::string rowName(const testing::TestParamInfo<Row>& info)
-{
-    return info.param.name;
-}
 
 struct IntervalRow {
     const char* name;
@@ -35,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TabStopsInterval, testing::Values(
     IntervalRow{"below_a_pixel_is_a_pixel", 0.25, 64},
     IntervalRow{"zero_is_a_pixel", 0, 64},
     IntervalRow{"negative_is_a_pixel", -8, 64}
-), rowName<IntervalRow>);
+), test::rowName<IntervalRow>);
 
 struct GridRow {
     const char* name;
@@ -64,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TabStopsGrid, testing::Values(
     GridRow{"origin_between_stops_reaches_the_next", 960, 640, 2560, {5, 15, 25}},
     GridRow{"fractions_of_a_pixel_are_kept", 100, 448, 1000, {5.4375, 12.4375}},
     GridRow{"limit_before_the_first_stop_gives_none", 960, 640, 1200, {}}
-), rowName<GridRow>);
+), test::rowName<GridRow>);
 
 qreal naturalWidth(QTextLayout& layout, const QTextOption& option)
 {

@@ -63,16 +63,6 @@ QString caretEvents(const AccessibleEventRecorder& recorder, const TextView& vie
     return out.join(QLatin1Char('\n'));
 }
 
-void key(TextView& view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(&view, key, modifiers);
-}
-
-QString pair()
-{
-    return QString::fromUtf16(u"\U0001F600"); // one code point, two UTF-16 units
-}
-
 struct EditCase {
     const char* name;
     QString before;
@@ -114,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"typing_two_letters_tells_each", "|", [](TextView& v) { QTest::keyClicks(&v, QStringLiteral("hi")); },
                  "insert@0 +h\ninsert@1 +i", "hi|"},
         EditCase{"backspace", "ab|c", [](TextView& v) { key(v, Qt::Key_Backspace); }, "remove@1 -b", "a|c"},
-        EditCase{"backspace_over_a_surrogate_pair", "a" + pair() + "|b", [](TextView& v) { key(v, Qt::Key_Backspace); },
-                 "remove@1 -" + pair(), "a|b"},
+        EditCase{"backspace_over_a_surrogate_pair", "a" + surrogatePair() + "|b", [](TextView& v) { key(v, Qt::Key_Backspace); },
+                 "remove@1 -" + surrogatePair(), "a|b"},
         EditCase{"delete_forward", "a|bc", [](TextView& v) { key(v, Qt::Key_Delete); }, "remove@1 -b", "a|c"},
         EditCase{"backspace_over_a_selection", "a[bc]d", [](TextView& v) { key(v, Qt::Key_Backspace); }, "remove@1 -bc",
                  "a|d"},
@@ -213,7 +203,7 @@ TEST(TextViewAccessibleEvents, AnEditsTextIsToldUpToTheLimit)
     setMarked(*view, QStringLiteral("|"));
     AccessibleEventRecorder recorder;
 
-    const QString huge = QString(limit - 1, QLatin1Char('a')) + pair() + QStringLiteral("tail");
+    const QString huge = QString(limit - 1, QLatin1Char('a')) + surrogatePair() + QStringLiteral("tail");
     QGuiApplication::clipboard()->setText(huge);
     view->paste();
     ASSERT_EQ(view->string(), huge);

@@ -28,11 +28,6 @@ public:
     int sets = 0;
 };
 
-void key(TextView& view, Qt::Key k)
-{
-    QTest::keyClick(&view, k);
-}
-
 struct CaretsRow {
     const char* name;
     QString before;

@@ -16,19 +16,6 @@ using namespace morwick::test;
 
 namespace {
 
-// Lets the undo manager close the group of the current event-loop turn.
-void nextTurn()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
-void type(TextView& view, const QString& text)
-{
-    QTest::keyClicks(&view, text);
-    nextTurn();
-}
-
 } // namespace
 
 TEST(TextViewEdit, TypingCoalescesIntoOneStepUntilTheSelectionMoves)

@@ -9,8 +9,10 @@
 #include "platform/text/TextViewDelegate.h"
 #include "platform/textmodel/UndoManager.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -72,6 +74,31 @@ inline void setMarked(TextView& view, const QString& text)
     const Marked m = parseMarked(text);
     view.textStorage()->setString(m.text);
     view.setSelectedRanges(m.ranges);
+}
+
+// Lets the undo manager close the group of the current event-loop turn.
+inline void nextTurn()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// Types the text into the view as keys, then lets the turn end.
+inline void type(TextView& view, const QString& text)
+{
+    QTest::keyClicks(&view, text);
+    nextTurn();
+}
+
+inline void key(TextView& view, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(&view, key, modifiers);
+}
+
+// One code point, two UTF-16 units.
+inline QString surrogatePair()
+{
+    return QString::fromUtf16(u"\U0001F600");
 }
 
 } // namespace morwick::test

@@ -22,11 +22,6 @@ struct KeyCase {
     QString after;
 };
 
-QString pair()
-{
-    return QString::fromUtf16(u"\U0001F600"); // one code point, two UTF-16 units
-}
-
 } // namespace
 
 class KeyCommands : public ::testing::TestWithParam<KeyCase> {};
@@ -101,8 +96,8 @@ TEST_P(SurrogatePairs, AreNeverSplit)
     auto view = doc.makeView();
     QString before = GetParam().before;
     QString after = GetParam().after;
-    before.replace(u'E', pair());
-    after.replace(u'E', pair());
+    before.replace(u'E', surrogatePair());
+    after.replace(u'E', surrogatePair());
     setMarked(*view, before);
     QTest::keyClick(view.get(), Qt::Key(GetParam().key), GetParam().modifiers);
     EXPECT_EQ(marked(*view), after);

@@ -36,12 +36,6 @@ private:
     std::function<void(const QString&)> m_note;
 };
 
-void nextTurn()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
-
 // One text, two views of it at different widths, each with its own layout;
 // every listener of the storage notes when it hears an edit.
 class TwoViewsEdit;
@@ -134,12 +128,6 @@ public:
 QString everyCaret(const TextView& view)
 {
     return printMarked(view.string(), view.carets().ranges());
-}
-
-void type(TextView& view, const QString& text)
-{
-    QTest::keyClicks(&view, text);
-    nextTurn();
 }
 
 void press(TextView& view, Qt::Key key)

@@ -234,18 +234,18 @@ namespace {
 
 // Marked text before, the change set, marked text after: the marks are
 // carried by TextChange::map.
-struct MapRow {
+struct OffsetMapRow {
     const char* name;
     QString before;
     QList<TextEdit> edits;
     QString after;
 };
 
-class ChangeSetMapping : public testing::TestWithParam<MapRow> {};
+class ChangeSetMapping : public testing::TestWithParam<OffsetMapRow> {};
 
 TEST_P(ChangeSetMapping, CarriesEveryRangeThroughEveryPiece)
 {
-    const MapRow& row = GetParam();
+    const OffsetMapRow& row = GetParam();
     const Marked before = parseMarked(row.before);
     TextStorage storage;
     storage.setString(before.text);
@@ -260,18 +260,18 @@ TEST_P(ChangeSetMapping, CarriesEveryRangeThroughEveryPiece)
 INSTANTIATE_TEST_SUITE_P(
     Table, ChangeSetMapping,
     testing::Values(
-        MapRow{"insert_at_each_caret_keeps_carets_before_it", QStringLiteral("a|b|c"),
+        OffsetMapRow{"insert_at_each_caret_keeps_carets_before_it", QStringLiteral("a|b|c"),
                {{Range(1, 0), QStringLiteral("X")}, {Range(2, 0), QStringLiteral("Y")}}, QStringLiteral("a|Xb|Yc")},
-        MapRow{"insert_before_a_caret_shifts_it", QStringLiteral("ab|cd|"),
+        OffsetMapRow{"insert_before_a_caret_shifts_it", QStringLiteral("ab|cd|"),
                {{Range(0, 0), QStringLiteral(">>")}, {Range(3, 0), QStringLiteral("!")}}, QStringLiteral(">>ab|c!d|")},
-        MapRow{"delete_across_a_caret_collapses_it_to_the_start", QStringLiteral("ab|cd ef|gh"),
+        OffsetMapRow{"delete_across_a_caret_collapses_it_to_the_start", QStringLiteral("ab|cd ef|gh"),
                {{Range(1, 2), QString()}, {Range(6, 3), QStringLiteral("Z")}}, QStringLiteral("a|d e|Z")},
-        MapRow{"selection_over_a_replaced_piece_covers_the_replacement", QStringLiteral("[abc] [def]"),
+        OffsetMapRow{"selection_over_a_replaced_piece_covers_the_replacement", QStringLiteral("[abc] [def]"),
                {{Range(0, 3), QStringLiteral("x")}, {Range(4, 3), QStringLiteral("yyyy")}},
                QStringLiteral("[x] [yyyy]")},
-        MapRow{"touching_edits_are_joined", QStringLiteral("ab|cd"),
+        OffsetMapRow{"touching_edits_are_joined", QStringLiteral("ab|cd"),
                {{Range(0, 2), QStringLiteral("1")}, {Range(2, 2), QStringLiteral("2")}}, QStringLiteral("|12")}),
-    [](const testing::TestParamInfo<MapRow>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<OffsetMapRow>& info) { return std::string(info.param.name); });
 
 TEST(TextStorageChangeSet, IsAnnouncedOnceWithEveryPiece)
 {
