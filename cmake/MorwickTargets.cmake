@@ -6,9 +6,10 @@ set(MORWICK_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
 # Every target compiles its sources a batch at a time, each batch one
 # compiler call over the files it includes: the headers are read and the
 # code of the inline functions and templates they share is made once per
-# batch instead of once per file, which takes the clean build to under half
-# its time. So the names a file keeps to itself (in an anonymous namespace)
-# are unique within its target, and a file includes what it uses.
+# batch instead of once per file, which takes two fifths off the clean
+# build. So the names a file keeps to itself (in an anonymous namespace, or
+# static) are unique within its target: scripts/check-batches finds a call
+# that reaches another file's helper instead of failing to build.
 option(MORWICK_UNITY "Compile each target's sources in batches" ON)
 set(MORWICK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch when MORWICK_UNITY is on")
 if(MORWICK_UNITY)
