@@ -7,6 +7,7 @@
 #include "platform/text/TextScrollView.h"
 #include "platform/textmodel/TextStorage.h"
 #include "platform/text/TextView.h"
+#include "platform/LineTerminator.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ int Document::lineStart(int offset) const
 {
     const int length = m_textStorage->length();
     const int p = std::clamp(offset, 0, length);
-    if (p == length && length > 0 && ParagraphTable::isBreakCharacter(m_textStorage->characterAt(length - 1)))
+    if (p == length && length > 0 && isLineTerminator(m_textStorage->characterAt(length - 1).unicode()))
         return length;
     return m_textStorage->paragraphStart(m_textStorage->paragraphIndex(p));
 }

@@ -1,6 +1,7 @@
 #include "core/LineIndex.h"
 
 #include "platform/textmodel/ParagraphTable.h"
+#include "platform/LineTerminator.h"
 
 #include <QTextBoundaryFinder>
 
@@ -8,14 +9,9 @@
 
 namespace morwick {
 
-bool LineIndex::isTerminator(char16_t unit)
-{
-    return unit == u'\n' || unit == u'\r' || unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
-}
-
 bool LineIndex::endsWithTerminator(QStringView text)
 {
-    return !text.isEmpty() && isTerminator(text.back().unicode());
+    return !text.isEmpty() && isLineTerminator(text.back().unicode());
 }
 
 qsizetype LineIndex::contentsEnd(qsizetype lineStart, QStringView text)
@@ -23,7 +19,7 @@ qsizetype LineIndex::contentsEnd(qsizetype lineStart, QStringView text)
     const char16_t* p = text.utf16();
     const qsizetype n = text.size();
     qsizetype i = std::clamp<qsizetype>(lineStart, 0, n);
-    while (i < n && !isTerminator(p[i]))
+    while (i < n && !isLineTerminator(p[i]))
         ++i;
     return i;
 }
@@ -35,11 +31,7 @@ LineIndex::Starts LineIndex::starts(QStringView text)
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
-        // Everything above CR that is not one of the three Unicode breaks
-        // is ordinary text; test that first.
-        if (c > u'\r' && c != 0x0085 && c != 0x2028 && c != 0x2029)
-            continue;
-        if (!isTerminator(c))
+        if (!isLineTerminator(c))
             continue;
         if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
             ++i;

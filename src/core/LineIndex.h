@@ -53,8 +53,7 @@ public:
     // longer than characterCountLimit counts its UTF-16 units instead.
     static qsizetype characterCount(qsizetype location, qsizetype length, QStringView text);
 
-    // True for the last unit of a terminator: LF, CR, U+0085, U+2028, U+2029.
-    static bool isTerminator(char16_t unit);
+    // Whether the text ends with a line terminator (platform/LineTerminator.h).
     static bool endsWithTerminator(QStringView text);
     // The end of a line's contents from its start: the offset of its
     // terminator, or the text's length.

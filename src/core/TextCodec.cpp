@@ -2,6 +2,7 @@
 
 #include "core/LargeBuffer.h"
 #include "platform/textmodel/ParagraphTable.h"
+#include "platform/LineTerminator.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
@@ -532,7 +533,7 @@ std::optional<qsizetype> decodeUtf8Units(QByteArrayView bytes, char16_t* out, qs
         }
         if constexpr (WithLines) {
             lines->afterCR = false;
-            if ((c == 0x85 || c == 0x2028 || c == 0x2029) && lines->paragraphs)
+            if (isUnicodeLineTerminator(c) && lines->paragraphs)
                 lines->paragraphs->appendStart(int(o));
         }
     }

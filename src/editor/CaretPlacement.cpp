@@ -4,6 +4,7 @@
 #include "editor/TextLines.h"
 #include "platform/textmodel/CaretSet.h"
 #include "editor/TextTransforms.h"
+#include "platform/LineTerminator.h"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ std::optional<int> step(int p, const QString& text, Direction direction)
     if (e < length)
         return e;
     // The empty last line after a final break is a line of its own.
-    if (length > 0 && TextLines::isLineBreak(text[length - 1]))
+    if (length > 0 && isLineTerminator(text[length - 1].unicode()))
         return length;
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "editor/TextLines.h"
 #include "platform/textmodel/TextStorage.h"
+#include "platform/LineTerminator.h"
 
 #include <QSet>
 
@@ -17,7 +18,7 @@ QList<Range> lines(const QList<Range>& ranges, const TextStorage& text)
     for (Range r : ranges) {
         const int p = std::clamp(r.loc, 0, length);
         Range line;
-        if (length > 0 && p == length && TextLines::isLineBreak(text.characterAt(length - 1)))
+        if (length > 0 && p == length && isLineTerminator(text.characterAt(length - 1).unicode()))
             line = Range(length, 0);
         else
             line = TextLines::lineAt(text, p).range();

@@ -13,6 +13,7 @@
 #include "editor/WhitespaceMarkers.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/textmodel/TextStorage.h"
+#include "platform/LineTerminator.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -121,7 +122,7 @@ QRectF EditorTextView::editRepaintRect(const TextChange& change, const QRectF& r
             ++first;
         const bool keepsIndentation = first < piece.newLoc
             && std::none_of(text.begin() + piece.newLoc, text.begin() + piece.newLoc + piece.newLength,
-                            [](QChar c) { return LineIndex::isTerminator(c.unicode()); });
+                            [](QChar c) { return isLineTerminator(c.unicode()); });
         if (!keepsIndentation) {
             Document* doc = document();
             const bool guides = doc && doc->filePath()

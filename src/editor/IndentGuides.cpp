@@ -2,6 +2,7 @@
 
 #include "editor/Folding.h"
 #include "editor/TextLines.h"
+#include "platform/LineTerminator.h"
 
 #include <algorithm>
 #include <optional>
@@ -15,7 +16,7 @@ bool isBlankLine(int lineStart, const QString& text)
     int i = TextLines::lineStart(text, lineStart);
     while (i < length && (text.at(i) == u' ' || text.at(i) == u'\t'))
         ++i;
-    return i == length || TextLines::isLineBreak(text.at(i));
+    return i == length || isLineTerminator(text.at(i).unicode());
 }
 
 int surroundingIndentWidth(int lineStart, const QString& text, int tabWidth, int limit)

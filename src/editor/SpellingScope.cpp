@@ -3,6 +3,7 @@
 #include "core/SpellingWords.h"
 #include "editor/TextLines.h"
 #include "platform/SpellChecker.h"
+#include "platform/LineTerminator.h"
 
 #include <QHash>
 #include <QString>
@@ -154,7 +155,7 @@ QList<CodeFences::Line> fenceLines(QStringView text)
     qsizetype start = 0;
     while (start <= n) {
         qsizetype end = start;
-        while (end < n && !TextLines::isLineBreak(text[end]))
+        while (end < n && !isLineTerminator(text[end].unicode()))
             ++end;
         if (end - start >= 3) {
             if (const auto fence = CodeFences::fence(text.mid(start, end - start)))

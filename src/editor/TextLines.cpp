@@ -1,6 +1,7 @@
 #include "editor/TextLines.h"
 
 #include "platform/textmodel/TextStorage.h"
+#include "platform/LineTerminator.h"
 
 #include <algorithm>
 
@@ -13,17 +14,11 @@ namespace {
 // instructions, and only the block that holds one is read unit by unit.
 constexpr int Block = 32;
 
-inline bool isBreakUnit(char16_t u)
-{
-    return u == u'\n' || u == u'\r' || u == 0x0085 || (u & 0xFFFE) == 0x2028;
-}
-
 inline bool blockHasBreak(const char16_t* s)
 {
     unsigned any = 0;
     for (int k = 0; k < Block; ++k) {
-        const char16_t u = s[k];
-        any |= unsigned(u == u'\n') | unsigned(u == u'\r') | unsigned(u == 0x0085) | unsigned((u & 0xFFFE) == 0x2028);
+        any |= unsigned(isLineTerminator(s[k]));
     }
     return any != 0;
 }
@@ -34,7 +29,7 @@ int nextBreak(const char16_t* s, int from, int length)
     int i = from;
     while (i + Block <= length && !blockHasBreak(s + i))
         i += Block;
-    while (i < length && !isBreakUnit(s[i]))
+    while (i < length && !isLineTerminator(s[i]))
         ++i;
     return i;
 }
@@ -45,7 +40,7 @@ int afterPreviousBreak(const char16_t* s, int to)
     int i = to;
     while (i >= Block && !blockHasBreak(s + i - Block))
         i -= Block;
-    while (i > 0 && !isBreakUnit(s[i - 1]))
+    while (i > 0 && !isLineTerminator(s[i - 1]))
         --i;
     return i;
 }
@@ -56,12 +51,6 @@ const char16_t* units(const QString& text)
 }
 
 } // namespace
-
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029;
-}
 
 int lineStart(const QString& text, int p)
 {

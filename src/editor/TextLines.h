@@ -26,8 +26,6 @@ struct Span {
     bool operator==(const Span&) const = default;
 };
 
-bool isLineBreak(QChar c);
-
 // The line that holds offset `p` (clamped to 0…length). An offset between the
 // CR and the LF of a CR LF pair belongs to the line the pair ends.
 Span lineAt(const QString& text, int p);

@@ -1,4 +1,5 @@
 #include "platform/SpeechPieces.h"
+#include "platform/LineTerminator.h"
 
 #include <QChar>
 #include <QTextBoundaryFinder>
@@ -12,11 +13,6 @@ namespace {
 // How far past the longest piece the sentence rules may look: whether a
 // full stop ends a sentence depends on what follows it.
 constexpr int lookahead = 64;
-
-bool isLineBreak(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-}
 
 // `stretch` with every line break that does not belong to a blank line made
 // a space, so that only blank lines end sentences of their own accord. A
@@ -36,13 +32,13 @@ QString joinWrappedLines(QStringView stretch)
         int breaks = 0;
         while (end < length && joined.at(end).isSpace()) {
             const QChar c = joined.at(end);
-            if (isLineBreak(c) && !(c == u'\n' && end > i && joined.at(end - 1) == u'\r'))
+            if (isLineTerminator(c.unicode()) && !(c == u'\n' && end > i && joined.at(end - 1) == u'\r'))
                 ++breaks;
             ++end;
         }
         if (breaks == 1) {
             for (qsizetype j = i; j < end; ++j) {
-                if (isLineBreak(joined.at(j)))
+                if (isLineTerminator(joined.at(j).unicode()))
                     joined[j] = u' ';
             }
         }

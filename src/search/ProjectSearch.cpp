@@ -2,17 +2,13 @@
 
 #include "core/LineIndex.h"
 #include "search/SearchQuery.h"
+#include "platform/LineTerminator.h"
 
 #include <algorithm>
 
 namespace morwick::ProjectSearch {
 
 namespace {
-
-bool isLineTerminatorUnit(char16_t unit)
-{
-    return unit == 0x000A || unit == 0x000D || unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
-}
 
 const QChar ellipsis(0x2026);
 
@@ -75,7 +71,7 @@ QList<SearchMatch> matches(const SearchQuery& query, const QString& text, qsizet
         }
         int lineStart = int(starts[low]);
         int lineEnd = low + 1 < starts.size() ? int(starts[low + 1]) : textLength;
-        while (lineEnd > lineStart && isLineTerminatorUnit(units[lineEnd - 1].unicode()))
+        while (lineEnd > lineStart && isLineTerminator(units[lineEnd - 1].unicode()))
             --lineEnd;
         const int indentLimit = std::min(lineEnd, range.loc);
         while (lineStart < indentLimit && (units[lineStart] == u' ' || units[lineStart] == u'\t'))

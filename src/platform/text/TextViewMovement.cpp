@@ -6,6 +6,7 @@
 #include "platform/text/LayoutManager.h"
 #include "platform/textmodel/TextMovement.h"
 #include "platform/textmodel/TextStorage.h"
+#include "platform/LineTerminator.h"
 
 #include <algorithm>
 
@@ -38,7 +39,7 @@ int TextView::rowEnd(int position)
     int end = row.end();
     const QString& text = string();
     // Stop before the row's line break.
-    if (end > row.loc && end <= text.size() && ParagraphTable::isBreakCharacter(text.at(end - 1))) {
+    if (end > row.loc && end <= text.size() && isLineTerminator(text.at(end - 1).unicode())) {
         end = end - 1;
         if (end > row.loc && text.at(end) == u'\n' && text.at(end - 1) == u'\r')
             --end;

@@ -1,4 +1,5 @@
 #include "platform/textmodel/ParagraphTable.h"
+#include "platform/LineTerminator.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ bool ParagraphTable::isStartAt(QStringView text, int p)
     if (p <= 0 || p > text.size())
         return false;
     const char16_t c = text[p - 1].unicode();
-    if (c == u'\n' || c == 0x85 || c == 0x2028 || c == 0x2029)
+    if (c == u'\n' || isUnicodeLineTerminator(c))
         return true;
     if (c == u'\r')
         return p == text.size() || text[p].unicode() != u'\n';
@@ -29,11 +30,10 @@ void ParagraphTable::reset(QStringView text)
     const int n = int(text.size());
     for (int i = 0; i < n; ++i) {
         const char16_t c = data[i];
-        if (c > u'\r' && c != 0x85 && c != 0x2028 && c != 0x2029)
+        if (!isLineTerminator(c))
             continue;
-        if (c == u'\n' || c == 0x85 || c == 0x2028 || c == 0x2029)
-            appendStart(i + 1);
-        else if (c == u'\r' && (i + 1 >= n || data[i + 1] != u'\n'))
+        // CR LF is one break, after its LF.
+        if (c != u'\r' || i + 1 >= n || data[i + 1] != u'\n')
             appendStart(i + 1);
     }
 }

@@ -62,11 +62,6 @@ public:
 
     // Whether a paragraph starts at `p` in `text` (a break ends just before p).
     static bool isStartAt(QStringView text, int p);
-    static bool isBreakCharacter(QChar c)
-    {
-        const char16_t u = c.unicode();
-        return u == u'\n' || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029;
-    }
 
     // Calls f(index, start) for the paragraphs [first, first+n) in order.
     template<typename F>

@@ -1,6 +1,7 @@
 #include "platform/textmodel/TextMovement.h"
 
 #include "platform/textmodel/ParagraphTable.h"
+#include "platform/LineTerminator.h"
 
 #include <QTextBoundaryFinder>
 
@@ -25,7 +26,7 @@ char32_t codePointAt(QStringView text, int offset)
 bool isSpace(QStringView text, int offset)
 {
     const QChar c = text[offset];
-    return (c.isSpace() && !ParagraphTable::isBreakCharacter(c));
+    return (c.isSpace() && !isLineTerminator(c.unicode()));
 }
 
 // Grapheme boundaries of a small window of the text around `offset`.
