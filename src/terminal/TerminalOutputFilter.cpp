@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 #include <charconv>
 #include <cstring>
 #ifdef __SSE2__
@@ -281,6 +283,9 @@ bool TerminalOutputFilter::isNoteworthy(char final) const
         return m_intermediates == "!";
     case 'J':
         return m_parameters == "3";
+    case 'x':
+        return m_intermediates.empty()
+            && std::all_of(m_parameters.begin(), m_parameters.end(), [](char c) { return c >= '0' && c <= '9'; });
     default:
         return false;
     }
@@ -348,6 +353,11 @@ void TerminalOutputFilter::applyControlSequence(char final, Sink& sink)
         break;
     case 'u':
         restoreCursor();
+        break;
+    case 'x':
+        // A request for the terminal's parameters: 0 or 1 are the only kinds.
+        if (const std::vector<int> values = numbers(parameters); values.empty() || values[0] <= 1)
+            sink.parametersRequested(values.empty() ? 0 : values[0]);
         break;
     default:
         break;

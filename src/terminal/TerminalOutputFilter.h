@@ -42,7 +42,8 @@ struct TerminalModes {
 // commands (OSC 4, 10 and 11) out of the stream itself, holding an
 // operating-system command until its terminator however the reads split
 // it; every other command is passed on whole, in one piece. It notices the
-// request to clear the scrollback (CSI 3 J) and keeps the modes that decide
+// request to clear the scrollback (CSI 3 J) and the request for the
+// terminal's parameters (CSI x), which the emulator does not answer, and keeps the modes that decide
 // how plain lines land on the screen, the character sets among them, which
 // a restore of the cursor gives back as it saved them. Everything else
 // passes through untouched, in order.
@@ -61,6 +62,9 @@ public:
         virtual void colorCommand(int command, const std::string& text, const char* terminator) = 0;
         // After the bytes that asked for it have been passed through.
         virtual void scrollbackCleared() = 0;
+        // A request for the terminal's parameters (DECREQTPARM) of `kind`
+        // 0 or 1, after the bytes before it have been passed through.
+        virtual void parametersRequested(int kind) = 0;
     };
 
     // Operating-system commands longer than this are dropped.

@@ -766,6 +766,16 @@ void TerminalScreen::colorCommand(int command, const std::string& text, const ch
     }
 }
 
+void TerminalScreen::parametersRequested(int kind)
+{
+    // No parity, 8 bits, 38400 baud both ways, a clock multiplier of 1 and
+    // no option flags; a report of kind 0 may come unasked, of kind 1 only
+    // when asked.
+    const std::string answer = "\x1b[" + std::to_string(kind + 2) + ";1;1;128;128;1;0x";
+    if (onOutput)
+        onOutput(answer.data(), answer.size());
+}
+
 QColor TerminalScreen::reportedColor(int command, int index) const
 {
     if (command == 10)

@@ -114,6 +114,7 @@ private:
     void directoryReported(const QString& report) override;
     void scrollbackCleared() override;
     void colorCommand(int command, const std::string& text, const char* terminator) override;
+    void parametersRequested(int kind) override;
     // The colour a program asking for `command` (10, 11, or 4 with `index`)
     // is told.
     QColor reportedColor(int command, int index) const;

@@ -291,38 +291,46 @@ const ScreenCase screenStateCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(States, ScreenStateTest, testing::ValuesIn(screenStateCases), caseName);
 
-// Colour queries, answered with the colours the screen was given; the
-// answer ends as the question did.
-struct ColorQueryCase {
+// Questions the screen answers itself, with the answer written to the
+// program in order with the answers before it.
+struct AnswerCase {
     const char* name;
     std::string text;
     std::string answers;
 };
 
-void PrintTo(const ColorQueryCase& row, std::ostream* stream)
+void PrintTo(const AnswerCase& row, std::ostream* stream)
 {
     *stream << row.name;
 }
 
-class ColorQueryTest : public testing::TestWithParam<ColorQueryCase> {};
-
-TEST_P(ColorQueryTest, AnswersWithTheColours)
+// The answers to `text` as the program writes it, cut in two at every byte
+// (the questions are the filter's to take), on a screen of these colours.
+void checkAnswers(const AnswerCase& expected)
 {
     std::vector<QColor> palette(16, QColor(0, 0, 0));
     palette[1] = QColor(0xc0, 0x10, 0x20);
-    // As the program writes it: the questions are the filter's to take.
-    const std::string& text = GetParam().text;
+    const std::string& text = expected.text;
     for (std::size_t split = 0; split <= text.size(); ++split) {
         TerminalScreen screen(6, 20);
         screen.setColors(QColor(0x10, 0x20, 0x30), QColor(0xfa, 0xf0, 0xe6), palette);
         std::string answers;
         screen.onOutput = [&](const char* data, std::size_t length) { answers.append(data, length); };
         morwick::test::deliverSplit(screen, morwick::test::Delivery::received, text, split);
-        EXPECT_EQ(answers, GetParam().answers) << "split at " << split;
+        EXPECT_EQ(answers, expected.answers) << "split at " << split;
     }
 }
 
-const ColorQueryCase colorQueryCases[] = {
+// Colour queries, answered with the colours the screen was given; the
+// answer ends as the question did.
+class ColorQueryTest : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ColorQueryTest, AnswersWithTheColours)
+{
+    checkAnswers(GetParam());
+}
+
+const AnswerCase colorQueryCases[] = {
     {"foreground", "\x1b]10;?\x07", "\x1b]10;rgb:1010/2020/3030\x07"},
     {"background_ended_by_string_terminator", "\x1b]11;?\x1b\\", "\x1b]11;rgb:fafa/f0f0/e6e6\x1b\\"},
     {"foreground_and_background_in_one", "\x1b]10;?;?\x07", "\x1b]10;rgb:1010/2020/3030\x07\x1b]11;rgb:fafa/f0f0/e6e6\x07"},
@@ -335,7 +343,27 @@ const ColorQueryCase colorQueryCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Queries, ColorQueryTest, testing::ValuesIn(colorQueryCases),
-    [](const testing::TestParamInfo<ColorQueryCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+// A request for the terminal's parameters, answered as a terminal on a line
+// of 38400 baud, 8 bits and no parity answers it.
+class ParameterRequestTest : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ParameterRequestTest, AnswersWithTheLineParameters)
+{
+    checkAnswers(GetParam());
+}
+
+const AnswerCase parameterRequestCases[] = {
+    {"kind_left_out_is_zero", "\x1b[x", "\x1b[2;1;1;128;128;1;0x"},
+    {"kind_zero", "\x1b[0x", "\x1b[2;1;1;128;128;1;0x"},
+    {"kind_one_answered_as_asked", "\x1b[1x", "\x1b[3;1;1;128;128;1;0x"},
+    {"other_kinds_unanswered", "\x1b[2x\x1b[?1x\x1b[1$x", ""},
+    {"after_the_answers_asked_before", "\x1b[c\x1b[1x\x1b[5n", "\x1b[?1;2c\x1b[3;1;1;128;128;1;0x\x1b[0n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, ParameterRequestTest, testing::ValuesIn(parameterRequestCases),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 // Renditions and colours of the first cell after a program's output.
 struct RenditionCase {
