@@ -495,10 +495,15 @@ Fate endControlSequence(Carry& carry, unsigned char final)
     switch (final) {
     case 'b':
         return carry.repeatable ? Fate::pass : Fate::cancel;
-    case 'r':
-        setMargins(first, carry.parameterCount > 1 ? carry.parameters[1] : -1, carry.rows, carry.regionTop,
-            carry.regionBottom);
+    case 'r': {
+        const int second = carry.parameterCount > 1 ? carry.parameters[1] : -1;
+        // A region of fewer than two rows leaves the margins and the cursor
+        // as they are; libvterm takes one of a single row.
+        if (!own && (second > 0 ? std::min(second, carry.rows) : carry.rows) <= std::max(first, 1))
+            return Fate::cancel;
+        setMargins(first, second, carry.rows, carry.regionTop, carry.regionBottom);
         return Fate::pass;
+    }
     case 's':
         if (carry.leftRightMargins || own) {
             setMargins(first, carry.parameterCount > 1 ? carry.parameters[1] : -1, carry.columns, carry.leftMargin,

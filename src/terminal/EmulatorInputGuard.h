@@ -60,6 +60,8 @@ namespace morwick {
 //   gives it back with the restore; a restore of nothing goes home in the
 //   default pen and character sets.
 // - Mode 47 (the alternate screen of old) is given as 1047.
+// - A scroll region of fewer than two rows (DECSTBM), which libvterm takes
+//   when it has one row, is cancelled.
 // - Soft reset (DECSTR), which libvterm ignores, and cursor moves up, down,
 //   left and right (and to the next or previous line) while margins are set
 //   outside origin mode, which libvterm stops only at the screen's edges:

@@ -309,8 +309,14 @@ void TerminalOutputFilter::applyControlSequence(char final, Sink& sink)
     case 'r':
         if (!isPrivate) {
             const std::vector<int> values = numbers(parameters);
-            m_modes.regionTop = values.empty() ? 0 : values[0];
-            m_modes.regionBottom = values.size() < 2 ? 0 : values[1];
+            const int top = values.empty() ? 0 : values[0];
+            const int bottom = values.size() < 2 ? 0 : values[1];
+            // A region of fewer than two rows is no region; the emulator is
+            // not given it.
+            if (bottom == 0 || bottom > std::max(top, 1)) {
+                m_modes.regionTop = top;
+                m_modes.regionBottom = bottom;
+            }
         }
         break;
     case 'h':
