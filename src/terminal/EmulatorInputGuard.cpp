@@ -17,6 +17,8 @@ constexpr unsigned char ESC = 0x1b;
 constexpr unsigned char CAN = 0x18;
 constexpr unsigned char SUB = 0x1a;
 constexpr unsigned char BEL = 0x07;
+constexpr unsigned char SO = 0x0e;
+constexpr unsigned char SI = 0x0f;
 constexpr unsigned char DEL = 0x7f;
 constexpr unsigned char LEAD = 0xc2; // of U+0080 to U+00BF
 constexpr std::string_view replacement = "\xef\xbf\xbd"; // U+FFFD
@@ -28,11 +30,16 @@ constexpr std::string_view clampCursor = "\x1b[0n";
 constexpr std::string_view completeReset = "\x1b[?5l\x1b[?1000l\x1b[?1006l\x1b[?1047l\x1b[2J";
 // What a change of column mode does on a terminal whose width changes:
 // the scroll region and the left and right margins back to the whole
-// screen (libvterm always reads CSI s as the margins), the screen erased,
-// the cursor home.
+// screen (libvterm sets the margins with CSI s whatever their mode), the
+// screen erased, the cursor home.
 constexpr std::string_view columnModeChanged = "\x1b[r\x1b[s\x1b[2J\x1b[H";
+// Screen alignment also gives back the whole screen and sends the cursor home.
+constexpr std::string_view alignmentCompleted = "\x1b[r\x1b[s";
 // The largest parameter kept; more is as good as infinite for a margin.
 constexpr int largestParameter = 99999;
+// The pen's font numbers that stand for faint and concealed text.
+constexpr int faintFont = 1;
+constexpr int concealedFont = 2;
 
 // Builds the output only once it differs from the input.
 class Output {
@@ -66,6 +73,8 @@ public:
     void append(char c) { m_out += c; }
     void append(std::string_view bytes) { m_out += bytes; }
     bool changed() const { return m_changed; }
+    // Of a changed output.
+    std::size_t size() const { return m_out.size(); }
 
 private:
     std::string_view m_data;
@@ -74,79 +83,457 @@ private:
 };
 
 // What becomes of one byte the emulator would be given.
-enum class Fate { pass, cancel, drop, passThenClampCursor, passThenCompleteReset, passThenChangeColumnMode };
-
-// The bytes that follow a byte of a fate that passes it with more.
-std::string_view followingBytes(Fate fate)
-{
-    if (fate == Fate::passThenClampCursor)
-        return clampCursor;
-    return fate == Fate::passThenCompleteReset ? completeReset : columnModeChanged;
-}
+enum class Fate {
+    pass,
+    cancel, // a CAN instead: libvterm drops the sequence
+    drop,
+    blank, // a blank instead
+    passThenFollowUp, // the byte, then carry.followUp
+    cancelThenFollowUp, // a CAN, then carry.followUp
+    cancelForCursorStep, // a CAN, and the last of carry.cursorSteps there
+};
 
 bool isIntermediate(unsigned char c)
 {
     return c >= 0x20 && c <= 0x2f;
 }
 
-// The start of a margin (the top of a scroll region, a left margin) that
-// libvterm keeps for a request of `first` to `second` (1-based, -1 when
-// left out) on `size` rows or columns: a request that leaves no room at
-// all gives back the whole screen.
-int marginStart(int first, int second, int size)
+// The start and end of a margin (a scroll region's rows, the left and right
+// margins' columns) that libvterm keeps for a request of `first` to
+// `second` (1-based, -1 when left out) on `size` rows or columns; an end of
+// -1 is the screen's edge. A request that leaves no room at all gives back
+// the whole screen.
+void setMargins(int first, int second, int size, int& start, int& end)
 {
-    const int start = std::max((first < 0 ? 1 : first) - 1, 0);
-    const int end = second < 0 ? size : std::min(second, size);
-    return start < end ? start : 0;
+    start = std::clamp((first < 0 ? 1 : first) - 1, 0, size);
+    end = second < 0 ? -1 : second;
+    if (start == 0 && end == size)
+        end = -1;
+    else if (end > size)
+        end = size;
+    if (end > -1 && end <= start) {
+        start = 0;
+        end = -1;
+    }
+}
+
+int marginEnd(int end, int size)
+{
+    return end < 0 ? size : std::min(end, size);
 }
 
 // The control sequence's parameter just read ends.
 void endParameter(Carry& carry)
 {
-    if (carry.separators < 2)
-        carry.parameters[carry.separators] = carry.parameter;
-    if (carry.parameter == 3)
-        carry.parameterThree = true;
+    if (carry.parameterCount < maximumParameters) {
+        carry.parameters[carry.parameterCount] = carry.parameter;
+        if (carry.afterColon)
+            carry.subparameters |= 1u << carry.parameterCount;
+        ++carry.parameterCount;
+    }
     carry.parameter = -1;
+    carry.afterColon = false;
+}
+
+bool isSubparameter(const Carry& carry, int index)
+{
+    return index < carry.parameterCount && (carry.subparameters & (1u << index)) != 0;
+}
+
+void appendNumber(std::string& out, int value)
+{
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+// The parameters of the sequence being read as a program would write
+// them, without parameter `skip`.
+void appendParameters(std::string& out, const Carry& carry, int skip = -1)
+{
+    bool first = true;
+    for (int index = 0; index < carry.parameterCount; ++index) {
+        if (index == skip)
+            continue;
+        if (!first)
+            out += isSubparameter(carry, index) ? ':' : ';';
+        first = false;
+        if (carry.parameters[index] >= 0)
+            appendNumber(out, carry.parameters[index]);
+    }
+}
+
+// What designates the character sets `to` and shifts in the one it shifts
+// in, after `from`.
+void appendCharacterSets(std::string& out, const CharacterSets& from, const CharacterSets& to)
+{
+    static constexpr char designators[4] = {'(', ')', '*', '+'};
+    for (int set = 0; set < 4; ++set) {
+        if (from.designations[set] != to.designations[set]) {
+            out += char(ESC);
+            out += designators[set];
+            out += char(to.designations[set]);
+        }
+    }
+    if (from.shifted != to.shifted) {
+        static constexpr std::string_view shifts[4] = {"\x0f", "\x0e", "\x1bn", "\x1bo"};
+        out += shifts[to.shifted];
+    }
+}
+
+void saveCursor(Carry& carry)
+{
+    carry.savedCursor = Carry::SavedCursor{carry.characterSets, carry.faint, carry.concealed, carry.originMode};
+}
+
+// Whether restoring the cursor takes more than libvterm's own restore
+// (position and pen).
+bool restoreNeedsMore(const Carry& carry)
+{
+    return !carry.savedCursor || carry.savedCursor->originMode != carry.originMode
+        || carry.savedCursor->characterSets != carry.characterSets;
+}
+
+// Sets up the restore of the cursor: carry.followUp is what the emulator is
+// to be given after `before` (leaving the alternate screen, say), and the
+// fate of the byte that asked for it (`passes`: libvterm restores on it).
+Fate restoreCursor(Carry& carry, std::string_view before, bool passes)
+{
+    std::string& out = carry.followUp;
+    carry.followUpIsProgramOutput = false;
+    if (passes && !restoreNeedsMore(carry)) {
+        carry.faint = carry.savedCursor->faint;
+        carry.concealed = carry.savedCursor->concealed;
+        out.assign(clampCursor);
+        return Fate::passThenFollowUp;
+    }
+    out.assign(before);
+    if (!carry.savedCursor) {
+        // Home, in the default pen and character sets, as if saved at the start.
+        out += "\x1b[?6l\x1b[H\x1b[0m";
+        appendCharacterSets(out, carry.characterSets, CharacterSets{});
+        return Fate::cancelThenFollowUp;
+    }
+    const Carry::SavedCursor& saved = *carry.savedCursor;
+    // Origin mode sends the cursor home: it goes first.
+    if (saved.originMode != carry.originMode)
+        out += saved.originMode ? "\x1b[?6h" : "\x1b[?6l";
+    out += "\x1b" "8";
+    out += clampCursor;
+    appendCharacterSets(out, carry.characterSets, saved.characterSets);
+    // libvterm gives back the pen's font, which holds these.
+    carry.faint = saved.faint;
+    carry.concealed = saved.concealed;
+    return Fate::cancelThenFollowUp;
+}
+
+void forgetEverything(Carry& carry)
+{
+    carry.regionTop = 0;
+    carry.regionBottom = -1;
+    carry.leftMargin = 0;
+    carry.rightMargin = -1;
+    carry.originMode = false;
+    carry.leftRightMargins = false;
+    carry.characterSets = CharacterSets{};
+    carry.faint = false;
+    carry.concealed = false;
+}
+
+// What libvterm does with the escape sequence ending in `final`, and what
+// the emulator is to be given.
+Fate endEscapeSequence(Carry& carry, unsigned char final)
+{
+    const unsigned char intermediate = carry.escapeIntermediate;
+    const bool own = carry.ownBytes;
+    switch (intermediate) {
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+        if (final == 'B' || final == '0' || final == 'A')
+            carry.characterSets.designations[intermediate == '(' ? 0 : intermediate == ')' ? 1 : intermediate == '*' ? 2 : 3]
+                = final;
+        return Fate::pass;
+    case '#':
+        if (final == '8' && !own) {
+            carry.followUp.assign(alignmentCompleted);
+            carry.followUpIsProgramOutput = false;
+            return Fate::passThenFollowUp;
+        }
+        return Fate::pass;
+    case 0:
+        break;
+    default:
+        return Fate::pass;
+    }
+    switch (final) {
+    case 'n':
+        carry.characterSets.shifted = 2;
+        return Fate::pass;
+    case 'o':
+        carry.characterSets.shifted = 3;
+        return Fate::pass;
+    case '7':
+        if (!own)
+            saveCursor(carry);
+        return Fate::pass;
+    case '8':
+        if (own)
+            return Fate::pass;
+        return restoreCursor(carry, {}, true);
+    case 'c':
+        forgetEverything(carry);
+        carry.savedCursor.reset();
+        carry.followUp.assign(completeReset);
+        carry.followUpIsProgramOutput = false;
+        return Fate::passThenFollowUp;
+    case 'Z':
+        if (own)
+            return Fate::pass;
+        carry.followUp.assign("\x1b[c");
+        carry.followUpIsProgramOutput = false;
+        return Fate::passThenFollowUp;
+    default:
+        return Fate::pass;
+    }
+}
+
+// Faint and concealed text as the pen's font number.
+int fontFor(bool faint, bool concealed)
+{
+    return (faint ? faintFont : 0) | (concealed ? concealedFont : 0);
+}
+
+// Select graphic rendition: follows faint and concealed text, and gives
+// libvterm a true colour it can read and the font number that holds them.
+Fate selectGraphicRendition(Carry& carry)
+{
+    // libvterm's font after the sequence, and whether a true colour carries
+    // a colour-space field.
+    int font = fontFor(carry.faint, carry.concealed);
+    int colourSpaceField = -1;
+    for (int index = 0; index < carry.parameterCount; ++index) {
+        if (isSubparameter(carry, index))
+            continue;
+        const int value = carry.parameters[index];
+        switch (value) {
+        case -1:
+        case 0:
+            carry.faint = false;
+            carry.concealed = false;
+            font = 0;
+            break;
+        case 2:
+            carry.faint = true;
+            break;
+        case 22:
+            carry.faint = false;
+            break;
+        case 8:
+            carry.concealed = true;
+            break;
+        case 28:
+            carry.concealed = false;
+            break;
+        case 38:
+        case 48:
+            if (isSubparameter(carry, index + 1)) {
+                // 38:2:Pi:r:g:b, with four fields after the 2.
+                int fields = 0;
+                while (isSubparameter(carry, index + 2 + fields))
+                    ++fields;
+                if (carry.parameters[index + 1] == 2 && fields == 4 && colourSpaceField < 0)
+                    colourSpaceField = index + 2;
+            } else if (index + 1 < carry.parameterCount) {
+                // 38;5;n and 38;2;r;g;b: the numbers are no renditions.
+                index += carry.parameters[index + 1] == 5 ? 2 : carry.parameters[index + 1] == 2 ? 4 : 0;
+            }
+            break;
+        default:
+            if (value >= 10 && value <= 19)
+                font = value - 10;
+            break;
+        }
+    }
+    if (carry.ownBytes)
+        return Fate::pass;
+    const int wanted = fontFor(carry.faint, carry.concealed);
+    if (colourSpaceField < 0 && font == wanted)
+        return Fate::pass;
+    std::string& out = carry.followUp;
+    out.clear();
+    if (colourSpaceField >= 0) {
+        out += "\x1b[";
+        appendParameters(out, carry, colourSpaceField);
+        out += 'm';
+    }
+    if (font != wanted) {
+        out += "\x1b[1";
+        appendNumber(out, wanted);
+        out += 'm';
+    }
+    carry.followUpIsProgramOutput = false;
+    return colourSpaceField >= 0 ? Fate::cancelThenFollowUp : Fate::passThenFollowUp;
+}
+
+// One DEC private mode set or reset on its own.
+Fate privateMode(Carry& carry, int mode, bool set)
+{
+    const bool own = carry.ownBytes;
+    switch (mode) {
+    case 3:
+        if (own)
+            return Fate::pass;
+        carry.followUp.assign(columnModeChanged);
+        carry.followUpIsProgramOutput = false;
+        return Fate::passThenFollowUp;
+    case 6:
+        carry.originMode = set;
+        return Fate::pass;
+    case 69:
+        carry.leftRightMargins = set;
+        return Fate::pass;
+    case 47:
+        carry.followUp.assign(set ? "\x1b[?1047h" : "\x1b[?1047l");
+        carry.followUpIsProgramOutput = false;
+        return Fate::cancelThenFollowUp;
+    case 1047:
+        carry.alternateScreen = set;
+        return Fate::pass;
+    case 1048:
+    case 1049:
+        if (own)
+            return Fate::pass;
+        if (mode == 1049)
+            carry.alternateScreen = set;
+        if (set) {
+            saveCursor(carry);
+            return Fate::pass;
+        }
+        return restoreCursor(carry, mode == 1049 ? "\x1b[?1047l" : "", true);
+    default:
+        return Fate::pass;
+    }
+}
+
+// A cursor move that stops at the margins when it starts inside them, which
+// libvterm does only in origin mode.
+Fate cursorMove(Carry& carry, unsigned char final)
+{
+    if (carry.ownBytes || carry.originMode)
+        return Fate::pass;
+    const int bottom = marginEnd(carry.regionBottom, carry.rows);
+    const int right = marginEnd(carry.rightMargin, carry.columns);
+    const bool vertical = final == 'A' || final == 'B' || final == 'E' || final == 'F' || final == 'e';
+    const bool nextLine = final == 'E' || final == 'F';
+    const bool region = carry.regionTop > 0 || bottom < carry.rows;
+    const bool sideMargins = carry.leftRightMargins && (carry.leftMargin > 0 || right < carry.columns);
+    if (!(vertical && region) && !(!vertical && sideMargins) && !(nextLine && sideMargins))
+        return Fate::pass;
+    CursorStep step;
+    step.kind = CursorStep::Kind::move;
+    step.final = char(final);
+    step.count = std::max(carry.parameters[0], 1);
+    step.top = carry.regionTop;
+    step.bottom = bottom;
+    step.leftRightMargins = carry.leftRightMargins;
+    step.left = carry.leftMargin;
+    step.right = right;
+    carry.cursorSteps.push_back(step);
+    return Fate::cancelForCursorStep;
 }
 
 // What libvterm does (among what the guard follows) with the control
 // sequence ending in `final`, and what the emulator is to be given.
 Fate endControlSequence(Carry& carry, unsigned char final)
 {
-    if (carry.controlIntermediate)
-        return Fate::pass;
-    const int first = carry.parameters[0];
-    if (carry.leader == 0) {
-        switch (final) {
-        case 'b':
-            return carry.repeatable ? Fate::pass : Fate::cancel;
-        case 'r':
-            carry.regionTop = marginStart(first, carry.parameters[1], carry.rows);
-            return Fate::pass;
-        case 's':
-            carry.leftMargin = marginStart(first, carry.parameters[1], carry.columns);
-            return Fate::pass;
-        default:
-            break;
+    const bool own = carry.ownBytes;
+    if (carry.intermediate != 0) {
+        if (!own && carry.leader == 0 && carry.intermediate == '!' && final == 'p') {
+            // Soft reset: the cursor stays; all else goes back to its start.
+            forgetEverything(carry);
+            carry.savedCursor = Carry::SavedCursor{};
+            CursorStep step;
+            step.kind = CursorStep::Kind::softReset;
+            carry.cursorSteps.push_back(step);
+            return Fate::cancelForCursorStep;
         }
+        return Fate::pass;
     }
     if (carry.leader != 0 && carry.leader != '?')
         return Fate::pass;
+    const int first = carry.parameters[0];
     if (final == 'n' && first == 6) {
         carry.cursorReports.push_back({carry.originMode ? carry.regionTop : 0,
             carry.originMode && carry.leftRightMargins ? carry.leftMargin : 0});
-    } else if (carry.leader == '?' && (final == 'h' || final == 'l')) {
-        // libvterm sets only the first mode of a list.
-        const bool set = final == 'h';
-        if (first == 6)
-            carry.originMode = set;
-        else if (first == 69)
-            carry.leftRightMargins = set;
-        if (carry.parameterThree)
-            return Fate::passThenChangeColumnMode;
+        return Fate::pass;
     }
-    return Fate::pass;
+    if (final == 'h' || final == 'l') {
+        if (carry.parameterCount > 1 && !own) {
+            // libvterm sets only the first mode of a list: each on its own.
+            std::string& out = carry.followUp;
+            out.clear();
+            for (int index = 0; index < carry.parameterCount; ++index) {
+                if (carry.parameters[index] < 0 || isSubparameter(carry, index))
+                    continue;
+                out += "\x1b[";
+                if (carry.leader == '?')
+                    out += '?';
+                appendNumber(out, carry.parameters[index]);
+                out += char(final);
+            }
+            carry.followUpIsProgramOutput = true;
+            return Fate::cancelThenFollowUp;
+        }
+        if (carry.leader == '?' && first >= 0)
+            return privateMode(carry, first, final == 'h');
+        return Fate::pass;
+    }
+    if (carry.leader != 0)
+        return Fate::pass;
+    switch (final) {
+    case 'b':
+        return carry.repeatable ? Fate::pass : Fate::cancel;
+    case 'r': {
+        const int second = carry.parameterCount > 1 ? carry.parameters[1] : -1;
+        // A region of fewer than two rows leaves the margins and the cursor
+        // as they are; libvterm takes one of a single row.
+        if (!own && (second > 0 ? std::min(second, carry.rows) : carry.rows) <= std::max(first, 1))
+            return Fate::cancel;
+        setMargins(first, second, carry.rows, carry.regionTop, carry.regionBottom);
+        return Fate::pass;
+    }
+    case 's':
+        if (carry.leftRightMargins || own) {
+            setMargins(first, carry.parameterCount > 1 ? carry.parameters[1] : -1, carry.columns, carry.leftMargin,
+                carry.rightMargin);
+            return Fate::pass;
+        }
+        // Without left and right margins it saves the cursor.
+        saveCursor(carry);
+        carry.followUp.assign("\x1b" "7");
+        carry.followUpIsProgramOutput = false;
+        return Fate::cancelThenFollowUp;
+    case 'u':
+        if (own)
+            return Fate::pass;
+        // libvterm ignores it.
+        return restoreCursor(carry, {}, false);
+    case 'm':
+        return selectGraphicRendition(carry);
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'E':
+    case 'F':
+    case 'a':
+    case 'e':
+        return cursorMove(carry, final);
+    default:
+        return Fate::pass;
+    }
 }
 
 // libvterm's parser on byte `c` (which the guard's rules have let through),
@@ -163,14 +550,22 @@ Fate step(Carry& carry, unsigned char c)
     if (c == ESC) {
         carry.parser = carry.parser == Parser::string ? Parser::escapeInString : Parser::escape;
         carry.discarding = false;
-        carry.escapeMarked = false;
+        carry.escapeIntermediate = 0;
         return Fate::pass;
     }
-    if (c < 0x20 && !(c == BEL && carry.parser == Parser::string))
-        return Fate::pass; // a control character, done in any state
+    if (c < 0x20 && !(c == BEL && carry.parser == Parser::string)) {
+        // A control character, done in any state.
+        if (c == SO)
+            carry.characterSets.shifted = 1;
+        else if (c == SI)
+            carry.characterSets.shifted = 0;
+        return Fate::pass;
+    }
     switch (carry.parser) {
     case Parser::text:
         carry.repeatable = c < DEL;
+        if (c == '_' && carry.characterSets.drawsLines())
+            return Fate::blank;
         return Fate::pass;
     case Parser::escapeInString:
         if (c == '\\') {
@@ -183,29 +578,21 @@ Fate step(Carry& carry, unsigned char c)
         if (c == '[') {
             carry.parser = Parser::controlLeader;
             carry.leader = 0;
-            carry.controlIntermediate = false;
+            carry.intermediate = 0;
+            carry.parameterCount = 0;
+            carry.subparameters = 0;
             carry.parameters[0] = -1;
-            carry.parameters[1] = -1;
             carry.parameter = -1;
-            carry.parameterThree = false;
-            carry.separators = 0;
+            carry.afterColon = false;
         } else if (c == 'P' || c == ']') {
             carry.parser = Parser::string;
         } else if (isIntermediate(c)) {
-            carry.escapeMarked = true;
+            carry.escapeIntermediate = carry.escapeIntermediate == 0 ? c : severalIntermediates;
         } else if (c >= 0x30 && c < DEL) {
             carry.parser = Parser::text;
-            if (c == '8' && !carry.escapeMarked)
-                return Fate::passThenClampCursor;
-            if (c == 'c' && !carry.escapeMarked) {
-                carry.regionTop = 0;
-                carry.leftMargin = 0;
-                carry.originMode = false;
-                carry.leftRightMargins = false;
-                return Fate::passThenCompleteReset;
-            }
+            return endEscapeSequence(carry, c);
         }
-        // Intermediates, and bytes past ASCII, leave it waiting.
+        // Bytes past ASCII leave it waiting.
         return Fate::pass;
     case Parser::controlLeader:
         if (c >= 0x3c && c <= 0x3f) {
@@ -225,7 +612,8 @@ Fate step(Carry& carry, unsigned char c)
             if (carry.discarding)
                 return Fate::drop;
             endParameter(carry);
-            if (++carry.separators >= maximumParameters) {
+            carry.afterColon = c == ':';
+            if (carry.parameterCount >= maximumParameters) {
                 carry.discarding = true;
                 return Fate::cancel;
             }
@@ -237,7 +625,10 @@ Fate step(Carry& carry, unsigned char c)
         [[fallthrough]];
     case Parser::controlIntermediates:
         if (isIntermediate(c)) {
-            carry.controlIntermediate = true;
+            if (carry.intermediate == 0)
+                carry.intermediate = c;
+            else
+                carry.intermediate = severalIntermediates;
             return carry.discarding ? Fate::drop : Fate::pass;
         }
         carry.parser = Parser::text;
@@ -254,27 +645,69 @@ Fate step(Carry& carry, unsigned char c)
     return Fate::pass;
 }
 
-// Gives `bytes` (not from the input as they are) to the parser, then to the output.
-void emit(Carry& carry, std::string_view bytes, Output& output)
+void settle(Carry& carry, Fate fate, unsigned char c, Output& output, std::size_t index);
+
+// Gives `bytes` (not from the input as they are) to the parser, then to the
+// output; the guard's own unless they stand for the program's output.
+void emit(Carry& carry, std::string_view bytes, Output& output, bool own)
 {
-    for (const char c : bytes) {
-        const Fate fate = step(carry, static_cast<unsigned char>(c));
-        switch (fate) {
-        case Fate::pass:
-            output.append(c);
-            break;
-        case Fate::cancel:
-            output.append(char(CAN));
-            break;
-        case Fate::drop:
-            break;
-        case Fate::passThenClampCursor:
-        case Fate::passThenCompleteReset:
-        case Fate::passThenChangeColumnMode:
-            output.append(c);
-            emit(carry, followingBytes(fate), output);
-            break;
-        }
+    const bool wasOwn = carry.ownBytes;
+    carry.ownBytes = wasOwn || own;
+    for (const char c : bytes)
+        settle(carry, step(carry, static_cast<unsigned char>(c)), static_cast<unsigned char>(c), output,
+            std::string_view::npos);
+    carry.ownBytes = wasOwn;
+}
+
+void emitFollowUp(Carry& carry, Output& output)
+{
+    // The follow-up's own bytes may need a follow-up of their own.
+    std::string bytes;
+    bytes.swap(carry.followUp);
+    emit(carry, bytes, output, !carry.followUpIsProgramOutput);
+    if (carry.followUp.capacity() < bytes.capacity()) {
+        bytes.clear();
+        carry.followUp.swap(bytes);
+    }
+}
+
+// Puts what becomes of byte `c` (input byte `index`, or npos for a byte the
+// guard writes) into the output.
+void settle(Carry& carry, Fate fate, unsigned char c, Output& output, std::size_t index)
+{
+    switch (fate) {
+    case Fate::pass:
+        if (index == std::string_view::npos)
+            output.append(char(c));
+        else
+            output.keep(index);
+        break;
+    case Fate::cancel:
+        output.change(index);
+        output.append(char(CAN));
+        break;
+    case Fate::drop:
+        output.change(index);
+        break;
+    case Fate::blank:
+        output.change(index);
+        output.append(' ');
+        break;
+    case Fate::passThenFollowUp:
+        output.change(index);
+        output.append(char(c));
+        emitFollowUp(carry, output);
+        break;
+    case Fate::cancelThenFollowUp:
+        output.change(index);
+        output.append(char(CAN));
+        emitFollowUp(carry, output);
+        break;
+    case Fate::cancelForCursorStep:
+        output.change(index);
+        output.append(char(CAN));
+        carry.cursorSteps.back().offset = output.size();
+        break;
     }
 }
 
@@ -296,22 +729,36 @@ std::string_view pairFor(unsigned char next, char (&pair)[5])
     return {pair, 2};
 }
 
-// The first byte from `from` on that is an ESC or a C2, or `length`; in
-// text nothing else changes the parser's state or needs a rule.
+// The first byte from `from` on that is an ESC, a C2 or a shift out or in,
+// or `length`; in text nothing else changes the parser's state or needs a
+// rule.
 std::size_t nextNoteworthy(const unsigned char* data, std::size_t from, std::size_t length)
 {
     std::size_t i = from;
 #ifdef __SSE2__
     const __m128i escape = _mm_set1_epi8(char(ESC));
     const __m128i lead = _mm_set1_epi8(char(LEAD));
+    const __m128i shiftOut = _mm_set1_epi8(char(SO));
+    const __m128i shiftIn = _mm_set1_epi8(char(SI));
     for (; i + 16 <= length; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, escape), _mm_cmpeq_epi8(bytes, lead));
+        const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, escape), _mm_cmpeq_epi8(bytes, lead)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, shiftOut), _mm_cmpeq_epi8(bytes, shiftIn)));
         if (const int mask = _mm_movemask_epi8(found))
             return i + std::size_t(__builtin_ctz(unsigned(mask)));
     }
 #endif
-    while (i < length && data[i] != ESC && data[i] != LEAD)
+    while (i < length && data[i] != ESC && data[i] != LEAD && data[i] != SO && data[i] != SI)
+        ++i;
+    return i;
+}
+
+// The same while the line-drawing set is shifted in, where an underscore
+// is a blank.
+std::size_t nextNoteworthyInLineDrawing(const unsigned char* data, std::size_t from, std::size_t length)
+{
+    std::size_t i = from;
+    while (i < length && data[i] != ESC && data[i] != LEAD && data[i] != SO && data[i] != SI && data[i] != '_')
         ++i;
     return i;
 }
@@ -344,15 +791,16 @@ bool clean(std::string_view data, Carry& carry, std::string& out)
         carry.leadHeld = false;
         if (bytes[0] == LEAD) {
             // The held byte stands alone; the new one is looked at below.
-            emit(carry, replacement, output);
+            emit(carry, replacement, output, true);
         } else {
-            emit(carry, pairFor(bytes[0], pair), output);
+            emit(carry, pairFor(bytes[0], pair), output, true);
             i = 1;
         }
     }
     while (i < length) {
         if (carry.parser == Parser::text && !carry.discarding) {
-            const std::size_t next = nextNoteworthy(bytes, i, length);
+            const std::size_t next = carry.characterSets.drawsLines() ? nextNoteworthyInLineDrawing(bytes, i, length)
+                                                                       : nextNoteworthy(bytes, i, length);
             carry.repeatable = lastCharacterIsAscii(bytes, i, next, carry.repeatable);
             output.keepRange(i, next);
             i = next;
@@ -367,34 +815,15 @@ bool clean(std::string_view data, Carry& carry, std::string& out)
                 break;
             }
             if (bytes[i + 1] == LEAD) {
-                emit(carry, replacement, output);
+                emit(carry, replacement, output, true);
                 ++i;
             } else {
-                emit(carry, pairFor(bytes[i + 1], pair), output);
+                emit(carry, pairFor(bytes[i + 1], pair), output, true);
                 i += 2;
             }
             continue;
         }
-        const Fate fate = step(carry, c);
-        switch (fate) {
-        case Fate::pass:
-            output.keep(i);
-            break;
-        case Fate::cancel:
-            output.change(i);
-            output.append(char(CAN));
-            break;
-        case Fate::drop:
-            output.change(i);
-            break;
-        case Fate::passThenClampCursor:
-        case Fate::passThenCompleteReset:
-        case Fate::passThenChangeColumnMode:
-            output.change(i);
-            output.append(char(c));
-            emit(carry, followingBytes(fate), output);
-            break;
-        }
+        settle(carry, step(carry, c), c, output, i);
         ++i;
     }
     return output.changed();

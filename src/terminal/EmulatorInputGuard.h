@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,8 +46,41 @@ namespace morwick {
 //   on a cleared screen, the cursor home and no margins, as on a terminal
 //   whose width changed. Sequences that do that follow it; the width stays.
 //
-// And what it cannot correct before libvterm, it notes for after it: a
-// cursor position report in origin mode is answered by libvterm from the
+// And what libvterm does differently from xterm, it is given in a form that
+// comes out as in xterm:
+//
+// - A list of modes (DECSET, DECRST, SM, RM): libvterm sets only the first.
+//   Each mode of the list is given on its own, in order.
+// - Save and restore of the cursor (ESC 7 and ESC 8, CSI s and CSI u while
+//   left and right margins are off, modes 1048 and 1049): libvterm keeps the
+//   position and the pen, but not the character sets nor origin mode, reads
+//   CSI s as the left and right margins whatever their mode, ignores CSI u,
+//   and restores a cursor never saved (or saved before a full reset) where
+//   it was, in a pen of black. The guard keeps what libvterm does not and
+//   gives it back with the restore; a restore of nothing goes home in the
+//   default pen and character sets.
+// - Mode 47 (the alternate screen of old) is given as 1047.
+// - A scroll region of fewer than two rows (DECSTBM), which libvterm takes
+//   when it has one row, is cancelled.
+// - Soft reset (DECSTR), which libvterm ignores, and cursor moves up, down,
+//   left and right (and to the next or previous line) while margins are set
+//   outside origin mode, which libvterm stops only at the screen's edges:
+//   these depend on where the cursor is when they come, which only the
+//   emulator knows. They are cancelled and noted as cursor steps at their
+//   place in the cleaned output; the screen takes them there.
+// - Screen alignment (DECALN) leaves the margins and the cursor: the
+//   margins are reset, the cursor goes home.
+// - Identify terminal (ESC Z) is answered as primary device attributes.
+// - A true colour with a colour-space field (38:2:Pi:r:g:b, the field empty
+//   or not): libvterm reads the field as red. It is given without it.
+// - Faint and concealed text (SGR 2, 8, 22, 28), which libvterm does not
+//   keep: the guard keeps them in the pen's font number (SGR 10 to 13),
+//   which programs hardly use and libvterm keeps per cell and saves with
+//   the cursor. A program's own font choice is given back as that number.
+// - In the line-drawing character set, 0x5F is a blank; libvterm keeps the
+//   underscore.
+//
+// Cursor position reports in origin mode are answered by libvterm from the
 // screen's top left corner, not from the scroll region's. The guard keeps
 // libvterm's region top and left margin and its origin mode as libvterm
 // itself sets them, and notes for each report asked for the corner the
@@ -63,6 +98,44 @@ struct ReportOrigin {
     bool operator==(const ReportOrigin&) const = default;
 };
 
+// A step the screen takes at `offset` of the cleaned output, from where the
+// emulator's cursor is then.
+struct CursorStep {
+    enum class Kind : unsigned char {
+        // CUU, CUD, CUF, CUB, CNL, CPL, HPR or VPR (`final`) by `count`,
+        // stopping at the margins when it starts inside them.
+        move,
+        // Soft reset: modes, margins, pen, character sets and the saved
+        // cursor to their defaults; the cursor stays where it is.
+        softReset,
+    };
+    std::size_t offset = 0;
+    Kind kind = Kind::move;
+    char final = 0;
+    int count = 1;
+    // The margins in effect: rows [top, bottom) and, with left and right
+    // margins on, columns [left, right), 0-based.
+    int top = 0;
+    int bottom = 0;
+    bool leftRightMargins = false;
+    int left = 0;
+    int right = 0;
+    bool operator==(const CursorStep&) const = default;
+};
+
+// The four character sets (G0 to G3) by their final byte, as libvterm
+// knows them ('B' ASCII, '0' line drawing, 'A' British), and which of them
+// is shifted in.
+struct CharacterSets {
+    unsigned char designations[4] = {'B', 'B', 'B', 'B'};
+    unsigned char shifted = 0;
+    bool operator==(const CharacterSets&) const = default;
+    bool drawsLines() const { return designations[shifted] == '0'; }
+};
+
+// The most parameters libvterm keeps for a control sequence.
+inline constexpr int maximumParameters = 16;
+
 // How libvterm's parser reads the next byte, and what the guard remembers
 // of what came before; one piece of output leaves it for the next.
 struct Carry {
@@ -79,41 +152,69 @@ struct Carry {
     bool leadHeld = false; // a C2 byte ended the last piece and is not passed on yet
     bool repeatable = false; // the last character written was plain ASCII
     // Of the control sequence being read: its leader byte ('?', another, or
-    // severalLeaders), whether it has an intermediate, its first two
-    // parameters (-1: left out), the one being read, and whether any of
-    // them is 3.
+    // severalLeaders), its first intermediate byte (0: none), its
+    // parameters (-1: left out; bit i of `subparameters` set when parameter
+    // i follows a colon) and the one being read.
     unsigned char leader = 0;
-    bool controlIntermediate = false;
-    int parameters[2] = {-1, -1};
+    unsigned char intermediate = 0;
+    int parameters[maximumParameters] = {};
+    unsigned subparameters = 0;
+    int parameterCount = 0;
     int parameter = -1;
-    bool parameterThree = false;
-    bool escapeMarked = false; // the escape sequence has an intermediate
+    bool afterColon = false; // the parameter being read follows a colon
     bool discarding = false; // the rest of a cancelled control sequence is dropped
-    int separators = 0; // of the control sequence's parameters
+    // Of the escape sequence being read: its first intermediate byte (0: none).
+    unsigned char escapeIntermediate = 0;
 
     // The screen's size, which bounds the margins as libvterm bounds them;
     // its owner keeps it up to date.
     int rows = 0;
     int columns = 0;
-    // What libvterm holds of the origin: the top row of the scroll region,
-    // the left margin (in effect only while left and right margins are on),
-    // both 0-based, and the two modes.
+    // What libvterm holds of the margins, 0-based: the scroll region's top
+    // row and its end (-1: the screen's bottom), the left margin and the
+    // right margin's end (-1: the screen's edge; in effect only while left
+    // and right margins are on), and the modes that go with them.
     int regionTop = 0;
+    int regionBottom = -1;
     int leftMargin = 0;
+    int rightMargin = -1;
     bool originMode = false;
     bool leftRightMargins = false;
+    bool alternateScreen = false;
+    CharacterSets characterSets;
+    bool faint = false;
+    bool concealed = false;
+    // What a restore of the cursor gives back besides what libvterm keeps;
+    // none before the first save and after a full reset.
+    struct SavedCursor {
+        CharacterSets characterSets;
+        bool faint = false;
+        bool concealed = false;
+        bool originMode = false;
+    };
+    std::optional<SavedCursor> savedCursor;
     // One for each cursor position report asked for since the owner last
     // took them, oldest first: libvterm answers them in this order.
     std::vector<ReportOrigin> cursorReports;
+    // The steps in the output of the last clean(), in order; the owner
+    // takes them.
+    std::vector<CursorStep> cursorSteps;
+
+    // While the guard reads bytes it writes itself: what they do is
+    // followed, but no rule rewrites them.
+    bool ownBytes = false;
+    std::string followUp; // reused
+    bool followUpIsProgramOutput = false;
 };
 
-// The most parameters libvterm keeps for a control sequence.
-inline constexpr int maximumParameters = 16;
 // The leader of a control sequence that has more than one leader byte.
 inline constexpr unsigned char severalLeaders = 1;
+// The intermediate of a sequence that has more than one intermediate byte.
+inline constexpr unsigned char severalIntermediates = 1;
 
 // Writes to `out` what the emulator is given for `data` and returns true,
 // or returns false (leaving `out` alone) when that is `data` unchanged.
+// Cursor steps (carry.cursorSteps) come only with a changed output.
 bool clean(std::string_view data, Carry& carry, std::string& out);
 
 // Whether `answer` (what libvterm wrote for the program) is a cursor

@@ -24,6 +24,10 @@ Use use(int key, Qt::KeyboardModifiers modifiers)
     // @ [ \ ] ^ _ and space: Shift is part of typing some of them.
     if ((key >= Qt::Key_At && key <= Qt::Key_Underscore) || key == Qt::Key_Space)
         return Use::shell;
+    // The keys that make a control character in xterm besides: 2 to 8 (NUL,
+    // ESC, ^\ ^] ^^ ^_ and DEL), / (^_) and Backspace (^H).
+    if (!shift && ((key >= Qt::Key_2 && key <= Qt::Key_8) || key == Qt::Key_Slash || key == Qt::Key_Backspace))
+        return Use::shell;
     return Use::usual;
 }
 

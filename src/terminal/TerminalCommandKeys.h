@@ -7,10 +7,12 @@ namespace morwick {
 // Which keys a focused terminal keeps from the menu. Keys without Ctrl are
 // typing, function keys and Alt chords: they belong to the shell (F2
 // included, which the editor reads as a bookmark key). Ctrl keys that make a
-// control character (Ctrl+C, Ctrl+D, Ctrl+R, Ctrl+[, …) belong to the shell
-// too; the terminal's own copy, paste and clear answer to Ctrl+Shift+C,
-// Ctrl+Shift+V and Ctrl+Shift+K; every other Ctrl key goes its usual way, so
-// the menu's command keys still work.
+// control character in xterm (Ctrl+C, Ctrl+D, Ctrl+R, Ctrl+[, Ctrl+2 to
+// Ctrl+8, Ctrl+/, Ctrl+Backspace, …) belong to the shell too; the terminal's
+// own copy, paste and clear answer to Ctrl+Shift+C, Ctrl+Shift+V and
+// Ctrl+Shift+K; every other Ctrl key (Ctrl+1, Ctrl+9, Ctrl+0, Ctrl+=, Ctrl+-,
+// Ctrl+`, Ctrl+Tab, Ctrl+Page Up and Down, Ctrl+Shift with a letter, …) goes
+// its usual way, so the menu's command keys still work.
 namespace TerminalCommandKeys {
 
 enum class Use {

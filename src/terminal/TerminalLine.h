@@ -11,7 +11,7 @@ namespace morwick {
 // How one cell is drawn. Colours are sRGB; a default colour is the view's
 // foreground or background at the time it is drawn.
 struct TerminalCellStyle {
-    enum Flag : quint8 {
+    enum Flag : quint16 {
         defaultForeground = 1 << 0,
         defaultBackground = 1 << 1,
         bold = 1 << 2,
@@ -19,10 +19,15 @@ struct TerminalCellStyle {
         underline = 1 << 4,
         reverse = 1 << 5,
         strike = 1 << 6,
+        faint = 1 << 7,
+        concealed = 1 << 8,
+        // The colour is one of the 16 ANSI colours of the palette.
+        paletteForeground = 1 << 9,
+        paletteBackground = 1 << 10,
     };
     QRgb foreground = 0;
     QRgb background = 0;
-    quint8 flags = defaultForeground | defaultBackground;
+    quint16 flags = defaultForeground | defaultBackground;
 
     bool operator==(const TerminalCellStyle&) const = default;
 };
@@ -39,9 +44,14 @@ struct TerminalLine {
         TerminalCellStyle style;
     };
 
+    // A row of double-width characters, or the top or bottom half of a row
+    // of double-height ones: each cell takes two columns of the screen.
+    enum class Size : quint8 { single, doubleWidth, doubleHeightTop, doubleHeightBottom };
+
     std::string plain;
     QString text;
     std::vector<Cell> cells;
+    Size size = Size::single;
 
     bool isPlain() const { return cells.empty(); }
     // Empties the row, keeping its storage.
@@ -50,6 +60,7 @@ struct TerminalLine {
         plain.clear();
         text.clear();
         cells.clear();
+        size = Size::single;
     }
     // The columns the row fills.
     int columnCount() const;

@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 #include <charconv>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -96,7 +99,7 @@ void TerminalOutputFilter::feed(const char* data, std::size_t length, Sink& sink
                 m_state = State::escape;
             } else if (c == 0x0e || c == 0x0f) {
                 flushUpTo(i + 1);
-                m_modes.shiftedOut = c == 0x0e;
+                m_modes.characterSets.shifted = c == 0x0e ? 1 : 0;
             }
             break;
         case State::escape:
@@ -117,6 +120,7 @@ void TerminalOutputFilter::feed(const char* data, std::size_t length, Sink& sink
                 m_state = State::string;
             } else if (c == 'c') {
                 m_modes = TerminalModes{};
+                m_savedCharacterSets.reset();
                 flushUpTo(i + 1);
                 m_state = State::ground;
             } else if (c == ESC) {
@@ -126,9 +130,25 @@ void TerminalOutputFilter::feed(const char* data, std::size_t length, Sink& sink
                 // An intermediate (a character-set choice): its final byte follows.
                 m_escapeIntermediate = c;
             } else {
-                if (m_escapeIntermediate == '(' || m_escapeIntermediate == ')') {
-                    flushUpTo(i + 1);
-                    (m_escapeIntermediate == '(' ? m_modes.lineDrawingG0 : m_modes.lineDrawingG1) = c == '0';
+                const char* const designators = "()*+";
+                if (m_escapeIntermediate != 0 && std::strchr(designators, m_escapeIntermediate)) {
+                    // The emulator knows only these three sets; it keeps the
+                    // set for any other.
+                    if (c == '0' || c == 'A' || c == 'B') {
+                        flushUpTo(i + 1);
+                        m_modes.characterSets.lineDrawing[std::strchr(designators, m_escapeIntermediate) - designators]
+                            = c == '0';
+                    }
+                } else if (m_escapeIntermediate == 0) {
+                    if (c == '7') {
+                        saveCursor();
+                    } else if (c == '8' || c == 'n' || c == 'o') {
+                        flushUpTo(i + 1);
+                        if (c == '8')
+                            restoreCursor();
+                        else
+                            m_modes.characterSets.shifted = c == 'n' ? 2 : 3;
+                    }
                 }
                 m_state = State::ground;
             }
@@ -155,7 +175,7 @@ void TerminalOutputFilter::feed(const char* data, std::size_t length, Sink& sink
             break;
         case State::osc:
             if (c == BEL) {
-                finishCommand(sink);
+                finishCommand(sink, "\x07");
                 spanStart = i + 1;
                 m_state = State::ground;
             } else if (c == ESC) {
@@ -170,7 +190,7 @@ void TerminalOutputFilter::feed(const char* data, std::size_t length, Sink& sink
             }
             break;
         case State::oscEscape:
-            finishCommand(sink);
+            finishCommand(sink, "\x1b\\");
             if (c == '\\') {
                 spanStart = i + 1;
                 m_state = State::ground;
@@ -222,7 +242,7 @@ void TerminalOutputFilter::feed(const char* data, std::size_t length, Sink& sink
     flushUpTo(length);
 }
 
-void TerminalOutputFilter::finishCommand(Sink& sink)
+void TerminalOutputFilter::finishCommand(Sink& sink, const char* terminator)
 {
     if (m_commandOverflow) {
         m_command.clear();
@@ -239,6 +259,9 @@ void TerminalOutputFilter::finishCommand(Sink& sink)
         // The icon name: nothing shows it.
     } else if (number == "7") {
         sink.directoryReported(text);
+    } else if (number == "4" || number == "10" || number == "11") {
+        const std::string rest = separator == std::string::npos ? std::string() : m_command.substr(separator + 1);
+        sink.colorCommand(number == "4" ? 4 : number == "10" ? 10 : 11, rest, terminator);
     } else {
         std::string whole = "\x1b]" + m_command + "\x1b\\";
         sink.passThrough(whole.data(), whole.size(), m_modes);
@@ -253,10 +276,16 @@ bool TerminalOutputFilter::isNoteworthy(char final) const
     case 'h':
     case 'l':
         return true;
+    case 's':
+    case 'u':
+        return m_intermediates.empty() && (m_parameters.empty() || m_parameters.front() != '?');
     case 'p':
         return m_intermediates == "!";
     case 'J':
         return m_parameters == "3";
+    case 'x':
+        return m_intermediates.empty()
+            && std::all_of(m_parameters.begin(), m_parameters.end(), [](char c) { return c >= '0' && c <= '9'; });
     default:
         return false;
     }
@@ -271,6 +300,8 @@ void TerminalOutputFilter::applyControlSequence(char final, Sink& sink)
             const bool alternate = m_modes.alternateScreen;
             m_modes = TerminalModes{};
             m_modes.alternateScreen = alternate;
+            // The saved cursor is back at its start too.
+            m_savedCharacterSets = TerminalModes::CharacterSets{};
         }
         return;
     }
@@ -278,8 +309,14 @@ void TerminalOutputFilter::applyControlSequence(char final, Sink& sink)
     case 'r':
         if (!isPrivate) {
             const std::vector<int> values = numbers(parameters);
-            m_modes.regionTop = values.empty() ? 0 : values[0];
-            m_modes.regionBottom = values.size() < 2 ? 0 : values[1];
+            const int top = values.empty() ? 0 : values[0];
+            const int bottom = values.size() < 2 ? 0 : values[1];
+            // A region of fewer than two rows is no region; the emulator is
+            // not given it.
+            if (bottom == 0 || bottom > std::max(top, 1)) {
+                m_modes.regionTop = top;
+                m_modes.regionBottom = bottom;
+            }
         }
         break;
     case 'h':
@@ -295,7 +332,15 @@ void TerminalOutputFilter::applyControlSequence(char final, Sink& sink)
                     m_modes.autowrap = set;
                 else if (mode == 69)
                     m_modes.leftRightMargins = set;
-                else if (mode == 47 || mode == 1047 || mode == 1049)
+                else if (mode == 47 || mode == 1047)
+                    m_modes.alternateScreen = set;
+                if (mode == 1048 || mode == 1049) {
+                    if (set)
+                        saveCursor();
+                    else
+                        restoreCursor();
+                }
+                if (mode == 1049)
                     m_modes.alternateScreen = set;
             } else if (mode == 4) {
                 m_modes.insertMode = set;
@@ -306,6 +351,19 @@ void TerminalOutputFilter::applyControlSequence(char final, Sink& sink)
     case 'J':
         if (!isPrivate && parameters == "3")
             sink.scrollbackCleared();
+        break;
+    case 's':
+        // With left and right margins on, it sets them.
+        if (!m_modes.leftRightMargins)
+            saveCursor();
+        break;
+    case 'u':
+        restoreCursor();
+        break;
+    case 'x':
+        // A request for the terminal's parameters: 0 or 1 are the only kinds.
+        if (const std::vector<int> values = numbers(parameters); values.empty() || values[0] <= 1)
+            sink.parametersRequested(values.empty() ? 0 : values[0]);
         break;
     default:
         break;

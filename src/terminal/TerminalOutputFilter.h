@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace morwick {
@@ -18,29 +19,34 @@ struct TerminalModes {
     bool leftRightMargins = false;
     bool insertMode = false;
     bool alternateScreen = false;
-    // Line drawing chosen as the G0 or G1 character set, and G1 shifted in.
-    bool lineDrawingG0 = false;
-    bool lineDrawingG1 = false;
-    bool shiftedOut = false;
+    // The character sets: which of G0 to G3 are line drawing, and which is
+    // shifted in.
+    struct CharacterSets {
+        bool lineDrawing[4] = {false, false, false, false};
+        unsigned char shifted = 0;
+    };
+    CharacterSets characterSets;
 
     // Whether lines written at the bottom of a screen of `rows` rows simply
     // scroll the whole screen up.
     bool scrollsWholeScreen(int rows) const
     {
         const bool fullRegion = regionTop <= 1 && (regionBottom == 0 || regionBottom >= rows);
-        const bool lineDrawing = shiftedOut ? lineDrawingG1 : lineDrawingG0;
         return fullRegion && !originMode && autowrap && !leftRightMargins && !insertMode && !alternateScreen
-            && !lineDrawing;
+            && !characterSets.lineDrawing[characterSets.shifted];
     }
 };
 
 // Sits between the pseudo-terminal and the emulator. It takes the window
-// title (OSC 0 and 2) and the current-directory report (OSC 7) out of the
-// stream itself, holding an operating-system command until its terminator
-// however the reads split it; every other command is passed on whole, in
-// one piece. It notices the request to clear the scrollback (CSI 3 J) and
-// keeps the modes that decide how plain lines land on the screen. Everything else passes
-// through untouched, in order.
+// title (OSC 0 and 2), the current-directory report (OSC 7) and the colour
+// commands (OSC 4, 10 and 11) out of the stream itself, holding an
+// operating-system command until its terminator however the reads split
+// it; every other command is passed on whole, in one piece. It notices the
+// request to clear the scrollback (CSI 3 J) and the request for the
+// terminal's parameters (CSI x), which the emulator does not answer, and keeps the modes that decide
+// how plain lines land on the screen, the character sets among them, which
+// a restore of the cursor gives back as it saved them. Everything else
+// passes through untouched, in order.
 class TerminalOutputFilter {
 public:
     class Sink {
@@ -50,8 +56,15 @@ public:
         virtual void passThrough(const char* data, std::size_t length, const TerminalModes& modes) = 0;
         virtual void titleChanged(const QString& title) = 0;
         virtual void directoryReported(const QString& report) = 0;
+        // An OSC 4, 10 or 11 (`command`) with the text after its number and
+        // the terminator it came with (BEL or ESC \\), in order with the
+        // bytes around it.
+        virtual void colorCommand(int command, const std::string& text, const char* terminator) = 0;
         // After the bytes that asked for it have been passed through.
         virtual void scrollbackCleared() = 0;
+        // A request for the terminal's parameters (DECREQTPARM) of `kind`
+        // 0 or 1, after the bytes before it have been passed through.
+        virtual void parametersRequested(int kind) = 0;
     };
 
     // Operating-system commands longer than this are dropped.
@@ -63,12 +76,14 @@ public:
 private:
     enum class State { ground, escape, csi, osc, oscEscape, string, stringEscape };
 
-    void finishCommand(Sink& sink);
+    void finishCommand(Sink& sink, const char* terminator);
     // A complete control sequence `final` with the collected parameters;
     // returns whether it changed a mode or asked for something, so that the
     // bytes up to here must be passed on first.
     bool isNoteworthy(char final) const;
     void applyControlSequence(char final, Sink& sink);
+    void saveCursor() { m_savedCharacterSets = m_modes.characterSets; }
+    void restoreCursor() { m_modes.characterSets = m_savedCharacterSets.value_or(TerminalModes::CharacterSets{}); }
 
     State m_state = State::ground;
     TerminalModes m_modes;
@@ -78,6 +93,9 @@ private:
     std::string m_intermediates;
     char m_escapeIntermediate = 0; // of the escape sequence being read
     bool m_escapeHeld = false; // an ESC ended the last read and is not passed on yet
+    // What a restore of the cursor gives back: none before a save (then the
+    // default sets).
+    std::optional<TerminalModes::CharacterSets> m_savedCharacterSets;
 };
 
 } // namespace morwick

@@ -3,6 +3,8 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 
 namespace morwick {
@@ -15,6 +17,19 @@ VTermColor vtermColor(const QColor& color)
     const QColor rgb = color.toRgb();
     vterm_color_rgb(&result, uint8_t(rgb.red()), uint8_t(rgb.green()), uint8_t(rgb.blue()));
     return result;
+}
+
+// Colours 16 to 255 as xterm has them: a cube of 6 levels a channel, then
+// 24 greys (libvterm's cube has other levels).
+QRgb extendedColor(int index)
+{
+    if (index >= 232) {
+        const int grey = 8 + 10 * (index - 232);
+        return qRgb(grey, grey, grey);
+    }
+    const int cube = index - 16;
+    const auto level = [](int step) { return step == 0 ? 0 : 55 + 40 * step; };
+    return qRgb(level(cube / 36), level(cube / 6 % 6), level(cube % 6));
 }
 
 bool isPrintableAscii(char c)
@@ -71,12 +86,81 @@ void TerminalScreen::feed(const QByteArray& data)
     m_plainScreenValid = false;
     const std::string_view bytes(data.constData(), std::size_t(data.size()));
     if (EmulatorInputGuard::clean(bytes, m_guardCarry, m_guarded))
-        vterm_input_write(m_vterm, m_guarded.data(), m_guarded.size());
+        writeCleaned(m_guarded.data(), 0, m_guarded.size());
     else
         vterm_input_write(m_vterm, bytes.data(), bytes.size());
-    // Every report asked for has been answered.
-    m_guardCarry.cursorReports.clear();
+    finishCleanedOutput();
     vterm_screen_flush_damage(m_screen);
+}
+
+void TerminalScreen::writeCleaned(const char* data, std::size_t from, std::size_t to)
+{
+    const auto& steps = m_guardCarry.cursorSteps;
+    while (m_nextCursorStep < steps.size() && steps[m_nextCursorStep].offset <= to) {
+        const EmulatorInputGuard::CursorStep step = steps[m_nextCursorStep++];
+        vterm_input_write(m_vterm, data + from, step.offset - from);
+        from = step.offset;
+        takeCursorStep(step);
+    }
+    vterm_input_write(m_vterm, data + from, to - from);
+}
+
+void TerminalScreen::finishCleanedOutput()
+{
+    // Every report asked for has been answered, every step taken.
+    m_guardCarry.cursorReports.clear();
+    m_guardCarry.cursorSteps.clear();
+    m_nextCursorStep = 0;
+}
+
+void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
+{
+    catchUpEmulator();
+    m_plainScreenValid = false;
+    VTermPos position;
+    vterm_state_get_cursorpos(m_state, &position);
+    int row = std::clamp(position.row, 0, m_rows - 1);
+    int column = std::clamp(position.col, 0, m_columns - 1);
+    std::string bytes;
+    if (step.kind == EmulatorInputGuard::CursorStep::Kind::softReset) {
+        // Cursor shown, insert mode off, origin mode off, autowrap on,
+        // cursor and keypad keys normal, no margins, the default pen, no
+        // protection, ASCII in every character set, and the saved cursor
+        // home in all of these; then the cursor back where it was.
+        bytes = "\x1b[?25h\x1b[4l\x1b[?6l\x1b[?7h\x1b[?1l\x1b>\x1b[?69l\x1b[r\x1b[s\x1b[0m\x1b[0\"q"
+                "\x1b(B\x1b)B\x1b*B\x1b+B\x0f\x1b[H\x1b" "7";
+    } else {
+        const int count = step.count;
+        const int lastRow = m_rows - 1;
+        const int lastColumn = m_columns - 1;
+        // Each move stops at the margin it meets when it starts inside the
+        // margins, else at the screen's edge.
+        switch (step.final) {
+        case 'A':
+        case 'F':
+            row = std::max(row - count, row >= step.top ? step.top : 0);
+            break;
+        case 'B':
+        case 'E':
+        case 'e':
+            row = std::min(row + count, row < step.bottom ? step.bottom - 1 : lastRow);
+            break;
+        case 'C':
+        case 'a':
+            column = std::min(column + count,
+                step.leftRightMargins && column < step.right ? step.right - 1 : lastColumn);
+            break;
+        case 'D':
+            column = std::max(column - count, step.leftRightMargins && column >= step.left ? step.left : 0);
+            break;
+        default:
+            break;
+        }
+        if (step.final == 'E' || step.final == 'F')
+            column = step.leftRightMargins && column >= step.left ? step.left : 0;
+    }
+    bytes += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+    vterm_input_write(m_vterm, bytes.data(), bytes.size());
 }
 
 void TerminalScreen::passThrough(const char* data, std::size_t length, const TerminalModes& modes)
@@ -85,8 +169,9 @@ void TerminalScreen::passThrough(const char* data, std::size_t length, const Ter
         data = m_guarded.data();
         length = m_guarded.size();
     }
-    // The fast way keeps the rows above the cursor: a screen of one row has none.
-    const bool plainPossible = m_rows > 1 && modes.scrollsWholeScreen(m_rows);
+    // The fast way keeps the rows above the cursor: a screen of one row has
+    // none. Cursor steps want the emulator at their place.
+    const bool plainPossible = m_rows > 1 && modes.scrollsWholeScreen(m_rows) && m_guardCarry.cursorSteps.empty();
     std::size_t position = 0;
     while (position < length) {
         if (plainPossible) {
@@ -118,13 +203,12 @@ void TerminalScreen::passThrough(const char* data, std::size_t length, const Ter
             catchUpEmulator();
             m_plainScreenValid = false;
         }
-        vterm_input_write(m_vterm, data + position, end - position);
+        writeCleaned(data, position, end);
         if (continuesTail)
             m_plainTail.append(data + position, end - position);
         position = end;
     }
-    // Every report asked for has been answered.
-    m_guardCarry.cursorReports.clear();
+    finishCleanedOutput();
 }
 
 bool TerminalScreen::isReadyForPlainLines() const
@@ -148,7 +232,7 @@ bool TerminalScreen::isReadyForPlainLines() const
     VTermScreenCell cell;
     for (int column = 0; column < m_columns; ++column) {
         vterm_screen_get_cell(m_screen, VTermPos{m_rows - 1, column}, &cell);
-        if (cell.chars[0] != 0 || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || cell.attrs.reverse)
+        if (cell.chars[0] != 0 || !VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) || (cell.attrs.reverse != 0) != m_reverseScreen)
             return false;
     }
     return true;
@@ -402,13 +486,29 @@ void TerminalScreen::pushScrollback(TerminalLine line)
     newScrollbackRow() = std::move(line);
 }
 
+QRgb TerminalScreen::rgbOf(VTermColor color) const
+{
+    if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx >= 16)
+        return extendedColor(color.indexed.idx);
+    vterm_screen_convert_color_to_rgb(m_screen, &color);
+    return qRgb(color.rgb.red, color.rgb.green, color.rgb.blue);
+}
+
 TerminalLine TerminalScreen::lineFromCells(const VTermScreenCell* cells, int count) const
 {
     TerminalLine line;
+    if (count > 0 && cells[0].attrs.dwl) {
+        line.size = cells[0].attrs.dhl == 1 ? TerminalLine::Size::doubleHeightTop
+            : cells[0].attrs.dhl == 2       ? TerminalLine::Size::doubleHeightBottom
+                                            : TerminalLine::Size::doubleWidth;
+    }
+    // libvterm hands out cells with the whole screen's reverse video applied;
+    // a cell keeps only its own.
+    const auto reversed = [this](const VTermScreenCell& cell) { return (cell.attrs.reverse != 0) != m_reverseScreen; };
     int used = count;
-    const auto isBlank = [](const VTermScreenCell& cell) {
-        return cell.chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) && !cell.attrs.reverse
-            && !cell.attrs.underline && !cell.attrs.strike;
+    const auto isBlank = [&](const VTermScreenCell& cell) {
+        return cell.chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) && !reversed(cell) && !cell.attrs.underline
+            && !cell.attrs.strike;
     };
     while (used > 0 && isBlank(cells[used - 1]))
         --used;
@@ -418,7 +518,8 @@ TerminalLine TerminalScreen::lineFromCells(const VTermScreenCell* cells, int cou
         const uint32_t character = cell.chars[0];
         plain = (character == 0 || (character >= 0x20 && character < 0x7f)) && cell.chars[1] == 0 && cell.width == 1
             && VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) && !cell.attrs.bold
-            && !cell.attrs.italic && !cell.attrs.underline && !cell.attrs.reverse && !cell.attrs.strike;
+            && !cell.attrs.italic && !cell.attrs.underline && !reversed(cell) && !cell.attrs.strike
+            && cell.attrs.font == 0;
     }
     if (plain) {
         line.plain.resize(std::size_t(used));
@@ -446,14 +547,16 @@ TerminalLine TerminalScreen::lineFromCells(const VTermScreenCell* cells, int cou
         if (VTERM_COLOR_IS_DEFAULT_FG(&foreground)) {
             style.flags |= TerminalCellStyle::defaultForeground;
         } else {
-            vterm_screen_convert_color_to_rgb(m_screen, &foreground);
-            style.foreground = qRgb(foreground.rgb.red, foreground.rgb.green, foreground.rgb.blue);
+            if (VTERM_COLOR_IS_INDEXED(&foreground) && foreground.indexed.idx < 16)
+                style.flags |= TerminalCellStyle::paletteForeground;
+            style.foreground = rgbOf(foreground);
         }
         if (VTERM_COLOR_IS_DEFAULT_BG(&background)) {
             style.flags |= TerminalCellStyle::defaultBackground;
         } else {
-            vterm_screen_convert_color_to_rgb(m_screen, &background);
-            style.background = qRgb(background.rgb.red, background.rgb.green, background.rgb.blue);
+            if (VTERM_COLOR_IS_INDEXED(&background) && background.indexed.idx < 16)
+                style.flags |= TerminalCellStyle::paletteBackground;
+            style.background = rgbOf(background);
         }
         if (source.attrs.bold)
             style.flags |= TerminalCellStyle::bold;
@@ -461,10 +564,15 @@ TerminalLine TerminalScreen::lineFromCells(const VTermScreenCell* cells, int cou
             style.flags |= TerminalCellStyle::italic;
         if (source.attrs.underline)
             style.flags |= TerminalCellStyle::underline;
-        if (source.attrs.reverse)
+        if (reversed(source))
             style.flags |= TerminalCellStyle::reverse;
         if (source.attrs.strike)
             style.flags |= TerminalCellStyle::strike;
+        // The guard keeps faint and concealed text in the pen's font number.
+        if (source.attrs.font & 1)
+            style.flags |= TerminalCellStyle::faint;
+        if (source.attrs.font & 2)
+            style.flags |= TerminalCellStyle::concealed;
         line.cells.push_back(cell);
         // The right half of a wide character is part of this cell.
         if (cell.width == 2)
@@ -522,6 +630,7 @@ void TerminalScreen::resetScrollRegion()
         + std::to_string(std::min(cursor.col, m_columns - 1) + 1) + 'H';
     vterm_input_write(m_vterm, reset.data(), reset.size());
     m_guardCarry.regionTop = 0;
+    m_guardCarry.regionBottom = -1;
 }
 
 void TerminalScreen::setScrollbackLimit(int lines)
@@ -539,6 +648,9 @@ void TerminalScreen::clearScrollback()
 void TerminalScreen::setColors(const QColor& foreground, const QColor& background, const std::vector<QColor>& palette)
 {
     catchUpEmulator();
+    m_foreground = foreground;
+    m_background = background;
+    m_palette.assign(palette.begin(), palette.begin() + std::ptrdiff_t(std::min<std::size_t>(palette.size(), 16)));
     const VTermColor fg = vtermColor(foreground);
     const VTermColor bg = vtermColor(background);
     vterm_state_set_default_colors(m_state, &fg, &bg);
@@ -572,12 +684,36 @@ void TerminalScreen::sendMouseMove(int row, int column, int modifiers)
 
 void TerminalScreen::sendPaste(const QString& text)
 {
+    sendPaste(QByteArrayView(text.toUtf8()));
+}
+
+void TerminalScreen::sendPaste(QByteArrayView utf8)
+{
+    QByteArray bytes;
+    bytes.reserve(utf8.size());
+    for (qsizetype index = 0; index < utf8.size(); ++index) {
+        const auto c = static_cast<unsigned char>(utf8[index]);
+        if (c == '\r') {
+            bytes += '\r';
+            if (index + 1 < utf8.size() && utf8[index + 1] == '\n')
+                ++index;
+        } else if (c == '\n') {
+            bytes += '\r';
+        } else if (c == '\t') {
+            bytes += '\t';
+        } else if (c < 0x20 || c == 0x7f) {
+            // Escape and every other control: nothing a paste may carry.
+        } else if (c == 0xc2 && index + 1 < utf8.size() && static_cast<unsigned char>(utf8[index + 1]) >= 0x80
+            && static_cast<unsigned char>(utf8[index + 1]) < 0xa0) {
+            ++index; // a C1 control
+        } else {
+            bytes += char(c);
+        }
+    }
+    if (bytes.isEmpty())
+        return;
     vterm_keyboard_start_paste(m_vterm);
-    QString normalized = text;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    normalized.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    const QByteArray bytes = normalized.toUtf8();
-    if (onOutput && !bytes.isEmpty())
+    if (onOutput)
         onOutput(bytes.constData(), std::size_t(bytes.size()));
     vterm_keyboard_end_paste(m_vterm);
 }
@@ -597,6 +733,76 @@ void TerminalScreen::directoryReported(const QString& report)
 void TerminalScreen::scrollbackCleared()
 {
     clearScrollback();
+}
+
+void TerminalScreen::colorCommand(int command, const std::string& text, const char* terminator)
+{
+    // Setting colours is not taken up; asking for one is answered, as many
+    // as are asked in the one command.
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(';', start), text.size());
+        fields.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (command == 4) {
+        for (std::size_t field = 0; field + 1 < fields.size(); field += 2) {
+            int index = -1;
+            const std::string& number = fields[field];
+            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
+            if (error == std::errc() && end == number.data() + number.size() && index >= 0 && index < 256
+                && fields[field + 1] == "?")
+                answerColor(4, index, terminator);
+        }
+        return;
+    }
+    // OSC 10 names the foreground, and each further field the next colour
+    // (the background after it).
+    for (std::size_t field = 0; field < fields.size(); ++field) {
+        const int which = command + int(field);
+        if (fields[field] == "?" && (which == 10 || which == 11))
+            answerColor(which, 0, terminator);
+    }
+}
+
+void TerminalScreen::parametersRequested(int kind)
+{
+    // No parity, 8 bits, 38400 baud both ways, a clock multiplier of 1 and
+    // no option flags; a report of kind 0 may come unasked, of kind 1 only
+    // when asked.
+    const std::string answer = "\x1b[" + std::to_string(kind + 2) + ";1;1;128;128;1;0x";
+    if (onOutput)
+        onOutput(answer.data(), answer.size());
+}
+
+QColor TerminalScreen::reportedColor(int command, int index) const
+{
+    if (command == 10)
+        return m_foreground.isValid() ? m_foreground : QColor(Qt::black);
+    if (command == 11)
+        return m_background.isValid() ? m_background : QColor(Qt::white);
+    if (std::size_t(index) < m_palette.size())
+        return m_palette[std::size_t(index)];
+    VTermColor color;
+    vterm_color_indexed(&color, uint8_t(index));
+    return QColor::fromRgb(rgbOf(color));
+}
+
+void TerminalScreen::answerColor(int command, int index, const char* terminator)
+{
+    const QColor color = reportedColor(command, index).toRgb();
+    // Sixteen bits a channel, as X writes colours.
+    char channels[32];
+    std::snprintf(channels, sizeof channels, "rgb:%04x/%04x/%04x", color.red() * 257, color.green() * 257,
+        color.blue() * 257);
+    std::string answer = "\x1b]" + std::to_string(command) + ';';
+    if (command == 4)
+        answer += std::to_string(index) + ';';
+    answer += channels;
+    answer += terminator;
+    if (onOutput)
+        onOutput(answer.data(), answer.size());
 }
 
 int TerminalScreen::onDamage(VTermRect, void* user)
@@ -624,6 +830,9 @@ int TerminalScreen::onTermProp(VTermProp property, VTermValue* value, void* user
         break;
     case VTERM_PROP_ALTSCREEN:
         self->m_alternateScreen = value->boolean != 0;
+        break;
+    case VTERM_PROP_REVERSE:
+        self->m_reverseScreen = value->boolean != 0;
         break;
     case VTERM_PROP_MOUSE:
         self->m_mouseMode = value->number;
@@ -672,6 +881,12 @@ int TerminalScreen::onPopLine(int columns, VTermScreenCell* cells, void* user)
         cell.fg.type = VTermColorType(cell.fg.type | VTERM_COLOR_DEFAULT_FG);
         cell.bg.type = VTermColorType(cell.bg.type | VTERM_COLOR_DEFAULT_BG);
     };
+    const auto lineSize = [&](VTermScreenCell& cell) {
+        cell.attrs.dwl = line.size != TerminalLine::Size::single;
+        cell.attrs.dhl = line.size == TerminalLine::Size::doubleHeightTop ? 1
+            : line.size == TerminalLine::Size::doubleHeightBottom      ? 2
+                                                                        : 0;
+    };
     if (line.isPlain()) {
         for (; column < columns && std::size_t(column) < line.plain.size(); ++column) {
             blankCell(cells[column]);
@@ -699,6 +914,8 @@ int TerminalScreen::onPopLine(int columns, VTermScreenCell* cells, void* user)
             cell.attrs.underline = (style.flags & TerminalCellStyle::underline) ? 1 : 0;
             cell.attrs.reverse = (style.flags & TerminalCellStyle::reverse) ? 1 : 0;
             cell.attrs.strike = (style.flags & TerminalCellStyle::strike) ? 1 : 0;
+            cell.attrs.font = ((style.flags & TerminalCellStyle::faint) ? 1 : 0)
+                | ((style.flags & TerminalCellStyle::concealed) ? 2 : 0);
             column += source.width;
             if (source.width == 2 && column - 1 < columns) {
                 blankCell(cells[column - 1]);
@@ -707,6 +924,8 @@ int TerminalScreen::onPopLine(int columns, VTermScreenCell* cells, void* user)
     }
     for (; column < columns; ++column)
         blankCell(cells[column]);
+    for (column = 0; column < columns; ++column)
+        lineSize(cells[column]);
     self->m_damaged = true;
     return 1;
 }

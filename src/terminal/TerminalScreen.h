@@ -5,6 +5,7 @@
 #include "terminal/TerminalOutputFilter.h"
 #include "terminal/TerminalScrollback.h"
 
+#include <QByteArrayView>
 #include <QColor>
 #include <QString>
 
@@ -76,6 +77,9 @@ public:
         return cursor;
     }
     bool isAlternateScreen() const { return m_alternateScreen; }
+    // Whether the program asked for the whole screen in reverse video: the
+    // default colours swap places, while cells keep their own colours.
+    bool isReverseScreen() const { return m_reverseScreen; }
     // Whether the program asked for mouse reports.
     bool wantsMouse() const { return m_mouseMode != 0; }
 
@@ -87,8 +91,13 @@ public:
     void sendCharacter(char32_t character, int modifiers);
     void sendMouse(int row, int column, int button, bool pressed, int modifiers);
     void sendMouseMove(int row, int column, int modifiers);
-    // Pasted text, bracketed when the program asked for that.
+    // Pasted text, bracketed when the program asked for that. Nothing
+    // pasted reaches the program as a control: line ends become carriage
+    // returns, tabs stay, every other control character (escape among them,
+    // so nothing pasted can end a bracketed paste) and every C1 control is
+    // left out.
     void sendPaste(const QString& text);
+    void sendPaste(QByteArrayView utf8);
 
     // Bytes the emulator answers or encodes for the program.
     std::function<void(const char*, std::size_t)> onOutput;
@@ -104,6 +113,19 @@ private:
     void titleChanged(const QString& title) override;
     void directoryReported(const QString& report) override;
     void scrollbackCleared() override;
+    void colorCommand(int command, const std::string& text, const char* terminator) override;
+    void parametersRequested(int kind) override;
+    // The colour a program asking for `command` (10, 11, or 4 with `index`)
+    // is told.
+    QColor reportedColor(int command, int index) const;
+    void answerColor(int command, int index, const char* terminator);
+
+    // Writes [from, to) of the guard's output to the emulator, taking the
+    // cursor steps the guard noted on the way.
+    void writeCleaned(const char* data, std::size_t from, std::size_t to);
+    void takeCursorStep(const EmulatorInputGuard::CursorStep& step);
+    // Forgets what the guard noted for the output just written.
+    void finishCleanedOutput();
 
     // The number of bytes of `data` taken by the fast way (0: none).
     std::size_t writePlainLines(const char* data, std::size_t length);
@@ -129,6 +151,8 @@ private:
     // scrollback), empty.
     TerminalLine& newScrollbackRow();
     TerminalLine lineFromCells(const VTermScreenCell* cells, int count) const;
+    // A colour as drawn: the palette's, xterm's 256 or the program's own.
+    QRgb rgbOf(VTermColor color) const;
     // Clears the scroll region, keeping the cursor.
     void resetScrollRegion();
     // Gives the emulator the screen the fast way left it to write later.
@@ -157,6 +181,11 @@ private:
     qint64 m_droppedLines = 0;
     Cursor m_cursor;
     bool m_alternateScreen = false;
+    bool m_reverseScreen = false;
+    std::size_t m_nextCursorStep = 0;
+    QColor m_foreground;
+    QColor m_background;
+    std::vector<QColor> m_palette;
     int m_mouseMode = 0;
     bool m_damaged = true;
     std::vector<std::pair<std::size_t, std::size_t>> m_plainLines; // reused (offset, length)

@@ -1,5 +1,6 @@
 #include "terminal/TerminalView.h"
 
+#include "platform/NativePath.h"
 #include "platform/SettlingWindow.h"
 #include "terminal/PtyProcess.h"
 #include "terminal/TerminalCommandKeys.h"
@@ -12,6 +13,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -67,6 +69,66 @@ QColor resolvedColor(QRgb rgb, bool isDefault, const QColor& fallback)
     return isDefault ? fallback : QColor::fromRgb(rgb);
 }
 
+// The control character xterm sends for Ctrl with `key`, as the X keyboard
+// maps it: letters and @ [ \ ] ^ _ to their controls, space and 2 to NUL,
+// 3 to 7 to ESC and the four after it, 8 to DEL, / to ^_.
+std::optional<char> controlCharacter(int key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return char(key - Qt::Key_A + 1);
+    if (key >= Qt::Key_At && key <= Qt::Key_Underscore)
+        return char(key - Qt::Key_At);
+    if (key >= Qt::Key_3 && key <= Qt::Key_7)
+        return char(0x1b + (key - Qt::Key_3));
+    switch (key) {
+    case Qt::Key_Space:
+    case Qt::Key_2: return char(0);
+    case Qt::Key_8: return char(0x7f);
+    case Qt::Key_Slash: return char(0x1f);
+    default: return std::nullopt;
+    }
+}
+
+// The relative luminance of an sRGB colour.
+double luminance(const QColor& color)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double contrast(double first, double second)
+{
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// Text of the palette's colours keeps at least this contrast with what it
+// is drawn on.
+constexpr double readableContrast = 3.0;
+
+// `foreground`, lightened or darkened (whichever reaches further) just
+// enough to be read on `background`.
+QColor readableOn(const QColor& foreground, const QColor& background)
+{
+    const double under = luminance(background);
+    if (contrast(luminance(foreground), under) >= readableContrast)
+        return foreground;
+    const QColor extreme = contrast(1.0, under) >= contrast(0.0, under) ? QColor(Qt::white) : QColor(Qt::black);
+    const auto mix = [&](double amount) {
+        return QColor::fromRgbF(float(foreground.redF() + (extreme.redF() - foreground.redF()) * amount),
+            float(foreground.greenF() + (extreme.greenF() - foreground.greenF()) * amount),
+            float(foreground.blueF() + (extreme.blueF() - foreground.blueF()) * amount));
+    };
+    double low = 0;
+    double high = 1;
+    for (int round = 0; round < 12; ++round) {
+        const double middle = (low + high) / 2;
+        (contrast(luminance(mix(middle)), under) >= readableContrast ? high : low) = middle;
+    }
+    return mix(high);
+}
+
 } // namespace
 
 TerminalView::TerminalView(QWidget* parent)
@@ -76,6 +138,7 @@ TerminalView::TerminalView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, true);
+    setAcceptDrops(true);
     setCursor(Qt::IBeamCursor);
     m_colors = {QColor(Qt::black), QColor(Qt::white), QColor(Qt::black), QColor(0, 0, 255, 40), QColor(Qt::black)};
     m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -199,6 +262,7 @@ void TerminalView::updateCellSize()
 void TerminalView::setColors(const Colors& colors, const std::vector<QColor>& palette)
 {
     m_colors = colors;
+    m_readableColors.clear();
     m_screen->setColors(colors.foreground, colors.background, palette);
     update();
 }
@@ -358,25 +422,33 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Backtab)
         modifiers |= VTERM_MOD_SHIFT;
     scrollToBottom();
+    // Backspace, Return, Escape and Tab send what xterm sends whatever else
+    // is held (Ctrl+Backspace ^H, Shift+Tab a back tab); Alt puts an ESC
+    // before.
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    QByteArray literal;
+    switch (event->key()) {
+    case Qt::Key_Backspace: literal = control ? "\x08" : "\x7f"; break;
+    case Qt::Key_Return: literal = "\r"; break;
+    case Qt::Key_Escape: literal = "\x1b"; break;
+    case Qt::Key_Tab: literal = (modifiers & VTERM_MOD_SHIFT) ? "\x1b[Z" : "\t"; break;
+    case Qt::Key_Backtab: literal = "\x1b[Z"; break;
+    default: break;
+    }
+    if (!literal.isEmpty()) {
+        send(alt ? "\x1b" + literal : literal);
+        event->accept();
+        return;
+    }
     if (const std::optional<VTermKey> key = vtermKey(event->key())) {
         m_screen->sendKey(*key, modifiers);
         event->accept();
         return;
     }
-    if (event->modifiers() & Qt::ControlModifier) {
-        const int key = event->key();
-        if (key >= Qt::Key_A && key <= Qt::Key_Z) {
-            m_screen->sendCharacter(char32_t('a' + (key - Qt::Key_A)), modifiers & ~VTERM_MOD_SHIFT);
-            event->accept();
-            return;
-        }
-        if (key >= Qt::Key_At && key <= Qt::Key_Underscore) {
-            m_screen->sendCharacter(char32_t(key), modifiers & ~VTERM_MOD_SHIFT);
-            event->accept();
-            return;
-        }
-        if (key == Qt::Key_Space) {
-            m_screen->sendCharacter(U' ', modifiers & ~VTERM_MOD_SHIFT);
+    if (control) {
+        if (const std::optional<char> character = controlCharacter(event->key())) {
+            send(alt ? QByteArray("\x1b") + *character : QByteArray(1, *character));
             event->accept();
             return;
         }
@@ -419,8 +491,11 @@ TerminalLine TerminalView::lineAt(qint64 line) const
 TerminalView::Point TerminalView::pointAt(const QPointF& position) const
 {
     const int row = std::clamp(int(std::floor((position.y() - inset) / m_cellSize.height())), 0, rows() - 1);
-    const int column = std::clamp(int(std::lround((position.x() - inset) / m_cellSize.width())), 0, columns());
-    return {firstVisibleLine() + row, column};
+    const qint64 line = firstVisibleLine() + row;
+    // The cells of a double-width row are two columns wide.
+    const double cellWidth = lineAt(line).size == TerminalLine::Size::single ? m_cellSize.width() : 2 * m_cellSize.width();
+    const int column = std::clamp(int(std::lround((position.x() - inset) / cellWidth)), 0, columns());
+    return {line, column};
 }
 
 bool TerminalView::isSelected(qint64 line, int column) const
@@ -433,16 +508,44 @@ bool TerminalView::isSelected(qint64 line, int column) const
     return !(here < start) && here < end;
 }
 
+QColor TerminalView::readableForeground(const QColor& foreground, const QColor& background) const
+{
+    const quint64 key = (quint64(foreground.rgb()) << 32) | background.rgb();
+    if (const auto found = m_readableColors.constFind(key); found != m_readableColors.constEnd())
+        return QColor::fromRgb(*found);
+    const QColor readable = readableOn(foreground, background);
+    if (m_readableColors.size() > 4096)
+        m_readableColors.clear();
+    m_readableColors.insert(key, readable.rgb());
+    return readable;
+}
+
 void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double y, qint64 lineIndex) const
 {
     const double cellWidth = m_cellSize.width();
     const double cellHeight = m_cellSize.height();
     const double baseline = y + m_ascent;
     const auto selectionCovers = [&](int column) { return isSelected(lineIndex, column); };
+    // With the whole screen reversed the default colours swap places.
+    const bool reverseScreen = m_screen->isReverseScreen();
+    const QColor& defaultForeground = reverseScreen ? m_colors.background : m_colors.foreground;
+    const QColor& defaultBackground = reverseScreen ? m_colors.foreground : m_colors.background;
+
+    // A double-width row is drawn twice as wide, a double-height half row
+    // twice as wide and high, cut to its own row.
+    painter.save();
+    if (line.size != TerminalLine::Size::single) {
+        painter.setClipRect(QRectF(0, y, width(), cellHeight), Qt::IntersectClip);
+        const bool tall = line.size != TerminalLine::Size::doubleWidth;
+        const double top = line.size == TerminalLine::Size::doubleHeightBottom ? y - cellHeight : y;
+        painter.translate(inset, top);
+        painter.scale(2, tall ? 2 : 1);
+        painter.translate(-inset, -y);
+    }
 
     if (line.isPlain()) {
         if (!line.plain.empty()) {
-            painter.setPen(m_colors.foreground);
+            painter.setPen(defaultForeground);
             painter.setFont(m_font);
             painter.drawText(QPointF(inset, baseline), QString::fromLatin1(line.plain.data(), qsizetype(line.plain.size())));
         }
@@ -466,25 +569,38 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double
             }
             const TerminalCellStyle& style = first.style;
             QColor foreground = resolvedColor(style.foreground, style.flags & TerminalCellStyle::defaultForeground,
-                m_colors.foreground);
+                defaultForeground);
             QColor background = resolvedColor(style.background, style.flags & TerminalCellStyle::defaultBackground,
-                m_colors.background);
-            if (style.flags & TerminalCellStyle::reverse)
+                defaultBackground);
+            // The theme's colours (its default ones and its 16) are chosen
+            // to be read together; a program's own colours are drawn as
+            // they are.
+            bool themedForeground = style.flags & (TerminalCellStyle::defaultForeground | TerminalCellStyle::paletteForeground);
+            bool themedBackground = style.flags & (TerminalCellStyle::defaultBackground | TerminalCellStyle::paletteBackground);
+            const bool bothDefault = (style.flags & TerminalCellStyle::defaultForeground)
+                && (style.flags & TerminalCellStyle::defaultBackground);
+            if (style.flags & TerminalCellStyle::reverse) {
                 std::swap(foreground, background);
-            const QRectF area(inset + column * cellWidth, y, runColumns * cellWidth, cellHeight);
-            if (background != m_colors.background)
-                painter.fillRect(area, background);
-            painter.setPen(foreground);
-            QFont font = (style.flags & TerminalCellStyle::bold) ? m_boldFont : m_font;
-            if (style.flags & (TerminalCellStyle::italic | TerminalCellStyle::underline | TerminalCellStyle::strike)) {
-                font.setItalic(style.flags & TerminalCellStyle::italic);
-                font.setUnderline(style.flags & TerminalCellStyle::underline);
-                font.setStrikeOut(style.flags & TerminalCellStyle::strike);
+                std::swap(themedForeground, themedBackground);
             }
-            painter.setFont(font);
-            if (first.width == 2 || end - index == 1) {
-                painter.drawText(QPointF(area.left(), baseline), text);
-            } else {
+            if (themedForeground && themedBackground && !bothDefault)
+                foreground = readableForeground(foreground, background);
+            if (style.flags & TerminalCellStyle::faint) {
+                foreground = QColor::fromRgbF((foreground.redF() + background.redF()) / 2,
+                    (foreground.greenF() + background.greenF()) / 2, (foreground.blueF() + background.blueF()) / 2);
+            }
+            const QRectF area(inset + column * cellWidth, y, runColumns * cellWidth, cellHeight);
+            if (background != defaultBackground)
+                painter.fillRect(area, background);
+            if (!(style.flags & TerminalCellStyle::concealed)) {
+                painter.setPen(foreground);
+                QFont font = (style.flags & TerminalCellStyle::bold) ? m_boldFont : m_font;
+                if (style.flags & (TerminalCellStyle::italic | TerminalCellStyle::underline | TerminalCellStyle::strike)) {
+                    font.setItalic(style.flags & TerminalCellStyle::italic);
+                    font.setUnderline(style.flags & TerminalCellStyle::underline);
+                    font.setStrikeOut(style.flags & TerminalCellStyle::strike);
+                }
+                painter.setFont(font);
                 painter.drawText(QPointF(area.left(), baseline), text);
             }
             column += runColumns;
@@ -506,6 +622,7 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double
             }
         }
     }
+    painter.restore();
 }
 
 void TerminalView::paintEvent(QPaintEvent* event)
@@ -513,7 +630,7 @@ void TerminalView::paintEvent(QPaintEvent* event)
     m_floodingSincePaint = m_bytesSincePaint > floodBytes;
     m_bytesSincePaint = 0;
     QPainter painter(this);
-    painter.fillRect(rect(), m_colors.background);
+    painter.fillRect(rect(), m_screen->isReverseScreen() ? m_colors.foreground : m_colors.background);
     const qint64 first = firstVisibleLine();
     const int visibleRows = std::min(rows(), int(std::ceil(height() / m_cellSize.height())) + 1);
     for (int row = 0; row < visibleRows; ++row)
@@ -564,12 +681,22 @@ void TerminalView::paintEvent(QPaintEvent* event)
     SettlingWindow::notePainted(*this, painter, event->region());
 }
 
+QPoint TerminalView::screenCellAt(const QPointF& position) const
+{
+    const int row = std::clamp(int(std::floor((position.y() - inset) / m_cellSize.height())), 0, rows() - 1);
+    // The cells of a double-width row are two columns wide.
+    const bool wide = lineAt(firstVisibleLine() + row).size != TerminalLine::Size::single;
+    const double cellWidth = wide ? 2 * m_cellSize.width() : m_cellSize.width();
+    const int column = std::clamp(int(std::floor((position.x() - inset) / cellWidth)), 0, columns() - 1);
+    return QPoint(column, row - m_scrollOffset);
+}
+
 bool TerminalView::sendMouseEvent(QMouseEvent* event, bool pressed)
 {
     if (!m_screen->wantsMouse() || (event->modifiers() & Qt::ShiftModifier) || !m_process)
         return false;
-    const Point point = pointAt(event->position());
-    const int row = int(point.line - firstStoredLine() - qint64(m_screen->scrollback().size()));
+    // Reports name the cell under the pointer.
+    const QPoint cell = screenCellAt(event->position());
     int button = 0;
     switch (event->button()) {
     case Qt::LeftButton: button = 1; break;
@@ -578,9 +705,9 @@ bool TerminalView::sendMouseEvent(QMouseEvent* event, bool pressed)
     default: break;
     }
     if (button == 0)
-        m_screen->sendMouseMove(row, std::min(point.column, columns() - 1), vtermModifiers(event->modifiers()));
+        m_screen->sendMouseMove(cell.y(), cell.x(), vtermModifiers(event->modifiers()));
     else
-        m_screen->sendMouse(row, std::min(point.column, columns() - 1), button, pressed,
+        m_screen->sendMouse(cell.y(), cell.x(), button, pressed,
             vtermModifiers(event->modifiers()));
     return true;
 }
@@ -596,8 +723,10 @@ void TerminalView::mousePressEvent(QMouseEvent* event)
         update();
     } else if (event->button() == Qt::MiddleButton) {
         const QString text = QApplication::clipboard()->text(QClipboard::Selection);
-        if (!text.isEmpty())
+        if (!text.isEmpty() && m_process) {
+            scrollToBottom();
             m_screen->sendPaste(text);
+        }
     }
 }
 
@@ -649,7 +778,19 @@ void TerminalView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TerminalView::wheelEvent(QWheelEvent* event)
 {
-    const int steps = event->angleDelta().y() / 40;
+    m_wheelDelta += event->angleDelta().y();
+    if (m_screen->wantsMouse() && !(event->modifiers() & Qt::ShiftModifier) && m_process) {
+        // A program that asks for mouse reports gets each notch as a press
+        // of button 4 (up) or 5 (down) where the pointer is.
+        const int notches = m_wheelDelta / 120;
+        m_wheelDelta -= notches * 120;
+        const QPoint cell = screenCellAt(event->position());
+        for (int notch = 0; notch < std::abs(notches); ++notch)
+            m_screen->sendMouse(cell.y(), cell.x(), notches > 0 ? 4 : 5, true, vtermModifiers(event->modifiers()));
+        return;
+    }
+    const int steps = m_wheelDelta / 40;
+    m_wheelDelta -= steps * 40;
     if (steps == 0)
         return;
     if (m_screen->isAlternateScreen()) {
@@ -660,6 +801,64 @@ void TerminalView::wheelEvent(QWheelEvent* event)
     }
     m_scrollOffset = std::clamp(m_scrollOffset + steps, 0, int(m_screen->scrollback().size()));
     update();
+}
+
+void TerminalView::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (m_process && m_process->isRunning() && (data->hasUrls() || data->hasText()))
+        event->acceptProposedAction();
+}
+
+void TerminalView::dragMoveEvent(QDragMoveEvent* event)
+{
+    event->acceptProposedAction();
+}
+
+void TerminalView::dropEvent(QDropEvent* event)
+{
+    if (!m_process || !m_process->isRunning())
+        return;
+    const QMimeData* data = event->mimeData();
+    QByteArray names;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        if (!names.isEmpty())
+            names += ' ';
+        names += quotedForShell(NativePath::localPath(url));
+    }
+    event->acceptProposedAction();
+    setFocus(Qt::OtherFocusReason);
+    scrollToBottom();
+    // Dropped files are typed as their names; dropped text as a paste.
+    if (!names.isEmpty())
+        m_screen->sendPaste(QByteArrayView(names));
+    else if (data->hasText())
+        m_screen->sendPaste(data->text());
+}
+
+QByteArray TerminalView::quotedForShell(const QString& path)
+{
+    // In single quotes, where a shell takes everything as it is but a
+    // single quote. A control character, which the paste would leave out,
+    // stands outside the quotes as ?, which a shell matches with it.
+    QString quoted = QStringLiteral("'");
+    for (const QChar character : path) {
+        const char16_t unit = character.unicode();
+        // Bytes that are no UTF-8 come as U+DC80 to U+DCFF; those of
+        // 0x80 to 0x9F would read as C1 controls.
+        const bool control = unit < 0x20 || unit == 0x7f || (unit >= 0x80 && unit < 0xa0)
+            || (unit >= 0xdc80 && unit < 0xdca0);
+        if (control)
+            quoted += QStringLiteral("'?'");
+        else if (character == QLatin1Char('\''))
+            quoted += QStringLiteral("'\\''");
+        else
+            quoted += character;
+    }
+    quoted += QLatin1Char('\'');
+    return NativePath::encode(quoted);
 }
 
 void TerminalView::focusInEvent(QFocusEvent* event)

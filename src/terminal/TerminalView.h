@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -129,6 +130,10 @@ public:
     // The empty margin around the grid.
     static constexpr double gridInset = 4;
 
+    // A file's path as a shell takes it, typed after a drop: quoted, with
+    // nothing in it that a paste would leave out.
+    static QByteArray quotedForShell(const QString& path);
+
     // The selection's text (empty without a selection) and the clipboard.
     QString selectedText() const;
     void copy();
@@ -155,6 +160,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -186,7 +194,11 @@ private:
     void revealLine(qint64 line);
     void paintMatches(QPainter& painter, const TerminalLine& line, double y, qint64 lineIndex) const;
     Point pointAt(const QPointF& position) const;
+    // The screen's cell under `position` (x the column, y the row).
+    QPoint screenCellAt(const QPointF& position) const;
     void paintLine(QPainter& painter, const TerminalLine& line, double y, qint64 lineIndex) const;
+    // `foreground` as drawn on `background`: moved just far enough to be read.
+    QColor readableForeground(const QColor& foreground, const QColor& background) const;
     bool isSelected(qint64 line, int column) const;
     bool sendMouseEvent(QMouseEvent* event, bool pressed);
 
@@ -219,6 +231,9 @@ private:
     QString m_preedit;
     int m_preeditCursor = 0;
     QRect m_reportedCursorRectangle;
+    // Wheel movement not yet turned into lines or notches.
+    int m_wheelDelta = 0;
+    mutable QHash<quint64, QRgb> m_readableColors;
 };
 
 } // namespace morwick

@@ -30,6 +30,8 @@ struct GuardCase {
 std::string guarded(const std::vector<std::string>& pieces)
 {
     EmulatorInputGuard::Carry carry;
+    carry.rows = 24;
+    carry.columns = 80;
     std::string result;
     std::string out;
     for (const std::string& piece : pieces)
@@ -79,9 +81,9 @@ const GuardCase guardCases[] = {
     {"b_with_a_leader_is_no_repeat", {"\x1b[?5b\x1b[5 b"}, "\x1b[?5b\x1b[5 b"},
     {"b_in_a_title_is_text_of_it", {"\x1b]2;b\x07"}, "\x1b]2;b\x07"},
     {"b_after_an_escape_is_no_repeat", {"\x1b" "b"}, "\x1b" "b"},
-    {"restored_cursor_brought_inside_the_screen", {"\x1b" "8x"}, "\x1b" "8\x1b[0nx"},
-    {"restore_after_an_escape_in_a_string", {"\x1bPq\x1b" "8"}, "\x1bPq\x1b" "8\x1b[0n"},
-    {"screen_alignment_is_no_restore", {"\x1b#8"}, "\x1b#8"},
+    {"restored_cursor_brought_inside_the_screen", {"\x1b" "7\x1b" "8x"}, "\x1b" "7\x1b" "8\x1b[0nx"},
+    {"restore_after_an_escape_in_a_string", {"\x1b" "7\x1bPq\x1b" "8"}, "\x1b" "7\x1bPq\x1b" "8\x1b[0n"},
+    {"screen_alignment_gives_back_the_whole_screen", {"\x1b#8"}, "\x1b#8\x1b[r\x1b[s"},
     {"full_reset_completed", {"x\x1b" "cy"}, "x\x1b" "c" + resetCompleted + "y"},
     {"full_reset_split_over_reads", {"\x1b", "c"}, "\x1b" "c" + resetCompleted},
     {"c_after_an_intermediate_is_no_reset", {"\x1b(c\x1b[c"}, "\x1b(c\x1b[c"},
@@ -99,10 +101,31 @@ const GuardCase guardCases[] = {
     {"column_mode_set_clears", {"x\x1b[?3hy"}, "x\x1b[?3h" + columnModeChanged + "y"},
     {"column_mode_reset_clears", {"\x1b[?3l"}, "\x1b[?3l" + columnModeChanged},
     {"column_mode_split_over_reads", {"\x1b[", "?", "3", "h"}, "\x1b[?3h" + columnModeChanged},
-    {"column_mode_in_a_list", {"\x1b[?7;3;6h"}, "\x1b[?7;3;6h" + columnModeChanged},
+    {"column_mode_in_a_list", {"\x1b[?7;3;6h"}, "\x1b[?7;3;6" + cancel + "\x1b[?7h\x1b[?3h" + columnModeChanged + "\x1b[?6h"},
     {"other_modes_are_no_column_mode", {"\x1b[?33h\x1b[?13l\x1b[3h\x1b[?3$p\x1b[>3h"},
         "\x1b[?33h\x1b[?13l\x1b[3h\x1b[?3$p\x1b[>3h"},
     {"a_title_with_3h_is_text_of_it", {"\x1b]2;?3h\x07"}, "\x1b]2;?3h\x07"},
+    {"modes_of_a_list_given_one_by_one", {"\x1b[?25;7l"}, "\x1b[?25;7" + cancel + "\x1b[?25l\x1b[?7l"},
+    {"ansi_modes_of_a_list_too", {"\x1b[4;", "20h"}, "\x1b[4;20" + cancel + "\x1b[4h\x1b[20h"},
+    {"one_mode_passes", {"\x1b[?25l\x1b[4h"}, "\x1b[?25l\x1b[4h"},
+    {"csi_s_without_margins_saves", {"\x1b[s"}, "\x1b[" + cancel + "\x1b" "7"},
+    {"csi_s_with_margins_on_passes", {"\x1b[?69h\x1b[5;9s"}, "\x1b[?69h\x1b[5;9s"},
+    {"csi_u_restores", {"\x1b" "7\x1b[u"}, "\x1b" "7\x1b[" + cancel + "\x1b" "8\x1b[0n"},
+    {"keyboard_sequences_ending_in_u_pass", {"\x1b[?u\x1b[>1u"}, "\x1b[?u\x1b[>1u"},
+    {"restore_gives_back_the_character_set", {"\x1b(0\x1b" "7\x1b(B\x1b" "8"},
+        "\x1b(0\x1b" "7\x1b(B\x1b" + cancel + "\x1b" "8\x1b[0n\x1b(0"},
+    {"restore_of_nothing_goes_home", {"\x1b(0\x1b" "8"}, "\x1b(0\x1b" + cancel + "\x1b[?6l\x1b[H\x1b[0m\x1b(B"},
+    {"mode_47_is_1047", {"\x1b[?47h"}, "\x1b[?47" + cancel + "\x1b[?1047h"},
+    {"identify_answered_as_attributes", {"\x1b", "Z"}, "\x1bZ\x1b[c"},
+    {"faint_kept_in_the_font", {"\x1b[2m"}, "\x1b[2m\x1b[11m"},
+    {"faint_and_concealed_ended_by_a_reset", {"\x1b[2;8mx\x1b[0m"}, "\x1b[2;8m\x1b[13mx\x1b[0m"},
+    {"a_font_of_the_program_given_back", {"\x1b[2m\x1b[12m"}, "\x1b[2m\x1b[11m\x1b[12m\x1b[11m"},
+    {"colours_pass", {"\x1b[1;31;48;5;2;38;2;8;8;8m"}, "\x1b[1;31;48;5;2;38;2;8;8;8m"},
+    {"colour_space_left_out", {"\x1b[38:2::1:2:3m"}, "\x1b[38:2::1:2:3" + cancel + "\x1b[38:2:1:2:3m"},
+    {"underscore_blank_in_line_drawing", {"\x1b(0a_", "b_\x1b(B_"}, "\x1b(0a b \x1b(B_"},
+    {"soft_reset_left_to_the_screen", {"\x1b[!p"}, "\x1b[!" + cancel},
+    {"move_in_a_region_left_to_the_screen", {"\x1b[2;5r\x1b[3A"}, "\x1b[2;5r\x1b[3" + cancel},
+    {"move_without_margins_passes", {"\x1b[3A\x1b[3C"}, "\x1b[3A\x1b[3C"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, EmulatorInputGuardTest, testing::ValuesIn(guardCases),
@@ -142,16 +165,16 @@ const ReportCase reportCases[] = {
     {"split_over_reads", {"\x1b[4;2", "0r\x1b[?", "6h\x1b[6", "n"}, {{3, 0}}},
     {"private_report_too", {"\x1b[4;20r\x1b[?6h\x1b[?6n"}, {{3, 0}}},
     {"top_alone", {"\x1b[?6h\x1b[7r\x1b[6n"}, {{6, 0}}},
-    {"top_at_the_last_row", {"\x1b[?6h\x1b[24;30r\x1b[6n"}, {{23, 0}}},
-    {"region_ending_before_it_starts_is_the_whole_screen", {"\x1b[4;20r\x1b[?6h\x1b[20;4r\x1b[6n"}, {{0, 0}}},
+    {"region_of_the_last_row_alone_is_ignored", {"\x1b[4;20r\x1b[?6h\x1b[24;30r\x1b[6n"}, {{3, 0}}},
+    {"region_ending_before_it_starts_is_ignored", {"\x1b[4;20r\x1b[?6h\x1b[20;4r\x1b[6n"}, {{3, 0}}},
     {"region_below_the_screen_is_the_whole_screen", {"\x1b[?6h\x1b[25;30r\x1b[6n"}, {{0, 0}}},
     {"region_ending_at_zero_is_the_whole_screen", {"\x1b[?6h\x1b[2;0r\x1b[6n"}, {{0, 0}}},
     {"huge_top_is_the_whole_screen", {"\x1b[?6h\x1b[99999999;30r\x1b[6n"}, {{0, 0}}},
-    {"only_the_first_mode_of_a_list_is_set", {"\x1b[4;20r\x1b[?7;6h\x1b[6n\x1b[?6;7h\x1b[6n"}, {{0, 0}, {3, 0}}},
+    {"every_mode_of_a_list_is_set", {"\x1b[4;20r\x1b[?7;6h\x1b[6n\x1b[?6;7l\x1b[6n"}, {{3, 0}, {0, 0}}},
     {"origin_mode_reset", {"\x1b[4;20r\x1b[?6h\x1b[?6l\x1b[6n"}, {{0, 0}}},
     {"left_margin_with_margins_on", {"\x1b[?69h\x1b[10;40s\x1b[4;20r\x1b[?6h\x1b[6n"}, {{3, 9}}},
-    {"left_margin_kept_while_margins_are_off", {"\x1b[10;40s\x1b[4;20r\x1b[?6h\x1b[6n\x1b[?69h\x1b[6n"},
-        {{3, 0}, {3, 9}}},
+    {"margins_asked_for_while_off_are_a_save", {"\x1b[10;40s\x1b[4;20r\x1b[?6h\x1b[6n\x1b[?69h\x1b[6n"},
+        {{3, 0}, {3, 0}}},
     {"full_reset_forgets_everything", {"\x1b[?69h\x1b[10;40s\x1b[4;20r\x1b[?6h\x1b", "c\x1b[?6h\x1b[?69h\x1b[6n"},
         {{0, 0}}},
     {"column_mode_gives_back_the_whole_screen", {"\x1b[?69h\x1b[10;40s\x1b[4;20r\x1b[?6h\x1b[?3l\x1b[6n"},
@@ -163,6 +186,54 @@ const ReportCase reportCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, ReportOriginTest, testing::ValuesIn(reportCases),
     [](const testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
+
+// Output in one piece on a screen of 24 rows and 80 columns, and the steps
+// left to the screen.
+struct StepCase {
+    const char* name;
+    std::string text;
+    std::vector<EmulatorInputGuard::CursorStep> expected;
+};
+
+void PrintTo(const StepCase& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class CursorStepTest : public testing::TestWithParam<StepCase> {};
+
+TEST_P(CursorStepTest, LeavesTheScreenWhatDependsOnItsCursor)
+{
+    EmulatorInputGuard::Carry carry;
+    carry.rows = 24;
+    carry.columns = 80;
+    std::string out;
+    EmulatorInputGuard::clean(GetParam().text, carry, out);
+    EXPECT_EQ(carry.cursorSteps, GetParam().expected);
+}
+
+using Step = EmulatorInputGuard::CursorStep;
+
+Step move(std::size_t offset, char final, int count, int top, int bottom, bool sides = false, int left = 0,
+    int right = 80)
+{
+    return Step{offset, Step::Kind::move, final, count, top, bottom, sides, left, right};
+}
+
+const StepCase stepCases[] = {
+    {"up_in_a_region", "\x1b[2;5r\x1b[3A", {move(10, 'A', 3, 1, 5)}},
+    {"left_out_count_is_one", "\x1b[2;5r\x1b[B", {move(9, 'B', 1, 1, 5)}},
+    {"region_to_the_bottom", "\x1b[2r\x1b[0e", {move(8, 'e', 1, 1, 24)}},
+    {"right_within_side_margins", "\x1b[?69h\x1b[5;9s\x1b[2C", {move(16, 'C', 2, 0, 24, true, 4, 9)}},
+    {"sideways_without_side_margins_passes", "\x1b[2;5r\x1b[2C\x1b[2D\x1b[a", {}},
+    {"next_line_with_a_left_margin", "\x1b[?69h\x1b[5s\x1b[E", {move(13, 'E', 1, 0, 24, true, 4, 80)}},
+    {"nothing_in_origin_mode", "\x1b[2;5r\x1b[?6h\x1b[3A", {}},
+    {"soft_reset", "x\x1b[!p", {Step{5, Step::Kind::softReset, 0, 1, 0, 0, false, 0, 0}}},
+    {"region_given_back_by_a_full_reset", "\x1b[2;5r\x1b" "c\x1b[3A", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, CursorStepTest, testing::ValuesIn(stepCases),
+    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 TEST(EmulatorInputGuard, ACursorReportIsCountedFromItsOrigin)
 {

@@ -1,3 +1,5 @@
+#include "TerminalScreenDelivery.h"
+
 #include "terminal/TerminalScreen.h"
 
 #include <QRandomGenerator>
@@ -10,6 +12,9 @@
 #include <tuple>
 
 using namespace morwick;
+using morwick::test::Delivery;
+using morwick::test::deliverSplit;
+using morwick::test::forEveryDelivery;
 
 namespace {
 
@@ -248,7 +253,7 @@ TEST_P(FullResetTest, LeavesANormalScreen)
     // Reverse video of the whole screen, mouse reports in the SGR encoding,
     // bracketed paste, a hidden cursor and the alternate screen.
     deliver(screen, path, "primary\r\n\x1b[?5h\x1b[?1002h\x1b[?1006h\x1b[?2004h\x1b[?25l\x1b[?1049hfull");
-    ASSERT_TRUE(anyCellReversed(screen));
+    ASSERT_TRUE(screen.isReverseScreen());
     ASSERT_TRUE(screen.wantsMouse());
     ASSERT_TRUE(screen.isAlternateScreen());
     ASSERT_FALSE(screen.cursor().visible);
@@ -261,6 +266,7 @@ TEST_P(FullResetTest, LeavesANormalScreen)
     }
 
     // Every row blank and drawn the ordinary way: no cell left to paint.
+    EXPECT_FALSE(screen.isReverseScreen());
     EXPECT_FALSE(anyCellReversed(screen));
     for (int row = 0; row < screen.rows(); ++row) {
         const TerminalLine line = screen.screenLine(row);
@@ -296,40 +302,6 @@ INSTANTIATE_TEST_SUITE_P(Ways, FullResetTest,
         return std::string(std::get<0>(info.param) == ResetPath::received ? "received" : "fed")
             + (std::get<1>(info.param) == ResetReads::whole ? "_whole" : "_split");
     });
-
-// Output given to the screen as a program writes it (whole, or cut in two
-// at every byte) or fed past the filter.
-enum class Delivery { received, fed };
-
-// A screen given `text` cut at `split` (past the end: whole) the way `delivery` says.
-void deliverSplit(TerminalScreen& screen, Delivery delivery, const std::string& text, std::size_t split)
-{
-    const std::size_t cut = std::min(split, text.size());
-    for (const std::string& piece : {text.substr(0, cut), text.substr(cut)}) {
-        if (delivery == Delivery::received)
-            screen.receive(piece.data(), piece.size());
-        else
-            screen.feed(QByteArray(piece.data(), qsizetype(piece.size())));
-    }
-}
-
-// Every way of cutting `text` in two, each way of delivering it, on a fresh
-// screen that `check` then looks at.
-template <typename Check>
-void forEveryDelivery(int rows, int columns, const std::string& text, Check check)
-{
-    for (const Delivery delivery : {Delivery::received, Delivery::fed}) {
-        for (std::size_t split = 0; split <= text.size(); ++split) {
-            TerminalScreen screen(rows, columns);
-            std::string answers;
-            screen.onOutput = [&](const char* data, std::size_t length) { answers.append(data, length); };
-            deliverSplit(screen, delivery, text, split);
-            SCOPED_TRACE(testing::Message() << (delivery == Delivery::received ? "received" : "fed") << ", split at "
-                                            << split);
-            check(screen, answers);
-        }
-    }
-}
 
 // A change of column mode, set or reset, after text, a scroll region, origin
 // mode and a moved cursor.
@@ -458,7 +430,7 @@ TEST(TerminalScreen, AnEscapeSequenceEndingInCIsNoReset)
 {
     TerminalScreen screen(4, 12);
     screen.receive("\x1b[?5h\x1b(c", 8);
-    EXPECT_TRUE(anyCellReversed(screen));
+    EXPECT_TRUE(screen.isReverseScreen());
 }
 
 } // namespace

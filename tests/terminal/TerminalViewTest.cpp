@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 using namespace morwick;
 
@@ -39,9 +42,121 @@ protected:
         return image.pixelColor((middle * image.devicePixelRatio()).toPoint());
     }
 
+    // The pixels of cells [first, last) of `row`.
+    std::vector<QColor> cellPixels(int row, int first, int last) const
+    {
+        const QImage image = view->grab().toImage();
+        const QSizeF cell = view->cellSize();
+        const double ratio = image.devicePixelRatio();
+        std::vector<QColor> pixels;
+        const QRect area = QRectF(TerminalView::gridInset + first * cell.width(), TerminalView::gridInset + row * cell.height(),
+            (last - first) * cell.width(), cell.height())
+                               .toAlignedRect();
+        for (int y = int(area.top() * ratio); y < int(area.bottom() * ratio); ++y) {
+            for (int x = int(area.left() * ratio); x < int(area.right() * ratio); ++x)
+                pixels.push_back(image.pixelColor(x, y));
+        }
+        return pixels;
+    }
+
+    // Whether any pixel of those cells differs from the background.
+    bool inked(int row, int first, int last) const
+    {
+        for (const QColor& pixel : cellPixels(row, first, last)) {
+            if (pixel != view->colors().background)
+                return true;
+        }
+        return false;
+    }
+
+    // The pixel of those cells that differs most from the background, as
+    // its contrast with it.
+    double strongestContrast(int row, int first, int last) const
+    {
+        double strongest = 1;
+        for (const QColor& pixel : cellPixels(row, first, last))
+            strongest = std::max(strongest, contrastWithBackground(pixel));
+        return strongest;
+    }
+
+    double contrastWithBackground(const QColor& color) const
+    {
+        const auto luminance = [](const QColor& c) {
+            const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        const double a = luminance(color);
+        const double b = luminance(view->colors().background);
+        return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    }
+
+    QColor cellCenter(int row, int column) const
+    {
+        const QImage image = view->grab().toImage();
+        const QSizeF cell = view->cellSize();
+        const QPointF middle(TerminalView::gridInset + (column + 0.5) * cell.width(),
+            TerminalView::gridInset + (row + 0.5) * cell.height());
+        return image.pixelColor((middle * image.devicePixelRatio()).toPoint());
+    }
+
     std::unique_ptr<QWidget> window;
     TerminalView* view = nullptr;
 };
+
+TEST_F(TerminalViewTest, ConcealedTextIsNotDrawn)
+{
+    view->feed(QByteArrayLiteral("WWWW\r\n\x1b[8mWWWW\x1b[28m\r\n\x1b[8;41m  "));
+    EXPECT_TRUE(inked(0, 0, 4));
+    EXPECT_FALSE(inked(1, 0, 4));
+    // Its background is drawn.
+    EXPECT_NE(cellCenter(2, 0), view->colors().background);
+}
+
+TEST_F(TerminalViewTest, FaintTextIsDrawnHalfWayToTheBackground)
+{
+    view->feed(QByteArrayLiteral("WWWW\r\n\x1b[2mWWWW"));
+    const double normal = strongestContrast(0, 0, 4);
+    const double faint = strongestContrast(1, 0, 4);
+    EXPECT_GT(faint, 1.5);
+    EXPECT_LT(faint, normal * 0.6);
+}
+
+TEST_F(TerminalViewTest, DoubleSizedRowsAreDrawnTwiceAsWide)
+{
+    view->feed(QByteArrayLiteral("WWW\r\n\x1b#6WWW\r\n\x1b#3WWW\r\n\x1b#4WWW"));
+    // Three cells of a row of double size fill six columns (a glyph may
+    // reach a little into the column after it).
+    EXPECT_FALSE(inked(0, 4, 6));
+    EXPECT_TRUE(inked(1, 4, 6));
+    EXPECT_TRUE(inked(2, 4, 6));
+    EXPECT_TRUE(inked(3, 4, 6));
+    EXPECT_FALSE(inked(1, 7, 10));
+}
+
+TEST_F(TerminalViewTest, AReverseScreenKeepsTheColoursCellsChose)
+{
+    std::vector<QColor> palette(16, QColor(0, 0, 0));
+    palette[1] = QColor(200, 0, 0);
+    view->setColors(view->colors(), palette);
+    view->feed(QByteArrayLiteral("\x1b[?5h\x1b[41m  \x1b[m\x1b[7m  "));
+    EXPECT_EQ(cellCenter(0, 0), QColor(200, 0, 0));
+    // A cell in reverse video on a reverse screen shows the normal colours.
+    EXPECT_EQ(cellCenter(0, 2), view->colors().background);
+    EXPECT_EQ(cellCenter(0, 6), view->colors().foreground);
+}
+
+TEST_F(TerminalViewTest, PaletteColoursStayReadableOnTheBackground)
+{
+    // A yellow of the palette almost the background's colour, and the same
+    // colour chosen by the program.
+    std::vector<QColor> palette(16, QColor(0, 0, 0));
+    palette[3] = QColor(240, 232, 200);
+    palette[4] = QColor(40, 50, 60);
+    view->setColors(view->colors(), palette);
+    view->feed(QByteArrayLiteral("\x1b[33mWWWW\r\n\x1b[38;2;240;232;200mWWWW\r\n\x1b[37;44mWWWW"));
+    EXPECT_GT(strongestContrast(0, 0, 4), 2.7);
+    EXPECT_LT(strongestContrast(1, 0, 4), 1.3);
+}
 
 TEST_F(TerminalViewTest, AFullResetPaintsTheScreenTheOrdinaryWayAgain)
 {

@@ -1,0 +1,525 @@
+// Control sequences whose effect the screen gives as xterm gives it, table
+// by table: each row is the program's output (delivered whole, cut in two at
+// every byte, and fed past the filter) and what it leaves on the screen and
+// in the answers to the program.
+
+#include "TerminalScreenDelivery.h"
+
+#include "terminal/TerminalScreen.h"
+
+#include <QColor>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace morwick;
+using morwick::test::forEveryDelivery;
+
+namespace {
+
+// Output and what it leaves on a screen (6 rows, 20 columns unless the
+// row says otherwise): its first rows (trailing blanks dropped; the rows
+// after them blank), the cursor and the answers written to the program.
+struct ScreenCase {
+    const char* name;
+    std::string text;
+    std::vector<const char*> rows = {};
+    int row = 0;
+    int column = 0;
+    std::string answers = {};
+    int screenRows = 6;
+    int screenColumns = 20;
+    // What else the row looks at, when set.
+    std::optional<bool> cursorVisible = {};
+    std::optional<bool> reverseScreen = {};
+    std::optional<bool> alternateScreen = {};
+    // Whether row 0 is in the default pen throughout.
+    std::optional<bool> firstRowPlain = {};
+    // A click of the first button at the top left corner after the output,
+    // whose report then ends the answers.
+    bool clickAfter = false;
+};
+
+void PrintTo(const ScreenCase& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+void checkScreen(const ScreenCase& expected)
+{
+    forEveryDelivery(expected.screenRows, expected.screenColumns, expected.text,
+        [&](TerminalScreen& screen, std::string& answers) {
+            for (int row = 0; row < screen.rows(); ++row) {
+                QString text = screen.screenLine(row).toString();
+                while (text.endsWith(QLatin1Char(' ')))
+                    text.chop(1);
+                const QString wanted
+                    = std::size_t(row) < expected.rows.size() ? QString::fromUtf8(expected.rows[std::size_t(row)]) : QString();
+                EXPECT_EQ(text, wanted) << "row " << row;
+            }
+            EXPECT_EQ(screen.cursor().row, expected.row);
+            EXPECT_EQ(screen.cursor().column, expected.column);
+            if (expected.cursorVisible) {
+                EXPECT_EQ(screen.cursor().visible, *expected.cursorVisible);
+            }
+            if (expected.reverseScreen) {
+                EXPECT_EQ(screen.isReverseScreen(), *expected.reverseScreen);
+            }
+            if (expected.alternateScreen) {
+                EXPECT_EQ(screen.isAlternateScreen(), *expected.alternateScreen);
+            }
+            if (expected.firstRowPlain) {
+                EXPECT_EQ(screen.screenLine(0).isPlain(), *expected.firstRowPlain);
+            }
+            if (expected.clickAfter)
+                screen.sendMouse(0, 0, 1, true, 0);
+            EXPECT_EQ(answers, expected.answers);
+        });
+}
+
+std::string caseName(const testing::TestParamInfo<ScreenCase>& info)
+{
+    return info.param.name;
+}
+
+// Every mode of a list of modes takes effect, in order.
+class ModeListTest : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ModeListTest, SetsEveryModeOfTheList)
+{
+    checkScreen(GetParam());
+}
+
+const ScreenCase modeListCases[] = {
+    {.name = "wrapping_and_cursor_off_together",
+        .text = "\x1b[?25;7labcdefghijklmnopqrstuvwxyz",
+        .rows = {"abcdefghijklmnopqrsz"},
+        .row = 0,
+        .column = 19,
+        .cursorVisible = false},
+    {.name = "reverse_screen_second_in_the_list", .text = "\x1b[?7;5h", .rows = {}, .reverseScreen = true},
+    {.name = "mouse_reports_in_their_encoding",
+        .text = "\x1b[?1000;1006h",
+        .rows = {},
+        .answers = "\x1b[<0;1;1M",
+        .clickAfter = true},
+    {.name = "left_out_modes_skipped", .text = "\x1b[?;25l", .rows = {}, .cursorVisible = false},
+    {.name = "insert_and_line_feed_modes", .text = "\x1b[4;20hab\rX\nY", .rows = {"Xab", "Y"}, .row = 1, .column = 1},
+    {.name = "reset_in_order", .text = "\x1b[?5;5h\x1b[?25;5l", .rows = {}, .cursorVisible = false, .reverseScreen = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, ModeListTest, testing::ValuesIn(modeListCases), caseName);
+
+// Save and restore of the cursor keep the character sets, shifts and origin
+// mode; CSI s and u save and restore without left and right margins; a
+// restore of nothing saved goes home.
+class SavedCursorTest : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(SavedCursorTest, RestoresWhatWasSaved)
+{
+    checkScreen(GetParam());
+}
+
+const ScreenCase savedCursorCases[] = {
+    {.name = "csi_s_and_u_save_and_restore",
+        .text = "L1\r\nL2 abc\x1b[sXYZ\x1b[uQ\r\nL3",
+        .rows = {"L1", "L2 abcQYZ", "L3"},
+        .row = 2,
+        .column = 2},
+    {.name = "csi_s_with_parameters_saves_too",
+        .text = "ab\x1b[3;9scd\x1b[uX",
+        .rows = {"abXd"},
+        .row = 0,
+        .column = 3},
+    {.name = "csi_s_sets_margins_while_they_are_on",
+        .text = "\x1b[?69h\x1b[3;6s\x1b[1;5H\x1b[9DX",
+        .rows = {"  X"},
+        .row = 0,
+        .column = 3},
+    {.name = "esc_8_gives_back_the_character_set",
+        .text = "\x1b(0\x1b" "7\x1b(Bx\x1b" "8qqqq",
+        .rows = {"\u2500\u2500\u2500\u2500"},
+        .row = 0,
+        .column = 4},
+    {.name = "esc_8_gives_back_the_shift",
+        .text = "\x1b)0\x0e\x1b" "7\x0fx\x1b" "8q",
+        .rows = {"\u2500"},
+        .row = 0,
+        .column = 1},
+    {.name = "esc_8_gives_back_ascii",
+        .text = "\x1b" "7\x1b(0q\x1b" "8q",
+        .rows = {"q"},
+        .row = 0,
+        .column = 1},
+    {.name = "csi_u_gives_back_the_character_set",
+        .text = "\x1b(0\x1b[s\x1b(Bx\x1b[uqq",
+        .rows = {"\u2500\u2500"},
+        .row = 0,
+        .column = 2},
+    {.name = "mode_1048_gives_back_the_character_set",
+        .text = "\x1b(0\x1b[?1048h\x1b(Bx\x1b[?1048lq",
+        .rows = {"\u2500"},
+        .row = 0,
+        .column = 1},
+    {.name = "mode_1049_gives_back_the_character_set",
+        .text = "\x1b(0\x1b[?1049hA\x1b(B\x1b[?1049lq",
+        .rows = {"\u2500"},
+        .row = 0,
+        .column = 1,
+        .alternateScreen = false},
+    {.name = "origin_mode_given_back",
+        .text = "\x1b[3;5r\x1b[?6h\x1b" "7\x1b[?6l\x1b" "8\x1b[6n",
+        .rows = {},
+        .row = 2,
+        .column = 0,
+        .answers = "\x1b[1;1R"},
+    {.name = "restore_of_nothing_goes_home_in_the_default_pen",
+        .text = "\x1b[3;5H\x1b[31m\x1b(0\x1b" "8Xq",
+        .rows = {"Xq"},
+        .row = 0,
+        .column = 2,
+        .firstRowPlain = true},
+    {.name = "restore_after_a_full_reset_goes_home",
+        .text = "\x1b[3;5H\x1b" "7\x1b" "c\x1b[2;2H\x1b" "8X",
+        .rows = {"X"},
+        .row = 0,
+        .column = 1},
+    {.name = "csi_u_of_nothing_goes_home",
+        .text = "\x1b[3;5Hab\x1b[uX",
+        .rows = {"X", "", "    ab"},
+        .row = 0,
+        .column = 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Saves, SavedCursorTest, testing::ValuesIn(savedCursorCases), caseName);
+
+// Cursor moves stop at the margins they start inside (24 rows, 80 columns;
+// a region of rows 12 to 16, margins of columns 10 to 20).
+class CursorMoveTest : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(CursorMoveTest, StopsAtTheMarginsItStartsInside)
+{
+    checkScreen(GetParam());
+}
+
+constexpr const char* region = "\x1b[12;16r";
+constexpr const char* sideMargins = "\x1b[?69h\x1b[10;20s";
+
+const ScreenCase cursorMoveCases[] = {
+    {.name = "up_stops_at_the_top_margin", .text = std::string(region) + "\x1b[14;1H\x1b[99A", .rows = {}, .row = 11, .column = 0, .screenRows = 24, .screenColumns = 80},
+    {.name = "down_stops_at_the_bottom_margin", .text = std::string(region) + "\x1b[14;1H\x1b[99B", .rows = {}, .row = 15, .column = 0, .screenRows = 24, .screenColumns = 80},
+    {.name = "down_from_above_stops_at_the_bottom_margin", .text = std::string(region) + "\x1b[5;1H\x1b[99B", .rows = {}, .row = 15, .column = 0, .screenRows = 24, .screenColumns = 80},
+    {.name = "up_from_above_reaches_the_top", .text = std::string(region) + "\x1b[5;1H\x1b[99A", .rows = {}, .row = 0, .column = 0, .screenRows = 24, .screenColumns = 80},
+    {.name = "down_from_below_reaches_the_bottom", .text = std::string(region) + "\x1b[20;3H\x1b[99B", .rows = {}, .row = 23, .column = 2, .screenRows = 24, .screenColumns = 80},
+    {.name = "up_from_below_stops_at_the_top_margin", .text = std::string(region) + "\x1b[20;3H\x1b[99A", .rows = {}, .row = 11, .column = 2, .screenRows = 24, .screenColumns = 80},
+    {.name = "next_line_stops_at_the_bottom_margin", .text = std::string(region) + "\x1b[14;5H\x1b[99E", .rows = {}, .row = 15, .column = 0, .screenRows = 24, .screenColumns = 80},
+    {.name = "previous_line_stops_at_the_top_margin", .text = std::string(region) + "\x1b[14;5H\x1b[9F", .rows = {}, .row = 11, .column = 0, .screenRows = 24, .screenColumns = 80},
+    {.name = "line_position_forward_stops_at_the_bottom_margin", .text = std::string(region) + "\x1b[14;5H\x1b[99e", .rows = {}, .row = 15, .column = 4, .screenRows = 24, .screenColumns = 80},
+    {.name = "a_short_move_then_text", .text = std::string(region) + "\x1b[14;5H\x1b[2AX", .rows = {"", "", "", "", "", "", "", "", "", "", "", "    X"}, .row = 11, .column = 5, .screenRows = 24, .screenColumns = 80},
+    {.name = "right_stops_at_the_right_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b[99C", .rows = {}, .row = 2, .column = 19, .screenRows = 24, .screenColumns = 80},
+    {.name = "right_from_outside_reaches_the_edge", .text = std::string(sideMargins) + "\x1b[3;25H\x1b[99C", .rows = {}, .row = 2, .column = 79, .screenRows = 24, .screenColumns = 80},
+    {.name = "left_stops_at_the_left_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b[99D", .rows = {}, .row = 2, .column = 9, .screenRows = 24, .screenColumns = 80},
+    {.name = "left_from_outside_reaches_the_edge", .text = std::string(sideMargins) + "\x1b[3;5H\x1b[99D", .rows = {}, .row = 2, .column = 0, .screenRows = 24, .screenColumns = 80},
+    {.name = "character_position_forward_stops_at_the_right_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b[99a", .rows = {}, .row = 2, .column = 19, .screenRows = 24, .screenColumns = 80},
+    {.name = "next_line_goes_to_the_left_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b[E", .rows = {}, .row = 3, .column = 9, .screenRows = 24, .screenColumns = 80},
+    {.name = "in_origin_mode_the_region_holds", .text = std::string(region) + "\x1b[?6h\x1b[3;1H\x1b[99A", .rows = {}, .row = 11, .column = 0, .screenRows = 24, .screenColumns = 80},
+    {.name = "without_margins_the_screen_edge", .text = "\x1b[14;1H\x1b[99A\x1b[99D", .rows = {}, .row = 0, .column = 0, .screenRows = 24, .screenColumns = 80},
+};
+
+INSTANTIATE_TEST_SUITE_P(Moves, CursorMoveTest, testing::ValuesIn(cursorMoveCases), caseName);
+
+// Resets, screens, identification and the line-drawing set.
+class ScreenStateTest : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScreenStateTest, EndsAsInXterm)
+{
+    checkScreen(GetParam());
+}
+
+const ScreenCase screenStateCases[] = {
+    {.name = "mode_47_shows_the_alternate_screen",
+        .text = "main\x1b[?47hALT",
+        .rows = {"    ALT"},
+        .row = 0,
+        .column = 7,
+        .alternateScreen = true},
+    {.name = "mode_47_reset_shows_the_normal_screen",
+        .text = "main\x1b[?47hALT\x1b[?47l",
+        .rows = {"main"},
+        .row = 0,
+        .column = 7,
+        .alternateScreen = false},
+    // A region, insert mode, no wrapping, line drawing, a red pen and a
+    // saved cursor, then a soft reset at row 2, column 2: the cursor stays,
+    // all the rest is gone, and a restore goes home.
+    {.name = "soft_reset",
+        .text = "\x1b[2;1Hzzz\x1b[2;4r\x1b[4h\x1b[?7l\x1b(0\x1b[31m\x1b[3;5H\x1b" "7\x1b[2;2H\x1b[!pq\x1b" "8X"
+                "\x1b[6;20Hab\x1b[6n",
+        .rows = {"zqz", "", "", "", "                   a", "b"},
+        .row = 5,
+        .column = 1,
+        .answers = "\x1b[6;2R"},
+    {.name = "soft_reset_leaves_origin_mode",
+        .text = "\x1b[3;5r\x1b[?6h\x1b[2;1H\x1b[!p\x1b[6n",
+        .rows = {},
+        .row = 3,
+        .column = 0,
+        .answers = "\x1b[4;1R"},
+    {.name = "alignment_homes_the_cursor_and_frees_the_margins",
+        .text = "\x1b[2;4r\x1b[3;5H\x1b#8\x1b[6n\x1b[6;1H\n",
+        .rows = {"EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE", "EEEEEEEEEEEEEEEEEEEE",
+            "EEEEEEEEEEEEEEEEEEEE"},
+        .row = 5,
+        .column = 0,
+        .answers = "\x1b[1;1R"},
+    {.name = "identify_is_answered", .text = "\x1bZ", .rows = {}, .answers = "\x1b[?1;2c"},
+    {.name = "underscore_is_a_blank_in_line_drawing",
+        .text = "\x1b(0_q\x1b(Bq_",
+        .rows = {" \u2500q_"},
+        .row = 0,
+        .column = 4},
+    {.name = "underscore_of_the_shifted_in_line_drawing",
+        .text = "\x1b)0\x0e_\x0f_",
+        .rows = {" _"},
+        .row = 0,
+        .column = 2},
+    {.name = "region_of_one_row_is_ignored",
+        .text = "\x1b[3;4H\x1b[2;2rX",
+        .rows = {"", "", "   X"},
+        .row = 2,
+        .column = 4},
+    {.name = "region_upside_down_is_ignored",
+        .text = "\x1b[3;4H\x1b[5;3rX",
+        .rows = {"", "", "   X"},
+        .row = 2,
+        .column = 4},
+    {.name = "region_of_the_first_row_alone_scrolls_the_whole_screen",
+        .text = "\x1b[0;1ra\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng",
+        .rows = {"b", "c", "d", "e", "f", "g"},
+        .row = 5,
+        .column = 1},
+    {.name = "region_below_the_screen_is_ignored",
+        .text = "\x1b[3;4H\x1b[9;12rX",
+        .rows = {"", "", "   X"},
+        .row = 2,
+        .column = 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, ScreenStateTest, testing::ValuesIn(screenStateCases), caseName);
+
+// Questions the screen answers itself, with the answer written to the
+// program in order with the answers before it.
+struct AnswerCase {
+    const char* name;
+    std::string text;
+    std::string answers;
+};
+
+void PrintTo(const AnswerCase& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+// The answers to `text` as the program writes it, cut in two at every byte
+// (the questions are the filter's to take), on a screen of these colours.
+void checkAnswers(const AnswerCase& expected)
+{
+    std::vector<QColor> palette(16, QColor(0, 0, 0));
+    palette[1] = QColor(0xc0, 0x10, 0x20);
+    const std::string& text = expected.text;
+    for (std::size_t split = 0; split <= text.size(); ++split) {
+        TerminalScreen screen(6, 20);
+        screen.setColors(QColor(0x10, 0x20, 0x30), QColor(0xfa, 0xf0, 0xe6), palette);
+        std::string answers;
+        screen.onOutput = [&](const char* data, std::size_t length) { answers.append(data, length); };
+        morwick::test::deliverSplit(screen, morwick::test::Delivery::received, text, split);
+        EXPECT_EQ(answers, expected.answers) << "split at " << split;
+    }
+}
+
+// Colour queries, answered with the colours the screen was given; the
+// answer ends as the question did.
+class ColorQueryTest : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ColorQueryTest, AnswersWithTheColours)
+{
+    checkAnswers(GetParam());
+}
+
+const AnswerCase colorQueryCases[] = {
+    {"foreground", "\x1b]10;?\x07", "\x1b]10;rgb:1010/2020/3030\x07"},
+    {"background_ended_by_string_terminator", "\x1b]11;?\x1b\\", "\x1b]11;rgb:fafa/f0f0/e6e6\x1b\\"},
+    {"foreground_and_background_in_one", "\x1b]10;?;?\x07", "\x1b]10;rgb:1010/2020/3030\x07\x1b]11;rgb:fafa/f0f0/e6e6\x07"},
+    {"palette_colour", "\x1b]4;1;?\x07", "\x1b]4;1;rgb:c0c0/1010/2020\x07"},
+    {"palette_colours_past_the_sixteen", "\x1b]4;1;?;200;?\x07",
+        "\x1b]4;1;rgb:c0c0/1010/2020\x07\x1b]4;200;rgb:ffff/0000/d7d7\x07"},
+    {"greys_of_the_256", "\x1b]4;232;?;255;?\x07", "\x1b]4;232;rgb:0808/0808/0808\x07\x1b]4;255;rgb:eeee/eeee/eeee\x07"},
+    {"a_colour_set_is_no_question", "\x1b]10;#ffffff\x07\x1b]4;1;red\x07", ""},
+    {"after_the_answers_asked_before", "\x1b[c\x1b]11;?\x07\x1b[5n", "\x1b[?1;2c\x1b]11;rgb:fafa/f0f0/e6e6\x07\x1b[0n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Queries, ColorQueryTest, testing::ValuesIn(colorQueryCases),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+// A request for the terminal's parameters, answered as a terminal on a line
+// of 38400 baud, 8 bits and no parity answers it.
+class ParameterRequestTest : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ParameterRequestTest, AnswersWithTheLineParameters)
+{
+    checkAnswers(GetParam());
+}
+
+const AnswerCase parameterRequestCases[] = {
+    {"kind_left_out_is_zero", "\x1b[x", "\x1b[2;1;1;128;128;1;0x"},
+    {"kind_zero", "\x1b[0x", "\x1b[2;1;1;128;128;1;0x"},
+    {"kind_one_answered_as_asked", "\x1b[1x", "\x1b[3;1;1;128;128;1;0x"},
+    {"other_kinds_unanswered", "\x1b[2x\x1b[?1x\x1b[1$x", ""},
+    {"after_the_answers_asked_before", "\x1b[c\x1b[1x\x1b[5n", "\x1b[?1;2c\x1b[3;1;1;128;128;1;0x\x1b[0n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Requests, ParameterRequestTest, testing::ValuesIn(parameterRequestCases),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+// Renditions and colours of the first cell after a program's output.
+struct RenditionCase {
+    const char* name;
+    std::string text;
+    quint16 flags;
+    QRgb foreground = 0;
+    QRgb background = 0;
+    std::optional<bool> reverseScreen = {};
+};
+
+void PrintTo(const RenditionCase& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class RenditionTest : public testing::TestWithParam<RenditionCase> {};
+
+TEST_P(RenditionTest, DrawsTheCellAsAsked)
+{
+    const RenditionCase& expected = GetParam();
+    // Palette colour i is (16 i, 100, 200).
+    std::vector<QColor> palette;
+    for (int index = 0; index < 16; ++index)
+        palette.emplace_back(16 * index, 100, 200);
+    const auto prepare = [&](TerminalScreen& screen) { screen.setColors(Qt::black, Qt::white, palette); };
+    forEveryDelivery(4, 20, expected.text, [&](TerminalScreen& screen, const std::string&) {
+        const TerminalLine line = screen.screenLine(0);
+        const TerminalCellStyle style = line.isPlain() ? TerminalCellStyle{} : line.cells.front().style;
+        EXPECT_EQ(style.flags, expected.flags);
+        if (!(style.flags & TerminalCellStyle::defaultForeground)) {
+            EXPECT_EQ(QColor(style.foreground).name(), QColor(expected.foreground).name());
+        }
+        if (!(style.flags & TerminalCellStyle::defaultBackground)) {
+            EXPECT_EQ(QColor(style.background).name(), QColor(expected.background).name());
+        }
+        if (expected.reverseScreen) {
+            EXPECT_EQ(screen.isReverseScreen(), *expected.reverseScreen);
+        }
+    }, prepare);
+}
+
+using Style = TerminalCellStyle;
+constexpr quint16 defaults = Style::defaultForeground | Style::defaultBackground;
+
+const RenditionCase renditionCases[] = {
+    {"concealed", "\x1b[8mX", defaults | Style::concealed},
+    {"concealed_ended", "\x1b[8m\x1b[28mX", defaults},
+    {"faint", "\x1b[2mX", defaults | Style::faint},
+    {"faint_ended_by_normal_intensity", "\x1b[2;22mX", defaults},
+    {"faint_and_bold", "\x1b[1;2mX", defaults | Style::bold | Style::faint},
+    {"reset_ends_both", "\x1b[2;8m\x1b[mX", defaults},
+    {"a_font_choice_is_no_concealment", "\x1b[12mX", defaults},
+    {"a_font_choice_keeps_faint", "\x1b[2;11mX", defaults | Style::faint},
+    {"colour_index_two_is_no_faint", "\x1b[38;5;2;48;2;8;8;8mX", Style::paletteForeground, 0xff2064c8, 0xff080808},
+    {"concealed_saved_with_the_cursor", "\x1b[8m\x1b" "7\x1b[m\x1b" "8X", defaults | Style::concealed},
+    {"palette_colour", "\x1b[31mX", Style::defaultBackground | Style::paletteForeground, 0xff1064c8},
+    {"bright_palette_background", "\x1b[101mX", Style::defaultForeground | Style::paletteBackground, 0, 0xff9064c8},
+    {"colour_of_the_256_is_no_palette_colour", "\x1b[38;5;196mX", Style::defaultBackground, 0xffff0000},
+    {"colour_of_the_256_cube", "\x1b[38;5;67mX", Style::defaultBackground, 0xff5f87af},
+    {"grey_of_the_256", "\x1b[48;5;244mX", Style::defaultForeground, 0, 0xff808080},
+    {"true_colour_with_an_empty_colour_space", "\x1b[38:2::0:200:255mX", Style::defaultBackground, 0xff00c8ff},
+    {"true_colour_with_a_colour_space", "\x1b[48:2:1:10:20:30mX", Style::defaultForeground, 0, 0xff0a141e},
+    {"true_colour_without_a_colour_space", "\x1b[38:2:0:200:255mX", Style::defaultBackground, 0xff00c8ff},
+    {"true_colour_with_semicolons", "\x1b[1;38;2;0;200;255mX", Style::defaultBackground | Style::bold, 0xff00c8ff},
+    {"reverse_screen_keeps_a_cell_colour", "\x1b[?5h\x1b[31mX", Style::defaultBackground | Style::paletteForeground,
+        0xff1064c8, 0, true},
+    {"reverse_cell_on_a_reverse_screen", "\x1b[?5h\x1b[7mX", defaults | Style::reverse, 0, 0, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Renditions, RenditionTest, testing::ValuesIn(renditionCases),
+    [](const testing::TestParamInfo<RenditionCase>& info) { return std::string(info.param.name); });
+
+TEST(TerminalScreenLines, DoubleWidthAndDoubleHeightRowsKeepTheirSize)
+{
+    using Size = TerminalLine::Size;
+    forEveryDelivery(5, 20, "\x1b#6AB\r\n\x1b#3T\r\n\x1b#4T\r\n\x1b#5x", [](TerminalScreen& screen, const std::string&) {
+        EXPECT_EQ(screen.screenLine(0).size, Size::doubleWidth);
+        EXPECT_EQ(screen.screenLine(0).toString().trimmed(), QStringLiteral("AB"));
+        EXPECT_EQ(screen.screenLine(1).size, Size::doubleHeightTop);
+        EXPECT_EQ(screen.screenLine(2).size, Size::doubleHeightBottom);
+        EXPECT_EQ(screen.screenLine(3).size, Size::single);
+        EXPECT_EQ(screen.screenLine(4).size, Size::single);
+    });
+    // And in the scrollback.
+    TerminalScreen screen(3, 20);
+    screen.setScrollbackLimit(10);
+    const std::string text = "\x1b#6wide\r\n\r\n\r\n\r\nlast";
+    screen.receive(text.data(), text.size());
+    ASSERT_FALSE(screen.scrollback().empty());
+    EXPECT_EQ(screen.scrollback()[0].size, Size::doubleWidth);
+    EXPECT_EQ(screen.scrollback()[0].toString().trimmed(), QStringLiteral("wide"));
+}
+
+// What a paste sends to the program: never a control that could end a
+// bracketed paste or do anything but type.
+struct PasteCase {
+    const char* name;
+    QString pasted;
+    bool bracketed;
+    std::string sent;
+};
+
+void PrintTo(const PasteCase& row, std::ostream* stream)
+{
+    *stream << row.name;
+}
+
+class PasteTest : public testing::TestWithParam<PasteCase> {};
+
+TEST_P(PasteTest, SendsOnlyText)
+{
+    TerminalScreen screen(4, 20);
+    std::string sent;
+    screen.onOutput = [&](const char* data, std::size_t length) { sent.append(data, length); };
+    if (GetParam().bracketed)
+        screen.receive("\x1b[?2004h", 8);
+    screen.sendPaste(GetParam().pasted);
+    EXPECT_EQ(sent, GetParam().sent);
+}
+
+const PasteCase pasteCases[] = {
+    {"end_of_bracketed_paste_cannot_be_pasted", QStringLiteral("echo safe\x1b[201~\necho INJECTED\n"), true,
+        "\x1b[200~echo safe[201~\recho INJECTED\r\x1b[201~"},
+    {"escape_left_out_without_brackets", QStringLiteral("a\x1b[Ab\x1b"), false, "a[Ab"},
+    {"c1_controls_left_out", QString::fromUtf8("a\xc2\x9b" "201~b\xc2\x85" "c\xc2\x9d" "0;x\xc2\x9c"), true,
+        "\x1b[200~a201~bc0;x\x1b[201~"},
+    {"other_controls_left_out", QString::fromLatin1("a\x03" "b\x04" "c\x08" "d\x7f" "e\x1a" "f\x07" "g", 13), false, "abcdefg"},
+    {"nul_left_out", QString::fromLatin1("a\0b", 3), false, "ab"},
+    {"tabs_and_line_ends_stay", QStringLiteral("a\tb\r\nc\nd\re"), false, "a\tb\rc\rd\re"},
+    {"text_past_ascii_stays", QString::fromUtf8("h\xc3\xa9llo \xe6\xbc\xa2 \xf0\x9f\x98\x80 \xc2\xa0"), true,
+        "\x1b[200~h\xc3\xa9llo \xe6\xbc\xa2 \xf0\x9f\x98\x80 \xc2\xa0\x1b[201~"},
+    {"nothing_but_controls_sends_nothing", QStringLiteral("\x1b\x1b"), true, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pastes, PasteTest, testing::ValuesIn(pasteCases),
+    [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+
+} // namespace
