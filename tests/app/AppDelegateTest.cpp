@@ -323,7 +323,7 @@ TEST_F(Launched, WindowAndOpenRecentMenusListWhatIsOpenAndRecent)
     QStringList titles;
     for (QAction* action : windows->actions()) {
         if (action->property("morwickWindowEntry").toBool() && !action->isSeparator())
-            titles << action->text();
+            titles << AppDelegate::displayTitle(action);
     }
     EXPECT_EQ(titles, (QStringList{only()->shownTitle(), QStringLiteral("Second")}));
 
