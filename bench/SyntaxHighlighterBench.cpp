@@ -4,8 +4,9 @@
 // time on every thread; what opening a 100 KB file in a window costs to
 // colour what the window shows; how long the GUI thread is busy when a
 // 400,000-character file is re-coloured in the background while the user
-// types; what the background pass after one key costs; and how much memory
-// the colouring of twenty files leaves behind.
+// types; what the background pass after one key costs, and the confirmation
+// once keys pause; and how much memory the colouring of twenty files leaves
+// behind.
 #include "core/Document.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
@@ -335,6 +336,30 @@ void BM_RecolourAfterAKey_100KB(benchmark::State& state)
     state.counters["read_units"] = colouring.lastReadLength();
 }
 BENCHMARK(BM_RecolourAfterAKey_100KB)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Once keys pause, the worker confirms the colours of an edited text: it
+// colours it from the start up to where the colours meet the last pass's
+// again past the edit. One key in the middle (argument 50) or at the end
+// (100) of a 400,000-character C++ text, then the confirmation; only the
+// confirmation is timed. It runs on the worker, between keys, and yields to
+// the next key's pass.
+void BM_ConfirmAfterAPause_400000Chars(benchmark::State& state)
+{
+    QString text = cppOfLength(SyntaxHighlighter::maximumLength);
+    const SyntaxHighlighter& highlighter = SyntaxHighlighter::shared();
+    IncrementalColouring colouring;
+    colouring.colour(text, int(text.size()), highlighter.chunkColourer(text, QStringLiteral("cpp")));
+    qsizetype at = (text.size() - 1) * state.range(0) / 100;
+    for (auto _ : state) {
+        state.PauseTiming();
+        text.insert(at++, u'x');
+        colouring.colour(text, int(text.size()), highlighter.chunkColourer(text, QStringLiteral("cpp")));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(colouring.confirm(highlighter.chunkColourer(text, QStringLiteral("cpp"))));
+    }
+    state.counters["read_units"] = colouring.lastReadLength();
+}
+BENCHMARK(BM_ConfirmAfterAPause_400000Chars)->Arg(50)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The process's resident memory in MiB.
 double residentMiB()

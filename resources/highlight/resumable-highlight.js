@@ -556,38 +556,9 @@
     for (const [owner, copy] of state.data) owner.data = Object.assign({}, copy);
   }
 
-  // Whether a grammar (or one it embeds) has callbacks that read the text
-  // around a match rather than the match alone: what it decides at a match
-  // may then depend on text anywhere after it (a tag counts as one when its
-  // closing tag comes later, say).
-  const readsAround = new Map();
-
-  function readsAroundMatches(languageName) {
-    if (readsAround.has(languageName)) return readsAround.get(languageName);
-    readsAround.set(languageName, false);
-    const seen = new Set();
-    let found = false;
-    const walk = (mode) => {
-      if (found || !mode || typeof mode !== "object" || seen.has(mode)) return;
-      seen.add(mode);
-      for (const callback of [mode["on:begin"], mode["on:end"]]) {
-        if (typeof callback === "function" && String(callback).includes(".input")) found = true;
-      }
-      for (const sub of [].concat(mode.subLanguage || [])) {
-        if (typeof sub === "string" && getLanguage(sub) && readsAroundMatches(sub)) found = true;
-      }
-      for (const key of Object.keys(mode)) walk(mode[key]);
-    };
-    walk(getLanguage(languageName));
-    readsAround.set(languageName, found);
-    return found;
-  }
-
   // Colours `code` as `languageName` from a state an earlier call stopped in
   // (none: from the start), stopping once past `resumption.stopAt`.
   hljs.highlightResumable = function(languageName, code, resumption) {
-    const result = _highlight(languageName, code, true, undefined, resumption);
-    if (result) result.readsAroundMatches = readsAroundMatches(languageName);
-    return result;
+    return _highlight(languageName, code, true, undefined, resumption);
   };
 

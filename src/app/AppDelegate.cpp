@@ -24,6 +24,7 @@
 #include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
+#include "platform/commands/MenuMnemonics.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/ShortcutsWindowController.h"
 #include "sidebar/SidebarViewController.h"
@@ -628,7 +629,7 @@ void AppDelegate::installMainMenu(std::unique_ptr<QMenu> menu)
                     windows->addSeparator()->setProperty("morwickWindowEntry", true);
                     separated = true;
                 }
-                QAction* entry = windows->addAction(controller->shownTitle());
+                QAction* entry = windows->addAction(MenuMnemonics::titleWithMnemonic(controller->shownTitle(), {}));
                 entry->setProperty("morwickWindowEntry", true);
                 entry->setCheckable(true);
                 entry->setChecked(window == QApplication::activeWindow());
@@ -638,8 +639,11 @@ void AppDelegate::installMainMenu(std::unique_ptr<QMenu> menu)
                         bringToFront(target);
                 });
             }
+            // The entries come after the menu's own letters were given.
+            MenuMnemonics::assign(windows);
         });
     }
+    MenuMnemonics::assignMenuBar(menu.get());
     for (const QPointer<QMenuBar>& bar : std::as_const(m_menuBars)) {
         if (!bar)
             continue;

@@ -169,9 +169,11 @@ public:
         quint64 modifiers;
     };
     static const QList<FunctionKeyAlias>& bookmarkFunctionKeyAliases();
-    // A menu item's title as the user reads it ("&&" is Qt's spelling of "&").
+    // A menu item's title as the user reads it, without its mnemonic mark
+    // ("&&" is Qt's spelling of "&").
     static QString displayTitle(const QAction* item);
-    // Installs a built menu as the main menu and in every window's menu bar.
+    // Installs a built menu as the main menu and in every window's menu bar,
+    // its menus lettered for the bar's Alt keys.
     void installMainMenu(std::unique_ptr<QMenu> menu);
 
     // ---- Outside services (AppDelegateServices.cpp)

@@ -9,6 +9,7 @@
 #include "platform/NativePath.h"
 #include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
+#include "platform/commands/MenuMnemonics.h"
 #include "platform/commands/MenuItem.h"
 #include "sidebar/VaultLocation.h"
 #include "sidebar/VaultStore.h"
@@ -32,6 +33,9 @@ const QString Down = QString(QChar(0xF701));
 const QString Left = QString(QChar(0xF702));
 const QString Right = QString(QChar(0xF703));
 const QString F2 = QString(QChar(0xF705));
+const QString PageUp = QString(QChar(0xF72C));
+const QString PageDown = QString(QChar(0xF72D));
+const QString Tab = QString(QChar(0x0009));
 const QString Return = QString(QChar(0x000D));
 
 QPointer<QMenu> g_windowsMenu;
@@ -97,9 +101,11 @@ void fillOpenRecent(QMenu* menu)
     }
 }
 
+// Validated, then lettered: validation may retitle an item.
 void attachValidationEverywhere(QMenu* menu)
 {
     CommandRouter::attachValidation(menu);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { MenuMnemonics::assign(menu); });
     for (QAction* action : menu->actions()) {
         if (QMenu* submenu = action->menu())
             attachValidationEverywhere(submenu);
@@ -122,8 +128,7 @@ const QList<AppDelegate::FunctionKeyAlias>& AppDelegate::bookmarkFunctionKeyAlia
 
 QString AppDelegate::displayTitle(const QAction* item)
 {
-    QString title = item->text();
-    return title.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return MenuMnemonics::plainTitle(item->text());
 }
 
 std::unique_ptr<QMenu> AppDelegate::buildMainMenu()
@@ -273,6 +278,11 @@ std::unique_ptr<QMenu> AppDelegate::buildMainMenu()
     QMenu* goToTab = addSubmenu(view, QStringLiteral("Go to Tab"));
     addItem(goToTab, QStringLiteral("Next Tab"), ActionName::selectNextTab, QStringLiteral("]"), Shift | Command);
     addItem(goToTab, QStringLiteral("Previous Tab"), ActionName::selectPreviousTab, QStringLiteral("["), Shift | Command);
+    // The keys every Linux editor and browser cycles its tabs with, as well.
+    addHiddenAlias(goToTab, QString(), ActionName::selectNextTab, Tab, Command);
+    addHiddenAlias(goToTab, QString(), ActionName::selectNextTab, PageDown, Command);
+    addHiddenAlias(goToTab, QString(), ActionName::selectPreviousTab, Tab, Shift | Command);
+    addHiddenAlias(goToTab, QString(), ActionName::selectPreviousTab, PageUp, Command);
     goToTab->addSeparator();
     for (int n = 1; n <= 9; ++n)
         addItem(goToTab, QStringLiteral("Tab ") + QString::number(n), ActionName::selectTabByNumber, QString::number(n), Command, n - 1);

@@ -81,8 +81,12 @@ bool HiddenKeyEquivalents::eventFilter(QObject* watched, QEvent* event)
     if (TerminalView::isTerminalView(QApplication::focusWidget())
         && TerminalCommandKeys::keepsFromMenu(code, key->modifiers()))
         return false;
-    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    const KeyBinding pressed = KeyBinding::fromKeySequence(QKeySequence(QKeyCombination(modifiers, Qt::Key(code))));
+    Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    // Shift+Tab arrives as Backtab; an alias names it as Tab with Shift.
+    const int pressedKey = code == Qt::Key_Backtab ? int(Qt::Key_Tab) : code;
+    if (code == Qt::Key_Backtab)
+        modifiers |= Qt::ShiftModifier;
+    const KeyBinding pressed = KeyBinding::fromKeySequence(QKeySequence(QKeyCombination(modifiers, Qt::Key(pressedKey))));
     if (pressed.isUnbound())
         return false;
     MenuItem* item = findAlias(menu, pressed);

@@ -153,6 +153,15 @@ void OverlayListPanel::showIn(QWidget* host)
     m_field->setFocus(Qt::OtherFocusReason);
 }
 
+void OverlayListPanel::noticeKeyboardLeaving()
+{
+    if (!isShown() || !m_host || !m_host->window())
+        return;
+    const QWidget* now = m_host->window()->focusWidget();
+    if (now && now != m_scrim && !m_scrim->isAncestorOf(now) && onKeyboardLeft)
+        onKeyboardLeft();
+}
+
 void OverlayListPanel::close(std::function<void()> whenRemoved)
 {
     if (m_scrim)
@@ -239,6 +248,16 @@ bool OverlayListPanel::eventFilter(QObject* watched, QEvent* event)
     // is taken as the fade begins anyway.)
     if (watched == m_field && event->type() == QEvent::FocusIn)
         m_panel->contentChanged(m_fieldBox->geometry());
+    if (watched == m_field && event->type() == QEvent::FocusOut) {
+        // Looked at once the focus has settled: the window's own focus
+        // widget says where the keyboard went, also while a dialog is up.
+        QPointer<OverlayListPanel> self(this);
+        QMetaObject::invokeMethod(this, [self] {
+            if (self)
+                self->noticeKeyboardLeaving();
+        }, Qt::QueuedConnection);
+        return false;
+    }
     if (watched != m_field || event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);

@@ -79,12 +79,16 @@ public:
     std::function<void(int row)> onRowClicked;
     // A click on the dimmed area.
     std::function<void()> onDismiss;
+    // While the panel shows, the keyboard went to another widget of its
+    // window (a command moved it): the panel is left behind.
+    std::function<void()> onKeyboardLeft;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void layout();
+    void noticeKeyboardLeaving();
     void shapeListViewport();
     void watchForChanges();
 

@@ -86,13 +86,15 @@ void FindBarView::applyChromeMetrics()
     update();
 }
 
-// The search row: the field box takes what the row leaves; from the right
-// edge the done, next and previous buttons, the count (as wide as its
-// text), the replace checkbox and the three toggles. The replace row: the
-// replacement box, then "Replace" and "All" against the right edge. Rows
-// are pad(38) high; boxes pad(38) - pad(12) high and pad(6) below the row's
-// top; toggles and push buttons pad(38) - pad(14) high; the symbol buttons
-// pad(24) square.
+// The search row: the field box takes what the row leaves; after it the
+// three toggles, the replace checkbox, the count (as wide as its text), the
+// previous and next buttons, and the done button against the right edge.
+// The replace row: the replacement box, then "Replace" and "All" against
+// the right edge. Rows are pad(38) high; boxes pad(38) - pad(12) high and
+// pad(6) below the row's top; toggles and push buttons pad(38) - pad(14)
+// high; the symbol buttons pad(24) square. A row too narrow for all of it
+// keeps its leading edge: its box gives up its width first, down to none,
+// and what still does not fit goes past the right edge.
 void FindBarView::layoutControls()
 {
     const double edge = Chrome::pad(10);
@@ -107,36 +109,44 @@ void FindBarView::layoutControls()
     };
     const auto hintWidth = [](const QWidget* widget) { return double(widget->sizeHint().width()); };
 
-    double right = w - edge;
-    place(m_closeButton, right - side, centre, side, side);
-    right -= side + Chrome::pad(8);
-    place(m_nextButton, right - side, centre, side, side);
-    right -= side + Chrome::pad(1);
-    place(m_prevButton, right - side, centre, side, side);
-    right -= side + Chrome::pad(6);
+    // Each control after the box, with the gap before it.
+    struct Slot {
+        QWidget* widget;
+        double gap;
+        double width;
+        double height;
+    };
     const double countWidth = std::ceil(QFontMetricsF(m_countLabel->font()).horizontalAdvance(m_countLabel->text()));
-    place(m_countLabel, right - countWidth, centre, countWidth, fieldHeight);
-    right -= countWidth + Chrome::pad(12);
-    const double toggleWidth = hintWidth(m_replaceToggle);
-    place(m_replaceToggle, right - toggleWidth, centre, toggleWidth, double(m_replaceToggle->sizeHint().height()));
-    right -= toggleWidth + Chrome::pad(12);
-    for (FindToggleButton* toggle : {m_regexButton, m_wordButton, m_caseButton}) {
-        const double tw = hintWidth(toggle);
-        place(toggle, right - tw, centre, tw, toggleHeight);
-        right -= tw + (toggle == m_caseButton ? Chrome::pad(8) : Chrome::pad(2));
-    }
-    // The box's least width yields when the row is too narrow.
-    place(m_searchBox, edge, centre, right - edge, fieldHeight);
-
+    const Slot searchSlots[] = {
+        {m_caseButton, Chrome::pad(8), hintWidth(m_caseButton), toggleHeight},
+        {m_wordButton, Chrome::pad(2), hintWidth(m_wordButton), toggleHeight},
+        {m_regexButton, Chrome::pad(2), hintWidth(m_regexButton), toggleHeight},
+        {m_replaceToggle, Chrome::pad(12), hintWidth(m_replaceToggle), double(m_replaceToggle->sizeHint().height())},
+        {m_countLabel, Chrome::pad(12), countWidth, fieldHeight},
+        {m_prevButton, Chrome::pad(6), side, side},
+        {m_nextButton, Chrome::pad(1), side, side},
+        {m_closeButton, Chrome::pad(8), side, side},
+    };
     const double replaceCentre = top + fieldHeight + Chrome::pad(6) + fieldHeight / 2;
-    double replaceRight = w - edge;
-    const double allWidth = hintWidth(m_replaceAllButton);
-    place(m_replaceAllButton, replaceRight - allWidth, replaceCentre, allWidth, toggleHeight);
-    replaceRight -= allWidth + Chrome::pad(4);
-    const double replaceWidth = hintWidth(m_replaceButton);
-    place(m_replaceButton, replaceRight - replaceWidth, replaceCentre, replaceWidth, toggleHeight);
-    replaceRight -= replaceWidth + Chrome::pad(6);
-    place(m_replaceBox, edge, replaceCentre, replaceRight - edge, fieldHeight);
+    const Slot replaceSlots[] = {
+        {m_replaceButton, Chrome::pad(6), hintWidth(m_replaceButton), toggleHeight},
+        {m_replaceAllButton, Chrome::pad(4), hintWidth(m_replaceAllButton), toggleHeight},
+    };
+    const auto layOutRow = [&](QWidget* box, double rowCentre, const auto& slots) {
+        double taken = 0;
+        for (const Slot& slot : slots)
+            taken += slot.gap + slot.width;
+        const double boxWidth = std::max(0.0, w - 2 * edge - taken);
+        place(box, edge, rowCentre, boxWidth, fieldHeight);
+        double x = edge + boxWidth;
+        for (const Slot& slot : slots) {
+            x += slot.gap;
+            place(slot.widget, x, rowCentre, slot.width, slot.height);
+            x += slot.width;
+        }
+    };
+    layOutRow(m_searchBox, centre, searchSlots);
+    layOutRow(m_replaceBox, replaceCentre, replaceSlots);
 
     const double inset = Chrome::pad(9);
     for (QLineEdit* field : {m_searchField, m_replaceField}) {

@@ -36,6 +36,13 @@ const QStringList& bookmarkAliasActions()
     return actions;
 }
 
+// The actions that have hidden aliases on the desktop's tab keys.
+const QStringList& tabAliasActions()
+{
+    static const QStringList actions{ActionName::selectNextTab, ActionName::selectPreviousTab};
+    return actions;
+}
+
 const QStringList& paneFocusActions()
 {
     static const QStringList actions{
@@ -141,6 +148,7 @@ QList<ShortcutsWindowController::Section> ShortcutsWindowController::sections(co
                 result.append(section);
         }
         result += paneAliasSections(menu);
+        result += tabAliasSections(menu);
         result += bookmarkAliasSections(menu);
     }
     result += unlistedSections();
@@ -176,16 +184,27 @@ QList<ShortcutsWindowController::Section> ShortcutsWindowController::paneAliasSe
 
 QList<ShortcutsWindowController::Section> ShortcutsWindowController::bookmarkAliasSections(const QMenu* menu)
 {
+    return aliasSections(menu, QStringLiteral("Bookmarks, F2 Aliases"), bookmarkAliasActions());
+}
+
+QList<ShortcutsWindowController::Section> ShortcutsWindowController::tabAliasSections(const QMenu* menu)
+{
+    return aliasSections(menu, QStringLiteral("Tabs, Ctrl+Tab Aliases"), tabAliasActions());
+}
+
+QList<ShortcutsWindowController::Section> ShortcutsWindowController::aliasSections(const QMenu* menu, const QString& title,
+                                                                                  const QStringList& actions)
+{
     if (!menu)
         return {};
     // The visible title of each action; a later item of the same action wins.
     QHash<QString, QString> titles;
     for (const ShortcutCatalog::PathItem& entry : ShortcutCatalog::collectItems(menu->actions()))
         titles.insert(ShortcutCatalog::actionName(entry.item), ShortcutCatalog::title(entry.item));
-    Section section{QStringLiteral("Bookmarks, F2 Aliases"), {}};
+    Section section{title, {}};
     for (const QAction* alias : hiddenAliases(menu)) {
         const QString action = ShortcutCatalog::actionName(alias);
-        if (!bookmarkAliasActions().contains(action) || !titles.contains(action))
+        if (!actions.contains(action) || !titles.contains(action))
             continue;
         section.rows.append({titles.value(action) + QStringLiteral(" (alias)"), KeyChords::shortcutText(alias)});
     }

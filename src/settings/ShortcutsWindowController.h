@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -51,10 +52,12 @@ public:
     QScrollArea* scrollView() const { return m_scrollView; }
     QLabel* noteLabel() const { return m_noteLabel; }
 
-    // The sections of a menu: one per top-level menu, then the pane and
-    // bookmark aliases, then the fixed gestures; null gives the fixed ones.
+    // The sections of a menu: one per top-level menu, then the pane, tab
+    // and bookmark aliases, then the fixed gestures; null gives the fixed
+    // ones.
     static QList<Section> sections(const QMenu* menu);
     static QList<Section> paneAliasSections(const QMenu* menu);
+    static QList<Section> tabAliasSections(const QMenu* menu);
     static QList<Section> bookmarkAliasSections(const QMenu* menu);
     static const QList<Section>& unlistedSections();
     // The sections split into a left and a right column with row counts as
@@ -68,6 +71,9 @@ public:
 
 private:
     static QWidget* makeColumn(const QList<Section>& sections);
+    // One section of the hidden aliases of `actions`, each row named after
+    // its action's visible item; none when no such alias is in the menu.
+    static QList<Section> aliasSections(const QMenu* menu, const QString& title, const QStringList& actions);
 
     MenuProvider m_menuProvider;
     std::unique_ptr<QWidget> m_window;

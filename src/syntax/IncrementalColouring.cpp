@@ -37,7 +37,6 @@ struct IncrementalColouring::Result {
     std::vector<Checkpoint> checkpoints;
     bool finished = false;
     bool uncoloured = false;
-    bool readsAroundMatches = false;
     int read = 0;
 };
 
@@ -60,7 +59,6 @@ std::optional<IncrementalColouring::Result> IncrementalColouring::run(const QStr
             result.uncoloured = true;
             return result;
         }
-        result.readsAroundMatches = result.readsAroundMatches || chunk->readsAroundMatches;
         const int end = chunk->stop ? chunk->stop->emitStart : length;
         result.read += (chunk->stop ? chunk->stop->offset : length) - at.offset;
         for (const SyntaxToken& token : std::as_const(chunk->tokens)) {
@@ -132,7 +130,7 @@ std::optional<QList<SyntaxToken>> IncrementalColouring::colour(const QString& te
     if (!result)
         return std::nullopt;
 
-    if (!unchanged && result->readsAroundMatches) {
+    if (!unchanged) {
         // What was kept before the edit was decided on the text before it.
         const int earlier = m_unconfirmedEnd > prefix ? std::max(m_unconfirmedEnd + delta, prefix) : m_unconfirmedEnd;
         m_unconfirmedEnd = std::max(earlier, kept->offset > 0 ? length - suffix : 0);

@@ -29,12 +29,15 @@ namespace morwick {
 //   units past the change, where it stopped in the remembered colouring in
 //   the same state, everything after it is as remembered, moved by the
 //   edit's change in length.
-// No pattern of a grammar looks further ahead than `editLookahead`, but a
-// grammar whose callbacks read the text around a match may (a tag that
-// counts as one when its closing tag comes anywhere later): for such a
-// grammar, `confirm` colours the text from its start up to where the
-// remembered colouring is right again, and the pass after an edit never
-// has to.
+// Most of what a grammar decides at a place depends on the text a short way
+// past it, but not all: a pattern may read on without bound (a return type
+// spanning many lines before the parenthesis that makes it a function's, a
+// quoted key whose "=" comes far below, a tag that counts as one when its
+// closing tag comes anywhere later), so an edit may change colours further
+// before it than `editLookahead`. The pass after an edit stays short all
+// the same; once edits pause, `confirm` colours the text from its start up
+// to where the remembered colouring is right again, so that the colours
+// then equal one call's for every grammar.
 class IncrementalColouring {
 public:
     // The state a text starts in.
@@ -59,13 +62,10 @@ public:
     // `emitStart`, and where it stopped (none: it read the text to its end).
     // `uncoloured`: the script gave up on the text, which then has no
     // colours at all, as one call would have given none.
-    // `readsAroundMatches`: the grammar decides some matches by text
-    // anywhere after them, so an edit may change colours far before it.
     struct Chunk {
         QList<SyntaxToken> tokens;
         std::optional<Checkpoint> stop;
         bool uncoloured = false;
-        bool readsAroundMatches = false;
     };
     // Colours the text from `from`, stopping once past `stopAt`; nothing
     // when the pass stops (abandoned, or the script failed).
@@ -80,8 +80,8 @@ public:
     static std::optional<QList<SyntaxToken>> colourFromStart(QStringView text, int wanted,
                                                              const ColourChunk& colourChunk);
 
-    // Whether an edit since the last confirmation may have left colours
-    // before it that the grammar decided by reading text past the edit.
+    // Whether an edit since the last confirmation kept colours from before
+    // it that a pattern reading on past the edit may have decided.
     bool needsConfirming() const { return m_unconfirmedEnd > 0; }
 
     // Colours the remembered text from its start again, up to where the

@@ -142,8 +142,8 @@ var morwickColourChunk = (function () {
     }
     if (!result || result.value === undefined || result.value === null) return undefined;
     if (result.errorRaised) return { uncoloured: true };
-    var stop = result._stop, readsAround = !!result.readsAroundMatches;
-    if (!stop) return { value: result.value, readsAround: readsAround };
+    var stop = result._stop;
+    if (!stop) return { value: result.value };
     var number = numbers.get(stop.state.key);
     if (number === undefined) {
       number = states.length;
@@ -151,7 +151,7 @@ var morwickColourChunk = (function () {
       numbers.set(stop.state.key, number);
     }
     return { value: result.value, stopped: true, state: number, at: stop.at, emitStart: stop.emitStart,
-             steps: stop.iterations, readsAround: readsAround };
+             steps: stop.iterations };
   };
 })();
 var morwickColourWhole = function (code, language) {
@@ -401,7 +401,6 @@ IncrementalColouring::ColourChunk SyntaxHighlighter::chunkColourer(QStringView t
             return std::nullopt;
         const AdoptedString html(exception ? nullptr : engine().valueToStringCopy(context, value, &exception));
         const bool stopped = numberProperty(context, resultObject, "stopped", 0, &exception) != 0;
-        coloured.readsAroundMatches = numberProperty(context, resultObject, "readsAround", 0, &exception) != 0;
         IncrementalColouring::Checkpoint stop;
         stop.state = clampedInt(numberProperty(context, resultObject, "state", -1, &exception),
                                 IncrementalColouring::startState);

@@ -1,5 +1,6 @@
 #include "terminal/TerminalDrawerController.h"
 
+#include "platform/commands/CommandRouter.h"
 #include "terminal/MorwickTerminalView.h"
 #include "terminal/RenameTerminalTabPrompt.h"
 #include "terminal/TerminalDrawerRootView.h"
@@ -103,7 +104,7 @@ bool TerminalDrawerController::containsFirstResponder() const
 {
     if (!m_view || !m_view->window())
         return false;
-    const QWidget* focus = m_view->window()->focusWidget();
+    const QWidget* focus = CommandRouter::keyboardFocus(m_view->window());
     return focus && (focus == m_view || m_view->isAncestorOf(focus));
 }
 

@@ -60,8 +60,9 @@ public:
     bool showsTabStrip() const { return m_showsTabStrip; }
     void setShowsTabStrip(bool shows);
 
-    // Whether the focus widget of the drawer's window is the drawer's view or
-    // inside it; false without a window or focus.
+    // Whether the focus widget of the drawer's window (the widget the menu
+    // bar took the keyboard from, while the bar holds it) is the drawer's
+    // view or inside it; false without a window or focus.
     bool containsFirstResponder() const;
 
     // ---- Tabs and sessions

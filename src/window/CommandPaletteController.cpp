@@ -8,7 +8,6 @@
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/OverlayHostView.h"
-#include "window/PaneViewController.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -38,6 +37,7 @@ CommandPaletteController::CommandPaletteController(QObject* parent)
     m_panel->onCancel = [this] { dismiss(); };
     m_panel->onRowClicked = [this](int row) { runSelected(row); };
     m_panel->onDismiss = [this] { dismiss(); };
+    m_panel->onKeyboardLeft = [this] { close(false); };
 }
 
 CommandPaletteController::~CommandPaletteController() = default;
@@ -89,14 +89,17 @@ void CommandPaletteController::toggle(MorwickWindowController* windowController)
 
 void CommandPaletteController::dismiss()
 {
+    close(true);
+}
+
+void CommandPaletteController::close(bool returningKeyboard)
+{
     if (!m_panel->isShown())
         return;
-    // The editor takes the keyboard back before the panel goes: hiding the
-    // field that holds it would pass it along the focus chain first.
-    if (m_windowController) {
-        if (PaneViewController* pane = m_windowController->focusedPane())
-            m_windowController->focusPane(pane);
-    }
+    // The keyboard goes back before the panel goes: hiding the field that
+    // holds it would pass it along the focus chain first.
+    if (returningKeyboard && m_windowController)
+        m_windowController->returnKeyboardFromOverlay();
     m_panel->close({});
 }
 
@@ -138,8 +141,9 @@ void CommandPaletteController::moveSelection(int step)
 }
 
 // The command runs on the next turn of the event loop, once the palette has
-// closed and the editor has the keyboard again, with its menu item as the
-// sender (so its tag and represented object arrive as from the menu).
+// closed and what had the keyboard (an editor, a terminal) has it again, so
+// that it acts there as through its key, with its menu item as the sender
+// (so its tag and represented object arrive as from the menu).
 void CommandPaletteController::runSelected(int clickedRow)
 {
     int index = m_panel->selectedRow();

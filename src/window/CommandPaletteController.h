@@ -41,7 +41,7 @@ public:
 
     // Opens the palette over the window, or closes it when shown.
     void toggle(MorwickWindowController* windowController);
-    // Closes it and gives the keyboard back to the editor.
+    // Closes it and gives the keyboard back to what had it when it opened.
     void dismiss();
     bool isShown() const { return m_panel->isShown(); }
 
@@ -55,6 +55,8 @@ public:
     static QString actionName(const QAction* item);
 
 private:
+    // Closes it; the keyboard goes back unless it went elsewhere already.
+    void close(bool returningKeyboard);
     void collectEntries(QWidget* window);
     void refilter();
     void moveSelection(int step);

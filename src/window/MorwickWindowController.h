@@ -149,6 +149,10 @@ public:
     void toggleVaultSwitcher();
     // Closes every overlay but `except` (none: all of them).
     void dismissOverlays(const QObject* except = nullptr);
+    // An overlay closes: the keyboard goes back to the widget of the window
+    // that had it when the overlay opened (a terminal, a field, an editor),
+    // or, when that is gone, to the focused pane's editor.
+    void returnKeyboardFromOverlay();
 
     bool respondsTo(const QString& action) const override;
     void perform(const QString& action, QObject* sender) override;
@@ -169,8 +173,9 @@ private:
     // uses, and connects what they report to those that follow it.
     void makePresenters();
     static void addOverlayCommands(CommandTable& table);
-    // Before an overlay shows: the others close, and the focused pane's
-    // editor lends its keyboard to the overlays' layer, which hands it back.
+    // Before an overlay shows: the others close, the widget that has the
+    // keyboard is remembered, and the focused pane's editor lends its
+    // keyboard to the overlays' layer, which hands it back.
     void makeWayForOverlay(const QObject* overlay);
 
     void buildWindow(bool openUntitled);
@@ -193,6 +198,8 @@ private:
     std::unique_ptr<QuickOpenController> m_quickOpen;
     std::unique_ptr<CommandPaletteController> m_commandPalette;
     std::unique_ptr<VaultSwitcherController> m_vaultSwitcher;
+    // The widget that had the keyboard when an overlay opened.
+    QPointer<QWidget> m_keyboardBeforeOverlay;
     std::unique_ptr<DocumentSaver> m_saver;
     std::unique_ptr<DocumentCloser> m_closer; // saves through m_saver
     std::unique_ptr<DiskChangeReview> m_diskChanges;

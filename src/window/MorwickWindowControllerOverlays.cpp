@@ -21,6 +21,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace morwick {
 
 QuickOpenController* MorwickWindowController::quickOpen()
@@ -71,11 +73,8 @@ void MorwickWindowController::toggleVaultSwitcher()
     host.newVault = [] { sendToApplication(ActionName::newVault); };
     host.manageVaults = [] { sendToApplication(ActionName::showVaultSettings); };
     host.restoreFocus = [self] {
-        if (!self || !self->m_paneSet->focusedPane())
-            return;
-        self->m_paneSet->refocus();
-        self->updateWindowTitle();
-        self->m_sidebarPresenter->applyTrafficLightGutter();
+        if (self)
+            self->returnKeyboardFromOverlay();
     };
     vaultSwitcher()->toggle(host);
 }
@@ -90,18 +89,41 @@ void MorwickWindowController::dismissOverlays(const QObject* except)
         m_vaultSwitcher->dismiss();
 }
 
-// Every overlay gives the keyboard back to the focused pane's editor when it
-// closes: that editor keeps its carets meanwhile, so a command run from the
-// palette acts at each of them, as through its menu item or key. (Where the
-// keyboard goes elsewhere instead, the editor resigns as usual.)
+// Every overlay gives the keyboard back to whatever had it when it opened: a
+// command run from the palette then acts there, as through its key (in a
+// focused terminal, on the terminal). An editor keeps its carets meanwhile,
+// so such a command acts at each of them. (Where the keyboard goes
+// elsewhere instead, the editor resigns as usual.)
 void MorwickWindowController::makeWayForOverlay(const QObject* overlay)
 {
     dismissOverlays(overlay);
+    if (!m_editorColumn)
+        return;
+    QWidget* layer = m_editorColumn->overlayHost();
+    // Toggling an overlay that shows closes it: its own field is no holder.
+    if (QWidget* holder = CommandRouter::keyboardFocus(m_window);
+        holder && layer && holder != layer && !layer->isAncestorOf(holder))
+        m_keyboardBeforeOverlay = holder;
     PaneViewController* focused = m_paneSet->focusedPane();
-    if (!focused || !m_editorColumn)
+    if (!focused)
         return;
     if (const std::optional<PaneViewController::Tab> tab = focused->activeTab(); tab && tab->textView)
-        tab->textView->lendKeyboard(m_editorColumn->overlayHost());
+        tab->textView->lendKeyboard(layer);
+}
+
+void MorwickWindowController::returnKeyboardFromOverlay()
+{
+    const QPointer<QWidget> holder = std::exchange(m_keyboardBeforeOverlay, nullptr);
+    if (holder && m_window && holder->window() == m_window && holder->isVisible() && holder->isEnabled()) {
+        holder->setFocus(Qt::OtherFocusReason);
+        if (m_window->focusWidget() == holder)
+            return;
+    }
+    if (!m_paneSet->focusedPane())
+        return;
+    m_paneSet->refocus();
+    updateWindowTitle();
+    m_sidebarPresenter->applyTrafficLightGutter();
 }
 
 void MorwickWindowController::addOverlayCommands(CommandTable& table)

@@ -46,6 +46,7 @@ QuickOpenController::QuickOpenController(QObject* parent)
     m_panel->onDeleteBackward = [this] { return removeSelectedBookmark(); };
     m_panel->onRowClicked = [this](int row) { openSelected(row); };
     m_panel->onDismiss = [this] { dismiss(); };
+    m_panel->onKeyboardLeft = [this] { close(Keyboard::stays); };
 }
 
 QuickOpenController::~QuickOpenController() = default;
@@ -114,6 +115,11 @@ void QuickOpenController::toggle(MorwickWindowController* windowController, cons
 
 void QuickOpenController::dismiss()
 {
+    close(Keyboard::back);
+}
+
+void QuickOpenController::close(Keyboard keyboard)
+{
     cancelPendingPreview();
     if (!m_panel->isShown())
         return;
@@ -121,11 +127,20 @@ void QuickOpenController::dismiss()
     dropArrivals();
     m_sessionSymbols.reset();
     restoreAnchor();
-    // The editor takes the keyboard back before the panel goes: hiding the
-    // field that holds it would pass it along the focus chain first.
+    // The keyboard goes before the panel does: hiding the field that holds
+    // it would pass it along the focus chain first.
     if (m_windowController) {
-        if (PaneViewController* pane = m_windowController->focusedPane())
-            m_windowController->focusPane(pane);
+        switch (keyboard) {
+        case Keyboard::back:
+            m_windowController->returnKeyboardFromOverlay();
+            break;
+        case Keyboard::toEditor:
+            if (PaneViewController* pane = m_windowController->focusedPane())
+                m_windowController->focusPane(pane);
+            break;
+        case Keyboard::stays:
+            break;
+        }
     }
     QPointer<QuickOpenController> self(this);
     m_panel->close([self] {
@@ -333,7 +348,7 @@ void QuickOpenController::openSelected(int clickedRow)
     }
     const QuickOpenEntry entry = m_filtered.at(row);
     m_anchor.reset();
-    dismiss();
+    close(Keyboard::toEditor);
     MorwickWindowController* controller = m_windowController;
     if (!controller)
         return;

@@ -46,7 +46,8 @@ public:
     // Opens the overlay over the window seeded with the text; when open,
     // the seed of another mode switches to it and any other seed closes it.
     void toggle(MorwickWindowController* windowController, const QString& seed);
-    // Closes it, putting the editor back unless a choice was made.
+    // Closes it, putting the editor back unless a choice was made, and gives
+    // the keyboard back to what had it.
     void dismiss();
     bool isShown() const { return m_panel->isShown(); }
 
@@ -69,6 +70,11 @@ public:
 private:
     // Rows the list shows before it scrolls, in every mode.
     static constexpr int visibleRows = 9;
+
+    // Where the keyboard goes as the overlay closes: back to what had it,
+    // to the editor a choice was made for, or nowhere (it went elsewhere).
+    enum class Keyboard { back, toEditor, stays };
+    void close(Keyboard keyboard);
 
     struct Anchor {
         QPointer<EditorTextView> view;

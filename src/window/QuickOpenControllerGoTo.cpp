@@ -250,7 +250,7 @@ void QuickOpenController::choose(EditorTextView* view, Range range)
 {
     QPointer<EditorTextView> target(view);
     m_anchor.reset();
-    dismiss();
+    close(Keyboard::toEditor);
     if (target)
         DocumentOpener::jump(range, target);
 }

@@ -147,9 +147,9 @@ TEST_F(Launched, EveryWindowShowsTheOneMainMenu)
     QStringList first;
     QStringList other;
     for (QAction* action : only()->window()->findChild<QMenuBar*>()->actions())
-        first << action->text();
+        first << AppDelegate::displayTitle(action);
     for (QAction* action : second->window()->findChild<QMenuBar*>()->actions())
-        other << action->text();
+        other << AppDelegate::displayTitle(action);
     EXPECT_EQ(first, (QStringList{"Morwick", "File", "Edit", "View", "Window", "Help"}));
     EXPECT_EQ(only()->window()->findChild<QMenuBar*>()->actions().value(1)->menu(),
               second->window()->findChild<QMenuBar*>()->actions().value(1)->menu());
@@ -323,7 +323,7 @@ TEST_F(Launched, WindowAndOpenRecentMenusListWhatIsOpenAndRecent)
     QStringList titles;
     for (QAction* action : windows->actions()) {
         if (action->property("morwickWindowEntry").toBool() && !action->isSeparator())
-            titles << action->text();
+            titles << AppDelegate::displayTitle(action);
     }
     EXPECT_EQ(titles, (QStringList{only()->shownTitle(), QStringLiteral("Second")}));
 
@@ -334,7 +334,7 @@ TEST_F(Launched, WindowAndOpenRecentMenusListWhatIsOpenAndRecent)
     Q_EMIT recent->aboutToShow();
     QStringList entries;
     for (QAction* action : recent->actions())
-        entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        entries << (action->isSeparator() ? QStringLiteral("-") : AppDelegate::displayTitle(action));
     EXPECT_EQ(entries, (QStringList{"one.txt", "-", "Clear Menu"}));
     MenuItem* clear = findItem(recent, QStringLiteral("clearRecentDocuments:"));
     ASSERT_TRUE(CommandRouter::send(clear->actionName(), clear, only()->window()));
@@ -362,7 +362,7 @@ TEST_F(Launched, OpenRecentOpensTheFileOfANameThatIsNotUtf8AfterARelaunch)
             entries << item;
     }
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(entries[0]->text(), QStringLiteral("caf\uFFFD.txt"));
+    EXPECT_EQ(AppDelegate::displayTitle(entries[0]), QStringLiteral("caf\uFFFD.txt"));
     ASSERT_TRUE(CommandRouter::send(entries[0]->actionName(), entries[0], only()->window()));
     const QList<Document*> documents = documentsOf(only());
     ASSERT_EQ(documents.size(), 2);

@@ -29,7 +29,7 @@ void PrintTo(const ShortcutsWindowController::Section& section, std::ostream* ou
 namespace {
 
 // A main menu with the shapes the card reads: standard commands, a command
-// with a two-stroke chord only, hidden pane and bookmark aliases.
+// with a two-stroke chord only, hidden pane, tab and bookmark aliases.
 class CardMenu : public ::testing::Test {
 protected:
     void SetUp() override
@@ -53,6 +53,11 @@ protected:
         for (auto [action, key] : {std::pair{"focusPaneLeft:", "h"}, {"focusPaneDown:", "j"}, {"focusPaneUp:", "k"},
                                    {"focusPaneRight:", "l"}})
             hidden(add(view, QString(), action, QString::fromLatin1(key), KeyBinding::control | KeyBinding::command));
+
+        QMenu* tabs = view->addMenu(QStringLiteral("Go to Tab"));
+        add(tabs, QStringLiteral("Next Tab"), "selectNextTab:", {}, 0);
+        hidden(add(tabs, QString(), "selectNextTab:", QStringLiteral("\t"), KeyBinding::command));
+        hidden(add(tabs, QString(), "selectPreviousTab:", QStringLiteral("\t"), KeyBinding::shift | KeyBinding::command));
 
         QMenu* window = root.addMenu(QStringLiteral("Window"));
         add(window, QStringLiteral("Minimize"), "performMiniaturize:", "m", KeyBinding::command);
@@ -87,7 +92,8 @@ TEST_F(CardMenu, ListsTheMenusThenTheAliasesThenTheGestures)
     QStringList titles;
     for (const Section& s : sections)
         titles << s.title;
-    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Panes", "Bookmarks, F2 Aliases", "Cursors", "Sidebar",
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Panes", "Tabs, Ctrl+Tab Aliases", "Bookmarks, F2 Aliases",
+                                   "Cursors", "Sidebar",
                                    "Folding", "Bookmarks", "Find & Replace"}));
     const Section* file = section(sections, QStringLiteral("File"));
     ASSERT_TRUE(file);
@@ -138,6 +144,14 @@ TEST_F(CardMenu, BookmarkAliasesAreNamedAfterTheirVisibleCommand)
     EXPECT_EQ(aliases.front().rows, (QList<Row>{{"Toggle Bookmark (alias)", QStringLiteral("Ctrl+F2")}}));
 }
 
+TEST_F(CardMenu, TabAliasesAreNamedAfterTheirVisibleCommand)
+{
+    const QList<Section> aliases = ShortcutsWindowController::tabAliasSections(&root);
+    ASSERT_EQ(aliases.size(), 1);
+    // Previous Tab has no visible item here: its alias is not listed.
+    EXPECT_EQ(aliases.front().rows, (QList<Row>{{"Next Tab (alias)", QStringLiteral("Ctrl+Tab")}}));
+}
+
 TEST_F(CardMenu, WithoutAliasesThereAreNoAliasSections)
 {
     QMenu plain;
@@ -145,6 +159,7 @@ TEST_F(CardMenu, WithoutAliasesThereAreNoAliasSections)
     add(file, QStringLiteral("Save"), "saveDocument:", "s", KeyBinding::command);
     hidden(add(file, QString(), "previousBookmark:", QString(QChar(0xF705)), KeyBinding::shift));
     EXPECT_TRUE(ShortcutsWindowController::paneAliasSections(&plain).isEmpty());
+    EXPECT_TRUE(ShortcutsWindowController::tabAliasSections(&plain).isEmpty());
     EXPECT_TRUE(ShortcutsWindowController::bookmarkAliasSections(&plain).isEmpty());
     EXPECT_EQ(ShortcutsWindowController::sections(nullptr), ShortcutsWindowController::unlistedSections());
 }

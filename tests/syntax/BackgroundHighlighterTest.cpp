@@ -93,6 +93,34 @@ TEST(BackgroundHighlighter, delivers_the_same_runs_as_the_synchronous_call_on_th
     EXPECT_FALSE(view.tokens.isEmpty());
 }
 
+// A return type whose parenthesis comes more than a kilobyte later: once
+// edits pause, the worker hands the requester colours equal to one call's
+// over the edited text, though the pass after the edit coloured again only
+// a short way before it.
+TEST(BackgroundHighlighter, after_a_pause_the_colours_of_a_far_reaching_edit_are_those_of_one_call)
+{
+    QString text = QStringLiteral("int filler = 1;\n").repeated(400) + QStringLiteral("Foo<\n");
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("    SomeType%1, // note %1\n").arg(i);
+    text += QStringLiteral("    Last> lookup = 1;\nint after = 2;\n");
+    const QString language = QStringLiteral("cpp");
+    Requester view;
+    view.request(text, language);
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 1; }));
+
+    text.replace(text.lastIndexOf(QStringLiteral(" = 1;")), 5, QStringLiteral("(int key) {\n  return key;\n}"));
+    ++view.generation;
+    view.request(text, language);
+    const std::vector<std::string> oneCall = describe(SyntaxHighlighter::shared().tokens(text, language), text);
+    ASSERT_TRUE(waitFor([&] { return view.deliveries >= 2; }));
+    // The pass after the edit kept colours from far before it.
+    ASSERT_NE(describe(view.tokens, text), oneCall);
+    ASSERT_TRUE(waitFor([&] { return describe(view.tokens, text) == oneCall; }, 30000))
+        << view.deliveries << " deliveries, the last unlike one call's";
+    // The confirmation was the only pass after the edit's.
+    EXPECT_EQ(view.deliveries, 3);
+}
+
 TEST(BackgroundHighlighter, drops_the_result_when_the_text_changed_since_the_snapshot)
 {
     Requester view;

@@ -310,6 +310,122 @@ TEST(ColouringAfterEdits, random_edits_colour_as_one_call)
     }
 }
 
+// ---- Edits that change colours far before them
+
+// A text, a place in it, what replaces how many units there: the grammar
+// decides something before the place by a pattern that reads on past it,
+// further than the pass after the edit colours again. Ordinary lines come
+// first, so that the pass after the edit starts from a stop of the script
+// after the text's start.
+struct FarEdit {
+    const char* name;
+    const char* language;
+    QString opening;
+    QString filler;
+    QString construct;
+    QString replaced;
+    QString replacement;
+
+    QString text() const { return opening + filler.repeated(400) + construct; }
+};
+
+QString repeatedLines(const QString& pattern, int count)
+{
+    QString lines;
+    for (int i = 0; i < count; ++i)
+        lines += pattern.arg(i);
+    return lines;
+}
+
+std::vector<FarEdit> farEdits()
+{
+    return {
+        // A return type whose parenthesis comes more than a kilobyte later,
+        // with comments (or strings) in it that the script stops after.
+        {"cpp_template_return_type", "cpp", {}, QStringLiteral("int filler = 1;\n"),
+         QStringLiteral("Foo<\n") + repeatedLines(QStringLiteral("    SomeType%1, // note %1\n"), 100)
+             + QStringLiteral("    Last> lookup = 1;\nint after = 2;\n"),
+         QStringLiteral(" = 1;"), QStringLiteral("(int key) {\n  return key;\n}")},
+        {"c_template_return_type", "c", {}, QStringLiteral("int filler = 1;\n"),
+         QStringLiteral("Foo<\n") + repeatedLines(QStringLiteral("    \"a string %1\",\n"), 150)
+             + QStringLiteral("    Last> lookup = 1;\nint after = 2;\n"),
+         QStringLiteral(" = 1;"), QStringLiteral("(int key) {\n  return key;\n}")},
+        // A call of a template whose parenthesis comes far later.
+        {"cpp_template_call", "cpp", QStringLiteral("void f() {\n"), QStringLiteral("  int filler = 1;\n"),
+         QStringLiteral("  make<\n") + repeatedLines(QStringLiteral("    Part%1, // note %1\n"), 100)
+             + QStringLiteral("    Last>;\n}\n"),
+         QStringLiteral(">;"), QStringLiteral(">(1);")},
+        // A quoted key: a lone quote far above, its partner typed below.
+        {"ini_quoted_key", "ini", {}, QStringLiteral("filler = 1\n"),
+         QStringLiteral("\"\n") + repeatedLines(QStringLiteral("key%1 = value %1\n"), 290)
+             + QStringLiteral(" = 301\nlast = 1\n"),
+         QStringLiteral(" = 301"), QStringLiteral("\" = 301")},
+        // Parameters whose arrow comes after their long list.
+        {"javascript_arrow_parameters", "javascript", {}, QStringLiteral("let filler = 1;\n"),
+         QStringLiteral("const f = (\n") + repeatedLines(QStringLiteral("  argumentNumber%1, // note\n"), 80)
+             + QStringLiteral(");\nconst after = 2;\n"),
+         QStringLiteral(");"), QStringLiteral(") => 0;")},
+        {"typescript_arrow_parameters", "typescript", {}, QStringLiteral("let filler = 1;\n"),
+         QStringLiteral("const f = (\n") + repeatedLines(QStringLiteral("  argumentNumber%1, // note\n"), 80)
+             + QStringLiteral(");\nconst after = 2;\n"),
+         QStringLiteral(");"), QStringLiteral(") => 0;")},
+        // A here-document that counts as one once its closing word comes.
+        {"ruby_heredoc_closed_far_below", "ruby", {}, QStringLiteral("filler = 1\n"),
+         QStringLiteral("text = <<~EOS\n")
+             + repeatedLines(QStringLiteral("  line %1 of the text, \"quoted\" and 42\n"), 80)
+             + QStringLiteral("puts text\n"),
+         QStringLiteral("puts text"), QStringLiteral("EOS\nputs text")},
+    };
+}
+
+class FarReachingEdits : public ::testing::TestWithParam<FarEdit> {};
+
+// After the pass the edit makes, and the confirmation once edits pause, the
+// colours are those of one call over the edited text.
+TEST_P(FarReachingEdits, colour_as_one_call_after_the_pause)
+{
+    const FarEdit& edit = GetParam();
+    const auto highlighter = SyntaxHighlighterTestAccess::make();
+    const QString language = QString::fromUtf8(edit.language);
+    const QString original = edit.text();
+    QString text = original;
+    IncrementalColouring colouring;
+    ASSERT_TRUE(colouring.colour(text, int(text.size()), highlighter->chunkColourer(text, language)));
+    ASSERT_FALSE(colouring.needsConfirming());
+
+    const qsizetype at = text.lastIndexOf(edit.replaced);
+    ASSERT_GT(at, IncrementalColouring::editLookahead) << "the edit is too near the start to reach far";
+    // The old text is selected and deleted, the new one typed a key at a
+    // time, each edit coloured as it comes.
+    text.remove(at, edit.replaced.size());
+    std::optional<QList<SyntaxToken>> edited =
+        colouring.colour(text, int(text.size()), highlighter->chunkColourer(text, language));
+    ASSERT_TRUE(edited);
+    for (qsizetype typed = 0; typed < edit.replacement.size(); ++typed) {
+        text.insert(at + typed, edit.replacement.at(typed));
+        edited = colouring.colour(text, int(text.size()), highlighter->chunkColourer(text, language));
+        ASSERT_TRUE(edited);
+    }
+    // The grammar does decide something further before the edit than the
+    // pass coloured again: one call's colours changed there.
+    const std::vector<int> before = kindsPerUnit(highlighter->tokensInOneCall(original, language), original.size());
+    const std::vector<int> after = kindsPerUnit(highlighter->tokensInOneCall(text, language), text.size());
+    ASSERT_NE(std::vector<int>(before.begin(), before.begin() + at - IncrementalColouring::editLookahead),
+              std::vector<int>(after.begin(), after.begin() + at - IncrementalColouring::editLookahead));
+
+    // The pass after each key coloured again only a short way before it:
+    // what it kept from further before is not yet what one call gives.
+    ASSERT_FALSE(coloursAsOneCall(*highlighter, *edited, text, language, QStringLiteral("after typing")));
+    ASSERT_TRUE(colouring.needsConfirming());
+    const std::optional<QList<SyntaxToken>> confirmed = colouring.confirm(highlighter->chunkColourer(text, language));
+    EXPECT_FALSE(colouring.needsConfirming());
+    EXPECT_TRUE(coloursAsOneCall(*highlighter, confirmed.value_or(*edited), text, language,
+                                 QStringLiteral("after the pause")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FarReachingEdits, ::testing::ValuesIn(farEdits()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A tag in a script counts as one when its closing tag comes anywhere later:
 // an edit far below it changes its colours, which only a confirmation from
 // the start finds.

@@ -1,11 +1,13 @@
 #include "platform/commands/CommandRouter.h"
 
+#include "platform/commands/MenuBarKeyboard.h"
 #include "platform/commands/MenuItem.h"
 #include "platform/commands/Responder.h"
 
 #include <QApplication>
 #include <QHash>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QWidget>
 
@@ -49,6 +51,7 @@ void setWindowResponder(QWidget* window, Responder* responder)
         return;
     }
     if (!map.contains(window)) {
+        MenuBarKeyboard::install();
         QObject::connect(window, &QObject::destroyed, [window] { windowResponders().remove(window); });
     }
     map.insert(window, responder);
@@ -84,6 +87,16 @@ bool showsSheet(QWidget* window)
     return false;
 }
 
+QWidget* keyboardFocus(const QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    QWidget* focus = window->window()->focusWidget();
+    if (auto* bar = qobject_cast<QMenuBar*>(focus))
+        return MenuBarKeyboard::keyboardOwner(bar);
+    return focus;
+}
+
 Responder* target(const QString& action, QWidget* window)
 {
     if (!window)
@@ -92,8 +105,8 @@ Responder* target(const QString& action, QWidget* window)
     // application's remain (which decide for themselves, see showsSheet()).
     if (window && !showsSheet(window->window())) {
         window = window->window();
-        // The focus widget of the window, whether or not the window is active.
-        for (QWidget* w = window->focusWidget(); w; w = w->parentWidget()) {
+        // Whether or not the window is active.
+        for (QWidget* w = keyboardFocus(window); w; w = w->parentWidget()) {
             if (auto* r = dynamic_cast<Responder*>(w); r && r->respondsTo(action))
                 return r;
             if (w == window)

@@ -11,7 +11,8 @@ namespace morwick {
 class MenuItem;
 class Responder;
 
-// Sends actions along the responder walk: the focus widget of the window and
+// Sends actions along the responder walk: the focus widget of the window (the
+// widget the menu bar took the keyboard from, while the bar holds it) and
 // each of its ancestors that is a Responder, then the window's controller,
 // then the application delegate. The first that responds performs the action
 // (or validates the item). Menus are validated when they are about to show
@@ -36,6 +37,11 @@ QWidget* targetWindow();
 // Whether `window` shows a sheet: a visible modal dialog made on it. Such a
 // window takes no commands of its own until the sheet is answered.
 bool showsSheet(QWidget* window);
+
+// Where the keyboard of `window` is for commands: its focus widget, or while
+// its menu bar holds the keyboard, the widget the bar took it from (null
+// when that is unknown).
+QWidget* keyboardFocus(const QWidget* window);
 
 // The first responder of the walk from `window` (null: the active window)
 // that responds to `action`, or null.

@@ -58,6 +58,7 @@ void LayoutManager::setTextStorage(TextStorage* storage)
     m_cache.clear();
     updateMetrics();
     rebuildHeights();
+    forgetWidths();
     Q_EMIT layoutInvalidated();
 }
 
@@ -75,7 +76,7 @@ void LayoutManager::setWrapWidth(qreal width)
         return;
     m_wrapWidth = width;
     m_cache.clear();
-    m_maxUsedWidth = 0;
+    forgetWidths();
     rebuildHeights();
     Q_EMIT layoutInvalidated();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/text/HeightIndex.h"
 #include "platform/text/LaidOutParagraph.h"
+#include "platform/text/WidthIndex.h"
 #include "platform/textmodel/ParagraphTable.h"
 #include "platform/textmodel/Range.h"
 #include "platform/textmodel/RunList.h"
@@ -96,6 +97,8 @@ public:
     QRectF caretRect(int position, Affinity affinity = Affinity::Downstream);
     // The empty row after a final line break, or the only row of an empty text.
     std::optional<QRectF> extraLineFragmentRect();
+    // Unwrapped, as wide as the widest line measured so far that is still
+    // in the text (lines are measured as they are laid out).
     QRectF usedRect();
     double documentHeight() const { return heights().total(); }
 
@@ -164,6 +167,9 @@ public:
 Q_SIGNALS:
     // The layout of `range` changed (an edit, folds, colours, width).
     void layoutInvalidated();
+    // The widest line measured changed, unwrapped: a wider one was laid
+    // out, or the widest one changed or went.
+    void usedWidthChanged();
 
 private:
     using Paragraph = LaidOutParagraph;
@@ -194,7 +200,13 @@ private:
             buildHeights();
         return m_heights;
     }
+    // The paragraph's height, and unwrapped its width, as laid out.
     void updateHeight(int index, const Paragraph& p);
+    // The widths of unwrapped lines, made when next asked for after
+    // `forgetWidths`; `reportWidth` tells the view when the widest changed.
+    WidthIndex& widths() const;
+    void forgetWidths();
+    void reportWidth();
     double paragraphTop(int index) const { return heights().top(index); }
     int paragraphAtY(double y);
     int nextShown(int index) const;
@@ -304,10 +316,13 @@ private:
     qreal m_ascent = 12;
     qreal m_averageCharWidth = 8;
     qreal m_spaceWidth = 4;
-    qreal m_maxUsedWidth = 0;
+    // The widest width the view was last told of.
+    qreal m_reportedWidth = 0;
 
     mutable HeightIndex m_heights;
     mutable bool m_heightsStale = false;
+    mutable WidthIndex m_widths;
+    mutable bool m_widthsStale = true;
     std::unordered_map<int, std::unique_ptr<Paragraph>> m_cache;
     quint64 m_useTick = 0;
     quint64 m_pieceTick = 0;

@@ -322,6 +322,12 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
                 estimates.push_back(estimatedHeight(m_storage->length() - previous));
             m_heights.replace(paragraphs.first, paragraphs.oldCount, estimates);
         }
+        // The edited lines are measured again when they are laid out; the
+        // others keep their widths.
+        if (!m_widthsStale) {
+            m_widths.replace(paragraphs.first, paragraphs.oldCount, paragraphs.newCount);
+            reportWidth();
+        }
         if (carried) {
             updateHeight(carriedIndex, *carried);
             m_cache.emplace(carriedIndex, std::move(carried));
@@ -334,7 +340,7 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
     if (mask.testFlag(EditAction::Attributes)) {
         updateMetrics();
         m_cache.clear();
-        m_maxUsedWidth = 0;
+        forgetWidths();
         rebuildHeights();
     }
     Q_EMIT layoutInvalidated();

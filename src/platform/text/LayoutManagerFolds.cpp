@@ -129,6 +129,11 @@ void LayoutManager::invalidateLayout(Range range)
             h = 0;
         heights().setHeight(i, h);
     }
+    // Hidden parts change a line's width: it is measured again when laid out.
+    if (!m_widthsStale) {
+        m_widths.replace(p0, p1 - p0 + 1, p1 - p0 + 1);
+        reportWidth();
+    }
     Q_EMIT layoutInvalidated();
 }
 

@@ -239,7 +239,7 @@ QRectF LayoutManager::boundingRect(Range range)
         paragraphPart(p1);
     if (p1 > p0 + 1) {
         const double top = paragraphTop(p0 + 1);
-        const qreal width = wraps() ? m_wrapWidth - 2 * m_padding : m_maxUsedWidth;
+        const qreal width = wraps() ? m_wrapWidth - 2 * m_padding : qreal(widths().widest());
         unite(QRectF(m_padding, top, std::max<qreal>(width, 1), paragraphTop(p1) - top));
     }
     return result;
@@ -343,7 +343,7 @@ std::optional<QRectF> LayoutManager::extraLineFragmentRect()
 
 QRectF LayoutManager::usedRect()
 {
-    const qreal width = wraps() ? m_wrapWidth : m_maxUsedWidth + 2 * m_padding;
+    const qreal width = wraps() ? m_wrapWidth : qreal(widths().widest()) + 2 * m_padding;
     return QRectF(0, 0, width, documentHeight());
 }
 

@@ -52,9 +52,36 @@ void LayoutManager::updateHeight(int index, const Paragraph& p)
 {
     const int rows = p.takesNoRoom ? 0 : (wraps() ? p.rows() : 1);
     heights().setHeight(index, float(rows * m_rowHeight));
-    // A paragraph with pieces still to be measured counts once it is settled.
-    if (!wraps() && !p.takesNoRoom && !p.unsettled)
-        m_maxUsedWidth = std::max(m_maxUsedWidth, p.width());
+    // A paragraph with pieces still to be measured counts once it is
+    // settled; one that takes no room counts for nothing.
+    if (!wraps() && !p.unsettled) {
+        widths().set(index, p.takesNoRoom ? 0 : float(p.width()));
+        reportWidth();
+    }
+}
+
+WidthIndex& LayoutManager::widths() const
+{
+    if (m_widthsStale) {
+        m_widthsStale = false;
+        m_widths.reset(m_storage ? m_storage->paragraphCount() : 1);
+    }
+    return m_widths;
+}
+
+void LayoutManager::forgetWidths()
+{
+    m_widthsStale = true;
+    reportWidth();
+}
+
+void LayoutManager::reportWidth()
+{
+    const qreal widest = wraps() || m_widthsStale ? 0 : qreal(m_widths.widest());
+    if (widest == m_reportedWidth)
+        return;
+    m_reportedWidth = widest;
+    Q_EMIT usedWidthChanged();
 }
 
 int LayoutManager::paragraphAtY(double y)

@@ -165,8 +165,6 @@ void LayoutManager::shape(int index, Paragraph& p, int pieceIndex)
     piece.measured = true;
     if (p.isLong())
         dropOldPieceLayouts(p);
-    if (!p.unsettled)
-        m_maxUsedWidth = std::max(m_maxUsedWidth, p.isLong() && !wraps() ? p.width() : widest);
     updateHeight(index, p);
 }
 

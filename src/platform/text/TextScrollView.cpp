@@ -6,9 +6,11 @@
 #include "platform/text/TextView.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -54,8 +56,23 @@ bool TextScrollView::viewportEvent(QEvent* event)
 {
     // The text view handles its own events; only the wheel scrolls here.
     switch (event->type()) {
-    case QEvent::Wheel:
+    case QEvent::Wheel: {
+        // Shift turns the wheel sideways, as across this desktop; the bar
+        // then steps as for a plain turn.
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const bool scrollsSideways = m_hasHorizontalScroller && m_documentView && !m_documentView->wrapsLines();
+        if (scrollsSideways && (wheel->modifiers() & Qt::ShiftModifier) && wheel->angleDelta().x() == 0
+            && wheel->pixelDelta().x() == 0) {
+            QWheelEvent sideways(wheel->position(), wheel->globalPosition(), wheel->pixelDelta().transposed(),
+                                 wheel->angleDelta().transposed(), wheel->buttons(),
+                                 wheel->modifiers() & ~Qt::ShiftModifier, wheel->phase(), wheel->inverted(),
+                                 wheel->source());
+            QCoreApplication::sendEvent(horizontalScrollBar(), &sideways);
+            event->setAccepted(sideways.isAccepted());
+            return true;
+        }
         return QAbstractScrollArea::viewportEvent(event);
+    }
     case QEvent::Resize:
     case QEvent::Move:
         // The viewport also changes size without the scroll view resizing
@@ -168,6 +185,14 @@ void TextScrollView::updateScrollBars()
     if (!m_documentView || m_updatingScrollBars)
         return;
     m_updatingScrollBars = true;
+    const bool horizontal = m_hasHorizontalScroller && !m_documentView->wrapsLines();
+    // The lines in view are measured first, so that the sideways range
+    // covers them from the first frame (the widest line measured anywhere
+    // counts too).
+    if (horizontal) {
+        m_documentView->layoutManager()->ensureLayoutForRect(
+            m_documentView->visibleRect().translated(-m_documentView->textContainerOrigin()));
+    }
     const QSizeF doc = m_documentView->documentSize();
     const QSize vp = viewport()->size();
     QScrollBar* v = verticalScrollBar();
@@ -175,7 +200,6 @@ void TextScrollView::updateScrollBars()
     v->setPageStep(std::max(1, vp.height()));
     v->setSingleStep(std::max(1, int(m_documentView->layoutManager()->rowHeight())));
     QScrollBar* h = horizontalScrollBar();
-    const bool horizontal = m_hasHorizontalScroller && !m_documentView->wrapsLines();
     h->setRange(0, horizontal ? std::max(0, int(std::ceil(doc.width())) - vp.width()) : 0);
     h->setPageStep(std::max(1, vp.width()));
     h->setSingleStep(20);

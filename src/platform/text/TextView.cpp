@@ -31,6 +31,7 @@ TextView::TextView(LayoutManager* layoutManager, QWidget* parent) : QWidget(pare
     setMouseTracking(false);
     m_layoutManager->setTextView(this);
     connect(m_layoutManager, &LayoutManager::layoutInvalidated, this, &TextView::layoutChanged);
+    connect(m_layoutManager, &LayoutManager::usedWidthChanged, this, &TextView::updateScrollersSoon);
     if (textStorage())
         m_typingAttributes = textStorage()->textAttributes();
 
@@ -141,6 +142,13 @@ void TextView::layoutChanged()
     // it (textStorageDidProcessEditing).
     if (!(m_followingEdit && textStorage() && m_layoutManager->hasPartialEditDamage()))
         update();
+    updateScrollersSoon();
+}
+
+// Once per turn, however many changes came: lines measured while painting
+// widen the scrollers' range as much as an edit does.
+void TextView::updateScrollersSoon()
+{
     if (m_scrollView && !m_layoutUpdatePending) {
         m_layoutUpdatePending = true;
         DeferredCalls::post(this, [this] {

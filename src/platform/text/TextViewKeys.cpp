@@ -193,12 +193,15 @@ void TextView::keyDown(QKeyEvent* event)
         event->accept();
         return;
     }
+    // A chord with Ctrl, Alt or Meta types nothing: Alt with a letter has no
+    // text meaning here (the menus take Alt with their letters), and a
+    // chord no binding takes is no text either.
     const QString text = event->text();
     const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool commandKey = (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
+    const bool chord = mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const bool printable = !text.isEmpty()
         && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c.isSurrogate(); });
-    if (printable && !commandKey && m_editable) {
+    if (printable && !chord && m_editable) {
         insertText(text, Range::notFound());
         event->accept();
         return;

@@ -1,0 +1,281 @@
+// The menu bar and the keyboard in the running application: after Escape
+// out of a menu the editor's commands stay enabled and what is typed
+// reaches the editor; Alt with a menu's letter opens it, an item's letter
+// chooses it, and an Alt chord no binding takes types nothing.
+
+#include "app/AppDelegate.h"
+#include "editor/EditorTextView.h"
+#include "platform/Prompter.h"
+#include "platform/SpeechSynthesizer.h"
+#include "platform/commands/CommandRouter.h"
+#include "platform/commands/MenuItem.h"
+#include "platform/commands/MenuMnemonics.h"
+#include "platform/textmodel/TextStorage.h"
+#include "support/RecordingSpeechEngine.h"
+#include "support/RowName.h"
+#include "support/Wait.h"
+#include "window/MenuLookup.h"
+#include "window/MorwickWindowController.h"
+#include "window/PaneViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace morwick {
+namespace {
+
+const QString sourceText = QStringLiteral("int main(void)\n{\n    return 0;\n}\n");
+
+class MenuBarKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        Prompter::setScript([](const std::shared_ptr<Prompter::Pending>&) {});
+        // Start Speaking is offered with an engine that can speak.
+        SpeechSynthesizer::shared().setEngines({test::RecordingSpeechEngine::name()});
+        QFile file(folder.filePath(QStringLiteral("main.c")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(sourceText.toUtf8()), sourceText.toUtf8().size());
+        file.close();
+        delegate = std::make_unique<AppDelegate>();
+        delegate->applicationWillFinishLaunching();
+        delegate->openPaths({file.fileName()});
+        delegate->applicationDidFinishLaunching();
+        ASSERT_EQ(delegate->windowControllers().size(), 1);
+        controller = delegate->windowControllers().front();
+        window = controller->window();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        editor = controller->focusedPane()->activeTab()->textView;
+        editor->setFocus();
+        ASSERT_EVENTUALLY(editor->hasFocus());
+        bar = window->findChild<QMenuBar*>();
+        ASSERT_NE(bar, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        if (window)
+            window->close();
+        delegate.reset();
+        Prompter::setScript({});
+    }
+
+    // The menu of the bar titled `title` as people read it.
+    QMenu* menuTitled(const QString& title) const
+    {
+        for (QAction* top : bar->actions()) {
+            if (top->menu() && AppDelegate::displayTitle(top) == title)
+                return top->menu();
+        }
+        return nullptr;
+    }
+
+    // Opens a menu of the bar as a click on its title does.
+    void clickMenu(const QString& title)
+    {
+        QMenu* menu = menuTitled(title);
+        ASSERT_NE(menu, nullptr) << title.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_EVENTUALLY(QApplication::activePopupWidget() == menu);
+        settle();
+    }
+
+    // Lets the window system's news of a menu that opened arrive.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    QString text() const { return editor->textStorage()->string(); }
+
+    QTemporaryDir folder;
+    std::unique_ptr<AppDelegate> delegate;
+    MorwickWindowController* controller = nullptr;
+    QPointer<QWidget> window;
+    QPointer<EditorTextView> editor;
+    QMenuBar* bar = nullptr;
+};
+
+// The editor items the menu bar's keyboard used to grey out.
+const char* const editorActions[] = {"undo:",          "cut:",           "copy:",          "selectAll:",
+                                     "toggleComment:", "indentLines:",   "duplicateLines:", "startSpeaking:"};
+
+TEST_F(MenuBarKeys, AfterEscapeOutOfAMenuTheEditorsCommandsStayEnabledAndKeysReachTheEditor)
+{
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    ASSERT_TRUE(text().startsWith(u'x'));
+    clickMenu(QStringLiteral("File"));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    // Qt gives the menu bar the keyboard as the menu closes: the commands
+    // are still the editor's.
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+    for (const char* action : editorActions) {
+        MenuItem* item = test::menuItem(AppDelegate::mainMenu(), QString::fromLatin1(action));
+        ASSERT_NE(item, nullptr) << action;
+        EXPECT_TRUE(CommandRouter::validate(item, window)) << action << " with the menu bar holding the keyboard";
+    }
+    // And the menu bar lets go: what is typed next is the editor's.
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == editor);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+    EXPECT_TRUE(text().startsWith(QStringLiteral("xab"))) << text().toStdString();
+
+    // The Edit menu clicked open next offers the editor's items.
+    clickMenu(QStringLiteral("Edit"));
+    for (const char* action : editorActions) {
+        MenuItem* item = test::menuItem(menuTitled(QStringLiteral("Edit")), QString::fromLatin1(action));
+        ASSERT_NE(item, nullptr) << action;
+        EXPECT_TRUE(item->isEnabled()) << action;
+    }
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == editor);
+}
+
+TEST_F(MenuBarKeys, AMenuOpenedByItsAltKeyOffersTheEditorsItemsAndEscapeGivesTheKeyboardBack)
+{
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    QTest::keyClick(editor, Qt::Key_E, Qt::AltModifier);
+    QMenu* edit = menuTitled(QStringLiteral("Edit"));
+    ASSERT_EVENTUALLY(QApplication::activePopupWidget() == edit);
+    settle();
+    // Opened from the keyboard, the menu bar holds it meanwhile.
+    EXPECT_EQ(QApplication::focusWidget(), bar);
+    for (const char* action : editorActions) {
+        MenuItem* item = test::menuItem(edit, QString::fromLatin1(action));
+        ASSERT_NE(item, nullptr) << action;
+        EXPECT_TRUE(item->isEnabled()) << action;
+    }
+    QTest::keyClick(edit, Qt::Key_Escape);
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == editor);
+    QTest::keyClicks(editor, QStringLiteral("y"));
+    EXPECT_TRUE(text().startsWith(QStringLiteral("xy"))) << text().toStdString();
+}
+
+// Alt with a letter that no binding and no menu takes types nothing.
+struct AltLetterRow {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class AltLetters : public MenuBarKeys, public ::testing::WithParamInterface<AltLetterRow> {};
+
+TEST_P(AltLetters, TypeNothing)
+{
+    const QString before = text();
+    QTest::keyClick(QApplication::focusWidget(), GetParam().key, GetParam().modifiers);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AltLetters,
+                         ::testing::Values(AltLetterRow{"alt_x", Qt::Key_X, Qt::AltModifier},
+                                           AltLetterRow{"alt_q", Qt::Key_Q, Qt::AltModifier},
+                                           AltLetterRow{"alt_j", Qt::Key_J, Qt::AltModifier},
+                                           AltLetterRow{"alt_shift_x", Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier},
+                                           AltLetterRow{"ctrl_alt_j", Qt::Key_J, Qt::AltModifier | Qt::ControlModifier}),
+                         test::rowName<AltLetterRow>);
+
+// Alt with a menu's underlined letter opens it.
+struct MenuLetterRow {
+    const char* name;
+    const char* menu;
+    Qt::Key key;
+};
+
+class MenuLetters : public MenuBarKeys, public ::testing::WithParamInterface<MenuLetterRow> {};
+
+TEST_P(MenuLetters, OpenTheirMenu)
+{
+    QMenu* menu = menuTitled(QString::fromLatin1(GetParam().menu));
+    ASSERT_NE(menu, nullptr);
+    const QString before = text();
+    QTest::keyClick(editor, GetParam().key, Qt::AltModifier);
+    ASSERT_EVENTUALLY(QApplication::activePopupWidget() == menu);
+    settle();
+    // Underlined, as Linux menus show it.
+    EXPECT_EQ(QKeySequence::mnemonic(menu->menuAction()->text()), QKeySequence(Qt::ALT | GetParam().key));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == editor);
+    EXPECT_EQ(text(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MenuLetters,
+                         ::testing::Values(MenuLetterRow{"application", "Morwick", Qt::Key_M},
+                                           MenuLetterRow{"file", "File", Qt::Key_F},
+                                           MenuLetterRow{"edit", "Edit", Qt::Key_E},
+                                           MenuLetterRow{"view", "View", Qt::Key_V},
+                                           MenuLetterRow{"window", "Window", Qt::Key_W},
+                                           MenuLetterRow{"help", "Help", Qt::Key_H}),
+                         test::rowName<MenuLetterRow>);
+
+TEST_F(MenuBarKeys, EveryShownItemOfAMenuHasALetterOfItsOwn)
+{
+    for (QAction* top : bar->actions()) {
+        QMenu* menu = top->menu();
+        ASSERT_NE(menu, nullptr);
+        Q_EMIT menu->aboutToShow();
+        QSet<QChar> letters;
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator() || !item->isVisible() || item->text().isEmpty())
+                continue;
+            const QString title = AppDelegate::displayTitle(item);
+            const QKeySequence mnemonic = QKeySequence::mnemonic(item->text());
+            if (mnemonic.isEmpty()) {
+                // A long menu runs out of letters: an item goes without one
+                // only when every letter of its title is taken.
+                for (const QChar c : title) {
+                    if ((c.isLetter() && c.toLatin1()) || c.isDigit()) {
+                        EXPECT_TRUE(letters.contains(c.toLower())) << title.toStdString() << " could have " << c.toLatin1();
+                    }
+                }
+                EXPECT_EQ(MenuMnemonics::titleWithMnemonic(title, {}), item->text()) << title.toStdString();
+                continue;
+            }
+            const QChar letter = QChar(char16_t(mnemonic[0].key())).toLower();
+            EXPECT_FALSE(letters.contains(letter)) << title.toStdString() << " shares " << letter.toLatin1();
+            letters.insert(letter);
+            // The title people read is unchanged.
+            EXPECT_EQ(MenuMnemonics::titleWithMnemonic(title, {}).size() + 1, item->text().size())
+                << item->text().toStdString();
+        }
+        // Most items have a letter.
+        EXPECT_GE(letters.size(), std::min<qsizetype>(menu->actions().size() / 2, 20)) << menu->title().toStdString();
+        Q_EMIT menu->aboutToHide();
+    }
+}
+
+TEST_F(MenuBarKeys, AnItemsLetterChoosesIt)
+{
+    QTest::keyClick(editor, Qt::Key_E, Qt::AltModifier);
+    QMenu* edit = menuTitled(QStringLiteral("Edit"));
+    ASSERT_EVENTUALLY(QApplication::activePopupWidget() == edit);
+    settle();
+    MenuItem* selectAll = test::menuItem(edit, QStringLiteral("selectAll:"));
+    ASSERT_NE(selectAll, nullptr);
+    const QKeySequence letter = QKeySequence::mnemonic(selectAll->text());
+    ASSERT_FALSE(letter.isEmpty());
+    QTest::keyClick(edit, Qt::Key(letter[0].key()));
+    ASSERT_EVENTUALLY(editor->selectedRange() == Range(0, int(text().size())));
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == editor);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+} // namespace
+} // namespace morwick
