@@ -273,6 +273,11 @@ private:
     QWidget* alertWindow() const;
     // An alert saying that speech failed and why.
     void tellSpeechFailed(const QString& reason);
+    // An alert, once a run, saying that the personal word list was skipped.
+    void tellWordListSkipped(const QString& problem);
+    // An alert, at launch, saying why the settings file is not used; none
+    // when it is.
+    void tellOfUnusedSettingsFile();
     void installQuitAndDiskWatchers();
     // Ends the process once the quit review agreed.
     void quitAgreed();
@@ -281,6 +286,7 @@ private:
     QList<SessionRecord::Window> m_closedWindows;
     ClosedTabStack m_closedTabsOfClosedWindows;
     bool m_isTerminating = false;
+    bool m_toldWordListProblem = false;
     QString m_sessionFolderMessage;
     QString m_sessionFolderDetails;
     bool m_isReviewingQuit = false;
