@@ -783,7 +783,9 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                                        },
                                        nullptr});
         add(ActionName::reopenClosedWindow, {[](AppDelegate& d, QObject*, QWidget*) { d.reopenClosedWindow(); },
-                                    [](AppDelegate& d, MenuItem*) { return !d.m_closedWindows.isEmpty(); }});
+                                    [](AppDelegate& d, MenuItem*) {
+                                        return !d.m_closedWindows.isEmpty() || !d.m_unopenedWindows.isEmpty();
+                                    }});
         add(ActionName::newWindow, {[](AppDelegate& d, QObject*, QWidget*) { d.newWindow(); }, nullptr});
         // New Tab may open a terminal tab in the key window.
         add(ActionName::newTab, {[](AppDelegate& d, QObject* sender, QWidget*) { d.newTab(sender); }, nullptr, true});
@@ -935,11 +937,15 @@ const AppDelegate::ActionTable& AppDelegate::actions()
 
 void AppDelegate::reopenClosedWindow()
 {
-    if (m_closedWindows.isEmpty()) {
+    if (m_closedWindows.isEmpty() && m_unopenedWindows.isEmpty()) {
         Workspace::beep();
         return;
     }
-    const SessionRecord::Window record = m_closedWindows.takeLast();
+    // The session's windows left unopened come once the closed ones are open.
+    const SessionRecord::Window record =
+        m_closedWindows.isEmpty() ? m_unopenedWindows.takeFirst() : m_closedWindows.takeLast();
+    if (m_closedWindows.isEmpty() && m_windowsStillToRestore > m_unopenedWindows.size())
+        m_windowsStillToRestore = int(m_unopenedWindows.size());
     // Documents are not shared with the windows still open.
     WindowSession::RestoredDocuments documents;
     if (QWidget* window = restoreWindow(record, documents)->window()) {

@@ -57,6 +57,11 @@ public:
 
     static constexpr QLatin1String themeKey{"MorwickTheme"};
     static constexpr int closedWindowLimit = 8;
+    // A restored session opens this many windows before the launch goes on,
+    // then one a turn of the event loop, up to restoredWindowLimit; the
+    // others stay in the session unopened (see unopenedWindows()).
+    static constexpr int windowsRestoredAtOnce = 8;
+    static constexpr int restoredWindowLimit = 50;
 
     AppDelegate();
     ~AppDelegate() override;
@@ -91,6 +96,10 @@ public:
     // ---- Window list
     const QList<MorwickWindowController*>& windowControllers() const { return m_windowControllers; }
     const QList<SessionRecord::Window>& closedWindows() const { return m_closedWindows; }
+    // The windows of the restored session not open (yet), in session order:
+    // saved with the open ones, so that their texts stay in the session.
+    // Reopen Closed Window opens them once the closed windows are all open.
+    const QList<SessionRecord::Window>& unopenedWindows() const { return m_unopenedWindows; }
     // Tabs closed in windows that have closed since, while no other window
     // was open to take them; the next window made takes them over.
     const ClosedTabStack& closedTabsOfClosedWindows() const { return m_closedTabsOfClosedWindows; }
@@ -256,6 +265,11 @@ private:
     Session::WindowControllerSource sessionWindowSource();
     void captureClosingWindow(MorwickWindowController* controller);
     void restoreRecord(const SessionRecord& record);
+    // Opens the next of the session's windows still to restore on a later
+    // turn, unless a quit began.
+    void restoreNextWindowSoon(std::shared_ptr<WindowSession::RestoredDocuments> documents);
+    // Says once that windows of the session were left unopened.
+    void tellOfUnopenedWindows();
     // A closing window's closed tabs go to another open window, else to the
     // delegate until a window is made: their kept texts outlive the window.
     void keepClosedTabs(MorwickWindowController* closing);
@@ -284,6 +298,9 @@ private:
 
     QList<MorwickWindowController*> m_windowControllers; // owned
     QList<SessionRecord::Window> m_closedWindows;
+    QList<SessionRecord::Window> m_unopenedWindows;
+    // How many of m_unopenedWindows the launch still opens by itself.
+    int m_windowsStillToRestore = 0;
     ClosedTabStack m_closedTabsOfClosedWindows;
     bool m_isTerminating = false;
     bool m_toldWordListProblem = false;

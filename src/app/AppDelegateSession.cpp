@@ -10,6 +10,7 @@
 #include "window/ClosedTabStack.h"
 #include "window/DocumentOpener.h"
 #include "core/Document.h"
+#include "platform/textmodel/TextStorage.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "window/MorwickWindowController.h"
@@ -18,7 +19,11 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <memory>
 
 namespace morwick {
 
@@ -52,6 +57,8 @@ void bringBackUnnamedTexts(MorwickWindowController& controller, const Session::L
             continue;
         const std::shared_ptr<Document> document = Document::restoringFrom(std::nullopt, text);
         document->adoptSessionScratchID(id);
+        // The file holds the text as it stands: a quit need not write it again.
+        SessionStore::noteKept(id, document->textStorage()->editCount());
         pane->open(document, nullptr, false, OpenPolicy::insertAfterActive);
     }
 }
@@ -114,12 +121,22 @@ void AppDelegate::restoreRecord(const SessionRecord& record)
 {
     // One table for the whole launch: a document shown in several windows
     // comes back as one document.
-    WindowSession::RestoredDocuments documents;
-    for (const SessionRecord::Window& window : record.windows)
-        restoreWindow(window, documents);
+    auto documents = std::make_shared<WindowSession::RestoredDocuments>();
+    // A session of thousands of windows opens a few at once and the rest a
+    // turn at a time, up to a bound, so that the window answers and a quit
+    // is heard while they come; the others stay in the session unopened.
+    m_unopenedWindows = record.windows;
+    for (int opened = 0; opened < windowsRestoredAtOnce && !m_unopenedWindows.isEmpty(); ++opened)
+        restoreWindow(m_unopenedWindows.takeFirst(), *documents);
+    m_windowsStillToRestore =
+        int(std::min<qsizetype>(m_unopenedWindows.size(), restoredWindowLimit - windowsRestoredAtOnce));
     // Closed windows and tabs are kept even when no window came back, so
     // that the next save still names their texts instead of sweeping them.
     setClosedWindows(record.closedWindows.value_or(QList<SessionRecord::Window>()));
+    if (m_windowsStillToRestore > 0)
+        restoreNextWindowSoon(documents);
+    else
+        tellOfUnopenedWindows();
     if (!record.closedTabs || record.closedTabs->isEmpty())
         return;
     // The closed tabs of every window come back on the first one; with none
@@ -130,6 +147,37 @@ void AppDelegate::restoreRecord(const SessionRecord& record)
     for (const SessionRecord::Tab& tab : *record.closedTabs)
         entries.append(Session::closedTabEntry(tab));
     m_windowControllers.front()->documentOpener().closedTabs().setEntries(entries);
+}
+
+void AppDelegate::restoreNextWindowSoon(std::shared_ptr<WindowSession::RestoredDocuments> documents)
+{
+    QPointer<AppDelegate> self(this);
+    QTimer::singleShot(0, this, [self, documents] {
+        if (!self || self->m_isTerminating || self->m_windowsStillToRestore <= 0 || self->m_unopenedWindows.isEmpty())
+            return;
+        --self->m_windowsStillToRestore;
+        self->restoreWindow(self->m_unopenedWindows.takeFirst(), *documents);
+        if (self->m_windowsStillToRestore > 0)
+            self->restoreNextWindowSoon(documents);
+        else
+            self->tellOfUnopenedWindows();
+    });
+}
+
+void AppDelegate::tellOfUnopenedWindows()
+{
+    if (m_unopenedWindows.isEmpty() || m_windowControllers.isEmpty())
+        return;
+    AlertSpec alert;
+    alert.style = AlertStyle::Informational;
+    alert.messageText = m_unopenedWindows.size() == 1
+        ? QStringLiteral("A window of the last session wasn’t opened.")
+        : QStringLiteral("%1 windows of the last session weren’t opened.").arg(m_unopenedWindows.size());
+    alert.informativeText = QStringLiteral("Morwick opens at most %1 windows of a session at launch. The others are "
+                                           "kept in the session with their unsaved texts: Reopen Closed Window "
+                                           "opens them one at a time.")
+                                .arg(restoredWindowLimit);
+    Prompter::showAlert(m_windowControllers.back()->window(), alert, [](const AlertAnswer&) {});
 }
 
 void AppDelegate::watchForSessionChanges()

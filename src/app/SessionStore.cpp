@@ -557,6 +557,11 @@ void clear()
     QDir(scratchFolder()).removeRecursively();
 }
 
+void noteKept(const QString& scratchID, quint64 editCount)
+{
+    noteWritten(scratchID, editCount);
+}
+
 std::optional<QString> readScratch(const QString& scratchID)
 {
     settleForReading();

@@ -110,6 +110,11 @@ void discardScratch(const QString& scratchID);
 // text, every failure and every text set aside.
 void clear();
 
+// The scratch file of `scratchID` holds the text of a live document at edit
+// count `editCount` (the document was just made from it): saves leave the
+// file as it is until the text changes.
+void noteKept(const QString& scratchID, quint64 editCount);
+
 // Reads a scratch file through the documents' safe reader (a regular file);
 // none when it cannot be read. Bytes that are not UTF-8 are replaced, never
 // dropped with the rest of the text. Every text the editor can hold from a
