@@ -136,8 +136,18 @@ void Lifecycle::secondProcessBesideAStoppedOne()
     ASSERT_TRUE(waitUntil([&] { return isViewable(environment, QStringLiteral("untitled")); }, 30000));
     signal(application, SIGSTOP);
     start(second, {});
+    // It says why on screen, and ends once that is answered.
+    std::optional<WindowOnScreen> alert;
+    const bool told = waitUntil([&] {
+        return (alert = viewableWindowTitled(environment, QStringLiteral("Morwick"))).has_value();
+    }, 30000);
+    if (told) {
+        input->click(alert->geometry.center().x(), alert->geometry.center().y());
+        input->press(0xff0d); // Return
+    }
     const bool ended = ends(second);
     signal(application, SIGCONT);
+    EXPECT_TRUE(told) << "the second launch said nothing on screen";
     ASSERT_TRUE(ended) << "a second instance keeps running";
     EXPECT_NE(second.exitCode(), 0);
     EXPECT_EQ(application.state(), QProcess::Running);
