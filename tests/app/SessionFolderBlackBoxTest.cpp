@@ -7,6 +7,7 @@
 #include <QLockFile>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -258,6 +259,37 @@ TEST_F(SessionFolderBlackBox, ASecondLaunchThatCannotReachTheRunningEditorSaysWh
     second.kill();
     second.waitForFinished(10000);
     EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("another Morwick is using the session")));
+}
+
+} // namespace
+
+namespace {
+
+mode_t kindOfPath(const QByteArray& path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+// A settings file that is a link to a pipe is never opened nor replaced: the
+// editor runs on its defaults and says why once, in its window.
+TEST_F(SessionFolderBlackBox, ASettingsFileLinkedToAPipeIsLeftAsItIsAndTheWindowSaysWhy)
+{
+    const QString config = home.path() + QStringLiteral("/.config/Morwick");
+    ASSERT_TRUE(QDir().mkpath(config));
+    const QByteArray pipe = QFile::encodeName(home.path() + QStringLiteral("/pipe"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const QByteArray link = QFile::encodeName(config + QStringLiteral("/Morwick.conf"));
+    ASSERT_EQ(::symlink(pipe.constData(), link.constData()), 0);
+
+    start();
+    ASSERT_TRUE(dismissTheAlert()) << "no word in the window that the settings file is not used";
+    EXPECT_TRUE(waitUntil([&] { return isViewable(environment, QStringLiteral("untitled")); }, 30000));
+    application.terminate();
+    ASSERT_TRUE(application.waitForFinished(30000));
+    EXPECT_EQ(application.exitCode(), 0);
+    EXPECT_EQ(kindOfPath(link), mode_t(S_IFLNK));
+    EXPECT_EQ(kindOfPath(pipe), mode_t(S_IFIFO)) << "the pipe was replaced";
 }
 
 } // namespace
