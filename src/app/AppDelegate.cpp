@@ -8,6 +8,7 @@
 #include "app/SessionStore.h"
 #include "app/StartUpClaims.h"
 #include "app/WindowCascade.h"
+#include "app/WindowRecordCut.h"
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
@@ -942,10 +943,19 @@ void AppDelegate::reopenClosedWindow()
         return;
     }
     // The session's windows left unopened come once the closed ones are open.
-    const SessionRecord::Window record =
-        m_closedWindows.isEmpty() ? m_unopenedWindows.takeFirst() : m_closedWindows.takeLast();
-    if (m_closedWindows.isEmpty() && m_windowsStillToRestore > m_unopenedWindows.size())
-        m_windowsStillToRestore = int(m_unopenedWindows.size());
+    SessionRecord::Window record;
+    if (!m_closedWindows.isEmpty()) {
+        // A window of more tabs than one opening takes opens in part, the
+        // rest kept for the next.
+        WindowRecordCut::Parts parts = WindowRecordCut::cut(m_closedWindows.takeLast(), restoredTabLimit);
+        record = parts.kept;
+        if (parts.rest)
+            m_closedWindows.append(*parts.rest);
+    } else {
+        record = takeUnopenedWindow(restoredTabLimit);
+        if (m_windowsStillToRestore > m_unopenedWindows.size())
+            m_windowsStillToRestore = int(m_unopenedWindows.size());
+    }
     // Documents are not shared with the windows still open.
     WindowSession::RestoredDocuments documents;
     if (QWidget* window = restoreWindow(record, documents)->window()) {

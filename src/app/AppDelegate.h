@@ -62,6 +62,10 @@ public:
     // others stay in the session unopened (see unopenedWindows()).
     static constexpr int windowsRestoredAtOnce = 8;
     static constexpr int restoredWindowLimit = 50;
+    // The tabs a launch restores, all windows together, and the tabs one
+    // Reopen Closed Window opens: a window past the bound opens in part, the
+    // rest of its tabs kept in the session as one more unopened window.
+    static constexpr int restoredTabLimit = 1000;
 
     AppDelegate();
     ~AppDelegate() override;
@@ -270,6 +274,9 @@ private:
     void restoreNextWindowSoon(std::shared_ptr<WindowSession::RestoredDocuments> documents);
     // Says once that windows of the session were left unopened.
     void tellOfUnopenedWindows();
+    // The first of the unopened windows, cut to `tabLimit` tabs: what was
+    // cut off stays first among them.
+    SessionRecord::Window takeUnopenedWindow(int tabLimit);
     // A closing window's closed tabs go to another open window, else to the
     // delegate until a window is made: their kept texts outlive the window.
     void keepClosedTabs(MorwickWindowController* closing);
@@ -301,6 +308,8 @@ private:
     QList<SessionRecord::Window> m_unopenedWindows;
     // How many of m_unopenedWindows the launch still opens by itself.
     int m_windowsStillToRestore = 0;
+    // How many more tabs the launch opens by itself.
+    int m_tabsStillToRestore = 0;
     ClosedTabStack m_closedTabsOfClosedWindows;
     bool m_isTerminating = false;
     bool m_toldWordListProblem = false;

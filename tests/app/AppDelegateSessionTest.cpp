@@ -485,3 +485,87 @@ TEST_F(ManyWindowsSession, AQuitDuringTheRestoreEndsItAtOnceAndLosesNoText)
     EXPECT_EQ(delegate->windowControllers().size(), open) << "windows still came after the quit";
     expectEveryTextKept(manyWindows);
 }
+
+// ---- A session of thousands of tabs
+
+namespace {
+
+constexpr int manyTabs = AppDelegate::restoredTabLimit + 200;
+
+QString tabIDOf(int tab)
+{
+    return QStringLiteral("T%1").arg(tab);
+}
+
+int tabsOpen(const AppDelegate& delegate)
+{
+    int tabs = 0;
+    for (const MorwickWindowController* controller : delegate.windowControllers()) {
+        for (const PaneViewController* pane : controller->panes())
+            tabs += int(pane->tabs().size());
+    }
+    return tabs;
+}
+
+// Every text is named by the saved session and on disk.
+void expectEveryTabTextKept()
+{
+    const std::optional<Record> saved = Session::savedSession();
+    ASSERT_TRUE(saved);
+    const QSet<QString> named = saved->referencedScratchIDs();
+    for (int i = 0; i < manyTabs; ++i) {
+        ASSERT_TRUE(named.contains(tabIDOf(i))) << i;
+        ASSERT_EQ(SessionStore::readScratch(tabIDOf(i)), QStringLiteral("tab %1").arg(i)) << i;
+    }
+}
+
+SessionStore::ScratchTexts tabTexts()
+{
+    SessionStore::ScratchTexts scratch;
+    for (int i = 0; i < manyTabs; ++i)
+        scratch.insert(tabIDOf(i), QStringLiteral("tab %1").arg(i));
+    return scratch;
+}
+
+} // namespace
+
+TEST(ManyTabsSession, AWindowOfThousandsOfTabsOpensABoundedPartAndKeepsTheRestInTheSession)
+{
+    Record::Pane pane;
+    for (int i = 0; i < manyTabs; ++i)
+        pane.tabs.append(heldTab(tabIDOf(i)));
+    Record record;
+    Record::Window window = heldWindow(QString());
+    window.layout = {pane};
+    record.windows = {window};
+    saveSession(record, tabTexts());
+
+    const auto delegate = launch();
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    EXPECT_EQ(tabsOpen(*delegate), AppDelegate::restoredTabLimit);
+    ASSERT_EQ(delegate->unopenedWindows().size(), 1);
+    Session::capture(delegate->windowControllers());
+    expectEveryTabTextKept();
+
+    // The rest opens on demand, as a window of its own.
+    delegate->perform(QStringLiteral("reopenClosedWindow:"), nullptr);
+    ASSERT_EQ(delegate->windowControllers().size(), 2);
+    const PaneViewController* rest = delegate->windowControllers().back()->panes().front();
+    ASSERT_EQ(rest->tabs().size(), manyTabs - AppDelegate::restoredTabLimit);
+    EXPECT_EQ(rest->tabs().front().document->textStorage()->string(),
+              QStringLiteral("tab %1").arg(AppDelegate::restoredTabLimit));
+    EXPECT_TRUE(delegate->unopenedWindows().isEmpty());
+}
+
+TEST(ManyTabsSession, ThousandsOfTextsNoRecordNamesComeBackInABoundedPartAndStayInTheSession)
+{
+    SessionStore::writeScratch(tabTexts());
+    saveSession(Record(), {});
+
+    const auto delegate = launch();
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    EXPECT_EQ(tabsOpen(*delegate), AppDelegate::restoredTabLimit);
+    ASSERT_EQ(delegate->unopenedWindows().size(), 1);
+    Session::capture(delegate->windowControllers());
+    expectEveryTabTextKept();
+}
