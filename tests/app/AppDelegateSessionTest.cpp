@@ -453,7 +453,8 @@ TEST_F(ManyWindowsSession, OpensABoundedNumberAFewAtATimeAndKeepsEveryTextInTheS
 {
     const auto delegate = launch();
     EXPECT_EQ(delegate->windowControllers().size(), AppDelegate::windowsRestoredAtOnce) << "opened at once";
-    ASSERT_EVENTUALLY(delegate->windowControllers().size() == AppDelegate::restoredWindowLimit);
+    // A window a turn: slow under a loaded machine's sanitizers, so a generous bound.
+    ASSERT_EVENTUALLY_WITHIN(delegate->windowControllers().size() == AppDelegate::restoredWindowLimit, 120000);
     QCoreApplication::processEvents();
     EXPECT_EQ(delegate->windowControllers().size(), AppDelegate::restoredWindowLimit);
     EXPECT_EQ(delegate->unopenedWindows().size(), manyWindows - AppDelegate::restoredWindowLimit);

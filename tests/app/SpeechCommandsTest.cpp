@@ -186,8 +186,9 @@ TEST_F(SpeechCommands, StopSpeakingIsEnabledOnlyUntilTheTextHasBeenRead)
     EXPECT_TRUE(enabled("stopSpeaking:"));
     for (int piece = 0; piece < 2; ++piece) {
         ASSERT_EVENTUALLY(RecordingSpeechEngine::reportedSpeaking());
+        const int finished = RecordingSpeechEngine::finishedPieces();
         RecordingSpeechEngine::finishPiece();
-        ASSERT_EVENTUALLY(!RecordingSpeechEngine::reportedSpeaking());
+        ASSERT_EVENTUALLY(RecordingSpeechEngine::finishedPieces() > finished);
     }
     ASSERT_EVENTUALLY(!speech().isSpeaking());
     EXPECT_EQ(RecordingSpeechEngine::said(), (QStringList{QStringLiteral("Hello world. "), QStringLiteral("Second line.\n")}));

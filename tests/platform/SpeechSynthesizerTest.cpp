@@ -41,8 +41,9 @@ protected:
     void finishPiece()
     {
         ASSERT_EVENTUALLY(RecordingSpeechEngine::reportedSpeaking());
+        const int finished = RecordingSpeechEngine::finishedPieces();
         RecordingSpeechEngine::finishPiece();
-        ASSERT_EVENTUALLY(!RecordingSpeechEngine::reportedSpeaking());
+        ASSERT_EVENTUALLY(RecordingSpeechEngine::finishedPieces() > finished);
     }
 
     SpeechSynthesizer speech{{RecordingSpeechEngine::name()}};

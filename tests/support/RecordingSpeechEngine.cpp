@@ -32,6 +32,7 @@ struct Record {
     QStringList said;
     int stops = 0;
     bool reportedSpeaking = false;
+    int finishedPieces = 0;
     Engine* last = nullptr;
 };
 
@@ -148,11 +149,16 @@ public:
 
     // The new state, told on a later turn of the engine's thread (in the
     // order asked), with `reason` when it is an error. From any thread.
-    void report(QTextToSpeech::State state, const QString& reason = {})
+    void report(QTextToSpeech::State state, const QString& reason = {}, bool finishing = false)
     {
         QMetaObject::invokeMethod(
             this,
-            [this, state, reason] {
+            [this, state, reason, finishing] {
+                if (finishing) {
+                    std::lock_guard lock(recordLock());
+                    if (record().last == this)
+                        ++record().finishedPieces;
+                }
                 if (state == QTextToSpeech::Error) {
                     m_error = QTextToSpeech::ErrorReason::Playback;
                     m_errorString = reason;
@@ -213,7 +219,13 @@ void RecordingSpeechEngine::finishPiece()
 {
     std::lock_guard lock(recordLock());
     if (Engine* engine = record().last)
-        engine->report(QTextToSpeech::Ready);
+        engine->report(QTextToSpeech::Ready, {}, true);
+}
+
+int RecordingSpeechEngine::finishedPieces()
+{
+    std::lock_guard lock(recordLock());
+    return record().finishedPieces;
 }
 
 void RecordingSpeechEngine::fail(const QString& reason)

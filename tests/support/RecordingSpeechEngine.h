@@ -40,6 +40,10 @@ public:
 
     // The engine made last finishes what it speaks and is ready again.
     static void finishPiece();
+    // How many finishPiece() calls the engine made last has taken in: its
+    // next piece may already be sounding, so this and not
+    // reportedSpeaking() tells that a piece was finished.
+    static int finishedPieces();
     // The engine made last fails with `reason`.
     static void fail(const QString& reason);
     // Engines being made that never answer.
