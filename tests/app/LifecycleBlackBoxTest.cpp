@@ -136,14 +136,18 @@ void Lifecycle::secondProcessBesideAStoppedOne()
     ASSERT_TRUE(waitUntil([&] { return isViewable(environment, QStringLiteral("untitled")); }, 30000));
     signal(application, SIGSTOP);
     start(second, {});
-    // It says why on screen, and ends once that is answered.
-    std::optional<WindowOnScreen> alert;
-    const bool told = waitUntil([&] {
-        return (alert = viewableWindowTitled(environment, QStringLiteral("Morwick"))).has_value();
-    }, 30000);
-    if (told) {
-        input->click(alert->geometry.center().x(), alert->geometry.center().y());
-        input->press(0xff0d); // Return
+    // It says why on screen, and ends once that is answered. On a loaded
+    // machine a key sent while the alert still takes the click can go
+    // astray: answered again until the process ends.
+    const auto alert = [&] { return viewableWindowTitled(environment, QStringLiteral("Morwick")); };
+    const bool told = waitUntil([&] { return alert().has_value(); }, 30000);
+    for (int attempt = 0; told && attempt < 4 && second.state() != QProcess::NotRunning; ++attempt) {
+        if (const std::optional<WindowOnScreen> shown = alert()) {
+            input->click(shown->geometry.center().x(), shown->geometry.center().y());
+            input->press(0xff0d); // Return
+        }
+        if (second.waitForFinished(10000))
+            break;
     }
     const bool ended = ends(second);
     signal(application, SIGCONT);

@@ -248,7 +248,8 @@ TEST_F(SpeechEngineAnswers, AnEngineThatNeverStartsHoldsNobodyAndEndsInTheAlertO
     RecordingSpeechEngine::letThemAnswer();
     speech.speak(QStringLiteral("Again."));
     ASSERT_EVENTUALLY(RecordingSpeechEngine::said() == QStringList{QStringLiteral("Again.")});
-    EXPECT_EQ(RecordingSpeechEngine::made(), 2);
+    // The first, let go on its own thread, may be counted after the second.
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::made() == 2);
     EXPECT_EQ(failures.size(), 1);
 }
 
