@@ -8,6 +8,7 @@
 #include "app/SessionStore.h"
 #include "app/StartUpClaims.h"
 #include "app/WindowCascade.h"
+#include "app/WindowRecordCut.h"
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
@@ -18,8 +19,10 @@
 #include "editor/EditorTextView.h"
 #include "platform/DeferredIconStyle.h"
 #include "platform/LaunchWarmUp.h"
+#include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "platform/SpeechSynthesizer.h"
+#include "platform/SpellChecker.h"
 #include "platform/Workspace.h"
 #include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
@@ -45,7 +48,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLayout>
+#include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -108,6 +113,58 @@ void bringToFront(MorwickWindowController* controller)
         window->raise();
         window->activateWindow();
     }
+}
+
+// The unsaved texts an earlier run kept in the fallback folder while the
+// usual one could not be used come back in this session, once; where some
+// cannot, or another run still lives there, `message` and `details` say
+// where they are.
+void takeOverFallbackTexts(QString* message, QString* details)
+{
+    const QString fallback = SessionFolderLock::fallbackFolder();
+    if (fallback.isEmpty() || !QFileInfo(fallback).isDir())
+        return;
+    QLockFile lock(fallback + QStringLiteral("/session.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        if (lock.error() == QLockFile::LockFailedError && !SessionStore::textsKeptIn(fallback).isEmpty()) {
+            *message = QStringLiteral("Another Morwick keeps its unsaved texts in “%1”.")
+                           .arg(QDir::toNativeSeparators(fallback));
+            *details = QStringLiteral("They come back here once that Morwick has quit and this one starts again.");
+        }
+        return;
+    }
+    const QStringList left = SessionStore::takeOverTexts(fallback);
+    if (left.isEmpty())
+        return;
+    *message = left.size() == 1
+        ? QStringLiteral("An unsaved text of an earlier session couldn’t be brought back.")
+        : QStringLiteral("%1 unsaved texts of an earlier session couldn’t be brought back.").arg(left.size());
+    *details = QStringLiteral("They stay in “%1”, which the system may empty when you log out: open them from there "
+                              "and save them.")
+                   .arg(QDir::toNativeSeparators(fallback + QStringLiteral("/scratch")));
+}
+
+// A launch that ends without a window says why where the user sees it (the
+// launcher discards what it writes to its error output), then ends with 1.
+int endWithAlert(const QStringList& paths, QString why)
+{
+    AlertSpec alert;
+    alert.style = AlertStyle::Warning;
+    if (paths.isEmpty()) {
+        alert.messageText = QStringLiteral("Morwick couldn’t start.");
+    } else {
+        const QString first = QStringLiteral("“") + NativePath::displayed(paths.first()) + QStringLiteral("”");
+        alert.messageText = paths.size() == 1 ? QStringLiteral("Morwick couldn’t open %1.").arg(first)
+                                              : QStringLiteral("Morwick couldn’t open %1 files.").arg(paths.size());
+        why += QStringLiteral(" Open ") + (paths.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"))
+            + QStringLiteral(" from the Morwick that is running.");
+    }
+    alert.informativeText = why;
+    alert.buttons = {QStringLiteral("OK")};
+    Prompter::showAlert(nullptr, alert, [](const AlertAnswer&) { QCoreApplication::exit(1); });
+    QApplication::exec();
+    return 1;
 }
 
 class RoutedWindow final : public OpenRouting::Window {
@@ -189,6 +246,10 @@ AppDelegate::AppDelegate()
     // window. (The synthesizer makes its engine only when first asked to speak.)
     connect(&SpeechSynthesizer::shared(), &SpeechSynthesizer::failed, this,
             [this](const QString& reason) { tellSpeechFailed(reason); });
+    // A word list that was skipped is told once; the checker may load on a
+    // spelling thread.
+    connect(&SpellChecker::shared(), &SpellChecker::wordListSkipped, this,
+            [this](const QString& problem) { tellWordListSkipped(problem); }, Qt::QueuedConnection);
     // Find in folder searches and changes open documents in every window.
     FolderSearchPresenter::setOpenDocumentsLookup([] {
         QList<std::shared_ptr<Document>> documents;
@@ -263,7 +324,8 @@ int AppDelegate::main(int argc, char** argv)
         std::fprintf(stderr, "Morwick: another Morwick is running but does not answer; "
                              "this one does not start beside it.\n");
         LaunchWarmUp::finish();
-        return 1;
+        return endWithAlert(paths, QStringLiteral("Another Morwick is running but does not answer, and this one "
+                                                  "doesn’t start beside it."));
     case InstanceServer::StartUp::listening:
         break;
     }
@@ -274,15 +336,31 @@ int AppDelegate::main(int argc, char** argv)
                              "this one does not start beside it.\n",
                      qUtf8Printable(sessionLock.folder()));
         LaunchWarmUp::finish();
-        return 1;
+        QString problem;
+        InstanceServer::serverName(&problem);
+        QString why = QStringLiteral("Another Morwick is using the session in “%1”, and this one doesn’t start "
+                                     "beside it.")
+                          .arg(QDir::toNativeSeparators(sessionLock.folder()));
+        if (!problem.isEmpty())
+            why += QStringLiteral(" It can’t hand files to the other one either: ") + problem + QLatin1Char('.');
+        return endWithAlert(paths, why);
     }
     QString folderMessage;
     QString folderDetails;
+    if (locked == SessionFolderLock::Outcome::lockedFallback)
+        SessionStore::useDirectory(sessionLock.folder());
+    // The folder is this run's now: what the writes of a run that was killed
+    // left half done goes before anything is written there.
+    if (locked != SessionFolderLock::Outcome::unlocked)
+        SessionStore::sweepInterruptedWrites();
+    if (locked == SessionFolderLock::Outcome::locked) {
+        SpellChecker::sweepInterruptedWrites();
+        takeOverFallbackTexts(&folderMessage, &folderDetails);
+    }
     if (locked != SessionFolderLock::Outcome::locked) {
         folderMessage = QStringLiteral("Morwick can’t keep its session in “%1”: %2.")
                             .arg(QDir::toNativeSeparators(usualFolder), sessionLock.problem());
         if (locked == SessionFolderLock::Outcome::lockedFallback) {
-            SessionStore::useDirectory(sessionLock.folder());
             folderDetails = QStringLiteral("Unsaved texts are kept in “%1” instead, which the system may empty "
                                            "when you log out. ")
                                 .arg(QDir::toNativeSeparators(sessionLock.folder()));
@@ -418,6 +496,7 @@ void AppDelegate::applicationDidFinishLaunching()
         Prompter::showAlert(front ? front->window() : nullptr, alert, [](const AlertAnswer&) {});
         m_sessionFolderMessage.clear();
     }
+    tellOfUnusedSettingsFile();
     watchForSessionChanges();
     ShelfIcon::applySoon();
     startPing();
@@ -709,7 +788,9 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                                        },
                                        nullptr});
         add(ActionName::reopenClosedWindow, {[](AppDelegate& d, QObject*, QWidget*) { d.reopenClosedWindow(); },
-                                    [](AppDelegate& d, MenuItem*) { return !d.m_closedWindows.isEmpty(); }});
+                                    [](AppDelegate& d, MenuItem*) {
+                                        return !d.m_closedWindows.isEmpty() || !d.m_unopenedWindows.isEmpty();
+                                    }});
         add(ActionName::newWindow, {[](AppDelegate& d, QObject*, QWidget*) { d.newWindow(); }, nullptr});
         // New Tab may open a terminal tab in the key window.
         add(ActionName::newTab, {[](AppDelegate& d, QObject* sender, QWidget*) { d.newTab(sender); }, nullptr, true});
@@ -861,11 +942,24 @@ const AppDelegate::ActionTable& AppDelegate::actions()
 
 void AppDelegate::reopenClosedWindow()
 {
-    if (m_closedWindows.isEmpty()) {
+    if (m_closedWindows.isEmpty() && m_unopenedWindows.isEmpty()) {
         Workspace::beep();
         return;
     }
-    const SessionRecord::Window record = m_closedWindows.takeLast();
+    // The session's windows left unopened come once the closed ones are open.
+    SessionRecord::Window record;
+    if (!m_closedWindows.isEmpty()) {
+        // A window of more tabs than one opening takes opens in part, the
+        // rest kept for the next.
+        WindowRecordCut::Parts parts = WindowRecordCut::cut(m_closedWindows.takeLast(), restoredTabLimit);
+        record = parts.kept;
+        if (parts.rest)
+            m_closedWindows.append(*parts.rest);
+    } else {
+        record = takeUnopenedWindow(restoredTabLimit);
+        if (m_windowsStillToRestore > m_unopenedWindows.size())
+            m_windowsStillToRestore = int(m_unopenedWindows.size());
+    }
     // Documents are not shared with the windows still open.
     WindowSession::RestoredDocuments documents;
     if (QWidget* window = restoreWindow(record, documents)->window()) {

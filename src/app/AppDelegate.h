@@ -57,6 +57,15 @@ public:
 
     static constexpr QLatin1String themeKey{"MorwickTheme"};
     static constexpr int closedWindowLimit = 8;
+    // A restored session opens this many windows before the launch goes on,
+    // then one a turn of the event loop, up to restoredWindowLimit; the
+    // others stay in the session unopened (see unopenedWindows()).
+    static constexpr int windowsRestoredAtOnce = 8;
+    static constexpr int restoredWindowLimit = 50;
+    // The tabs a launch restores, all windows together, and the tabs one
+    // Reopen Closed Window opens: a window past the bound opens in part, the
+    // rest of its tabs kept in the session as one more unopened window.
+    static constexpr int restoredTabLimit = 1000;
 
     AppDelegate();
     ~AppDelegate() override;
@@ -91,6 +100,10 @@ public:
     // ---- Window list
     const QList<MorwickWindowController*>& windowControllers() const { return m_windowControllers; }
     const QList<SessionRecord::Window>& closedWindows() const { return m_closedWindows; }
+    // The windows of the restored session not open (yet), in session order:
+    // saved with the open ones, so that their texts stay in the session.
+    // Reopen Closed Window opens them once the closed windows are all open.
+    const QList<SessionRecord::Window>& unopenedWindows() const { return m_unopenedWindows; }
     // Tabs closed in windows that have closed since, while no other window
     // was open to take them; the next window made takes them over.
     const ClosedTabStack& closedTabsOfClosedWindows() const { return m_closedTabsOfClosedWindows; }
@@ -258,6 +271,14 @@ private:
     Session::WindowControllerSource sessionWindowSource();
     void captureClosingWindow(MorwickWindowController* controller);
     void restoreRecord(const SessionRecord& record);
+    // Opens the next of the session's windows still to restore on a later
+    // turn, unless a quit began.
+    void restoreNextWindowSoon(std::shared_ptr<WindowSession::RestoredDocuments> documents);
+    // Says once that windows of the session were left unopened.
+    void tellOfUnopenedWindows();
+    // The first of the unopened windows, cut to `tabLimit` tabs: what was
+    // cut off stays first among them.
+    SessionRecord::Window takeUnopenedWindow(int tabLimit);
     // A closing window's closed tabs go to another open window, else to the
     // delegate until a window is made: their kept texts outlive the window.
     void keepClosedTabs(MorwickWindowController* closing);
@@ -275,14 +296,25 @@ private:
     QWidget* alertWindow() const;
     // An alert saying that speech failed and why.
     void tellSpeechFailed(const QString& reason);
+    // An alert, once a run, saying that the personal word list was skipped.
+    void tellWordListSkipped(const QString& problem);
+    // An alert, at launch, saying why the settings file is not used; none
+    // when it is.
+    void tellOfUnusedSettingsFile();
     void installQuitAndDiskWatchers();
     // Ends the process once the quit review agreed.
     void quitAgreed();
 
     QList<MorwickWindowController*> m_windowControllers; // owned
     QList<SessionRecord::Window> m_closedWindows;
+    QList<SessionRecord::Window> m_unopenedWindows;
+    // How many of m_unopenedWindows the launch still opens by itself.
+    int m_windowsStillToRestore = 0;
+    // How many more tabs the launch opens by itself.
+    int m_tabsStillToRestore = 0;
     ClosedTabStack m_closedTabsOfClosedWindows;
     bool m_isTerminating = false;
+    bool m_toldWordListProblem = false;
     QString m_sessionFolderMessage;
     QString m_sessionFolderDetails;
     bool m_isReviewingQuit = false;

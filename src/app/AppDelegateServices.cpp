@@ -118,6 +118,35 @@ void AppDelegate::tellSpeechFailed(const QString& reason)
     Prompter::showAlert(alertWindow(), alert, [](const AlertAnswer&) {});
 }
 
+void AppDelegate::tellWordListSkipped(const QString& problem)
+{
+    if (m_toldWordListProblem)
+        return;
+    m_toldWordListProblem = true;
+    AlertSpec alert;
+    alert.style = AlertStyle::Warning;
+    alert.messageText = QStringLiteral("Morwick isn’t using your personal word list.");
+    alert.informativeText = problem
+        + QStringLiteral(". The list is left as it is. Words you learn count as correct until Morwick quits.");
+    alert.buttons = {QStringLiteral("OK")};
+    Prompter::showAlert(alertWindow(), alert, [](const AlertAnswer&) {});
+}
+
+void AppDelegate::tellOfUnusedSettingsFile()
+{
+    const QString problem = Defaults::store().problem();
+    if (problem.isEmpty())
+        return;
+    AlertSpec alert;
+    alert.style = AlertStyle::Warning;
+    alert.messageText = QStringLiteral("Morwick isn’t using its settings file.");
+    alert.informativeText = problem
+        + QStringLiteral(". Morwick runs with its default settings, and the settings you change last until "
+                         "it quits. The file is left as it is.");
+    alert.buttons = {QStringLiteral("OK")};
+    Prompter::showAlert(alertWindow(), alert, [](const AlertAnswer&) {});
+}
+
 void AppDelegate::toggleShellCommand()
 {
     const CLIInstaller::Status status = m_cliInstaller.status();

@@ -5,11 +5,14 @@
 #include "app/AppDelegate.h"
 
 #include "app/Session.h"
+#include "app/SessionGeometry.h"
 #include "app/SessionStore.h"
+#include "app/WindowRecordCut.h"
 #include "app/WindowSession.h"
 #include "window/ClosedTabStack.h"
 #include "window/DocumentOpener.h"
 #include "core/Document.h"
+#include "platform/textmodel/TextStorage.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "window/MorwickWindowController.h"
@@ -17,8 +20,14 @@
 #include "window/PaneViewController.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <memory>
 
 namespace morwick {
 
@@ -42,18 +51,28 @@ PaneViewController* paneOnScreen(const MorwickWindowController& controller)
 }
 
 // The scratch texts none of the session's records names come back as
-// untitled tabs of `controller`, each going on under its own scratch file.
-void bringBackUnnamedTexts(MorwickWindowController& controller, const Session::LaunchSession& saved)
+// untitled tabs of `controller`, each going on under its own scratch file,
+// up to `limit` of them; the ids of the others are returned, for the session
+// to keep.
+QStringList bringBackUnnamedTexts(MorwickWindowController& controller, const Session::LaunchSession& saved, int limit)
 {
     PaneViewController* pane = paneOnScreen(controller);
-    for (const QString& id : saved.unnamedScratchIDs) {
+    if (!pane)
+        return {};
+    QList<std::shared_ptr<Document>> documents;
+    for (const QString& id : saved.unnamedScratchIDs.mid(0, limit)) {
         const std::optional<QString> text = SessionStore::readScratch(id);
-        if (!pane || !text)
+        if (!text)
             continue;
         const std::shared_ptr<Document> document = Document::restoringFrom(std::nullopt, text);
         document->adoptSessionScratchID(id);
-        pane->open(document, nullptr, false, OpenPolicy::insertAfterActive);
+        // The file holds the text as it stands: a quit need not write it again.
+        SessionStore::noteKept(id, document->textStorage()->editCount());
+        documents.append(document);
     }
+    // One batch: the tab bar is laid out once, however many texts.
+    pane->appendTabs(documents);
+    return saved.unnamedScratchIDs.mid(limit);
 }
 
 // After a damaged session: the window says once where the damaged file
@@ -83,10 +102,29 @@ void AppDelegate::restoreSession()
     if (saved.wasDamaged || !saved.unnamedScratchIDs.isEmpty()) {
         if (m_windowControllers.isEmpty())
             makeWindow(saved.unnamedScratchIDs.isEmpty());
-        bringBackUnnamedTexts(*m_windowControllers.front(), saved);
+        const QStringList later = bringBackUnnamedTexts(*m_windowControllers.front(), saved, restoredTabLimit);
+        if (!later.isEmpty()) {
+            // Kept in the session as a window of their own, opened on demand.
+            QList<SessionRecord::Tab> tabs;
+            for (const QString& id : later) {
+                SessionRecord::Tab tab;
+                tab.documentID = id;
+                tab.scratchID = id;
+                tabs.append(tab);
+            }
+            // Where the first window is.
+            SessionRecord::Window like;
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            if (const QWidget* window = m_windowControllers.front()->window())
+                like.frame = SessionGeometry::fromQtFrame(QRectF(window->geometry()),
+                                                          screen ? QRectF(screen->geometry()) : QRectF());
+            m_unopenedWindows.append(WindowRecordCut::holding(like, tabs));
+        }
         if (saved.wasDamaged)
             tellOfDamagedSession(*m_windowControllers.front(), saved);
     }
+    if (m_windowsStillToRestore <= 0)
+        tellOfUnopenedWindows();
     tellOfSetAsideTexts();
 }
 
@@ -114,12 +152,26 @@ void AppDelegate::restoreRecord(const SessionRecord& record)
 {
     // One table for the whole launch: a document shown in several windows
     // comes back as one document.
-    WindowSession::RestoredDocuments documents;
-    for (const SessionRecord::Window& window : record.windows)
-        restoreWindow(window, documents);
+    auto documents = std::make_shared<WindowSession::RestoredDocuments>();
+    // A session of thousands of windows opens a few at once and the rest a
+    // turn at a time, up to a bound, so that the window answers and a quit
+    // is heard while they come; the others stay in the session unopened.
+    m_unopenedWindows = record.windows;
+    m_tabsStillToRestore = restoredTabLimit;
+    int opened = 0;
+    for (; opened < windowsRestoredAtOnce && !m_unopenedWindows.isEmpty() && m_tabsStillToRestore > 0; ++opened) {
+        const SessionRecord::Window window = takeUnopenedWindow(m_tabsStillToRestore);
+        m_tabsStillToRestore -= WindowRecordCut::tabCount(window);
+        restoreWindow(window, *documents);
+    }
+    m_windowsStillToRestore = m_tabsStillToRestore > 0
+        ? int(std::min<qsizetype>(m_unopenedWindows.size(), restoredWindowLimit - opened))
+        : 0;
     // Closed windows and tabs are kept even when no window came back, so
     // that the next save still names their texts instead of sweeping them.
     setClosedWindows(record.closedWindows.value_or(QList<SessionRecord::Window>()));
+    if (m_windowsStillToRestore > 0)
+        restoreNextWindowSoon(documents);
     if (!record.closedTabs || record.closedTabs->isEmpty())
         return;
     // The closed tabs of every window come back on the first one; with none
@@ -130,6 +182,52 @@ void AppDelegate::restoreRecord(const SessionRecord& record)
     for (const SessionRecord::Tab& tab : *record.closedTabs)
         entries.append(Session::closedTabEntry(tab));
     m_windowControllers.front()->documentOpener().closedTabs().setEntries(entries);
+}
+
+void AppDelegate::restoreNextWindowSoon(std::shared_ptr<WindowSession::RestoredDocuments> documents)
+{
+    QPointer<AppDelegate> self(this);
+    QTimer::singleShot(0, this, [self, documents] {
+        if (!self || self->m_isTerminating || self->m_windowsStillToRestore <= 0 || self->m_unopenedWindows.isEmpty())
+            return;
+        --self->m_windowsStillToRestore;
+        const SessionRecord::Window window = self->takeUnopenedWindow(self->m_tabsStillToRestore);
+        self->m_tabsStillToRestore -= WindowRecordCut::tabCount(window);
+        if (self->m_tabsStillToRestore <= 0)
+            self->m_windowsStillToRestore = 0;
+        self->restoreWindow(window, *documents);
+        if (self->m_windowsStillToRestore > 0)
+            self->restoreNextWindowSoon(documents);
+        else
+            self->tellOfUnopenedWindows();
+    });
+}
+
+void AppDelegate::tellOfUnopenedWindows()
+{
+    if (m_unopenedWindows.isEmpty() || m_windowControllers.isEmpty())
+        return;
+    int tabs = 0;
+    for (const SessionRecord::Window& window : std::as_const(m_unopenedWindows))
+        tabs += WindowRecordCut::tabCount(window);
+    AlertSpec alert;
+    alert.style = AlertStyle::Informational;
+    alert.messageText = QStringLiteral("Part of the last session wasn’t opened.");
+    alert.informativeText = QStringLiteral("Morwick opens at most %1 windows and %2 tabs of a session at launch. "
+                                           "The rest (%3 tabs) is kept in the session with its unsaved texts: "
+                                           "Reopen Closed Window opens it a window at a time.")
+                                .arg(restoredWindowLimit)
+                                .arg(restoredTabLimit)
+                                .arg(tabs);
+    Prompter::showAlert(m_windowControllers.back()->window(), alert, [](const AlertAnswer&) {});
+}
+
+SessionRecord::Window AppDelegate::takeUnopenedWindow(int tabLimit)
+{
+    WindowRecordCut::Parts parts = WindowRecordCut::cut(m_unopenedWindows.takeFirst(), tabLimit);
+    if (parts.rest)
+        m_unopenedWindows.prepend(*parts.rest);
+    return parts.kept;
 }
 
 void AppDelegate::watchForSessionChanges()

@@ -95,6 +95,10 @@ SessionRecord captureRecord(const QList<MorwickWindowController*>& windowControl
         if (std::optional<SessionRecord::Window> window = WindowSession::captureSession(*controller, ids, texts))
             record.windows.append(*window);
     }
+    // The session's windows not opened yet come after the open ones, as in
+    // the session they came from.
+    if (const AppDelegate* delegate = AppDelegate::shared())
+        record.windows += delegate->unopenedWindows();
     QList<SessionRecord::Tab> closedTabs;
     const auto addClosedTabs = [&](const ClosedTabStack& stack) {
         for (const ClosedTabStack::Entry& entry : stack.entries())

@@ -557,6 +557,11 @@ void clear()
     QDir(scratchFolder()).removeRecursively();
 }
 
+void noteKept(const QString& scratchID, quint64 editCount)
+{
+    noteWritten(scratchID, editCount);
+}
+
 std::optional<QString> readScratch(const QString& scratchID)
 {
     settleForReading();
@@ -627,6 +632,19 @@ std::optional<QString> setAside(const QString& path, const QString& reason)
     return target;
 }
 
+QStringList sweepInterruptedWrites()
+{
+    settleForWriting();
+    QStringList removed = FileReplacement::sweepLeftovers(
+        directory(), [](QByteArrayView name) { return name == QByteArrayView("session.json"); });
+    removed += FileReplacement::sweepLeftovers(scratchFolder(), [](QByteArrayView name) {
+        return name.size() > 4 && name.endsWith(QByteArrayView(".txt"));
+    });
+    for (const QString& name : std::as_const(removed))
+        log(QStringLiteral("Morwick: removed "), name + QStringLiteral(", left by a write that did not finish"));
+    return removed;
+}
+
 QStringList scratchIDsOnDisk()
 {
     settleForWriting(); // a file may be renamed
@@ -656,6 +674,75 @@ QStringList scratchIDsOnDisk()
         ids.append(newID);
     }
     return ids;
+}
+
+QStringList textsKeptIn(const QString& folder)
+{
+    QStringList names;
+    for (const QByteArray& name : textFileNames(NativePath::encode(QString(folder + QLatin1Char('/') + scratchFolderName))))
+        names.append(NativePath::decode(name));
+    return names;
+}
+
+QStringList takeOverTexts(const QString& folder)
+{
+    settleForWriting();
+    if (folder == directory())
+        return {};
+    QStringList left;
+    const auto leave = [&left](const QByteArray& path, const QString& reason) {
+        log(QStringLiteral("Morwick: could not take over ") + NativePath::displayed(NativePath::decode(path))
+                + QStringLiteral(" — "),
+            reason);
+        left.append(NativePath::decode(path));
+    };
+    const QByteArray fromScratch = NativePath::encode(QString(folder + QLatin1Char('/') + scratchFolderName));
+    const QList<QByteArray> names = textFileNames(fromScratch);
+    const std::optional<QString> noFolder = names.isEmpty() ? std::nullopt : makeScratchFolder();
+    for (const QByteArray& name : names) {
+        const QByteArray from = fromScratch + '/' + name;
+        struct stat info {};
+        if (::lstat(from.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (noFolder) {
+            leave(from, *noFolder);
+            continue;
+        }
+        QByteArray bytes;
+        try {
+            bytes = TextFormat::readBytes(NativePath::decode(from), scratchSizeLimit);
+        } catch (const LocalizedError& error) {
+            leave(from, QString::fromUtf8(error.what()));
+            continue;
+        }
+        QString to = scratchFolder() + QLatin1Char('/') + NativePath::decode(name);
+        if (::lstat(NativePath::encode(to).constData(), &info) == 0) {
+            const std::optional<QByteArray> here = [&]() -> std::optional<QByteArray> {
+                try {
+                    return TextFormat::readBytes(to, scratchSizeLimit);
+                } catch (const LocalizedError&) {
+                    return std::nullopt;
+                }
+            }();
+            // The same text is here already (it came from here): only the
+            // copy goes. Another text keeps its name; this one takes a new.
+            if (here && *here == bytes) {
+                ::unlink(from.constData());
+                continue;
+            }
+            to = scratchFilePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+        }
+        if (std::optional<QString> failure = writeAtomically(to, bytes)) {
+            leave(from, *failure);
+            continue;
+        }
+        ::unlink(from.constData());
+    }
+    // With every text over, the session file there names texts that are
+    // gone: a later run there starts afresh.
+    if (left.isEmpty())
+        ::unlink(NativePath::encode(QString(folder + QLatin1Char('/') + sessionFileName)).constData());
+    return left;
 }
 
 QStringList bringOver(const QString& folder)

@@ -110,6 +110,11 @@ void discardScratch(const QString& scratchID);
 // text, every failure and every text set aside.
 void clear();
 
+// The scratch file of `scratchID` holds the text of a live document at edit
+// count `editCount` (the document was just made from it): saves leave the
+// file as it is until the text changes.
+void noteKept(const QString& scratchID, quint64 editCount);
+
 // Reads a scratch file through the documents' safe reader (a regular file);
 // none when it cannot be read. Bytes that are not UTF-8 are replaced, never
 // dropped with the rest of the text. Every text the editor can hold from a
@@ -143,6 +148,27 @@ std::optional<QString> setAside(const QString& path, const QString& reason);
 // the launch brings back what that folder holds. `folder` is only read.
 // The paths of the files there that could not be copied.
 QStringList bringOver(const QString& folder);
+
+// Removes what the writes of a run that died left half done in the session
+// folder and its scratch folder: the private files of replacements of
+// "session.json" and of scratch texts that never took their file's place
+// (see FileReplacement::sweepLeftovers). Nothing else there is touched. At
+// launch, once the session folder is this run's, before anything is
+// written. The names removed.
+QStringList sweepInterruptedWrites();
+
+// Takes the unsaved texts that the session kept in `folder` (the fallback
+// folder, where an earlier run lived while this folder could not be used)
+// into this session, once: each text file of its scratch folder comes into
+// this scratch folder (under a new name where its own is taken by another
+// text; not at all where the same text is already here), where no record
+// names it, so the launch brings it back as an untitled text; then the file
+// there is removed, and once every text is over, its "session.json" too.
+// Only while this run holds the lock of `folder`. The paths of the files
+// there that could not be taken over, which stay where they are.
+QStringList takeOverTexts(const QString& folder);
+// The names of the text files the scratch folder of `folder` holds.
+QStringList textsKeptIn(const QString& folder);
 
 // The identifiers of the scratch texts in the scratch folder, as the naming
 // rule spells their files ("<identifier>.txt"). A text file whose name the

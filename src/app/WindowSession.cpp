@@ -199,6 +199,9 @@ void adoptScratch(Document& document, const QString& scratchID, RestoredDocument
         return;
     documents.adoptedScratchIDs.insert(scratchID);
     document.adoptSessionScratchID(scratchID);
+    // The file holds the text as it stands: a quit need not write it again.
+    if (document.sessionScratchID() == scratchID && document.textStorage())
+        SessionStore::noteKept(scratchID, document.textStorage()->editCount());
 }
 
 std::shared_ptr<Document> document(const SessionRecord::Tab& tab, RestoredDocuments& documents)

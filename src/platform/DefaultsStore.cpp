@@ -1,6 +1,7 @@
 #include "platform/DefaultsStore.h"
 
 #include "platform/NativePath.h"
+#include "platform/UserFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,43 +58,72 @@ DefaultsStore& DefaultsStore::standard()
 }
 
 DefaultsStore::DefaultsStore(const QString& filePath)
-    : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat))
+    : m_path(filePath)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
+    const UserFile::Found found = UserFile::find(filePath, sizeLimit);
+    if (found.state == UserFile::State::refused) {
+        m_problem = NativePath::displayed(found.file) + QStringLiteral(": ") + found.reason;
+        return;
+    }
+    m_settings = std::make_unique<QSettings>(found.file, QSettings::IniFormat);
 }
 
-QString DefaultsStore::filePath() const { return m_settings->fileName(); }
+QString DefaultsStore::filePath() const { return m_path; }
 
 QString DefaultsStore::suiteName() const { return QFileInfo(filePath()).completeBaseName(); }
+
+QVariant DefaultsStore::stored(const QString& key) const
+{
+    return m_settings ? m_settings->value(key) : m_memory.value(key);
+}
+
+void DefaultsStore::store(const QString& key, const QVariant& value)
+{
+    if (m_settings)
+        m_settings->setValue(key, value);
+    else
+        m_memory.insert(key, value);
+}
+
+void DefaultsStore::erase(const QString& key)
+{
+    if (m_settings)
+        m_settings->remove(key);
+    else
+        m_memory.remove(key);
+}
 
 bool DefaultsStore::contains(const QString& key) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_settings->contains(key);
+    return m_settings ? m_settings->contains(key) : m_memory.contains(key);
 }
 
 QStringList DefaultsStore::allKeys() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_settings->allKeys();
+    return m_settings ? m_settings->allKeys() : m_memory.keys();
 }
 
 void DefaultsStore::remove(const QString& key)
 {
     QMutexLocker lock(&m_mutex);
-    m_settings->remove(key);
+    erase(key);
 }
 
 void DefaultsStore::clear()
 {
     QMutexLocker lock(&m_mutex);
-    m_settings->clear();
+    if (m_settings)
+        m_settings->clear();
+    m_memory.clear();
 }
 
 QVariant DefaultsStore::value(const QString& key) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_settings->value(key);
+    return stored(key);
 }
 
 bool DefaultsStore::boolValue(const QString& key, bool fallback) const
@@ -225,30 +255,31 @@ void DefaultsStore::setPathList(const QString& key, const QStringList& paths)
         bytes << (text ? QString() : QString::fromLatin1(NativePath::encode(path).toBase64()));
     }
     QMutexLocker lock(&m_mutex);
-    m_settings->setValue(key, shown);
+    store(key, shown);
     if (allText)
-        m_settings->remove(bytesKey(key));
+        erase(bytesKey(key));
     else
-        m_settings->setValue(bytesKey(key), bytes);
+        store(bytesKey(key), bytes);
 }
 
 void DefaultsStore::removePathList(const QString& key)
 {
     QMutexLocker lock(&m_mutex);
-    m_settings->remove(key);
-    m_settings->remove(bytesKey(key));
+    erase(key);
+    erase(bytesKey(key));
 }
 
 void DefaultsStore::write(const QString& key, const QVariant& value)
 {
     QMutexLocker lock(&m_mutex);
-    m_settings->setValue(key, value);
+    store(key, value);
 }
 
 void DefaultsStore::sync()
 {
     QMutexLocker lock(&m_mutex);
-    m_settings->sync();
+    if (m_settings)
+        m_settings->sync();
 }
 
 } // namespace morwick

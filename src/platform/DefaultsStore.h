@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -19,6 +20,13 @@ namespace morwick {
 // own settings. Writes happen on the main thread; reads may come from any
 // thread (fonts and metrics are read by background work), so access is
 // serialised.
+//
+// The file may be a link (into a folder of the user's configuration files):
+// the file it leads to is read and written, and the link stays. A path that
+// leads to anything but a regular file of the user's within a size limit (a
+// pipe, a device, a folder, another user's file) is never read, followed
+// into, waited on or replaced: the store then starts from the defaults and
+// keeps its values in memory only, and problem() says why.
 class DefaultsStore {
 public:
     // The store every setting, list and key binding lives in.
@@ -33,7 +41,12 @@ public:
     DefaultsStore(const DefaultsStore&) = delete;
     DefaultsStore& operator=(const DefaultsStore&) = delete;
 
+    // The largest settings file that is read.
+    static constexpr qint64 sizeLimit = 16 * 1024 * 1024;
+
     QString filePath() const;
+    // Why the file is not used ("<file>: <reason>"); empty when it is.
+    QString problem() const { return m_problem; }
     QString suiteName() const; // file name without ".conf"
 
     bool contains(const QString& key) const;
@@ -78,9 +91,16 @@ public:
 
 private:
     void write(const QString& key, const QVariant& value);
+    // The store's raw values, under the lock: the file's, or the memory's.
+    QVariant stored(const QString& key) const;
+    void store(const QString& key, const QVariant& value);
+    void erase(const QString& key);
 
     mutable QMutex m_mutex;
-    std::unique_ptr<QSettings> m_settings;
+    QString m_path;
+    QString m_problem;
+    std::unique_ptr<QSettings> m_settings; // null when the file is not used
+    QVariantMap m_memory;                  // the values then
 };
 
 } // namespace morwick

@@ -4,9 +4,12 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -44,7 +47,58 @@ bool writeAll(int fd, QByteArrayView bytes)
     return true;
 }
 
+// The six characters mkostemp puts in place of "XXXXXX".
+constexpr qsizetype temporarySuffixLength = 6;
+
+bool isTemporarySuffix(QByteArrayView suffix)
+{
+    if (suffix.size() != temporarySuffixLength)
+        return false;
+    return std::all_of(suffix.begin(), suffix.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// The name of the file a private file stood in for: ".<name>.XXXXXX" gives
+// <name>; anything else gives nothing.
+QByteArrayView standsInFor(QByteArrayView entry)
+{
+    const qsizetype shortest = 1 + 1 + 1 + temporarySuffixLength;
+    if (entry.size() < shortest || entry.front() != '.')
+        return {};
+    const qsizetype dot = entry.size() - temporarySuffixLength - 1;
+    if (entry[dot] != '.' || !isTemporarySuffix(entry.sliced(dot + 1)))
+        return {};
+    return entry.sliced(1, dot - 1);
+}
+
 } // namespace
+
+QStringList sweepLeftovers(const QString& folder, bool (*isTarget)(QByteArrayView name))
+{
+    const QByteArray path = NativePath::encode(folder);
+    QList<QByteArray> names;
+    if (DIR* dir = ::opendir(path.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            const QByteArrayView target = standsInFor(name);
+            if (!target.isEmpty() && isTarget(target))
+                names.append(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    QStringList removed;
+    for (const QByteArray& name : std::as_const(names)) {
+        const QByteArray file = path + '/' + name;
+        struct stat info {};
+        if (::lstat(file.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        if (::unlink(file.constData()) == 0)
+            removed.append(NativePath::decode(name));
+    }
+    return removed;
+}
 
 std::optional<QString> replace(const QString& path, QByteArrayView bytes)
 {

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -20,6 +21,15 @@ namespace FileReplacement {
 // Writes `bytes` in place of the file at `path` (a path as NativePath holds
 // it). None when it worked; else why not, as "<path>: <reason>".
 std::optional<QString> replace(const QString& path, QByteArrayView bytes);
+
+// The private files that replacements in `folder` left when the process
+// writing them died before they took their file's place: hidden, named
+// after the file they stood in for (".<name>.XXXXXX", six letters or
+// digits), regular and the user's own. Only those whose <name> passes
+// `isTarget` count, so a folder that also holds other hidden files of that
+// shape loses none of them. Removed; the names removed, in byte order.
+// Only while nothing else replaces files in `folder`.
+QStringList sweepLeftovers(const QString& folder, bool (*isTarget)(QByteArrayView name));
 
 } // namespace FileReplacement
 

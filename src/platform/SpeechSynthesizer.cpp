@@ -1,5 +1,7 @@
 #include "platform/SpeechSynthesizer.h"
 
+#include "platform/QtOneShotTimer.h"
+#include "platform/SpeechEngineThread.h"
 #include "platform/SpeechPieces.h"
 
 #include <QCoreApplication>
@@ -18,6 +20,17 @@ namespace {
 constexpr int skippedPiecesPerTurn = 32;
 
 SpeechSynthesizer* g_shared = nullptr;
+
+// Whether some piece of `text` has words. Stops at the first that has.
+bool hasWordsToSay(const QString& text)
+{
+    for (SpeechPieces::Piece piece = SpeechPieces::next(text, 0); !piece.isEmpty();
+         piece = SpeechPieces::next(text, piece.end)) {
+        if (SpeechPieces::hasWords(QStringView(text).mid(piece.start, piece.end - piece.start)))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -47,15 +60,27 @@ SpeechSynthesizer::SpeechSynthesizer(QStringList engines, QObject* parent)
     : QObject(parent)
     , m_engines(std::move(engines))
 {
+    setTimers(QtOneShotTimer::make);
 }
 
 SpeechSynthesizer::~SpeechSynthesizer()
 {
-    // The engine may say it stopped while it goes: not to this half-gone object.
+    // The engine's thread goes now, while the application can still stop
+    // it in order, unless its engine holds it too long.
     if (m_engine) {
         m_engine->disconnect(this);
-        delete std::exchange(m_engine, nullptr);
+        m_engine->finish(SpeechEngineThread::shutdownWaitMs);
     }
+}
+
+void SpeechSynthesizer::setTimers(OneShotTimers timers)
+{
+    const bool wasWaiting = m_answerTimer && m_answerTimer->isActive();
+    m_timers = std::move(timers);
+    m_answerTimer = m_timers();
+    m_answerTimer->onTimeout = [this] { fail(QStringLiteral("The speech engine did not answer.")); };
+    if (wasWaiting)
+        waitForAnswer();
 }
 
 void SpeechSynthesizer::setEngines(const QStringList& engines)
@@ -77,31 +102,44 @@ bool SpeechSynthesizer::isAvailable() const
     return false;
 }
 
-QString SpeechSynthesizer::engineName() const
-{
-    return m_engine ? m_engine->engine() : QString();
-}
-
 void SpeechSynthesizer::speak(const QString& text)
 {
     const bool wasSpeaking = isSpeaking();
     ++m_speech;
-    if (wasSpeaking && m_engine)
-        m_engine->stop();
     m_piece.clear();
-    if (!makeEngine()) {
+    m_answerTimer->stop();
+    if (wasSpeaking && m_engine && !m_engineName.isEmpty())
+        m_engine->stop(++m_call);
+    if (!isAvailable()) {
         m_phase = Phase::idle;
         m_text.clear();
         if (wasSpeaking)
             Q_EMIT speakingChanged(false);
-        Q_EMIT failed(m_failure);
+        Q_EMIT failed(QStringLiteral("No speech engine is installed."));
+        return;
+    }
+    if (!hasWordsToSay(text)) {
+        m_phase = Phase::idle;
+        m_text.clear();
+        if (wasSpeaking)
+            Q_EMIT speakingChanged(false);
         return;
     }
     m_text = text;
     m_offset = 0;
-    m_phase = Phase::waitingForEngine;
     if (!wasSpeaking)
         Q_EMIT speakingChanged(true);
+    if (!m_engine) {
+        m_phase = Phase::startingEngine;
+        makeEngine();
+        return;
+    }
+    if (m_engineName.isEmpty()) {
+        // Still starting: its start hands the first piece.
+        m_phase = Phase::startingEngine;
+        waitForAnswer();
+        return;
+    }
     handNextPiece();
 }
 
@@ -110,101 +148,85 @@ void SpeechSynthesizer::stop()
     if (m_phase == Phase::idle)
         return;
     ++m_speech;
+    const bool starting = m_phase == Phase::startingEngine;
     m_phase = Phase::idle;
     m_text.clear();
     m_piece.clear();
-    if (m_engine)
-        m_engine->stop();
+    m_answerTimer->stop();
+    if (m_engine && !starting)
+        m_engine->stop(++m_call);
     Q_EMIT speakingChanged(false);
 }
 
-bool SpeechSynthesizer::makeEngine()
+void SpeechSynthesizer::makeEngine()
 {
-    if (m_engine)
-        return true;
-    const QStringList installed = QTextToSpeech::availableEngines();
-    QTextToSpeech* fallback = nullptr;
-    QString reason;
-    for (const QString& name : std::as_const(m_engines)) {
-        if (!installed.contains(name))
-            continue;
-        auto* engine = new QTextToSpeech(name, this);
-        const QTextToSpeech::State state = engine->state();
-        const QTextToSpeech::ErrorReason error = engine->errorReason();
-        if (state != QTextToSpeech::Error && error == QTextToSpeech::ErrorReason::NoError) {
-            m_engine = engine;
-            break;
-        }
-        // An engine that starts but already misses something (a sound
-        // output, say) is kept in case no other starts cleanly.
-        if (reason.isEmpty())
-            reason = engine->errorString();
-        if (state != QTextToSpeech::Error && !fallback)
-            fallback = engine;
+    m_engine = std::make_unique<SpeechEngineThread>(m_engines, this);
+    connect(m_engine.get(), &SpeechEngineThread::started, this, [this](const QString& name) { engineStarted(name); });
+    connect(m_engine.get(), &SpeechEngineThread::couldNotStart, this, [this](const QString& reason) {
+        // Nobody waits for it any more after a stop: no alert then.
+        if (m_phase == Phase::idle)
+            dropEngine();
         else
-            delete engine;
-    }
-    if (m_engine)
-        delete fallback;
-    else
-        m_engine = fallback;
-    if (!m_engine) {
-        m_failure = reason.isEmpty() ? QStringLiteral("No speech engine is installed.") : reason;
-        return false;
-    }
-    connect(m_engine, &QTextToSpeech::stateChanged, this,
-            [this](QTextToSpeech::State state) { engineStateChanged(int(state)); });
-    return true;
+            fail(reason);
+    });
+    connect(m_engine.get(), &SpeechEngineThread::stateChanged, this,
+            [this](int state, const QString& error, quint64 call) { engineStateChanged(state, error, call); });
+    waitForAnswer();
 }
 
 void SpeechSynthesizer::dropEngine()
 {
+    m_answerTimer->stop();
+    m_engineName.clear();
     if (!m_engine)
         return;
-    QTextToSpeech* engine = std::exchange(m_engine, nullptr);
-    engine->disconnect(this);
-    // Possibly from inside one of its own signals.
-    engine->deleteLater();
+    m_engine->disconnect(this);
+    // Its thread ends by itself: nothing waits for it here. The object may
+    // be telling this very change.
+    m_engine->finish(0);
+    m_engine.release()->deleteLater();
 }
 
-void SpeechSynthesizer::engineStateChanged(int state)
+void SpeechSynthesizer::engineStarted(const QString& name)
 {
-    switch (QTextToSpeech::State(state)) {
-    case QTextToSpeech::Error:
+    m_engineName = name;
+    m_answerTimer->stop();
+    if (m_phase == Phase::startingEngine)
+        handNextPiece();
+}
+
+void SpeechSynthesizer::engineStateChanged(int state, const QString& errorString, quint64 call)
+{
+    if (QTextToSpeech::State(state) == QTextToSpeech::Error) {
         if (m_phase == Phase::idle)
             dropEngine();
         else
-            fail(m_engine->errorString());
-        break;
+            fail(errorString);
+        return;
+    }
+    // A report about an earlier piece, or a stop, changes nothing now.
+    if (call != m_call)
+        return;
+    switch (QTextToSpeech::State(state)) {
     case QTextToSpeech::Speaking:
-        if (m_phase == Phase::handed)
+        if (m_phase == Phase::handed) {
             m_phase = Phase::sounding;
+            m_answerTimer->stop();
+        }
         break;
     case QTextToSpeech::Ready:
-        if (m_phase == Phase::sounding || m_phase == Phase::waitingForEngine)
+        if (m_phase == Phase::handed || m_phase == Phase::sounding)
             handNextPiece();
         break;
     case QTextToSpeech::Paused:
+    case QTextToSpeech::Error:
         break;
     }
 }
 
 void SpeechSynthesizer::handNextPiece()
 {
-    if (!m_engine)
-        return;
-    switch (m_engine->state()) {
-    case QTextToSpeech::Error:
-        fail(m_engine->errorString());
-        return;
-    case QTextToSpeech::Ready:
-        break;
-    case QTextToSpeech::Speaking:
-    case QTextToSpeech::Paused:
-        // Still finishing what it had before a stop: its Ready comes back here.
-        m_phase = Phase::waitingForEngine;
-        return;
-    }
+    m_answerTimer->stop();
     for (int skipped = 0;; ++skipped) {
         const SpeechPieces::Piece piece = SpeechPieces::next(m_text, m_offset);
         if (piece.isEmpty()) {
@@ -216,13 +238,14 @@ void SpeechSynthesizer::handNextPiece()
         if (SpeechPieces::hasWords(words)) {
             m_piece = words.toString();
             m_phase = Phase::handed;
-            m_engine->say(m_piece);
+            m_engine->say(m_piece, ++m_call);
+            waitForAnswer();
             return;
         }
         if (skipped + 1 == skippedPiecesPerTurn) {
-            m_phase = Phase::waitingForEngine;
+            m_phase = Phase::passingOver;
             QTimer::singleShot(0, this, [this, speech = m_speech] {
-                if (speech == m_speech && m_phase == Phase::waitingForEngine)
+                if (speech == m_speech && m_phase == Phase::passingOver)
                     handNextPiece();
             });
             return;
@@ -230,11 +253,17 @@ void SpeechSynthesizer::handNextPiece()
     }
 }
 
+void SpeechSynthesizer::waitForAnswer()
+{
+    m_answerTimer->start(answerTimeoutMs);
+}
+
 void SpeechSynthesizer::finish()
 {
     m_phase = Phase::idle;
     m_text.clear();
     m_piece.clear();
+    m_answerTimer->stop();
     ++m_speech;
     Q_EMIT speakingChanged(false);
 }

@@ -1,17 +1,27 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class QTextToSpeech;
+#include <memory>
 
 namespace morwick {
+
+class SpeechEngineThread;
 
 // Reads text aloud with the system's speech engine (Qt's text-to-speech
 // module). It owns the engine, made the first time something is to be
 // spoken and never before (making one loads the engine's libraries and
-// looks for a sound output), and kept for later speech.
+// looks for a sound output), and kept for later speech. The engine lives on
+// a thread of its own (SpeechEngineThread): a speech server that is slow
+// to answer, or never answers, never holds the window, and an engine that
+// does not start within answerTimeoutMs, or does not begin a piece it was
+// handed within that time, ends the speech as an engine error does. Going,
+// the synthesizer waits for its engine at most
+// SpeechEngineThread::shutdownWaitMs.
 //
 // A text goes to the engine one piece at a time (SpeechPieces), the next
 // one when the engine has finished the last: an engine makes the sound of
@@ -22,7 +32,9 @@ namespace morwick {
 // The engines are tried in the order given; the first that starts without
 // an error speaks, else the first that starts at all. When an engine stops
 // with an error, speaking ends, failed() tells why, and the next speech
-// makes a new engine (the sound output may have come back). Main thread only.
+// makes a new engine (the sound output may have come back). Stopping stops
+// the engine's sound at once, not only what it has yet to say. Main thread
+// only.
 class SpeechSynthesizer final : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +48,9 @@ public:
     // The shared one if it was made and still lives, else null.
     static SpeechSynthesizer* existing();
 
+    // How long an engine may take to start, or to begin a piece.
+    static constexpr int answerTimeoutMs = 5000;
+
     explicit SpeechSynthesizer(QStringList engines = preferredEngines(), QObject* parent = nullptr);
     ~SpeechSynthesizer() override;
 
@@ -43,17 +58,22 @@ public:
     // drops the engine made from the old list.
     void setEngines(const QStringList& engines);
     QStringList engines() const { return m_engines; }
+    // The timers that measure how long the engine takes to answer.
+    void setTimers(OneShotTimers timers);
 
     // Whether one of the engines is installed. Asks the plugin list only:
     // whether the engine can find a sound output is known once it is made.
     bool isAvailable() const;
+    // From speak() until the text was read, stopped, or failed.
     bool isSpeaking() const { return m_phase != Phase::idle; }
+    // Whether the engine said it has begun the piece it was handed last.
+    bool isSounding() const { return m_phase == Phase::sounding; }
     // What is being spoken, whole; empty when nothing is.
     QString text() const { return m_text; }
     // The piece the engine was handed last while speaking, else empty.
     QString piece() const { return m_piece; }
-    // The engine speaking, or empty before one was made.
-    QString engineName() const;
+    // The engine speaking, or empty before one has started.
+    QString engineName() const { return m_engineName; }
 
     // Reads `text` aloud in place of anything being spoken.
     void speak(const QString& text);
@@ -66,26 +86,31 @@ Q_SIGNALS:
     void failed(const QString& reason);
 
 private:
-    // Where the speech is. One piece at a time: handed to the engine, then
-    // sounding once the engine says so, then the next piece once the engine
-    // is ready again. After a stop the engine may still be finishing the
-    // old piece: the first piece waits for it.
-    enum class Phase { idle, waitingForEngine, handed, sounding };
+    // Where the speech is: waiting for the engine to start, a piece handed
+    // to the engine and not yet begun, a piece sounding, or passing over
+    // pieces with nothing to say.
+    enum class Phase { idle, startingEngine, handed, sounding, passingOver };
 
-    bool makeEngine();
+    void makeEngine();
     void dropEngine();
-    void engineStateChanged(int state);
+    void engineStarted(const QString& name);
+    void engineStateChanged(int state, const QString& errorString, quint64 call);
     void handNextPiece();
+    void waitForAnswer();
     void finish();
     void fail(const QString& reason);
 
     QStringList m_engines;
-    QTextToSpeech* m_engine = nullptr; // a child
-    QString m_failure;
+    std::unique_ptr<SpeechEngineThread> m_engine;
+    QString m_engineName; // once it has started
+    OneShotTimers m_timers;
+    std::unique_ptr<OneShotTimer> m_answerTimer;
     Phase m_phase = Phase::idle;
     QString m_text;
     int m_offset = 0;
     QString m_piece;
+    // Numbers the calls to the engine; the piece handed last was call m_call.
+    quint64 m_call = 0;
     // Counts speeches, so that a deferred step of one is dropped by the next.
     quint64 m_speech = 0;
 };

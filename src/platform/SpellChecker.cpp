@@ -2,16 +2,20 @@
 
 #include "platform/FileReplacement.h"
 #include "platform/NativePath.h"
+#include "platform/PersonalWordList.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <enchant.h>
+
+#include <utility>
 
 namespace morwick {
 
@@ -43,6 +47,10 @@ struct SpellChecker::State {
     QStringList learned;
     QSet<QString> accepted;
     int generation = 0;
+    // Why the word list was skipped at the last load; empty when it was not.
+    QString wordListProblem;
+    // wordListProblem, until wordListSkipped() told it.
+    QString untoldProblem;
 
     // The first of the user's locale, its language alone and American
     // English that has a dictionary.
@@ -81,14 +89,14 @@ struct SpellChecker::State {
             return;
         }
         loadedWordListPath = wordListPath.isEmpty() ? standardWordListPath() : wordListPath;
-        QFile file(NativePath::encode(loadedWordListPath));
-        if (file.open(QIODevice::ReadOnly)) {
-            const QList<QByteArray> lines = file.readAll().split('\n');
-            for (const QByteArray& line : lines) {
-                const QString word = QString::fromUtf8(line).trimmed();
-                if (!word.isEmpty() && !accepted.contains(word))
-                    accept(word, &learned);
-            }
+        const PersonalWordList::Contents list = PersonalWordList::read(loadedWordListPath);
+        if (list.state == PersonalWordList::Contents::State::skipped) {
+            wordListProblem = NativePath::displayed(list.file) + QStringLiteral(": ") + list.reason;
+            untoldProblem = wordListProblem;
+        }
+        for (const QString& word : list.words) {
+            if (!accepted.contains(word))
+                accept(word, &learned);
         }
     }
 
@@ -104,6 +112,7 @@ struct SpellChecker::State {
         language.clear();
         learned.clear();
         accepted.clear();
+        wordListProblem.clear();
         loaded = false;
     }
 
@@ -147,6 +156,7 @@ QString SpellChecker::standardWordListPath()
 
 bool SpellChecker::isAvailable()
 {
+    const auto tell = qScopeGuard([this] { tellOfSkippedList(); });
     QMutexLocker locker(&m_state->lock);
     m_state->load();
     return m_state->dictionary != nullptr;
@@ -154,6 +164,7 @@ bool SpellChecker::isAvailable()
 
 QString SpellChecker::language()
 {
+    const auto tell = qScopeGuard([this] { tellOfSkippedList(); });
     QMutexLocker locker(&m_state->lock);
     m_state->load();
     return m_state->language;
@@ -161,6 +172,7 @@ QString SpellChecker::language()
 
 bool SpellChecker::isCorrect(QStringView word)
 {
+    const auto tell = qScopeGuard([this] { tellOfSkippedList(); });
     QMutexLocker locker(&m_state->lock);
     m_state->load();
     if (m_state->dictionary == nullptr || word.isEmpty())
@@ -171,6 +183,7 @@ bool SpellChecker::isCorrect(QStringView word)
 
 QStringList SpellChecker::guesses(QStringView word)
 {
+    const auto tell = qScopeGuard([this] { tellOfSkippedList(); });
     QMutexLocker locker(&m_state->lock);
     m_state->load();
     QStringList result;
@@ -191,6 +204,7 @@ QStringList SpellChecker::guesses(QStringView word)
 bool SpellChecker::learn(const QString& word, QString* error)
 {
     const WordsChangeNotice notice(*this);
+    const auto tell = qScopeGuard([this] { tellOfSkippedList(); });
     QMutexLocker locker(&m_state->lock);
     m_state->load();
     if (word.isEmpty())
@@ -198,17 +212,14 @@ bool SpellChecker::learn(const QString& word, QString* error)
     ++m_state->generation;
     if (m_state->learned.contains(word))
         return true;
-    QStringList words = m_state->learned;
-    words.append(word);
-    const QByteArray bytes = words.join(QLatin1Char('\n')).toUtf8() + '\n';
-    const QString folder = m_state->loadedWordListPath.left(m_state->loadedWordListPath.lastIndexOf(QLatin1Char('/')));
-    if (!folder.isEmpty())
-        QDir().mkpath(folder);
-    const std::optional<QString> failure = FileReplacement::replace(m_state->loadedWordListPath, bytes);
-    if (!failure)
-        m_state->learned.append(word);
     if (!m_state->accepted.contains(word))
         m_state->accept(word, nullptr);
+    // A list that was skipped is never written: that would lose what it holds.
+    const std::optional<QString> failure = m_state->wordListProblem.isEmpty()
+        ? PersonalWordList::append(m_state->loadedWordListPath, word)
+        : std::optional<QString>(m_state->wordListProblem);
+    if (!failure)
+        m_state->learned.append(word);
     if (failure && error != nullptr)
         *error = *failure;
     return !failure;
@@ -217,6 +228,7 @@ bool SpellChecker::learn(const QString& word, QString* error)
 void SpellChecker::ignore(const QString& word)
 {
     const WordsChangeNotice notice(*this);
+    const auto tell = qScopeGuard([this] { tellOfSkippedList(); });
     QMutexLocker locker(&m_state->lock);
     m_state->load();
     if (word.isEmpty())
@@ -232,6 +244,31 @@ void SpellChecker::reload()
     QMutexLocker locker(&m_state->lock);
     m_state->unload();
     ++m_state->generation;
+}
+
+void SpellChecker::tellOfSkippedList()
+{
+    QString problem;
+    {
+        QMutexLocker locker(&m_state->lock);
+        problem = std::exchange(m_state->untoldProblem, QString());
+    }
+    if (!problem.isEmpty())
+        Q_EMIT wordListSkipped(problem);
+}
+
+QString SpellChecker::wordListProblem()
+{
+    QMutexLocker locker(&m_state->lock);
+    return m_state->wordListProblem;
+}
+
+QStringList SpellChecker::sweepInterruptedWrites()
+{
+    const QString path = standardWordListPath();
+    return FileReplacement::sweepLeftovers(path.left(path.lastIndexOf(QLatin1Char('/'))), [](QByteArrayView name) {
+        return name == QByteArrayView("personal-words.txt");
+    });
 }
 
 int SpellChecker::generation()

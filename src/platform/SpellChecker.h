@@ -12,7 +12,8 @@ namespace morwick {
 // Spelling through Enchant and the dictionaries installed on the system: the
 // one for the user's language where one is installed, else American English.
 // Words the user learns are kept in a personal word list (one word per line,
-// UTF-8) and count as correct from then on; ignored words count as correct
+// UTF-8; see PersonalWordList) and count as correct from then on; a list
+// that cannot be read as such is skipped, said once, and left as it is; ignored words count as correct
 // until the program ends. Every call may come from any thread: one lock
 // keeps them apart, since a dictionary is not safe to share. The dictionary
 // is loaded by the first call that needs it.
@@ -32,6 +33,10 @@ public:
     static SpellChecker& shared();
     // The learned words' file in the editor's data folder.
     static QString standardWordListPath();
+    // Removes what replacements of the standard word list left when the
+    // process writing them died (see FileReplacement::sweepLeftovers). At
+    // launch, while no other run can write there. The names removed.
+    static QStringList sweepInterruptedWrites();
 
     // Whether a dictionary could be loaded; without one every word is correct.
     bool isAvailable();
@@ -46,6 +51,9 @@ public:
     // `error`, when the list could not be written; the word then still counts
     // as correct until the program ends.
     bool learn(const QString& word, QString* error = nullptr);
+    // Why the personal word list was skipped ("<file>: <reason>"); empty
+    // when it was read, or is not there yet, or nothing was loaded yet.
+    QString wordListProblem();
     // Takes `word` as correct until the program ends.
     void ignore(const QString& word);
     // Grows each time a word is learned or ignored, so that a caller who
@@ -60,8 +68,13 @@ Q_SIGNALS:
     // answers kept from before may be wrong. Emitted on the thread that made
     // the change; observers on the main thread hear it there, queued.
     void wordsChanged();
+    // Once per load that skipped the word list: `problem` as
+    // wordListProblem() gives it. Emitted on the thread that loaded.
+    void wordListSkipped(const QString& problem);
 
 private:
+    void tellOfSkippedList();
+
     struct State;
     std::unique_ptr<State> m_state;
 };

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -406,3 +408,165 @@ TEST(AppDelegateSession, AClosedTabsTextKeepsItsOneFileWhenTheFolderChanges)
 }
 
 } // namespace
+
+// ---- A session of thousands of windows
+
+namespace {
+
+constexpr int manyWindows = 2000;
+
+QString heldIDOf(int window)
+{
+    return QStringLiteral("W%1").arg(window);
+}
+
+// The saved session names every window's text, and each is on disk.
+void expectEveryTextKept(int windows)
+{
+    const std::optional<Record> saved = Session::savedSession();
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->windows.size(), windows);
+    const QSet<QString> named = saved->referencedScratchIDs();
+    for (int i = 0; i < windows; ++i) {
+        ASSERT_TRUE(named.contains(heldIDOf(i))) << i;
+        ASSERT_EQ(SessionStore::readScratch(heldIDOf(i)), QStringLiteral("text %1").arg(i)) << i;
+    }
+}
+
+class ManyWindowsSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Record record;
+        SessionStore::ScratchTexts scratch;
+        for (int i = 0; i < manyWindows; ++i) {
+            record.windows.append(heldWindow(heldIDOf(i)));
+            scratch.insert(heldIDOf(i), QStringLiteral("text %1").arg(i));
+        }
+        saveSession(record, scratch);
+    }
+};
+
+} // namespace
+
+TEST_F(ManyWindowsSession, OpensABoundedNumberAFewAtATimeAndKeepsEveryTextInTheSession)
+{
+    const auto delegate = launch();
+    EXPECT_EQ(delegate->windowControllers().size(), AppDelegate::windowsRestoredAtOnce) << "opened at once";
+    // A window a turn: slow under a loaded machine's sanitizers, so a generous bound.
+    ASSERT_EVENTUALLY_WITHIN(delegate->windowControllers().size() == AppDelegate::restoredWindowLimit, 120000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delegate->windowControllers().size(), AppDelegate::restoredWindowLimit);
+    EXPECT_EQ(delegate->unopenedWindows().size(), manyWindows - AppDelegate::restoredWindowLimit);
+    // In session order: the last one opened is the fiftieth.
+    EXPECT_EQ(firstDocument(*delegate->windowControllers().back()).textStorage()->string(),
+              QStringLiteral("text %1").arg(AppDelegate::restoredWindowLimit - 1));
+
+    Session::capture(delegate->windowControllers());
+    expectEveryTextKept(manyWindows);
+
+    // The rest come one at a time, on demand.
+    delegate->perform(QStringLiteral("reopenClosedWindow:"), nullptr);
+    ASSERT_EQ(delegate->windowControllers().size(), AppDelegate::restoredWindowLimit + 1);
+    EXPECT_EQ(firstDocument(*delegate->windowControllers().back()).textStorage()->string(),
+              QStringLiteral("text %1").arg(AppDelegate::restoredWindowLimit));
+    EXPECT_EQ(delegate->unopenedWindows().size(), manyWindows - AppDelegate::restoredWindowLimit - 1);
+}
+
+TEST_F(ManyWindowsSession, AQuitDuringTheRestoreEndsItAtOnceAndLosesNoText)
+{
+    const auto delegate = launch();
+    ASSERT_EVENTUALLY(delegate->windowControllers().size() > AppDelegate::windowsRestoredAtOnce);
+    // SIGTERM, the session manager and Quit all come here.
+    delegate->applicationShouldTerminate();
+    const qsizetype open = delegate->windowControllers().size();
+    EXPECT_LT(open, AppDelegate::restoredWindowLimit);
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(delegate->windowControllers().size(), open) << "windows still came after the quit";
+    expectEveryTextKept(manyWindows);
+}
+
+// ---- A session of thousands of tabs
+
+namespace {
+
+constexpr int manyTabs = AppDelegate::restoredTabLimit + 200;
+
+QString tabIDOf(int tab)
+{
+    return QStringLiteral("T%1").arg(tab);
+}
+
+int tabsOpen(const AppDelegate& delegate)
+{
+    int tabs = 0;
+    for (const MorwickWindowController* controller : delegate.windowControllers()) {
+        for (const PaneViewController* pane : controller->panes())
+            tabs += int(pane->tabs().size());
+    }
+    return tabs;
+}
+
+// Every text is named by the saved session and on disk.
+void expectEveryTabTextKept()
+{
+    const std::optional<Record> saved = Session::savedSession();
+    ASSERT_TRUE(saved);
+    const QSet<QString> named = saved->referencedScratchIDs();
+    for (int i = 0; i < manyTabs; ++i) {
+        ASSERT_TRUE(named.contains(tabIDOf(i))) << i;
+        ASSERT_EQ(SessionStore::readScratch(tabIDOf(i)), QStringLiteral("tab %1").arg(i)) << i;
+    }
+}
+
+SessionStore::ScratchTexts tabTexts()
+{
+    SessionStore::ScratchTexts scratch;
+    for (int i = 0; i < manyTabs; ++i)
+        scratch.insert(tabIDOf(i), QStringLiteral("tab %1").arg(i));
+    return scratch;
+}
+
+} // namespace
+
+TEST(ManyTabsSession, AWindowOfThousandsOfTabsOpensABoundedPartAndKeepsTheRestInTheSession)
+{
+    Record::Pane pane;
+    for (int i = 0; i < manyTabs; ++i)
+        pane.tabs.append(heldTab(tabIDOf(i)));
+    Record record;
+    Record::Window window = heldWindow(QString());
+    window.layout = {pane};
+    record.windows = {window};
+    saveSession(record, tabTexts());
+
+    const auto delegate = launch();
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    EXPECT_EQ(tabsOpen(*delegate), AppDelegate::restoredTabLimit);
+    ASSERT_EQ(delegate->unopenedWindows().size(), 1);
+    Session::capture(delegate->windowControllers());
+    expectEveryTabTextKept();
+
+    // The rest opens on demand, as a window of its own.
+    delegate->perform(QStringLiteral("reopenClosedWindow:"), nullptr);
+    ASSERT_EQ(delegate->windowControllers().size(), 2);
+    const PaneViewController* rest = delegate->windowControllers().back()->panes().front();
+    ASSERT_EQ(rest->tabs().size(), manyTabs - AppDelegate::restoredTabLimit);
+    EXPECT_EQ(rest->tabs().front().document->textStorage()->string(),
+              QStringLiteral("tab %1").arg(AppDelegate::restoredTabLimit));
+    EXPECT_TRUE(delegate->unopenedWindows().isEmpty());
+}
+
+TEST(ManyTabsSession, ThousandsOfTextsNoRecordNamesComeBackInABoundedPartAndStayInTheSession)
+{
+    SessionStore::writeScratch(tabTexts());
+    saveSession(Record(), {});
+
+    const auto delegate = launch();
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    EXPECT_EQ(tabsOpen(*delegate), AppDelegate::restoredTabLimit);
+    ASSERT_EQ(delegate->unopenedWindows().size(), 1);
+    Session::capture(delegate->windowControllers());
+    expectEveryTabTextKept();
+}

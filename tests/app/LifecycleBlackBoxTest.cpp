@@ -136,8 +136,22 @@ void Lifecycle::secondProcessBesideAStoppedOne()
     ASSERT_TRUE(waitUntil([&] { return isViewable(environment, QStringLiteral("untitled")); }, 30000));
     signal(application, SIGSTOP);
     start(second, {});
+    // It says why on screen, and ends once that is answered. On a loaded
+    // machine a key sent while the alert still takes the click can go
+    // astray: answered again until the process ends.
+    const auto alert = [&] { return viewableWindowTitled(environment, QStringLiteral("Morwick")); };
+    const bool told = waitUntil([&] { return alert().has_value(); }, 30000);
+    for (int attempt = 0; told && attempt < 4 && second.state() != QProcess::NotRunning; ++attempt) {
+        if (const std::optional<WindowOnScreen> shown = alert()) {
+            input->click(shown->geometry.center().x(), shown->geometry.center().y());
+            input->press(0xff0d); // Return
+        }
+        if (second.waitForFinished(10000))
+            break;
+    }
     const bool ended = ends(second);
     signal(application, SIGCONT);
+    EXPECT_TRUE(told) << "the second launch said nothing on screen";
     ASSERT_TRUE(ended) << "a second instance keeps running";
     EXPECT_NE(second.exitCode(), 0);
     EXPECT_EQ(application.state(), QProcess::Running);

@@ -7,6 +7,8 @@
 #include <QLockFile>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -168,10 +170,126 @@ TEST_F(SessionFolderBlackBox, ALockHeldByALiveProcessStillRefusesTheSecondRun)
     ASSERT_TRUE(holder.tryLock(0));
 
     start();
+    // It says why where the user sees it, and ends once that is read.
+    ASSERT_TRUE(dismissTheAlert()) << "no word on screen that another run uses the session";
     ASSERT_TRUE(application.waitForFinished(60000)) << "a run beside a live lock keeps running";
     EXPECT_EQ(application.exitCode(), 1);
     EXPECT_TRUE(errors().contains(QStringLiteral("another Morwick is using the session")));
     EXPECT_FALSE(QFileInfo::exists(fallbackFolder)) << "the run beside a live lock used the fallback folder";
+}
+
+} // namespace
+
+namespace {
+
+// Texts typed while the usual folder could not be used live in the fallback
+// folder; once the usual folder works again, the next launch brings them
+// back, once, and the fallback folder lets them go.
+TEST_F(SessionFolderBlackBox, TextsKeptInTheFallbackFolderComeBackOnceTheUsualFolderWorksAgain)
+{
+    putFileAtSessionFolder();
+    ASSERT_TRUE(startAnswerAndType(line)) << "the editor did not start or the typed keys never reached it";
+    ASSERT_TRUE(waitUntil([&] { return savedSessionHolds(fallbackFolder, line); }, 30000));
+    application.terminate();
+    ASSERT_TRUE(application.waitForFinished(30000));
+
+    ASSERT_TRUE(QFile::remove(sessionFolder));
+    start();
+    EXPECT_TRUE(waitUntil([&] { return isViewable(environment, edited(line)); }, 30000))
+        << "the text typed while the session lived in the fallback folder did not come back";
+    EXPECT_TRUE(QDir(fallbackFolder + QStringLiteral("/scratch")).entryList(QDir::Files).isEmpty())
+        << "the fallback folder still holds the text it handed over";
+    EXPECT_FALSE(QFileInfo::exists(fallbackFolder + QStringLiteral("/session.json")));
+    application.terminate();
+    ASSERT_TRUE(application.waitForFinished(30000));
+    EXPECT_TRUE(savedSessionHolds(sessionFolder, line)) << "the text is not in the usual folder's session";
+}
+
+// A run killed while it replaced a session file leaves its private copy
+// behind; the next launch removes it and nothing else.
+TEST_F(SessionFolderBlackBox, WritesAKilledRunLeftHalfDoneAreSweptAtLaunchAndNothingElse)
+{
+    const QString scratch = sessionFolder + QStringLiteral("/scratch");
+    ASSERT_TRUE(QDir().mkpath(scratch));
+    const QStringList leftovers = {scratch + QStringLiteral("/.6B1D0C2E.txt.Qw12Er"),
+                                   sessionFolder + QStringLiteral("/.session.json.Zx98Cv")};
+    const QStringList kept = {scratch + QStringLiteral("/.keep.me"), sessionFolder + QStringLiteral("/.session.json.bak"),
+                              sessionFolder + QStringLiteral("/notes.Qw12Er"),
+                              sessionFolder + QStringLiteral("/.notes.md.Qw12Er")};
+    for (const QString& path : leftovers + kept) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, 'x'));
+    }
+    start();
+    ASSERT_TRUE(waitUntil([&] { return isViewable(environment, QStringLiteral("untitled")); }, 30000));
+    for (const QString& path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+}
+
+// Without a private runtime folder no launch can hand its files to the
+// running editor; the second launch says so where the user sees it.
+TEST_F(SessionFolderBlackBox, ASecondLaunchThatCannotReachTheRunningEditorSaysWhyInAnAlert)
+{
+    const QString temporary = home.path() + QStringLiteral("/tmp");
+    const QString taken = temporary + QStringLiteral("/morwick-") + QString::number(::geteuid());
+    ASSERT_TRUE(QDir().mkpath(taken));
+    if (::chown(QFile::encodeName(taken).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only root may give a folder to another user";
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+
+    start();
+    ASSERT_TRUE(waitUntil([&] { return isViewable(environment, QStringLiteral("untitled")); }, 30000));
+    EXPECT_EQ(alertsOnScreen(), 0);
+    const QString note = home.path() + QStringLiteral("/note.txt");
+    {
+        QFile file(note);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a note\n");
+    }
+    QProcess second;
+    second.setProcessChannelMode(QProcess::SeparateChannels);
+    start(second, {note});
+    EXPECT_TRUE(waitUntil([&] { return alertsOnScreen() == 1; }, 30000))
+        << "the second launch said nothing where the user sees it";
+    EXPECT_EQ(second.state(), QProcess::Running) << "the second launch ended without a word on screen";
+    second.kill();
+    second.waitForFinished(10000);
+    EXPECT_TRUE(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("another Morwick is using the session")));
+}
+
+} // namespace
+
+namespace {
+
+mode_t kindOfPath(const QByteArray& path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+// A settings file that is a link to a pipe is never opened nor replaced: the
+// editor runs on its defaults and says why once, in its window.
+TEST_F(SessionFolderBlackBox, ASettingsFileLinkedToAPipeIsLeftAsItIsAndTheWindowSaysWhy)
+{
+    const QString config = home.path() + QStringLiteral("/.config/Morwick");
+    ASSERT_TRUE(QDir().mkpath(config));
+    const QByteArray pipe = QFile::encodeName(home.path() + QStringLiteral("/pipe"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const QByteArray link = QFile::encodeName(config + QStringLiteral("/Morwick.conf"));
+    ASSERT_EQ(::symlink(pipe.constData(), link.constData()), 0);
+
+    start();
+    ASSERT_TRUE(dismissTheAlert()) << "no word in the window that the settings file is not used";
+    EXPECT_TRUE(waitUntil([&] { return isViewable(environment, QStringLiteral("untitled")); }, 30000));
+    application.terminate();
+    ASSERT_TRUE(application.waitForFinished(30000));
+    EXPECT_EQ(application.exitCode(), 0);
+    EXPECT_EQ(kindOfPath(link), mode_t(S_IFLNK));
+    EXPECT_EQ(kindOfPath(pipe), mode_t(S_IFIFO)) << "the pipe was replaced";
 }
 
 } // namespace

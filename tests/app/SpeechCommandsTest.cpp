@@ -9,10 +9,13 @@
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
 #include "platform/Prompter.h"
+#include "platform/QtOneShotTimer.h"
+#include "platform/SpeechEngineThread.h"
 #include "platform/SpeechSynthesizer.h"
 #include "platform/commands/MenuItem.h"
 #include "quickopen/OverlayListPanel.h"
 #include "search/FindBarView.h"
+#include "support/ManualClock.h"
 #include "support/RecordingSpeechEngine.h"
 #include "support/Wait.h"
 #include "window/CommandPaletteController.h"
@@ -72,6 +75,11 @@ protected:
         delegate.reset();
         prompts.clear();
         Prompter::setScript({});
+        // No engine thread outlives the test, nor a timer its clock.
+        speech().setEngines({});
+        speech().setTimers(QtOneShotTimer::make);
+        RecordingSpeechEngine::letThemAnswer();
+        ASSERT_EVENTUALLY(SpeechEngineThread::running() == 0);
     }
 
     // The installed menu's item sending `action`, as its menu shows it.
@@ -159,13 +167,14 @@ TEST_F(SpeechCommands, StartSpeakingReadsTheSelectionAndStopSpeakingEndsIt)
     choose("startSpeaking:");
     EXPECT_TRUE(speech().isSpeaking());
     EXPECT_EQ(speech().text(), QStringLiteral("world"));
+    ASSERT_EVENTUALLY(speech().isSounding());
     EXPECT_EQ(RecordingSpeechEngine::said(), QStringList{QStringLiteral("world")});
     EXPECT_TRUE(enabled("stopSpeaking:"));
     EXPECT_TRUE(enabled("startSpeaking:"));
 
     choose("stopSpeaking:");
     EXPECT_FALSE(speech().isSpeaking());
-    EXPECT_EQ(RecordingSpeechEngine::stops(), 1);
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::stops() == 1);
     EXPECT_FALSE(enabled("stopSpeaking:"));
     EXPECT_TRUE(enabled("startSpeaking:"));
     EXPECT_TRUE(prompts.empty());
@@ -177,8 +186,9 @@ TEST_F(SpeechCommands, StopSpeakingIsEnabledOnlyUntilTheTextHasBeenRead)
     EXPECT_TRUE(enabled("stopSpeaking:"));
     for (int piece = 0; piece < 2; ++piece) {
         ASSERT_EVENTUALLY(RecordingSpeechEngine::reportedSpeaking());
+        const int finished = RecordingSpeechEngine::finishedPieces();
         RecordingSpeechEngine::finishPiece();
-        ASSERT_EVENTUALLY(!RecordingSpeechEngine::reportedSpeaking());
+        ASSERT_EVENTUALLY(RecordingSpeechEngine::finishedPieces() > finished);
     }
     ASSERT_EVENTUALLY(!speech().isSpeaking());
     EXPECT_EQ(RecordingSpeechEngine::said(), (QStringList{QStringLiteral("Hello world. "), QStringLiteral("Second line.\n")}));
@@ -216,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SpeechCommands, StopSpeakingWorksWhereverTheKeyboardIs)
 {
     choose("startSpeaking:");
+    ASSERT_EVENTUALLY(speech().isSounding());
     controller->perform(QStringLiteral("showFindBar:"), nullptr);
     QLineEdit* field = controller->focusedPane()->findBar()->searchField();
     ASSERT_EVENTUALLY(field->hasFocus());
@@ -223,7 +234,7 @@ TEST_F(SpeechCommands, StopSpeakingWorksWhereverTheKeyboardIs)
     EXPECT_TRUE(enabled("stopSpeaking:"));
     choose("stopSpeaking:");
     EXPECT_FALSE(speech().isSpeaking());
-    EXPECT_EQ(RecordingSpeechEngine::stops(), 1);
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::stops() == 1);
 }
 
 TEST_F(SpeechCommands, ThePaletteOffersWhatCanBeDoneNowAndRunsIt)
@@ -236,14 +247,14 @@ TEST_F(SpeechCommands, ThePaletteOffersWhatCanBeDoneNowAndRunsIt)
 
     editor->setSelectedRange(Range(0, 5));
     runFromPalette("start speaking");
-    ASSERT_EVENTUALLY(speech().isSpeaking());
+    ASSERT_EVENTUALLY(speech().isSounding());
     EXPECT_EQ(RecordingSpeechEngine::said(), QStringList{QStringLiteral("Hello")});
 
     titles = paletteTitles();
     EXPECT_TRUE(titles.contains(stop));
     runFromPalette("stop speaking");
     ASSERT_EVENTUALLY(!speech().isSpeaking());
-    EXPECT_EQ(RecordingSpeechEngine::stops(), 1);
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::stops() == 1);
 }
 
 TEST_F(SpeechCommands, AnEngineThatCannotStartIsToldInAnAlert)
@@ -251,9 +262,9 @@ TEST_F(SpeechCommands, AnEngineThatCannotStartIsToldInAnAlert)
     RecordingSpeechEngine::setStart(RecordingSpeechEngine::name(), RecordingSpeechEngine::Start::error,
                                     QStringLiteral("No audio device available"));
     choose("startSpeaking:");
-    EXPECT_FALSE(speech().isSpeaking());
     const std::shared_ptr<Prompter::Pending> alert = nextPrompt();
     ASSERT_TRUE(alert);
+    EXPECT_FALSE(speech().isSpeaking());
     EXPECT_EQ(alert->alert().messageText, QStringLiteral("Morwick couldn’t read the text aloud."));
     EXPECT_EQ(alert->alert().informativeText, QStringLiteral("No audio device available"));
     EXPECT_EQ(alert->window(), window.data());
@@ -273,6 +284,49 @@ TEST_F(SpeechCommands, AnEngineFailingWhileItSpeaksIsToldInAnAlert)
     EXPECT_FALSE(enabled("stopSpeaking:"));
     alert->answer(0);
 }
+
+// The engine never answers, or takes the text and never begins it (no sound
+// output, and it keeps its error to itself): the window is never held,
+// Stop Speaking is there while the text is to be read, and the speech ends
+// in the alert of a failing engine.
+struct SilentEngineRow {
+    const char* name;
+    RecordingSpeechEngine::Start start;
+};
+
+void PrintTo(const SilentEngineRow& row, std::ostream* out) { *out << row.name; }
+
+class SpeechFromASilentEngine : public SpeechCommands, public ::testing::WithParamInterface<SilentEngineRow> {
+protected:
+    test::ManualClock clock;
+};
+
+TEST_P(SpeechFromASilentEngine, NeverHoldsTheWindowAndEndsInTheAlertOfAFailure)
+{
+    speech().setTimers(clock.timers());
+    RecordingSpeechEngine::setStart(RecordingSpeechEngine::name(), GetParam().start);
+    choose("startSpeaking:");
+    // The window goes on: keys still reach the editor.
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, "!");
+    EXPECT_EQ(editor->string(), QStringLiteral("Hello world. Second line.!\n"));
+    EXPECT_TRUE(speech().isSpeaking());
+    EXPECT_TRUE(enabled("stopSpeaking:"));
+    clock.advance(SpeechSynthesizer::answerTimeoutMs);
+    const std::shared_ptr<Prompter::Pending> alert = nextPrompt();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->alert().messageText, QStringLiteral("Morwick couldn’t read the text aloud."));
+    EXPECT_EQ(alert->alert().informativeText, QStringLiteral("The speech engine did not answer."));
+    EXPECT_FALSE(speech().isSpeaking());
+    EXPECT_FALSE(enabled("stopSpeaking:"));
+    alert->answer(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SpeechFromASilentEngine,
+    ::testing::Values(SilentEngineRow{"an_engine_that_never_starts", RecordingSpeechEngine::Start::neverAnswers},
+                      SilentEngineRow{"an_engine_that_cannot_speak", RecordingSpeechEngine::Start::mute}),
+    [](const ::testing::TestParamInfo<SilentEngineRow>& info) { return std::string(info.param.name); });
 
 class SpeechWithoutAnEngine : public SpeechCommands {
 protected:

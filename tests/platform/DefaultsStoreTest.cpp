@@ -1,4 +1,6 @@
 #include "platform/DefaultsStore.h"
+#include "platform/NativePath.h"
+#include "support/FifoWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,10 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace morwick;
 
@@ -170,3 +176,137 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// ---- A settings file that is a link, a pipe, a device
+
+namespace {
+
+bool isLink(const QByteArray& path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+mode_t kindAt(const QByteArray& path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+} // namespace
+
+// A link into a folder of the user's configuration files keeps working: the
+// file it leads to is read and written, and the link stays a link.
+TEST(DefaultsStoreFile, ALinkToARegularFileOfTheUsersIsReadAndWrittenAndStaysALink)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = NativePath::encode(dir.path());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("dotfiles"))));
+    {
+        QFile kept(dir.filePath(QStringLiteral("dotfiles/Morwick.conf")));
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write("[General]\nMorwickFontSize=17\n");
+    }
+    ASSERT_EQ(::symlink("dotfiles/Morwick.conf", QByteArray(folder + "/Morwick.conf").constData()), 0);
+    {
+        DefaultsStore store(dir.filePath(QStringLiteral("Morwick.conf")));
+        EXPECT_TRUE(store.problem().isEmpty()) << store.problem().toStdString();
+        EXPECT_EQ(store.integerValue(QStringLiteral("MorwickFontSize")), 17);
+        store.setInteger(QStringLiteral("MorwickTabWidth"), 4);
+        store.sync();
+    }
+    EXPECT_TRUE(isLink(folder + "/Morwick.conf"));
+    QFile written(dir.filePath(QStringLiteral("dotfiles/Morwick.conf")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    EXPECT_TRUE(text.contains("MorwickFontSize=17")) << text.toStdString();
+    EXPECT_TRUE(text.contains("MorwickTabWidth=4")) << text.toStdString();
+    DefaultsStore again(dir.filePath(QStringLiteral("Morwick.conf")));
+    EXPECT_EQ(again.integerValue(QStringLiteral("MorwickTabWidth")), 4);
+}
+
+struct UnusableSettingsRow {
+    const char* name;
+    // Makes what the settings path (a link) leads to; false: the test is
+    // skipped with `why`.
+    bool (*make)(const QByteArray& target, std::string* why);
+    mode_t kind; // what must still be there afterwards
+};
+
+void PrintTo(const UnusableSettingsRow& row, std::ostream* out) { *out << row.name; }
+
+class UnusableSettingsFile : public ::testing::TestWithParam<UnusableSettingsRow> {};
+
+// Whatever the link leads to is never opened, waited on or replaced: the
+// store runs on the defaults, keeps what is set in memory, and says why.
+TEST_P(UnusableSettingsFile, IsNeverReadNorReplacedAndTheStoreRunsOnTheDefaults)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = NativePath::encode(dir.path());
+    const QByteArray target = folder + "/target";
+    std::string why;
+    std::unique_ptr<test::FifoWatch> fifo;
+    if (GetParam().kind == S_IFIFO) {
+        fifo = std::make_unique<test::FifoWatch>(target);
+        ASSERT_TRUE(fifo->isValid());
+    } else if (!GetParam().make(target, &why)) {
+        GTEST_SKIP() << why;
+    }
+    ASSERT_EQ(::symlink(target.constData(), QByteArray(folder + "/Morwick.conf").constData()), 0);
+    {
+        DefaultsStore store(dir.filePath(QStringLiteral("Morwick.conf")));
+        EXPECT_TRUE(store.problem().startsWith(NativePath::decode(target) + QStringLiteral(": "))) << store.problem().toStdString();
+        EXPECT_FALSE(store.contains(QStringLiteral("MorwickFontSize")));
+        store.setInteger(QStringLiteral("MorwickFontSize"), 20);
+        EXPECT_EQ(store.integerValue(QStringLiteral("MorwickFontSize")), 20);
+        EXPECT_EQ(store.allKeys(), QStringList{QStringLiteral("MorwickFontSize")});
+        store.remove(QStringLiteral("MorwickFontSize"));
+        EXPECT_FALSE(store.contains(QStringLiteral("MorwickFontSize")));
+        store.setString(QStringLiteral("MorwickTheme"), QStringLiteral("dark"));
+        store.sync();
+    }
+    EXPECT_TRUE(isLink(folder + "/Morwick.conf"));
+    EXPECT_EQ(kindAt(target), GetParam().kind) << "what the link leads to was replaced";
+    if (fifo) {
+        EXPECT_FALSE(fifo->wasOpened()) << "the pipe was opened";
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("Morwick.conf"), QStringLiteral("target")}));
+}
+
+bool makeNothing(const QByteArray&, std::string*) { return true; }
+
+bool makeDevice(const QByteArray& target, std::string* why)
+{
+    // The same device as /dev/null.
+    if (::mknod(target.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        return true;
+    *why = "only root may make a device node here";
+    return false;
+}
+
+bool makeFolder(const QByteArray& target, std::string*) { return ::mkdir(target.constData(), 0700) == 0; }
+
+bool makeOthersFile(const QByteArray& target, std::string* why)
+{
+    QFile file(NativePath::decode(target));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("[General]\nMorwickFontSize=30\n");
+    file.close();
+    // Another user's: "nobody".
+    if (::chown(target.constData(), 65534, 65534) == 0)
+        return true;
+    *why = "only root may give a file to another user";
+    return false;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnusableSettingsFile,
+    ::testing::Values(UnusableSettingsRow{"a_pipe", makeNothing, S_IFIFO},
+                      UnusableSettingsRow{"a_device", makeDevice, S_IFCHR},
+                      UnusableSettingsRow{"a_folder", makeFolder, S_IFDIR},
+                      UnusableSettingsRow{"another_users_file", makeOthersFile, S_IFREG}),
+    [](const ::testing::TestParamInfo<UnusableSettingsRow>& info) { return std::string(info.param.name); });

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace morwick {
 namespace {
@@ -99,6 +101,46 @@ INSTANTIATE_TEST_SUITE_P(FileReplacement, OnAFullDisk,
                              return std::string(info.param == test::FullDisk::Kind::mountedFileSystem ? "full_file_system"
                                                                                                       : "file_size_limit");
                          });
+
+} // namespace
+} // namespace morwick
+
+namespace morwick {
+namespace {
+
+// What a replacement killed before its rename leaves goes; every other
+// entry of the folder stays, hidden files of a like shape included.
+TEST(FileReplacementLeftovers, OnlyTheWritersOwnPrivateFilesOfNamedTargetsAreSwept)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray root = NativePath::encode(folder.path());
+    // A replacement killed after it wrote its private file.
+    QByteArray temporary = root + "/.A1.txt.XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "half", 4), 4);
+    ::close(fd);
+    const QByteArray leftover = temporary.mid(root.size() + 1);
+    const QList<QByteArray> kept = {"A1.txt", ".A1.txt.bak", ".A1.txt.abc", ".A1.txt.abcdefg", ".A1.txt.ab-def",
+                                    ".notes.md.Zz09Aa", "A1.txt.Zz09Aa", "..Zz09Aa"};
+    for (const QByteArray& name : kept) {
+        QFile file(NativePath::decode(QByteArray(root + '/' + name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::mkdir(QByteArray(root + "/.B2.txt.Qw12Er").constData(), 0700), 0);
+    ASSERT_EQ(::symlink(QByteArray(root + "/A1.txt").constData(), QByteArray(root + "/.C3.txt.Qw12Er").constData()), 0);
+
+    const QStringList removed = FileReplacement::sweepLeftovers(
+        folder.path(), [](QByteArrayView name) { return name.endsWith(QByteArrayView(".txt")); });
+    EXPECT_EQ(removed, QStringList{NativePath::decode(leftover)});
+    QStringList expected;
+    for (const QByteArray& name : kept)
+        expected << NativePath::decode(name);
+    expected << QStringLiteral(".B2.txt.Qw12Er") << QStringLiteral(".C3.txt.Qw12Er");
+    expected.sort();
+    EXPECT_EQ(entries(folder.path()), expected) << "only the private file of a replacement goes";
+}
 
 } // namespace
 } // namespace morwick

@@ -2,15 +2,24 @@
 // test binary (what it hands over, when, and what it does with the engine's
 // states), and with the system's own engine where one is installed.
 
+#include "platform/QtOneShotTimer.h"
+#include "platform/SpeechEngineThread.h"
 #include "platform/SpeechSynthesizer.h"
+#include "support/ManualClock.h"
 #include "support/RecordingSpeechEngine.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace morwick;
 using morwick::test::RecordingSpeechEngine;
@@ -32,8 +41,9 @@ protected:
     void finishPiece()
     {
         ASSERT_EVENTUALLY(RecordingSpeechEngine::reportedSpeaking());
+        const int finished = RecordingSpeechEngine::finishedPieces();
         RecordingSpeechEngine::finishPiece();
-        ASSERT_EVENTUALLY(!RecordingSpeechEngine::reportedSpeaking());
+        ASSERT_EVENTUALLY(RecordingSpeechEngine::finishedPieces() > finished);
     }
 
     SpeechSynthesizer speech{{RecordingSpeechEngine::name()}};
@@ -48,33 +58,36 @@ TEST_F(SpeechSynthesizerTest, MakesNoEngineUntilItFirstSpeaks)
     EXPECT_EQ(RecordingSpeechEngine::made(), 0);
     EXPECT_TRUE(speech.engineName().isEmpty());
     speech.speak(QStringLiteral("Hello."));
-    EXPECT_EQ(RecordingSpeechEngine::made(), 1);
-    EXPECT_EQ(speech.engineName(), RecordingSpeechEngine::name());
     EXPECT_TRUE(speech.isSpeaking());
     EXPECT_EQ(speech.text(), QStringLiteral("Hello."));
-    EXPECT_EQ(RecordingSpeechEngine::said(), QStringList{QStringLiteral("Hello.")});
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::said() == QStringList{QStringLiteral("Hello.")});
+    EXPECT_EQ(RecordingSpeechEngine::made(), 1);
+    EXPECT_EQ(speech.engineName(), RecordingSpeechEngine::name());
     finishPiece();
     speech.speak(QStringLiteral("Again."));
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::said().size() == 2);
     EXPECT_EQ(RecordingSpeechEngine::made(), 1) << "the engine is kept";
 }
 
 TEST_F(SpeechSynthesizerTest, HandsOnePieceAtATimeAndEndsAfterTheLast)
 {
     speech.speak(QStringLiteral("First sentence. Second one?\n\nThird, after a blank line."));
+    ASSERT_EVENTUALLY(!RecordingSpeechEngine::said().isEmpty());
     EXPECT_EQ(trimmed(RecordingSpeechEngine::said()), QStringList{QStringLiteral("First sentence.")});
     EXPECT_EQ(speech.piece(), QStringLiteral("First sentence. "));
     // Until the engine has finished a piece it is handed nothing else.
     QCoreApplication::processEvents();
     EXPECT_EQ(RecordingSpeechEngine::said().size(), 1);
     finishPiece();
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::said().size() == 2);
     EXPECT_EQ(trimmed(RecordingSpeechEngine::said()),
               (QStringList{QStringLiteral("First sentence."), QStringLiteral("Second one?")}));
     finishPiece();
-    EXPECT_EQ(RecordingSpeechEngine::said().size(), 3);
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::said().size() == 3);
     EXPECT_EQ(RecordingSpeechEngine::said().last(), QStringLiteral("Third, after a blank line."));
     EXPECT_TRUE(speech.isSpeaking());
     finishPiece();
-    EXPECT_FALSE(speech.isSpeaking());
+    ASSERT_EVENTUALLY(!speech.isSpeaking());
     EXPECT_TRUE(speech.text().isEmpty());
     ASSERT_EQ(speaking.size(), 2);
     EXPECT_TRUE(speaking.at(0).at(0).toBool());
@@ -94,7 +107,7 @@ TEST_F(SpeechSynthesizerTest, PassesOverPiecesWithNothingToSay)
     ASSERT_EVENTUALLY(RecordingSpeechEngine::said().size() == 2);
     EXPECT_EQ(trimmed(RecordingSpeechEngine::said()), (QStringList{QStringLiteral("Start."), QStringLiteral("End.")}));
     finishPiece();
-    EXPECT_FALSE(speech.isSpeaking());
+    ASSERT_EVENTUALLY(!speech.isSpeaking());
 }
 
 TEST_F(SpeechSynthesizerTest, ATextWithNothingToSayEndsAtOnce)
@@ -112,7 +125,7 @@ TEST_F(SpeechSynthesizerTest, StopEndsTheSpeechAndTheRestIsNeverHanded)
     speech.stop();
     EXPECT_FALSE(speech.isSpeaking());
     EXPECT_TRUE(speech.text().isEmpty());
-    EXPECT_EQ(RecordingSpeechEngine::stops(), 1);
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::stops() == 1);
     // The engine's own end of the piece it was stopped in changes nothing.
     ASSERT_EVENTUALLY(!RecordingSpeechEngine::reportedSpeaking());
     RecordingSpeechEngine::finishPiece();
@@ -128,14 +141,12 @@ TEST_F(SpeechSynthesizerTest, SpeakingAgainWaitsForTheEngineToLeaveTheOldText)
     speech.speak(QStringLiteral("One. Two."));
     ASSERT_EVENTUALLY(RecordingSpeechEngine::reportedSpeaking());
     speech.speak(QStringLiteral("Three."));
-    EXPECT_EQ(RecordingSpeechEngine::stops(), 1);
     EXPECT_EQ(speech.text(), QStringLiteral("Three."));
-    // Still speaking "One." until the stop is reported.
-    EXPECT_EQ(RecordingSpeechEngine::said().size(), 1);
     ASSERT_EVENTUALLY(RecordingSpeechEngine::said().size() == 2);
+    EXPECT_EQ(RecordingSpeechEngine::stops(), 1);
     EXPECT_EQ(trimmed(RecordingSpeechEngine::said()), (QStringList{QStringLiteral("One."), QStringLiteral("Three.")}));
     finishPiece();
-    EXPECT_FALSE(speech.isSpeaking());
+    ASSERT_EVENTUALLY(!speech.isSpeaking());
     EXPECT_EQ(speaking.size(), 2) << "one speech to the user: started, ended";
 }
 
@@ -149,6 +160,7 @@ TEST_F(SpeechSynthesizerTest, AnEngineErrorEndsTheSpeechSaysWhyAndTheNextSpeechM
     EXPECT_EQ(failures.at(0).at(0).toString(), QStringLiteral("No audio device available"));
     EXPECT_TRUE(speech.engineName().isEmpty());
     speech.speak(QStringLiteral("Three."));
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::said().size() == 2);
     EXPECT_EQ(RecordingSpeechEngine::made(), 2);
     EXPECT_EQ(RecordingSpeechEngine::said().last(), QStringLiteral("Three."));
 }
@@ -160,7 +172,153 @@ TEST_F(SpeechSynthesizerTest, ChangingTheEnginesStopsAndDropsTheEngine)
     EXPECT_FALSE(speech.isSpeaking());
     EXPECT_TRUE(speech.engineName().isEmpty());
     speech.speak(QStringLiteral("Three."));
-    EXPECT_EQ(speech.engineName(), RecordingSpeechEngine::secondName());
+    ASSERT_EVENTUALLY(speech.engineName() == RecordingSpeechEngine::secondName());
+}
+
+// ---- Engines that do not answer
+
+// Lets the engines that never answer go should the synthesizer have waited
+// for one itself: a synthesizer that holds its caller would otherwise hold
+// the test for good. Only a failing test needs it.
+class UnlessTheCallerReturns {
+public:
+    UnlessTheCallerReturns()
+        : m_guard([this] {
+            std::unique_lock lock(m_mutex);
+            if (!m_returned.wait_for(lock, std::chrono::seconds(30), [this] { return m_done; }))
+                RecordingSpeechEngine::letThemAnswer();
+        })
+    {
+    }
+    ~UnlessTheCallerReturns() { returned(); }
+    void returned()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_returned.notify_all();
+        if (m_guard.joinable())
+            m_guard.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_returned;
+    bool m_done = false;
+    std::thread m_guard;
+};
+
+class SpeechEngineAnswers : public SpeechSynthesizerTest {
+protected:
+    void SetUp() override { speech.setTimers(clock.timers()); }
+    void TearDown() override
+    {
+        // No engine thread outlives the test, nor a timer its clock.
+        speech.setEngines({});
+        speech.setTimers(QtOneShotTimer::make);
+        RecordingSpeechEngine::letThemAnswer();
+        ASSERT_EVENTUALLY(SpeechEngineThread::running() == 0);
+    }
+
+    test::ManualClock clock;
+};
+
+TEST_F(SpeechEngineAnswers, AnEngineThatNeverStartsHoldsNobodyAndEndsInTheAlertOfAFailure)
+{
+    RecordingSpeechEngine::setStart(RecordingSpeechEngine::name(), RecordingSpeechEngine::Start::neverAnswers);
+    UnlessTheCallerReturns guard;
+    speech.speak(QStringLiteral("Hello."));
+    guard.returned();
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::waitingToBeMade() == 1);
+    EXPECT_TRUE(speech.isSpeaking());
+    clock.advance(SpeechSynthesizer::answerTimeoutMs - 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_TRUE(speech.isSpeaking());
+    clock.advance(1);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.at(0).at(0).toString(), QStringLiteral("The speech engine did not answer."));
+    EXPECT_FALSE(speech.isSpeaking());
+    EXPECT_EQ(speaking.size(), 2);
+
+    // Once it answers at last, nobody hears of it; the next speech makes an
+    // engine of its own.
+    RecordingSpeechEngine::setStart(RecordingSpeechEngine::name(), RecordingSpeechEngine::Start::clean);
+    RecordingSpeechEngine::letThemAnswer();
+    speech.speak(QStringLiteral("Again."));
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::said() == QStringList{QStringLiteral("Again.")});
+    // The first, let go on its own thread, may be counted after the second.
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::made() == 2);
+    EXPECT_EQ(failures.size(), 1);
+}
+
+// An engine that takes its text and never says a word about it (no sound
+// output, and it keeps its error to itself) ends in the same alert.
+TEST_F(SpeechEngineAnswers, AnEngineThatNeverBeginsItsPieceEndsInTheAlertAndStopsBeingSpoken)
+{
+    RecordingSpeechEngine::setStart(RecordingSpeechEngine::name(), RecordingSpeechEngine::Start::mute);
+    speech.speak(QStringLiteral("Hello. World."));
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::said() == QStringList{QStringLiteral("Hello. ")});
+    EXPECT_TRUE(speech.isSpeaking());
+    clock.advance(SpeechSynthesizer::answerTimeoutMs);
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.at(0).at(0).toString(), QStringLiteral("The speech engine did not answer."));
+    EXPECT_FALSE(speech.isSpeaking());
+    EXPECT_TRUE(speech.engineName().isEmpty()) << "the next speech makes a new engine";
+}
+
+TEST_F(SpeechEngineAnswers, AnEngineThatAnswersSoonerIsNeverCutShort)
+{
+    speech.speak(QStringLiteral("Hello. World."));
+    ASSERT_EVENTUALLY(speech.isSounding());
+    // Sounding, a piece may take as long as it takes.
+    clock.advance(10 * SpeechSynthesizer::answerTimeoutMs);
+    EXPECT_TRUE(failures.isEmpty());
+    finishPiece();
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::said().size() == 2);
+    clock.advance(SpeechSynthesizer::answerTimeoutMs - 1);
+    ASSERT_EVENTUALLY(speech.isSounding());
+    finishPiece();
+    ASSERT_EVENTUALLY(!speech.isSpeaking());
+    clock.advance(10 * SpeechSynthesizer::answerTimeoutMs);
+    EXPECT_TRUE(failures.isEmpty());
+}
+
+TEST_F(SpeechEngineAnswers, StoppingWhileTheEngineStartsEndsAtOnceWithoutAnAlert)
+{
+    RecordingSpeechEngine::setStart(RecordingSpeechEngine::name(), RecordingSpeechEngine::Start::neverAnswers);
+    speech.speak(QStringLiteral("Hello."));
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::waitingToBeMade() == 1);
+    speech.stop();
+    EXPECT_FALSE(speech.isSpeaking());
+    clock.advance(10 * SpeechSynthesizer::answerTimeoutMs);
+    RecordingSpeechEngine::letThemAnswer();
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::made() == 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_TRUE(RecordingSpeechEngine::said().isEmpty()) << "a stopped text is never handed over";
+}
+
+// Going (as the application quits), a synthesizer whose engine never answers
+// waits for it no longer than its bound, and the engine's thread ends once
+// the engine lets it go.
+TEST(SpeechSynthesizerGoing, WaitsForAnEngineThatNeverAnswersNoLongerThanItsBound)
+{
+    RecordingSpeechEngine::setStart(RecordingSpeechEngine::name(), RecordingSpeechEngine::Start::neverAnswers);
+    auto speech = std::make_unique<SpeechSynthesizer>(QStringList{RecordingSpeechEngine::name()});
+    speech->speak(QStringLiteral("Hello."));
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::waitingToBeMade() == 1);
+    QElapsedTimer going;
+    going.start();
+    UnlessTheCallerReturns guard;
+    speech.reset();
+    guard.returned();
+    EXPECT_LT(going.elapsed(), SpeechEngineThread::shutdownWaitMs + 2000);
+    EXPECT_EQ(SpeechEngineThread::running(), 1);
+    RecordingSpeechEngine::letThemAnswer();
+    ASSERT_EVENTUALLY(SpeechEngineThread::running() == 0);
+    EXPECT_EQ(RecordingSpeechEngine::made(), 1);
 }
 
 // ---- Which engine speaks
@@ -190,13 +348,16 @@ TEST_P(SpeechEngineChoice, IsTheFirstThatStartsCleanlyElseTheFirstThatStarts)
     SpeechSynthesizer speech(row.engines);
     QSignalSpy failures(&speech, &SpeechSynthesizer::failed);
     speech.speak(QStringLiteral("Hello."));
-    EXPECT_EQ(speech.engineName(), row.speaks);
-    EXPECT_EQ(speech.isSpeaking(), !row.speaks.isEmpty());
     if (row.speaks.isEmpty()) {
+        ASSERT_EVENTUALLY(!speech.isSpeaking());
+        EXPECT_TRUE(speech.engineName().isEmpty());
         ASSERT_EQ(failures.size(), 1);
         EXPECT_EQ(failures.at(0).at(0).toString(), row.reason);
         EXPECT_TRUE(RecordingSpeechEngine::said().isEmpty());
     } else {
+        ASSERT_EVENTUALLY(!RecordingSpeechEngine::said().isEmpty());
+        EXPECT_EQ(speech.engineName(), row.speaks);
+        EXPECT_TRUE(speech.isSpeaking());
         EXPECT_TRUE(failures.isEmpty());
         EXPECT_EQ(RecordingSpeechEngine::said(), QStringList{QStringLiteral("Hello.")});
     }
@@ -253,11 +414,12 @@ TEST(SystemSpeechEngine, SpeaksToTheEndStopsAndSpeaksAgain)
                 + ") cannot speak here: " + failures.at(0).at(0).toString().toStdString();
     };
     speech.speak(QStringLiteral("Hello."));
+    ASSERT_TRUE(test::waitUntil([&] { return !speech.engineName().isEmpty() || !failures.isEmpty(); }, 60000))
+        << "the engine took a minute to start";
     engine = speech.engineName();
     if (!skipOnFailure().empty())
         GTEST_SKIP() << skipOnFailure();
     EXPECT_EQ(speech.engineName(), QStringLiteral("flite"));
-    EXPECT_EQ(speech.piece(), QStringLiteral("Hello."));
     ASSERT_TRUE(test::waitUntil([&] { return !speech.isSpeaking(); }, 60000)) << "a word took a minute";
     if (!skipOnFailure().empty())
         GTEST_SKIP() << skipOnFailure();

@@ -1,8 +1,13 @@
 #include "platform/SpellChecker.h"
 
+#include "platform/NativePath.h"
+#include "platform/ProcessMemory.h"
+#include "support/FifoWatch.h"
 #include "support/Wait.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QSignalSpy>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -151,4 +159,172 @@ TEST(SpellChecker, ChangedWordsAreHeardOnTheMainThreadInOrderAndNeverByAGoneObse
     EXPECT_EQ(heard, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
     for (QThread* thread : std::as_const(threads))
         EXPECT_EQ(thread, QCoreApplication::instance()->thread());
+}
+
+// ---- A personal word list that is not a list of words
+
+namespace {
+
+struct StrangeListRow {
+    const char* name;
+    // Makes what the list's path leads to at `target` (bytes); the list's
+    // path is a link to it.
+    void (*make)(const QByteArray& target);
+    // What the skip says, at its end.
+    const char* reason;
+    // Where the links lead, when not to the target.
+    const char* leadsTo = nullptr;
+};
+
+void PrintTo(const StrangeListRow& row, std::ostream* out) { *out << row.name; }
+
+void writeBytes(const QByteArray& target, const QByteArray& bytes)
+{
+    QFile file(NativePath::decode(target));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+mode_t kindOfFile(const QByteArray& path)
+{
+    struct stat info {};
+    return ::lstat(path.constData(), &info) == 0 ? (info.st_mode & S_IFMT) : 0;
+}
+
+// What is at a path, to compare before and after: its kind and, for a
+// regular file, its bytes.
+QByteArray fingerprint(const QByteArray& path)
+{
+    const mode_t kind = kindOfFile(path);
+    QByteArray print = QByteArray::number(uint(kind));
+    if (kind == S_IFREG) {
+        QFile file(NativePath::decode(path));
+        if (file.open(QIODevice::ReadOnly))
+            print += ':' + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+    }
+    return print;
+}
+
+class StrangeWordList : public ::testing::TestWithParam<StrangeListRow> {};
+
+// Reading any of these comes back at once without growing the memory; the
+// list is skipped and said so once; a learned word still counts, and the
+// list is neither rewritten nor turned from a link into a file.
+TEST_P(StrangeWordList, IsSkippedAtOnceSaidAndNeverRewritten)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray root = NativePath::encode(folder.path());
+    const QByteArray target = root + "/target";
+    std::unique_ptr<test::FifoWatch> fifo;
+    if (GetParam().make) {
+        GetParam().make(target);
+    } else {
+        fifo = std::make_unique<test::FifoWatch>(target);
+        ASSERT_TRUE(fifo->isValid());
+    }
+    const QByteArray link = root + "/personal-words.txt";
+    ASSERT_EQ(::symlink(target.constData(), link.constData()), 0);
+    const QByteArray before = fingerprint(target);
+
+    SpellChecker checker(QStringLiteral("en_US"), NativePath::decode(link));
+    QSignalSpy skipped(&checker, &SpellChecker::wordListSkipped);
+    const qint64 memoryBefore = ProcessMemory::anonymousResidentBytes();
+    ASSERT_TRUE(checker.isAvailable());
+    EXPECT_LT(ProcessMemory::anonymousResidentBytes() - memoryBefore, qint64(24) * 1024 * 1024);
+    EXPECT_FALSE(checker.isCorrect(u"Zorblax"));
+    ASSERT_EQ(skipped.size(), 1);
+    const QString said = skipped.at(0).at(0).toString();
+    EXPECT_EQ(said, checker.wordListProblem());
+    const QString file = GetParam().leadsTo ? QString::fromUtf8(GetParam().leadsTo) : NativePath::decode(target);
+    EXPECT_TRUE(said.startsWith(file + QStringLiteral(": "))) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QString::fromUtf8(GetParam().reason))) << said.toStdString();
+
+    QString error;
+    EXPECT_FALSE(checker.learn(QStringLiteral("Zorblax"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(checker.isCorrect(u"Zorblax"));
+    EXPECT_EQ(skipped.size(), 1) << "said once";
+
+    EXPECT_EQ(kindOfFile(link), mode_t(S_IFLNK));
+    EXPECT_EQ(fingerprint(target), before);
+    if (fifo) {
+        EXPECT_FALSE(fifo->wasOpened()) << "the pipe was opened";
+    }
+}
+
+void linkToZeros(const QByteArray& target) { ASSERT_EQ(::symlink("/dev/zero", target.constData()), 0); }
+
+void sixtyMegabytesOfWords(const QByteArray& target)
+{
+    QByteArray words;
+    for (int i = 0; i < 60 * 1024 * 1024 / 8; ++i)
+        words += "abcdefg\n";
+    writeBytes(target, words);
+}
+
+void binaryBytes(const QByteArray& target)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 7000; ++i)
+        bytes += char((i * 37) % 256);
+    writeBytes(target, bytes);
+}
+
+void aLetterOfTheUsers(const QByteArray& target)
+{
+    writeBytes(target, "Dear Ann,\nthe garden is in bloom.\nYours, Bo\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StrangeWordList,
+    ::testing::Values(StrangeListRow{"a_pipe", nullptr, "it is a pipe, not a file"},
+                      StrangeListRow{"a_device", linkToZeros, "it is a device, not a file", "/dev/zero"},
+                      StrangeListRow{"sixty_megabytes", sixtyMegabytesOfWords, "it is larger than 1 MB"},
+                      StrangeListRow{"binary_bytes", binaryBytes, "it is not UTF-8 text"},
+                      StrangeListRow{"a_file_of_the_users_that_is_not_a_word_list", aLetterOfTheUsers,
+                                     "its lines are not single words"}),
+    [](const ::testing::TestParamInfo<StrangeListRow>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+// A list kept with the user's other configuration files, reached through a
+// link: its words count, a learned word goes at its end, and the link stays.
+TEST(SpellChecker, AWordListReachedThroughALinkIsReadAndAddedToAndStaysALink)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray root = NativePath::encode(folder.path());
+    ASSERT_EQ(::mkdir(QByteArray(root + "/dotfiles").constData(), 0700), 0);
+    writeBytes(QByteArray(root + "/dotfiles/words"), "Zorblax\nQuuxle");
+    const QByteArray link = root + "/personal-words.txt";
+    ASSERT_EQ(::symlink("dotfiles/words", link.constData()), 0);
+
+    SpellChecker checker(QStringLiteral("en_US"), NativePath::decode(link));
+    QSignalSpy skipped(&checker, &SpellChecker::wordListSkipped);
+    EXPECT_TRUE(checker.isCorrect(u"Zorblax"));
+    EXPECT_TRUE(checker.isCorrect(u"Quuxle"));
+    EXPECT_TRUE(checker.wordListProblem().isEmpty());
+    QString error;
+    EXPECT_TRUE(checker.learn(QStringLiteral("Morwick"), &error)) << error.toStdString();
+    EXPECT_TRUE(skipped.isEmpty());
+    EXPECT_EQ(kindOfFile(link), mode_t(S_IFLNK));
+    EXPECT_EQ(contents(NativePath::decode(QByteArray(root + "/dotfiles/words"))), QByteArray("Zorblax\nQuuxle\nMorwick\n"));
+}
+
+TEST(SpellChecker, InterruptedWritesOfTheWordListAreSweptAndNothingElse)
+{
+    const QString path = SpellChecker::standardWordListPath();
+    const QByteArray folder = NativePath::encode(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    ASSERT_TRUE(QDir().mkpath(NativePath::decode(folder)));
+    const QList<QByteArray> left = {".personal-words.txt.a1B2c3"};
+    const QList<QByteArray> kept = {"personal-words.txt", ".personal-words.txt.bak", ".other.txt.a1B2c3",
+                                    ".personal-words.txt.a1B2c"};
+    for (const QByteArray& name : left + kept)
+        writeBytes(QByteArray(folder + '/' + name), "x\n");
+    EXPECT_EQ(SpellChecker::sweepInterruptedWrites(), QStringList{QStringLiteral(".personal-words.txt.a1B2c3")});
+    for (const QByteArray& name : left)
+        EXPECT_EQ(kindOfFile(QByteArray(folder + '/' + name)), mode_t(0)) << name.toStdString();
+    for (const QByteArray& name : kept)
+        EXPECT_EQ(kindOfFile(QByteArray(folder + '/' + name)), mode_t(S_IFREG)) << name.toStdString();
 }

@@ -3,10 +3,12 @@
 #include "support/TestReset.h"
 
 #include <QHash>
-#include <QPointer>
 #include <QTextToSpeechEngine>
 #include <QTextToSpeechPlugin>
 #include <QtPlugin>
+
+#include <condition_variable>
+#include <mutex>
 
 namespace morwick::test {
 
@@ -30,8 +32,17 @@ struct Record {
     QStringList said;
     int stops = 0;
     bool reportedSpeaking = false;
-    QPointer<Engine> last;
+    int finishedPieces = 0;
+    Engine* last = nullptr;
 };
+
+// Engines live on the synthesizer's engine thread; the test reads from its
+// own: everything goes through this lock.
+std::recursive_mutex& recordLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
 
 Record& record()
 {
@@ -39,36 +50,86 @@ Record& record()
     return r;
 }
 
-const bool registered = addResetStep([] { record() = Record(); });
+// Where the engines that never answer wait.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    quint64 opening = 0; // grows each time the test lets them go
+    int waiting = 0;
+};
+
+Gate& gate()
+{
+    static Gate g;
+    return g;
+}
+
+void waitAtTheGate()
+{
+    Gate& g = gate();
+    std::unique_lock lock(g.mutex);
+    const quint64 opening = g.opening;
+    ++g.waiting;
+    g.opened.wait(lock, [&] { return g.opening != opening; });
+    --g.waiting;
+}
+
+const bool registered = addResetStep([] {
+    RecordingSpeechEngine::letThemAnswer();
+    std::lock_guard lock(recordLock());
+    record() = Record();
+});
 
 class Engine final : public QTextToSpeechEngine {
 public:
     Engine(const QString& engineName, QObject* parent) : QTextToSpeechEngine(parent)
     {
-        const auto start = record().starts.value(engineName, {RecordingSpeechEngine::Start::clean, QString()});
-        if (start.first != RecordingSpeechEngine::Start::clean) {
+        std::pair<RecordingSpeechEngine::Start, QString> start;
+        {
+            std::lock_guard lock(recordLock());
+            start = record().starts.value(engineName, {RecordingSpeechEngine::Start::clean, QString()});
+        }
+        if (start.first == RecordingSpeechEngine::Start::neverAnswers)
+            waitAtTheGate();
+        if (start.first == RecordingSpeechEngine::Start::readyWithError || start.first == RecordingSpeechEngine::Start::error) {
             m_error = QTextToSpeech::ErrorReason::Playback;
             m_errorString = start.second;
         }
         if (start.first == RecordingSpeechEngine::Start::error)
             m_state = QTextToSpeech::Error;
+        m_mute = start.first == RecordingSpeechEngine::Start::mute;
+        std::lock_guard lock(recordLock());
         ++record().made[engineName];
         record().last = this;
+    }
+    ~Engine() override
+    {
+        std::lock_guard lock(recordLock());
+        if (record().last == this)
+            record().last = nullptr;
     }
 
     QList<QLocale> availableLocales() const override { return {QLocale(QLocale::English)}; }
     QList<QVoice> availableVoices() const override { return {}; }
     void say(const QString& text) override
     {
-        record().said << text;
-        report(QTextToSpeech::Speaking);
+        {
+            std::lock_guard lock(recordLock());
+            record().said << text;
+        }
+        if (!m_mute)
+            report(QTextToSpeech::Speaking);
     }
     void stop(QTextToSpeech::BoundaryHint) override
     {
-        // An engine of an earlier test, going now, is not counted.
-        if (record().last == this)
-            ++record().stops;
-        report(QTextToSpeech::Ready);
+        {
+            // An engine of an earlier test, going now, is not counted.
+            std::lock_guard lock(recordLock());
+            if (record().last == this)
+                ++record().stops;
+        }
+        if (!m_mute)
+            report(QTextToSpeech::Ready);
     }
     void pause(QTextToSpeech::BoundaryHint) override {}
     void resume() override {}
@@ -86,26 +147,30 @@ public:
     QTextToSpeech::ErrorReason errorReason() const override { return m_error; }
     QString errorString() const override { return m_errorString; }
 
-    void fail(const QString& reason)
-    {
-        m_pendingError = reason;
-        report(QTextToSpeech::Error);
-    }
-
-    // The new state, told on a later turn (in the order asked).
-    void report(QTextToSpeech::State state)
+    // The new state, told on a later turn of the engine's thread (in the
+    // order asked), with `reason` when it is an error. From any thread.
+    void report(QTextToSpeech::State state, const QString& reason = {}, bool finishing = false)
     {
         QMetaObject::invokeMethod(
             this,
-            [this, state] {
+            [this, state, reason, finishing] {
+                if (finishing) {
+                    std::lock_guard lock(recordLock());
+                    if (record().last == this)
+                        ++record().finishedPieces;
+                }
                 if (state == QTextToSpeech::Error) {
                     m_error = QTextToSpeech::ErrorReason::Playback;
-                    m_errorString = m_pendingError;
+                    m_errorString = reason;
                 }
                 if (state == m_state)
                     return;
                 m_state = state;
-                record().reportedSpeaking = state == QTextToSpeech::Speaking;
+                {
+                    std::lock_guard lock(recordLock());
+                    if (record().last == this)
+                        record().reportedSpeaking = state == QTextToSpeech::Speaking;
+                }
                 Q_EMIT stateChanged(state);
             },
             Qt::QueuedConnection);
@@ -115,46 +180,76 @@ private:
     QTextToSpeech::State m_state = QTextToSpeech::Ready;
     QTextToSpeech::ErrorReason m_error = QTextToSpeech::ErrorReason::NoError;
     QString m_errorString;
-    QString m_pendingError;
+    bool m_mute = false;
 };
 
 } // namespace
 
 void RecordingSpeechEngine::setStart(const QString& engine, Start start, const QString& reason)
 {
+    std::lock_guard lock(recordLock());
     record().starts.insert(engine, {start, reason});
 }
 
 int RecordingSpeechEngine::made(const QString& engine)
 {
+    std::lock_guard lock(recordLock());
     return record().made.value(engine);
 }
 
 QStringList RecordingSpeechEngine::said()
 {
+    std::lock_guard lock(recordLock());
     return record().said;
 }
 
 int RecordingSpeechEngine::stops()
 {
+    std::lock_guard lock(recordLock());
     return record().stops;
 }
 
 bool RecordingSpeechEngine::reportedSpeaking()
 {
+    std::lock_guard lock(recordLock());
     return record().reportedSpeaking;
 }
 
 void RecordingSpeechEngine::finishPiece()
 {
+    std::lock_guard lock(recordLock());
     if (Engine* engine = record().last)
-        engine->report(QTextToSpeech::Ready);
+        engine->report(QTextToSpeech::Ready, {}, true);
+}
+
+int RecordingSpeechEngine::finishedPieces()
+{
+    std::lock_guard lock(recordLock());
+    return record().finishedPieces;
 }
 
 void RecordingSpeechEngine::fail(const QString& reason)
 {
+    std::lock_guard lock(recordLock());
     if (Engine* engine = record().last)
-        engine->fail(reason);
+        engine->report(QTextToSpeech::Error, reason);
+}
+
+int RecordingSpeechEngine::waitingToBeMade()
+{
+    Gate& g = gate();
+    std::lock_guard lock(g.mutex);
+    return g.waiting;
+}
+
+void RecordingSpeechEngine::letThemAnswer()
+{
+    Gate& g = gate();
+    {
+        std::lock_guard lock(g.mutex);
+        ++g.opening;
+    }
+    g.opened.notify_all();
 }
 
 } // namespace morwick::test

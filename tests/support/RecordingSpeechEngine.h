@@ -2,10 +2,11 @@
 
 // Speech engines for tests, built into the test binary as plugins of Qt's
 // speech module under two names of their own, so that a synthesizer makes
-// them through QTextToSpeech as it makes the system's engines. They speak
-// nothing: they record what they are handed and change state only when the
-// test says, reporting each change on a later turn of the event loop as a
-// real engine does from its own thread.
+// them through QTextToSpeech as it makes the system's engines (on the thread
+// it drives its engine from). They speak nothing: they record what they are
+// handed and change state only when the test says, reporting each change on
+// a later turn of their thread's event loop as a real engine does. What
+// they record is read from the test's thread.
 
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,12 @@ public:
     static QString secondName();
 
     // How an engine of that name starts: cleanly, ready but already
-    // missing something (reporting `reason`), or in the error state.
-    enum class Start { clean, readyWithError, error };
+    // missing something (reporting `reason`), in the error state, never
+    // (making it waits until the test lets it go, as a speech server that
+    // does not answer), or cleanly but mute (it takes every text and never
+    // says a word about it, as an engine without a sound output that keeps
+    // its error to itself).
+    enum class Start { clean, readyWithError, error, neverAnswers, mute };
     static void setStart(const QString& engine, Start start, const QString& reason = {});
 
     // Engines of that name made since the test began.
@@ -35,8 +40,17 @@ public:
 
     // The engine made last finishes what it speaks and is ready again.
     static void finishPiece();
+    // How many finishPiece() calls the engine made last has taken in: its
+    // next piece may already be sounding, so this and not
+    // reportedSpeaking() tells that a piece was finished.
+    static int finishedPieces();
     // The engine made last fails with `reason`.
     static void fail(const QString& reason);
+    // Engines being made that never answer.
+    static int waitingToBeMade();
+    // Lets every engine that never answers be made (also at each test's
+    // start).
+    static void letThemAnswer();
 };
 
 } // namespace morwick::test
