@@ -75,7 +75,7 @@ void MorwickWindowController::toggleVaultSwitcher()
             return;
         self->m_paneSet->refocus();
         self->updateWindowTitle();
-        self->m_sidebarPresenter->applyTrafficLightGutter();
+        self->m_sidebarPresenter->applyWindowButtonGutter();
     };
     vaultSwitcher()->toggle(host);
 }
