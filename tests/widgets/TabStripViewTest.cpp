@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
@@ -26,7 +27,7 @@ namespace {
 class SampleTabStrip final : public TabStripView {
 public:
     explicit SampleTabStrip(QWidget* parent)
-        : TabStripView(TabStripInteraction::SecondClick::presses, 2, parent)
+        : TabStripView(TabStripInteraction::SecondClick::ignored, 2, parent)
     {
     }
 
@@ -105,8 +106,9 @@ TEST_F(TabStrip, TabsAreMeasuredFromTheWindowButtonsAndAgainWhenThatRoomChanges)
     ASSERT_EQ(strip->tabFrames().size(), 3u);
     EXPECT_EQ(strip->tabFrames()[0].x, Chrome::pad(6));
     strip->setWindowButtonInset(40);
-    EXPECT_EQ(strip->tabRect(0).left(), strip->tabFrames()[0].x);
-    EXPECT_EQ(strip->tabFrames()[0].x, 40 + Chrome::pad(6));
+    const double left = strip->tabRect(0).left();
+    EXPECT_EQ(left, strip->tabFrames()[0].x);
+    EXPECT_EQ(left, 40 + Chrome::pad(6));
     EXPECT_TRUE(strip->tabRect(3).isNull());
     EXPECT_TRUE(strip->tabRect(1).contains(strip->closeBox(1)));
 }
@@ -137,7 +139,11 @@ TEST_F(TabStrip, PressesSelectCloseAndReachTheStrip)
     QTest::mouseClick(strip, Qt::LeftButton, {}, strip->closeBox(0).center().toPoint());
     EXPECT_EQ(strip->presses, (QStringList{QStringLiteral("select 1"), QStringLiteral("close 2"),
                                            QStringLiteral("strip"), QStringLiteral("close 0")}));
-    QTest::mouseDClick(strip, Qt::LeftButton, {}, emptyStrip());
+    // The second press of a double click reaches the interaction as one.
+    const QPointF empty = emptyStrip();
+    QMouseEvent second(QEvent::MouseButtonDblClick, empty, strip->mapToGlobal(empty), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(strip, &second);
     EXPECT_EQ(strip->presses.last(), QStringLiteral("strip twice"));
 }
 
