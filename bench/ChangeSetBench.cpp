@@ -53,7 +53,6 @@ void reportMedians(benchmark::State& state, std::vector<double>& keystrokes, std
 void BM_KeystrokeAtCarets(benchmark::State& state)
 {
     const int carets = int(state.range(0));
-    EditorTextView::installDocumentViewFactory();
     QString text;
     text.reserve(7'200'000);
     const QString line = QStringLiteral("    value = compute(left, right);\n");
@@ -61,7 +60,7 @@ void BM_KeystrokeAtCarets(benchmark::State& state)
         text += line;
     auto document = Document::restoringFrom(std::nullopt, text);
     text = QString();
-    EditorTextView* view = EditorTextView::from(document->makeTextView());
+    EditorTextView* view = EditorTextView::make(*document);
     std::unique_ptr<EditorScrollView> scroll(EditorTextView::makeScrollView(view));
     scroll->resize(900, 700);
     scroll->show();
@@ -113,8 +112,7 @@ struct OpenFile {
         file.close();
         document = Document::contentsOf(path);
         // With a shown view: its layout and its caret follow the edit too.
-        EditorTextView::installDocumentViewFactory();
-        view = EditorTextView::from(document->makeTextView());
+        view = EditorTextView::make(*document);
         scroll.reset(EditorTextView::makeScrollView(view));
         scroll->resize(900, 700);
         scroll->show();

@@ -82,13 +82,12 @@ void checkDocumentNow(benchmark::State& state, const QStringList& words)
         state.SkipWithError("no dictionary");
         return;
     }
-    EditorTextView::installDocumentViewFactory();
     SpellChecker::shared().isAvailable();
     auto document = std::make_unique<Document>();
     document->textStorage()->setString(bigProse(words));
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
-    EditorTextView* view = EditorTextView::from(document->makeTextView());
+    EditorTextView* view = EditorTextView::make(*document);
     layout->addWidget(EditorTextView::makeScrollView(view), 1);
     window.resize(900, 700);
     window.show();

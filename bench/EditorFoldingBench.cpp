@@ -48,12 +48,11 @@ void BM_HiddenCharacterCheck_10kFolds(benchmark::State& state)
 // with the turn of the main queue that redraws the moved fold badges.
 void BM_KeystrokeAboveManyFolds(benchmark::State& state)
 {
-    EditorTextView::installDocumentViewFactory();
     QString text;
     for (int i = 0; i < 100'000; ++i)
         text += QStringLiteral("block\n    inner\n    inner\n");
     auto document = Document::restoringFrom(std::nullopt, text);
-    std::unique_ptr<EditorTextView> view(EditorTextView::from(document->makeTextView()));
+    std::unique_ptr<EditorTextView> view(EditorTextView::make(*document));
     view->resize(800, 600);
     for (int i = 0; i < 1'000; ++i)
         view->applyFold(i * 100 * 26);

@@ -34,7 +34,6 @@ struct Pane {
 // eight lines), shown 800 × 600 and scrolled to its middle.
 Pane openMiddle(const QString& folder, int lines)
 {
-    EditorTextView::installDocumentViewFactory();
     QString text;
     text.reserve(lines * 16);
     for (int i = 0; i < lines; ++i)
@@ -46,7 +45,7 @@ Pane openMiddle(const QString& folder, int lines)
     file.close();
     Pane pane;
     pane.document = Document::contentsOf(path);
-    pane.view = EditorTextView::from(pane.document->makeTextView());
+    pane.view = EditorTextView::make(*pane.document);
     pane.scrollView.reset(EditorTextView::makeScrollView(pane.view));
     pane.scrollView->resize(800, 600);
     pane.scrollView->show();

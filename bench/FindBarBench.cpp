@@ -41,7 +41,6 @@ QString bigC()
 
 void BM_TypeEIntoTheFindBarOfABigFile(benchmark::State& state)
 {
-    EditorTextView::installDocumentViewFactory();
     auto document = std::make_unique<Document>();
     document->textStorage()->setString(bigC());
     QWidget window;
@@ -49,7 +48,7 @@ void BM_TypeEIntoTheFindBarOfABigFile(benchmark::State& state)
     auto* bar = new FindBarView(&window);
     bar->setFixedHeight(38);
     layout->addWidget(bar);
-    EditorTextView* view = EditorTextView::from(document->makeTextView());
+    EditorTextView* view = EditorTextView::make(*document);
     layout->addWidget(EditorTextView::makeScrollView(view), 1);
     window.resize(900, 700);
     window.show();

@@ -69,7 +69,6 @@ void runEventsFor(int milliseconds)
 std::unique_ptr<Pane> openLongLine(int length, bool wrap)
 {
     AppSettings::setWordWrap(wrap);
-    EditorTextView::installDocumentViewFactory();
     auto pane = std::make_unique<Pane>();
     const QString path = QDir(pane->folder.path()).filePath(QStringLiteral("long.json"));
     QFile file(path);
@@ -77,7 +76,7 @@ std::unique_ptr<Pane> openLongLine(int length, bool wrap)
     file.write(minifiedJson(length).toUtf8());
     file.close();
     pane->document = Document::contentsOf(path);
-    pane->view = EditorTextView::from(pane->document->makeTextView());
+    pane->view = EditorTextView::make(*pane->document);
     pane->scrollView.reset(EditorTextView::makeScrollView(pane->view));
     pane->scrollView->resize(800, 600);
     pane->scrollView->show();
@@ -204,7 +203,6 @@ void BM_UnwrappedLineKeystroke(benchmark::State& state)
     const int length = int(state.range(0));
     const bool atEnd = state.range(1) != 0;
     AppSettings::setWordWrap(false);
-    EditorTextView::installDocumentViewFactory();
     Pane pane;
     const QString path = QDir(pane.folder.path()).filePath(QStringLiteral("line.cpp"));
     QFile file(path);
@@ -212,7 +210,7 @@ void BM_UnwrappedLineKeystroke(benchmark::State& state)
     file.write(unwrappedLineFile(length, state.range(2) != 0).toUtf8());
     file.close();
     pane.document = Document::contentsOf(path);
-    pane.view = EditorTextView::from(pane.document->makeTextView());
+    pane.view = EditorTextView::make(*pane.document);
     pane.scrollView.reset(EditorTextView::makeScrollView(pane.view));
     pane.scrollView->resize(800, 600);
     pane.scrollView->show();

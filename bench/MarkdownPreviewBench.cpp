@@ -49,7 +49,6 @@ QString markdown(qsizetype target)
 
 void typeWithThePreviewOpen(benchmark::State& state, qsizetype size)
 {
-    EditorTextView::installDocumentViewFactory();
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("big.md"));
     {
@@ -61,7 +60,7 @@ void typeWithThePreviewOpen(benchmark::State& state, qsizetype size)
 
     QWidget window;
     auto* layout = new QHBoxLayout(&window);
-    EditorTextView* editor = EditorTextView::from(document->makeTextView());
+    EditorTextView* editor = EditorTextView::make(*document);
     layout->addWidget(EditorTextView::makeScrollView(editor), 1);
     PaneViewController pane;
     layout->addWidget(pane.view(), 1);

@@ -130,7 +130,6 @@ BENCHMARK(BM_OpenDocument)->Arg(200'000)->Unit(benchmark::kMillisecond);
 // have the same height are kept once, not once per line.
 void BM_OpenAndShow_1_25M_Lines(benchmark::State& state)
 {
-    EditorTextView::installDocumentViewFactory();
     QTemporaryDir folder;
     const QString path = writeSource(folder.path(), 1'250'000);
     double viewBytesPerLine = 0;
@@ -140,7 +139,7 @@ void BM_OpenAndShow_1_25M_Lines(benchmark::State& state)
         timer.start();
         std::unique_ptr<Document> document = Document::contentsOf(path);
         const long long before = liveBytes;
-        EditorTextView* view = EditorTextView::from(document->makeTextView());
+        EditorTextView* view = EditorTextView::make(*document);
         std::unique_ptr<EditorScrollView> scrollView(EditorTextView::makeScrollView(view));
         scrollView->resize(1000, 800);
         scrollView->show();
@@ -171,11 +170,10 @@ BENCHMARK(BM_OpenAndShow_1_25M_Lines)->UseManualTime()->Iterations(3)->Unit(benc
 // visible text and of the gutter that one keystroke repaints on average.
 void BM_KeystrokePaintedArea(benchmark::State& state)
 {
-    EditorTextView::installDocumentViewFactory();
     QTemporaryDir folder;
     const QString path = writeSource(folder.path(), int(state.range(0)));
     std::unique_ptr<Document> document = Document::contentsOf(path);
-    EditorTextView* view = EditorTextView::from(document->makeTextView());
+    EditorTextView* view = EditorTextView::make(*document);
     std::unique_ptr<EditorScrollView> scrollView(EditorTextView::makeScrollView(view));
     scrollView->resize(1000, 800);
     scrollView->show();

@@ -195,7 +195,6 @@ void writeHundredKilobytesOfCode(const QString& path)
 
 void BM_OpenQuickOpenOnFiveThousandFiles(benchmark::State& state)
 {
-    EditorTextView::installDocumentViewFactory();
     QTemporaryDir folder;
     for (int i = 0; i < 5'000; ++i) {
         const QString path = folder.filePath(
@@ -309,7 +308,6 @@ BENCHMARK(BM_OpenQuickOpenOnFiveThousandFiles)->Unit(benchmark::kMillisecond)->I
 
 void BM_RepaintAfterAListChange(benchmark::State& state)
 {
-    EditorTextView::installDocumentViewFactory();
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("code.cpp"));
     {

@@ -205,7 +205,6 @@ double processCpuSeconds()
 // error.
 void BM_ColourTheWindowOnOpen_100KB(benchmark::State& state)
 {
-    EditorTextView::installDocumentViewFactory();
     QTemporaryDir folder;
     const QString path = writeCpp(folder, QStringLiteral("open.cpp"), 100000);
     {
@@ -222,7 +221,7 @@ void BM_ColourTheWindowOnOpen_100KB(benchmark::State& state)
     for (auto _ : state) {
         const double cpu0 = processCpuSeconds();
         std::unique_ptr<Document> document = Document::contentsOf(path);
-        EditorTextView* view = EditorTextView::from(document->makeTextView());
+        EditorTextView* view = EditorTextView::make(*document);
         std::unique_ptr<EditorScrollView> scrollView(EditorTextView::makeScrollView(view));
         bool applied = false;
         QObject::connect(view, &EditorTextView::syntaxHighlightingApplied, [&applied] { applied = true; });
@@ -259,11 +258,10 @@ BENCHMARK(BM_ColourTheWindowOnOpen_100KB)->Iterations(5)->Unit(benchmark::kMilli
 // changed, not the length of the text it read.
 void BM_ColoursLandAfterAKeyAtTheEnd_100KB(benchmark::State& state)
 {
-    EditorTextView::installDocumentViewFactory();
     QTemporaryDir folder;
     const QString path = writeCpp(folder, QStringLiteral("typed.cpp"), 100000);
     std::unique_ptr<Document> document = Document::contentsOf(path);
-    EditorTextView* view = EditorTextView::from(document->makeTextView());
+    EditorTextView* view = EditorTextView::make(*document);
     std::unique_ptr<EditorScrollView> scrollView(EditorTextView::makeScrollView(view));
     int applied = 0;
     QObject::connect(view, &EditorTextView::syntaxHighlightingApplied, [&applied] { ++applied; });

@@ -45,7 +45,6 @@ class TypingWindow final {
 public:
     TypingWindow(const QString& name, const QByteArray& contents)
     {
-        EditorTextView::installDocumentViewFactory();
         const QString path = QDir(m_folder.path()).filePath(name);
         {
             QFile file(path);

@@ -226,22 +226,8 @@ AppDelegate::AppDelegate()
 {
     g_shared = this;
     CommandRouter::setApplicationResponder(this);
-    EditorTextView::installDocumentViewFactory();
-    // The Open and Open Folder panels of a window hand their choice here.
-    DocumentOpener::setRouting(
-        {[](const QStringList& paths, MorwickWindowController* asking) {
-             if (g_shared)
-                 g_shared->openPicked(paths, asking);
-         },
-         [](const QString& folder, MorwickWindowController* asking) {
-             if (g_shared)
-                 g_shared->placeFolder(folder, asking);
-         },
-         [] { return g_shared ? g_shared->makeWindow(false) : nullptr; },
-         [](const QString& folder, MorwickWindowController* asking) {
-             if (g_shared)
-                 g_shared->switchToFolder(folder, asking);
-         }});
+    m_windowServices = makeWindowServices();
+    m_closedTabsOfClosedWindows = ClosedTabStack(m_windowServices->scratchStore);
     // Speech that could not start, or stopped early, is told in the front
     // window. (The synthesizer makes its engine only when first asked to speak.)
     connect(&SpeechSynthesizer::shared(), &SpeechSynthesizer::failed, this,
@@ -250,15 +236,6 @@ AppDelegate::AppDelegate()
     // spelling thread.
     connect(&SpellChecker::shared(), &SpellChecker::wordListSkipped, this,
             [this](const QString& problem) { tellWordListSkipped(problem); }, Qt::QueuedConnection);
-    // Find in folder searches and changes open documents in every window.
-    FolderSearchPresenter::setOpenDocumentsLookup([] {
-        QList<std::shared_ptr<Document>> documents;
-        if (g_shared) {
-            for (const MorwickWindowController* controller : g_shared->windowControllers())
-                documents += controller->allDocuments();
-        }
-        return documents;
-    });
 }
 
 AppDelegate::~AppDelegate()
@@ -509,7 +486,7 @@ void AppDelegate::applicationDidFinishLaunching()
 MorwickWindowController* AppDelegate::makeWindow(bool openUntitled)
 {
     MorwickWindowController* key = keyWindowController();
-    auto* controller = new MorwickWindowController(openUntitled);
+    auto* controller = new MorwickWindowController(openUntitled, m_windowServices);
     m_windowControllers.append(controller);
     adoptClosedTabs(controller);
     attachMenuBar(controller);
@@ -876,7 +853,11 @@ const AppDelegate::ActionTable& AppDelegate::actions()
              }});
         add(ActionName::showAbout, {[](AppDelegate& d, QObject*, QWidget*) { d.showAbout(); }, nullptr});
         // The paper, orientation and margins of every later print.
-        add(ActionName::runPageLayout, {[](AppDelegate& d, QObject*, QWidget*) { PageSetup::run(d.alertWindow()); }, nullptr});
+        add(ActionName::runPageLayout,
+            {[](AppDelegate& d, QObject*, QWidget*) {
+                 PageSetup::run(d.alertWindow(), d.windowServices().presentPageSetup);
+             },
+             nullptr});
         add(ActionName::newVault, {[](AppDelegate& d, QObject*, QWidget*) { d.newVault(); }, nullptr});
         addSettingsActions(t);
         add(ActionName::openVault, {[](AppDelegate& d, QObject* sender, QWidget*) { d.openVault(sender); },

@@ -35,6 +35,7 @@ class DiskChangePoller;
 class MorwickWindowController;
 class NewVaultPrompt;
 class UpdaterService;
+struct WindowServices;
 class SettingsWindowController;
 class ShortcutsWindowController;
 
@@ -107,6 +108,12 @@ public:
     // Tabs closed in windows that have closed since, while no other window
     // was open to take them; the next window made takes them over.
     const ClosedTabStack& closedTabsOfClosedWindows() const { return m_closedTabsOfClosedWindows; }
+    // What every window made here asks of the application (the routing of
+    // picked files, the session's scratch store and close answers, the open
+    // documents of all windows, a waiting update, the page setup dialog).
+    // Filled once when the delegate is made; a test may replace a service
+    // before it makes its windows.
+    WindowServices& windowServices() { return *m_windowServices; }
     // A new window, appended to the list and shown; with `openUntitled` it
     // holds one untitled tab, else none.
     MorwickWindowController* makeWindow(bool openUntitled);
@@ -302,6 +309,8 @@ private:
     // when it is.
     void tellOfUnusedSettingsFile();
     void installQuitAndDiskWatchers();
+    // The services handed to every window (AppDelegateWindowServices.cpp).
+    std::shared_ptr<WindowServices> makeWindowServices();
     // Ends the process once the quit review agreed.
     void quitAgreed();
 
@@ -312,7 +321,13 @@ private:
     int m_windowsStillToRestore = 0;
     // How many more tabs the launch opens by itself.
     int m_tabsStillToRestore = 0;
+    std::shared_ptr<WindowServices> m_windowServices;
     ClosedTabStack m_closedTabsOfClosedWindows;
+    // Closed tabs' texts go to the session's scratch files and closes ask
+    // the session (from installQuitAndDiskWatchers()); a kept text also
+    // schedules a session save (from watchForSessionChanges()).
+    bool m_keepsSessionTexts = false;
+    bool m_watchesSession = false;
     bool m_isTerminating = false;
     bool m_toldWordListProblem = false;
     QString m_sessionFolderMessage;

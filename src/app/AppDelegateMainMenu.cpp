@@ -186,7 +186,7 @@ std::unique_ptr<QMenu> AppDelegate::buildMainMenu()
     addItem(file, QStringLiteral("New Folder"), ActionName::newFolder);
     addItem(file, QStringLiteral("Rename"), ActionName::renameSelectedFile, QStringLiteral("r"), Control | Command);
     addItem(file, QStringLiteral("Move to Trash"), ActionName::moveSelectedFileToTrash);
-    addItem(file, QStringLiteral("Show in File Manager"), ActionName::revealInFinder, QStringLiteral("r"), Option | Command);
+    addItem(file, QStringLiteral("Show in File Manager"), ActionName::revealInFileManager, QStringLiteral("r"), Option | Command);
     addItem(file, QStringLiteral("Pin File"), ActionName::togglePin, QStringLiteral("p"), Option | Command);
     file->addSeparator();
     addItem(file, QStringLiteral("Close Tab"), ActionName::closeTab, QStringLiteral("w"));

@@ -21,14 +21,10 @@ namespace morwick {
 
 void AppDelegate::installQuitAndDiskWatchers()
 {
-    ClosedTabStack::setScratchStore(&SessionStore::writeScratch, &SessionStore::readScratch);
     Document::setScratchDiscarder(&SessionStore::discardScratch);
-    // A close that relies on the session writes the texts first, and asks
-    // about them when they cannot be kept.
-    DocumentCloser::setSessionKeeper({&SessionStore::writeFailure, [](QWidget* window) {
-                                          MorwickWindowController* controller = MorwickWindowController::of(window);
-                                          return !controller || WindowSession::keepTexts(*controller);
-                                      }});
+    // The windows' services now keep closed tabs' texts in the session's
+    // scratch files and ask the session about closes.
+    m_keepsSessionTexts = true;
     QPointer<AppDelegate> self(this);
     if (!m_diskChangePoller) {
         m_diskChangePoller = new DiskChangePoller(

@@ -76,11 +76,8 @@ void AppDelegate::recordLaunchEvent(const WebAPI::AppEventSubmission& submission
 void AppDelegate::setUpdaterService(UpdaterService* service)
 {
     m_updaterService = service;
-    QPointer<UpdaterService> guard(service);
-    StatusBarView::setPendingUpdateProvider([guard]() -> std::optional<QString> {
-        return guard ? guard->pendingVersion() : std::nullopt;
-    });
-    // Last: sharing it tells every status bar, which asks the provider.
+    // Last: sharing it tells every status bar, which asks the windows'
+    // services for the waiting version.
     UpdaterService::setShared(service);
 }
 

@@ -232,24 +232,10 @@ SessionRecord::Window AppDelegate::takeUnopenedWindow(int tabLimit)
 
 void AppDelegate::watchForSessionChanges()
 {
-    const Session::WindowControllerSource source = sessionWindowSource();
-    // A closed tab's kept text is written at once, but the saved session
-    // names it only from its next save: one is scheduled, so that a crash
-    // before it cannot leave the text to be swept.
-    QPointer<AppDelegate> self(this);
-    ClosedTabStack::setScratchStore(
-        [source](const QHash<QString, QString>& texts) {
-            const bool written = SessionStore::writeScratch(texts);
-            Session::scheduleCapture(source);
-            return written;
-        },
-        [self](const QString& scratchID) {
-            std::optional<QString> text = SessionStore::readScratch(scratchID);
-            if (self)
-                self->tellOfSetAsideTexts();
-            return text;
-        });
-    Session::watchForChanges(this, source);
+    // From now on a closed tab's kept text also schedules a session save
+    // (see makeWindowServices()).
+    m_watchesSession = true;
+    Session::watchForChanges(this, sessionWindowSource());
 }
 
 Session::WindowControllerSource AppDelegate::sessionWindowSource()
@@ -301,7 +287,7 @@ MorwickWindowController* AppDelegate::restoreWindow(const SessionRecord::Window&
 {
     // Joined to the list as makeWindow() joins it, but shown only once
     // rebuilt, so it never shows at the default place first.
-    auto* controller = new MorwickWindowController(false);
+    auto* controller = new MorwickWindowController(false, m_windowServices);
     m_windowControllers.append(controller);
     adoptClosedTabs(controller);
     attachMenuBar(controller);

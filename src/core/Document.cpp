@@ -18,6 +18,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <utility>
 
 namespace morwick {
 
@@ -95,14 +96,11 @@ Document::~Document()
     if (!m_sessionScratchID.isEmpty() && scratchDiscarder())
         scratchDiscarder()(m_sessionScratchID);
     // Views may outlive the document: leave none of them pointing at it.
-    const QList<TextStorageListener*> listeners = m_textStorage->listeners();
-    for (TextStorageListener* listener : listeners) {
-        if (auto* view = dynamic_cast<TextView*>(listener)) {
-            if (view->delegate() == this)
-                view->setDelegate(nullptr);
-            if (auto* documentView = dynamic_cast<DocumentTextView*>(view); documentView && documentView->document() == this)
-                documentView->setDocument(nullptr);
-        }
+    const QList<DocumentTextView*> views = std::exchange(m_views, {});
+    for (DocumentTextView* view : views) {
+        if (view->textView()->delegate() == this)
+            view->textView()->setDelegate(nullptr);
+        view->setDocument(nullptr);
     }
     m_textStorage->removeListener(this);
 }
@@ -160,38 +158,22 @@ QString Document::displayName() const
 
 // ---- Views
 
-DocumentTextView* Document::makeTextView()
+void Document::adoptView(DocumentTextView* view)
 {
-    const DocumentTextView::Factory& factory = DocumentTextView::factory();
-    if (!factory)
-        return nullptr;
-    auto* layoutManager = new LayoutManager();
-    m_textStorage->addListener(layoutManager);
-    DocumentTextView* view = factory(layoutManager);
-    if (!view) {
-        delete layoutManager;
-        return nullptr;
-    }
-    // The layout manager lives as long as its view; deleting it detaches it
-    // from the storage, so a closed tab is no longer one of the views.
-    layoutManager->setParent(view->textView());
+    if (!view || m_views.contains(view))
+        return;
+    m_views.append(view);
     view->setDocument(this);
     view->configureForMorwick();
     view->textView()->setDelegate(this);
     if (LayoutManagerDelegate* delegate = view->layoutManagerDelegate())
-        layoutManager->setDelegate(delegate);
+        view->textView()->layoutManager()->setDelegate(delegate);
     view->applySyntaxHighlighting();
-    return view;
 }
 
-QList<DocumentTextView*> Document::textViews() const
+void Document::forgetView(DocumentTextView* view)
 {
-    QList<DocumentTextView*> views;
-    for (TextStorageListener* listener : m_textStorage->listeners()) {
-        if (auto* view = dynamic_cast<DocumentTextView*>(listener))
-            views.append(view);
-    }
-    return views;
+    m_views.removeOne(view);
 }
 
 UndoManager* Document::undoManager(TextView*)
@@ -417,17 +399,6 @@ const LineIndex::Starts& Document::lineStarts() const
         m_cachedLineStartsLength = length;
     }
     return *m_cachedLineStarts;
-}
-
-LineIndex::Starts Document::lineStarts(TextView* view)
-{
-    if (!view)
-        return {0};
-    if (auto* documentView = dynamic_cast<DocumentTextView*>(view)) {
-        if (Document* document = documentView->document(); document && document->textStorage() == view->textStorage())
-            return document->lineStarts();
-    }
-    return LineIndex::starts(view->string());
 }
 
 } // namespace morwick

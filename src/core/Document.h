@@ -43,8 +43,8 @@ class UndoManager;
 // bookmarks and the cached line-start table.
 //
 // It is its storage's first listener and the delegate of every view made on
-// it. Its views are found among the storage's listeners (see DocumentTextView);
-// it does not own them. Main thread only, except the static probe().
+// it. Its views register with it (adoptView) and leave as they go; it does
+// not own them. Main thread only, except the static probe().
 //
 // Invariants: text the document writes itself (opening, reloading, trimming
 // on save) never marks it dirty; the dirty flag is set while the storage is
@@ -190,11 +190,14 @@ public:
     static std::optional<QString> firstLineTitle(const QString& text);
 
     // ---- Views
-    // A new editor view on the storage, made by the editor's factory and
-    // coloured at once; null when no editor is installed. The caller owns it.
-    DocumentTextView* makeTextView();
-    // The editor views attached to the storage, in the order attached.
-    QList<DocumentTextView*> textViews() const;
+    // Takes a new view on the storage (its layout manager already listens to
+    // it) as one of its views: the view shows this document, takes the
+    // editor's settings, has the document as its delegate and is coloured at
+    // once. The view stays the caller's and calls forgetView() as it goes.
+    void adoptView(DocumentTextView* view);
+    void forgetView(DocumentTextView* view);
+    // The views adopted and not yet gone, in the order adopted.
+    const QList<DocumentTextView*>& textViews() const { return m_views; }
     UndoManager* undoManager(TextView* view) override;
     void didProcessEditing(TextStorage* storage, EditMask mask, Range editedRange, int changeInLength) override;
     Kind listenerKind() const override { return Kind::Document; }
@@ -223,8 +226,6 @@ public:
     // The line-start table of the text, built when first asked for after an
     // edit and shared by every view until the next one.
     const LineIndex::Starts& lineStarts() const;
-    // The table of the text a view shows: its document's when it shows one.
-    static LineIndex::Starts lineStarts(TextView* view);
 
     // ---- Reading and saving
     // Saves the text to `path` in the document's format, atomically (through
@@ -316,6 +317,7 @@ private:
     void postDidChange();
 
     std::unique_ptr<TextStorage> m_textStorage;
+    QList<DocumentTextView*> m_views;
     std::unique_ptr<UndoManager> m_undoManager;
     mutable QString m_sessionScratchID;
     std::optional<QString> m_filePath;

@@ -4,21 +4,17 @@
 
 #include <QList>
 
-#include <functional>
-
 namespace morwick {
 
 class Document;
-class LayoutManager;
 class LayoutManagerDelegate;
 class TextView;
 
 // What a document asks of the editor views made on its text storage. The
-// editor's view class implements it beside its TextView base, and the editor
-// library installs a factory for it, so the core never includes an editor
-// header. The document finds its views through the storage's layout
-// managers: a layout manager's text view that is also a DocumentTextView is
-// one of them.
+// editor's view class implements it beside its TextView base, so the core
+// never includes an editor header. A view registers with its document
+// (Document::adoptView) once its layout manager listens to the storage, and
+// leaves it (Document::forgetView) as it goes.
 //
 // Everything a view draws or keeps per view (colours, folds, carets, its
 // gutter) stays the view's. A view follows every edit of the text itself,
@@ -26,10 +22,6 @@ class TextView;
 // is no edit (a new style, syntax, bookmarks, a reload).
 class DocumentTextView {
 public:
-    // Makes the view of one tab on `layoutManager`, which is already attached
-    // to the document's storage; the view does not take the layout manager.
-    using Factory = std::function<DocumentTextView*(LayoutManager* layoutManager)>;
-
     virtual ~DocumentTextView() = default;
 
     // The view as a text view (the same object).
@@ -59,10 +51,6 @@ public:
     // The view as its layout manager's delegate (it says what is folded);
     // may be null.
     virtual LayoutManagerDelegate* layoutManagerDelegate() = 0;
-
-    // The factory of the editor library; empty until one is installed.
-    static const Factory& factory();
-    static void setFactory(Factory factory);
 };
 
 } // namespace morwick

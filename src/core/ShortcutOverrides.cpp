@@ -3,6 +3,7 @@
 #include "core/ShortcutCatalog.h"
 #include "core/Defaults.h"
 #include <QAction>
+#include <QHash>
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QMenu>
@@ -12,6 +13,27 @@ namespace morwick {
 namespace {
 
 using Assignment = ShortcutOverrides::Assignment;
+
+// Commands whose action name changed: an override stored under the old name
+// still binds the command, and is written back under the new one.
+const QHash<QString, QString>& renamedCommands()
+{
+    static const QHash<QString, QString> table{
+        {QStringLiteral("revealInFinder:"), QStringLiteral("revealInFileManager:")},
+    };
+    return table;
+}
+
+// The identifier a stored one stands for now (a tag after '#' stays).
+QString currentIdentifier(const QString& stored)
+{
+    const qsizetype hash = stored.indexOf(QLatin1Char('#'));
+    const QString action = hash < 0 ? stored : stored.left(hash);
+    const auto renamed = renamedCommands().constFind(action);
+    if (renamed == renamedCommands().constEnd())
+        return stored;
+    return *renamed + (hash < 0 ? QString() : stored.mid(hash));
+}
 
 void collectEveryItem(const QList<QAction*>& menu, QList<QAction*>& into)
 {
@@ -63,11 +85,23 @@ ShortcutOverrides::Overrides ShortcutOverrides::all()
         return {};
     const QJsonObject dictionary = Defaults::store().dictionaryValue(storeKey);
     Overrides result;
+    QHash<QString, KeyBinding> underOldNames;
     for (auto entry = dictionary.begin(); entry != dictionary.end(); ++entry) {
         if (!entry.value().isString())
             return {}; // one value that is not text voids them all
-        if (const std::optional<KeyBinding> binding = KeyBinding::fromStorageString(entry.value().toString()))
-            result.insert(entry.key(), *binding);
+        const std::optional<KeyBinding> binding = KeyBinding::fromStorageString(entry.value().toString());
+        if (!binding)
+            continue;
+        const QString id = currentIdentifier(entry.key());
+        if (id == entry.key())
+            result.insert(id, *binding);
+        else
+            underOldNames.insert(id, *binding);
+    }
+    // One stored under the new name too wins: it was set later.
+    for (auto entry = underOldNames.constBegin(); entry != underOldNames.constEnd(); ++entry) {
+        if (!result.contains(entry.key()))
+            result.insert(entry.key(), entry.value());
     }
     return result;
 }

@@ -66,18 +66,10 @@ QString indentationUnit(const IndentationStyle& style)
     return style.usesTabs ? QStringLiteral("\t") : QString(style.width, u' ');
 }
 
-// The static initialiser makes sure any program that links the editor view
-// can open documents in it; installDocumentViewFactory() is the explicit way.
-const bool factoryInstalled = [] {
-    EditorTextView::installDocumentViewFactory();
-    return true;
-}();
-
 } // namespace
 
 EditorTextView::EditorTextView(LayoutManager* layoutManager, QWidget* parent) : TextView(layoutManager, parent)
 {
-    Q_UNUSED(factoryInstalled);
     m_spelling = std::make_unique<SpellingUnderlines>(*this, SpellChecker::shared(), SpellingUnderlines::sharedPool());
     m_pendingHighlight.setSingleShot(true);
     m_pendingHighlight.setInterval(highlightDelayMilliseconds);
@@ -86,6 +78,8 @@ EditorTextView::EditorTextView(LayoutManager* layoutManager, QWidget* parent) : 
 
 EditorTextView::~EditorTextView()
 {
+    if (m_document)
+        m_document->forgetView(this);
     m_pendingHighlight.stop();
     // A pass still colouring this view's text would only be thrown away.
     BackgroundHighlighter::forget(this);
@@ -95,13 +89,16 @@ EditorTextView::~EditorTextView()
     m_cursors.reset();
 }
 
-void EditorTextView::installDocumentViewFactory()
+EditorTextView* EditorTextView::make(Document& document)
 {
-    if (DocumentTextView::factory())
-        return;
-    DocumentTextView::setFactory([](LayoutManager* layoutManager) -> DocumentTextView* {
-        return new EditorTextView(layoutManager);
-    });
+    auto* layoutManager = new LayoutManager();
+    document.textStorage()->addListener(layoutManager);
+    auto* view = new EditorTextView(layoutManager);
+    // Deleting the layout manager with the view detaches it from the
+    // storage, so a closed tab is no longer on the text.
+    layoutManager->setParent(view);
+    document.adoptView(view);
+    return view;
 }
 
 EditorTextView* EditorTextView::from(DocumentTextView* view)
@@ -149,8 +146,12 @@ Document* EditorTextView::document() const
 
 void EditorTextView::setDocument(Document* document)
 {
-    if (m_document)
+    if (m_document) {
+        // A view that leaves its document is none of its views any more.
+        if (m_document != document)
+            m_document->forgetView(this);
         disconnect(m_document, &Document::bookmarksChanged, this, nullptr);
+    }
     m_document = document;
     if (!document)
         return;

@@ -45,8 +45,7 @@ class SpellingUnderlines;
 // document (held weakly), its layout manager or its scroll view. It reports
 // upward only through onDidBecomeFocused, onSelectionChange and onTextEdited.
 //
-// Made by Document::makeTextView() once installDocumentViewFactory() has
-// run; the pane wraps it with makeScrollView().
+// Made for a document by make(); the pane wraps it with makeScrollView().
 class EditorTextView final : public TextView, public DocumentTextView, public LayoutManagerDelegate {
     Q_OBJECT
 public:
@@ -56,10 +55,11 @@ public:
     explicit EditorTextView(LayoutManager* layoutManager, QWidget* parent = nullptr);
     ~EditorTextView() override;
 
-    // Makes Document::makeTextView() build editor views. Idempotent; the
-    // application and the tests call it once before opening documents.
-    static void installDocumentViewFactory();
-    // The editor view behind a view the document made, or null.
+    // A new view of `document` on a layout manager of its own (which lives as
+    // long as the view), registered with the document and coloured at once.
+    // The caller owns it.
+    static EditorTextView* make(Document& document);
+    // The editor view behind one of a document's views, or null.
     static EditorTextView* from(DocumentTextView* view);
 
     // Builds the scroll view of a pane tab around `view`: the view becomes

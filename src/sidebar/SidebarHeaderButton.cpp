@@ -22,10 +22,8 @@ const QString chevron = QStringLiteral("chevron.up.chevron.down");
 } // namespace
 
 SidebarHeaderButton::SidebarHeaderButton(QWidget* parent)
-    : QAbstractButton(parent)
+    : ChromeButton(parent)
 {
-    setFocusPolicy(Qt::TabFocus);
-    setAttribute(Qt::WA_Hover, true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     applyChromeMetrics();
 }
@@ -41,7 +39,7 @@ double SidebarHeaderButton::markLift() { return Chrome::size(0.5, 0); }
 
 QColor SidebarHeaderButton::titleColor() const
 {
-    const Theme::ContrastPair& pair = m_isHovered ? Theme::secondaryLabelPair() : Theme::tertiaryLabelPair();
+    const Theme::ContrastPair& pair = isHovered() ? Theme::secondaryLabelPair() : Theme::tertiaryLabelPair();
     return pair.chosen(Theme::increasesContrast()).current();
 }
 
@@ -94,43 +92,20 @@ void SidebarHeaderButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const double radius = Chrome::pad(5);
     const QRectF mask = focusRingMaskBounds();
-    if (isDown() || m_isHovered) {
-        QPainterPath path;
-        path.addRoundedRect(mask, radius, radius);
-        painter.fillPath(path, (isDown() ? Theme::pressedFill() : Theme::hoverFill()).current());
-    }
+    drawStateFill(painter, mask, true);
     const QColor color = titleColor();
     if (m_hasImage)
         SystemSymbols::draw(painter, chevron, imageRect(), color, 1.5);
     painter.setFont(m_font);
     painter.setPen(color);
     painter.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(mask.adjusted(1, 1, -1, -1), radius, radius);
-    }
-}
-
-void SidebarHeaderButton::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    m_isHovered = true;
-    applyChromeMetrics();
-}
-
-void SidebarHeaderButton::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    m_isHovered = false;
-    applyChromeMetrics();
+    drawFocusRing(painter, mask);
 }
 
 void SidebarHeaderButton::changeEvent(QEvent* event)
 {
-    QAbstractButton::changeEvent(event);
+    ChromeButton::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
         applyChromeMetrics();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "widgets/ChromeButton.h"
+
+#include <QFont>
 
 namespace morwick {
 
@@ -8,7 +10,7 @@ namespace morwick {
 // up/down chevron before it: tertiary label colour, secondary under the
 // pointer; a rounded hover fill, the pressed fill while held. A long name
 // is shortened in the middle and never runs into the right padding.
-class SidebarHeaderButton : public QAbstractButton {
+class SidebarHeaderButton : public ChromeButton {
     Q_OBJECT
 public:
     explicit SidebarHeaderButton(QWidget* parent = nullptr);
@@ -16,17 +18,17 @@ public:
     const QString& folderName() const { return m_folderName; }
     // Shows another name (re-applies the metrics).
     void setFolderName(const QString& name);
-    bool isHovered() const { return m_isHovered; }
+    // Whether the chevron is drawn (its symbol exists).
     bool hasImage() const { return m_hasImage; }
 
     // How far the chevron is lifted toward the text's centre line.
     static double markLift();
 
-    void applyChromeMetrics();
+    void applyChromeMetrics() override;
     // The colour of the title and the chevron now.
     QColor titleColor() const;
     // The rounded rectangle of the fills and the focus ring.
-    QRectF focusRingMaskBounds() const;
+    QRectF focusRingMaskBounds() const override;
     // Where the chevron and the title are drawn.
     QRectF imageRect() const;
     QRectF titleRect() const;
@@ -38,13 +40,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     QString m_folderName;
-    bool m_isHovered = false;
     bool m_hasImage = false;
     double m_imageSide = 0;
     QFont m_font;

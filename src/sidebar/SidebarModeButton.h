@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "widgets/ChromeButton.h"
 
 namespace morwick {
 
@@ -8,7 +8,7 @@ namespace morwick {
 // while its mode is active, the label colour under the pointer and the
 // tertiary label colour otherwise. Only a press draws a background (a
 // rounded pressed fill); the active state shows through the tint alone.
-class SidebarModeButton : public QAbstractButton {
+class SidebarModeButton : public ChromeButton {
     Q_OBJECT
 public:
     SidebarModeButton(const QString& symbol, const QString& toolTip, QWidget* parent = nullptr);
@@ -16,32 +16,19 @@ public:
     bool isActive() const { return m_isActive; }
     // Re-applies the tint, also when the value stays.
     void setActive(bool active);
-    bool isHovered() const { return m_isHovered; }
-    const QString& symbolName() const { return m_symbolName; }
-    bool hasImage() const { return m_hasImage; }
-    double imagePointSize() const { return m_imagePointSize; }
     // The tint the symbol is drawn in now.
-    QColor contentTintColor() const;
+    QColor tint() const;
 
-    // Re-renders the symbol at the current interface scale.
-    void applyChromeMetrics();
     // The rounded rectangle of the pressed fill and the focus ring.
-    QRectF focusRingMaskBounds() const;
+    QRectF focusRingMaskBounds() const override;
 
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     bool m_isActive = false;
-    bool m_isHovered = false;
-    QString m_symbolName;
-    bool m_hasImage = false;
-    double m_imagePointSize = 0;
 };
 
 } // namespace morwick

@@ -65,7 +65,7 @@ constexpr MenuEntry menuEntries[] = {
     {"Move to Trash", "contextMoveToTrash"},
     {nullptr, nullptr},
     {"Pin File", "contextTogglePin"},
-    {"Show in File Manager", "contextRevealInFinder"},
+    {"Show in File Manager", "contextRevealInFileManager"},
     {"New Terminal Here", "contextNewTerminalHere"},
     {nullptr, nullptr},
     {"Copy Path", "contextCopyPath"},
@@ -146,7 +146,7 @@ void SidebarViewController::buildView()
     m_terminalsButton = new SidebarModeButton(QStringLiteral("terminal"), tr("Terminal View"), m_modeRow);
     auto* modes = new QHBoxLayout(m_modeRow);
     modes->setSpacing(0);
-    m_insetSpacer = new QSpacerItem(int(m_trafficLightInset), 0, QSizePolicy::Preferred, QSizePolicy::Minimum);
+    m_insetSpacer = new QSpacerItem(int(m_windowButtonInset), 0, QSizePolicy::Preferred, QSizePolicy::Minimum);
     modes->addItem(m_insetSpacer);
     modes->addStretch(1);
     m_modeButtons = new QWidget(m_modeRow);
@@ -398,11 +398,11 @@ void SidebarViewController::showFolderProvenance(bool isVault, const std::option
         m_headerButton->setToolTip(m_provenance);
 }
 
-void SidebarViewController::setTrafficLightInset(double inset)
+void SidebarViewController::setWindowButtonInset(double inset)
 {
-    if (inset == m_trafficLightInset)
+    if (inset == m_windowButtonInset)
         return;
-    m_trafficLightInset = inset;
+    m_windowButtonInset = inset;
     if (!m_view)
         return; // the view is built with it
     m_insetSpacer->changeSize(int(inset), 0, QSizePolicy::Preferred, QSizePolicy::Minimum);

@@ -122,8 +122,8 @@ public:
     void showFolderProvenance(bool isVault, const std::optional<QString>& path);
     // Room the mode buttons leave at the leading edge for the window's own
     // buttons; it gives way in a narrow sidebar.
-    double trafficLightInset() const { return m_trafficLightInset; }
-    void setTrafficLightInset(double inset);
+    double windowButtonInset() const { return m_windowButtonInset; }
+    void setWindowButtonInset(double inset);
     // Re-applies every interface-scale metric.
     void applyChromeMetrics();
 
@@ -173,7 +173,7 @@ public:
     void contextTogglePin();
     void contextCopyPath();
     void contextCopyRelativePath();
-    void contextRevealInFinder();
+    void contextRevealInFileManager();
     // Moves the node's item to the trash, then brings the tree, the stored
     // lists and every window in line; a failure is shown, never a delete.
     void moveToTrash(const QString& path);
@@ -322,7 +322,7 @@ private:
     std::unique_ptr<FileTreeModel> m_model;
     std::optional<QString> m_activeFilePath;
     std::optional<FileNode::EmptyReason> m_folderEmptyReason;
-    double m_trafficLightInset = 0;
+    double m_windowButtonInset = 0;
     // The header button's tooltip: where the folder comes from.
     QString m_provenance;
     QSet<QString> m_pinnedPaths;

@@ -37,7 +37,7 @@ void SidebarViewController::installItemCommands()
     handle("contextTogglePin", &SidebarViewController::contextTogglePin);
     handle("contextCopyPath", &SidebarViewController::contextCopyPath);
     handle("contextCopyRelativePath", &SidebarViewController::contextCopyRelativePath);
-    handle("contextRevealInFinder", &SidebarViewController::contextRevealInFinder);
+    handle("contextRevealInFileManager", &SidebarViewController::contextRevealInFileManager);
 }
 
 FileNode* SidebarViewController::contextTargetDirectory() const
@@ -106,7 +106,7 @@ void SidebarViewController::contextCopyRelativePath()
         QGuiApplication::clipboard()->setText(*relative);
 }
 
-void SidebarViewController::contextRevealInFinder()
+void SidebarViewController::contextRevealInFileManager()
 {
     const FileNode* clicked = m_outline ? nodeAt(m_outline->clickedIndex()) : nullptr;
     QWidget* window = m_view ? m_view->window() : nullptr;

@@ -103,7 +103,7 @@ void MorwickTerminalView::preventPromptReflowWrap(const QSizeF& size)
     feed(QByteArrayLiteral("\x1b" "7\x1b[1A\x1b[") + QByteArray::number(column) + QByteArrayLiteral("G\x1b[K\x1b" "8"));
 }
 
-void MorwickTerminalView::setNSViewFrameSize(MorwickTerminalView* view, const QSizeF& size)
+void MorwickTerminalView::setFrameSizeOnly(MorwickTerminalView* view, const QSizeF& size)
 {
     if (!view || matches(QSizeF(view->width(), view->height()), size))
         return;

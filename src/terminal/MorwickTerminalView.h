@@ -39,7 +39,7 @@ public:
     // once (nothing for less than 40 x 24 or the size the frame has).
     void applySettledSize(const QSizeF& size);
     // Changes only the frame of `view`, past every rule.
-    static void setNSViewFrameSize(MorwickTerminalView* view, const QSizeF& size);
+    static void setFrameSizeOnly(MorwickTerminalView* view, const QSizeF& size);
 
     // A live resize of the window (or a drag that acts as one) starts or ends.
     void viewWillStartLiveResize();

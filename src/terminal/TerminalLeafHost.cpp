@@ -68,7 +68,7 @@ void TerminalLeafHost::syncTerminalFrameAndStart()
         view->move(origin);
     if (std::abs(view->width() - target.width()) >= 0.5 || std::abs(view->height() - target.height()) >= 0.5) {
         if (view->freezePTYSize)
-            MorwickTerminalView::setNSViewFrameSize(view, target.size());
+            MorwickTerminalView::setFrameSizeOnly(view, target.size());
         else
             view->applySettledSize(target.size());
     }

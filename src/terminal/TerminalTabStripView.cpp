@@ -35,14 +35,8 @@ constexpr int buttonCount = 2;
 } // namespace
 
 TerminalTabStripView::TerminalTabStripView(QWidget* parent)
-    : QWidget(parent)
-    , m_interaction({[this] { return int(m_titles.size()); }, [this](int index) { return tabRect(index); },
-                     [this](int index) { return closeBox(index); },
-                     [this](int index) { return showsCloseBox(index); }},
-                    TabStripInteraction::SecondClick::presses)
+    : TabStripView(TabStripInteraction::SecondClick::presses, buttonCount, parent)
 {
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover, true);
     m_newButton = new ChromeButton(QStringLiteral("plus"), QStringLiteral("New Terminal"), 12, this);
     m_hideButton = new ChromeButton(QStringLiteral("xmark"), QStringLiteral("Hide Bottom Terminal Panel"), 12, this);
     connect(m_newButton, &QAbstractButton::clicked, this, [this] {
@@ -67,22 +61,8 @@ void TerminalTabStripView::setTabs(const QStringList& titles, const QList<QUuid>
     m_titles = titles;
     m_tabIDs = ids;
     m_selectedIndex = selectedIndex;
-    m_tabLayoutWidth = -1;
+    invalidateTabLayout();
     update();
-}
-
-void TerminalTabStripView::setTrafficLightInset(double inset)
-{
-    if (inset == m_trafficLightInset)
-        return;
-    m_trafficLightInset = inset;
-    m_tabLayoutWidth = -1;
-    update();
-}
-
-QFont TerminalTabStripView::titleFont(bool medium)
-{
-    return TabDrawing::titleFont(medium);
 }
 
 QFont TerminalTabStripView::shortcutFont()
@@ -94,58 +74,20 @@ void TerminalTabStripView::applyChromeMetrics()
 {
     m_newButton->applyChromeMetrics();
     m_hideButton->applyChromeMetrics();
-    m_tabLayoutWidth = -1;
-    layoutButtons();
+    invalidateTabLayout();
+    layoutButtons({m_hideButton, m_newButton});
     update();
 }
 
-void TerminalTabStripView::rebuildTabLayoutIfNeeded()
-{
-    const double width = this->width();
-    if (m_tabLayoutWidth == width)
-        return;
-    m_tabLayoutWidth = width;
-    m_tabFrames = TabDrawing::frames(m_titles, width, m_trafficLightInset, buttonCount);
-}
-
-QRectF TerminalTabStripView::tabRect(int index)
-{
-    rebuildTabLayoutIfNeeded();
-    if (index < 0 || index >= int(m_tabFrames.size()))
-        return {};
-    const TabStripLayout::Frame& frame = m_tabFrames[size_t(index)];
-    return TabDrawing::tabRect(frame.x, frame.width, height());
-}
-
-QRectF TerminalTabStripView::closeBox(int index)
-{
-    return TabDrawing::closeBox(tabRect(index));
-}
-
-bool TerminalTabStripView::showsCloseBox(int index) const
+bool TerminalTabStripView::showsCloseBox(int index)
 {
     return index >= 0 && index < m_titles.size() && (index == m_selectedIndex || hoveredIndex() == index);
 }
 
-void TerminalTabStripView::layoutButtons()
-{
-    double x = width() - pad(6);
-    const double side = pad(26);
-    for (ChromeButton* button : {m_hideButton, m_newButton}) {
-        x -= side;
-        const QRect frame = QRectF(x, (height() - side) / 2, side, side).toRect();
-        if (button->geometry() != frame)
-            button->setGeometry(frame);
-        x -= pad(1);
-    }
-}
-
 void TerminalTabStripView::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
-    layoutButtons();
-    if (m_tabLayoutWidth != width())
-        m_tabLayoutWidth = -1;
+    TabStripView::resizeEvent(event);
+    layoutButtons({m_hideButton, m_newButton});
 }
 
 // ---- Drawing
@@ -164,7 +106,7 @@ void TerminalTabStripView::paintEvent(QPaintEvent*)
     drawDropIndicator(painter);
     if (dragArmed() && !m_stripGhost.isNull()) {
         painter.setOpacity(DragGhostWindow::opacity);
-        painter.drawPixmap(m_dragPoint - m_interaction.grabOffset(), m_stripGhost);
+        painter.drawPixmap(m_dragPoint - interaction().grabOffset(), m_stripGhost);
     }
 }
 
@@ -238,14 +180,9 @@ void TerminalTabStripView::drawTab(QPainter& painter, int i)
 
 void TerminalTabStripView::drawDropIndicator(QPainter& painter)
 {
-    if (!dragArmed() || !m_dropIndex)
+    if (!dragArmed() || !dropIndex())
         return;
-    const int n = int(m_titles.size());
-    double x = pad(6) + m_trafficLightInset;
-    if (*m_dropIndex >= 0 && *m_dropIndex < n)
-        x = tabRect(*m_dropIndex).left();
-    else if (n > 0)
-        x = tabRect(n - 1).right();
+    const double x = dropMarkX(0);
     QPainterPath marker;
     marker.addRoundedRect(QRectF(x - 1, pad(5), 2, height() - pad(5)), 1, 1);
     painter.save();
@@ -254,44 +191,15 @@ void TerminalTabStripView::drawDropIndicator(QPainter& painter)
     painter.restore();
 }
 
-void TerminalTabStripView::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
-        update();
-}
-
 // ---- Pointer
-
-void TerminalTabStripView::updateHover(const QPointF& point)
-{
-    if (m_interaction.updateHover(point))
-        update();
-}
-
-void TerminalTabStripView::clearHover()
-{
-    if (m_interaction.clearHover())
-        update();
-}
-
-void TerminalTabStripView::leaveEvent(QEvent* event)
-{
-    clearHover();
-    QWidget::leaveEvent(event);
-}
 
 // A press on a close box that the tab draws closes the tab; anywhere else
 // on a tab it selects the tab and may start a drag. A close box that is not
 // drawn (the pointer has not been over the tab since the tabs moved) is part
 // of the tab's body. A middle press closes the tab under it; the click count
 // plays no part (a second press is a press).
-void TerminalTabStripView::press(const QPointF& point, Qt::MouseButton button, int clickCount)
+void TerminalTabStripView::tabPressed(const TabStripInteraction::Outcome& outcome, const QPointF& point)
 {
-    const TabStripInteraction::Button which = button == Qt::LeftButton ? TabStripInteraction::Button::left
-        : button == Qt::MiddleButton                                  ? TabStripInteraction::Button::middle
-                                                                      : TabStripInteraction::Button::other;
-    const TabStripInteraction::Outcome outcome = m_interaction.press(point, which, clickCount);
     switch (outcome.action) {
     case TabStripInteraction::Action::closeTab:
         if (onCloseTab)
@@ -299,10 +207,7 @@ void TerminalTabStripView::press(const QPointF& point, Qt::MouseButton button, i
         break;
     case TabStripInteraction::Action::selectTab:
         m_dragPoint = point;
-        if (m_dropIndex) {
-            m_dropIndex.reset();
-            update();
-        }
+        setDropIndex(std::nullopt);
         if (onSelect)
             onSelect(outcome.index);
         break;
@@ -313,38 +218,15 @@ void TerminalTabStripView::press(const QPointF& point, Qt::MouseButton button, i
     }
 }
 
-void TerminalTabStripView::mousePressEvent(QMouseEvent* event)
-{
-    const QPointF point = event->position();
-    if (event->button() == Qt::LeftButton || (event->button() == Qt::MiddleButton && m_interaction.tabAt(point))) {
-        press(point, event->button(), 1);
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
-void TerminalTabStripView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    const QPointF point = event->position();
-    if (event->button() == Qt::LeftButton || (event->button() == Qt::MiddleButton && m_interaction.tabAt(point))) {
-        press(point, event->button(), 2);
-        event->accept();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
 void TerminalTabStripView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPointF point = event->position();
-    if (!(event->buttons() & Qt::LeftButton) || !m_interaction.heldIndex()) {
-        updateHover(point);
-        QWidget::mouseMoveEvent(event);
+    if (!(event->buttons() & Qt::LeftButton) || !interaction().heldIndex()) {
+        TabStripView::mouseMoveEvent(event);
         return;
     }
-    if (!m_interaction.isDragging()) {
-        const std::optional<int> index = m_interaction.dragToBegin(point);
+    if (!interaction().isDragging()) {
+        const std::optional<int> index = interaction().dragToBegin(point);
         if (!index)
             return;
         beginDragGhost(*index);
@@ -357,12 +239,12 @@ void TerminalTabStripView::mouseMoveEvent(QMouseEvent* event)
 void TerminalTabStripView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
-        QWidget::mouseReleaseEvent(event);
+        TabStripView::mouseReleaseEvent(event);
         return;
     }
     const bool armed = dragArmed();
     const std::optional<int> from = draggingIndex();
-    const std::optional<int> slot = m_dropIndex;
+    const std::optional<int> slot = dropIndex();
     endDrag();
     if (armed && from && slot && onReorder) {
         if (const std::optional<int> to = TabStripInteraction::reorderTarget(*from, *slot))
@@ -373,22 +255,17 @@ void TerminalTabStripView::mouseReleaseEvent(QMouseEvent* event)
 
 void TerminalTabStripView::endDrag()
 {
-    m_interaction.release();
-    m_dropIndex.reset();
+    interaction().release();
+    setDropIndex(std::nullopt);
     m_dragGhost.hide();
     m_stripGhost = QPixmap();
     update();
 }
 
-QPixmap TerminalTabStripView::tabDragSnapshot(const QRectF& r)
-{
-    return TabDrawing::snapshot(*this, r);
-}
-
 void TerminalTabStripView::beginDragGhost(int index)
 {
     const QRectF r = tabRect(index);
-    const QPixmap image = tabDragSnapshot(r);
+    const QPixmap image = snapshot(r);
     if (image.isNull())
         return;
     if (DragGhostWindow::canPlaceWindows() && window()->windowHandle())
@@ -401,23 +278,19 @@ void TerminalTabStripView::updateDragGhost(const QPointF& point)
 {
     m_dragPoint = point;
     if (m_dragGhost.panel())
-        m_dragGhost.moveTo(mapToGlobal(point - m_interaction.grabOffset()).toPoint());
+        m_dragGhost.moveTo(mapToGlobal(point - interaction().grabOffset()).toPoint());
 }
 
 void TerminalTabStripView::updateDropIndex(const QPointF& point)
 {
-    const int slot = m_interaction.insertionIndex(point);
-    if (m_dropIndex != slot) {
-        m_dropIndex = slot;
-        update();
-    }
+    setDropIndex(insertionIndex(point));
 }
 
 // ---- Menu
 
 QMenu* TerminalTabStripView::menuFor(const QPointF& point)
 {
-    const std::optional<int> index = m_interaction.openMenu(point);
+    const std::optional<int> index = interaction().openMenu(point);
     if (!index || *index >= m_tabIDs.size())
         return nullptr;
     // The menu names its tab by id: the tabs may move while it is open.
@@ -426,18 +299,6 @@ QMenu* TerminalTabStripView::menuFor(const QPointF& point)
     menu->addAction(QStringLiteral("Rename Tab…"), this, &TerminalTabStripView::contextRenameTab);
     menu->addAction(QStringLiteral("Close Tab"), this, &TerminalTabStripView::contextCloseTab);
     return menu;
-}
-
-void TerminalTabStripView::contextMenuEvent(QContextMenuEvent* event)
-{
-    QMenu* menu = menuFor(event->pos());
-    if (!menu) {
-        event->ignore();
-        return;
-    }
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-    event->accept();
 }
 
 void TerminalTabStripView::contextRenameTab()

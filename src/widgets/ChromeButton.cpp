@@ -80,28 +80,38 @@ QSize ChromeButton::sizeHint() const
     return QSize(side, side);
 }
 
+void ChromeButton::drawStateFill(QPainter& painter, const QRectF& shape, bool fillsOnHover) const
+{
+    if (!isDown() && !(fillsOnHover && m_isHovered))
+        return;
+    const double radius = Chrome::pad(5);
+    QPainterPath path;
+    path.addRoundedRect(shape, radius, radius);
+    painter.fillPath(path, (isDown() ? Theme::pressedFill() : Theme::hoverFill()).current());
+}
+
+void ChromeButton::drawFocusRing(QPainter& painter, const QRectF& shape) const
+{
+    if (!hasFocus())
+        return;
+    const double radius = Chrome::pad(5);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), radius, radius);
+}
+
 void ChromeButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const double radius = Chrome::pad(5);
     const QRectF fill = focusRingMaskBounds();
-    if (isDown() || m_isHovered) {
-        QPainterPath path;
-        path.addRoundedRect(fill, radius, radius);
-        painter.fillPath(path, (isDown() ? Theme::pressedFill() : Theme::hoverFill()).current());
-    }
+    drawStateFill(painter, fill, true);
     if (m_hasImage) {
         const double side = m_imagePointSize;
         const QRectF box(QPointF(width() / 2.0 - side / 2.0, height() / 2.0 - side / 2.0), QSizeF(side, side));
         SystemSymbols::draw(painter, m_symbolName, box, m_tint.current());
     }
-    if (hasFocus()) {
-        QPen ring(palette().color(QPalette::Highlight), 2);
-        painter.setPen(ring);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(fill.adjusted(1, 1, -1, -1), radius, radius);
-    }
+    drawFocusRing(painter, fill);
 }
 
 void ChromeButton::enterEvent(QEnterEvent* event)

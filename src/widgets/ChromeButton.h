@@ -9,6 +9,8 @@
 
 #include <QMenu>
 
+class QPainter;
+
 namespace morwick {
 
 // The flat, borderless symbol button of every chrome strip (tab bars, the
@@ -18,6 +20,10 @@ namespace morwick {
 // follows the interface scale when its owner calls applyChromeMetrics().
 // Its owner places it, connects it and may give it a menu, which opens on a
 // right click. The owner keeps the button; the button keeps no owner.
+//
+// The chrome's other buttons (the status bar's text buttons, the sidebar's
+// mode and folder buttons) are ChromeButtons that draw their own content:
+// they share its hover and pressed state, its fills and its focus ring.
 class ChromeButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -51,18 +57,24 @@ public:
 
     // Re-reads the interface scale: the symbol's point size and the
     // button's size hint.
-    void applyChromeMetrics();
+    virtual void applyChromeMetrics();
     // Shows another symbol; the same name again does nothing.
     void setSymbol(const QString& name);
 
     // The rounded rectangle of the hover fill and the focus ring.
-    QRectF focusRingMaskBounds() const;
+    virtual QRectF focusRingMaskBounds() const;
     // How many times the symbol image was rebuilt (tests).
     int imageBuildCount() const { return m_imageBuilds; }
 
     QSize sizeHint() const override;
 
 protected:
+    // The pressed fill while held down, else the hover fill while the
+    // pointer is over the button (with `fillsOnHover`), rounded in `shape`.
+    void drawStateFill(QPainter& painter, const QRectF& shape, bool fillsOnHover) const;
+    // The focus ring just inside `shape`, while the button has the focus.
+    void drawFocusRing(QPainter& painter, const QRectF& shape) const;
+
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

@@ -17,14 +17,14 @@ QFont TabDrawing::titleFont(bool medium)
 }
 
 std::vector<TabStripLayout::Frame> TabDrawing::frames(const QStringList& titles, double stripWidth,
-                                                      double trafficLightInset, int buttonCount)
+                                                      double windowButtonInset, int buttonCount)
 {
     const QFontMetricsF metrics(titleFont(true));
     std::vector<double> naturals;
     naturals.reserve(size_t(titles.size()));
     for (const QString& title : titles)
         naturals.push_back(TabStripLayout::naturalWidth(metrics.horizontalAdvance(title)));
-    return TabStripLayout::frames(naturals, stripWidth, trafficLightInset, buttonCount);
+    return TabStripLayout::frames(naturals, stripWidth, windowButtonInset, buttonCount);
 }
 
 void TabDrawing::drawBottomHairline(QPainter& painter, double stripWidth, double stripHeight, double thickness,

@@ -24,7 +24,7 @@ namespace TabDrawing {
 // The font of a tab's title (medium for the selected tab, and for measuring).
 QFont titleFont(bool medium);
 // The frames of tabs with these titles in a strip `stripWidth` wide.
-std::vector<TabStripLayout::Frame> frames(const QStringList& titles, double stripWidth, double trafficLightInset,
+std::vector<TabStripLayout::Frame> frames(const QStringList& titles, double stripWidth, double windowButtonInset,
                                           int buttonCount = 3);
 // The hairline along the strip's bottom edge, `thickness` thick, left open
 // under the tab `gapUnder` when there is one.

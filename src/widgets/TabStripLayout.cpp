@@ -15,22 +15,22 @@ double TabStripLayout::naturalWidth(double titleWidth)
     return std::min(std::max(std::ceil(sum), P::pad(64)), P::pad(300));
 }
 
-double TabStripLayout::room(double barWidth, double trafficLightInset, int buttonCount)
+double TabStripLayout::room(double barWidth, double windowButtonInset, int buttonCount)
 {
     using P = Chrome;
     const double buttons = P::pad(10) + buttonCount * (P::pad(26) + P::pad(1));
-    return std::max(0.0, barWidth - buttons - (trafficLightInset + P::pad(6)) - P::pad(6));
+    return std::max(0.0, barWidth - buttons - (windowButtonInset + P::pad(6)) - P::pad(6));
 }
 
-double TabStripLayout::leadingEdge(double trafficLightInset)
+double TabStripLayout::leadingEdge(double windowButtonInset)
 {
-    return trafficLightInset + Chrome::pad(6);
+    return windowButtonInset + Chrome::pad(6);
 }
 
 std::vector<TabStripLayout::Frame> TabStripLayout::frames(const std::vector<double>& naturalWidths, double barWidth,
-                                                          double trafficLightInset, int buttonCount)
+                                                          double windowButtonInset, int buttonCount)
 {
-    const double available = room(barWidth, trafficLightInset, buttonCount);
+    const double available = room(barWidth, windowButtonInset, buttonCount);
     const double sum = std::accumulate(naturalWidths.begin(), naturalWidths.end(), 0.0);
     std::vector<double> widths = naturalWidths;
     if (sum > available && sum > 0) {
@@ -44,7 +44,7 @@ std::vector<TabStripLayout::Frame> TabStripLayout::frames(const std::vector<doub
     }
     std::vector<Frame> result;
     result.reserve(widths.size());
-    double x = leadingEdge(trafficLightInset);
+    double x = leadingEdge(windowButtonInset);
     for (double w : widths) {
         result.push_back({x, w});
         x += w;

@@ -25,13 +25,13 @@ double naturalWidth(double titleWidth);
 // The room the tabs may take in a bar of `barWidth`: the bar less the
 // `buttonCount` buttons at its right end (a pane's bar has three), the
 // window-button inset at its left and the margins; never below 0.
-double room(double barWidth, double trafficLightInset, int buttonCount = 3);
+double room(double barWidth, double windowButtonInset, int buttonCount = 3);
 
 // Where the first tab starts.
-double leadingEdge(double trafficLightInset);
+double leadingEdge(double windowButtonInset);
 
 // The frames of tabs of these natural widths, left to right.
-std::vector<Frame> frames(const std::vector<double>& naturalWidths, double barWidth, double trafficLightInset,
+std::vector<Frame> frames(const std::vector<double>& naturalWidths, double barWidth, double windowButtonInset,
                           int buttonCount = 3);
 
 } // namespace TabStripLayout

@@ -6,26 +6,9 @@
 
 namespace morwick {
 
-namespace {
-
-ClosedTabStack::ScratchWriter& scratchWriter()
+ClosedTabStack::ClosedTabStack(WindowServices::ScratchStore scratchStore)
+    : m_scratchStore(std::move(scratchStore))
 {
-    static ClosedTabStack::ScratchWriter writer;
-    return writer;
-}
-
-ClosedTabStack::ScratchReader& scratchReader()
-{
-    static ClosedTabStack::ScratchReader reader;
-    return reader;
-}
-
-} // namespace
-
-void ClosedTabStack::setScratchStore(ScratchWriter writer, ScratchReader reader)
-{
-    scratchWriter() = std::move(writer);
-    scratchReader() = std::move(reader);
 }
 
 void ClosedTabStack::setEntries(const QList<Entry>& entries)
@@ -71,8 +54,8 @@ bool ClosedTabStack::push(const std::optional<QString>& path, qint64 selectionLo
     if (keptText) {
         entry.scratchID = entry.documentID;
         m_scratch.insert(entry.documentID, *keptText);
-        if (scratchWriter())
-            written = scratchWriter()({{entry.documentID, *keptText}});
+        if (m_scratchStore.write)
+            written = m_scratchStore.write({{entry.documentID, *keptText}});
     }
     if (path) {
         // One entry per file, the latest; but an earlier entry that carries
@@ -113,7 +96,7 @@ std::optional<QString> ClosedTabStack::takeKeptText(const Entry& entry)
         m_scratch.erase(held);
         return text;
     }
-    return scratchReader() ? scratchReader()(*entry.scratchID) : std::nullopt;
+    return m_scratchStore.read ? m_scratchStore.read(*entry.scratchID) : std::nullopt;
 }
 
 void ClosedTabStack::noteFileMoved(const QString& from, const QString& to)

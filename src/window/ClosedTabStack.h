@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/WindowServices.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -35,13 +37,10 @@ public:
 
     static constexpr int limit = 50;
 
-    // Where kept texts go on disk and come back from: the session store's
-    // scratch files. The application installs both; without them texts are
-    // kept in memory only.
-    // The writer says whether every text it was handed is on disk.
-    using ScratchWriter = std::function<bool(const QHash<QString, QString>&)>;
-    using ScratchReader = std::function<std::optional<QString>(const QString& scratchID)>;
-    static void setScratchStore(ScratchWriter writer, ScratchReader reader);
+    // Kept texts go to `scratchStore` on disk and come back from it (the
+    // session store's scratch files); without one they are kept in memory
+    // only.
+    explicit ClosedTabStack(WindowServices::ScratchStore scratchStore = {});
 
     const QList<Entry>& entries() const { return m_entries; }
     const QHash<QString, QString>& scratch() const { return m_scratch; }
@@ -75,6 +74,7 @@ public:
 private:
     void trim();
 
+    WindowServices::ScratchStore m_scratchStore;
     QList<Entry> m_entries;
     QHash<QString, QString> m_scratch;
 };

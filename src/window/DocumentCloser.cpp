@@ -42,50 +42,41 @@ const QHash<QString, CloserCommand>& closerCommands()
 } // namespace
 
 DocumentCloser::DocumentCloser(QWidget* window, PaneSet& panes, TerminalDrawerController& terminalDrawer,
-                               DocumentSaver& saver, const TerminalPresenter& terminals, DocumentOpener& opener)
+                               DocumentSaver& saver, const TerminalPresenter& terminals, DocumentOpener& opener,
+                               const WindowServices& services)
     : m_window(window)
     , m_panes(panes)
     , m_terminalDrawer(terminalDrawer)
     , m_saver(saver)
     , m_terminals(terminals)
     , m_opener(opener)
+    , m_services(services)
 {
 }
 
 namespace {
-
-DocumentCloser::SessionKeeper& sessionKeeper()
-{
-    static DocumentCloser::SessionKeeper keeper;
-    return keeper;
-}
 
 bool sessionSettingsKeepText()
 {
     return AppSettings::restoresSession() && AppSettings::keepsUnsavedChanges();
 }
 
-std::optional<QString> sessionFailure()
+std::optional<QString> sessionFailure(const WindowServices& services)
 {
-    const auto& failure = sessionKeeper().failure;
+    const auto& failure = services.sessionKeeper.failure;
     return failure ? failure() : std::nullopt;
 }
 
 } // namespace
 
-void DocumentCloser::setSessionKeeper(SessionKeeper keeper)
+bool DocumentCloser::sessionKeepsUnsavedText(const WindowServices& services)
 {
-    sessionKeeper() = std::move(keeper);
-}
-
-bool DocumentCloser::sessionKeepsUnsavedText()
-{
-    return sessionSettingsKeepText() && !sessionFailure();
+    return sessionSettingsKeepText() && !sessionFailure(services);
 }
 
 bool DocumentCloser::keepWindowTexts() const
 {
-    const auto& keep = sessionKeeper().keepWindowTexts;
+    const auto& keep = m_services.sessionKeeper.keepWindowTexts;
     return !hasUnsavedDocuments() || !keep || !m_window || keep(m_window);
 }
 
@@ -143,7 +134,7 @@ void DocumentCloser::promptToSave(std::shared_ptr<Document> document, std::funct
     spec.informativeText = QStringLiteral("Your changes will be lost if you don\u2019t save them.");
     // The settings say the session keeps unsaved text, yet it could not:
     // the question would otherwise come as a surprise.
-    if (const std::optional<QString> failure = sessionFailure(); failure && sessionSettingsKeepText()) {
+    if (const std::optional<QString> failure = sessionFailure(m_services); failure && sessionSettingsKeepText()) {
         spec.informativeText = QStringLiteral("Morwick can\u2019t keep them for the next launch (") + *failure
             + QStringLiteral("). ") + spec.informativeText;
     }
@@ -203,7 +194,7 @@ void DocumentCloser::requestCloseTab(PaneViewController* pane, int index)
     }
     // The session keeps the text: it is written before the tab goes, so
     // that a text the session cannot keep is asked about instead.
-    if (sessionKeepsUnsavedText() && m_opener.keepClosingTab(document)) {
+    if (sessionKeepsUnsavedText(m_services) && m_opener.keepClosingTab(document)) {
         closeTabNow(pane, index, Recorded::yes);
         return;
     }
@@ -367,7 +358,7 @@ bool DocumentCloser::needsCloseReview() const
 {
     if (m_terminalDrawer.hasBusySessions())
         return true;
-    if (sessionKeepsUnsavedText())
+    if (sessionKeepsUnsavedText(m_services))
         return false;
     return hasUnsavedDocuments();
 }
@@ -400,7 +391,7 @@ void DocumentCloser::reviewForClose(std::function<void(bool)> completion)
         }
         self->m_terminalDrawer.confirmTermination(self->m_terminalDrawer.allSessions(), completion);
     };
-    if (sessionKeepsUnsavedText() && keepWindowTexts()) {
+    if (sessionKeepsUnsavedText(m_services) && keepWindowTexts()) {
         terminals(true);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/commands/Responder.h"
+#include "window/WindowServices.h"
 
 #include <QList>
 #include <QObject>
@@ -34,26 +35,15 @@ public:
 
     // The panes are read as they are at each close. While the terminals
     // hold the keyboard focus the close commands are theirs; a closing tab
-    // goes on the opener's closed-tab stack.
+    // goes on the opener's closed-tab stack. The services outlive the closer.
     DocumentCloser(QWidget* window, PaneSet& panes, TerminalDrawerController& terminalDrawer, DocumentSaver& saver,
-                   const TerminalPresenter& terminals, DocumentOpener& opener);
-
-    // What the session can do for a close; the application installs its
-    // session store's answers. Without them the session keeps every text.
-    struct SessionKeeper {
-        // Why the session could not keep texts at its last write; none
-        // when it could.
-        std::function<std::optional<QString>()> failure;
-        // Writes the unsaved texts of the window's documents now; false
-        // when they could not all be kept.
-        std::function<bool(QWidget* window)> keepWindowTexts;
-    };
-    static void setSessionKeeper(SessionKeeper keeper);
+                   const TerminalPresenter& terminals, DocumentOpener& opener, const WindowServices& services);
 
     // With both session settings on, the session keeps unsaved text, so
     // closing a tab or a window needs no question about it, unless its last
-    // write failed: then every close asks as if the settings were off.
-    static bool sessionKeepsUnsavedText();
+    // write failed (as the services' session keeper tells): then every close
+    // asks as if the settings were off.
+    static bool sessionKeepsUnsavedText(const WindowServices& services);
 
     bool closeApproved() const { return m_closeApproved; }
     // The close was agreed elsewhere (the quit review): the window closes
@@ -106,6 +96,7 @@ private:
     DocumentSaver& m_saver;
     const TerminalPresenter& m_terminals;
     DocumentOpener& m_opener;
+    const WindowServices& m_services;
     bool m_closeApproved = false;
 };
 

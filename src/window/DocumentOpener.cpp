@@ -50,12 +50,6 @@ bool isInside(const QString& path, const QString& prefix)
     return Document::standardizedPath(path).startsWith(prefix);
 }
 
-DocumentOpener::Routing& routing()
-{
-    static DocumentOpener::Routing value;
-    return value;
-}
-
 using OpenerCommand = void (*)(DocumentOpener&);
 
 const QHash<QString, OpenerCommand>& openerCommands()
@@ -71,28 +65,16 @@ const QHash<QString, OpenerCommand>& openerCommands()
 
 } // namespace
 
-void DocumentOpener::setRouting(Routing value)
-{
-    routing() = std::move(value);
-}
-
-bool DocumentOpener::canMakeWindow()
-{
-    return bool(routing().makeWindow);
-}
-
-MorwickWindowController* DocumentOpener::makeWindow()
-{
-    return routing().makeWindow ? routing().makeWindow() : nullptr;
-}
-
 DocumentOpener::DocumentOpener(MorwickWindowController* asking, QWidget* window, PaneSet& panes,
-                               SidebarViewController& sidebar, StatusBarView& statusBar)
+                               SidebarViewController& sidebar, StatusBarView& statusBar,
+                               const WindowServices& services)
     : m_asking(asking)
     , m_window(window)
     , m_panes(panes)
     , m_sidebar(sidebar)
     , m_statusBar(statusBar)
+    , m_services(services)
+    , m_closedTabs(services.scratchStore)
 {
 }
 
@@ -197,8 +179,8 @@ void DocumentOpener::openDocument()
     Prompter::showOpenPanel(m_window, spec, [self](const QStringList& paths) {
         if (!self || paths.isEmpty())
             return;
-        if (routing().openPicked) {
-            routing().openPicked(paths, self->m_asking);
+        if (self->m_services.routing.openPicked) {
+            self->m_services.routing.openPicked(paths, self->m_asking);
             return;
         }
         for (const QString& path : paths)
@@ -217,8 +199,8 @@ void DocumentOpener::openFolder()
     Prompter::showOpenPanel(m_window, spec, [self](const QStringList& paths) {
         if (!self || paths.isEmpty())
             return;
-        if (routing().placeFolder)
-            routing().placeFolder(paths.front(), self->m_asking);
+        if (self->m_services.routing.placeFolder)
+            self->m_services.routing.placeFolder(paths.front(), self->m_asking);
         else
             self->openFolder(paths.front());
     });
@@ -241,8 +223,8 @@ void DocumentOpener::openFolder(const QString& folder)
 
 void DocumentOpener::switchToFolder(const QString& folder)
 {
-    if (routing().switchToFolder)
-        routing().switchToFolder(folder, m_asking);
+    if (m_services.routing.switchToFolder)
+        m_services.routing.switchToFolder(folder, m_asking);
     else
         openFolder(folder);
 }
@@ -414,7 +396,8 @@ bool DocumentOpener::recordClosingTab(const std::shared_ptr<Document>& document)
     const QString text = document->textStorage()->string();
     const bool untitled = !document->filePath();
     // While the session keeps unsaved text, a closed tab carries its text along.
-    const bool carriesText = DocumentCloser::sessionKeepsUnsavedText() && (document->isDirty() || (untitled && !text.isEmpty()));
+    const bool carriesText = DocumentCloser::sessionKeepsUnsavedText(m_services)
+        && (document->isDirty() || (untitled && !text.isEmpty()));
     if (untitled && !carriesText)
         return true;
     qint64 location = 0;

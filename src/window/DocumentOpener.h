@@ -4,6 +4,7 @@
 #include "platform/textmodel/Range.h"
 #include "window/ClosedTabStack.h"
 #include "window/OpenPolicy.h"
+#include "window/WindowServices.h"
 
 #include <QList>
 #include <QObject>
@@ -40,28 +41,12 @@ class StatusBarView;
 class DocumentOpener : public QObject, public Responder {
     Q_OBJECT
 public:
-    // Where the Open and Open Folder panels hand what was chosen: the
-    // application's routing, set by the application delegate. Unset, files
-    // and folders open in the asking window.
-    struct Routing {
-        std::function<void(const QStringList& paths, MorwickWindowController* asking)> openPicked;
-        std::function<void(const QString& folder, MorwickWindowController* asking)> placeFolder;
-        // Makes, registers and shows a new window with one empty pane.
-        std::function<MorwickWindowController*()> makeWindow;
-        // Brings the folder to front in the window that shows it, else
-        // opens it in the asking window.
-        std::function<void(const QString& folder, MorwickWindowController* asking)> switchToFolder;
-    };
-    static void setRouting(Routing routing);
-    // Whether the routing can make a window, and a new window made by it
-    // (null when it cannot).
-    static bool canMakeWindow();
-    static MorwickWindowController* makeWindow();
-
     // `asking` is the window the routing is told a request comes from; the
-    // opener never calls it. `window` is where panels and alerts show.
+    // opener never calls it. `window` is where panels and alerts show. The
+    // services (the application's routing and scratch store) outlive the
+    // opener.
     DocumentOpener(MorwickWindowController* asking, QWidget* window, PaneSet& panes, SidebarViewController& sidebar,
-                   StatusBarView& statusBar);
+                   StatusBarView& statusBar, const WindowServices& services);
     ~DocumentOpener() override;
 
     // The closer that asks about unsaved documents a folder switch would
@@ -130,6 +115,7 @@ private:
     PaneSet& m_panes;
     SidebarViewController& m_sidebar;
     StatusBarView& m_statusBar;
+    const WindowServices& m_services;
     QPointer<DocumentCloser> m_closer;
     ClosedTabStack m_closedTabs;
 };

@@ -23,30 +23,17 @@
 
 namespace morwick {
 
-namespace {
-
-FolderSearchPresenter::OpenDocumentsLookup& openDocumentsLookup()
-{
-    static FolderSearchPresenter::OpenDocumentsLookup lookup;
-    return lookup;
-}
-
-} // namespace
-
-void FolderSearchPresenter::setOpenDocumentsLookup(OpenDocumentsLookup lookup)
-{
-    openDocumentsLookup() = std::move(lookup);
-}
-
 FolderSearchPresenter::FolderSearchPresenter(QWidget* window, SidebarViewController& sidebar,
                                              SidebarPresenter& sidebarPresenter, StatusBarView& statusBar,
-                                             PaneSet& panes, DocumentOpener& opener)
+                                             PaneSet& panes, DocumentOpener& opener,
+                                             const WindowServices& services)
     : m_window(window)
     , m_sidebar(sidebar)
     , m_sidebarPresenter(sidebarPresenter)
     , m_statusBar(statusBar)
     , m_panes(panes)
     , m_opener(opener)
+    , m_services(services)
 {
     connect(&m_sidebarPresenter, &SidebarPresenter::leavingSearch, this, &FolderSearchPresenter::cancelSearch);
 }
@@ -134,18 +121,19 @@ QList<std::shared_ptr<Document>> FolderSearchPresenter::documentsOfWindow() cons
 std::shared_ptr<Document> FolderSearchPresenter::openDocumentAnywhere(const QString& path) const
 {
     QList<std::shared_ptr<Document>> documents = documentsOfWindow();
-    if (openDocumentsLookup())
-        documents += openDocumentsLookup()();
+    if (m_services.openDocuments)
+        documents += m_services.openDocuments();
     return DocumentOpener::documentOfFile(documents, path);
 }
 
 ProjectSearchRunner::OpenBuffers FolderSearchPresenter::openBuffers() const
 {
     ProjectSearchRunner::OpenBuffers buffers;
-    QList<std::shared_ptr<Document>> documents = openDocumentsLookup() ? openDocumentsLookup()() : documentsOfWindow();
+    QList<std::shared_ptr<Document>> documents =
+        m_services.openDocuments ? m_services.openDocuments() : documentsOfWindow();
     // This window's documents last, so they win over nothing but themselves:
     // one file is one document whichever window shows it.
-    if (openDocumentsLookup())
+    if (m_services.openDocuments)
         documents += documentsOfWindow();
     for (const std::shared_ptr<Document>& document : std::as_const(documents)) {
         if (document->filePath() && !document->assetKind())

@@ -5,6 +5,7 @@
 #include "search/ProjectSearchRunner.h"
 #include "search/SearchFileResult.h"
 #include "window/FolderReplacement.h"
+#include "window/WindowServices.h"
 
 #include <QHash>
 #include <QList>
@@ -42,17 +43,14 @@ class StatusBarView;
 class FolderSearchPresenter : public QObject, public Responder {
     Q_OBJECT
 public:
-    // Every open document of every window, set by the application; unset,
-    // the documents of the asking window.
-    using OpenDocumentsLookup = std::function<QList<std::shared_ptr<Document>>()>;
-    static void setOpenDocumentsLookup(OpenDocumentsLookup lookup);
-
-    // The views, the panes and the opener live as long as the window
-    // controller that owns this presenter. A result opens in the panes'
+    // The views, the panes, the opener and the services live as long as the
+    // window controller that owns this presenter. The services' open
+    // documents are those of every window (unset: this window's). A result opens in the panes'
     // target pane; a file this window has no document of comes through the
     // opener. The search stops when the sidebar leaves find in folder.
     FolderSearchPresenter(QWidget* window, SidebarViewController& sidebar, SidebarPresenter& sidebarPresenter,
-                          StatusBarView& statusBar, PaneSet& panes, DocumentOpener& opener);
+                          StatusBarView& statusBar, PaneSet& panes, DocumentOpener& opener,
+                          const WindowServices& services);
 
     // The panel, made on first show and kept for the life of the window.
     ProjectSearchPanelView* projectSearchPanel() const;
@@ -105,6 +103,7 @@ private:
     StatusBarView& m_statusBar;
     PaneSet& m_panes;
     DocumentOpener& m_opener;
+    const WindowServices& m_services;
     QPointer<ProjectSearchPanelView> m_projectSearchPanel;
     QPointer<FolderReplacement> m_folderReplacement; // while Replace All in folder runs
 };

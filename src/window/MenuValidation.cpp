@@ -100,7 +100,7 @@ const QHash<QString, Rule>& rules()
         add({ActionName::revertDocumentToSaved, ActionName::reopenWithEncoding}, &needsSavedFile);
         add({ActionName::closeOtherTabs, ActionName::selectNextTab, ActionName::selectPreviousTab}, &needsTwoTabs);
         add({ActionName::newFile, ActionName::newFolder, ActionName::showProjectSearch}, &needsFolder);
-        add({ActionName::revealInFinder}, [](const WindowFacts& f, int, const QVariant&) {
+        add({ActionName::revealInFileManager}, [](const WindowFacts& f, int, const QVariant&) {
             return enabledWhen((f.activeDocument && f.activeDocument->filePath()) || f.folderOpen);
         });
         add({ActionName::reopenClosedTab}, [](const WindowFacts& f, int, const QVariant&) { return enabledWhen(!f.closedTabsEmpty); });

@@ -42,6 +42,7 @@
 #include "window/StatusBarView.h"
 #include "window/TerminalPresenter.h"
 #include "window/WindowCloseGuard.h"
+#include "window/WindowServices.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -56,10 +57,12 @@
 
 namespace morwick {
 
-MorwickWindowController::MorwickWindowController(bool openUntitled)
+MorwickWindowController::MorwickWindowController(bool openUntitled, std::shared_ptr<const WindowServices> services)
+    : m_services(services ? std::move(services) : std::make_shared<const WindowServices>())
 {
     m_rootContainer = new QWidget;
     m_statusBar = new StatusBarView;
+    m_statusBar->setPendingUpdateProvider(m_services->pendingUpdate);
     m_terminalDrawer = std::make_unique<TerminalDrawerController>();
     m_sidebar = std::make_unique<SidebarViewController>();
     buildWindow(openUntitled);
@@ -179,13 +182,13 @@ void MorwickWindowController::makePresenters()
     connect(&panes, &PaneSet::paneRemoved, this, &MorwickWindowController::updateWindowTitle);
     connect(&panes, &PaneSet::documentsChanged, this, &MorwickWindowController::updateWindowTitle);
 
-    m_documentOpener = std::make_unique<DocumentOpener>(this, m_window, panes, *m_sidebar, *m_statusBar);
+    m_documentOpener = std::make_unique<DocumentOpener>(this, m_window, panes, *m_sidebar, *m_statusBar, *m_services);
     m_diskChanges = std::make_unique<DiskChangeReview>(m_window, panes, *m_statusBar);
     m_saver = std::make_unique<DocumentSaver>(m_window, panes, *m_sidebar, *m_diskChanges);
     m_sidebarPresenter = std::make_unique<SidebarPresenter>(m_window, *m_sidebar, *m_sidebarSplit, *editorColumn(),
                                                             *m_terminalDrawer, *m_statusBar, panes);
     m_folderSearch = std::make_unique<FolderSearchPresenter>(m_window, *m_sidebar, *m_sidebarPresenter, *m_statusBar,
-                                                             panes, *m_documentOpener);
+                                                             panes, *m_documentOpener, *m_services);
     // Find in folder about to show closes the overlays, then leaves the
     // terminal view.
     connect(m_folderSearch.get(), &FolderSearchPresenter::willShow, this, [this] { dismissOverlays(); });
@@ -193,7 +196,7 @@ void MorwickWindowController::makePresenters()
                                                               *m_sidebarPresenter, *m_folderSearch);
     connect(m_terminalPresenter.get(), &TerminalPresenter::overlaysShouldClose, this, [this] { dismissOverlays(); });
     m_closer = std::make_unique<DocumentCloser>(m_window, panes, *m_terminalDrawer, *m_saver, *m_terminalPresenter,
-                                                *m_documentOpener);
+                                                *m_documentOpener, *m_services);
     m_documentOpener->setReviewer(m_closer.get());
 
     // A folder taken: the sidebar shows, the title names it, and a shown

@@ -41,6 +41,7 @@ class StatusBarView;
 class TerminalDrawerController;
 class TerminalPresenter;
 class VaultSwitcherController;
+struct WindowServices;
 
 // The controller of one main window. It builds the window (the sidebar split
 // with the sidebar and the editor column), owns the window, its pane set, the
@@ -56,14 +57,18 @@ class MorwickWindowController : public QObject, public Responder {
     Q_OBJECT
 public:
     // Builds a complete window, hidden; with `openUntitled` the first pane
-    // holds one new untitled document. The caller shows the window.
-    explicit MorwickWindowController(bool openUntitled);
+    // holds one new untitled document. The caller shows the window. The
+    // window asks `services` for what is the application's; none: the window
+    // works alone.
+    explicit MorwickWindowController(bool openUntitled, std::shared_ptr<const WindowServices> services = nullptr);
     ~MorwickWindowController() override;
 
     // The controller of a window (any widget in it), or null.
     static MorwickWindowController* of(QWidget* widget);
 
     QWidget* window() const { return m_window; }
+    // What the window asks of the application.
+    const WindowServices& services() const { return *m_services; }
 
     // The window's panes, the focused one and the documents they show.
     PaneSet& paneSet() const { return *m_paneSet; }
@@ -184,6 +189,7 @@ private:
     void installObservers();
     void applyChromeMetrics();
 
+    std::shared_ptr<const WindowServices> m_services;
     QPointer<QWidget> m_window;
     std::unique_ptr<PaneSet> m_paneSet;
     QWidget* m_rootContainer = nullptr;

@@ -123,7 +123,7 @@ void MorwickWindowController::returnKeyboardFromOverlay()
         return;
     m_paneSet->refocus();
     updateWindowTitle();
-    m_sidebarPresenter->applyTrafficLightGutter();
+    m_sidebarPresenter->applyWindowButtonGutter();
 }
 
 void MorwickWindowController::addOverlayCommands(CommandTable& table)

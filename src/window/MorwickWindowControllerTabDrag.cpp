@@ -10,6 +10,7 @@
 #include "window/DocumentOpener.h"
 #include "window/PaneViewController.h"
 #include "window/TabDrag.h"
+#include "window/WindowServices.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -90,12 +91,12 @@ void MorwickWindowController::detachTabToNewWindow(const QString& token, const Q
         return;
     const QPointer<MorwickWindowController> sourceWindow = owning(source);
     const int index = source->indexOf(document.get());
-    if (!sourceWindow || index < 0 || TabDrag::shouldRefuseTearOff(token) || !DocumentOpener::canMakeWindow())
+    if (!sourceWindow || index < 0 || TabDrag::shouldRefuseTearOff(token) || !m_services->routing.makeWindow)
         return;
 
     const std::optional<PaneViewController::ViewState> state = source->viewState(document.get());
     source->removeTab(index, false);
-    MorwickWindowController* made = DocumentOpener::makeWindow();
+    MorwickWindowController* made = m_services->routing.makeWindow();
     if (!made || made->panes().isEmpty()) {
         tidyAfterDrag(sourceWindow, source);
         return;

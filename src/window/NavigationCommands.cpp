@@ -41,7 +41,7 @@ void addCommands(MorwickWindowController::CommandTable& table)
     });
     table.insert(ActionName::selectNextTab, [](MorwickWindowController& c, QObject*) { cycleTab(c, +1); });
     table.insert(ActionName::selectPreviousTab, [](MorwickWindowController& c, QObject*) { cycleTab(c, -1); });
-    table.insert(ActionName::revealInFinder, [](MorwickWindowController& c, QObject*) { revealInFileManager(c); });
+    table.insert(ActionName::revealInFileManager, [](MorwickWindowController& c, QObject*) { revealInFileManager(c); });
 }
 
 void selectTab(MorwickWindowController& controller, int index)

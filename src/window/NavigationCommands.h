@@ -5,8 +5,8 @@
 namespace morwick {
 
 // The commands that move between panes and tabs and reveal the active file:
-// the splits, focus by direction, a tab by number, tab cycling and Reveal in
-// Finder. While the terminal drawer has the focus it takes the pane and tab
+// the splits, focus by direction, a tab by number, tab cycling and Show in
+// File Manager. While the terminal drawer has the focus it takes the pane and tab
 // commands first (see TerminalPresenter::performInTerminal).
 namespace NavigationCommands {
 

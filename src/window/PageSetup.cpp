@@ -20,12 +20,6 @@ void presentDialog(QWidget* window, QPrinter& printer, const PageSetup::Done& do
     done(accepted ? std::optional<QPageLayout>(printer.pageLayout()) : std::nullopt);
 }
 
-PageSetup::Presenter& presenter()
-{
-    static PageSetup::Presenter current;
-    return current;
-}
-
 } // namespace
 
 QPrinter& PageSetup::printer()
@@ -34,19 +28,14 @@ QPrinter& PageSetup::printer()
     return *shared;
 }
 
-void PageSetup::setPresenter(Presenter replacement)
-{
-    presenter() = std::move(replacement);
-}
-
-void PageSetup::run(QWidget* window)
+void PageSetup::run(QWidget* window, const Presenter& presenter)
 {
     const Done apply = [](const std::optional<QPageLayout>& layout) {
         if (layout)
             printer().setPageLayout(*layout);
     };
-    if (const Presenter present = presenter())
-        present(window, printer(), apply);
+    if (presenter)
+        presenter(window, printer(), apply);
     else
         presentDialog(window, printer(), apply);
 }

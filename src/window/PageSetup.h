@@ -25,12 +25,11 @@ public:
     // Shows the dialog for `printer` over `window` (null: the application)
     // and calls `done` once.
     using Presenter = std::function<void(QWidget* window, QPrinter& printer, Done done)>;
-    // Replaces the platform's dialog; an empty presenter brings it back.
-    static void setPresenter(Presenter presenter);
 
-    // Asks for a page layout; a chosen one becomes the printer's, a
-    // cancelled dialog leaves the printer as it was.
-    static void run(QWidget* window);
+    // Asks for a page layout through `presenter` (empty: the platform's
+    // dialog); a chosen one becomes the printer's, a cancelled dialog leaves
+    // the printer as it was.
+    static void run(QWidget* window, const Presenter& presenter);
 };
 
 } // namespace morwick

@@ -2,6 +2,7 @@
 
 #include "core/Document.h"
 #include "core/LineIndex.h"
+#include "editor/EditorTextView.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextScrollView.h"
 #include "platform/textmodel/TextStorage.h"
@@ -196,13 +197,23 @@ void PanePreview::scrollToLine(Document& document, double line)
 
 namespace {
 
+// The line table of the text a view shows: its document's when it shows one.
+LineIndex::Starts previewedLineStarts(TextView& view)
+{
+    const auto* editor = qobject_cast<EditorTextView*>(&view);
+    const Document* document = editor ? editor->document() : nullptr;
+    if (document && document->textStorage() == view.textStorage())
+        return document->lineStarts();
+    return LineIndex::starts(view.string());
+}
+
 QRectF lineRect(TextView& view, qsizetype line)
 {
     LayoutManager* layout = view.layoutManager();
     if (!layout)
         return {};
     const QString& text = view.string();
-    const LineIndex::Starts starts = Document::lineStarts(&view);
+    const LineIndex::Starts starts = previewedLineStarts(view);
     const LineIndex::LineRange range = LineIndex::range(line, text, starts);
     if (range.length == 0)
         return layout->lineFragmentRect(int(range.location));
@@ -220,7 +231,7 @@ double PanePreview::topLine(TextView& view)
     if (y <= 0)
         return 1;
     const int index = layout->characterIndex(QPointF(0, y));
-    const qsizetype n = LineIndex::number(index, Document::lineStarts(&view));
+    const qsizetype n = LineIndex::number(index, previewedLineStarts(view));
     const QRectF r = lineRect(view, n);
     if (r.height() <= 0)
         return double(n);

@@ -35,7 +35,6 @@ namespace morwick {
 PaneViewController::PaneViewController(QObject* parent)
     : QObject(parent)
 {
-    EditorTextView::installDocumentViewFactory();
 }
 
 PaneViewController::~PaneViewController()
@@ -171,7 +170,7 @@ int PaneViewController::indexOf(const Document* document) const
 
 std::pair<EditorTextView*, EditorScrollView*> PaneViewController::makeViews(Document& document)
 {
-    EditorTextView* textView = EditorTextView::from(document.makeTextView());
+    EditorTextView* textView = EditorTextView::make(document);
     Q_ASSERT(textView);
     // An image, media or PDF tab shows its caption and takes no edits.
     if (document.assetKind())
@@ -470,6 +469,10 @@ void PaneViewController::detach(const Tab& tab)
     tab.textView->onChordPending = nullptr;
     tab.textView->onChordEnded = nullptr;
     tab.textView->setDelegate(nullptr);
+    // The tab's view is no longer on the text, though it is deleted only on
+    // the next turn.
+    if (tab.document)
+        tab.document->forgetView(tab.textView);
     if (LayoutManager* layoutManager = tab.textView->layoutManager()) {
         if (tab.document && tab.document->textStorage())
             tab.document->textStorage()->removeListener(layoutManager);

@@ -182,7 +182,7 @@ Range QuickOpenController::lineRange(EditorTextView* view, qint64 line)
 {
     const Document* document = view->document();
     const LineIndex::LineRange r = document ? LineIndex::range(line, view->string(), document->lineStarts())
-                                            : LineIndex::range(line, view->string(), Document::lineStarts(view));
+                                            : LineIndex::range(line, view->string(), LineIndex::starts(view->string()));
     return Range(int(r.location), int(r.length));
 }
 

@@ -278,7 +278,7 @@ void SidebarPresenter::sidebarCollapseDidChange()
         m_statusBar.setSidebarVisible(visible);
         m_statusBar.applyFolderIndicator();
     }
-    applyTrafficLightGutter();
+    applyWindowButtonGutter();
 }
 
 // ---- Sidebar modes
@@ -382,23 +382,23 @@ bool SidebarPresenter::focusFileTree()
 
 // ---- The window's own buttons
 
-double SidebarPresenter::trafficLightGutter()
+double SidebarPresenter::windowButtonGutter()
 {
     return gutterWidth();
 }
 
-void SidebarPresenter::setTrafficLightGutter(double gutter)
+void SidebarPresenter::setWindowButtonGutter(double gutter)
 {
     gutterWidth() = std::max(0.0, gutter);
 }
 
 // A view owes the buttons room when it reaches the top of the window left
 // of where the buttons end.
-void SidebarPresenter::applyTrafficLightGutter()
+void SidebarPresenter::applyWindowButtonGutter()
 {
     if (!m_window)
         return;
-    const double gutter = m_window->isFullScreen() ? 0 : trafficLightGutter();
+    const double gutter = m_window->isFullScreen() ? 0 : windowButtonGutter();
     const auto owed = [this, gutter](const QWidget* view) -> double {
         if (!view || view->isHidden() || !m_window->isAncestorOf(view))
             return 0;
@@ -407,10 +407,10 @@ void SidebarPresenter::applyTrafficLightGutter()
             return 0;
         return std::max(0.0, gutter - origin.x());
     };
-    m_sidebar.setTrafficLightInset(isSidebarShown() ? owed(m_sidebar.frame()) : 0);
+    m_sidebar.setWindowButtonInset(isSidebarShown() ? owed(m_sidebar.frame()) : 0);
     for (PaneViewController* pane : m_panes.panes()) {
         if (TabBarView* bar = pane->tabBar())
-            bar->setTrafficLightInset(owed(pane->view()));
+            bar->setWindowButtonInset(owed(pane->view()));
     }
     // The drawer filling the column shows its own strip only where no
     // sidebar lists its terminals beside the buttons.
@@ -422,7 +422,7 @@ void SidebarPresenter::applyTrafficLightGutter()
         stripInset = shows ? gutter : 0;
     }
     if (TerminalTabStripView* strip = m_drawer.tabStrip())
-        strip->setTrafficLightInset(stripInset);
+        strip->setWindowButtonInset(stripInset);
 }
 
 // ---- Commands

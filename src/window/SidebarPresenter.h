@@ -82,11 +82,11 @@ public:
     // ---- The window's own buttons
     // The room the window's own buttons take at its top-left corner: none
     // on this desktop, where they sit in the title bar; settable for tests.
-    static double trafficLightGutter();
-    static void setTrafficLightGutter(double gutter);
+    static double windowButtonGutter();
+    static void setWindowButtonGutter(double gutter);
     // Gives the views at the top-left corner (the sidebar's mode buttons,
     // the first tab of each pane at the top) room for those buttons.
-    void applyTrafficLightGutter();
+    void applyWindowButtonGutter();
 
     // Shows the sidebar for a folder the window just took, sliding it in
     // when the window is on screen.

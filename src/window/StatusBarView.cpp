@@ -35,12 +35,6 @@ QString keys(QKeyCombination combination)
     return QKeySequence(combination).toString(QKeySequence::NativeText);
 }
 
-std::function<std::optional<QString>()>& pendingUpdateProvider()
-{
-    static std::function<std::optional<QString>()> provider;
-    return provider;
-}
-
 // A readout with every digit made a zero: readouts of one shape are as wide.
 QString digitShape(QString text)
 {
@@ -327,13 +321,13 @@ void StatusBarView::applyFileIndicators()
 
 void StatusBarView::setPendingUpdateProvider(std::function<std::optional<QString>()> provider)
 {
-    pendingUpdateProvider() = std::move(provider);
+    m_pendingUpdate = std::move(provider);
+    refreshUpdateIndicator();
 }
 
 void StatusBarView::refreshUpdateIndicator()
 {
-    const auto& provider = pendingUpdateProvider();
-    const bool visible = provider && provider().has_value();
+    const bool visible = m_pendingUpdate && m_pendingUpdate().has_value();
     if (visible == !m_updateButton->isHidden())
         return;
     m_updateButton->setVisible(visible);

@@ -77,8 +77,8 @@ public:
 
     // ---- Update indicator
     // Tells the bar where to ask for the version of an update waiting to be
-    // announced (none: no update service). Shared by every status bar.
-    static void setPendingUpdateProvider(std::function<std::optional<QString>()> provider);
+    // announced (none: no update service), and asks it now.
+    void setPendingUpdateProvider(std::function<std::optional<QString>()> provider);
     void refreshUpdateIndicator();
 
     // ---- Menus of the syntax and file buttons. The owner fills the syntax
@@ -130,6 +130,7 @@ private:
     void setMessageOpacity(double opacity);
     void sendAction(const QString& action);
 
+    std::function<std::optional<QString>()> m_pendingUpdate;
     ChromeButton* m_sidebarButton = nullptr;
     QMenu* m_sidebarMenu = nullptr;
     StatusTextButton* m_vaultButton = nullptr;

@@ -15,10 +15,8 @@
 namespace morwick {
 
 StatusTextButton::StatusTextButton(QWidget* parent)
-    : QAbstractButton(parent)
+    : ChromeButton(parent)
 {
-    setFocusPolicy(Qt::TabFocus);
-    setAttribute(Qt::WA_Hover, true);
 }
 
 void StatusTextButton::setActiveTint(const std::optional<DynamicColor>& tint)
@@ -47,7 +45,7 @@ QColor StatusTextButton::tint() const
 {
     if (m_activeTint)
         return m_activeTint->current();
-    return (m_isHovered ? Theme::labelColor() : Theme::systemSecondaryLabel()).current();
+    return (isHovered() ? Theme::labelColor() : Theme::systemSecondaryLabel()).current();
 }
 
 QFont StatusTextButton::titleFont() const
@@ -79,12 +77,7 @@ void StatusTextButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const double radius = Chrome::pad(5);
-    if (isDown() || m_isHovered) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), radius, radius);
-        painter.fillPath(path, (isDown() ? Theme::pressedFill() : Theme::hoverFill()).current());
-    }
+    drawStateFill(painter, QRectF(rect()), true);
     const QColor color = tint();
     QRectF textRect = rect();
     const double lead = (m_hugsAGlyphButton ? Chrome::pad(4) : Chrome::pad(8));
@@ -97,36 +90,7 @@ void StatusTextButton::paintEvent(QPaintEvent*)
     painter.setFont(titleFont());
     painter.setPen(color);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text());
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
-    }
-}
-
-void StatusTextButton::enterEvent(QEnterEvent* event)
-{
-    QAbstractButton::enterEvent(event);
-    if (!m_isHovered) {
-        m_isHovered = true;
-        update();
-    }
-}
-
-void StatusTextButton::leaveEvent(QEvent* event)
-{
-    QAbstractButton::leaveEvent(event);
-    if (m_isHovered) {
-        m_isHovered = false;
-        update();
-    }
-}
-
-void StatusTextButton::changeEvent(QEvent* event)
-{
-    QAbstractButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
-        update();
+    drawFocusRing(painter, QRectF(rect()));
 }
 
 } // namespace morwick

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/DynamicColor.h"
-
-#include <QAbstractButton>
+#include "widgets/ChromeButton.h"
 
 #include <optional>
 
@@ -12,12 +11,11 @@ namespace morwick {
 // buttons): its title in the small medium-weight chrome font, in the
 // secondary label colour, the label colour while the pointer is over it, or
 // an active tint that overrides both; a rounded hover and pressed fill.
-class StatusTextButton : public QAbstractButton {
+class StatusTextButton : public ChromeButton {
     Q_OBJECT
 public:
     explicit StatusTextButton(QWidget* parent = nullptr);
 
-    bool isHovered() const { return m_isHovered; }
     const std::optional<DynamicColor>& activeTint() const { return m_activeTint; }
     void setActiveTint(const std::optional<DynamicColor>& tint);
     // An optional symbol drawn before the title.
@@ -33,17 +31,13 @@ public:
     QColor tint() const;
     QFont titleFont() const;
 
-    void applyChromeMetrics();
+    void applyChromeMetrics() override;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    bool m_isHovered = false;
     std::optional<DynamicColor> m_activeTint;
     std::optional<QString> m_symbolName;
     bool m_hugsAGlyphButton = false;

@@ -42,15 +42,9 @@ QColor accentColor()
 } // namespace
 
 TabBarView::TabBarView(QWidget* parent)
-    : QWidget(parent)
-    , m_interaction({[this] { return int(m_items.size()); }, [this](int index) { return tabRect(index); },
-                     [this](int index) { return accessoryBox(index); },
-                     [this](int index) { return accessoryMark(index) == AccessoryMark::closeBox; }},
-                    TabStripInteraction::SecondClick::ignored)
+    : TabStripView(TabStripInteraction::SecondClick::ignored, 3, parent)
 {
     TabBarAccessible::install();
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover, true);
     setAcceptDrops(true);
     m_newTabButton = new ChromeButton(QStringLiteral("plus"), QStringLiteral("New Tab (Ctrl+N)"), 12, this);
     m_splitRightButton
@@ -112,51 +106,13 @@ void TabBarView::setOpensOntoEditor(bool opens)
     update();
 }
 
-void TabBarView::setTrafficLightInset(double inset)
+QStringList TabBarView::tabTitles() const
 {
-    if (inset == m_trafficLightInset)
-        return;
-    m_trafficLightInset = inset;
-    invalidateTabLayout();
-    rebuildToolTips();
-    update();
-}
-
-void TabBarView::invalidateTabLayout()
-{
-    m_tabLayoutWidth = -1;
-}
-
-QFont TabBarView::titleFont(bool medium)
-{
-    return TabDrawing::titleFont(medium);
-}
-
-void TabBarView::rebuildTabLayoutIfNeeded()
-{
-    const double width = this->width();
-    if (m_tabLayoutWidth == width)
-        return;
-    m_tabLayoutWidth = width;
     QStringList titles;
     titles.reserve(m_items.size());
     for (const Item& item : m_items)
         titles.append(item.title);
-    m_tabFrames = TabDrawing::frames(titles, width, m_trafficLightInset);
-}
-
-QRectF TabBarView::tabRect(int index)
-{
-    rebuildTabLayoutIfNeeded();
-    if (index < 0 || index >= int(m_tabFrames.size()))
-        return {};
-    const TabStripLayout::Frame& frame = m_tabFrames[size_t(index)];
-    return TabDrawing::tabRect(frame.x, frame.width, height());
-}
-
-QRectF TabBarView::accessoryBox(int index)
-{
-    return TabDrawing::closeBox(tabRect(index));
+    return titles;
 }
 
 TabBarView::AccessoryMark TabBarView::accessoryMark(int index)
@@ -172,20 +128,6 @@ TabBarView::AccessoryMark TabBarView::accessoryMark(int index)
     if (index == m_selectedIndex && m_isPaneFocused)
         return AccessoryMark::closeBox;
     return AccessoryMark::none;
-}
-
-void TabBarView::layoutButtons()
-{
-    double x = width() - Chrome::pad(6);
-    const double side = Chrome::pad(26);
-    bool first = true;
-    for (ChromeButton* button : {m_splitDownButton, m_splitRightButton, m_newTabButton}) {
-        if (!first)
-            x -= Chrome::pad(1);
-        first = false;
-        x -= side;
-        button->setGeometry(QRectF(x, (height() - side) / 2, side, side).toRect());
-    }
 }
 
 void TabBarView::rebuildToolTips()
@@ -204,7 +146,7 @@ void TabBarView::applyChromeMetrics()
     m_splitDownButton->applyChromeMetrics();
     invalidateTabLayout();
     updateGeometry();
-    layoutButtons();
+    layoutButtons({m_splitDownButton, m_splitRightButton, m_newTabButton});
     rebuildToolTips();
     update();
 }
@@ -221,8 +163,8 @@ QSize TabBarView::minimumSizeHint() const
 
 void TabBarView::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
-    layoutButtons();
+    TabStripView::resizeEvent(event);
+    layoutButtons({m_splitDownButton, m_splitRightButton, m_newTabButton});
     rebuildToolTips();
 }
 
@@ -349,18 +291,6 @@ void TabBarView::drawMissingMark(QPainter& painter, const QRectF& box, const QCo
     painter.fillPath(path, color);
 }
 
-void TabBarView::updateHover(const QPointF& point)
-{
-    if (m_interaction.updateHover(point))
-        update();
-}
-
-void TabBarView::clearHover()
-{
-    if (m_interaction.clearHover())
-        update();
-}
-
 QString TabBarView::accessibilityDescription(const Item& item)
 {
     QStringList parts{item.title};
@@ -382,7 +312,7 @@ void TabBarView::click(const QPointF& point, int clickCount)
 {
     m_windowDragPoint.reset();
     const TabStripInteraction::Outcome outcome
-        = m_interaction.press(point, TabStripInteraction::Button::left, clickCount);
+        = interaction().press(point, TabStripInteraction::Button::left, clickCount);
     switch (outcome.action) {
     case TabStripInteraction::Action::closeTab:
         if (onClose)
@@ -412,11 +342,11 @@ void TabBarView::mousePressEvent(QMouseEvent* event)
         click(event->position(), 1);
     } else if (event->button() == Qt::MiddleButton) {
         const TabStripInteraction::Outcome outcome
-            = m_interaction.press(event->position(), TabStripInteraction::Button::middle, 1);
+            = interaction().press(event->position(), TabStripInteraction::Button::middle, 1);
         if (outcome.action == TabStripInteraction::Action::closeTab && onClose)
             onClose(outcome.index);
     } else {
-        QWidget::mousePressEvent(event);
+        TabStripView::mousePressEvent(event);
         return;
     }
     event->accept();
@@ -431,9 +361,9 @@ void TabBarView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TabBarView::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_interaction.release();
+    interaction().release();
     m_windowDragPoint.reset();
-    QWidget::mouseReleaseEvent(event);
+    TabStripView::mouseReleaseEvent(event);
 }
 
 void TabBarView::mouseMoveEvent(QMouseEvent* event)
@@ -448,24 +378,19 @@ void TabBarView::mouseMoveEvent(QMouseEvent* event)
                 handle->startSystemMove();
         }
     } else if (event->buttons() & Qt::LeftButton) {
-        if (const std::optional<int> index = m_interaction.dragToBegin(p)) {
+        if (const std::optional<int> index = interaction().dragToBegin(p)) {
             beginTabDrag(*index);
             return;
         }
     }
-    QWidget::mouseMoveEvent(event);
-}
-
-QPixmap TabBarView::snapshot(const QRectF& r)
-{
-    return TabDrawing::snapshot(*this, r);
+    TabStripView::mouseMoveEvent(event);
 }
 
 void TabBarView::beginTabDrag(int index)
 {
     // The drag runs to its end here: no press is left after it.
-    const QPointF pressPoint = m_interaction.pressPoint();
-    m_interaction.release();
+    const QPointF pressPoint = interaction().pressPoint();
+    interaction().release();
     if (!makeDragToken)
         return;
     const std::optional<QString> token = makeDragToken(index);
@@ -496,19 +421,6 @@ void TabBarView::beginTabDrag(int index)
     }
 }
 
-int TabBarView::insertionIndex(const QPointF& point)
-{
-    return m_interaction.insertionIndex(point);
-}
-
-void TabBarView::setDropIndex(std::optional<int> index)
-{
-    if (index == m_dropIndex)
-        return;
-    m_dropIndex = index;
-    update();
-}
-
 // Entering and moving over the bar do the same.
 void TabBarView::dragEnterEvent(QDragEnterEvent* event)
 {
@@ -529,7 +441,7 @@ void TabBarView::dragMoveEvent(QDragMoveEvent* event)
 void TabBarView::dragLeaveEvent(QDragLeaveEvent* event)
 {
     setDropIndex(std::nullopt);
-    QWidget::dragLeaveEvent(event);
+    TabStripView::dragLeaveEvent(event);
 }
 
 void TabBarView::dropEvent(QDropEvent* event)
@@ -539,7 +451,7 @@ void TabBarView::dropEvent(QDropEvent* event)
         event->ignore();
         return;
     }
-    const int index = m_dropIndex.value_or(insertionIndex(event->position()));
+    const int index = dropIndex().value_or(insertionIndex(event->position()));
     setDropIndex(std::nullopt);
     event->setDropAction(Qt::MoveAction);
     event->accept();
@@ -549,20 +461,15 @@ void TabBarView::dropEvent(QDropEvent* event)
 
 void TabBarView::drawDropMark(QPainter& painter)
 {
-    if (!m_dropIndex)
+    if (!dropIndex())
         return;
-    const int n = int(m_items.size());
-    double x = m_trafficLightInset + Chrome::pad(6);
-    if (*m_dropIndex < n)
-        x = tabRect(*m_dropIndex).left() - 1;
-    else if (n > 0)
-        x = tabRect(n - 1).right() + 1;
+    const double x = dropMarkX(1);
     painter.fillRect(QRectF(x - 1, Chrome::pad(7), 2, height() - Chrome::pad(12)), accentColor());
 }
 
 QMenu* TabBarView::menuFor(const QPointF& point)
 {
-    const std::optional<int> index = m_interaction.openMenu(point);
+    const std::optional<int> index = interaction().openMenu(point);
     if (!index)
         return nullptr;
     m_menuRevealURL = revealableURL ? revealableURL(*index) : std::nullopt;
@@ -586,21 +493,9 @@ QMenu* TabBarView::menuFor(const QPointF& point)
     return menu;
 }
 
-void TabBarView::contextMenuEvent(QContextMenuEvent* event)
-{
-    QMenu* menu = menuFor(event->pos());
-    if (!menu) {
-        event->ignore();
-        return;
-    }
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-    event->accept();
-}
-
 void TabBarView::contextCloseTab()
 {
-    const std::optional<int> index = m_interaction.menuIndex();
+    const std::optional<int> index = interaction().menuIndex();
     if (index && *index < m_items.size() && onClose)
         onClose(*index);
 }
@@ -629,12 +524,6 @@ void TabBarView::contextCopyRelativePath()
         onCopyPath(*m_menuRelativePath);
 }
 
-void TabBarView::leaveEvent(QEvent* event)
-{
-    clearHover();
-    QWidget::leaveEvent(event);
-}
-
 bool TabBarView::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
@@ -649,14 +538,7 @@ bool TabBarView::event(QEvent* event)
         event->ignore();
         return true;
     }
-    return QWidget::event(event);
-}
-
-void TabBarView::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ThemeChange)
-        update();
+    return TabStripView::event(event);
 }
 
 } // namespace morwick

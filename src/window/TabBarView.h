@@ -1,13 +1,11 @@
 #pragma once
 
-#include "widgets/TabStripInteraction.h"
-#include "widgets/TabStripLayout.h"
+#include "widgets/TabStripView.h"
 
 #include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -29,7 +27,7 @@ class ChromeButton;
 //
 // Tab widths are measured only when the bar's width changed or the items
 // did; drawing, hover and hit tests read the cached frames.
-class TabBarView : public QWidget {
+class TabBarView : public TabStripView {
     Q_OBJECT
 public:
     // What the bar draws for one tab.
@@ -57,10 +55,6 @@ public:
     // Nothing lies between the bar and the editor below (no find bar).
     bool opensOntoEditor() const { return m_opensOntoEditor; }
     void setOpensOntoEditor(bool opens);
-    // Room kept free at the left end for the window's buttons.
-    double trafficLightInset() const { return m_trafficLightInset; }
-    void setTrafficLightInset(double inset);
-
     std::function<void(int)> onSelect;
     std::function<void(int)> onClose;
     std::function<void()> onBarClicked;
@@ -83,47 +77,26 @@ public:
     std::function<std::optional<Paths>(int)> copyablePaths;
     std::function<void(const QString&)> onCopyPath;
 
-    // A press moving farther than this from where it started drags the tab.
-    static constexpr double dragThreshold = TabStripInteraction::dragThreshold;
-
-    // The context menu of the tab at a point (bar coordinates), owned by
-    // the caller; null over no tab.
-    QMenu* menuFor(const QPointF& point);
+    // Close Tab, Reveal in Sidebar, Pin or Unpin File, Copy Path and Copy
+    // Relative Path, for the tab under `point`.
+    QMenu* menuFor(const QPointF& point) override;
     void contextCloseTab();
     void contextRevealInSidebar();
     void contextTogglePin();
     void contextCopyPath();
     void contextCopyRelativePath();
 
-    // Where a tab dropped at this point goes: before the first tab whose
-    // middle lies right of it, else at the end.
-    int insertionIndex(const QPointF& point);
-    std::optional<int> dropIndex() const { return m_dropIndex; }
-    std::optional<int> mouseDownIndex() const { return m_interaction.pressedIndex(); }
+    std::optional<int> mouseDownIndex() const { return interaction().pressedIndex(); }
     const std::optional<QString>& draggingToken() const { return m_draggingToken; }
-    // The tab as drawn, transparent outside its outline; null for an empty
-    // rectangle.
-    QPixmap snapshot(const QRectF& rect);
 
-    // The drawn and hit-tested rectangle of tab `index`; empty outside the
-    // items.
-    QRectF tabRect(int index);
     // The box at the right end of a tab that holds its close box, unsaved
     // dot or missing mark.
-    QRectF accessoryBox(int index);
+    QRectF accessoryBox(int index) { return closeBox(index); }
     AccessoryMark accessoryMark(int index);
-    void rebuildTabLayoutIfNeeded();
-    const std::vector<TabStripLayout::Frame>& tabFrames() const { return m_tabFrames; }
 
     // The tooltip rectangles, as the last layout registered them.
     const QList<std::pair<QRectF, QString>>& toolTipRects() const { return m_toolTips; }
     void rebuildToolTips();
-
-    std::optional<int> hoveredIndex() const { return m_interaction.hoveredIndex(); }
-    bool hoveredClose() const { return m_interaction.hoveredClose(); }
-    // Hover as the pointer at `point` (bar coordinates) makes it.
-    void updateHover(const QPointF& point);
-    void clearHover();
 
     // The accessible label of a tab: its title, then "pinned", "missing on
     // disk" and "unsaved changes" where they apply, joined with ", ".
@@ -134,8 +107,6 @@ public:
     ChromeButton* splitDownButton() const { return m_splitDownButton; }
 
     void applyChromeMetrics();
-    // The tab title font at the current interface scale.
-    static QFont titleFont(bool medium);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -148,17 +119,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    int tabCount() const override { return int(m_items.size()); }
+    QStringList tabTitles() const override;
+    bool showsCloseBox(int index) override { return accessoryMark(index) == AccessoryMark::closeBox; }
+    void windowButtonInsetChanged() override { rebuildToolTips(); }
 
 private:
-    void layoutButtons();
-    void invalidateTabLayout();
     void drawTab(QPainter& painter, int index);
     void drawBottomHairline(QPainter& painter);
     void drawCloseBox(QPainter& painter, const QRectF& box, bool highlighted);
@@ -166,7 +136,6 @@ private:
     static QPainterPath tabShape(const QRectF& r);
     void click(const QPointF& point, int clickCount);
     void beginTabDrag(int index);
-    void setDropIndex(std::optional<int> index);
     void drawDropMark(QPainter& painter);
 
     QList<Item> m_items;
@@ -176,14 +145,9 @@ private:
     ChromeButton* m_newTabButton = nullptr;
     ChromeButton* m_splitRightButton = nullptr;
     ChromeButton* m_splitDownButton = nullptr;
-    TabStripInteraction m_interaction;
     QList<std::pair<QRectF, QString>> m_toolTips;
-    double m_trafficLightInset = 0;
-    std::vector<TabStripLayout::Frame> m_tabFrames;
-    double m_tabLayoutWidth = -1;
     std::optional<QPointF> m_windowDragPoint; // a press on the empty bar
     std::optional<QString> m_draggingToken;
-    std::optional<int> m_dropIndex;
     std::optional<QString> m_menuRevealURL;
     std::optional<QString> m_menuPinURL;
     std::optional<QString> m_menuAbsolutePath;

@@ -290,7 +290,7 @@ void TerminalPresenter::refocusEditor() const
 
 void TerminalPresenter::presentationChanged() const
 {
-    m_sidebarPresenter.applyTrafficLightGutter();
+    m_sidebarPresenter.applyWindowButtonGutter();
 }
 
 // ---- Commands

@@ -8,6 +8,7 @@
 #include "platform/textmodel/TextStorage.h"
 #include "syntax/DocumentPrintView.h"
 #include "window/PageSetup.h"
+#include "window/WindowServices.h"
 
 #include <gtest/gtest.h>
 
@@ -52,15 +53,15 @@ protected:
         m_format = printer.outputFormat();
         m_layout = printer.pageLayout();
         printer.setPageLayout(letterPortrait());
-        PageSetup::setPresenter([this](QWidget*, QPrinter& printer, const PageSetup::Done& done) {
+        delegate.windowServices().presentPageSetup = [this](QWidget*, QPrinter& printer,
+                                                            const PageSetup::Done& done) {
             ++asked;
             shownLayout = printer.pageLayout();
             done(answer);
-        });
+        };
     }
     void TearDown() override
     {
-        PageSetup::setPresenter({});
         QPrinter& printer = PageSetup::printer();
         printer.setOutputFileName(QString());
         printer.setOutputFormat(m_format);

@@ -114,7 +114,6 @@ INSTANTIATE_TEST_SUITE_P(Files, DocumentProbeOutcomes,
 
 TEST_F(DocumentDisk, AModifiedCleanDocumentReloadsAsOneUndoStep)
 {
-    FakeDocumentTextView::Installed factory;
     auto document = open(QStringLiteral("a.txt"), "first line\nsecond line\n");
     std::unique_ptr<FakeDocumentTextView> view(FakeDocumentTextView::make(*document));
     view->setSelectedRange(Range(6, 15));
@@ -146,7 +145,6 @@ TEST_F(DocumentDisk, AModifiedCleanDocumentReloadsAsOneUndoStep)
 
 TEST_F(DocumentDisk, AReloadKeepsTheScrollPositionWithinTheNewHeight)
 {
-    FakeDocumentTextView::Installed factory;
     QString many;
     for (int i = 0; i < 400; ++i)
         many += QStringLiteral("line %1\n").arg(i);

@@ -272,7 +272,6 @@ class DocumentTrimOnSave : public DocumentFile, public ::testing::WithParamInter
 
 TEST_P(DocumentTrimOnSave, TrimsAsOneUndoStepWithoutDirtying)
 {
-    FakeDocumentTextView::Installed factory;
     const QString file = fixture(QStringLiteral("t.txt"), "a  \nb\t\nc \n");
     auto document = Document::contentsOf(file);
     std::unique_ptr<FakeDocumentTextView> view(FakeDocumentTextView::make(*document));

@@ -230,7 +230,6 @@ TEST(Document, LanguageChoice)
     late.textStorage()->setString(QString(200, u' ') + QStringLiteral("#!/bin/sh"));
     EXPECT_EQ(late.syntaxIdentifier(), std::nullopt);
 
-    FakeDocumentTextView::Installed factory;
     std::unique_ptr<FakeDocumentTextView> view(FakeDocumentTextView::make(document));
     PostCounter posts = didChangeCounter(document);
     document.setSyntax(SyntaxLanguage::Choice::plainText());
@@ -269,7 +268,6 @@ TEST(Document, EditorStyleChangeResetsOnlyAnUnsetIndentation)
 
 TEST(Document, TwoViewsShareTheTextUndoAndLineTable)
 {
-    FakeDocumentTextView::Installed factory;
     Document document;
     load(document, QStringLiteral("one\ntwo\nthree\n"));
     std::unique_ptr<FakeDocumentTextView> first(FakeDocumentTextView::make(document));
@@ -308,16 +306,26 @@ TEST(Document, TwoViewsShareTheTextUndoAndLineTable)
     EXPECT_EQ(first->string(), QStringLiteral("one\ntwo\nthree\n"));
 }
 
-TEST(Document, MakesNoViewWithoutAnEditor)
+TEST(Document, ItsViewsAreThoseThatRegisteredAndHaveNotGone)
 {
     Document document;
-    EXPECT_EQ(document.makeTextView(), nullptr);
-    EXPECT_EQ(document.textStorage()->listeners(), (QList<TextStorageListener*>{&document}));
+    EXPECT_TRUE(document.textViews().isEmpty());
+    // A text view on the storage that did not register is none of its views.
+    auto* layoutManager = new LayoutManager();
+    document.textStorage()->addListener(layoutManager);
+    TextView stranger(layoutManager);
+    layoutManager->setParent(&stranger);
+    EXPECT_TRUE(document.textViews().isEmpty());
+
+    std::unique_ptr<FakeDocumentTextView> view(FakeDocumentTextView::make(document));
+    EXPECT_EQ(document.textViews(), (QList<DocumentTextView*>{view.get()}));
+    EXPECT_EQ(view->textView()->delegate(), &document);
+    view.reset();
+    EXPECT_TRUE(document.textViews().isEmpty());
 }
 
 TEST(Document, ViewsOutliveTheirDocumentSafely)
 {
-    FakeDocumentTextView::Installed factory;
     auto document = std::make_unique<Document>();
     std::unique_ptr<FakeDocumentTextView> view(FakeDocumentTextView::make(*document));
     document.reset();

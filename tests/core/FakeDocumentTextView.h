@@ -4,7 +4,9 @@
 // document's storage that records what the document asks of it.
 #include "core/Document.h"
 #include "core/DocumentTextView.h"
+#include "platform/text/LayoutManager.h"
 #include "platform/text/TextView.h"
+#include "platform/textmodel/TextStorage.h"
 
 #include <QList>
 #include <QPointer>
@@ -17,17 +19,27 @@ public:
         : TextView(layoutManager)
     {
     }
+    ~FakeDocumentTextView() override
+    {
+        if (m_document)
+            m_document->forgetView(this);
+    }
 
     TextView* textView() override { return this; }
     Document* document() const override { return m_document; }
-    void setDocument(Document* document) override { m_document = document; }
+    void setDocument(Document* document) override
+    {
+        if (m_document && m_document != document)
+            m_document->forgetView(this);
+        m_document = document;
+    }
     void configureForMorwick() override { ++configured; }
     void applySyntaxHighlighting() override { ++colouredNow; }
     void setNeedsSyntaxHighlighting() override { ++colouringRequested; }
     void refreshLineNumberRuler() override
     {
         ++rulerRefreshes;
-        rulerLineStarts = Document::lineStarts(this);
+        rulerLineStarts = shownLineStarts();
     }
     QList<Range> caretRanges() const override
     {
@@ -54,21 +66,19 @@ public:
     void didFollowEdit(const TextChange&) override
     {
         ++editsFollowed;
-        editLineStarts = Document::lineStarts(this);
+        editLineStarts = shownLineStarts();
     }
 
-    // Installs a factory that makes these views for as long as it lives.
-    struct Installed {
-        Installed()
-        {
-            DocumentTextView::setFactory([](LayoutManager* lm) { return new FakeDocumentTextView(lm); });
-        }
-        ~Installed() { DocumentTextView::setFactory({}); }
-    };
-
+    // A view of `document` on a layout manager of its own, registered as the
+    // editor registers its views.
     static FakeDocumentTextView* make(Document& document)
     {
-        return static_cast<FakeDocumentTextView*>(document.makeTextView());
+        auto* layoutManager = new LayoutManager();
+        document.textStorage()->addListener(layoutManager);
+        auto* view = new FakeDocumentTextView(layoutManager);
+        layoutManager->setParent(view);
+        document.adoptView(view);
+        return view;
     }
 
     struct FoldEdit {
@@ -88,6 +98,11 @@ public:
     QList<Range> extraCarets;
 
 private:
+    LineIndex::Starts shownLineStarts() const
+    {
+        return m_document ? m_document->lineStarts() : LineIndex::starts(string());
+    }
+
     QPointer<Document> m_document;
 };
 

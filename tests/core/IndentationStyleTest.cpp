@@ -146,7 +146,6 @@ TEST(DocumentIndentation, GuessingAgainFromTheBuffer)
 
 TEST(DocumentIndentation, ConvertingIsOneUndoStepWithTheStyle)
 {
-    FakeDocumentTextView::Installed factory;
     Document document;
     document.textStorage()->setString(QStringLiteral("a\n\tb\n        c\n"));
     runPendingWork();

@@ -127,6 +127,26 @@ TEST_F(ShortcutMenu, StoredOverridesAreReadEntryByEntry)
     EXPECT_EQ(overrides.value(QStringLiteral("splitRight:")), KeyBinding::unbound());
 }
 
+// A command renamed since an override was stored keeps its override; one
+// stored under the new name as well wins.
+TEST_F(ShortcutMenu, AnOverrideStoredUnderARenamedCommandStillApplies)
+{
+    Defaults::store().setDictionary(ShortcutOverrides::storeKey, QJsonObject{{"revealInFinder:", "1179648 d"}});
+    EXPECT_EQ(ShortcutOverrides::all().keys(), QStringList{QStringLiteral("revealInFileManager:")});
+    EXPECT_EQ(ShortcutOverrides::all().value(QStringLiteral("revealInFileManager:")), KeyBinding("d", shiftCommandKeys));
+
+    QMenu* file = root.actions().at(1)->menu();
+    MenuItem* reveal = add(file, QStringLiteral("Show in File Manager"), QStringLiteral("revealInFileManager:"),
+                           QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R));
+    ShortcutOverrides::apply(ShortcutOverrides::all(), menu());
+    EXPECT_EQ(reveal->shortcut(), KeyBinding("d", shiftCommandKeys).keySequence());
+
+    Defaults::store().setDictionary(ShortcutOverrides::storeKey,
+                                    QJsonObject{{"revealInFinder:", "1179648 d"}, {"revealInFileManager:", KeyBinding("e", command).storageString()}});
+    EXPECT_EQ(ShortcutOverrides::all().value(QStringLiteral("revealInFileManager:")), KeyBinding("e", command));
+    EXPECT_EQ(ShortcutOverrides::all().size(), 1);
+}
+
 TEST_F(ShortcutMenu, OneValueThatIsNotTextVoidsEveryOverride)
 {
     Defaults::store().setDictionary(ShortcutOverrides::storeKey, QJsonObject{{"newTab:", "1179648 d"}, {"closeTab:", 3}});

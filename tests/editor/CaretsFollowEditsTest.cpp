@@ -36,7 +36,7 @@ protected:
         file.write(parseMarked(marked).text.toUtf8());
         file.close();
         openFile(path, marked);
-        second = EditorTextView::from(document->makeTextView());
+        second = EditorTextView::make(*document);
         ASSERT_NE(second, nullptr);
         secondScroll.reset(EditorTextView::makeScrollView(second));
         secondScroll->resize(400, 300);

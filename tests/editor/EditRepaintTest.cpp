@@ -242,7 +242,7 @@ TEST_F(EditorRepaintEconomy, ABackgroundViewIsColouredWhenFirstShown)
     file.write("int x = 42; // note\n");
     file.close();
     std::unique_ptr<Document> hidden = Document::contentsOf(path);
-    EditorTextView* background = EditorTextView::from(hidden->makeTextView());
+    EditorTextView* background = EditorTextView::make(*hidden);
     ASSERT_NE(background, nullptr);
     background->setColoursOnlyWhenShown(true);
     std::unique_ptr<EditorScrollView> pane(EditorTextView::makeScrollView(background));

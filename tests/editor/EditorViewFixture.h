@@ -25,8 +25,6 @@ namespace morwick::test {
 // QTest keys on the offscreen platform.
 class EditorViewTest : public testing::Test {
 protected:
-    void SetUp() override { EditorTextView::installDocumentViewFactory(); }
-
     // Opens the view of an untitled document on a marked text; the carets
     // are set as the marks say.
     void open(const QString& marked) { show(std::make_unique<Document>(), marked); }
@@ -41,7 +39,7 @@ protected:
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        view = EditorTextView::from(document->makeTextView());
+        view = EditorTextView::make(*document);
         ASSERT_NE(view, nullptr);
         scrollView = EditorTextView::makeScrollView(view);
         layout->addWidget(scrollView);

@@ -215,7 +215,7 @@ TEST_F(EditorFolding, EditInsideAFoldRemovesItAndAnEditBeforeMovesIt)
 TEST_F(EditorFolding, FoldInOneViewLeavesAnotherViewOfTheDocumentUnfolded)
 {
     open(QStringLiteral("a|\n  b\n  c\nd"));
-    EditorTextView* second = EditorTextView::from(document->makeTextView());
+    EditorTextView* second = EditorTextView::make(*document);
     ASSERT_NE(second, nullptr);
     std::unique_ptr<EditorScrollView> secondScroll(EditorTextView::makeScrollView(second));
     secondScroll->resize(400, 300);

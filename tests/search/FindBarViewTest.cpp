@@ -35,7 +35,6 @@ class FindBar : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        EditorTextView::installDocumentViewFactory();
         document = std::make_unique<Document>();
         window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(window.get());
@@ -44,7 +43,7 @@ protected:
         bar = new FindBarView(window.get());
         bar->setFixedHeight(76);
         layout->addWidget(bar);
-        view = EditorTextView::from(document->makeTextView());
+        view = EditorTextView::make(*document);
         ASSERT_NE(view, nullptr);
         layout->addWidget(EditorTextView::makeScrollView(view), 1);
         window->resize(640, 420);

@@ -71,15 +71,15 @@ TEST(SidebarModeButton, TintFollowsActiveThenHover)
     EXPECT_EQ(button.toolTip(), QStringLiteral("Find in Folder"));
     const QColor tertiary = Theme::systemTertiaryLabel().current();
     const QColor label = Theme::labelColor().current();
-    EXPECT_EQ(button.contentTintColor(), tertiary);
+    EXPECT_EQ(button.tint(), tertiary);
     hover(button, true);
-    EXPECT_EQ(button.contentTintColor(), label);
+    EXPECT_EQ(button.tint(), label);
     button.setActive(true);
-    EXPECT_EQ(button.contentTintColor(), AccentColor::control());
+    EXPECT_EQ(button.tint(), AccentColor::control());
     button.setActive(false);
-    EXPECT_EQ(button.contentTintColor(), label); // still under the pointer
+    EXPECT_EQ(button.tint(), label); // still under the pointer
     hover(button, false);
-    EXPECT_EQ(button.contentTintColor(), tertiary);
+    EXPECT_EQ(button.tint(), tertiary);
 
     SidebarModeButton missing(QStringLiteral("no.such.symbol"), QStringLiteral("x"));
     EXPECT_FALSE(missing.hasImage());

@@ -219,7 +219,7 @@ TEST(SidebarFrame, TheViewBuiltLateShowsWhatItWasHandedBefore)
     sidebar.setSearchPanel(search);
     sidebar.setRoot(notes);
     sidebar.showFolderProvenance(true, QStringLiteral("~/Vaults/Notes"));
-    sidebar.setTrafficLightInset(40);
+    sidebar.setWindowButtonInset(40);
     EXPECT_EQ(frame->layout()->count(), 0);
     EXPECT_EQ(sidebar.headerButton(), nullptr);
 
@@ -394,7 +394,7 @@ TEST_P(ContextMenuTest, ItemsAreEnabledByWhatTheyActOn)
     PinStore::add(path(QStringLiteral("pinned.txt")));
     sidebar->setRoot(dir.path());
     for (const char* action : {"contextNewFile", "contextNewFolder", "contextRename", "contextMoveToTrash", "contextTogglePin",
-                               "contextRevealInFinder", "contextNewTerminalHere", "contextCopyPath", "contextCopyRelativePath"})
+                               "contextRevealInFileManager", "contextNewTerminalHere", "contextCopyPath", "contextCopyRelativePath"})
         sidebar->setContextHandler(QString::fromLatin1(action), [] {});
     if (*GetParam().selected)
         selectRow(QString::fromUtf8(GetParam().selected));
@@ -407,7 +407,7 @@ TEST_P(ContextMenuTest, ItemsAreEnabledByWhatTheyActOn)
     EXPECT_EQ(item("contextTogglePin")->isEnabled(), GetParam().pinEnabled);
     for (const char* action : {"contextRename", "contextMoveToTrash", "contextCopyPath", "contextCopyRelativePath"})
         EXPECT_EQ(item(action)->isEnabled(), GetParam().targetEnabled) << action;
-    for (const char* action : {"contextNewFile", "contextNewFolder", "contextRevealInFinder", "contextNewTerminalHere"})
+    for (const char* action : {"contextNewFile", "contextNewFolder", "contextRevealInFileManager", "contextNewTerminalHere"})
         EXPECT_TRUE(item(action)->isEnabled()) << action;
 }
 
@@ -468,7 +468,7 @@ TEST_F(SidebarControllerTest, TheButtonGutterKeepsTheFirstModeButtonClearWhileTh
 {
     folder(QStringLiteral("root"));
     sidebar->setRoot(path(QStringLiteral("root")));
-    sidebar->setTrafficLightInset(70);
+    sidebar->setWindowButtonInset(70);
     ASSERT_EVENTUALLY(sidebar->filesButton()->mapTo(sidebar->view(), QPoint(0, 0)).x() >= 70);
     sidebar->view()->resize(int(Chrome::pad(140)), 500);
     ASSERT_EVENTUALLY(sidebar->view()->width() <= int(Chrome::pad(140)) + 1);

@@ -5,7 +5,6 @@
 #include "app/Session.h"
 #include "app/SessionStore.h"
 #include "support/TestReset.h"
-#include "window/DocumentOpener.h"
 
 #include <QDir>
 
@@ -16,7 +15,6 @@ const bool registered = morwick::test::addResetStep([] {
     morwick::SessionStore::clear(); // and the texts marked discarded
     morwick::SessionStore::useDirectory(morwick::SessionStore::usualDirectory());
     QDir(morwick::SessionStore::directory()).removeRecursively();
-    morwick::DocumentOpener::setRouting({});
 });
 
 } // namespace

@@ -113,7 +113,7 @@ TEST_F(SizingTest, ApplyingASettledSizeResizesAtOnceAndEndsAFreeze)
 TEST_F(SizingTest, PlainFrameChangesBypassTheRules)
 {
     const QSize before = grid();
-    MorwickTerminalView::setNSViewFrameSize(view(), QSizeF(250, 180));
+    MorwickTerminalView::setFrameSizeOnly(view(), QSizeF(250, 180));
     EXPECT_EQ(view()->size(), QSize(250, 180));
     EXPECT_EQ(grid(), before);
 }

@@ -171,7 +171,7 @@ TEST_F(Strip, ADragFloatsASnapshotAndLeavesAGap)
     EXPECT_TRUE(strip->dragArmed());
     EXPECT_EQ(strip->dropIndex(), 3);
     EXPECT_TRUE(strip->dragGhost().panel() || !strip->stripGhost().isNull());
-    const QPixmap snapshot = strip->tabDragSnapshot(strip->tabRect(1));
+    const QPixmap snapshot = strip->snapshot(strip->tabRect(1));
     EXPECT_EQ(snapshot.deviceIndependentSize().toSize(), strip->tabRect(1).toAlignedRect().size());
     // Outside the rounded top corners the snapshot is clear.
     EXPECT_EQ(snapshot.toImage().pixelColor(0, 0).alpha(), 0);

@@ -257,16 +257,17 @@ TEST(ClosedTabStack, EntriesWithoutTextBeyondTheBoundGoOldestFirstEntriesWithTex
 TEST(ClosedTabStack, KeptTextsGoToTheScratchStoreAndComeBackFromIt)
 {
     QHash<QString, QString> written;
-    ClosedTabStack::setScratchStore([&written](const QHash<QString, QString>& texts) {
-                                        written.insert(texts);
-                                        return true;
-                                    },
-                                    [&written](const QString& id) -> std::optional<QString> {
-                                        if (!written.contains(id))
-                                            return std::nullopt;
-                                        return written.value(id);
-                                    });
-    ClosedTabStack stack;
+    WindowServices::ScratchStore store;
+    store.write = [&written](const QHash<QString, QString>& texts) {
+        written.insert(texts);
+        return true;
+    };
+    store.read = [&written](const QString& id) -> std::optional<QString> {
+        if (!written.contains(id))
+            return std::nullopt;
+        return written.value(id);
+    };
+    ClosedTabStack stack(store);
     stack.push(std::nullopt, 2, 0, QStringLiteral("draft"));
     const ClosedTabStack::Entry entry = stack.entries().first();
     ASSERT_TRUE(entry.scratchID);
@@ -274,10 +275,9 @@ TEST(ClosedTabStack, KeptTextsGoToTheScratchStoreAndComeBackFromIt)
     EXPECT_EQ(written.value(entry.documentID), QStringLiteral("draft"));
 
     // A restored stack holds no texts in memory: they come from the store.
-    ClosedTabStack restored;
+    ClosedTabStack restored(store);
     restored.setEntries(stack.entries());
     EXPECT_EQ(restored.takeKeptText(entry), QStringLiteral("draft"));
-    ClosedTabStack::setScratchStore({}, {});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/textmodel/TextStorage.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/DocumentOpener.h"
+#include "window/WindowServices.h"
 #include "window/PaneSet.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"
@@ -59,7 +60,8 @@ protected:
     PaneViewController* second = new PaneViewController;
     SidebarViewController sidebar;
     StatusBarView statusBar;
-    DocumentOpener opener{nullptr, nullptr, panes, sidebar, statusBar};
+    WindowServices services;
+    DocumentOpener opener{nullptr, nullptr, panes, sidebar, statusBar, services};
 };
 
 // Which pane is focused (-1: none) and the pane a file then opens in.

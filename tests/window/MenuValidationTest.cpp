@@ -74,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "selectTabByNumber:", 0, true},
         FactsRow{"newFileNoFolder", none, "newFile:", 0, false},
         FactsRow{"newFolderWithFolder", [](WindowFacts& f) { f.folderOpen = true; }, "newFolder:", 0, true},
-        FactsRow{"revealFolder", [](WindowFacts& f) { f.folderOpen = true; }, "revealInFinder:", 0, true},
-        FactsRow{"revealNothing", none, "revealInFinder:", 0, false},
+        FactsRow{"revealFolder", [](WindowFacts& f) { f.folderOpen = true; }, "revealInFileManager:", 0, true},
+        FactsRow{"revealNothing", none, "revealInFileManager:", 0, false},
         FactsRow{"reopenClosedEmpty", none, "reopenClosedTab:", 0, false},
         FactsRow{"reopenClosed", [](WindowFacts& f) { f.closedTabsEmpty = false; }, "reopenClosedTab:", 0, true},
         FactsRow{"closePaneOne", none, "closePane:", 0, false},
@@ -111,7 +111,7 @@ TEST(RulesOnDocuments, AnAssetPreviewTakesNoTextCommandsButRevealsItsFile)
                                "setTabWidth:", "setSyntaxLanguage:", "setLineEnding:", "showFindBar:",
                                "findNextMatch:", "findPreviousMatch:", "useSelectionForFind:"})
         EXPECT_FALSE(MenuValidation::validate(facts, QString::fromLatin1(action), 0, {})->enabled) << action;
-    EXPECT_TRUE(MenuValidation::validate(facts, QStringLiteral("revealInFinder:"), 0, {})->enabled);
+    EXPECT_TRUE(MenuValidation::validate(facts, QStringLiteral("revealInFileManager:"), 0, {})->enabled);
 }
 
 TEST(RulesOnDocuments, CommandsOutsideTheTableAreLeftAlone)
@@ -208,7 +208,7 @@ TEST_F(MenuValidationThroughTheMenu, AnUntitledTabWithoutAFolder)
     EXPECT_TRUE(enabled("saveWithEncoding:"));
     EXPECT_FALSE(enabled("revertDocumentToSaved:"));
     EXPECT_FALSE(enabled("reopenWithEncoding:"));
-    EXPECT_FALSE(enabled("revealInFinder:"));
+    EXPECT_FALSE(enabled("revealInFileManager:"));
     EXPECT_FALSE(enabled("showProjectSearch:"));
     EXPECT_FALSE(enabled("saveAllDocuments:"));
     EXPECT_FALSE(enabled("reopenClosedTab:"));
@@ -239,7 +239,7 @@ TEST_F(MenuValidationThroughTheMenu, TabsPanesFolderAndClosedTabs)
     EXPECT_TRUE(enabled("focusPaneRight:"));
     controller->documentOpener().applyFolder(folder.path());
     EXPECT_TRUE(enabled("showProjectSearch:"));
-    EXPECT_TRUE(enabled("revealInFinder:"));
+    EXPECT_TRUE(enabled("revealInFileManager:"));
     const QString path = write(QStringLiteral("a.txt"), "a");
     controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     EXPECT_TRUE(enabled("revertDocumentToSaved:"));
@@ -274,7 +274,7 @@ TEST_F(MenuValidationThroughTheMenu, AnImagePreviewTakesNoTextCommands)
         EXPECT_FALSE(enabled(action)) << action;
     EXPECT_FALSE(enabled("setTabWidth:", 2));
     EXPECT_FALSE(enabled("setLineEnding:", 1));
-    EXPECT_TRUE(enabled("revealInFinder:"));
+    EXPECT_TRUE(enabled("revealInFileManager:"));
 }
 
 TEST_F(MenuValidationThroughTheMenu, FormatItemsAreTickedFromTheDocument)

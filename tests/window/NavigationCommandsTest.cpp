@@ -121,20 +121,20 @@ TEST_F(NavigationCommands, RevealShowsTheFileElseTheFolderElseSaysNothingToRevea
     Workspace::setDesktop(desktop);
 
     openTabs(1);
-    ASSERT_TRUE(send("revealInFinder:"));
+    ASSERT_TRUE(send("revealInFileManager:"));
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(controller->statusBar()->messageText(), QStringLiteral("Nothing to reveal"));
     EXPECT_TRUE(shown.isEmpty());
 
     controller->documentOpener().applyFolder(folder.path());
     openTabs(1);
-    ASSERT_TRUE(send("revealInFinder:"));
+    ASSERT_TRUE(send("revealInFileManager:"));
     ASSERT_EVENTUALLY(shown.size() == 1);
     EXPECT_EQ(shown.front().toLocalFile(), folder.path());
 
     controller->documentOpener().open(write(QStringLiteral("a.txt"), "a"), std::nullopt, true,
                                       OpenPolicy::insertAfterActive);
-    ASSERT_TRUE(send("revealInFinder:"));
+    ASSERT_TRUE(send("revealInFileManager:"));
     ASSERT_EVENTUALLY(shown.size() == 2);
     EXPECT_EQ(shown.back().toLocalFile(), folder.filePath(QStringLiteral("a.txt")));
     EXPECT_EQ(beeps, 1);
@@ -156,7 +156,7 @@ TEST_F(NavigationCommands, RevealWithNoFileManagerAndNoFolderOpenerSaysSoInAnAle
 
     controller->documentOpener().open(write(QStringLiteral("a.txt"), "a"), std::nullopt, true,
                                       OpenPolicy::insertAfterActive);
-    ASSERT_TRUE(send("revealInFinder:"));
+    ASSERT_TRUE(send("revealInFileManager:"));
     QMessageBox* alert = nullptr;
     ASSERT_EVENTUALLY((alert = controller->window()->findChild<QMessageBox*>()) && alert->isVisible());
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(folder.path())});

@@ -321,23 +321,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // With the application's routing set, the panels hand their choice to it
 // and name this window as the one that asked; nothing opens here.
-TEST_F(Opening, PanelsHandTheirChoiceToTheRoutingNamingTheAskingWindow)
-{
+class RoutedOpening : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        services->routing.openPicked = [this](const QStringList& paths, MorwickWindowController* window) {
+            picked = paths;
+            asking << window;
+        };
+        services->routing.placeFolder = [this](const QString& chosen, MorwickWindowController* window) {
+            placed = chosen;
+            asking << window;
+        };
+        WindowFixture::SetUp();
+    }
+
     QStringList picked;
     QString placed;
     QList<MorwickWindowController*> asking;
-    DocumentOpener::Routing routing;
-    routing.openPicked = [&](const QStringList& paths, MorwickWindowController* window) {
-        picked = paths;
-        asking << window;
-    };
-    routing.placeFolder = [&](const QString& chosen, MorwickWindowController* window) {
-        placed = chosen;
-        asking << window;
-    };
-    DocumentOpener::setRouting(routing);
-    const auto unset = qScopeGuard([] { DocumentOpener::setRouting({}); });
+};
 
+TEST_F(RoutedOpening, PanelsHandTheirChoiceToTheRoutingNamingTheAskingWindow)
+{
     const QString file = write(QStringLiteral("routed.txt"), "routed\n");
     controller->perform(QStringLiteral("openDocument:"), nullptr);
     std::shared_ptr<Prompter::Pending> panel = nextPrompt();

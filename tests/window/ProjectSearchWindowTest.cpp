@@ -29,19 +29,18 @@ class ProjectSearchWindow : public WindowFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
-        other = std::make_unique<MorwickWindowController>(false);
-        FolderSearchPresenter::setOpenDocumentsLookup([this] {
+        services->openDocuments = [this] {
             QList<std::shared_ptr<Document>> all = controller->allDocuments();
             if (other)
                 all += other->allDocuments();
             return all;
-        });
+        };
+        WindowFixture::SetUp();
+        other = std::make_unique<MorwickWindowController>(false, services);
     }
 
     void TearDown() override
     {
-        FolderSearchPresenter::setOpenDocumentsLookup({});
         other.reset();
         WindowFixture::TearDown();
     }

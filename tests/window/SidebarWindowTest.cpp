@@ -25,7 +25,7 @@ class SidebarWindowTest : public test::WindowFixture {
 protected:
     void TearDown() override
     {
-        SidebarPresenter::setTrafficLightGutter(0);
+        SidebarPresenter::setWindowButtonGutter(0);
         WindowFixture::TearDown();
     }
 
@@ -204,11 +204,11 @@ class SidebarGutterTest : public SidebarWindowTest, public ::testing::WithParamI
 TEST_P(SidebarGutterTest, TheViewAtTheTopLeftMakesRoomForTheWindowButtons)
 {
     AppSettings::setSidebarSide(AppSettings::SidebarSide::left);
-    SidebarPresenter::setTrafficLightGutter(GetParam().gutter);
+    SidebarPresenter::setWindowButtonGutter(GetParam().gutter);
     controller->sidebarPresenter().setSidebarVisible(GetParam().sidebarShown, false);
-    controller->sidebarPresenter().applyTrafficLightGutter();
-    EXPECT_EQ(sidebar()->trafficLightInset(), GetParam().sidebarInset);
-    EXPECT_EQ(pane()->tabBar()->trafficLightInset(), GetParam().tabInset);
+    controller->sidebarPresenter().applyWindowButtonGutter();
+    EXPECT_EQ(sidebar()->windowButtonInset(), GetParam().sidebarInset);
+    EXPECT_EQ(pane()->tabBar()->windowButtonInset(), GetParam().tabInset);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SidebarGutterTest,

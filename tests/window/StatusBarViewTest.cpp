@@ -278,7 +278,7 @@ TEST(StatusBarUpdate, UpdateButtonShowsWhileAnUpdateWaits)
     StatusBarView bar;
     EXPECT_TRUE(bar.updateButton()->isHidden());
     std::optional<QString> pending;
-    StatusBarView::setPendingUpdateProvider([&] { return pending; });
+    bar.setPendingUpdateProvider([&] { return pending; });
     // The test stands in for the update service, which tells every bar.
     pending = QStringLiteral("1.2");
     Q_EMIT UpdateAvailability::shared().changed();
@@ -286,7 +286,6 @@ TEST(StatusBarUpdate, UpdateButtonShowsWhileAnUpdateWaits)
     pending.reset();
     Q_EMIT UpdateAvailability::shared().changed();
     EXPECT_EVENTUALLY(bar.updateButton()->isHidden());
-    StatusBarView::setPendingUpdateProvider({});
 }
 
 TEST(ChromeButtonHover, PointerTintsTheSymbolAndLeavingRestoresTheSecondaryTint)

@@ -23,24 +23,21 @@ class TabDragging : public WindowFixture {
 protected:
     void SetUp() override
     {
-        WindowFixture::SetUp();
-        other = std::make_unique<MorwickWindowController>(false);
-        other->window()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(other->window()));
-        DocumentOpener::Routing routing;
-        routing.makeWindow = [this] {
-            made.push_back(std::make_unique<MorwickWindowController>(false));
+        services->routing.makeWindow = [this] {
+            made.push_back(std::make_unique<MorwickWindowController>(false, services));
             made.back()->window()->resize(400, 300);
             made.back()->window()->show();
             return made.back().get();
         };
-        DocumentOpener::setRouting(routing);
+        WindowFixture::SetUp();
+        other = std::make_unique<MorwickWindowController>(false, services);
+        other->window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(other->window()));
     }
 
     void TearDown() override
     {
         TabDrag::setRunner({});
-        DocumentOpener::setRouting({});
         made.clear();
         other.reset();
         WindowFixture::TearDown();

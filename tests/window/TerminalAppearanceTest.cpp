@@ -177,7 +177,7 @@ TEST_F(TerminalAppearance, APaneTooSmallAfterASlideKeepsItsGrid)
     MorwickTerminalView* view = shell()->terminalView();
     const QSize gridBefore(view->columns(), view->rows());
     drawer()->beginChromeSlide();
-    MorwickTerminalView::setNSViewFrameSize(view, QSizeF(30, 20));
+    MorwickTerminalView::setFrameSizeOnly(view, QSizeF(30, 20));
     drawer()->endChromeSlide();
     EXPECT_FALSE(view->freezePTYSize);
     EXPECT_EQ(QSize(view->columns(), view->rows()), gridBefore);

@@ -9,6 +9,7 @@
 #include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
+#include "window/WindowServices.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,15 @@ namespace morwick::test {
 
 class WindowFixture : public ::testing::Test {
 protected:
+    // What the window asks of the application: a fixture fills it before
+    // WindowFixture::SetUp() makes the window.
+    std::shared_ptr<WindowServices> services = std::make_shared<WindowServices>();
+
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
         Prompter::setScript([this](const std::shared_ptr<Prompter::Pending>& pending) { prompts.push_back(pending); });
-        controller = std::make_unique<MorwickWindowController>(false);
+        controller = std::make_unique<MorwickWindowController>(false, services);
         controller->window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
     }
