@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FocusDirection.h"
+#include "platform/OneShotTimer.h"
 #include "platform/commands/Responder.h"
 
 #include <QHash>
@@ -56,8 +57,11 @@ class MorwickWindowController : public QObject, public Responder {
     Q_OBJECT
 public:
     // Builds a complete window, hidden; with `openUntitled` the first pane
-    // holds one new untitled document. The caller shows the window.
+    // holds one new untitled document. The caller shows the window. The
+    // status bar's messages and readouts wait on timers from `timers`
+    // (Qt's, unless given).
     explicit MorwickWindowController(bool openUntitled);
+    MorwickWindowController(bool openUntitled, const OneShotTimers& timers);
     ~MorwickWindowController() override;
 
     // The controller of a window (any widget in it), or null.
@@ -173,7 +177,7 @@ private:
     // editor lends its keyboard to the overlays' layer, which hands it back.
     void makeWayForOverlay(const QObject* overlay);
 
-    void buildWindow(bool openUntitled);
+    void buildWindow(bool openUntitled, const OneShotTimers& timers);
     void applyChromeColour();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void installObservers();
