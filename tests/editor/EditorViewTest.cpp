@@ -206,6 +206,7 @@ TEST_F(EditorColouring, ReColoursOnceAfterTheLastOfSeveralQuickEdits)
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(view->isSyntaxHighlightingPending());
         clock.advance(EditorTextView::highlightDelayMilliseconds - 1);
+        EXPECT_TRUE(view->isSyntaxHighlightingPending()) << "the delay ran out inside the burst, at " << key;
     }
     runQueuedEvents(2);
     EXPECT_EQ(spy->count(), 0);
