@@ -7,14 +7,16 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 
 #include <utility>
 
 namespace morwick {
 
-DiskChangePoller::DiskChangePoller(WindowControllerSource windowControllers, bool followApplication, QObject* parent)
-    : QObject(parent), m_windowControllers(std::move(windowControllers))
+DiskChangePoller::DiskChangePoller(WindowControllerSource windowControllers, bool followApplication, QObject* parent,
+                                   const OneShotTimers& timers)
+    : QObject(parent), m_windowControllers(std::move(windowControllers)), m_timers(timers)
 {
     m_queue.setObjectName(QString::fromLatin1(queueLabel));
     m_queue.setMaxThreadCount(1);
@@ -61,24 +63,20 @@ void DiskChangePoller::applicationDidBecomeActive()
 
 void DiskChangePoller::applicationDidResignActive()
 {
-    delete m_timer.data();
+    m_timer.reset();
 }
 
 void DiskChangePoller::startWatching()
 {
     if (m_timer)
         return;
-    auto* timer = new QTimer(this);
-    timer->setInterval(intervalMilliseconds);
-    timer->setTimerType(Qt::CoarseTimer); // lets the system bunch it with other timers
-    connect(timer, &QTimer::timeout, this, [this] { checkForExternalChanges(); });
-    timer->start();
-    m_timer = timer;
-}
-
-int DiskChangePoller::timerCount() const
-{
-    return int(findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly).size());
+    m_timer = m_timers();
+    m_timer->onTimeout = [this] {
+        // The next poll is a second from this one.
+        m_timer->start(intervalMilliseconds);
+        checkForExternalChanges();
+    };
+    m_timer->start(intervalMilliseconds);
 }
 
 void DiskChangePoller::checkForExternalChanges(std::function<void()> completion)

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "core/Document.h"
+#include "platform/OneShotTimer.h"
+#include "platform/QtOneShotTimer.h"
 #include "sidebar/FileNode.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -42,7 +43,9 @@ public:
 
     // Follows the application's activation and focus window when
     // `followApplication` is set; tests drive the two callbacks themselves.
-    DiskChangePoller(WindowControllerSource windowControllers, bool followApplication, QObject* parent = nullptr);
+    // The once-a-second poll runs on a timer from `timers`.
+    DiskChangePoller(WindowControllerSource windowControllers, bool followApplication, QObject* parent = nullptr,
+                     const OneShotTimers& timers = QtOneShotTimer::make);
     ~DiskChangePoller() override;
 
     void applicationDidBecomeActive();
@@ -52,9 +55,9 @@ public:
     void checkForExternalChanges(std::function<void()> completion = {});
 
     bool isResolvingExternalChanges() const { return m_isResolving; }
-    // The repeating timer, present only while the application is active.
-    QTimer* timer() const { return m_timer; }
-    int timerCount() const;
+    // The poll's timer, present only while the application is active; it
+    // starts again each time it runs out.
+    OneShotTimer* timer() const { return m_timer.get(); }
 
 private:
     // One window's share of a poll: its sidebar's listed folders and its
@@ -74,8 +77,9 @@ private:
     void resolve(QList<Survey> surveys, std::function<void()> completion);
 
     WindowControllerSource m_windowControllers;
+    OneShotTimers m_timers;
     QThreadPool m_queue;
-    QPointer<QTimer> m_timer;
+    std::unique_ptr<OneShotTimer> m_timer;
     bool m_isResolving = false;
     // The poll on the worker: its windows and documents, and its completion.
     QList<Survey> m_inFlight;

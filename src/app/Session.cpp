@@ -7,6 +7,7 @@
 #include "core/AppSettings.h"
 #include "core/Document.h"
 #include "core/DocumentChanges.h"
+#include "platform/QtOneShotTimer.h"
 #include "window/ClosedTabStack.h"
 #include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
@@ -17,9 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScreen>
-#include <QTimer>
 
 namespace morwick::Session {
 
@@ -27,10 +26,11 @@ namespace {
 
 void captureInBackground(const WindowControllerSource& source);
 
-// The countdown: one single-shot timer for the process and the source it
-// captures from when it runs out.
+// The countdown: one timer for the process, the maker it comes from, and
+// the source it captures from when it runs out.
 struct PendingAutosave {
-    QPointer<QTimer> timer;
+    OneShotTimers timers = QtOneShotTimer::make;
+    std::unique_ptr<OneShotTimer> timer;
     WindowControllerSource source;
 };
 
@@ -40,20 +40,30 @@ PendingAutosave& pending()
     return autosave;
 }
 
-QTimer* autosaveTimer()
+void dropAutosaveTimer()
+{
+    pending().timer.reset();
+}
+
+OneShotTimer& autosaveTimer()
 {
     PendingAutosave& autosave = pending();
     if (!autosave.timer) {
-        autosave.timer = new QTimer(QCoreApplication::instance());
-        autosave.timer->setSingleShot(true);
-        // A coarse timer may fire a little early; the countdown must not.
-        autosave.timer->setTimerType(Qt::PreciseTimer);
-        QObject::connect(autosave.timer, &QTimer::timeout, [] {
+        // A precise timer: the countdown must not run out early.
+        autosave.timer = autosave.timers();
+        autosave.timer->onTimeout = [] {
             const WindowControllerSource source = pending().source;
             captureInBackground(source);
-        });
+        };
+        // The timer goes with the application, while its thread can still
+        // stop it.
+        static const bool dropsWithTheApplication = [] {
+            qAddPostRoutine(dropAutosaveTimer);
+            return true;
+        }();
+        Q_UNUSED(dropsWithTheApplication);
     }
-    return autosave.timer;
+    return *autosave.timer;
 }
 
 // A session with nothing to bring back is not restored: version 1 without
@@ -186,15 +196,23 @@ void scheduleCapture(WindowControllerSource windowControllers)
 {
     if (!AppSettings::restoresSession())
         return;
-    QTimer* timer = autosaveTimer();
-    timer->stop();
+    OneShotTimer& timer = autosaveTimer();
+    timer.stop();
     pending().source = std::move(windowControllers);
-    timer->start(autosaveDelayMilliseconds);
+    timer.start(autosaveDelayMilliseconds);
 }
 
 bool hasPendingCapture()
 {
     return pending().timer && pending().timer->isActive();
+}
+
+void useTimers(OneShotTimers timers)
+{
+    cancelPendingCapture();
+    PendingAutosave& autosave = pending();
+    autosave.timer.reset();
+    autosave.timers = std::move(timers);
 }
 
 void capture(const QList<MorwickWindowController*>& windowControllers)

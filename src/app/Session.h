@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SessionRecord.h"
+#include "platform/OneShotTimer.h"
 
 #include <QList>
 #include <QRectF>
@@ -45,6 +46,9 @@ void watchTextFields(QObject* context, WindowControllerSource windowControllers)
 // (Re)starts the countdown; nothing while "MorwickRestoresSession" is off.
 void scheduleCapture(WindowControllerSource windowControllers);
 bool hasPendingCapture();
+// The countdown runs on timers from `timers`: the application's count on
+// Qt's clock, a test's on its own. A countdown under way is withdrawn.
+void useTimers(OneShotTimers timers);
 // Withdraws the countdown without capturing, and the background save still
 // being converted or waiting; waits for the one being written.
 void cancelPendingCapture();

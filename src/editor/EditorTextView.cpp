@@ -22,6 +22,7 @@
 #include "syntax/SyntaxHighlighter.h"
 
 #include <QHash>
+#include <QTimer>
 
 #include <utility>
 
@@ -71,16 +72,31 @@ QString indentationUnit(const IndentationStyle& style)
 EditorTextView::EditorTextView(LayoutManager* layoutManager, QWidget* parent) : TextView(layoutManager, parent)
 {
     m_spelling = std::make_unique<SpellingUnderlines>(*this, SpellChecker::shared(), SpellingUnderlines::sharedPool());
-    m_pendingHighlight.setSingleShot(true);
-    m_pendingHighlight.setInterval(highlightDelayMilliseconds);
-    connect(&m_pendingHighlight, &QTimer::timeout, this, &EditorTextView::applySyntaxHighlighting);
+    makeHighlightTimer();
+}
+
+void EditorTextView::useTimers(const OneShotTimers& timers)
+{
+    TextView::useTimers(timers);
+    makeHighlightTimer();
+    if (m_cursors)
+        m_cursors->useTimers(timers);
+}
+
+void EditorTextView::makeHighlightTimer()
+{
+    const bool pending = m_pendingHighlight && m_pendingHighlight->isActive();
+    m_pendingHighlight = timers()();
+    m_pendingHighlight->onTimeout = [this] { applySyntaxHighlighting(); };
+    if (pending)
+        m_pendingHighlight->start(highlightDelayMilliseconds);
 }
 
 EditorTextView::~EditorTextView()
 {
     if (m_document)
         m_document->forgetView(this);
-    m_pendingHighlight.stop();
+    m_pendingHighlight->stop();
     // A pass still colouring this view's text would only be thrown away.
     BackgroundHighlighter::forget(this);
     disconnect(m_styleConnection);
@@ -123,7 +139,7 @@ EditorScrollView* EditorTextView::makeScrollView(EditorTextView* view)
 MultiCursorController& EditorTextView::cursors()
 {
     if (!m_cursors)
-        m_cursors = std::make_unique<MultiCursorController>(this);
+        m_cursors = std::make_unique<MultiCursorController>(this, timers());
     return *m_cursors;
 }
 
@@ -632,7 +648,7 @@ std::optional<QString> EditorTextView::syntaxLanguage() const
 void EditorTextView::setNeedsSyntaxHighlighting()
 {
     // Restarting the timer cancels the pass it was waiting to run.
-    m_pendingHighlight.start();
+    m_pendingHighlight->start(highlightDelayMilliseconds);
 }
 
 void EditorTextView::applySyntaxHighlighting()
@@ -731,7 +747,7 @@ void EditorTextView::colourFurtherWhenShown()
 {
     // An edit's re-colouring, or one waiting for the view to be placed,
     // covers what is shown when it runs.
-    if (!m_colouringStopsShort || m_pendingHighlight.isActive() || m_highlightTurnPosted || m_highlightWhenShown)
+    if (!m_colouringStopsShort || m_pendingHighlight->isActive() || m_highlightTurnPosted || m_highlightWhenShown)
         return;
     const Range shown = shownCharacters();
     const int known = std::max(m_colouredEnd, m_requestedColourEnd);

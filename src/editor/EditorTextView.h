@@ -16,7 +16,6 @@
 #include "syntax/SyntaxToken.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -93,7 +92,9 @@ public:
     bool isPasting() const { return m_isPasting; }
     bool isSyntaxColored() const { return m_isSyntaxColored; }
     // Whether a debounced re-colouring is waiting.
-    bool isSyntaxHighlightingPending() const { return m_pendingHighlight.isActive(); }
+    bool isSyntaxHighlightingPending() const { return m_pendingHighlight->isActive(); }
+    // The re-colouring's delay and the carets' blink run on these timers too.
+    void useTimers(const OneShotTimers& timers) override;
 
     // Applies a command's plan: its edits from the last to the first in one
     // undo group named after it, each through shouldChangeText, the storage
@@ -445,7 +446,8 @@ private:
 
     QPointer<Document> m_document;
     QMetaObject::Connection m_styleConnection;
-    QTimer m_pendingHighlight;
+    void makeHighlightTimer();
+    std::unique_ptr<OneShotTimer> m_pendingHighlight;
     std::unique_ptr<MultiCursorController> m_cursors;
     std::unique_ptr<SpellingUnderlines> m_spelling;
     bool m_isPasting = false;

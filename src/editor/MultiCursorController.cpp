@@ -40,19 +40,29 @@ QList<int> shownHeads(EditorTextView* view, const QList<int>& heads)
 
 } // namespace
 
-MultiCursorController::MultiCursorController(EditorTextView* view) : m_textView(view)
+MultiCursorController::MultiCursorController(EditorTextView* view, const OneShotTimers& timers)
+    : m_textView(view), m_blinkMilliseconds(int(blinkInterval() * 1000))
 {
-    m_blinkTimer.setInterval(int(blinkInterval() * 1000));
-    QObject::connect(&m_blinkTimer, &QTimer::timeout, [this] {
-        m_caretsAreLit = !m_caretsAreLit;
-        if (m_textView && m_textView->carets().size() >= 2)
-            repaint(m_textView->carets().heads());
-    });
+    useTimers(timers);
 }
 
 MultiCursorController::~MultiCursorController()
 {
-    m_blinkTimer.stop();
+    m_blinkTimer->stop();
+}
+
+void MultiCursorController::useTimers(const OneShotTimers& timers)
+{
+    const bool blinking = m_blinkTimer && m_blinkTimer->isActive();
+    m_blinkTimer = timers();
+    m_blinkTimer->onTimeout = [this] {
+        m_caretsAreLit = !m_caretsAreLit;
+        m_blinkTimer->start(m_blinkMilliseconds);
+        if (m_textView && m_textView->carets().size() >= 2)
+            repaint(m_textView->carets().heads());
+    };
+    if (blinking)
+        m_blinkTimer->start(m_blinkMilliseconds);
 }
 
 void MultiCursorController::apply(UndoGroup group, const std::function<void()>& body)
@@ -160,12 +170,12 @@ void MultiCursorController::repaint(const QList<int>& heads) const
 void MultiCursorController::startBlinking()
 {
     m_caretsAreLit = true;
-    m_blinkTimer.start();
+    m_blinkTimer->start(m_blinkMilliseconds);
 }
 
 void MultiCursorController::stopBlinking()
 {
-    m_blinkTimer.stop();
+    m_blinkTimer->stop();
     m_caretsAreLit = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/IndentEdit.h"
+#include "platform/OneShotTimer.h"
 #include "platform/textmodel/CaretSet.h"
 #include "platform/textmodel/Range.h"
 
@@ -9,9 +10,9 @@
 #include <QRectF>
 #include <QString>
 #include <QStringView>
-#include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -33,7 +34,7 @@ public:
     // Whether a replay wraps the whole pass in one undo group.
     enum class UndoGroup { none, open };
 
-    explicit MultiCursorController(EditorTextView* view);
+    MultiCursorController(EditorTextView* view, const OneShotTimers& timers);
     ~MultiCursorController();
     MultiCursorController(const MultiCursorController&) = delete;
     MultiCursorController& operator=(const MultiCursorController&) = delete;
@@ -52,7 +53,9 @@ public:
     void caretsDidChange(const CaretSet& before);
 
     bool caretsAreLit() const { return m_caretsAreLit; }
-    bool isBlinking() const { return m_blinkTimer.isActive(); }
+    bool isBlinking() const { return m_blinkTimer->isActive(); }
+    // The blink runs on a timer from `timers` (the view's).
+    void useTimers(const OneShotTimers& timers);
 
     // The rectangle an extra caret at `offset` occupies, in the view's
     // document coordinates; none without a view or a layout.
@@ -87,7 +90,8 @@ private:
     void stopBlinking();
 
     QPointer<EditorTextView> m_textView;
-    QTimer m_blinkTimer;
+    std::unique_ptr<OneShotTimer> m_blinkTimer;
+    int m_blinkMilliseconds = 0;
     bool m_caretsAreLit = true;
 };
 

@@ -27,16 +27,17 @@ constexpr int wordCountDelayMs = 250;
 
 } // namespace
 
-CaretReadoutPresenter::CaretReadoutPresenter(StatusBarView& statusBar, const PaneSet& panes)
+CaretReadoutPresenter::CaretReadoutPresenter(StatusBarView& statusBar, const PaneSet& panes,
+                                             const OneShotTimers& timers)
     : m_statusBar(&statusBar)
     , m_panes(panes)
+    , m_pendingWordCount(timers())
 {
-    m_pendingWordCount.setSingleShot(true);
-    connect(&m_pendingWordCount, &QTimer::timeout, this, [this] {
+    m_pendingWordCount->onTimeout = [this] {
         const std::shared_ptr<Document> target = std::exchange(m_wordCountTarget, nullptr);
         if (target)
             measureWordCount(target);
-    });
+    };
 }
 
 CaretReadoutPresenter::~CaretReadoutPresenter() = default;
@@ -113,7 +114,7 @@ std::optional<CaretReadout::Words> CaretReadoutPresenter::words(const std::share
 void CaretReadoutPresenter::forgetWordCount()
 {
     ++m_wordCountGeneration;
-    m_pendingWordCount.stop();
+    m_pendingWordCount->stop();
     m_wordCountTarget.reset();
     m_wordCountDocument = nullptr;
     m_documentWordCount.reset();
@@ -123,12 +124,12 @@ void CaretReadoutPresenter::forgetWordCount()
 void CaretReadoutPresenter::scheduleWordCount(std::shared_ptr<Document> document)
 {
     m_wordCountTarget = std::move(document);
-    m_pendingWordCount.start(wordCountDelayMs);
+    m_pendingWordCount->start(wordCountDelayMs);
 }
 
 void CaretReadoutPresenter::measureWordCount(const std::shared_ptr<Document>& document)
 {
-    m_pendingWordCount.stop();
+    m_pendingWordCount->stop();
     if (m_wordCountDocument != document.get())
         return;
     m_wordCountIsStale = false;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "editor/CaretReadout.h"
+#include "platform/OneShotTimer.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -30,7 +30,8 @@ class StatusBarView;
 class CaretReadoutPresenter : public QObject {
 public:
     // The readout follows the active tab of the panes' focused pane.
-    CaretReadoutPresenter(StatusBarView& statusBar, const PaneSet& panes);
+    // The word count waits for typing to pause on a timer from `timers`.
+    CaretReadoutPresenter(StatusBarView& statusBar, const PaneSet& panes, const OneShotTimers& timers);
     ~CaretReadoutPresenter() override;
 
     // Asks for one readout refresh on the next event-loop turn.
@@ -54,7 +55,7 @@ private:
     QPointer<Document> m_wordCountDocument;
     std::optional<qsizetype> m_documentWordCount;
     bool m_wordCountIsStale = false;
-    QTimer m_pendingWordCount;
+    std::unique_ptr<OneShotTimer> m_pendingWordCount;
     std::shared_ptr<Document> m_wordCountTarget; // held while a count is pending
     // Which count is the latest asked for: a count that arrives after a
     // newer one was asked for, or after the document changed, is dropped.

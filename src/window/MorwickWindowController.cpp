@@ -10,6 +10,7 @@
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
 #include "platform/Prompter.h"
+#include "platform/QtOneShotTimer.h"
 #include "platform/SettlingWindow.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
@@ -61,11 +62,11 @@ MorwickWindowController::MorwickWindowController(bool openUntitled, std::shared_
     : m_services(services ? std::move(services) : std::make_shared<const WindowServices>())
 {
     m_rootContainer = new QWidget;
-    m_statusBar = new StatusBarView;
+    m_statusBar = new StatusBarView(nullptr, m_services->timers);
     m_statusBar->setPendingUpdateProvider(m_services->pendingUpdate);
     m_terminalDrawer = std::make_unique<TerminalDrawerController>();
     m_sidebar = std::make_unique<SidebarViewController>();
-    buildWindow(openUntitled);
+    buildWindow(openUntitled, m_services->timers);
 }
 
 MorwickWindowController::~MorwickWindowController()
@@ -88,7 +89,7 @@ EditorColumnView* MorwickWindowController::editorColumn()
     return m_editorColumn;
 }
 
-void MorwickWindowController::buildWindow(bool openUntitled)
+void MorwickWindowController::buildWindow(bool openUntitled, const OneShotTimers& timers)
 {
     auto* window = new SettlingWindow;
     window->resize(1000, 700);
@@ -100,7 +101,7 @@ void MorwickWindowController::buildWindow(bool openUntitled)
     window->installEventFilter(this);
     CommandRouter::setWindowResponder(window, this);
     m_paneSet = std::make_unique<PaneSet>(window);
-    m_caretReadout = std::make_unique<CaretReadoutPresenter>(*m_statusBar, *m_paneSet);
+    m_caretReadout = std::make_unique<CaretReadoutPresenter>(*m_statusBar, *m_paneSet, timers);
     m_sidebarSplit = new SidebarSplitView;
     editorColumn()->setMinimumWidth(300);
     makePresenters();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FocusDirection.h"
+#include "platform/OneShotTimer.h"
 #include "platform/commands/Responder.h"
 
 #include <QHash>
@@ -183,7 +184,7 @@ private:
     // keyboard to the overlays' layer, which hands it back.
     void makeWayForOverlay(const QObject* overlay);
 
-    void buildWindow(bool openUntitled);
+    void buildWindow(bool openUntitled, const OneShotTimers& timers);
     void applyChromeColour();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void installObservers();

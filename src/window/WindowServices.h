@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
+#include "platform/QtOneShotTimer.h"
 #include "window/PageSetup.h"
 
 #include <QHash>
@@ -71,6 +73,9 @@ struct WindowServices {
 
     // Shows the page setup in place of the platform's dialog.
     PageSetup::Presenter presentPageSetup;
+    // The timers the window's status messages and readouts wait on: Qt's,
+    // unless a test runs a clock of its own.
+    OneShotTimers timers = QtOneShotTimer::make;
 };
 
 } // namespace morwick

@@ -30,16 +30,34 @@ void configureService(const LoopbackHttpServer& server)
     Defaults::store().setString(WebAPI::clientTokenKey, QStringLiteral("t0ken"));
 }
 
-// A launch-event sender that answers with `accepted` a turn later.
-AppDelegate::SubmitAppEvent answering(bool accepted, std::vector<WebAPI::AppEventSubmission>* sent)
+// A launch-event sender that answers with `accepted` a turn later and
+// counts the answers the delegate has handled.
+AppDelegate::SubmitAppEvent answering(bool accepted, std::vector<WebAPI::AppEventSubmission>* sent,
+                                      int* handled = nullptr)
 {
-    return [accepted, sent](const WebAPI::AppEventSubmission& submission, QObject* context, WebAPI::AppEventHandler done) {
+    return [accepted, sent, handled](const WebAPI::AppEventSubmission& submission, QObject* context,
+                                     WebAPI::AppEventHandler done) {
         sent->push_back(submission);
-        QTimer::singleShot(0, context, [accepted, done] {
+        QTimer::singleShot(0, context, [accepted, done, handled] {
             if (accepted)
                 done({WebAPI::AppEventReceipt{1}, {}});
             else
                 done({std::nullopt, WebAPI::Failure{WebAPI::Failure::Kind::transport, 0, QStringLiteral("offline")}});
+            if (handled)
+                ++*handled;
+        });
+    };
+}
+
+// The delegate's own sender, with the answers it gets recorded.
+AppDelegate::SubmitAppEvent recordingAnswers(AppDelegate::SubmitAppEvent submit,
+                                             std::vector<WebAPI::Result<WebAPI::AppEventReceipt>>* answers)
+{
+    return [submit = std::move(submit), answers](const WebAPI::AppEventSubmission& submission, QObject* context,
+                                                 WebAPI::AppEventHandler done) {
+        submit(submission, context, [answers, done](const WebAPI::Result<WebAPI::AppEventReceipt>& result) {
+            answers->push_back(result);
+            done(result);
         });
     };
 }
@@ -50,10 +68,10 @@ TEST(LaunchEvents, TheLastRunVersionMovesOnlyWhenTheServiceAccepts)
 {
     AppDelegate delegate;
     std::vector<WebAPI::AppEventSubmission> sent;
-    delegate.submitAppEvent = answering(false, &sent);
+    int handled = 0;
+    delegate.submitAppEvent = answering(false, &sent, &handled);
     delegate.recordLaunchEvent();
-    ASSERT_EVENTUALLY(sent.size() == 1);
-    QTest::qWait(20);
+    ASSERT_EVENTUALLY(handled == 1);
     EXPECT_FALSE(Defaults::store().contains(LaunchEvent::lastRunVersionKey));
     EXPECT_TRUE(Defaults::store().contains(LaunchEvent::installIDKey));
 
@@ -79,12 +97,20 @@ TEST(LaunchEvents, NothingIsSentWithoutAConfiguredService)
     LoopbackHttpServer server;
     server.respond(201, R"({"id":1})");
     Defaults::store().setString(WebAPI::baseURLKey, server.url().toString()); // no token
+    std::vector<WebAPI::Result<WebAPI::AppEventReceipt>> answers;
     {
         AppDelegate delegate;
+        delegate.submitAppEvent = recordingAnswers(delegate.submitAppEvent, &answers);
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
         delegate.recordLaunchEvent();
-        QTest::qWait(200);
+        // Both launch events are answered without going out: a request
+        // would have brought the server's acceptance instead.
+        ASSERT_EVENTUALLY(answers.size() == 2);
+    }
+    for (const WebAPI::Result<WebAPI::AppEventReceipt>& answer : answers) {
+        EXPECT_FALSE(answer.ok());
+        EXPECT_EQ(answer.failure.kind, WebAPI::Failure::Kind::unconfigured);
     }
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_FALSE(Defaults::store().contains(LaunchEvent::lastRunVersionKey));

@@ -11,7 +11,9 @@
 #include "app/SessionTextEncoder.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
+#include "platform/QtOneShotTimer.h"
 #include "platform/textmodel/TextStorage.h"
+#include "support/ManualClock.h"
 #include "support/Wait.h"
 #include "window/DocumentCloser.h"
 #include "window/DocumentOpener.h"
@@ -75,13 +77,42 @@ ino_t inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
+// The countdown runs on a clock the test moves on; the conversion and the
+// writing run as they do in the application.
 class Autosave : public testing::Test {
 protected:
     void SetUp() override
     {
+        Session::useTimers(clock.timers());
         delegate = launch();
         window = delegate->windowControllers().front();
         pane = window->panes().front();
+    }
+
+    void TearDown() override
+    {
+        delegate.reset();
+        Session::useTimers(QtOneShotTimer::make);
+    }
+
+    void runOutTheCountdown()
+    {
+        ASSERT_TRUE(Session::hasPendingCapture());
+        clock.advance(Session::autosaveDelayMilliseconds);
+    }
+
+    // Whether the background saves end with the session written and nothing
+    // more to save, the countdowns run out as they come (a save may count
+    // down again).
+    bool savesSettle()
+    {
+        return test::waitUntil(
+            [this] {
+                if (!SessionStore::isSavingInBackground() && Session::hasPendingCapture())
+                    clock.advance(Session::autosaveDelayMilliseconds);
+                return backgroundSaveIsOver();
+            },
+            SaveTimeout);
     }
 
     Document& document(int tab) { return *pane->tabs().at(tab).document; }
@@ -92,6 +123,7 @@ protected:
         storage.replaceCharacters(Range(storage.length(), 0), text);
     }
 
+    test::ManualClock clock;
     std::unique_ptr<AppDelegate> delegate;
     MorwickWindowController* window = nullptr;
     PaneViewController* pane = nullptr;
@@ -106,8 +138,12 @@ TEST_F(Autosave, TypingInTheEditorSchedulesTheAutosaveThatWritesTheSession)
     QTest::keyClicks(view, QStringLiteral("typed"));
     ASSERT_EQ(document(0).textStorage()->string(), QStringLiteral("typed"));
     EXPECT_TRUE(Session::hasPendingCapture());
+    clock.advance(Session::autosaveDelayMilliseconds - 1);
+    EXPECT_TRUE(Session::hasPendingCapture());
+    EXPECT_FALSE(SessionStore::isSavingInBackground());
+    clock.advance(1);
 
-    ASSERT_EVENTUALLY_WITHIN(backgroundSaveIsOver(), SaveTimeout);
+    ASSERT_TRUE(savesSettle());
     const std::optional<QString> id = firstTabScratchID();
     ASSERT_TRUE(id);
     EXPECT_EQ(SessionStore::readScratch(*id), QStringLiteral("typed"));
@@ -117,6 +153,7 @@ TEST_F(Autosave, ALongTextEditedWhileItIsConvertedIsWrittenAsItEndsUp)
 {
     type(0, longText());
     Session::scheduleCapture(controllersOf(*delegate));
+    runOutTheCountdown();
     ASSERT_EVENTUALLY_WITHIN(SessionStore::convertedInBackground() > 0, SaveTimeout);
     ASSERT_LT(SessionStore::convertedInBackground(), document(0).textStorage()->length());
 
@@ -128,7 +165,7 @@ TEST_F(Autosave, ALongTextEditedWhileItIsConvertedIsWrittenAsItEndsUp)
     QTest::keyClick(view, Qt::Key_Z);
     ASSERT_TRUE(document(0).textStorage()->string().startsWith(QLatin1Char('z')));
 
-    ASSERT_EVENTUALLY_WITHIN(backgroundSaveIsOver(), SaveTimeout);
+    ASSERT_TRUE(savesSettle());
     const std::optional<QString> id = firstTabScratchID();
     ASSERT_TRUE(id);
     EXPECT_TRUE(fileBytes(SessionStore::scratchFilePath(*id)) == document(0).textStorage()->string().toUtf8());
@@ -149,7 +186,8 @@ TEST_P(UnchangedText, KeepsItsFileWhileAnotherTextIsSaved)
     pane->open(std::make_shared<Document>(), nullptr, false, OpenPolicy::insertAfterActive);
     type(1, QStringLiteral("first"));
     Session::scheduleCapture(controllersOf(*delegate));
-    ASSERT_EVENTUALLY_WITHIN(backgroundSaveIsOver(), SaveTimeout);
+    runOutTheCountdown();
+    ASSERT_TRUE(savesSettle());
     const std::optional<QString> id = firstTabScratchID();
     ASSERT_TRUE(id);
     const QString path = SessionStore::scratchFilePath(*id);
@@ -159,7 +197,8 @@ TEST_P(UnchangedText, KeepsItsFileWhileAnotherTextIsSaved)
     type(1, QStringLiteral(" and second"));
     QFile::remove(SessionStore::sessionFilePath());
     Session::scheduleCapture(controllersOf(*delegate));
-    ASSERT_EVENTUALLY_WITHIN(backgroundSaveIsOver(), SaveTimeout);
+    runOutTheCountdown();
+    ASSERT_TRUE(savesSettle());
     EXPECT_EQ(firstTabScratchID(), id);
     EXPECT_EQ(inodeOf(path), written); // a new file would be a new inode
     EXPECT_TRUE(fileBytes(path) == document(0).textStorage()->string().toUtf8());
@@ -188,7 +227,9 @@ TEST_F(Autosave, AScratchFileRemovedBehindItsBackIsWrittenAgain)
 
     QFile::remove(SessionStore::sessionFilePath());
     Session::scheduleCapture(controllersOf(*delegate));
-    ASSERT_EVENTUALLY_WITHIN(backgroundSaveIsOver() && QFile::exists(SessionStore::scratchFilePath(*id)), SaveTimeout);
+    runOutTheCountdown();
+    ASSERT_TRUE(savesSettle());
+    EXPECT_TRUE(QFile::exists(SessionStore::scratchFilePath(*id)));
     EXPECT_EQ(SessionStore::readScratch(*id), QStringLiteral("kept"));
 }
 
@@ -198,6 +239,7 @@ TEST_F(Autosave, ATabClosedWhileALongTextIsConvertedKeepsItsText)
     pane->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
     type(1, QStringLiteral("closed meanwhile"));
     Session::scheduleCapture(controllersOf(*delegate));
+    runOutTheCountdown();
     ASSERT_EVENTUALLY_WITHIN(SessionStore::isConvertingInBackground(), SaveTimeout);
 
     window->documentCloser().requestCloseTab(pane, 1);
@@ -210,9 +252,9 @@ TEST_F(Autosave, ATabClosedWhileALongTextIsConvertedKeepsItsText)
     // the text: it is given up, and a new one counts down.
     ASSERT_EVENTUALLY_WITHIN(!SessionStore::isSavingInBackground(), SaveTimeout);
     EXPECT_TRUE(QFile::exists(SessionStore::scratchFilePath(*closed)));
-    EXPECT_TRUE(Session::hasPendingCapture());
+    runOutTheCountdown();
 
-    ASSERT_EVENTUALLY_WITHIN(backgroundSaveIsOver(), SaveTimeout);
+    ASSERT_TRUE(savesSettle());
     EXPECT_EQ(SessionStore::readScratch(*closed), QStringLiteral("closed meanwhile"));
     const std::optional<SessionRecord> saved = Session::savedSession();
     ASSERT_TRUE(saved && saved->closedTabs);
@@ -224,6 +266,7 @@ TEST_F(Autosave, QuittingWhileALongTextIsConvertedWritesEverythingBeforeItReturn
 {
     type(0, longText());
     Session::scheduleCapture(controllersOf(*delegate));
+    runOutTheCountdown();
     ASSERT_EVENTUALLY_WITHIN(SessionStore::convertedInBackground() > 0, SaveTimeout);
     type(0, QStringLiteral("last words"));
 

@@ -174,7 +174,9 @@ TEST_F(ShellCommand, CancellingChangesNothingAndAFailureIsShown)
         pending->answerButton(alerts.size() == 1 ? QStringLiteral("Cancel") : QStringLiteral("Install"));
     });
     delegate.toggleShellCommand();
-    QTest::qWait(50);
+    // Cancelled: no work starts, so the next alert is the next question.
+    ASSERT_EVENTUALLY(alerts.size() == 1);
+    morwick::test::runQueuedEvents(2);
     ASSERT_EQ(alerts.size(), 1);
     Prompter::setScript([&alerts](const std::shared_ptr<Prompter::Pending>& pending) {
         alerts << pending->alert();

@@ -4,6 +4,7 @@
 #include "platform/textmodel/TextStorage.h"
 #include "sidebar/SidebarTestSupport.h"
 #include "sidebar/SidebarViewController.h"
+#include "support/ManualClock.h"
 #include "support/Wait.h"
 #include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
@@ -17,7 +18,6 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace morwick {
 namespace {
@@ -30,8 +30,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(file.commit());
 }
 
-// Windows over files in a temporary folder, a poller over those windows,
-// and every prompt kept for the test to answer.
+// Windows over files in a temporary folder, a poller over those windows on
+// a clock the test runs, and every prompt kept for the test to answer.
 class Polling : public ::testing::Test {
 protected:
     void SetUp() override
@@ -48,7 +48,7 @@ protected:
                 }
                 return list;
             },
-            false);
+            false, nullptr, clock.timers());
     }
 
     void TearDown() override
@@ -77,13 +77,14 @@ protected:
         return *ended;
     }
 
+    test::ManualClock clock;
     QTemporaryDir folder;
     std::vector<std::unique_ptr<MorwickWindowController>> windows;
     std::unique_ptr<DiskChangePoller> poller;
     QList<std::shared_ptr<Prompter::Pending>> prompts;
 };
 
-TEST_F(Polling, ACleanFileChangedOutsideShowsItsNewTextWithinTwoSecondsOfTheWrite)
+TEST_F(Polling, ACleanFileChangedOutsideShowsItsNewTextOneSecondAfterThePoll)
 {
     // The whole road in one process: the running timer, the worker, the
     // window's reload and its editor view.
@@ -91,12 +92,21 @@ TEST_F(Polling, ACleanFileChangedOutsideShowsItsNewTextWithinTwoSecondsOfTheWrit
     const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"));
     poller->applicationDidBecomeActive();
     ASSERT_NE(poller->timer(), nullptr);
+    test::runQueuedEvents(); // the activation's own poll
     ASSERT_EVENTUALLY(!poller->isResolvingExternalChanges());
     writeFile(*a->filePath(), "written by another program\n");
     EditorTextView* view = window().focusedPane()->activeTab()->textView;
-    // The running timer polls once a second (asserted below); how soon the
-    // reload shows depends on how busy the machine is.
+    // The running timer polls a second after it started, and every second.
+    const auto secondPasses = [this] {
+        clock.advance(DiskChangePoller::intervalMilliseconds - 1);
+        EXPECT_FALSE(poller->isResolvingExternalChanges());
+        clock.advance(1);
+        EXPECT_TRUE(poller->isResolvingExternalChanges());
+    };
+    secondPasses();
     ASSERT_EVENTUALLY(view->string() == QStringLiteral("written by another program\n"));
+    ASSERT_EVENTUALLY(!poller->isResolvingExternalChanges());
+    secondPasses();
     EXPECT_FALSE(a->isDirty());
     EXPECT_EQ(window().statusBar()->messageText(), QStringLiteral("Reloaded ") + *a->filePath());
 }
@@ -123,16 +133,15 @@ TEST_F(Polling, WithNothingOpenFromDiskAPollEndsAtOnceWithoutTheWorker)
 TEST_F(Polling, TwoActivationsLeaveOneTimerAndResigningRemovesIt)
 {
     poller->applicationDidBecomeActive();
-    QTimer* first = poller->timer();
+    OneShotTimer* first = poller->timer();
     ASSERT_NE(first, nullptr);
     poller->applicationDidBecomeActive();
     EXPECT_EQ(poller->timer(), first);
-    EXPECT_EQ(poller->timerCount(), 1);
-    EXPECT_EQ(first->interval(), 1000);
+    EXPECT_EQ(clock.timerCount(), 1u);
     EXPECT_TRUE(first->isActive());
     poller->applicationDidResignActive();
     EXPECT_EQ(poller->timer(), nullptr);
-    EXPECT_EQ(poller->timerCount(), 0);
+    EXPECT_EQ(clock.timerCount(), 0u);
 }
 
 TEST_F(Polling, ActivationPollsAtOnceWithoutWaitingForTheTimer)
@@ -140,9 +149,8 @@ TEST_F(Polling, ActivationPollsAtOnceWithoutWaitingForTheTimer)
     const std::shared_ptr<Document> a = open(QStringLiteral("a.txt"));
     writeFile(*a->filePath(), "changed while inactive\n");
     poller->applicationDidBecomeActive();
-    // With the timer stopped, only the poll of the activation itself can
-    // bring the change in.
-    poller->timer()->stop();
+    // With the clock standing still, only the poll of the activation itself
+    // can bring the change in.
     ASSERT_EVENTUALLY(a->textStorage()->string() == QStringLiteral("changed while inactive\n"));
 }
 
@@ -252,14 +260,15 @@ TEST(PollingTheApplication, AMainWindowBecomingActivePollsAtOnce)
     MorwickWindowController controller(false);
     const std::shared_ptr<Document> a = controller.documentOpener().open(path, std::nullopt, true,
                                                                          OpenPolicy::insertAfterActive);
-    DiskChangePoller poller([&controller] { return QList<MorwickWindowController*>{&controller}; }, true);
+    test::ManualClock clock;
+    DiskChangePoller poller([&controller] { return QList<MorwickWindowController*>{&controller}; }, true, nullptr,
+                            clock.timers());
     poller.applicationDidResignActive();
     writeFile(path, "changed before the window came forward\n");
     controller.window()->show();
     controller.window()->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(controller.window()));
-    if (QTimer* timer = poller.timer())
-        timer->stop();
+    // The clock stands still: only the window's coming forward polls.
     ASSERT_EVENTUALLY(a->textStorage()->string() == QStringLiteral("changed before the window came forward\n"));
 }
 

@@ -4,7 +4,6 @@
 
 #include "RealApplication.h"
 
-#include <QThread>
 
 #include <csignal>
 
@@ -120,7 +119,8 @@ void Lifecycle::closeTabThenWindowThenRelaunch()
 void Lifecycle::hangUpAfterTyping()
 {
     ASSERT_TRUE(startAndType(*input, line)) << "the typed keys never reached the editor";
-    QThread::msleep(300); // before the autosave's countdown runs out
+    // At once, while the autosave's countdown still runs: the hang-up
+    // itself must keep the text.
     signal(application, SIGHUP);
     ASSERT_TRUE(ends(application));
     EXPECT_EQ(application.exitStatus(), QProcess::NormalExit);

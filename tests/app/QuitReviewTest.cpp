@@ -252,7 +252,7 @@ TEST_F(Quitting, AWindowClosedByItsButtonLeavesTheListOnlyAfterItsReviewAgreed)
     answers << QStringLiteral("Cancel");
     controller->window()->close();
     ASSERT_EVENTUALLY(prompts.size() == 1 && prompts.first()->isAnswered());
-    QTest::qWait(30);
+    morwick::test::runQueuedEvents(3);
     EXPECT_TRUE(delegate->windowControllers().contains(controller));
     EXPECT_TRUE(controller->window()->isVisible());
 
@@ -329,7 +329,7 @@ TEST_F(Quitting, ClosingATabOrAWindowWhoseTextTheSessionCannotKeepAsksFirst)
     controller->window()->close();
     ASSERT_EVENTUALLY(prompts.size() == 2 && prompts.last()->isAnswered());
     expectAskedBecauseTheSessionCannotKeepIt(*prompts[1], QStringLiteral("a.txt"));
-    QTest::qWait(30);
+    morwick::test::runQueuedEvents(3);
     EXPECT_TRUE(delegate->windowControllers().contains(controller));
     EXPECT_TRUE(document->isDirty());
 }

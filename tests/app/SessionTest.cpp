@@ -6,6 +6,8 @@
 #include "core/Defaults.h"
 #include "core/Document.h"
 #include "platform/textmodel/TextStorage.h"
+#include "platform/QtOneShotTimer.h"
+#include "support/ManualClock.h"
 #include "support/Wait.h"
 #include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
@@ -13,10 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -36,7 +36,16 @@ QByteArray savedFile()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-TEST(Session, ThreeEditsOneSecondApartSaveOnceThreeSecondsAfterTheLast)
+// The autosave's countdown on a clock the test runs.
+class SessionCountdown : public testing::Test {
+protected:
+    void SetUp() override { Session::useTimers(clock.timers()); }
+    void TearDown() override { Session::useTimers(QtOneShotTimer::make); }
+
+    test::ManualClock clock;
+};
+
+TEST_F(SessionCountdown, ThreeEditsOneSecondApartSaveOnceThreeSecondsAfterTheLast)
 {
     MorwickWindowController controller(true);
     Document& document = *controller.panes().front()->tabs().front().document;
@@ -45,26 +54,20 @@ TEST(Session, ThreeEditsOneSecondApartSaveOnceThreeSecondsAfterTheLast)
         ++captures;
         return QList<MorwickWindowController*>{&controller};
     };
-    QElapsedTimer sinceLastEdit;
-    qint64 longestGap = 0;
     for (int edit = 0; edit < 3; ++edit) {
-        if (edit > 0) {
-            QTest::qWait(1000);
-            longestGap = std::max(longestGap, sinceLastEdit.elapsed());
-        }
+        if (edit > 0)
+            clock.advance(1000);
         document.textStorage()->replaceCharacters(Range(document.textStorage()->length(), 0), QStringLiteral("x"));
         Session::scheduleCapture(source);
-        sinceLastEdit.start();
     }
+    clock.advance(Session::autosaveDelayMilliseconds - 1);
+    EXPECT_EQ(captures, 0);
     EXPECT_TRUE(Session::hasPendingCapture());
-    ASSERT_EVENTUALLY(QFile::exists(SessionStore::sessionFilePath()));
-    EXPECT_GE(sinceLastEdit.elapsed(), Session::autosaveDelayMilliseconds);
-    // A machine so busy that a one-second wait outlasted the delay saves in
-    // between, as it should.
-    if (longestGap < Session::autosaveDelayMilliseconds) {
-        EXPECT_EQ(captures, 1);
-    }
+    clock.advance(1);
+    EXPECT_EQ(captures, 1);
     EXPECT_FALSE(Session::hasPendingCapture());
+    ASSERT_EVENTUALLY(QFile::exists(SessionStore::sessionFilePath()));
+    EXPECT_EQ(captures, 1);
 
     const std::optional<Record> saved = Record::decode(savedFile());
     ASSERT_TRUE(saved);

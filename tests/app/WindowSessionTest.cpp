@@ -593,7 +593,7 @@ TEST_P(RestoredSidebar, ComesBackShownAtItsWidthBesideTheSplitsProportions)
     };
     ASSERT_EVENTUALLY(twoToOne() && controller->sidebarPresenter().sidebarArrangedWidth() == 300.0);
     EXPECT_TRUE(controller->sidebarPresenter().isSidebarShown());
-    QTest::qWait(50); // later layout passes keep the width
+    morwick::test::runQueuedEvents(3); // later layout passes keep the width
     EXPECT_EQ(controller->sidebarPresenter().sidebarArrangedWidth(), 300.0);
     EXPECT_EQ(controller->sidebar()->frame()->width(), 300);
     const int sidebarX = GetParam() == AppSettings::SidebarSide::left ? 0 : controller->sidebarSplitView()->width() - 300;

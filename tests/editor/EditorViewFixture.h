@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MarkedText.h"
+#include "support/ManualClock.h"
 #include "support/Wait.h"
 
 #include "core/AppSettings.h"
@@ -88,6 +89,8 @@ protected:
         nextTurn();
     }
 
+    // A clock a test may give the view (useTimers); it outlives the view.
+    ManualClock clock;
     // Declared first so that it goes last: the views' layout managers are
     // attached to its storage.
     std::unique_ptr<Document> document;

@@ -8,7 +8,6 @@
 #include "syntax/SyntaxHighlighter.h"
 #include "core/SyntaxLanguage.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -94,6 +93,42 @@ TEST_F(EditorView, ReportsFocusAndSelectionChanges)
     EXPECT_GE(selections, 1);
 }
 
+TEST_F(EditorView, TheCaretBlinksEveryHalfFlashWhileFocusedAndShowsAtOnceWhenItMoves)
+{
+    open(QStringLiteral("ab|c"));
+    view->useTimers(clock.timers());
+    const int half = QApplication::cursorFlashTime() / 2;
+    ASSERT_GT(half, 0);
+    ASSERT_TRUE(view->isCaretBlinking());
+    ASSERT_TRUE(view->isCaretOn());
+    clock.advance(half - 1);
+    EXPECT_TRUE(view->isCaretOn());
+    clock.advance(1);
+    EXPECT_FALSE(view->isCaretOn());
+    clock.advance(half);
+    EXPECT_TRUE(view->isCaretOn());
+    clock.advance(half);
+    EXPECT_FALSE(view->isCaretOn());
+
+    // A moved caret shows, and is on for a whole half again.
+    press(Qt::Key_Left);
+    EXPECT_TRUE(view->isCaretOn());
+    clock.advance(half - 1);
+    EXPECT_TRUE(view->isCaretOn());
+    clock.advance(1);
+    EXPECT_FALSE(view->isCaretOn());
+
+    // Without the keyboard the caret stops blinking.
+    auto* other = new QLineEdit(window.get());
+    other->show();
+    other->setFocus(Qt::MouseFocusReason);
+    ASSERT_EVENTUALLY_WITHIN(other->hasFocus(), 5000);
+    EXPECT_FALSE(view->isCaretBlinking());
+    const bool shown = view->isCaretOn();
+    clock.advance(4 * half);
+    EXPECT_EQ(view->isCaretOn(), shown);
+}
+
 TEST_F(EditorView, ScrollViewFollowsTheWrapSetting)
 {
     open(QStringLiteral("|abc"));
@@ -163,23 +198,23 @@ TEST_F(EditorColouring, ReColoursOnceAfterTheLastOfSeveralQuickEdits)
     ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
     spy->clear();
 
-    QElapsedTimer sinceLastEdit;
+    view->useTimers(clock.timers());
     for (const char* key : {"i", "n", "t", " ", "y"}) {
-        // The once-per-turn work after each key, but no timers: however slow
-        // the machine, the delay cannot run out inside the burst. The clock
-        // starts before the key, so that it never starts after the delay's
-        // timer (which the turn's work restarts).
-        sinceLastEdit.start();
+        // Each key, with the once-per-turn work after it, starts the delay
+        // again just before it would have run out.
         QTest::keyClicks(view, QString::fromLatin1(key));
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(view->isSyntaxHighlightingPending());
+        clock.advance(EditorTextView::highlightDelayMilliseconds - 1);
+        EXPECT_TRUE(view->isSyntaxHighlightingPending()) << "the delay ran out inside the burst, at " << key;
     }
+    runQueuedEvents(2);
     EXPECT_EQ(spy->count(), 0);
-    ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
-    // A coarse timer may run out up to a twentieth of its interval early.
-    EXPECT_GE(sinceLastEdit.elapsed(), EditorTextView::highlightDelayMilliseconds * 19 / 20);
+    EXPECT_TRUE(view->isSyntaxHighlightingPending());
+    clock.advance(1);
     // Nothing else is scheduled: the burst re-coloured once.
     EXPECT_FALSE(view->isSyntaxHighlightingPending());
+    ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
     EXPECT_EQ(colourAt(11), painted(Theme::Syntax::type()));
 }
 

@@ -56,6 +56,26 @@ TEST_F(MultiCursorView, EmptyListChangesNothing)
     EXPECT_EQ(marked(), QStringLiteral("|a|b"));
 }
 
+TEST_F(MultiCursorView, SeveralCaretsBlinkTogetherOnTheViewsClock)
+{
+    open(QStringLiteral("|a|b"));
+    view->useTimers(clock.timers());
+    const int half = int(MultiCursorController::blinkInterval() * 1000);
+    ASSERT_TRUE(view->cursors().isBlinking());
+    ASSERT_TRUE(view->cursors().caretsAreLit());
+    clock.advance(half - 1);
+    EXPECT_TRUE(view->cursors().caretsAreLit());
+    clock.advance(1);
+    EXPECT_FALSE(view->cursors().caretsAreLit());
+    clock.advance(half);
+    EXPECT_TRUE(view->cursors().caretsAreLit());
+
+    // One caret left: the heads stay lit, whatever the clock does.
+    view->setCaretRanges({Range(1, 0)});
+    clock.advance(3 * half);
+    EXPECT_TRUE(view->cursors().caretsAreLit());
+}
+
 TEST_F(MultiCursorView, CaretsThatMergeLeaveOneSelectionAndStopBlinking)
 {
     open(QStringLiteral("|a|b"));

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QLabel>
@@ -268,9 +269,10 @@ TEST_F(AppearancePortal, WithoutAPortalOnTheBusEveryFlagStaysOff)
 {
     // The bus answers, but no one owns the portal's name.
     Appearance::readAccessibilityFlags();
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-    QTest::qWait(50);
+    // The bus answers a connection's calls in order: once a later call has
+    // come back, the portal's error has arrived and only needs delivering.
+    ASSERT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")));
+    morwick::test::runQueuedEvents(3);
     EXPECT_EQ(Appearance::accessibilityFlags(), AccessibilityFlags{});
 }
 

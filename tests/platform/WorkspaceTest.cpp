@@ -36,6 +36,8 @@ struct RecordingDesktop {
     int beeps = 0;
     std::vector<QUrl> opened;
     std::vector<QList<QUrl>> shown;
+    // What the file manager on the bus answered, when the bus is asked.
+    std::vector<bool> busAnswers;
     bool openSucceeds = true;
 
     Workspace::Desktop desktop(std::optional<bool> fileManagerAccepts)
@@ -51,6 +53,14 @@ struct RecordingDesktop {
             d.showItems = [this, accepts](const QList<QUrl>& items, std::function<void(bool)> done) {
                 shown.push_back(items);
                 done(accepts);
+            };
+        } else {
+            d.showItems = [this, onBus = Workspace::systemDesktop().showItems](const QList<QUrl>& items,
+                                                                             std::function<void(bool)> done) {
+                onBus(items, [this, done = std::move(done)](bool shown) {
+                    busAnswers.push_back(shown);
+                    done(shown);
+                });
             };
         }
         return d;
@@ -205,7 +215,8 @@ TEST_F(WorkspaceBus, RevealCallsShowItemsOfTheFileManagerOnTheBus)
     ASSERT_TRUE(morwick::test::waitUntil([&] { return manager.shown.size() == 1u; }));
     EXPECT_EQ(manager.shown.front(), QStringList{QUrl::fromLocalFile(item).toString(QUrl::FullyEncoded)});
     // The answer came back: no fallback.
-    QTest::qWait(100);
+    ASSERT_TRUE(morwick::test::waitUntil([&] { return !recorder.busAnswers.empty(); }));
+    EXPECT_EQ(recorder.busAnswers, std::vector<bool>{true});
     EXPECT_TRUE(recorder.opened.empty());
 }
 

@@ -68,7 +68,7 @@ TEST(OverlayListPanel, rowsArrivingAndTheSelectionMovingRepaintOnlyTheList)
     viewport->installEventFilter(&rows);
     // Whatever the showing repainted is done once the list painted.
     ASSERT_EVENTUALLY(rows.paints > 0);
-    QTest::qWait(50);
+    morwick::test::runQueuedEvents(3);
     beneath.paints = 0;
     rows.paints = 0;
     beneath.watchedArea = QRect(viewport->mapTo(&host, QPoint()), viewport->size()).adjusted(2, 0, -2, -4);
@@ -76,7 +76,7 @@ TEST(OverlayListPanel, rowsArrivingAndTheSelectionMovingRepaintOnlyTheList)
     overlay.setRows(30, rowAt, 9);
     overlay.selectRow(3);
     ASSERT_EVENTUALLY(rows.paints > 0);
-    QTest::qWait(50);
+    morwick::test::runQueuedEvents(3);
     EXPECT_TRUE(beneath.paintedOnWatched.isEmpty()) << beneath.paints << " paints beneath the rows";
 }
 
@@ -135,7 +135,7 @@ TEST(OverlayListPanel, aKeyTypedWhileItFadesInLandsInTheFieldAndShows)
     beneath.watchedArea = QRect(viewport->mapTo(&host, QPoint()), viewport->size()).adjusted(2, 0, -2, -4);
     overlay.selectRow(3);
     ASSERT_EVENTUALLY(rowsPainted.paints > 0);
-    QTest::qWait(50);
+    morwick::test::runQueuedEvents(3);
     EXPECT_TRUE(beneath.paintedOnWatched.isEmpty()) << beneath.paints << " paints beneath the rows";
 }
 

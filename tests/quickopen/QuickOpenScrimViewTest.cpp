@@ -423,14 +423,14 @@ TEST_P(ScrimListChange, repaintsTheListAndTheShadowOnly)
     show();
     QWidget* window = host.window();
     ASSERT_EVENTUALLY(field->paints > 0);
-    QTest::qWait(50);
+    morwick::test::runQueuedEvents(3);
     PaintedArea onScrim;
     scrim->installEventFilter(&onScrim);
 
     layOut(GetParam().rowsAfter);
     list->update();
     ASSERT_EVENTUALLY(onScrim.pixels > 0);
-    QTest::qWait(50);
+    morwick::test::runQueuedEvents(3);
     scrim->removeEventFilter(&onScrim);
 
     // The field's box inside the border and below the top corners.

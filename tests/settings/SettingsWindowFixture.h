@@ -30,7 +30,7 @@ protected:
         controller->window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
         // The focus reset of showing has run.
-        QTest::qWait(1);
+        runQueuedEvents();
     }
 
     void TearDown() override

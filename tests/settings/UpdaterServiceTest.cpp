@@ -56,16 +56,21 @@ protected:
 
 TEST_F(Updater, WithoutAValidKeyThereIsNoUpdaterAndNoCheck)
 {
+    std::vector<std::unique_ptr<UpdaterService>> keyless;
     for (const QString& bad : {QString(), QString::fromLatin1(QByteArray(31, 'k').toBase64()),
                                QString::fromLatin1(QByteArray(33, 'k').toBase64()), QStringLiteral("!!not-base64!!")}) {
-        UpdaterService service(configuration(bad));
+        UpdaterService& service = *keyless.emplace_back(std::make_unique<UpdaterService>(configuration(bad)));
         EXPECT_FALSE(service.hasController());
         EXPECT_FALSE(service.canCheckForUpdates());
         EXPECT_FALSE(UpdaterService::hasPublicKey(bad));
         service.checkInBackground();
     }
-    QTest::qWait(50);
-    EXPECT_TRUE(server.requests().isEmpty());
+    // A first check would be on its way by now; one service that does check
+    // is heard after anything they sent.
+    morwick::test::runQueuedEvents(2);
+    server.respond(200, key.feed(same));
+    checkedService();
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST_F(Updater, TheFirstCheckRunsAtOnceAndANewerSignedVersionBecomesPending)

@@ -274,7 +274,11 @@ TEST_F(WebAPIServer, AHandlerWhoseContextIsGoneNeverRuns)
     api.ping(gone.get(), [&](const WebAPI::Result<WebAPI::Ping>&) { ran = true; });
     gone.reset();
     ASSERT_EVENTUALLY(server.requests().size() == 1);
-    QTest::qWait(50);
+    // The server answers in the order it is asked: once a later request has
+    // its answer, the first one's has come back too.
+    std::optional<WebAPI::Result<WebAPI::Ping>> later;
+    api.ping(&context, [&](const WebAPI::Result<WebAPI::Ping>& r) { later = r; });
+    ASSERT_TRUE(wait(later));
     EXPECT_FALSE(ran);
 }
 

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
         }
         m_now = end;
     }
+
+    // The timers made on this clock that still exist.
+    std::size_t timerCount() const { return m_timers.size(); }
 
 private:
     class Timer final : public OneShotTimer {

@@ -4,6 +4,9 @@
 // to Qt Test and return early, so a timed-out QTRY_VERIFY would let a gtest
 // test pass: use these instead.
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,20 @@ template <typename Condition>
 bool waitUntil(Condition condition, int timeoutMs = 10000)
 {
     return QTest::qWaitFor(condition, timeoutMs);
+}
+
+// Delivers every event posted before the call, then, `turns` deep, what
+// those posted in turn: whatever queued work was under way has done what it
+// would do, with no clock involved.
+inline void runQueuedEvents(int turns = 1)
+{
+    for (int turn = 0; turn < turns; ++turn) {
+        bool reached = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+        while (!reached)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 // How long a test waits on a process it started (a shell, say) before it

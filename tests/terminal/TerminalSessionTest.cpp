@@ -143,6 +143,10 @@ TEST_F(SessionTest, ATitleSplitOverTwoReadsArrivesWhole)
     session->onTitleChange = [&](TerminalSession* changed) { titles.append(changed->title()); };
     // The pause makes the shell write the command in two pieces.
     type(QStringLiteral("printf '\\033]2;spl'; sleep 0.5; printf 'it title\\007'; echo done"));
+    // Handled once a title came and the output after it shows (the echoed
+    // command may wrap so that a row of it reads "done" too); a piece taken
+    // for a whole title would have come first.
+    ASSERT_TRUE(waitUntil([&] { return !titles.isEmpty(); }, test::processWaitMs));
     ASSERT_TRUE(waitForLine(QStringLiteral("done")));
     EXPECT_EQ(titles, QStringList{QStringLiteral("split title")});
 }

@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 
 #include "platform/commands/MenuItem.h"
+#include "support/Wait.h"
 #include "syntax/AssetPreviewView.h"
 #include "window/DocumentSaver.h"
 #include "window/FocusCatchingView.h"
@@ -73,7 +74,7 @@ TEST_F(AssetTab, AnAssetTabIsNeverDirtyAndNeverSaved)
     controller->documentSaver().saveDocument();
     controller->documentSaver().saveAllDocuments();
     controller->documentSaver().printDocument();
-    QTest::qWait(50);
+    test::runQueuedEvents(3);
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(read(image), bytes);
     EXPECT_FALSE(document->isDirty());

@@ -7,6 +7,7 @@
 #include "editor/EditorTextView.h"
 #include "platform/DeferredCalls.h"
 #include "platform/textmodel/TextStorage.h"
+#include "support/ManualClock.h"
 #include "support/Wait.h"
 #include "window/CaretReadoutPresenter.h"
 #include "window/PaneSet.h"
@@ -42,11 +43,20 @@ protected:
         return document;
     }
 
+    // Moves the clock past the pause the word count waits for, once the
+    // readout asked for it.
+    void pauseTyping()
+    {
+        test::runQueuedEvents(2);
+        clock.advance(250);
+    }
+
+    test::ManualClock clock;
     QTemporaryDir folder;
     PaneSet panes;
     PaneViewController* pane = new PaneViewController; // the set's
-    StatusBarView statusBar;
-    CaretReadoutPresenter presenter{statusBar, panes};
+    StatusBarView statusBar{nullptr, clock.timers()};
+    CaretReadoutPresenter presenter{statusBar, panes, clock.timers()};
 };
 
 // The first request of a turn refreshes at the turn's end; the requests
@@ -83,11 +93,13 @@ TEST_F(CaretReadoutPresenterTest, ProseCountsItsWordsAgainAfterAnEdit)
         return CaretReadout::describe(LineIndex::Position{1, 1}, CaretReadout::Words{words});
     };
     presenter.scheduleUpdate();
+    pauseTyping();
     ASSERT_EVENTUALLY(statusBar.caretText() == expected(3));
 
     TextStorage* storage = document->textStorage();
     storage->replaceCharacters(Range(int(storage->string().size()), 0), QStringLiteral("four five"));
     presenter.noteActiveDocumentEdited();
+    pauseTyping();
     ASSERT_EVENTUALLY(statusBar.caretText() == expected(5));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Workspace.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
+#include "support/Wait.h"
 #include "window/DocumentCloser.h"
 #include "window/StatusBarView.h"
 
@@ -32,7 +33,7 @@ protected:
 
     void settle() const
     {
-        QTest::qWait(0);
+        test::runQueuedEvents();
         controller->window()->layout()->activate();
     }
 

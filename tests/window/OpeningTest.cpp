@@ -3,6 +3,7 @@
 #include "core/RecentDocuments.h"
 #include "editor/EditorTextView.h"
 #include "sidebar/SidebarViewController.h"
+#include "support/Wait.h"
 #include "window/DocumentOpener.h"
 #include "window/DocumentSaver.h"
 #include "window/SidebarPresenter.h"
@@ -81,7 +82,7 @@ TEST_F(Opening, AnImageTabShowsItsCaptionRefusesEditsAndIsNeverSaved)
 
     controller->documentSaver().saveDocument();
     controller->documentSaver().saveDocumentAs();
-    QTest::qWait(0);
+    test::runQueuedEvents(2);
     EXPECT_TRUE(prompts.empty());
     EXPECT_EQ(read(path), bytes);
 }
@@ -145,7 +146,7 @@ TEST_F(Opening, FolderSwitchAsksAboutADirtyDocumentOutsideAndCancelKeepsEverythi
     EXPECT_EQ(sheet->alert().messageText, QStringLiteral("Do you want to save the changes made to “a.txt”?"));
     EXPECT_EQ(pane()->activeDocument(), a.get()); // its tab came forward
     sheet->answerButton(QStringLiteral("Cancel"));
-    QTest::qWait(0);
+    test::runQueuedEvents(2);
     EXPECT_EQ(controller->sidebar()->rootFolder(), old);
     EXPECT_EQ(pane()->tabs().size(), 2);
 
@@ -374,7 +375,7 @@ TEST_P(Jumping, CaretLandsAtTheClampedStartAsAnEmptySelection)
     const QString path = write(QStringLiteral("j.txt"), "0123456789\n");
     controller->documentOpener().open(path, GetParam().range, true, OpenPolicy::insertAfterActive);
     EXPECT_EQ(pane()->activeTab()->textView->selectedRange(), Range(GetParam().caret, 0));
-    QTest::qWait(0);
+    test::runQueuedEvents(2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, Jumping,

@@ -4,6 +4,7 @@
 #include "core/Defaults.h"
 #include "editor/EditorTextView.h"
 #include "platform/textmodel/UndoManager.h"
+#include "support/Wait.h"
 #include "window/DocumentSaver.h"
 
 #include <QFileInfo>
@@ -39,7 +40,7 @@ TEST_F(Saving, SaveAllWritesFilesFirstThenAsksWhereTheUntitledOneGoesAndStopsAtC
     EXPECT_EQ(panel->savePanel().suggestedName, QStringLiteral("untitled"));
     EXPECT_EQ(pane()->activeDocument(), draft.get()); // its tab came forward
     panel->cancel();
-    QTest::qWait(0);
+    test::runQueuedEvents(2);
     EXPECT_TRUE(draft->isDirty());
     EXPECT_TRUE(prompts.empty());
 }
@@ -73,7 +74,7 @@ TEST_F(Saving, ConflictAsksAndLeavesTheDiskAloneUntilSaveAnyway)
     EXPECT_EQ(sheet->alert().buttons,
               (QStringList{QStringLiteral("Save Anyway"), QStringLiteral("Reload"), QStringLiteral("Cancel")}));
     EXPECT_EQ(sheet->alert().defaultButton, DefaultButton::None);
-    QTest::qWait(20);
+    test::runQueuedEvents(3);
     EXPECT_EQ(read(path), QByteArray("theirs, longer\n"));
     EXPECT_TRUE(document->isDirty());
     sheet->answerButton(QStringLiteral("Save Anyway"));
@@ -122,14 +123,14 @@ TEST_F(Saving, AFailedSaveKeepsTheTrimAsItsOwnUndoStep)
     editor->insertText(QStringLiteral("\u00e9  "));
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_EQ(document->textStorage()->string(), QStringLiteral("\u00e9  \nplain\n"));
-    QTest::qWait(0); // the typing's undo group ends with its event
+    test::runQueuedEvents(); // the typing's undo group ends with its event
 
     controller->documentSaver().saveDocument();
     const std::shared_ptr<Prompter::Pending> sheet = nextPrompt();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->alert().messageText.startsWith(QStringLiteral("“cyrillic.txt” can’t be saved as ")));
     sheet->answerButton(QStringLiteral("Cancel"));
-    QTest::qWait(0);
+    test::runQueuedEvents(2);
     EXPECT_EQ(read(path), QByteArray("plain\n"));
     EXPECT_EQ(document->textStorage()->string(), QStringLiteral("\u00e9\nplain\n"));
     EXPECT_TRUE(document->isDirty());
@@ -172,7 +173,7 @@ TEST_F(Saving, RevertOfACleanFileSaysItWillBeReReadAndOfAnUntitledOneDoesNothing
     sheet->cancel();
     controller->documentOpener().newTab();
     controller->documentSaver().revertDocumentToSaved();
-    QTest::qWait(0);
+    test::runQueuedEvents(2);
     EXPECT_TRUE(prompts.empty());
 }
 

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "editor/EditorTextView.h"
+#include "support/Wait.h"
 #include "window/StatusBarView.h"
 #include "widgets/PaneSplitView.h"
 
@@ -18,7 +19,7 @@ protected:
     QWidget* root() const { return controller->rootContainer()->layout()->itemAt(0)->widget(); }
     void settle() const
     {
-        QTest::qWait(0);
+        test::runQueuedEvents();
         controller->window()->layout()->activate();
     }
 };

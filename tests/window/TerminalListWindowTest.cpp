@@ -9,6 +9,7 @@
 
 #include "sidebar/SidebarOutlineView.h"
 #include "sidebar/SidebarViewController.h"
+#include "support/Wait.h"
 #include "terminal/ChildReaper.h"
 #include "terminal/MorwickTerminalView.h"
 #include "terminal/TerminalDrawerController.h"
@@ -235,7 +236,7 @@ TEST_F(TerminalListWindow, PictureOfTheListWithTwoShells)
     ASSERT_EVENTUALLY(list()->table()->isVisible());
     EXPECT_EQ(listTitles().size(), 2);
     EXPECT_EQ(listTitles()[1], QStringLiteral("server"));
-    QTest::qWait(50);
+    test::runQueuedEvents(2);
     const QImage picture = controller->window()->grab().toImage();
     if (const QString path = qEnvironmentVariable("MORWICK_TERMINAL_LIST_SCREENSHOT"); !path.isEmpty()) {
         EXPECT_TRUE(picture.save(path));

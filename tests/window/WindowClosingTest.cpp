@@ -157,7 +157,7 @@ TEST_P(ClosePathTest, AsksOnceAndFollowsTheAnswer)
     answers << QString::fromUtf8(answer);
     path.act(*this);
     ASSERT_EVENTUALLY(!prompts.isEmpty() && prompts.first()->isAnswered());
-    QTest::qWait(20);
+    test::runQueuedEvents(3);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts.first()->alert().messageText,
               QStringLiteral("Do you want to save the changes made to \u201ca.txt\u201d?"));
@@ -231,7 +231,7 @@ TEST_F(Closing, CancelAtTheSecondOfThreeSheetsClosesNothingAndKeepsTheFirstAnswe
     answers << QStringLiteral("Don\u2019t Save") << QStringLiteral("Cancel");
     controller->perform(QStringLiteral("closeOtherTabs:"), nullptr);
     ASSERT_EVENTUALLY(prompts.size() == 2 && prompts.last()->isAnswered());
-    QTest::qWait(20);
+    test::runQueuedEvents(3);
     EXPECT_EQ(prompts.size(), 2);
     EXPECT_EQ(controller->allDocuments().size(), 4);
     EXPECT_FALSE(a->isDirty());
@@ -317,7 +317,7 @@ TEST_F(Closing, ClosePaneWithOnePaneDoesNothing)
 {
     open(QStringLiteral("a.txt"), true);
     controller->perform(QStringLiteral("closePane:"), nullptr);
-    QTest::qWait(20);
+    test::runQueuedEvents(3);
     EXPECT_TRUE(prompts.isEmpty());
     EXPECT_EQ(controller->allDocuments().size(), 1);
 }
@@ -334,7 +334,7 @@ TEST_F(Closing, SavingAnUntitledDocumentInTheWindowReviewAndCancellingThePanelKe
     ASSERT_EVENTUALLY(prompts.size() == 2);
     EXPECT_EQ(prompts.last()->kind(), Prompter::Kind::SavePanel);
     prompts.last()->cancel();
-    QTest::qWait(20);
+    test::runQueuedEvents(3);
     EXPECT_TRUE(controller->window()->isVisible());
     EXPECT_FALSE(controller->documentCloser().closeApproved());
 }
@@ -353,7 +353,7 @@ TEST_F(Closing, AWindowADragLeftEmptyClosesThroughItsClosePath)
     second.window()->show();
     second.documentCloser().closeIfDragLeftNothing();
     second.targetPane()->open(a, nullptr, true, OpenPolicy::insertAfterActive);
-    QTest::qWait(30);
+    test::runQueuedEvents(3);
     EXPECT_TRUE(second.window()->isVisible());
 }
 

@@ -4,7 +4,9 @@
 
 #include "core/Document.h"
 #include "platform/Prompter.h"
+#include "platform/QtOneShotTimer.h"
 #include "platform/textmodel/TextStorage.h"
+#include "support/ManualClock.h"
 #include "support/Wait.h"
 #include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
@@ -33,6 +35,8 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         Prompter::setScript([this](const std::shared_ptr<Prompter::Pending>& pending) { prompts.push_back(pending); });
+        if (runsOnTheTestClock())
+            services->timers = clock.timers();
         controller = std::make_unique<MorwickWindowController>(false, services);
         controller->window()->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(controller->window()));
@@ -93,11 +97,15 @@ protected:
         return pending;
     }
 
+    // A fixture whose window waits on `clock` instead of Qt's says so.
+    virtual bool runsOnTheTestClock() const { return false; }
+
     PaneViewController* pane(int index = 0) const { return controller->panes().value(index); }
     QString title() const { return controller->shownTitle(); }
 
     QTemporaryDir folder;
     std::deque<std::shared_ptr<Prompter::Pending>> prompts;
+    ManualClock clock; // outlives the window's timers
     std::unique_ptr<MorwickWindowController> controller;
 };
 

@@ -4,6 +4,7 @@
 #include "editor/CaretReadout.h"
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
+#include "support/Wait.h"
 #include "window/CaretReadoutPresenter.h"
 #include "window/DocumentSaver.h"
 #include "window/StatusBarView.h"
@@ -71,22 +72,41 @@ TEST_F(WindowFixture, ANameHoldingTheMarkPlaceholderIsShownAsWritten)
     ASSERT_EVENTUALLY(title() == QStringLiteral("odd[*].txt*"));
 }
 
-TEST_F(WindowFixture, ProseShowsItsWordCountAQuarterSecondAfterTheLastEditAndCodeNever)
+// A window whose status bar waits on the test's clock.
+class ClockedWindow : public WindowFixture {
+protected:
+    bool runsOnTheTestClock() const override { return true; }
+};
+
+TEST_F(ClockedWindow, ProseShowsItsWordCountAQuarterSecondAfterTheLastEditAndCodeNever)
 {
+    constexpr int quarterSecond = 250;
     const QString prose = write(QStringLiteral("words.md"), "one two three\n");
     const auto document = controller->documentOpener().open(prose, std::nullopt, true, OpenPolicy::insertAfterActive);
     const auto expected = [](qsizetype words) {
         return CaretReadout::describe(LineIndex::Position{1, 1}, CaretReadout::Words{words});
     };
     pane()->activeTab()->textView->setSelectedRange(Range(0, 0));
+    test::runQueuedEvents(2);
+    clock.advance(quarterSecond - 1);
+    test::runQueuedEvents(2);
+    EXPECT_NE(controller->statusBar()->caretText(), expected(3));
+    clock.advance(1);
     ASSERT_EVENTUALLY(controller->statusBar()->caretText() == expected(3));
 
     document->textStorage()->replaceCharacters(Range(int(document->textStorage()->string().size()), 0),
-                                               QStringLiteral("four five"));
+                                               QStringLiteral("four"));
+    test::runQueuedEvents(2);
+    clock.advance(quarterSecond - 1);
+    // Typing on before the count ran: the count waits for the pause.
+    document->textStorage()->replaceCharacters(Range(int(document->textStorage()->string().size()), 0),
+                                               QStringLiteral(" five"));
+    test::runQueuedEvents(2);
+    clock.advance(quarterSecond - 1);
+    test::runQueuedEvents(2);
     // The old count stays on show until the count runs again.
-    QTest::qWait(0);
-    QTest::qWait(0);
     EXPECT_EQ(controller->statusBar()->caretText(), expected(3));
+    clock.advance(1);
     ASSERT_EVENTUALLY(controller->statusBar()->caretText() == expected(5));
 
     const QString code = write(QStringLiteral("main.cpp"), "int one two three;\n");

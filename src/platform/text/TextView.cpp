@@ -4,6 +4,7 @@
 #include "platform/text/TextView.h"
 
 #include "platform/DeferredCalls.h"
+#include "platform/QtOneShotTimer.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextScrollView.h"
 #include "platform/textmodel/TextStorage.h"
@@ -36,11 +37,9 @@ TextView::TextView(LayoutManager* layoutManager, QWidget* parent) : QWidget(pare
         m_typingAttributes = textStorage()->textAttributes();
 
     const int flash = QApplication::cursorFlashTime();
-    m_blinkTimer.setInterval(flash > 0 ? flash / 2 : 0);
-    connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
-        m_caretOn = !m_caretOn;
-        setNeedsDisplay(insertionPointRect(selectionHead(), m_affinity).adjusted(-2, -1, 2, 1), true);
-    });
+    m_blinkInterval = flash > 0 ? flash / 2 : 0;
+    m_timers = QtOneShotTimer::make;
+    makeBlinkTimer();
     m_autoscrollTimer.setInterval(40);
     connect(&m_autoscrollTimer, &QTimer::timeout, this, [this] {
         if (m_mouseState == MouseState::Selecting && autoscroll(m_lastMousePoint))
@@ -53,6 +52,25 @@ TextView::TextView(LayoutManager* layoutManager, QWidget* parent) : QWidget(pare
         update();
     });
     updateWrapWidth();
+}
+
+void TextView::useTimers(const OneShotTimers& timers)
+{
+    m_timers = timers;
+    makeBlinkTimer();
+}
+
+void TextView::makeBlinkTimer()
+{
+    const bool blinking = m_blinkTimer && m_blinkTimer->isActive();
+    m_blinkTimer = m_timers();
+    m_blinkTimer->onTimeout = [this] {
+        m_caretOn = !m_caretOn;
+        m_blinkTimer->start(m_blinkInterval);
+        setNeedsDisplay(insertionPointRect(selectionHead(), m_affinity).adjusted(-2, -1, 2, 1), true);
+    };
+    if (blinking)
+        m_blinkTimer->start(m_blinkInterval);
 }
 
 TextView::~TextView()

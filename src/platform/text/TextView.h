@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
 #include "platform/commands/Responder.h"
 #include "platform/textmodel/CaretSet.h"
 #include "platform/textmodel/ChangeSetBuilder.h"
@@ -278,6 +279,15 @@ public:
     bool isWindowKey() const;
     int clickCount() const { return m_clickCount; }
 
+    // The view's delays (the caret's blink, and what a subclass adds) run
+    // on timers from `timers`: Qt's unless a test runs a clock of its own.
+    virtual void useTimers(const OneShotTimers& timers);
+    const OneShotTimers& timers() const { return m_timers; }
+    // Whether the caret shows now, and whether it blinks (focused, with a
+    // flash time).
+    bool isCaretOn() const { return m_caretOn; }
+    bool isCaretBlinking() const { return m_blinkTimer->isActive(); }
+
     // The view's edit hook: the storage calls it for each character edit,
     // whoever made it, at two points of the one announcement. Before any
     // layout manager lays the edit out, what the layout asks of the view
@@ -493,7 +503,11 @@ private:
     // layout invalidates meanwhile is the edit's, which repaintEdit paints.
     bool m_followingEdit = false;
 
-    QTimer m_blinkTimer;
+    void makeBlinkTimer();
+    OneShotTimers m_timers;
+    std::unique_ptr<OneShotTimer> m_blinkTimer;
+    // Half the flash time; none: the caret does not blink.
+    int m_blinkInterval = 0;
     bool m_caretOn = true;
 
     // The widget the keyboard is lent to, and the watch on where the

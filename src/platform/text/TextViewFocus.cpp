@@ -23,7 +23,7 @@ void TextView::focusOutEvent(QFocusEvent* event)
     // Leaving the window or opening a popup keeps the view the window's
     // first responder.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
-        m_blinkTimer.stop();
+        m_blinkTimer->stop();
         update();
         return;
     }
@@ -76,7 +76,7 @@ bool TextView::becomeFirstResponder()
 
 bool TextView::resignFirstResponder()
 {
-    m_blinkTimer.stop();
+    m_blinkTimer->stop();
     update();
     return true;
 }

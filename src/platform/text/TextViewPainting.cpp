@@ -246,8 +246,8 @@ void TextView::changeEvent(QEvent* event)
 void TextView::restartBlink()
 {
     m_caretOn = true;
-    if (m_blinkTimer.interval() > 0 && hasFocus())
-        m_blinkTimer.start();
+    if (m_blinkInterval > 0 && hasFocus())
+        m_blinkTimer->start(m_blinkInterval);
 }
 
 } // namespace morwick
