@@ -30,6 +30,7 @@ public:
 
     // A store on an arbitrary file.
     explicit DefaultsStore(const QString& filePath);
+    ~DefaultsStore();
     DefaultsStore(const DefaultsStore&) = delete;
     DefaultsStore& operator=(const DefaultsStore&) = delete;
 
@@ -76,11 +77,21 @@ public:
     // Writes pending changes to disk now (they are also written on exit).
     void sync();
 
+    // Changes are written to disk together, a moment after they are made.
+    // While writes are held, that moment waits: the changes stay readable
+    // and are written by releaseWrites(), by sync() or when the store goes
+    // away, whichever comes first. The launch holds them until its first
+    // frame is painted.
+    void holdWrites();
+    void releaseWrites();
+
 private:
     void write(const QString& key, const QVariant& value);
 
+    class HeldSettings;
+
     mutable QMutex m_mutex;
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<HeldSettings> m_settings;
 };
 
 } // namespace morwick
