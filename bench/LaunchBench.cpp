@@ -7,7 +7,9 @@
 // worker thread while the delegate's steps run, as main() makes it. The JavaScript engine's library must not be
 // in the process before a highlighter is made: linked, it is loaded and
 // relocated before main() runs. Nor may Qt Multimedia or Qt PDF, which only
-// the media and PDF previews' module links. The overlays (quick open, the
+// the media and PDF previews' module links, nor the terminal's, Markdown's,
+// the spell checker's and the update feed's libraries, which are opened when
+// first called: none of them is needed to show a C file. The overlays (quick open, the
 // command palette, the vault switcher) are made when first asked for: none
 // may exist at the first frame. The session bus is connected to on a worker
 // while the launch goes on (where none runs, a failed attempt to start one
@@ -89,6 +91,14 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     // such a preview is first shown.
     const int mediaAtStart = LoadedLibraries::count("libQt6Multimedia");
     const int pdfAtStart = LoadedLibraries::count("libQt6Pdf");
+    const auto deferredLibraries = [] {
+        int count = 0;
+        for (const char* name : {"libvterm", "libcmark-gfm", "libsodium", "libenchant"})
+            count += LoadedLibraries::count(name);
+        return count;
+    };
+    const int deferredAtStart = deferredLibraries();
+    int deferredAtFrame = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -110,6 +120,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
         while (!paint.painted && clock.elapsed() < 60'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         plugins = LoadedLibraries::count("/imageformats/");
+        deferredAtFrame = deferredLibraries();
         overlays = widgetsOf("morwick::QuickOpenScrimView") + widgetsOf("morwick::VaultSwitcherTableView");
         state.SetIterationTime(double(clock.nsecsElapsed()) * 1e-9);
         qApp->removeEventFilter(&paint);
@@ -123,6 +134,8 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     state.counters["multimedia loaded at start"] = mediaAtStart;
     state.counters["PDF loaded at start"] = pdfAtStart;
     state.counters["overlays made"] = overlays;
+    state.counters["libraries opened when first called, loaded at start"] = deferredAtStart;
+    state.counters["libraries opened when first called, loaded at the first frame"] = deferredAtFrame;
     state.counters["main thread's wait for the session bus (ms)"] = busWaitMs;
     if (plugins > 0)
         state.SkipWithError("the first window loads image format plugins before its first frame");
@@ -134,6 +147,11 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
         state.SkipWithError("Qt PDF is loaded when the process starts");
     else if (overlays > 0)
         state.SkipWithError("the first window makes overlays that are not shown");
+    else if (deferredAtStart > 0)
+        state.SkipWithError("a library that is opened when first called is linked to the binary");
+    else if (deferredAtFrame > 0)
+        state.SkipWithError("the first window with a C file opens the terminal's, Markdown's, spelling's or the update "
+                            "feed's library");
 }
 BENCHMARK(BM_LaunchToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -56,11 +56,29 @@ add_library(morwick_thirdparty INTERFACE)
 # only (the name of its library is given to the file that opens it).
 target_include_directories(morwick_thirdparty SYSTEM INTERFACE ${JSC_INCLUDE_DIRS})
 target_link_libraries(morwick_thirdparty INTERFACE
-  ${CMAKE_DL_LIBS} PkgConfig::VTERM PkgConfig::CMARKGFM ${CMARKGFM_EXTENSIONS_LIBRARY}
-  PkgConfig::SODIUM PkgConfig::ICU PkgConfig::FONTCONFIG ${ENCHANT_LINK_LIBRARIES})
-# Enchant's headers and library only: its compile flags (-pthread) would
-# differ from the precompiled header's.
-target_include_directories(morwick_thirdparty SYSTEM INTERFACE ${ENCHANT_INCLUDE_DIRS})
+  ${CMAKE_DL_LIBS} PkgConfig::ICU PkgConfig::FONTCONFIG)
+# The terminal's, Markdown's, the update feed's and the spell checker's
+# libraries are opened the first time they are called (platform/
+# DeferredLibrary), not linked: their headers only, and the names the loader
+# knows them by. Enchant's headers only too: its compile flags (-pthread)
+# would differ from the precompiled header's.
+target_include_directories(morwick_thirdparty SYSTEM INTERFACE
+  ${VTERM_INCLUDE_DIRS} ${CMARKGFM_INCLUDE_DIRS} ${SODIUM_INCLUDE_DIRS} ${ENCHANT_INCLUDE_DIRS})
+
+# The soname of a library file (what the dynamic loader opens it by) in `out`.
+function(morwick_soname library_file out)
+  execute_process(COMMAND objdump -p "${library_file}" OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  if(failed OR NOT dump MATCHES "SONAME +([^\n]+)")
+    message(FATAL_ERROR "The library ${library_file} names no soname")
+  endif()
+  string(STRIP "${CMAKE_MATCH_1}" soname)
+  set(${out} "${soname}" PARENT_SCOPE)
+endfunction()
+morwick_soname("${pkgcfg_lib_VTERM_vterm}" MORWICK_VTERM_SONAME)
+morwick_soname("${pkgcfg_lib_CMARKGFM_cmark-gfm}" MORWICK_CMARKGFM_SONAME)
+morwick_soname("${CMARKGFM_EXTENSIONS_LIBRARY}" MORWICK_CMARKGFM_EXTENSIONS_SONAME)
+morwick_soname("${pkgcfg_lib_SODIUM_sodium}" MORWICK_SODIUM_SONAME)
+morwick_soname("${pkgcfg_lib_ENCHANT_enchant-2}" MORWICK_ENCHANT_SONAME)
 
 # Qt Test's targets define the test's build and source folders as absolute
 # paths (only QFINDTESTDATA reads them, and no test of ours does): they would

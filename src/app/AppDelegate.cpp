@@ -17,10 +17,12 @@
 #include "core/RecentDocuments.h"
 #include "core/ShortcutOverrides.h"
 #include "editor/EditorTextView.h"
+#include "platform/AfterFirstPaint.h"
 #include "platform/DeferredIconStyle.h"
 #include "platform/LaunchWarmUp.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
+#include "platform/QtOneShotTimer.h"
 #include "platform/SpeechSynthesizer.h"
 #include "platform/SpellChecker.h"
 #include "platform/Workspace.h"
@@ -279,6 +281,12 @@ int AppDelegate::main(int argc, char** argv)
     StartUpClaims claims(usualFolder, SessionFolderLock::fallbackFolder(), 5000, &LaunchWarmUp::connectBus);
     QApplication app(argc, argv);
     LaunchWarmUp::start();
+    // What the launch changes in the settings (the recent documents, a first
+    // launch's install id) is written once the first window is painted: the
+    // two flushes of the settings file would otherwise come before it. A
+    // process that ends sooner writes them as it ends.
+    Defaults::store().holdWrites();
+    AfterFirstPaint::run([] { Defaults::store().releaseWrites(); }, QtOneShotTimer::make(), 1000);
     DeferredIconStyle::install();
     QApplication::setQuitOnLastWindowClosed(false);
     // The icon goes to the windows once the first of them is on screen:

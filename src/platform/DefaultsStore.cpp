@@ -4,6 +4,7 @@
 #include "platform/UserFile.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -41,6 +42,54 @@ QStringList strings(const QVariant& value)
 
 } // namespace
 
+// The settings file, whose own timed write (an update request it posts to
+// itself when first changed) can be held back, and which takes the store's
+// lock when it writes so that readers on other threads never see it midway.
+class DefaultsStore::HeldSettings final : public QSettings {
+public:
+    HeldSettings(const QString& filePath, QMutex& mutex)
+        : QSettings(filePath, QSettings::IniFormat)
+        , m_mutex(mutex)
+    {
+    }
+
+    // Under the store's lock.
+    void hold() { m_held = true; }
+    void release()
+    {
+        m_held = false;
+        if (m_writeDue) {
+            m_writeDue = false;
+            sync();
+        }
+    }
+    void write()
+    {
+        m_writeDue = false;
+        sync();
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return QSettings::event(event);
+        QMutexLocker lock(&m_mutex);
+        if (m_held) {
+            // The settings file posts no other request while this one is
+            // outstanding, so the release writes it.
+            m_writeDue = true;
+            return true;
+        }
+        return QSettings::event(event);
+    }
+
+private:
+    QMutex& m_mutex;
+    bool m_held = false;
+    bool m_writeDue = false;
+};
+
 QString DefaultsStore::configFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Morwick");
@@ -66,8 +115,11 @@ DefaultsStore::DefaultsStore(const QString& filePath)
         m_problem = NativePath::displayed(found.file) + QStringLiteral(": ") + found.reason;
         return;
     }
-    m_settings = std::make_unique<QSettings>(found.file, QSettings::IniFormat);
+    m_settings = std::make_unique<HeldSettings>(found.file, m_mutex);
 }
+
+// The settings file writes what is still pending as it goes.
+DefaultsStore::~DefaultsStore() = default;
 
 QString DefaultsStore::filePath() const { return m_path; }
 
@@ -279,7 +331,21 @@ void DefaultsStore::sync()
 {
     QMutexLocker lock(&m_mutex);
     if (m_settings)
-        m_settings->sync();
+        m_settings->write();
+}
+
+void DefaultsStore::holdWrites()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_settings)
+        m_settings->hold();
+}
+
+void DefaultsStore::releaseWrites()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_settings)
+        m_settings->release();
 }
 
 } // namespace morwick

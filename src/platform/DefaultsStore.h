@@ -38,6 +38,7 @@ public:
 
     // A store on an arbitrary file.
     explicit DefaultsStore(const QString& filePath);
+    ~DefaultsStore();
     DefaultsStore(const DefaultsStore&) = delete;
     DefaultsStore& operator=(const DefaultsStore&) = delete;
 
@@ -89,6 +90,14 @@ public:
     // Writes pending changes to disk now (they are also written on exit).
     void sync();
 
+    // Changes are written to disk together, a moment after they are made.
+    // While writes are held, that moment waits: the changes stay readable
+    // and are written by releaseWrites(), by sync() or when the store goes
+    // away, whichever comes first. The launch holds them until its first
+    // frame is painted.
+    void holdWrites();
+    void releaseWrites();
+
 private:
     void write(const QString& key, const QVariant& value);
     // The store's raw values, under the lock: the file's, or the memory's.
@@ -96,10 +105,12 @@ private:
     void store(const QString& key, const QVariant& value);
     void erase(const QString& key);
 
+    class HeldSettings;
+
     mutable QMutex m_mutex;
     QString m_path;
     QString m_problem;
-    std::unique_ptr<QSettings> m_settings; // null when the file is not used
+    std::unique_ptr<HeldSettings> m_settings; // null when the file is not used
     QVariantMap m_memory;                  // the values then
 };
 

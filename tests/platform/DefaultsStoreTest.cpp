@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -310,3 +311,75 @@ INSTANTIATE_TEST_SUITE_P(
                       UnusableSettingsRow{"a_folder", makeFolder, S_IFDIR},
                       UnusableSettingsRow{"another_users_file", makeOthersFile, S_IFREG}),
     [](const ::testing::TestParamInfo<UnusableSettingsRow>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The line of the file that holds `key`, read from the disk (settings
+// objects of one process share what they hold of a file, written or not).
+QString storedOnDisk(const QString& path, const QString& key)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(QByteArray(key.toUtf8() + '=')))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    }
+    return {};
+}
+
+TEST(DefaultsStoreWrites, AChangeIsWrittenOnceItsEventsRun)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("suite.conf"));
+    DefaultsStore store(path);
+    store.setString(QStringLiteral("MorwickName"), QStringLiteral("written"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(storedOnDisk(path, QStringLiteral("MorwickName")), QStringLiteral("written"));
+}
+
+struct HeldWriteRow {
+    const char* name;
+    std::function<void(std::unique_ptr<DefaultsStore>&)> write;
+};
+
+class DefaultsStoreHeldWrites : public testing::TestWithParam<HeldWriteRow> {};
+
+TEST_P(DefaultsStoreHeldWrites, WaitForTheirMomentAndAreNeverLost)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("suite.conf"));
+    auto store = std::make_unique<DefaultsStore>(path);
+    store->holdWrites();
+    store->setString(QStringLiteral("MorwickName"), QStringLiteral("first"));
+    store->setString(QStringLiteral("MorwickOther"), QStringLiteral("second"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(store->stringValue(QStringLiteral("MorwickName")), QStringLiteral("first"));
+
+    GetParam().write(store);
+    EXPECT_EQ(storedOnDisk(path, QStringLiteral("MorwickName")), QStringLiteral("first"));
+    EXPECT_EQ(storedOnDisk(path, QStringLiteral("MorwickOther")), QStringLiteral("second"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, DefaultsStoreHeldWrites,
+    testing::Values(HeldWriteRow{"AtTheRelease", [](std::unique_ptr<DefaultsStore>& s) { s->releaseWrites(); }},
+                    HeldWriteRow{"AtASync", [](std::unique_ptr<DefaultsStore>& s) { s->sync(); }},
+                    HeldWriteRow{"WhenTheStoreGoes", [](std::unique_ptr<DefaultsStore>& s) { s.reset(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DefaultsStoreWrites, ChangesAfterTheReleaseAreWrittenAsBefore)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("suite.conf"));
+    DefaultsStore store(path);
+    store.holdWrites();
+    store.releaseWrites();
+    EXPECT_FALSE(QFile::exists(path));
+    store.setString(QStringLiteral("MorwickName"), QStringLiteral("later"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(storedOnDisk(path, QStringLiteral("MorwickName")), QStringLiteral("later"));
+}
+
+} // namespace
