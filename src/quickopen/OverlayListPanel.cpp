@@ -44,6 +44,8 @@ OverlayListPanel::OverlayListPanel(Config config, QObject* parent)
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setFont(ChromeFont::system(15));
     m_field->setPlaceholderText(m_config.placeholder);
+    // A placeholder is only a description to a reader: the field is named by it.
+    m_field->setAccessibleName(m_config.placeholder);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_field->installEventFilter(this);
 

@@ -45,7 +45,12 @@ void FindBarView::buildUI()
     m_fieldKeys.watch(m_searchField, m_searchBox);
     m_fieldKeys.watch(m_replaceField, m_replaceBox);
     connect(m_searchField, &QLineEdit::textEdited, this, [this] { setNeedsSearch(true); });
-    connect(m_replaceToggle, &QCheckBox::clicked, this, [this] { toggleReplace(); });
+    // Toggled, not clicked: a screen reader's toggle action changes the box
+    // without a click.
+    connect(m_replaceToggle, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_isReplaceShown)
+            toggleReplace();
+    });
     for (FindToggleButton* toggle : {m_caseButton, m_wordButton, m_regexButton})
         connect(toggle, &QAbstractButton::clicked, this, [this] { runSearch(false); });
     connect(m_prevButton, &QAbstractButton::clicked, this, [this] { findPrevious(); });

@@ -7,6 +7,7 @@
 
 #include "core/Document.h"
 #include "core/DocumentTextView.h"
+#include "platform/Appearance.h"
 #include "platform/textmodel/TextStorage.h"
 #include "search/FindToggleButton.h"
 
@@ -152,6 +153,9 @@ void FindBarView::applyReplacements(const QList<Document::Replacement>& replacem
     if (view->carets().size() >= 2)
         view->setCarets(view->carets().collapsed());
     runSearch(false);
+    const qsizetype count = replacements.size();
+    Appearance::announce(this, QStringLiteral("Replaced %1 %2").arg(count).arg(count == 1 ? QStringLiteral("match")
+                                                                                          : QStringLiteral("matches")));
 }
 
 } // namespace morwick

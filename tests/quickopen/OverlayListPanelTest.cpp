@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -160,3 +161,14 @@ TEST(OverlayListPanel, thePlainSurfaceStaysInsideTheBorderAndTheCorners)
 }
 
 } // namespace
+
+// A reader names the field by what it is for: the placeholder the eye sees.
+TEST(OverlayListPanel, theFieldIsNamedByItsPlaceholder)
+{
+    OverlayListPanel overlay({QStringLiteral("magnifyingglass"), QStringLiteral("Search files by name"), 46, 680,
+                              OverlayRowDelegate::Style::twoLines});
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(overlay.field());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Search files by name"));
+}

@@ -140,7 +140,18 @@ TEST_F(WindowAccessibility, TheWindowIsAFrameNamedByItsTitle)
     EXPECT_EQ(title(), expected);
     EXPECT_EQ(window->text(QAccessible::Name), expected);
 
+    AccessibleEventRecorder recorder;
     tab(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("a.txt — ") + QFileInfo(folder.path()).fileName());
+    // The new name is told once.
+    int told = 0;
+    for (const AccessibleEventRecorder::Event& e : recorder.of(QAccessible::NameChanged))
+        told += e.object == controller->window() ? 1 : 0;
+    EXPECT_EQ(told, 1);
+
+    // Minimised, it keeps its name.
+    controller->window()->showMinimized();
+    ASSERT_TRUE(controller->window()->isMinimized());
     EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("a.txt — ") + QFileInfo(folder.path()).fileName());
 }
 
