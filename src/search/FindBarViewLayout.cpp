@@ -41,6 +41,9 @@ void FindBarView::buildUI()
     m_closeButton = new ChromeButton(QStringLiteral("xmark"), QStringLiteral("Done (Esc)"), 12, this);
     m_replaceButton = new FindPushButton(QStringLiteral("Replace"), this);
     m_replaceAllButton = new FindPushButton(QStringLiteral("All"), this);
+    // "All" beside the replace field is clear to the eye; a reader that
+    // comes to the button alone hears what it does.
+    m_replaceAllButton->setAccessibleName(QStringLiteral("Replace All"));
 
     m_fieldKeys.watch(m_searchField, m_searchBox);
     m_fieldKeys.watch(m_replaceField, m_replaceBox);

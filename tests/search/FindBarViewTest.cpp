@@ -331,13 +331,17 @@ TEST_F(FindBar, theReplaceBoxsToggleActionShowsTheRow)
     EXPECT_FALSE(bar->replaceField()->isVisibleTo(bar));
 }
 
-// Replace All from its button: a reader hears how many were replaced, and
-// the focus stays where keys are taken, whether matches are left (case
-// folded) or not, so the next letter typed lands in the text.
+// Replace All from its button, clicked from the replace field: a reader
+// hears how many were replaced, and the focus ends where keys are taken (the
+// field, or the editor), not on the bar, whether matches are left (case
+// folded) or not, so the next letter typed lands in text.
 struct ReplaceAllFocusCase {
     const char* name;
     const char* replacement;
     const char* result;
+    // Where the click left the focus: the replace field, or a container
+    // of the window that takes no keys.
+    bool fromContainer;
 };
 
 class FindBarReplaceAllFocus : public FindBar, public ::testing::WithParamInterface<ReplaceAllFocusCase> {};
@@ -351,8 +355,13 @@ TEST_P(FindBarReplaceAllFocus, theReaderHearsTheCountAndKeysStillLand)
     bar->replaceField()->setText(QString::fromUtf8(GetParam().replacement));
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    bar->replaceAllButton()->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), bar->replaceAllButton());
+    QWidget* start = bar->replaceField();
+    if (GetParam().fromContainer) {
+        start = window.get();
+        start->setFocusPolicy(Qt::ClickFocus);
+    }
+    start->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), start);
     QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
     EXPECT_EQ(view->string(), QString::fromUtf8(GetParam().result));
 
@@ -362,17 +371,17 @@ TEST_P(FindBarReplaceAllFocus, theReaderHearsTheCountAndKeysStillLand)
 
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
-    EXPECT_TRUE(focus == bar->replaceAllButton() || focus == view) << focus->metaObject()->className();
-    if (focus != view)
-        return;
-    const QString before = view->string();
+    ASSERT_TRUE(focus == bar->replaceField() || focus == view) << focus->metaObject()->className();
+    const QString before = focus == view ? view->string() : bar->replaceField()->text();
     QTest::keyClick(focus, Qt::Key_Z);
-    EXPECT_EQ(view->string().size(), before.size() + 1);
+    const QString after = focus == view ? view->string() : bar->replaceField()->text();
+    EXPECT_EQ(after.size(), before.size() + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(FindBar, FindBarReplaceAllFocus,
-                         ::testing::Values(ReplaceAllFocusCase{"matchesLeft", "A", "A bAnAnA"},
-                                           ReplaceAllFocusCase{"noMatchesLeft", "o", "o bonono"}),
+                         ::testing::Values(ReplaceAllFocusCase{"matchesLeft", "A", "A bAnAnA", false},
+                                           ReplaceAllFocusCase{"noMatchesLeft", "o", "o bonono", false},
+                                           ReplaceAllFocusCase{"fromAContainer", "o", "o bonono", true}),
                          [](const ::testing::TestParamInfo<ReplaceAllFocusCase>& info) { return std::string(info.param.name); });
 
 } // namespace
