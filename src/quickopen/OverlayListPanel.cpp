@@ -8,6 +8,7 @@
 #include "quickopen/QuickOpenPanelView.h"
 #include "quickopen/QuickOpenScrimView.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -163,6 +164,14 @@ void OverlayListPanel::close(std::function<void()> whenRemoved)
 
 void OverlayListPanel::setRows(int count, OverlayListModel::Provider provider, int visibleRows)
 {
+    // The current row is the reader's focus while the field keeps the
+    // keyboard; the new rows replace every row, so the focus goes back to
+    // the field before that row is gone and is never left on a row that no
+    // longer exists.
+    if (QAccessible::isActive() && m_list->currentIndex().isValid() && m_field->hasFocus()) {
+        QAccessibleEvent focus(m_field, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
     m_model->reset(count, std::move(provider));
     m_listHeight = double(std::max(0, visibleRows) * m_config.rowHeight);
     layout();
