@@ -26,7 +26,7 @@ using namespace morwick::test;
 
 constexpr unsigned long backSpaceKey = 0xff08;
 constexpr unsigned long leftKey = 0xff51;
-constexpr unsigned long returnKey = 0xff0d;
+constexpr unsigned long typedReturnKey = 0xff0d;
 constexpr unsigned long downKey = 0xff54;
 constexpr unsigned long graveKey = 0x60;
 constexpr unsigned long commaKey = 0x2c;
@@ -394,7 +394,7 @@ TEST_F(AccessibilityBlackBox, RowsReplaceAllTheTerminalAndTheSettingsWindowReach
         return false;
     }, 30000)) << listener.lines(terminal->sender, terminal->path).join(QStringLiteral(" | ")).toStdString();
     input->type(QStringLiteral("echo hello"));
-    input->press(returnKey);
+    input->press(typedReturnKey);
     EXPECT_TRUE(waitUntil([&] {
         for (const QString& line : listener.lines(terminal->sender, terminal->path)) {
             if (line.startsWith(QStringLiteral("text-changed:insert")) && line.contains(QStringLiteral("hello\n")))
