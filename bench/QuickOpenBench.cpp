@@ -22,6 +22,7 @@
 #include "quickopen/OverlayListPanel.h"
 #include "quickopen/QuickOpenEntry.h"
 #include "quickopen/QuickOpenScrimView.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "window/QuickOpenController.h"
 

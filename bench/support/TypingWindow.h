@@ -4,6 +4,7 @@
 // user does, and the events such a benchmark sends and waits on.
 
 #include "editor/EditorTextView.h"
+#include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 

@@ -198,8 +198,6 @@ public:
     void clearBookmarks();
     // Tells a screen reader whether the line holding `offset` is bookmarked
     // now; silent without one or outside a window.
-    // The child whose accessible name carries the view's announcements.
-    QWidget* announcer();
     void announceBookmark(int offset, Document* document);
 
     // ---- Spelling (EditorTextViewSpelling.cpp). A prose document is checked
@@ -222,6 +220,8 @@ public:
     // The comment and string runs of the view's colouring, carried through
     // the edits since; text typed at the end of a run joins it.
     const RunList& spellingRuns() const { return m_spellingRuns; }
+    // A misspelled word underlined is "invalid:spelling" to a reader.
+    QString accessibleAttributes(int offset, Range* run) const override;
     // Tells a screen reader `message` about spelling; silent without one.
     void announceSpelling(const QString& message);
 

@@ -5,25 +5,8 @@
 #include "core/LineIndex.h"
 #include "platform/Appearance.h"
 
-#include <QLabel>
 
 namespace morwick {
-
-// The child that carries the view's spoken announcements (bookmarks,
-// spelling): an announcement becomes its accessible name, so the view's own
-// name and the window's stay as they are. Made on first use.
-QWidget* EditorTextView::announcer()
-{
-    static const QString name = QStringLiteral("morwickAnnouncer");
-    if (auto* existing = findChild<QWidget*>(name, Qt::FindDirectChildrenOnly))
-        return existing;
-    auto* label = new QLabel(this);
-    label->setObjectName(name);
-    label->setGeometry(0, 0, 1, 1);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->show();
-    return label;
-}
 
 void EditorTextView::toggleBookmark()
 {
@@ -45,7 +28,7 @@ void EditorTextView::announceBookmark(int offset, Document* doc)
     const bool marked = std::find(marks.begin(), marks.end(), doc->lineStart(offset)) != marks.end();
     const QString message = (marked ? QStringLiteral("Bookmarked line ") : QStringLiteral("Bookmark removed from line "))
         + QString::number(line);
-    Appearance::announce(announcer(), message);
+    Appearance::announce(this, message);
 }
 
 void EditorTextView::nextBookmark()

@@ -6,6 +6,7 @@
 #include "core/AppSettings.h"
 #include "core/Document.h"
 #include "editor/SpellingFinder.h"
+#include "editor/SpellingUnderlines.h"
 #include "editor/SpellingPanel.h"
 #include "editor/SpellingScope.h"
 #include "platform/Appearance.h"
@@ -88,11 +89,35 @@ bool EditorTextView::spellingCoversWholeText() const
     return AppSettings::category(path) == AppSettings::FontCategory::prose || !m_document->syntaxIdentifier();
 }
 
+QString EditorTextView::accessibleAttributes(int offset, Range* run) const
+{
+    // A word underlined as misspelled reads as invalid spelling; the text
+    // between such words has no attributes. Words are looked for around the
+    // offset only, as far as spelling marks a word again after an edit.
+    const int length = int(string().size());
+    constexpr int reach = SpellingUnderlines::marginCharacters;
+    const Range around = Range::fromBounds(std::max(0, offset - reach), std::min(length, offset + reach));
+    *run = around;
+    if (!m_spelling || !m_spelling->isEnabled())
+        return TextView::accessibleAttributes(offset, run);
+    for (const Range& word : m_spelling->underlines(around)) {
+        if (word.loc <= offset && offset < word.end()) {
+            *run = word;
+            return QStringLiteral("invalid:spelling;");
+        }
+        if (word.end() <= offset)
+            *run = Range::fromBounds(word.end(), run->end());
+        else if (word.loc > offset && word.loc < run->end())
+            *run = Range::fromBounds(run->loc, word.loc);
+    }
+    return QString();
+}
+
 void EditorTextView::announceSpelling(const QString& message)
 {
     if (!Appearance::assistiveTechnologyActive() || window() == this)
         return;
-    Appearance::announce(announcer(), message);
+    Appearance::announce(this, message);
 }
 
 // ---- The runs spelling looks at in source files

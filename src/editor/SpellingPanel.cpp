@@ -6,6 +6,8 @@
 #include "platform/SpellChecker.h"
 #include "platform/Workspace.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -29,6 +31,15 @@ QPushButton* addButton(QVBoxLayout* column, const QString& title, QWidget* paren
     return button;
 }
 
+// The panel is a dialog to a screen reader, named by its title, not a
+// filler.
+QAccessibleInterface* spellingPanelFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("morwick::SpellingPanel") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    return nullptr;
+}
+
 } // namespace
 
 SpellingPanel* SpellingPanel::of(QWidget* window)
@@ -42,6 +53,11 @@ SpellingPanel* SpellingPanel::of(QWidget* window)
 
 SpellingPanel::SpellingPanel(SpellChecker& checker, QWidget* window) : QWidget(window, Qt::Tool), m_checker(checker)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(spellingPanelFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setObjectName(panelName);
     setWindowTitle(tr("Spelling"));
     setAccessibleName(tr("Spelling"));

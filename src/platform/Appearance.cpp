@@ -1,5 +1,7 @@
 #include "platform/Appearance.h"
 
+#include "platform/AnnouncementView.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QDBusArgument>
@@ -187,17 +189,12 @@ bool Appearance::assistiveTechnologyActive()
 
 void Appearance::setAssistiveTechnologyActive(std::optional<bool> active) { state().assistiveTechnology = active; }
 
-void Appearance::announce(QWidget* statusWidget, const QString& text)
+void Appearance::announce(QWidget* widget, const QString& text)
 {
-    if (!statusWidget || text.isEmpty() || !assistiveTechnologyActive())
+    if (!widget || text.isEmpty() || !assistiveTechnologyActive())
         return;
-    if (statusWidget->accessibleName() != text) {
-        // Setting a new name posts the NameChanged event itself.
-        statusWidget->setAccessibleName(text);
-        return;
-    }
-    QAccessibleEvent event(statusWidget, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
+    if (AnnouncementView* announcer = AnnouncementView::of(widget))
+        announcer->say(text);
 }
 
 } // namespace morwick

@@ -87,14 +87,12 @@ public:
     // restores QAccessible's own answer.
     static void setAssistiveTechnologyActive(std::optional<bool> active);
 
-    // Speaks `text` through the screen reader, only while assistive
-    // technology is active; otherwise does nothing. Qt 6.4 has no
-    // announcement event: the text becomes the accessible name of
-    // `statusWidget` (a widget that exists to carry such messages) and one
-    // NameChanged event goes out on it, which the AT-SPI bridge passes on as
-    // a change of the accessible name that screen readers speak. (Qt sends
-    // accessibility events only while its bridge is active.)
-    static void announce(QWidget* statusWidget, const QString& text);
+    // Speaks `text` through the screen reader for the window that holds
+    // `widget`, only while assistive technology is active; otherwise does
+    // nothing. The window's AnnouncementView shows with the text (Qt 6.4 has
+    // no announcement event; Orca speaks a notification that becomes
+    // showing, and ignores a name change on a label).
+    static void announce(QWidget* widget, const QString& text);
 
 Q_SIGNALS:
     void displayOptionsChanged();

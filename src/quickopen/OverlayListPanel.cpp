@@ -8,6 +8,7 @@
 #include "quickopen/QuickOpenPanelView.h"
 #include "quickopen/QuickOpenScrimView.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -44,6 +45,8 @@ OverlayListPanel::OverlayListPanel(Config config, QObject* parent)
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setFont(ChromeFont::system(15));
     m_field->setPlaceholderText(m_config.placeholder);
+    // A placeholder is only a description to a reader: the field is named by it.
+    m_field->setAccessibleName(m_config.placeholder);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_field->installEventFilter(this);
 
@@ -170,6 +173,14 @@ void OverlayListPanel::close(std::function<void()> whenRemoved)
 
 void OverlayListPanel::setRows(int count, OverlayListModel::Provider provider, int visibleRows)
 {
+    // The current row is the reader's focus while the field keeps the
+    // keyboard; the new rows replace every row, so the focus goes back to
+    // the field before that row is gone and is never left on a row that no
+    // longer exists.
+    if (QAccessible::isActive() && m_list->currentIndex().isValid() && m_field->hasFocus()) {
+        QAccessibleEvent focus(m_field, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
     m_model->reset(count, std::move(provider));
     m_listHeight = double(std::max(0, visibleRows) * m_config.rowHeight);
     layout();

@@ -278,6 +278,15 @@ void FindBarView::updateCount()
     m_countLabel->setPalette(palette);
 
     const bool hasMatches = !m_matches.empty();
+    // A button that goes dim while it has the focus would hand it to the
+    // next widget in the chain, a container that takes no keys (after
+    // Replace All, say): the editor takes it back instead.
+    if (!hasMatches && m_textView) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && (focused == m_prevButton || focused == m_nextButton || focused == m_replaceButton
+                        || focused == m_replaceAllButton))
+            m_textView->setFocus(Qt::OtherFocusReason);
+    }
     for (QWidget* button : {static_cast<QWidget*>(m_prevButton), static_cast<QWidget*>(m_nextButton),
                             static_cast<QWidget*>(m_replaceButton), static_cast<QWidget*>(m_replaceAllButton)})
         button->setEnabled(hasMatches);

@@ -41,11 +41,19 @@ void FindBarView::buildUI()
     m_closeButton = new ChromeButton(QStringLiteral("xmark"), QStringLiteral("Done (Esc)"), 12, this);
     m_replaceButton = new FindPushButton(QStringLiteral("Replace"), this);
     m_replaceAllButton = new FindPushButton(QStringLiteral("All"), this);
+    // "All" beside the replace field is clear to the eye; a reader that
+    // comes to the button alone hears what it does.
+    m_replaceAllButton->setAccessibleName(QStringLiteral("Replace All"));
 
     m_fieldKeys.watch(m_searchField, m_searchBox);
     m_fieldKeys.watch(m_replaceField, m_replaceBox);
     connect(m_searchField, &QLineEdit::textEdited, this, [this] { setNeedsSearch(true); });
-    connect(m_replaceToggle, &QCheckBox::clicked, this, [this] { toggleReplace(); });
+    // Toggled, not clicked: a screen reader's toggle action changes the box
+    // without a click.
+    connect(m_replaceToggle, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_isReplaceShown)
+            toggleReplace();
+    });
     for (FindToggleButton* toggle : {m_caseButton, m_wordButton, m_regexButton})
         connect(toggle, &QAbstractButton::clicked, this, [this] { runSearch(false); });
     connect(m_prevButton, &QAbstractButton::clicked, this, [this] { findPrevious(); });

@@ -7,9 +7,12 @@
 
 #include "core/Document.h"
 #include "core/DocumentTextView.h"
+#include "platform/Appearance.h"
 #include "platform/textmodel/TextStorage.h"
 #include "search/FindToggleButton.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 
 #include <limits>
@@ -152,6 +155,15 @@ void FindBarView::applyReplacements(const QList<Document::Replacement>& replacem
     if (view->carets().size() >= 2)
         view->setCarets(view->carets().collapsed());
     runSearch(false);
+    // A click on a button that takes no focus can leave it on a container,
+    // which takes no keys: the editor takes it back, and the next key lands
+    // in the text. A field or a button that has it keeps it.
+    if (QWidget* focused = QApplication::focusWidget(); focused && focused != view && focused->window() == view->window()
+        && !qobject_cast<QLineEdit*>(focused) && !qobject_cast<QAbstractButton*>(focused))
+        view->setFocus(Qt::OtherFocusReason);
+    const qsizetype count = replacements.size();
+    Appearance::announce(this, QStringLiteral("Replaced %1 %2").arg(count).arg(count == 1 ? QStringLiteral("match")
+                                                                                          : QStringLiteral("matches")));
 }
 
 } // namespace morwick

@@ -5,6 +5,7 @@
 #include "core/Theme.h"
 #include "settings/SettingsLabel.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QPainter>
@@ -17,6 +18,24 @@ namespace morwick {
 namespace {
 
 constexpr int rowInset = 13;
+
+// Every control of a row is named by the row's label: the control beside
+// the label is the label's buddy (a reader's labelled-by relation; a combo
+// box on Linux is named by its value and labelled through the relation),
+// and every control in it that takes the focus and has no name of its own
+// takes the label's text as its name.
+void nameSettingsRowControls(QLabel* label, QWidget* control)
+{
+    label->setBuddy(control);
+    QList<QWidget*> controls{control};
+    controls += control->findChildren<QWidget*>();
+    for (QWidget* widget : controls) {
+        if (widget->focusPolicy() == Qt::NoFocus || qobject_cast<QComboBox*>(widget)
+            || !widget->accessibleName().isEmpty())
+            continue;
+        widget->setAccessibleName(label->text());
+    }
+}
 
 } // namespace
 
@@ -40,8 +59,10 @@ void SettingsGroupView::addRow(const Row& row)
     auto* label = new SettingsLabel(row.label, Theme::labelColor(), host);
     label->setFont(ChromeFont::system(13));
     grid->addWidget(label, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    if (row.control)
+    if (row.control) {
         grid->addWidget(row.control, 0, 1, Qt::AlignRight | Qt::AlignVCenter);
+        nameSettingsRowControls(label, row.control);
+    }
     grid->setColumnStretch(0, 1);
     if (!row.note.isEmpty()) {
         const int controlWidth = row.control ? row.control->sizeHint().width() : 0;

@@ -165,11 +165,6 @@ QWidget* SettingsWindowController::makeShortcutsPane()
     m_shortcutMessageField = message;
     setShortcutMessage(QString());
 
-    // Carries spoken announcements; never shown.
-    m_announcer = new QWidget(buttons);
-    m_announcer->setObjectName(QStringLiteral("shortcutAnnouncer"));
-    m_announcer->setFixedSize(0, 0);
-
     const QString recordKeys = QStringLiteral("Double-click a shortcut to record a new one, then press the chord. ")
         + QStringLiteral("Backspace takes the shortcut away, Esc gives up.");
     const QString chords = QStringLiteral("The two-stroke chords (") + KeyChords::shortcutString(ActionName::convertToUpperCase).value_or(QString())
@@ -449,14 +444,15 @@ void SettingsWindowController::setShortcutMessage(const QString& message)
 {
     m_shortcutMessageField->setText(message);
     m_shortcutMessageField->setVisible(!message.isEmpty());
-    m_shortcutMessageField->setAccessibleName(message);
+    if (m_shortcutMessageField->accessibleName() != message)
+        m_shortcutMessageField->setAccessibleName(message);
     refitPane(QStringLiteral("Shortcuts"));
 }
 
 void SettingsWindowController::announceShortcut(const QString& text)
 {
     if (m_window)
-        Appearance::announce(m_announcer, text);
+        Appearance::announce(m_window.get(), text);
 }
 
 } // namespace morwick

@@ -6,11 +6,13 @@
 #include "core/UpdateAvailability.h"
 #include "settings/HairlineView.h"
 #include "settings/SettingsLayout.h"
+#include "settings/SettingsPaneTabAccessible.h"
 #include "settings/ShortcutRecorderView.h"
 #include "settings/ShortcutTableView.h"
 #include "settings/UpdaterService.h"
 #include "settings/UtilityWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -41,6 +43,22 @@ QIcon symbolIcon(const QString& symbol)
     return QIcon(pixmap);
 }
 
+// What the window's widgets tell a screen reader while they are made, before
+// the window shows, reaches no one: a reader finds the window whole when it
+// shows. Left to go out, it is a change of name or value for each of some
+// hundreds of widgets, which a reader works through long after the window
+// opened.
+class SettingsQuietWhileMade {
+public:
+    SettingsQuietWhileMade() : m_previous(QAccessible::installUpdateHandler([](QAccessibleEvent*) {})) {}
+    ~SettingsQuietWhileMade() { QAccessible::installUpdateHandler(m_previous); }
+    SettingsQuietWhileMade(const SettingsQuietWhileMade&) = delete;
+    SettingsQuietWhileMade& operator=(const SettingsQuietWhileMade&) = delete;
+
+private:
+    QAccessible::UpdateHandler m_previous;
+};
+
 } // namespace
 
 const QStringList& SettingsWindowController::themeNames()
@@ -52,6 +70,7 @@ const QStringList& SettingsWindowController::themeNames()
 SettingsWindowController::SettingsWindowController(MenuMaker makeDefaultMenu)
     : m_makeDefaultMenu(std::move(makeDefaultMenu))
 {
+    const SettingsQuietWhileMade quiet;
     buildWindow();
     addTab(QStringLiteral("Editor"), QStringLiteral("textformat"), makeEditorPane());
     addTab(QStringLiteral("Appearance"), QStringLiteral("paintbrush"), makeAppearancePane());
@@ -90,6 +109,9 @@ void SettingsWindowController::buildWindow()
     layout->setSpacing(0);
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("settingsTabBar"));
+    // Marked before anything can ask for its interface, which stays.
+    SettingsPaneTabAccessible::markSwitcher(bar);
+    bar->setAccessibleName(QStringLiteral("Settings"));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(12, 8, 12, 6);
     barLayout->setSpacing(4);
@@ -109,6 +131,7 @@ void SettingsWindowController::addTab(const QString& label, const QString& symbo
     auto* bar = m_window->findChild<QWidget*>(QStringLiteral("settingsTabBar"));
     auto* barLayout = static_cast<QHBoxLayout*>(bar->layout());
     auto* button = new QToolButton;
+    SettingsPaneTabAccessible::markTab(button);
     button->setText(label);
     button->setIcon(symbolIcon(symbol));
     button->setIconSize(QSize(22, 22));
@@ -129,9 +152,15 @@ void SettingsWindowController::selectTab(int index)
 {
     if (index < 0 || index >= m_tabs.size())
         return;
+    const int before = m_selectedTab;
     m_selectedTab = index;
     for (qsizetype i = 0; i < m_tabs.size(); ++i)
         m_tabs.at(i).button->setChecked(i == index);
+    if (before != index) {
+        if (before >= 0 && before < m_tabs.size())
+            SettingsPaneTabAccessible::postSelection(m_tabs.at(before).button);
+        SettingsPaneTabAccessible::postSelection(m_tabs.at(index).button);
+    }
     QWidget* pane = m_tabs.at(index).pane;
     m_panes->setCurrentWidget(pane);
     m_panes->setFixedSize(pane->size());

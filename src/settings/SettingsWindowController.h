@@ -124,8 +124,6 @@ public:
     void clearSelectedShortcut();
     void resetSelectedShortcut();
     void resetAllShortcuts();
-    // The widget whose accessible name carries spoken announcements.
-    QWidget* announcer() const { return m_announcer; }
 
     // The chord of a binding as shown ("—" for none).
     static QString chordText(const KeyBinding& binding);
@@ -223,7 +221,6 @@ private:
     QPushButton* m_resetShortcutButton = nullptr;
     QPushButton* m_resetAllShortcutsButton = nullptr;
     QLabel* m_shortcutMessageField = nullptr;
-    QWidget* m_announcer = nullptr;
     QList<ShortcutCatalog::Command> m_shortcutCommands;
     QList<ShortcutCatalog::Command> m_visibleShortcuts;
     std::optional<QString> m_recordingCommandID;

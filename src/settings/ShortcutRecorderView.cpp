@@ -71,7 +71,6 @@ ShortcutRecorderView::ShortcutRecorderView(QWidget* parent)
 
     setToolTip(QStringLiteral("Double-click, or press Return, to record a shortcut"));
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(QStringLiteral("Shortcut"));
     m_label = new QLabel(this);
     m_label->setFont(ChromeFont::system(12));
     m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -133,11 +132,15 @@ void ShortcutRecorderView::restyle()
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, labelColor());
     m_label->setPalette(palette);
-    setAccessibleDescription(accessibilityHelp());
-    if (QAccessible::isActive()) {
+    // Only what changed on screen is told: a settings window restyles every
+    // row when it opens, and a reader would wade through a change for each.
+    if (const QString help = accessibilityHelp(); accessibleDescription() != help)
+        setAccessibleDescription(help);
+    if (QAccessible::isActive() && isVisible() && text != m_toldValue) {
         QAccessibleValueChangeEvent change(this, text);
         QAccessible::updateAccessibility(&change);
     }
+    m_toldValue = text;
     update();
 }
 

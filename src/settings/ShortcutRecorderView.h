@@ -71,6 +71,8 @@ private:
     KeyBinding m_binding;
     bool m_isCustomised = false;
     QLabel* m_label = nullptr;
+    // The value a reader was last told.
+    QString m_toldValue;
 };
 
 } // namespace morwick

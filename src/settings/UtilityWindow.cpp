@@ -4,6 +4,8 @@
 #include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -11,9 +13,26 @@
 
 namespace morwick {
 
+namespace {
+
+// A window to a screen reader (a frame), named by its title, not a filler.
+QAccessibleInterface* utilityWindowFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("morwick::UtilityWindow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
 UtilityWindow::UtilityWindow(const QString& title)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(utilityWindowFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setWindowTitle(title);
     CommandRouter::setWindowResponder(this, this);
 }

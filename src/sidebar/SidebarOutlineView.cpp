@@ -4,6 +4,7 @@
 #include "core/ChromeMetrics.h"
 #include "widgets/SidebarRowView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
@@ -45,6 +46,32 @@ SidebarOutlineView::SidebarOutlineView(QWidget* parent)
         if ((old && (old == this || isAncestorOf(old))) || (now && (now == this || isAncestorOf(now))))
             viewport()->update();
     });
+    // A reader knows the tree by name and hears a folder open and close.
+    setAccessibleName(QStringLiteral("Files"));
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { tellExpansion(index); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { tellExpansion(index); });
+}
+
+void SidebarOutlineView::tellExpansion(const QModelIndex& index)
+{
+    if (!QAccessible::isActive() || !index.isValid())
+        return;
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* table = tree ? tree->tableInterface() : nullptr;
+    if (!table)
+        return;
+    // The tree's cells are counted by the rows shown above them.
+    int row = 0;
+    for (QModelIndex above = indexAbove(index); above.isValid(); above = indexAbove(above))
+        ++row;
+    QAccessibleInterface* cell = table->cellAt(row, 0);
+    if (!cell)
+        return;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(cell, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void SidebarOutlineView::setActiveItem(const QModelIndex& index)

@@ -67,6 +67,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Tells a reader that the folder at `index` opened or closed.
+    void tellExpansion(const QModelIndex& index);
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     // A click selects exactly its row, whatever modifier is held.

@@ -259,6 +259,12 @@ void TerminalDrawerController::pushTabsToStrip()
     for (const std::shared_ptr<TerminalTabGroup>& tab : std::as_const(m_tabs)) {
         titles << tab->shownTitle();
         ids << tab->id();
+        // A screen reader names each terminal as its tab.
+        for (const std::shared_ptr<TerminalSession>& session : tab->sessions()) {
+            MorwickTerminalView* view = session->terminalView();
+            if (view && view->accessibleName() != titles.last())
+                view->setAccessibleName(titles.last());
+        }
     }
     m_tabStrip->setTabs(titles, ids, m_selectedTabIndex);
 }

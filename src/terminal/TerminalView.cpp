@@ -5,6 +5,7 @@
 #include "terminal/PtyProcess.h"
 #include "terminal/TerminalCommandKeys.h"
 #include "terminal/TerminalFindBar.h"
+#include "terminal/TerminalViewAccessible.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -140,6 +141,7 @@ TerminalView::TerminalView(QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setAcceptDrops(true);
     setCursor(Qt::IBeamCursor);
+    TerminalViewAccessible::install();
     m_colors = {QColor(Qt::black), QColor(Qt::white), QColor(Qt::black), QColor(0, 0, 255, 40), QColor(Qt::black)};
     m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     updateCellSize();
@@ -233,6 +235,7 @@ void TerminalView::receive(const char* data, std::size_t length)
 
 void TerminalView::scheduleRepaint()
 {
+    TerminalViewAccessible::screenChanged(this);
     if (m_frameTimer.isActive())
         return;
     // During a flood of output nobody reads along: fewer frames leave the
@@ -873,6 +876,13 @@ void TerminalView::focusOutEvent(QFocusEvent* event)
     m_hasFocus = false;
     QWidget::focusOutEvent(event);
     update();
+}
+
+std::optional<std::pair<TerminalFind::Position, TerminalFind::Position>> TerminalView::selectionBounds() const
+{
+    if (!m_anchor || !m_extent || *m_anchor == *m_extent)
+        return std::nullopt;
+    return std::pair(std::min(*m_anchor, *m_extent), std::max(*m_anchor, *m_extent));
 }
 
 QString TerminalView::selectedText() const

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace morwick {
@@ -139,6 +140,11 @@ public:
     void copy();
     void paste();
     void selectAll();
+    // The selection's ends in order, as rows counted over everything shown
+    // and grid columns; none without a selection.
+    std::optional<std::pair<TerminalFind::Position, TerminalFind::Position>> selectionBounds() const;
+    // The row of everything shown that is the screen's top row.
+    qint64 screenTopLine() const { return firstStoredLine() + qint64(m_screen->scrollback().size()); }
     // Lines scrolled back from the bottom.
     int scrollOffset() const { return m_scrollOffset; }
     void scrollToBottom();

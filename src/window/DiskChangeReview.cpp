@@ -4,6 +4,7 @@
 
 #include "core/Document.h"
 #include "core/LocalizedError.h"
+#include "platform/Appearance.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "search/FindBarView.h"
@@ -68,21 +69,24 @@ void DiskChangeReview::noteReloaded(const QList<std::shared_ptr<Document>>& docu
 {
     if (documents.isEmpty())
         return;
+    QString message;
+    double duration = 4.0;
     if (documents.size() == 1) {
         const Document& document = *documents.first();
-        m_statusBar.showMessage(QStringLiteral("Reloaded ")
-                                     + (document.filePath() ? NativePath::displayed(*document.filePath()) : document.displayName()), 1.5);
-        return;
-    }
-    if (documents.size() <= 3) {
+        message = QStringLiteral("Reloaded ")
+            + (document.filePath() ? NativePath::displayed(*document.filePath()) : document.displayName());
+        duration = 1.5;
+    } else if (documents.size() <= 3) {
         QStringList names;
         for (const std::shared_ptr<Document>& document : documents)
             names << document->displayName();
-        m_statusBar.showMessage(QStringLiteral("Reloaded ") + names.join(QStringLiteral(", ")), 4.0);
-        return;
+        message = QStringLiteral("Reloaded ") + names.join(QStringLiteral(", "));
+    } else {
+        message = QStringLiteral("Reloaded ") + QString::number(documents.size()) + QStringLiteral(" files changed on disk");
     }
-    m_statusBar.showMessage(
-        QStringLiteral("Reloaded ") + QString::number(documents.size()) + QStringLiteral(" files changed on disk"), 4.0);
+    m_statusBar.showMessage(message, duration);
+    // The status bar is read only when looked at; a reader hears it now.
+    Appearance::announce(&m_statusBar, message);
 }
 
 void DiskChangeReview::noteUnreadable(const QList<std::shared_ptr<Document>>& documents)

@@ -65,11 +65,15 @@ void MorwickWindowController::updateWindowTitle()
         if (folder)
             title += QStringLiteral(" — ") + *folder;
         m_window->setWindowTitle(title);
+        // A minimised window is named by its icon text: the same title.
+        m_window->setWindowIconText(title);
         m_window->setWindowFilePath(NativePath::displayed(document->filePath().value_or(QString())));
         m_window->setWindowModified(document->isDirty());
     } else {
         QString title = folder.value_or(QStringLiteral("Morwick"));
-        m_window->setWindowTitle(title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+        title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+        m_window->setWindowTitle(title);
+        m_window->setWindowIconText(title);
         m_window->setWindowFilePath(QString());
         m_window->setWindowModified(false);
     }

@@ -10,6 +10,7 @@
 #include "window/PaneViewController.h"
 #include "window/TabBarView.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QSplitter>
 #include <QWidget>
@@ -51,6 +52,26 @@ void apply(const QList<double>& lengths, PaneSplitView* split)
     if (!split || lengths.size() < 2)
         return;
     split->setSizes(childSizes(lengths, split->dividerThickness()));
+}
+
+// Puts `replacement` in the place `old` has in its parent's split or layout,
+// and shows it; `old` stays where it is, out of the layout, until it is
+// moved elsewhere.
+void setBeside(QWidget* old, QWidget* replacement)
+{
+    QWidget* parent = old ? old->parentWidget() : nullptr;
+    if (!parent || !replacement)
+        return;
+    replacement->setGeometry(old->geometry());
+    if (auto* split = qobject_cast<QSplitter*>(parent)) {
+        split->insertWidget(split->indexOf(old), replacement);
+        replacement->show();
+        return;
+    }
+    if (QLayout* layout = parent->layout()) {
+        delete layout->replaceWidget(old, replacement);
+        replacement->show();
+    }
 }
 
 // Puts `replacement` where `old` is in its parent, keeping the split's sizes.
@@ -236,12 +257,24 @@ void PaneSet::split(PaneViewController* pane, PaneViewController* added, bool ve
         parent->insertWidget(index + 1, added->view());
         parent->setSizes(childSizes(lengths, parent->handleWidth()));
     } else {
+        // The new split takes the pane's place and the keyboard before the
+        // pane moves into it: a pane moved while it holds the keyboard passes
+        // it on to the window's next control (a status bar button, which a
+        // reader hears) on its way to the new split.
+        QWidget* focus = QApplication::focusWidget();
+        const bool paneHadKeyboard = focus && view->isAncestorOf(focus);
         auto* level = new PaneSplitView(vertical);
-        replaceInLayout(view, level);
-        level->addWidget(view);
         level->addWidget(added->view());
-        view->show();
+        auto* outer = qobject_cast<QSplitter*>(view->parentWidget());
+        const QList<int> outerSizes = outer ? outer->sizes() : QList<int>();
+        setBeside(view, level);
         added->view()->show();
+        if (paneHadKeyboard)
+            focusPane(added);
+        level->insertWidget(0, view);
+        view->show();
+        if (outer)
+            outer->setSizes(outerSizes);
         const double half = (length - level->dividerThickness()) * 0.5;
         apply({half, half}, level);
     }

@@ -578,6 +578,7 @@ void PaneViewController::refreshTabBar()
         item.toolTip = tip;
         item.isMissingOnDisk = document.isMissingOnDisk();
         item.isPinned = document.filePath() && PinStore::isPinned(*document.filePath());
+        item.identity = quintptr(tab.document.get());
         items.append(item);
         // A screen reader names the editor as the tab is titled; a new name
         // is announced as it is set.

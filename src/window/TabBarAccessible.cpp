@@ -15,11 +15,9 @@ QAccessibleInterface* tabBarFactory(const QString& className, QObject* object)
     return nullptr;
 }
 
-// The tab at `index` of the bar's accessible, made if need be.
-QAccessibleInterface* tabOf(TabBarView& bar, int index)
+TabBarAccessible* tabBarAccessibleOf(TabBarView& bar)
 {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
-    return accessible ? accessible->child(index) : nullptr;
+    return dynamic_cast<TabBarAccessible*>(QAccessible::queryAccessibleInterface(&bar));
 }
 
 void post(QAccessibleInterface* element, QAccessible::Event type)
@@ -28,6 +26,11 @@ void post(QAccessibleInterface* element, QAccessible::Event type)
         return;
     QAccessibleEvent event(element, type);
     QAccessible::updateAccessibility(&event);
+}
+
+bool holdsTabKey(const std::vector<TabBarView::TabKey>& keys, const TabBarView::TabKey& key)
+{
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 } // namespace
@@ -39,7 +42,7 @@ TabBarAccessible::TabBarAccessible(TabBarView* bar)
 
 TabBarAccessible::~TabBarAccessible()
 {
-    for (QAccessible::Id id : m_tabIds)
+    for (const auto& [key, id] : m_tabIds)
         QAccessible::deleteAccessibleInterface(id);
 }
 
@@ -52,39 +55,75 @@ void TabBarAccessible::install()
     (void)installed;
 }
 
-void TabBarAccessible::postTabsGoing(TabBarView& bar, int count)
+void TabBarAccessible::postTabsGoing(TabBarView& bar, const QList<TabBarView::Item>& next)
 {
-    for (int index = int(bar.items().size()) - 1; index >= std::max(count, 0); --index)
-        post(tabOf(bar, index), QAccessible::ObjectDestroyed);
+    TabBarAccessible* accessible = tabBarAccessibleOf(bar);
+    if (!accessible)
+        return;
+    const std::vector<TabBarView::TabKey> staying = TabBarView::tabKeys(next);
+    const std::vector<TabBarView::TabKey> keys = TabBarView::tabKeys(bar.items());
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key) {
+        if (holdsTabKey(staying, *key))
+            continue;
+        post(accessible->elementOf(*key), QAccessible::ObjectDestroyed);
+        accessible->forget(*key);
+    }
 }
 
 void TabBarAccessible::postTabsChanged(TabBarView& bar, const QList<TabBarView::Item>& before)
 {
+    TabBarAccessible* accessible = tabBarAccessibleOf(bar);
+    if (!accessible)
+        return;
     const QList<TabBarView::Item>& items = bar.items();
-    const int kept = int(std::min(before.size(), items.size()));
-    for (int index = 0; index < kept; ++index) {
-        const TabBarView::Item& was = before[index];
-        const TabBarView::Item& now = items[index];
-        if (TabBarView::accessibilityDescription(was) != TabBarView::accessibilityDescription(now))
-            post(tabOf(bar, index), QAccessible::NameChanged);
-        if (was.toolTip != now.toolTip)
-            post(tabOf(bar, index), QAccessible::DescriptionChanged);
+    const std::vector<TabBarView::TabKey> was = TabBarView::tabKeys(before);
+    const std::vector<TabBarView::TabKey> now = TabBarView::tabKeys(items);
+    std::vector<TabBarView::TabKey> keptBefore;
+    std::vector<TabBarView::TabKey> keptNow;
+    for (const TabBarView::TabKey& key : was) {
+        if (holdsTabKey(now, key))
+            keptBefore.push_back(key);
     }
-    for (int index = kept; index < items.size(); ++index)
-        post(tabOf(bar, index), QAccessible::ObjectCreated);
+    for (const TabBarView::TabKey& key : now) {
+        if (holdsTabKey(was, key))
+            keptNow.push_back(key);
+    }
+    if (keptBefore != keptNow) {
+        QAccessibleEvent reordered(&bar, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reordered);
+    }
+    for (size_t index = 0; index < now.size(); ++index) {
+        const auto earlier = std::find(was.begin(), was.end(), now[index]);
+        QAccessibleInterface* element = accessible->elementOf(now[index]);
+        if (earlier == was.end()) {
+            post(element, QAccessible::ObjectCreated);
+            continue;
+        }
+        const TabBarView::Item& previous = before[earlier - was.begin()];
+        const TabBarView::Item& current = items[qsizetype(index)];
+        if (TabBarView::accessibilityDescription(previous) != TabBarView::accessibilityDescription(current))
+            post(element, QAccessible::NameChanged);
+        if (previous.toolTip != current.toolTip)
+            post(element, QAccessible::DescriptionChanged);
+    }
 }
 
-void TabBarAccessible::postSelectionChanged(TabBarView& bar, int before)
+void TabBarAccessible::postSelectionChanged(TabBarView& bar, const std::optional<TabBarView::TabKey>& before)
 {
+    TabBarAccessible* accessible = tabBarAccessibleOf(bar);
+    if (!accessible)
+        return;
     QAccessible::State checked;
     checked.checked = true;
-    for (const int index : {before, bar.selectedIndex()}) {
-        if (index < 0 || index >= bar.items().size())
+    std::vector<QAccessibleInterface*> changed;
+    if (before)
+        changed.push_back(accessible->elementOf(*before));
+    changed.push_back(accessible->child(bar.selectedIndex()));
+    for (QAccessibleInterface* element : changed) {
+        if (!element)
             continue;
-        if (QAccessibleInterface* element = tabOf(bar, index)) {
-            QAccessibleStateChangeEvent event(element, checked);
-            QAccessible::updateAccessibility(&event);
-        }
+        QAccessibleStateChangeEvent event(element, checked);
+        QAccessible::updateAccessibility(&event);
     }
 }
 
@@ -100,11 +139,43 @@ TabBarView* TabBarAccessible::bar() const
 
 QAccessibleInterface* TabBarAccessible::tabElement(int index) const
 {
-    while (int(m_tabIds.size()) <= index) {
-        auto* element = new TabAccessibilityElement(bar(), int(m_tabIds.size()));
-        m_tabIds.push_back(QAccessible::registerAccessibleInterface(element));
+    const std::vector<TabBarView::TabKey> keys = TabBarView::tabKeys(bar()->items());
+    if (index < 0 || size_t(index) >= keys.size())
+        return nullptr;
+    // Elements of tabs that went while no reader listened go now.
+    if (m_tabIds.size() > keys.size()) {
+        for (auto kept = m_tabIds.begin(); kept != m_tabIds.end();) {
+            if (holdsTabKey(keys, kept->first)) {
+                ++kept;
+                continue;
+            }
+            QAccessible::deleteAccessibleInterface(kept->second);
+            kept = m_tabIds.erase(kept);
+        }
     }
-    return QAccessible::accessibleInterface(m_tabIds[size_t(index)]);
+    return elementOf(keys[size_t(index)]);
+}
+
+QAccessibleInterface* TabBarAccessible::elementOf(const TabBarView::TabKey& key) const
+{
+    const auto found = m_tabIds.find(key);
+    if (found != m_tabIds.end())
+        return QAccessible::accessibleInterface(found->second);
+    if (!holdsTabKey(TabBarView::tabKeys(bar()->items()), key))
+        return nullptr;
+    auto* element = new TabAccessibilityElement(bar(), key);
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(element);
+    m_tabIds.emplace(key, id);
+    return element;
+}
+
+void TabBarAccessible::forget(const TabBarView::TabKey& key)
+{
+    const auto found = m_tabIds.find(key);
+    if (found == m_tabIds.end())
+        return;
+    QAccessible::deleteAccessibleInterface(found->second);
+    m_tabIds.erase(found);
 }
 
 int TabBarAccessible::childCount() const
@@ -150,15 +221,24 @@ QAccessibleInterface* TabBarAccessible::childAt(int x, int y) const
     return nullptr;
 }
 
-TabAccessibilityElement::TabAccessibilityElement(TabBarView* bar, int index)
+TabAccessibilityElement::TabAccessibilityElement(TabBarView* bar, TabBarView::TabKey key)
     : m_bar(bar)
-    , m_index(index)
+    , m_key(key)
 {
+}
+
+int TabAccessibilityElement::index() const
+{
+    if (!m_bar)
+        return -1;
+    const std::vector<TabBarView::TabKey> keys = TabBarView::tabKeys(m_bar->items());
+    const auto found = std::find(keys.begin(), keys.end(), m_key);
+    return found == keys.end() ? -1 : int(found - keys.begin());
 }
 
 bool TabAccessibilityElement::isValid() const
 {
-    return m_bar && m_index < m_bar->items().size();
+    return index() >= 0;
 }
 
 QWindow* TabAccessibilityElement::window() const
@@ -173,14 +253,15 @@ QAccessibleInterface* TabAccessibilityElement::parent() const
 
 QString TabAccessibilityElement::text(QAccessible::Text t) const
 {
-    if (!isValid())
+    const int at = index();
+    if (at < 0)
         return {};
-    const TabBarView::Item& item = m_bar->items()[m_index];
+    const TabBarView::Item& item = m_bar->items()[at];
     switch (t) {
     case QAccessible::Name:
         return TabBarView::accessibilityDescription(item);
     case QAccessible::Value:
-        return m_index == m_bar->selectedIndex() ? QStringLiteral("1") : QStringLiteral("0");
+        return at == m_bar->selectedIndex() ? QStringLiteral("1") : QStringLiteral("0");
     case QAccessible::Description:
     case QAccessible::Help:
         return item.toolTip.value_or(QString());
@@ -191,9 +272,10 @@ QString TabAccessibilityElement::text(QAccessible::Text t) const
 
 QRect TabAccessibilityElement::rect() const
 {
-    if (!isValid())
+    const int at = index();
+    if (at < 0)
         return {};
-    const QRect local = m_bar->tabRect(m_index).toRect();
+    const QRect local = m_bar->tabRect(at).toRect();
     return QRect(m_bar->mapToGlobal(local.topLeft()), local.size());
 }
 
@@ -201,8 +283,9 @@ QAccessible::State TabAccessibilityElement::state() const
 {
     QAccessible::State state;
     state.checkable = true;
-    state.checked = isValid() && m_index == m_bar->selectedIndex();
-    state.invalid = !isValid();
+    const int at = index();
+    state.checked = at >= 0 && at == m_bar->selectedIndex();
+    state.invalid = at < 0;
     return state;
 }
 
@@ -226,20 +309,22 @@ void TabAccessibilityElement::doAction(const QString& actionName)
 
 bool TabAccessibilityElement::press()
 {
-    if (!m_bar || !m_bar->onSelect)
+    const int at = index();
+    if (at < 0 || !m_bar->onSelect)
         return false;
     const auto onSelect = m_bar->onSelect;
-    onSelect(m_index);
+    onSelect(at);
     return true;
 }
 
 bool TabAccessibilityElement::closeTab()
 {
-    if (!isValid())
+    const int at = index();
+    if (at < 0)
         return false;
     if (m_bar->onClose) {
         const auto onClose = m_bar->onClose;
-        onClose(m_index);
+        onClose(at);
     }
     return true;
 }

@@ -7,7 +7,8 @@
 #include <QList>
 #include <QPointer>
 
-#include <vector>
+#include <map>
+#include <optional>
 
 namespace morwick {
 
@@ -18,11 +19,13 @@ namespace morwick {
 // are its tooltip (the file's path); pressing it selects the tab and its
 // "Close Tab" action closes it.
 //
-// Changes reach screen readers as the events the desktop's bridge passes
-// on: a tab that comes or goes as a child created or destroyed (children
-// changed on the bar), a kept tab that now shows another file or state as a
-// new name and description, and a change of the selected tab as the checked
-// state of the tab that lost it and of the tab that got it.
+// Each tab keeps its element, found by its identity, as tabs come, go and
+// move. Changes reach screen readers as the events the desktop's bridge
+// passes on: a tab that comes or goes as its own element created or
+// destroyed (children changed on the bar), tabs moving as the bar's children
+// reordered, a tab that now shows another name or state as a new name and
+// description, and a change of the selected tab as the checked state of the
+// tab that lost it and of the tab that got it.
 class TabBarAccessible : public QAccessibleWidget {
 public:
     explicit TabBarAccessible(TabBarView* bar);
@@ -31,14 +34,14 @@ public:
     // Installs the factory that makes this interface for every tab bar.
     static void install();
 
-    // Before the bar's items shrink to `count`: the tabs past it go, each
-    // announced while it is still the tab it was.
-    static void postTabsGoing(TabBarView& bar, int count);
-    // After the bar's items changed from `before`: the tabs that came, and
-    // the kept tabs whose name or description changed.
+    // Before the bar's items become `next`: the tabs not among them go, each
+    // announced while it is still the tab it was, and their elements with them.
+    static void postTabsGoing(TabBarView& bar, const QList<TabBarView::Item>& next);
+    // After the bar's items changed from `before`: the tabs that came, a new
+    // order, and the kept tabs whose name or description changed.
     static void postTabsChanged(TabBarView& bar, const QList<TabBarView::Item>& before);
-    // After the selected index changed from `before`.
-    static void postSelectionChanged(TabBarView& bar, int before);
+    // After the selected tab changed from `before`.
+    static void postSelectionChanged(TabBarView& bar, const std::optional<TabBarView::TabKey>& before);
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
@@ -51,14 +54,19 @@ public:
 private:
     TabBarView* bar() const;
     QAccessibleInterface* tabElement(int index) const;
+    // The element of the tab `key`, made if need be; none for a tab the bar
+    // does not have.
+    QAccessibleInterface* elementOf(const TabBarView::TabKey& key) const;
+    // Lets the element of a tab that went go.
+    void forget(const TabBarView::TabKey& key);
 
-    mutable std::vector<QAccessible::Id> m_tabIds;
+    mutable std::map<TabBarView::TabKey, QAccessible::Id> m_tabIds;
 };
 
 // One tab of a tab bar, as assistive technology sees it.
 class TabAccessibilityElement : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    TabAccessibilityElement(TabBarView* bar, int index);
+    TabAccessibilityElement(TabBarView* bar, TabBarView::TabKey key);
 
     bool isValid() const override;
     QObject* object() const override { return nullptr; }
@@ -79,15 +87,16 @@ public:
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
-    int index() const { return m_index; }
-    // Runs the press: selects the tab; false when the bar is gone.
+    // Where the tab stands now; -1 once it is gone.
+    int index() const;
+    // Runs the press: selects the tab; false when the tab is gone.
     bool press();
     // Runs "Close Tab"; false when the bar is gone or the tab no longer exists.
     bool closeTab();
 
 private:
     QPointer<TabBarView> m_bar;
-    int m_index = 0;
+    TabBarView::TabKey m_key;
 };
 
 } // namespace morwick

@@ -71,11 +71,24 @@ TabBarView::TabBarView(QWidget* parent)
 
 TabBarView::~TabBarView() = default;
 
+std::vector<TabBarView::TabKey> TabBarView::tabKeys(const QList<Item>& items)
+{
+    std::vector<TabKey> keys;
+    keys.reserve(size_t(items.size()));
+    for (const Item& item : items) {
+        int earlier = 0;
+        for (const TabKey& key : keys)
+            earlier += key.first == item.identity ? 1 : 0;
+        keys.emplace_back(item.identity, earlier);
+    }
+    return keys;
+}
+
 void TabBarView::setItems(const QList<Item>& items)
 {
     const bool announcing = QAccessible::isActive();
     if (announcing)
-        TabBarAccessible::postTabsGoing(*this, int(items.size()));
+        TabBarAccessible::postTabsGoing(*this, items);
     const QList<Item> before = std::exchange(m_items, items);
     invalidateTabLayout();
     if (hoveredIndex() && *hoveredIndex() >= m_items.size())
@@ -88,9 +101,13 @@ void TabBarView::setItems(const QList<Item>& items)
 
 void TabBarView::setSelectedIndex(int index)
 {
-    const int before = std::exchange(m_selectedIndex, index);
+    m_selectedIndex = index;
+    std::optional<TabKey> selected;
+    if (index >= 0 && index < m_items.size())
+        selected = tabKeys(m_items)[size_t(index)];
+    const std::optional<TabKey> before = std::exchange(m_selectedKey, selected);
     update();
-    if (before != index && QAccessible::isActive())
+    if (before != selected && QAccessible::isActive())
         TabBarAccessible::postSelectionChanged(*this, before);
 }
 

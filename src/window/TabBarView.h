@@ -37,8 +37,15 @@ public:
         std::optional<QString> toolTip;
         bool isMissingOnDisk = false;
         bool isPinned = false;
+        // Who the tab is (its document), kept as tabs come, go and move;
+        // 0 where the tab is known only by its place.
+        quintptr identity = 0;
         bool operator==(const Item&) const = default;
     };
+    // A tab's identity and how many tabs before it share that identity: the
+    // same for a tab wherever it moves.
+    using TabKey = std::pair<quintptr, int>;
+    static std::vector<TabKey> tabKeys(const QList<Item>& items);
 
     // What the accessory box at a tab's right end shows.
     enum class AccessoryMark { none, closeBox, dirtyDot, missingMark };
@@ -140,6 +147,8 @@ private:
 
     QList<Item> m_items;
     int m_selectedIndex = -1;
+    // The tab last selected, as a reader was told it.
+    std::optional<TabKey> m_selectedKey;
     bool m_isPaneFocused = false;
     bool m_opensOntoEditor = true;
     ChromeButton* m_newTabButton = nullptr;

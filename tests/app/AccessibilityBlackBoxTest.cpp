@@ -10,9 +10,15 @@
 #include "AccessibilityListener.h"
 #include "platform/PrivateSessionBus.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusObjectPath>
 #include <QDBusReply>
+
+#include <functional>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -20,8 +26,15 @@ using namespace morwick::test;
 
 constexpr unsigned long backSpaceKey = 0xff08;
 constexpr unsigned long leftKey = 0xff51;
+constexpr unsigned long typedReturnKey = 0xff0d;
+constexpr unsigned long downKey = 0xff54;
+constexpr unsigned long graveKey = 0x60;
+constexpr unsigned long commaKey = 0x2c;
+constexpr unsigned long fKey = 0x66;
 
 const QString eventInterface = QStringLiteral("org.a11y.atspi.Event.Object");
+const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
+const QString rootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 const QString registryService = QStringLiteral("org.a11y.atspi.Registry");
 const QString registryPath = QStringLiteral("/org/a11y/atspi/registry");
 
@@ -129,6 +142,89 @@ protected:
         return reply.arguments().first().value<QDBusVariant>().variant();
     }
 
+    // A call on an accessible object of the editor; the reply, or an error.
+    QDBusMessage callOn(const QString& sender, const QString& path, const QString& interface, const QString& method,
+                        const QList<QVariant>& arguments = {}) const
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(sender, path, interface, method);
+        call.setArguments(arguments);
+        return a11y->call(call, QDBus::Block, 10000);
+    }
+
+    QString roleName(const QString& sender, const QString& path) const
+    {
+        const QDBusMessage reply = callOn(sender, path, accessibleInterface, QStringLiteral("GetRoleName"));
+        return reply.arguments().isEmpty() ? QString() : reply.arguments().first().toString();
+    }
+
+    QString nameOf(const QString& sender, const QString& path) const
+    {
+        return property({sender, path, {}}, accessibleInterface, QStringLiteral("Name")).toString();
+    }
+
+    // The paths of the children of an object, as a reader walks down.
+    QStringList childrenOf(const QString& sender, const QString& path) const
+    {
+        const QDBusMessage reply = callOn(sender, path, accessibleInterface, QStringLiteral("GetChildren"));
+        QStringList paths;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return paths;
+        const QDBusArgument list = reply.arguments().first().value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString service;
+            QDBusObjectPath child;
+            list.beginStructure();
+            list >> service >> child;
+            list.endStructure();
+            paths << child.path();
+        }
+        list.endArray();
+        return paths;
+    }
+
+    // The first object below `path` (itself included), depth first, whose
+    // role name and name `wanted` accepts.
+    std::optional<QString> findBelow(const QString& sender, const QString& path,
+                                const std::function<bool(const QString& role, const QString& name)>& wanted,
+                                int depth = 12) const
+    {
+        if (wanted(roleName(sender, path), nameOf(sender, path)))
+            return path;
+        if (depth == 0)
+            return std::nullopt;
+        for (const QString& child : childrenOf(sender, path)) {
+            if (std::optional<QString> found = findBelow(sender, child, wanted, depth - 1))
+                return found;
+        }
+        return std::nullopt;
+    }
+
+    // The text of the line (as the reader asks: from a line's start) at
+    // `offset`, with its bounds.
+    std::tuple<QString, int, int> lineAt(const AccessibilityListener::Heard& view, int offset) const
+    {
+        constexpr uint lineStart = 5;
+        const QDBusMessage reply = callOn(view.sender, view.path, QStringLiteral("org.a11y.atspi.Text"),
+                                          QStringLiteral("GetTextAtOffset"), {offset, lineStart});
+        if (reply.arguments().size() < 3)
+            return {QString(), -1, -1};
+        return {reply.arguments()[0].toString(), reply.arguments()[1].toInt(), reply.arguments()[2].toInt()};
+    }
+
+    // Whether an object has the keyboard focus (a state of the first word).
+    bool isFocused(const QString& sender, const QString& path) const
+    {
+        constexpr uint focused = 1u << 12;
+        const QDBusMessage reply = callOn(sender, path, accessibleInterface, QStringLiteral("GetState"));
+        if (reply.arguments().isEmpty())
+            return false;
+        const QDBusArgument states = reply.arguments().first().value<QDBusArgument>();
+        QList<uint> words;
+        states >> words;
+        return !words.isEmpty() && (words.first() & focused) != 0;
+    }
+
     // Whether the editor died, said for a failure.
     std::string fate() const
     {
@@ -205,6 +301,129 @@ TEST_F(AccessibilityBlackBox, AListenerHearsWhatIsTypedDeletedAndSelected)
 
     EXPECT_EQ(application.state(), QProcess::Running) << fate();
     RecordProperty("heard", listener.lines(view->sender, view->path).join(QStringLiteral(" | ")).toStdString());
+}
+
+// A wrapped paragraph reads row by row, Replace All reaches the reader as
+// text removed and inserted and leaves the keyboard in the text, the
+// terminal drawer is a terminal whose output is heard, and the settings
+// window is a frame with its panes as page tabs.
+TEST_F(AccessibilityBlackBox, RowsReplaceAllTheTerminalAndTheSettingsWindowReachAReader)
+{
+    channels = QProcess::SeparateChannels;
+    ASSERT_TRUE(startAndType(*input, QStringLiteral("x"), [&] { return listener.applications > 0; })) << fate();
+    std::optional<AccessibilityListener::Heard> view;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const AccessibilityListener::Heard& h : listener.heard) {
+            if (h.line == QStringLiteral("text-changed:insert 0 1 x"))
+                view = h;
+        }
+        return view.has_value();
+    }, 30000)) << fate();
+
+    // Sixty words in one paragraph wrap into rows; a line is a row.
+    QStringList words;
+    for (int i = 0; i < 60; ++i)
+        words << QStringLiteral("banana");
+    const QString paragraph = words.join(QLatin1Char(' '));
+    input->type(QStringLiteral(" ") + paragraph);
+    const int length = int(paragraph.size()) + 2;
+    ASSERT_TRUE(waitUntil([&] {
+        return property(*view, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("CharacterCount")).toInt() == length;
+    }, 30000)) << fate();
+    const auto [first, firstStart, firstEnd] = lineAt(*view, 0);
+    const auto [later, laterStart, laterEnd] = lineAt(*view, 150);
+    EXPECT_EQ(firstStart, 0);
+    EXPECT_GT(firstEnd, 0);
+    EXPECT_LT(firstEnd, length) << "the whole paragraph came as one line";
+    EXPECT_GT(laterStart, 0);
+    EXPECT_LE(laterStart, 150);
+    EXPECT_GT(laterEnd, 150);
+    EXPECT_LT(laterEnd - laterStart, length);
+    EXPECT_EQ(first, QStringLiteral("x ") + paragraph.left(firstEnd - 2));
+
+    // Replace All from the find bar: the replace row shown through the
+    // box's toggle action, the replacement put in its field, All pressed.
+    input->press(fKey, {controlKey});
+    const auto inWindow = [&](const QString& role, const QString& name) {
+        return findBelow(view->sender, rootPath, [&](const QString& r, const QString& n) { return r == role && n == name; });
+    };
+    std::optional<QString> search;
+    ASSERT_TRUE(waitUntil([&] {
+        search = inWindow(QStringLiteral("text"), QStringLiteral("Find"));
+        return search && isFocused(view->sender, *search);
+    }, 30000)) << fate();
+    input->type(QStringLiteral("banana"));
+    ASSERT_TRUE(waitUntil([&] {
+        return property({view->sender, *search, {}}, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("CharacterCount"))
+                   .toInt() == 6;
+    }, 30000));
+    const std::optional<QString> toggle = inWindow(QStringLiteral("check box"), QStringLiteral("Replace"));
+    ASSERT_TRUE(toggle.has_value());
+    EXPECT_NE(callOn(view->sender, *toggle, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0}).type(),
+              QDBusMessage::ErrorMessage);
+    std::optional<QString> field;
+    ASSERT_TRUE(waitUntil([&] { return bool(field = inWindow(QStringLiteral("text"), QStringLiteral("Replace with"))); }, 30000));
+    callOn(view->sender, *field, QStringLiteral("org.a11y.atspi.EditableText"), QStringLiteral("SetTextContents"),
+           {QStringLiteral("kiwi")});
+    std::optional<QString> all;
+    ASSERT_TRUE(waitUntil([&] { return bool(all = inWindow(QStringLiteral("push button"), QStringLiteral("Replace All"))); }, 30000));
+    const qsizetype before = listener.lines(view->sender, view->path).size();
+    callOn(view->sender, *all, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0});
+    const auto heardSince = [&] { return listener.lines(view->sender, view->path).mid(before); };
+    EXPECT_TRUE(waitUntil([&] { return heardSince().contains(QStringLiteral("text-changed:insert 2 4 kiwi")); }, 30000))
+        << heardSince().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(heardSince().contains(QStringLiteral("text-changed:delete 2 6 banana")))
+        << heardSince().join(QStringLiteral(" | ")).toStdString();
+
+    // The terminal drawer: a terminal named as its tab, whose output is
+    // heard as text inserted.
+    input->press(graveKey, {controlKey});
+    std::optional<AccessibilityListener::Heard> terminal;
+    ASSERT_TRUE(waitUntil([&] {
+        if (auto found = findBelow(view->sender, rootPath, [](const QString& r, const QString&) { return r == QStringLiteral("terminal"); }))
+            terminal = AccessibilityListener::Heard{view->sender, *found, {}};
+        return terminal && isFocused(terminal->sender, terminal->path);
+    }, 30000)) << fate();
+    EXPECT_FALSE(nameOf(terminal->sender, terminal->path).isEmpty());
+    // The shell's prompt is heard first: it reads the keys from then on.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& line : listener.lines(terminal->sender, terminal->path)) {
+            if (line.startsWith(QStringLiteral("text-changed:insert")) && !line.section(QLatin1Char(' '), 3).trimmed().isEmpty())
+                return true;
+        }
+        return false;
+    }, 30000)) << listener.lines(terminal->sender, terminal->path).join(QStringLiteral(" | ")).toStdString();
+    input->type(QStringLiteral("echo hello"));
+    input->press(typedReturnKey);
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QString& line : listener.lines(terminal->sender, terminal->path)) {
+            if (line.startsWith(QStringLiteral("text-changed:insert")) && line.contains(QStringLiteral("hello\n")))
+                return true;
+        }
+        return false;
+    }, 30000)) << listener.lines(terminal->sender, terminal->path).join(QStringLiteral(" | ")).toStdString();
+
+    // The settings window: a frame named by its title, its panes page tabs.
+    input->press(commaKey, {controlKey});
+    std::optional<QString> settings;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& child : childrenOf(view->sender, rootPath)) {
+            if (roleName(view->sender, child) == QStringLiteral("frame") && nameOf(view->sender, child) == QStringLiteral("Editor"))
+                settings = child;
+        }
+        return settings.has_value();
+    }, 30000)) << fate();
+    const std::optional<QString> tabs =
+        findBelow(view->sender, *settings, [](const QString& r, const QString&) { return r == QStringLiteral("page tab list"); });
+    ASSERT_TRUE(tabs.has_value());
+    QStringList names;
+    for (const QString& child : childrenOf(view->sender, *tabs)) {
+        if (roleName(view->sender, child) == QStringLiteral("page tab"))
+            names << nameOf(view->sender, child);
+    }
+    EXPECT_TRUE(names.contains(QStringLiteral("Editor")) && names.contains(QStringLiteral("Shortcuts")))
+        << names.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(application.state(), QProcess::Running) << fate();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "EditorViewFixture.h"
 
+#include "platform/AnnouncementView.h"
 #include "platform/Appearance.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
@@ -17,9 +18,8 @@ protected:
     // What the view last told a screen reader.
     QString announced() const
     {
-        const auto* announcer =
-            view->findChild<QWidget*>(QStringLiteral("morwickAnnouncer"), Qt::FindDirectChildrenOnly);
-        return announcer ? announcer->accessibleName() : QString();
+        const AnnouncementView* announcer = AnnouncementView::of(view, AnnouncementView::Make::never);
+        return announcer ? announcer->text() : QString();
     }
 
     void send(const char* action)

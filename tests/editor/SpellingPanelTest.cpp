@@ -170,6 +170,7 @@ TEST_F(SpellingPanelTest, ScreenReadersReachEveryControlAndHearWhatChanged)
     ASSERT_TRUE(shows(panel, QStringLiteral("wrold")));
     QAccessibleInterface* root = QAccessible::queryAccessibleInterface(panel);
     ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->role(), QAccessible::Dialog);
     EXPECT_EQ(root->text(QAccessible::Name), QStringLiteral("Spelling"));
     QStringList names;
     for (int i = 0; i < root->childCount(); ++i)

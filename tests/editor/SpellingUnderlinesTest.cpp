@@ -5,6 +5,7 @@
 #include "platform/SpellChecker.h"
 #include "platform/textmodel/TextEdit.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -131,6 +132,29 @@ INSTANTIATE_TEST_SUITE_P(Table, SpellingUnderlinesByKind,
                  u"After the fense.\n",
                  "titel|mispeled|fense"}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+
+// A screen reader reads an underlined word as invalid spelling, with the
+// word's bounds, and the text around it with no attribute.
+TEST_F(SpellingUnderlinesTest, AnUnderlinedWordIsInvalidSpellingToAReader)
+{
+    open(QStringLiteral("Hello wrold and more|"));
+    ASSERT_EVENTUALLY(underlinedWords() == QStringLiteral("wrold"));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(element, nullptr);
+    QAccessibleTextInterface* text = element->textInterface();
+    ASSERT_NE(text, nullptr);
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(text->attributes(8, &start, &end), QStringLiteral("invalid:spelling;"));
+    EXPECT_EQ(start, 6);
+    EXPECT_EQ(end, 11);
+    EXPECT_EQ(text->attributes(2, &start, &end), QString());
+    EXPECT_LE(start, 2);
+    EXPECT_EQ(end, 6);
+    EXPECT_EQ(text->attributes(13, &start, &end), QString());
+    EXPECT_EQ(start, 11);
+    EXPECT_GT(end, 13);
+}
 
 TEST_F(SpellingUnderlinesTest, AWordIsUnderlinedOnceItIsNoLongerBeingTyped)
 {

@@ -1,7 +1,9 @@
+#include "platform/AnnouncementView.h"
 #include "platform/Appearance.h"
 
 #include "platform/DefaultsStore.h"
 #include "platform/PrivateSessionBus.h"
+#include "support/AccessibleEventRecorder.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -294,31 +296,61 @@ protected:
     QLabel* status = nullptr;
 };
 
+// What the window's announcer says now.
+QString announcedIn(QWidget& window)
+{
+    const AnnouncementView* announcer = AnnouncementView::of(&window, AnnouncementView::Make::never);
+    return announcer ? announcer->text() : QString();
+}
+
 TEST_F(AppearanceAnnounce, NothingHappensWithoutAssistiveTechnology)
 {
     ASSERT_FALSE(QAccessible::isActive());
     EXPECT_FALSE(Appearance::assistiveTechnologyActive());
-    const QString before = status->accessibleName();
     Appearance::announce(status, QStringLiteral("Bookmarked line 3"));
-    EXPECT_EQ(status->accessibleName(), before);
+    EXPECT_EQ(AnnouncementView::of(&window, AnnouncementView::Make::never), nullptr);
 
     Appearance::setAssistiveTechnologyActive(false);
     Appearance::announce(status, QStringLiteral("Bookmarked line 3"));
-    EXPECT_EQ(status->accessibleName(), before);
+    EXPECT_EQ(AnnouncementView::of(&window, AnnouncementView::Make::never), nullptr);
 }
 
-TEST_F(AppearanceAnnounce, TheStatusWidgetCarriesEachAnnouncement)
+// An announcement is a notification of the window that becomes showing with
+// the text as its name (what Orca speaks), reachable from the window; the
+// same text again shows it again; it hides with its name cleared later.
+TEST_F(AppearanceAnnounce, TheWindowsNotificationShowsWithEachAnnouncement)
 {
-    Appearance::setAssistiveTechnologyActive(true);
+    morwick::test::AccessibleEventRecorder recorder;
     ASSERT_TRUE(Appearance::assistiveTechnologyActive());
     Appearance::announce(status, QStringLiteral("Bookmarked line 3"));
-    EXPECT_EQ(status->accessibleName(), QStringLiteral("Bookmarked line 3"));
-    Appearance::announce(status, QStringLiteral("Bookmark removed from line 3"));
-    EXPECT_EQ(status->accessibleName(), QStringLiteral("Bookmark removed from line 3"));
+    AnnouncementView* announcer = AnnouncementView::of(&window, AnnouncementView::Make::never);
+    ASSERT_NE(announcer, nullptr);
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(announcer);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), QAccessible::Notification);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Bookmarked line 3"));
+    EXPECT_FALSE(element->state().invisible);
+    QAccessibleInterface* windowElement = QAccessible::queryAccessibleInterface(&window);
+    EXPECT_GE(windowElement->indexOfChild(element), 0);
+    const auto shows = [&] {
+        int count = 0;
+        for (const morwick::test::AccessibleEventRecorder::Event& e : recorder.of(QAccessible::ObjectShow))
+            count += e.object == announcer ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(shows(), 1);
+
+    Appearance::announce(status, QStringLiteral("Bookmarked line 3"));
+    EXPECT_EQ(shows(), 2);
+    Appearance::announce(&window, QStringLiteral("Bookmark removed from line 3"));
+    EXPECT_EQ(announcedIn(window), QStringLiteral("Bookmark removed from line 3"));
+    EXPECT_EQ(shows(), 3);
     // Empty text and no widget change nothing.
     Appearance::announce(status, QString());
     Appearance::announce(nullptr, QStringLiteral("x"));
-    EXPECT_EQ(status->accessibleName(), QStringLiteral("Bookmark removed from line 3"));
+    EXPECT_EQ(announcedIn(window), QStringLiteral("Bookmark removed from line 3"));
+
+    ASSERT_EVENTUALLY_WITHIN(announcer->isHidden() && announcer->text().isEmpty(), 3 * AnnouncementView::shownMilliseconds);
 }
 
 } // namespace

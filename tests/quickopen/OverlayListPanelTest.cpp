@@ -5,10 +5,12 @@
 #include "quickopen/OverlayListPanel.h"
 #include "quickopen/QuickOpenPanelView.h"
 #include "quickopen/QuickOpenScrimView.h"
+#include "support/AccessibleEventRecorder.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -160,3 +162,59 @@ TEST(OverlayListPanel, thePlainSurfaceStaysInsideTheBorderAndTheCorners)
 }
 
 } // namespace
+
+// A reader names the field by what it is for: the placeholder the eye sees.
+TEST(OverlayListPanel, theFieldIsNamedByItsPlaceholder)
+{
+    OverlayListPanel overlay({QStringLiteral("magnifyingglass"), QStringLiteral("Search files by name"), 46, 680,
+                              OverlayRowDelegate::Style::twoLines});
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(overlay.field());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Search files by name"));
+}
+
+// The selected row is the reader's focus while the field keeps the keyboard.
+// New rows replace the old ones: the focus never stays on a row they
+// replace, so the reader is never told about a row that no longer exists.
+TEST(OverlayListPanel, filteringNeverLeavesTheReadersFocusOnAReplacedRow)
+{
+    QWidget host;
+    host.resize(900, 700);
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    OverlayListPanel overlay({QStringLiteral("magnifyingglass"), QStringLiteral("Search files by name"), 46, 680,
+                              OverlayRowDelegate::Style::twoLines});
+    overlay.showIn(&host);
+    ASSERT_EVENTUALLY(overlay.field()->hasFocus());
+    test::AccessibleEventRecorder recorder;
+    overlay.setRows(20, rowAt, 9);
+    overlay.selectRow(0);
+    overlay.selectRow(1);
+    overlay.setRows(3, rowAt, 3);
+    overlay.selectRow(0);
+    overlay.setRows(0, rowAt, 0);
+
+    using Recorded = test::AccessibleEventRecorder::Event;
+    const QObject* list = overlay.list();
+    bool focusOnARow = false;
+    int rowsTold = 0;
+    int replacements = 0;
+    for (const Recorded& event : recorder.events()) {
+        if (event.type == QAccessible::Focus) {
+            focusOnARow = event.object == list && event.child >= 0;
+            rowsTold += focusOnARow ? 1 : 0;
+        }
+        if (event.type == QAccessible::TableModelChanged && event.object == list) {
+            ++replacements;
+            EXPECT_FALSE(focusOnARow) << "the rows were replaced under the reader's focus";
+        }
+    }
+    EXPECT_EQ(replacements, 3);
+    // Moving the selection is still told as the focus going to the row.
+    EXPECT_EQ(rowsTold, 3);
+    const std::vector<Recorded> focus = recorder.of(QAccessible::Focus);
+    ASSERT_FALSE(focus.empty());
+    EXPECT_EQ(focus.back().object, overlay.field());
+}

@@ -12,6 +12,8 @@
 #include "search/FindPushButton.h"
 #include "widgets/RoundedFieldBox.h"
 #include "search/FindToggleButton.h"
+#include "platform/AnnouncementView.h"
+#include "support/AccessibleEventRecorder.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +312,76 @@ TEST_F(FindBar, theFieldsAreNamedByTheirPlaceholders)
         EXPECT_EQ(accessible->text(QAccessible::Name), name);
     }
 }
+
+// A screen reader's toggle action on the "Replace" box shows the replace
+// row as a click does, and toggling it again hides it.
+TEST_F(FindBar, theReplaceBoxsToggleActionShowsTheRow)
+{
+    AccessibleEventRecorder recorder;
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(bar->replaceToggle());
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->actionInterface(), nullptr);
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_TRUE(bar->replaceToggle()->isChecked());
+    EXPECT_TRUE(bar->isReplaceShown());
+    EXPECT_TRUE(bar->replaceField()->isVisibleTo(bar));
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(bar->isReplaceShown());
+    EXPECT_FALSE(bar->replaceField()->isVisibleTo(bar));
+}
+
+// Replace All from its button, clicked from the replace field: a reader
+// hears how many were replaced, and the focus ends where keys are taken (the
+// field, or the editor), not on the bar, whether matches are left (case
+// folded) or not, so the next letter typed lands in text.
+struct ReplaceAllFocusCase {
+    const char* name;
+    const char* replacement;
+    const char* result;
+    // Where the click left the focus: the replace field, or a container
+    // of the window that takes no keys.
+    bool fromContainer;
+};
+
+class FindBarReplaceAllFocus : public FindBar, public ::testing::WithParamInterface<ReplaceAllFocusCase> {};
+
+TEST_P(FindBarReplaceAllFocus, theReaderHearsTheCountAndKeysStillLand)
+{
+    AccessibleEventRecorder recorder;
+    setText(QStringLiteral("a banana"));
+    bar->setReplaceShown(true, false);
+    search(QStringLiteral("a"));
+    bar->replaceField()->setText(QString::fromUtf8(GetParam().replacement));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QWidget* start = bar->replaceField();
+    if (GetParam().fromContainer) {
+        start = window.get();
+        start->setFocusPolicy(Qt::ClickFocus);
+    }
+    start->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), start);
+    QTest::mouseClick(bar->replaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(view->string(), QString::fromUtf8(GetParam().result));
+
+    const AnnouncementView* announcer = AnnouncementView::of(window.get(), AnnouncementView::Make::never);
+    ASSERT_NE(announcer, nullptr);
+    EXPECT_EQ(announcer->text(), QStringLiteral("Replaced 4 matches"));
+
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_TRUE(focus == bar->replaceField() || focus == view) << focus->metaObject()->className();
+    const QString before = focus == view ? view->string() : bar->replaceField()->text();
+    QTest::keyClick(focus, Qt::Key_Z);
+    const QString after = focus == view ? view->string() : bar->replaceField()->text();
+    EXPECT_EQ(after.size(), before.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FindBar, FindBarReplaceAllFocus,
+                         ::testing::Values(ReplaceAllFocusCase{"matchesLeft", "A", "A bAnAnA", false},
+                                           ReplaceAllFocusCase{"noMatchesLeft", "o", "o bonono", false},
+                                           ReplaceAllFocusCase{"fromAContainer", "o", "o bonono", true}),
+                         [](const ::testing::TestParamInfo<ReplaceAllFocusCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace morwick::test

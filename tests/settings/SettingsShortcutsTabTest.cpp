@@ -2,6 +2,7 @@
 
 #include "core/KeyBindingPrinting.h"
 #include "core/ShortcutOverrides.h"
+#include "platform/AnnouncementView.h"
 #include "platform/Appearance.h"
 #include "settings/ShortcutRecorderView.h"
 #include "settings/ShortcutTableView.h"
@@ -66,7 +67,11 @@ protected:
         QTest::keyClick(recorder, key, modifiers);
     }
 
-    QString announced() const { return controller->announcer()->accessibleName(); }
+    QString announced() const
+    {
+        const AnnouncementView* announcer = AnnouncementView::of(controller->window(), AnnouncementView::Make::never);
+        return announcer ? announcer->text() : QString();
+    }
 
     ShortcutTableView* table = nullptr;
     QLineEdit* search = nullptr;

@@ -6,10 +6,14 @@
 
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
+#include "support/AccessibleEventRecorder.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -162,4 +166,46 @@ TEST(FileCellView, DrawsTheIconInItsColourAndAFolderAlwaysAsAFolder)
         for (int x = 0; x < 20 && !found; ++x)
             found = image.pixelColor(x, y).rgb() == folderInk.rgb() && image.pixelColor(x, y).alpha() > 0;
     EXPECT_TRUE(found);
+}
+
+// A reader knows the tree by its name and hears a folder open and close, on
+// the folder's own row.
+TEST_F(SidebarRowsTest, TheTreeIsNamedAndAFolderOpeningAndClosingIsTold)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QFile inner(dir.filePath(QStringLiteral("sub/inner.txt")));
+    ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
+    inner.close();
+    auto fresh = std::make_unique<FileTreeModel>(FileNode::make(dir.path(), true));
+    outline->setModel(fresh.get());
+    model = std::move(fresh);
+
+    morwick::test::AccessibleEventRecorder recorder;
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(outline);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->text(QAccessible::Name), QStringLiteral("Files"));
+
+    QModelIndex folder;
+    const auto findFolder = [&] {
+        if (model->canFetchMore(QModelIndex()))
+            model->fetchMore(QModelIndex());
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == QStringLiteral("sub"))
+                folder = model->index(row, 0);
+        }
+        return folder.isValid();
+    };
+    ASSERT_EVENTUALLY(findFolder());
+    const auto told = [&] {
+        QStringList names;
+        for (const auto& e : recorder.of(QAccessible::StateChanged)) {
+            if (e.changed.expanded)
+                names << e.name;
+        }
+        return names;
+    };
+    outline->expand(folder);
+    EXPECT_EQ(told(), QStringList{QStringLiteral("sub")});
+    outline->collapse(folder);
+    EXPECT_EQ(told(), (QStringList{QStringLiteral("sub"), QStringLiteral("sub")}));
 }

@@ -96,6 +96,7 @@ void AccessibleEventRecorder::record(QAccessibleEvent* event)
     Event copy;
     copy.type = event->type();
     copy.object = event->object();
+    copy.child = event->child();
     if (!copy.object) {
         copy.id = event->uniqueId();
         QAccessibleInterface* element = QAccessible::accessibleInterface(copy.id);

@@ -37,6 +37,8 @@ public:
         // came (empty when it was no longer valid).
         QAccessible::Id id = 0;
         QString name;
+        // The child of `object` the event is about (a row of a list), or -1.
+        int child = -1;
         // The states a state change names.
         QAccessible::State changed;
         // A text change: its position (or -1) and texts.

@@ -21,6 +21,10 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <ostream>
+#include <utility>
+#include <vector>
+
 namespace morwick {
 namespace {
 
@@ -98,6 +102,7 @@ TabBarView::Item item(const QString& title, bool dirty = false, bool pinned = fa
     result.isPinned = pinned;
     result.isMissingOnDisk = missing;
     result.toolTip = QStringLiteral("/tmp/") + title;
+    result.identity = quintptr(qHash(title)) | 1;
     return result;
 }
 
@@ -509,26 +514,91 @@ TEST_F(TabBar, SelectingATabChangesTheCheckedStateOfTheOldAndTheNewTab)
     EXPECT_EQ(recorder.events()[0].id, ids[2]);
 }
 
-// A closed tab leaves the bar's children; the tabs after it move up, and
-// the element now at each of their places is renamed for its new file.
-TEST_F(TabBar, ClosingATabDestroysOneElementAndRenamesTheOnesThatMovedUp)
+// Tabs coming, going and moving: each tab keeps its element wherever it
+// goes, so a reader is told about the tab that came or went by its own
+// element and name, and nothing about the tabs that only moved.
+struct TabChangeCase {
+    const char* name;
+    std::vector<const char*> after;
+    // Told, in order: the event and the name of the tab it is about
+    // (empty for the bar itself).
+    std::vector<std::pair<QAccessible::Event, const char*>> told;
+};
+
+void PrintTo(const TabChangeCase& change, std::ostream* out)
+{
+    *out << change.name;
+}
+
+class TabBarChanges : public ::testing::TestWithParam<TabChangeCase> {};
+
+TEST_P(TabBarChanges, EachTabKeepsItsElementAndOnlyTheTabThatCameOrWentIsTold)
+{
+    TabBarView bar;
+    bar.resize(800, 36);
+    bar.setItems({item(QStringLiteral("a.txt")), item(QStringLiteral("b.txt")), item(QStringLiteral("c.txt"))});
+    const std::vector<QAccessible::Id> ids = tabIds(bar);
+    const QList<TabBarView::Item> before = bar.items();
+    test::AccessibleEventRecorder recorder;
+    QList<TabBarView::Item> after;
+    for (const char* title : GetParam().after)
+        after.append(item(QString::fromLatin1(title)));
+    bar.setItems(after);
+
+    std::vector<std::pair<QAccessible::Event, QString>> told;
+    for (const Recorded& event : recorder.events())
+        told.emplace_back(event.type, event.object == &bar ? QString() : event.name);
+    std::vector<std::pair<QAccessible::Event, QString>> expected;
+    for (const auto& [type, name] : GetParam().told)
+        expected.emplace_back(type, QString::fromLatin1(name));
+    EXPECT_EQ(told, expected);
+
+    const std::vector<QAccessible::Id> now = tabIds(bar);
+    for (int i = 0; i < after.size(); ++i) {
+        for (int j = 0; j < before.size(); ++j) {
+            if (before[j].title == after[i].title) {
+                EXPECT_EQ(now[size_t(i)], ids[size_t(j)]) << after[i].title.toStdString() << " has a new element";
+            }
+        }
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&bar)->child(i)->text(QAccessible::Name), after[i].title);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TabBarChanges,
+    ::testing::Values(
+        TabChangeCase{"closing_the_middle_tab", {"a.txt", "c.txt"}, {{QAccessible::ObjectDestroyed, "b.txt"}}},
+        TabChangeCase{"closing_the_first_tab", {"b.txt", "c.txt"}, {{QAccessible::ObjectDestroyed, "a.txt"}}},
+        TabChangeCase{"closing_two_tabs", {"b.txt"},
+                      {{QAccessible::ObjectDestroyed, "c.txt"}, {QAccessible::ObjectDestroyed, "a.txt"}}},
+        TabChangeCase{"opening_a_tab_in_the_middle", {"a.txt", "d.txt", "b.txt", "c.txt"},
+                      {{QAccessible::ObjectCreated, "d.txt"}}},
+        TabChangeCase{"opening_a_tab_first", {"d.txt", "a.txt", "b.txt", "c.txt"},
+                      {{QAccessible::ObjectCreated, "d.txt"}}},
+        TabChangeCase{"moving_the_last_tab_first", {"c.txt", "a.txt", "b.txt"}, {{QAccessible::ObjectReorder, ""}}},
+        TabChangeCase{"one_tab_replacing_another", {"a.txt", "d.txt", "c.txt"},
+                      {{QAccessible::ObjectDestroyed, "b.txt"}, {QAccessible::ObjectCreated, "d.txt"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The selection follows the tab, not the place: a selected tab that moves
+// stays checked without a word, and the tab that takes a closed selected
+// tab's place is told as checked.
+TEST_F(TabBar, TheCheckedTabIsTheSelectedTabWhereverItMoves)
 {
     const std::vector<QAccessible::Id> ids = tabIds(bar);
     test::AccessibleEventRecorder recorder;
-    bar.setItems({item(QStringLiteral("a.txt")), item(QStringLiteral("c.txt"))});
+    bar.setItems({item(QStringLiteral("b.txt"), true), item(QStringLiteral("a.txt")), item(QStringLiteral("c.txt"))});
+    bar.setSelectedIndex(1);
+    EXPECT_TRUE(recorder.of(QAccessible::StateChanged).empty());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(&bar)->child(1)->state().checked);
 
-    const std::vector<Recorded> events = recorder.events();
-    ASSERT_EQ(events.size(), 3u);
-    // The last element goes while it still is the tab it was.
-    EXPECT_EQ(events[0].type, QAccessible::ObjectDestroyed);
-    EXPECT_EQ(events[0].id, ids[2]);
-    EXPECT_EQ(events[0].name, QStringLiteral("c.txt"));
-    EXPECT_EQ(events[1].type, QAccessible::NameChanged);
-    EXPECT_EQ(events[1].id, ids[1]);
-    EXPECT_EQ(events[1].name, QStringLiteral("c.txt"));
-    EXPECT_EQ(events[2].type, QAccessible::DescriptionChanged);
-    EXPECT_EQ(events[2].id, ids[1]);
-    EXPECT_TRUE(recorder.about(QAccessible::queryAccessibleInterface(&bar)->child(0)).empty());
+    bar.setItems({item(QStringLiteral("b.txt"), true), item(QStringLiteral("c.txt"))});
+    bar.setSelectedIndex(1);
+    const std::vector<Recorded> checked = recorder.of(QAccessible::StateChanged);
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_EQ(checked[0].id, ids[2]);
+    EXPECT_EQ(checked[0].name, QStringLiteral("c.txt"));
+    EXPECT_TRUE(checked[0].changed.checked);
 }
 
 TEST_F(TabBar, AnOpenedTabIsAnnouncedAsANewChildAndUnchangedItemsSayNothing)

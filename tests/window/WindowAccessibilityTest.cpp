@@ -3,6 +3,7 @@
 
 #include "editor/EditorTextView.h"
 #include "support/AccessibleEventRecorder.h"
+#include "widgets/ChromeButton.h"
 #include "window/StatusBarView.h"
 #include "window/StatusTextButton.h"
 #include "window/TabBarAccessible.h"
@@ -130,6 +131,25 @@ TEST_F(WindowAccessibility, ClosingTheActiveTabRemovesItsElementAndHandsTheKeybo
     EXPECT_EQ(focused, std::vector<QWidget*>{editor()});
 }
 
+// Splitting the window hands the keyboard from the editor straight to the
+// new split's editor: nothing on the way (the status bar's syntax button
+// used to take it while the pane moved into the split, and be announced).
+TEST_F(WindowAccessibility, SplittingHandsTheKeyboardStraightToTheNewSplitsEditor)
+{
+    AccessibleEventRecorder recorder;
+    pane()->tabBar()->splitRightButton()->click();
+    ASSERT_EQ(controller->panes().size(), 2);
+    PaneViewController* added = controller->panes().value(1);
+    const std::optional<PaneViewController::Tab> tab = added->activeTab();
+    ASSERT_TRUE(tab.has_value());
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == tab->textView.data());
+
+    EXPECT_EQ(focused, std::vector<QWidget*>{tab->textView.data()});
+    for (const AccessibleEventRecorder::Event& event : recorder.of(QAccessible::Focus))
+        EXPECT_EQ(event.object, tab->textView.data()) << "the reader was told the focus went to a "
+                                                      << (event.object ? event.object->metaObject()->className() : "tab");
+}
+
 // The window is announced as a window, by its title.
 TEST_F(WindowAccessibility, TheWindowIsAFrameNamedByItsTitle)
 {
@@ -140,7 +160,18 @@ TEST_F(WindowAccessibility, TheWindowIsAFrameNamedByItsTitle)
     EXPECT_EQ(title(), expected);
     EXPECT_EQ(window->text(QAccessible::Name), expected);
 
+    AccessibleEventRecorder recorder;
     tab(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("a.txt — ") + QFileInfo(folder.path()).fileName());
+    // The new name is told once.
+    int told = 0;
+    for (const AccessibleEventRecorder::Event& e : recorder.of(QAccessible::NameChanged))
+        told += e.object == controller->window() ? 1 : 0;
+    EXPECT_EQ(told, 1);
+
+    // Minimised, it keeps its name.
+    controller->window()->showMinimized();
+    ASSERT_TRUE(controller->window()->isMinimized());
     EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("a.txt — ") + QFileInfo(folder.path()).fileName());
 }
 

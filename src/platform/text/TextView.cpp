@@ -278,6 +278,13 @@ void TextView::tellCaretChange(const CaretSet& before)
     QAccessible::updateAccessibility(&selection);
 }
 
+QString TextView::accessibleAttributes(int offset, Range* run) const
+{
+    Q_UNUSED(offset);
+    *run = Range(0, int(string().size()));
+    return QString();
+}
+
 void TextView::textStorageDidProcessEditing(const TextChange& change)
 {
     m_followingEdit = false;
@@ -289,7 +296,7 @@ void TextView::textStorageDidProcessEditing(const TextChange& change)
         m_markedRange = marked;
     }
     // The reader hears the edit before the caret that moved with it.
-    postAccessibleEdits();
+    postAccessibleChange(change);
     // An edit of the view's own that places its carets sets them once, when
     // the view has followed it, and tells of them then.
     const std::optional<QList<Range>> placed =

@@ -120,6 +120,12 @@ public:
     // The funnel of every caret change.
     virtual void setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting);
 
+    // The text attributes a screen reader is told at `offset`, in the
+    // accessibility form ("invalid:spelling;"), and the run around the
+    // offset that has them (set to the whole text when there are none).
+    // A plain text view has none.
+    virtual QString accessibleAttributes(int offset, Range* run) const;
+
     // ---- Edit protocol
     bool shouldChangeText(Range range, const QString& replacement);
     bool shouldChangeText(const QList<Range>& ranges, const QStringList& replacements);
@@ -449,11 +455,10 @@ private:
     // Tells assistive technology of a caret change from `before`: where the
     // caret is, and the selection when what is selected changed.
     void tellCaretChange(const CaretSet& before);
-    // Notes the edits about to be made (ascending, disjoint, in the text as
-    // it still is) while their removed text can be read; they are told to
-    // assistive technology once the storage has them (postAccessibleEdits).
-    void noteAccessibleEdits(const QList<Range>& ranges, const QStringList& replacements);
-    void postAccessibleEdits();
+    // Tells assistive technology of a storage edit, whoever made it (this
+    // view, another view of the text, the document, a reload): each piece
+    // as the text it removed and the text it inserted, in order.
+    void postAccessibleChange(const TextChange& change);
     void restartBlink();
     void typeText(const QString& text, const QString& actionName = QStringLiteral("Typing"));
     void deleteRange(Range range, const QString& actionName, EditKind kind);
@@ -550,14 +555,6 @@ private:
     quint64 m_replayRun = 0;
     std::unique_ptr<Gathering> m_gathering;
     // An edit of this view's text as a screen reader is told it: at
-    // `position` (in the text as the edits noted before it left it),
-    // `removed` gave way to `inserted`, each as reported.
-    struct AccessibleEdit {
-        int position = 0;
-        QString removed;
-        QString inserted;
-    };
-    QList<AccessibleEdit> m_accessibleEdits;
 };
 
 } // namespace morwick

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "platform/textmodel/Range.h"
+
 #include <QAccessibleWidget>
+#include <QList>
+#include <QStringView>
+
+#include <optional>
 
 namespace morwick {
 
@@ -16,18 +22,31 @@ public:
     // Installs the factory that makes this interface for every text view.
     static void install();
 
-    // The most of the text that a screen reader is given at once, as the
-    // view's value or as the removed or inserted text of one edit: a paste
-    // of a huge text would otherwise go over the bus whole, to every
-    // listener, on the edit's path.
+    // The most of the text that a screen reader is given in one event, as
+    // the view's value or as one part of an edit: a paste of a huge text
+    // goes over the bus in parts of this size, each at its own place, so
+    // that a reader that mirrors the text stays in step.
     static constexpr int ReportedTextLimit = 100000;
-    // `text` as it is reported: all of it up to the limit, never cut inside
-    // a surrogate pair.
+    // `text` as the view's value: all of it up to the limit, never cut
+    // inside a surrogate pair.
     static QString reportedText(QStringView text);
+    // The parts `text` is told in: at most ReportedTextLimit units each,
+    // never cut inside a surrogate pair; none for an empty text.
+    static QList<QStringView> reportedParts(QStringView text);
     // Tells assistive technology of one edit of the view's text: at
     // `position`, `removed` gave way to `inserted` (either may be empty).
-    // Nothing while none listens.
-    static void postTextEdit(TextView* view, int position, const QString& removed, const QString& inserted);
+    // A text over the limit goes as several removals or insertions that,
+    // taken in order, make the same edit. Nothing while none listens.
+    static void postTextEdit(TextView* view, int position, QStringView removed, QStringView inserted);
+
+    // Which unit of text around an offset: the one before it, the one it
+    // stands in, or the one after it.
+    enum class Side { before, at, after };
+    // The sentence, word or character of `text` on `side` of `offset`, as
+    // the units between the item boundaries Qt's text boundary finder finds
+    // (a run of blanks and punctuation is one unit); none when there is none.
+    // The unit at the text's end is the last one.
+    static std::optional<Range> boundaryUnit(QStringView text, int offset, QAccessible::TextBoundaryType type, Side side);
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text t) const override;
@@ -46,9 +65,22 @@ public:
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
+    // Lines are the view's rows (wrapping and folds as it shows them);
+    // paragraphs end at line breaks; sentences, words and characters are
+    // found as Qt's text boundary finder finds them, within the paragraphs
+    // around the offset.
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                             int* endOffset) const override;
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                            int* endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override;
 
 private:
     TextView* view() const;
+    // The unit of `type` holding `offset` (0 to the text's length), or none.
+    std::optional<Range> unitAt(int offset, QAccessible::TextBoundaryType type) const;
+    QString unitText(std::optional<Range> unit, int* startOffset, int* endOffset) const;
 };
 
 } // namespace morwick

@@ -34,8 +34,7 @@ public:
         m_view.m_ownEdit = m_outer;
         if (m_outer)
             return;
-        // The edit first, then where the carets went.
-        m_view.postAccessibleEdits();
+        // The edit was told as the storage made it; then where the carets went.
         m_view.tellCaretChange(m_edit.before);
     }
     EditScope(const EditScope&) = delete;
@@ -77,44 +76,24 @@ bool TextView::shouldChangeText(const QList<Range>& ranges, const QStringList& r
         registerUndoForChange(ranges.first(), replacements.first(), kind);
     else
         registerUndoForChangeSet(ranges, replacements, kind);
-    noteAccessibleEdits(ranges, replacements);
     return true;
 }
 
-void TextView::noteAccessibleEdits(const QList<Range>& ranges, const QStringList& replacements)
+void TextView::postAccessibleChange(const TextChange& change)
 {
     if (!QAccessible::isActive() || !textStorage())
         return;
-    // Each edit is told where the ones before it left the text, so that
-    // the events, taken in order, turn the old text into the new one; each
-    // carries its own text alone, however far apart the edits are.
+    // Each piece's new place is where the pieces before it left the text,
+    // so the events, taken in order, turn the old text into the new one.
     const QStringView text(textStorage()->string());
-    const Range whole(0, int(text.size()));
-    int shift = 0;
-    for (qsizetype i = 0; i < ranges.size(); ++i) {
-        const Range range = ranges[i].intersection(whole);
-        if (range.isNotFound())
-            continue;
-        AccessibleEdit edit{range.loc + shift, TextViewAccessible::reportedText(text.mid(range.loc, range.len)),
-                            TextViewAccessible::reportedText(replacements[i])};
-        shift += int(replacements[i].size()) - range.len;
-        if (!edit.removed.isEmpty() || !edit.inserted.isEmpty())
-            m_accessibleEdits.append(std::move(edit));
+    for (size_t i = 0; i < change.pieces.size(); ++i) {
+        const TextChange::Piece& piece = change.pieces[i];
+        TextViewAccessible::postTextEdit(this, piece.newLoc, change.removedText(i), text.mid(piece.newLoc, piece.newLength));
     }
-}
-
-void TextView::postAccessibleEdits()
-{
-    const QList<AccessibleEdit> edits = std::exchange(m_accessibleEdits, {});
-    for (const AccessibleEdit& edit : edits)
-        TextViewAccessible::postTextEdit(this, edit.position, edit.removed, edit.inserted);
 }
 
 void TextView::didChangeText()
 {
-    // Told as the storage processed them; what it has not processed yet
-    // (an edit inside the storage's own batch) is told now, in order.
-    postAccessibleEdits();
     Q_EMIT textChanged();
 }
 

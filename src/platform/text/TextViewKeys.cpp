@@ -292,7 +292,6 @@ void TextView::inputMethodEvent(QInputMethodEvent* event)
         // Composition abandoned: the text from before it comes back.
         const Range marked = m_markedRange;
         const QString original = m_markedOriginal;
-        noteAccessibleEdits(QList<Range>{marked}, QStringList{original});
         UndoManager* manager = undoManager();
         manager->disableUndoRegistration();
         textStorage()->replaceCharacters(marked, original);
@@ -356,8 +355,6 @@ void TextView::setMarkedText(const QString& text, Range selected, Range replacem
     target = target.intersection(Range(0, storage->length()));
     if (!hasMarkedText())
         m_markedOriginal = storage->string().mid(target.loc, target.len);
-    // Text being composed is in the text, so it is told as any edit is.
-    noteAccessibleEdits(QList<Range>{target}, QStringList{text});
     UndoManager* manager = undoManager();
     manager->disableUndoRegistration();
     storage->replaceCharacters(target, text);

@@ -4,6 +4,8 @@
 #include "platform/textmodel/TextEdit.h"
 
 #include <QList>
+#include <QString>
+#include <QStringView>
 
 #include <algorithm>
 
@@ -31,6 +33,13 @@ struct TextChange {
     };
 
     std::vector<Piece> pieces;
+    // What each piece removed, in the order of `pieces`, for a listener that
+    // keeps its own copy of the text (a screen reader's): a storage fills it
+    // for every edit it announces; a change made from edits has none.
+    std::vector<QString> removed;
+
+    // The text piece `i` removed; empty when the change does not carry it.
+    QStringView removedText(size_t i) const { return i < removed.size() ? QStringView(removed[i]) : QStringView(); }
 
     // The change that makes `edits` (sorted, never overlapping, each range
     // in the text before any of them) at once.

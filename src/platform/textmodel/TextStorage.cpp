@@ -37,9 +37,11 @@ void TextStorage::replaceCharacters(Range range, const QString& text)
     const int oldLength = std::clamp(range.len, 0, length() - loc);
     if (oldLength == 0 && text.isEmpty())
         return;
+    keepBatchOriginal();
+    QString removed = m_text.mid(loc, oldLength);
     m_text.replace(loc, oldLength, text);
     const ParagraphChange change = m_paragraphs.replace(m_text, loc, oldLength, int(text.size()));
-    noteEdit(EditAction::Characters, loc, oldLength, int(text.size()), change);
+    noteEdit(EditAction::Characters, loc, oldLength, int(text.size()), change, std::move(removed));
 }
 
 void TextStorage::setString(const QString& text)
@@ -47,9 +49,11 @@ void TextStorage::setString(const QString& text)
     Q_ASSERT(!m_processing);
     const int oldLength = length();
     const int oldCount = m_paragraphs.count();
-    m_text = text;
+    keepBatchOriginal();
+    QString removed = std::exchange(m_text, text);
     m_paragraphs.reset(m_text);
-    noteEdit(EditAction::Characters, 0, oldLength, length(), ParagraphChange{0, oldCount, m_paragraphs.count()});
+    noteEdit(EditAction::Characters, 0, oldLength, length(), ParagraphChange{0, oldCount, m_paragraphs.count()},
+             std::move(removed));
 }
 
 void TextStorage::setString(QString&& text, ParagraphTable&& paragraphs)
@@ -57,14 +61,23 @@ void TextStorage::setString(QString&& text, ParagraphTable&& paragraphs)
     Q_ASSERT(!m_processing);
     const int oldLength = length();
     const int oldCount = m_paragraphs.count();
-    m_text = std::move(text);
+    keepBatchOriginal();
+    QString removed = std::exchange(m_text, std::move(text));
     m_paragraphs = std::move(paragraphs);
 #ifndef NDEBUG
     ParagraphTable made;
     made.reset(m_text);
     Q_ASSERT(made == m_paragraphs);
 #endif
-    noteEdit(EditAction::Characters, 0, oldLength, length(), ParagraphChange{0, oldCount, m_paragraphs.count()});
+    noteEdit(EditAction::Characters, 0, oldLength, length(), ParagraphChange{0, oldCount, m_paragraphs.count()},
+             std::move(removed));
+}
+
+void TextStorage::keepBatchOriginal()
+{
+    // A copy shares the text until the edit changes it.
+    if (m_editingLevel > 0 && !m_batchOriginal)
+        m_batchOriginal = m_text;
 }
 
 void TextStorage::setTextAttributes(const TextAttributes& attributes)
@@ -125,6 +138,7 @@ void TextStorage::replaceCharacters(const QList<TextEdit>& edits)
         return;
     }
 
+    keepBatchOriginal();
     qsizetype newTextLength = oldTextLength;
     for (const TextEdit& e : joined)
         newTextLength += e.replacement.size() - e.range.len;
@@ -138,6 +152,10 @@ void TextStorage::replaceCharacters(const QList<TextEdit>& edits)
         at = e.range.end();
     }
     rebuilt.append(old.mid(at));
+    std::vector<QString> removed;
+    removed.reserve(size_t(joined.size()));
+    for (const TextEdit& e : joined)
+        removed.push_back(old.mid(e.range.loc, e.range.len).toString());
     m_text = std::move(rebuilt);
 
     // Front to back: each piece meets the paragraph table in the state where
@@ -147,6 +165,7 @@ void TextStorage::replaceCharacters(const QList<TextEdit>& edits)
     // the point where that costs more than reading the whole text once, the
     // table is made again instead.
     TextChange change = TextChange::fromEdits(joined);
+    change.removed = std::move(removed);
     std::vector<ParagraphChange> paragraphs;
     paragraphs.reserve(change.pieces.size());
     const qint64 incrementalCost = qint64(change.pieces.size()) * (1024 + m_paragraphs.blockCount());
@@ -163,10 +182,13 @@ void TextStorage::replaceCharacters(const QList<TextEdit>& edits)
     noteChange(EditAction::Characters, std::move(change), std::move(paragraphs));
 }
 
-void TextStorage::noteEdit(EditMask mask, int loc, int oldLength, int newLength, const ParagraphChange& change)
+void TextStorage::noteEdit(EditMask mask, int loc, int oldLength, int newLength, const ParagraphChange& change,
+                           QString removed)
 {
     TextChange pieces;
     pieces.pieces.push_back(TextChange::Piece{loc, oldLength, loc, newLength});
+    if (mask.testFlag(EditAction::Characters))
+        pieces.removed.push_back(std::move(removed));
     noteChange(mask, std::move(pieces), {change});
 }
 
@@ -230,8 +252,10 @@ void TextStorage::processEditing()
     } else if (mask.testFlag(EditAction::Characters)) {
         // Several edits in one batch: one piece covering them all.
         change.pieces.push_back(TextChange::Piece{edited.loc, edited.len - delta, edited.loc, edited.len});
+        change.removed.push_back(m_batchOriginal ? m_batchOriginal->mid(edited.loc, edited.len - delta) : QString());
         pieceParagraphs.push_back(paragraphs);
     }
+    m_batchOriginal.reset();
     m_pendingMask = {};
     m_pendingRange = Range::notFound();
     m_pendingDelta = 0;

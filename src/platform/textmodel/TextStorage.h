@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 namespace morwick {
 
 // The text of one document, shared by all of its views: a UTF-16 string
@@ -90,8 +92,12 @@ public:
     Range paragraphRange(int index) const { return Range::fromBounds(paragraphStart(index), paragraphEnd(index)); }
 
 private:
-    void noteEdit(EditMask mask, int loc, int oldLength, int newLength, const ParagraphChange& change);
+    void noteEdit(EditMask mask, int loc, int oldLength, int newLength, const ParagraphChange& change,
+                  QString removed = {});
     void noteChange(EditMask mask, TextChange change, std::vector<ParagraphChange> paragraphs);
+    // Keeps the text as it was before the first edit of a batch, whose
+    // announcement tells what the whole batch removed.
+    void keepBatchOriginal();
     void processEditing();
 
     QString m_text;
@@ -115,6 +121,8 @@ private:
     std::vector<ParagraphChange> m_pendingPieceParagraphs;
     int m_pendingEdits = 0;
     TextChange m_processingChange;
+    // The text before the batch's first edit, while a batch collects edits.
+    std::optional<QString> m_batchOriginal;
 };
 
 } // namespace morwick

@@ -193,41 +193,129 @@ TEST(TextViewAccessibleEvents, ComposedTextIsToldAsItChangesAndAsItIsCommitted)
     EXPECT_EQ(textEvents(recorder, *view), QStringLiteral("update@1 -xy +ni\nupdate@1 -ni +xy"));
 }
 
-// A huge paste or deletion is told with the first part of its text only,
-// never cut inside a surrogate pair.
-TEST(TextViewAccessibleEvents, AnEditsTextIsToldUpToTheLimit)
+// A huge paste or deletion is told in parts of at most the limit, never cut
+// inside a surrogate pair, each at its own place: a reader that applies them
+// in order has the text the view has.
+TEST(TextViewAccessibleEvents, AHugeEditIsToldInPartsThatMakeTheSameEdit)
 {
     constexpr int limit = TextViewAccessible::ReportedTextLimit;
     SharedText doc;
     auto view = doc.makeView();
-    setMarked(*view, QStringLiteral("|"));
+    setMarked(*view, QStringLiteral("<>|"));
+    view->setSelectedRange(Range(1, 0));
     AccessibleEventRecorder recorder;
 
-    const QString huge = QString(limit - 1, QLatin1Char('a')) + surrogatePair() + QStringLiteral("tail");
+    const QString huge = QString(limit - 1, QLatin1Char('a')) + surrogatePair() + QString(limit, QLatin1Char('b'))
+        + QStringLiteral("tail");
     QGuiApplication::clipboard()->setText(huge);
     view->paste();
-    ASSERT_EQ(view->string(), huge);
-    QList<AccessibleEventRecorder::Event> inserts = recorder.events(view.get(), Kind::Insert);
-    ASSERT_EQ(inserts.size(), 1);
-    EXPECT_EQ(inserts.first().position, 0);
-    EXPECT_EQ(inserts.first().inserted, huge.left(limit - 1));
+    ASSERT_EQ(view->string(), QStringLiteral("<") + huge + QStringLiteral(">"));
+    QString mirror = QStringLiteral("<>");
+    const QList<AccessibleEventRecorder::Event> inserts = recorder.events(view.get(), Kind::Insert);
+    ASSERT_EQ(inserts.size(), 3);
+    for (const AccessibleEventRecorder::Event& insert : inserts) {
+        EXPECT_LE(insert.inserted.size(), limit);
+        mirror.insert(insert.position, insert.inserted);
+    }
+    EXPECT_EQ(inserts[0].inserted, huge.left(limit - 1));
+    EXPECT_EQ(inserts[1].position, limit);
+    EXPECT_EQ(mirror, view->string());
 
     recorder.clear();
     view->selectAll();
     key(*view, Qt::Key_Backspace);
     ASSERT_EQ(view->string(), QString());
-    const QList<AccessibleEventRecorder::Event> removes = recorder.events(view.get(), Kind::Remove);
-    ASSERT_EQ(removes.size(), 1);
-    EXPECT_EQ(removes.first().removed, huge.left(limit - 1));
+    for (const AccessibleEventRecorder::Event& remove : recorder.events(view.get(), Kind::Remove)) {
+        EXPECT_LE(remove.removed.size(), limit);
+        ASSERT_EQ(mirror.mid(remove.position, remove.removed.size()), remove.removed);
+        mirror.remove(remove.position, remove.removed.size());
+    }
+    EXPECT_EQ(mirror, QString());
 
     const QString exact(limit, QLatin1Char('b'));
     recorder.clear();
     QGuiApplication::clipboard()->setText(exact);
     view->paste();
-    inserts = recorder.events(view.get(), Kind::Insert);
-    ASSERT_EQ(inserts.size(), 1);
-    EXPECT_EQ(inserts.first().inserted, exact);
+    const QList<AccessibleEventRecorder::Event> one = recorder.events(view.get(), Kind::Insert);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one.first().inserted, exact);
 }
+
+namespace {
+
+// Applies the text events of `view` to `mirror`, as a reader that keeps its
+// own copy of the text does.
+void applyTextEvents(const AccessibleEventRecorder& recorder, const TextView& view, QString& mirror)
+{
+    for (const AccessibleEventRecorder::Event& e : recorder.events(&view)) {
+        if (e.kind == Kind::Remove || e.kind == Kind::Update) {
+            ASSERT_EQ(mirror.mid(e.position, e.removed.size()), e.removed);
+            mirror.remove(e.position, e.removed.size());
+        }
+        if (e.kind == Kind::Insert || e.kind == Kind::Update)
+            mirror.insert(e.position, e.inserted);
+    }
+}
+
+struct ForeignEditCase {
+    const char* name;
+    std::function<void(SharedText&, TextView& other)> edit;
+    QString after;
+};
+
+} // namespace
+
+class ForeignEditEvents : public ::testing::TestWithParam<ForeignEditCase> {};
+
+// An edit that does not go through a view's own edit path (another view of
+// the text, the whole text replaced at many places at once, a reload) still
+// reaches the reader of every view of the text, as the text it removed and
+// the text it inserted.
+TEST_P(ForeignEditEvents, EveryViewsReaderHearsTheEdit)
+{
+    SharedText doc;
+    auto view = doc.makeView();
+    auto other = doc.makeView();
+    setMarked(*view, QStringLiteral("one a\ntwo a\nthree|"));
+    AccessibleEventRecorder recorder;
+    GetParam().edit(doc, *other);
+    ASSERT_EQ(view->string(), GetParam().after);
+    QString mirror = QStringLiteral("one a\ntwo a\nthree");
+    applyTextEvents(recorder, *view, mirror);
+    EXPECT_EQ(mirror, GetParam().after);
+    EXPECT_FALSE(recorder.events(view.get()).isEmpty());
+    QString otherMirror = QStringLiteral("one a\ntwo a\nthree");
+    applyTextEvents(recorder, *other, otherMirror);
+    EXPECT_EQ(otherMirror, GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextView, ForeignEditEvents,
+    ::testing::Values(
+        ForeignEditCase{"typing_in_another_view",
+                        [](SharedText&, TextView& other) {
+                            other.setSelectedRange(Range(3, 0));
+                            QTest::keyClicks(&other, QStringLiteral("!"));
+                        },
+                        QStringLiteral("one! a\ntwo a\nthree")},
+        ForeignEditCase{"every_match_replaced_at_once",
+                        [](SharedText& doc, TextView&) {
+                            doc.storage.replaceCharacters(QList<TextEdit>{TextEdit{Range(4, 1), QStringLiteral("A")},
+                                                                          TextEdit{Range(10, 1), QStringLiteral("A")}});
+                        },
+                        QStringLiteral("one A\ntwo A\nthree")},
+        ForeignEditCase{"several_edits_in_one_batch",
+                        [](SharedText& doc, TextView&) {
+                            doc.storage.beginEditing();
+                            doc.storage.replaceCharacters(Range(10, 1), QStringLiteral("AA"));
+                            doc.storage.replaceCharacters(Range(0, 3), QStringLiteral("1"));
+                            doc.storage.endEditing();
+                        },
+                        QStringLiteral("1 a\ntwo AA\nthree")},
+        ForeignEditCase{"the_whole_text_reloaded",
+                        [](SharedText& doc, TextView&) { doc.storage.setString(QStringLiteral("fresh\ntext")); },
+                        QStringLiteral("fresh\ntext")}),
+    [](const ::testing::TestParamInfo<ForeignEditCase>& info) { return std::string(info.param.name); });
 
 TEST(TextViewAccessibleEvents, SelectionChangesAreToldAndBareCaretMovesAreNot)
 {

@@ -1,0 +1,148 @@
+// The settings window as a screen reader meets it: a window named by its
+// title, its pane switcher a list of page tabs with the shown pane
+// selected, every control named by its row's label (a combo box labelled
+// through the relation, as it keeps its value as its name), and opening it
+// tells a reader only a little.
+
+#include "SettingsWindowFixture.h"
+
+#include "support/AccessibleEventRecorder.h"
+#include "support/AccessibleTree.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace morwick::test {
+namespace {
+
+// The interfaces below `root` that `wanted` accepts, depth first.
+void collectAccessibles(QAccessibleInterface* root, const std::function<bool(QAccessibleInterface*)>& wanted,
+                        QList<QAccessibleInterface*>& found, int depth = 30)
+{
+    if (!root || depth == 0)
+        return;
+    if (wanted(root))
+        found << root;
+    for (int i = 0; i < root->childCount(); ++i)
+        collectAccessibles(root->child(i), wanted, found, depth - 1);
+}
+
+class SettingsAccessibility : public SettingsWindowTest {
+protected:
+    QAccessibleInterface* windowElement() const { return QAccessible::queryAccessibleInterface(controller->window()); }
+
+    QList<QAccessibleInterface*> withRole(QAccessible::Role role) const
+    {
+        QList<QAccessibleInterface*> found;
+        collectAccessibles(windowElement(), [role](QAccessibleInterface* i) { return i->role() == role; }, found);
+        return found;
+    }
+};
+
+TEST_F(SettingsAccessibility, AWindowNamedByItsTitle)
+{
+    QAccessibleInterface* window = windowElement();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_FALSE(controller->window()->windowTitle().isEmpty());
+    EXPECT_EQ(window->text(QAccessible::Name), controller->window()->windowTitle());
+}
+
+// The pane switcher is a page tab list reachable from the window; each page
+// tab is named by its pane and selected while it shows; pressing one shows
+// its pane and tells the reader both tabs' selection changed.
+TEST_F(SettingsAccessibility, ThePaneSwitcherIsAListOfPageTabs)
+{
+    const QList<QAccessibleInterface*> lists = withRole(QAccessible::PageTabList);
+    ASSERT_EQ(lists.size(), 1);
+    QList<QAccessibleInterface*> tabs;
+    collectAccessibles(lists.first(), [](QAccessibleInterface* i) { return i->role() == QAccessible::PageTab; }, tabs);
+    ASSERT_GE(tabs.size(), 3);
+    QStringList names;
+    QAccessibleInterface* selected = nullptr;
+    QAccessibleInterface* shortcuts = nullptr;
+    for (QAccessibleInterface* tab : tabs) {
+        names << tab->text(QAccessible::Name);
+        EXPECT_FALSE(tab->state().checkable);
+        if (tab->state().selected) {
+            EXPECT_EQ(selected, nullptr);
+            selected = tab;
+        }
+        if (tab->text(QAccessible::Name) == QStringLiteral("Shortcuts"))
+            shortcuts = tab;
+    }
+    ASSERT_NE(selected, nullptr) << names.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(selected->text(QAccessible::Name), controller->window()->windowTitle());
+    ASSERT_NE(shortcuts, nullptr) << names.join(QLatin1Char(',')).toStdString();
+    ASSERT_NE(shortcuts->actionInterface(), nullptr);
+
+    AccessibleEventRecorder recorder;
+    const QObject* before = selected->object();
+    shortcuts->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("Shortcuts"));
+    EXPECT_TRUE(shortcuts->state().selected);
+    EXPECT_FALSE(selected->state().selected);
+    QList<const QObject*> told;
+    for (const AccessibleEventRecorder::Event& e : recorder.of(QAccessible::StateChanged)) {
+        if (e.changed.selected)
+            told << e.object;
+    }
+    EXPECT_TRUE(told.contains(before));
+    EXPECT_TRUE(told.contains(shortcuts->object()));
+}
+
+// Each control is named by the label of its row: a field by its name, a
+// combo box (named by its value) through the labelled-by relation.
+TEST_F(SettingsAccessibility, ControlsAreNamedByTheirLabels)
+{
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(child<QLineEdit>("sizeField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Font Size"));
+
+    QAccessibleInterface* popup = QAccessible::queryAccessibleInterface(child<QComboBox>("interfaceSizePopup"));
+    ASSERT_NE(popup, nullptr);
+    QStringList labels;
+    for (const auto& [label, relation] : popup->relations(QAccessible::Label))
+        labels << label->text(QAccessible::Name);
+    EXPECT_EQ(labels, QStringList{QStringLiteral("Interface Size")});
+
+    // No control that takes the focus is left without a name or a label.
+    QStringList unnamed;
+    for (QWidget* widget : controller->window()->findChildren<QWidget*>()) {
+        if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(controller->window()))
+            continue;
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(widget);
+        if (!element || !element->text(QAccessible::Name).trimmed().isEmpty()
+            || !element->relations(QAccessible::Label).isEmpty())
+            continue;
+        unnamed << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('/') + widget->objectName();
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
+}
+
+// Opening the window tells a reader what appeared, not a change for each of
+// its rows: no name changes by the hundred, none of a shortcut's value.
+class SettingsWindowOpening : public SettingsWindowTest {
+protected:
+    void SetUp() override { Prompter::setScript([](const std::shared_ptr<Prompter::Pending>&) {}); }
+};
+
+TEST_F(SettingsWindowOpening, TellsAReaderOnlyALittle)
+{
+    AccessibleEventRecorder recorder;
+    controller = std::make_unique<SettingsWindowController>([] { return makeMenu(); });
+    controller->showWindow();
+    controller->selectPane(QStringLiteral("Shortcuts"));
+    controller->selectPane(QStringLiteral("Editor"));
+    QCoreApplication::processEvents();
+    // What the shown panes filled in, not hundreds.
+    EXPECT_LE(recorder.of(QAccessible::NameChanged).size(), 40u);
+    EXPECT_LE(recorder.of(QAccessible::DescriptionChanged).size(), 20u);
+    EXPECT_LE(recorder.of(QAccessible::ValueChanged).size(), 20u);
+    EXPECT_LE(recorder.events().size(), 400u);
+}
+
+} // namespace
+} // namespace morwick::test
