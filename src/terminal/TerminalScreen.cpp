@@ -37,13 +37,16 @@ bool isPrintableAscii(char c)
     return c >= 0x20 && c < 0x7f;
 }
 
-// libvterm writes a wide character outside a screen of one column.
+// libvterm writes a wide character outside a screen of one column, and
+// erases a line that scrolls off a screen of one row instead of handing it to
+// the scrollback.
 constexpr int minimumColumns = 2;
+constexpr int minimumRows = 2;
 
 } // namespace
 
 TerminalScreen::TerminalScreen(int rows, int columns)
-    : m_rows(std::max(rows, 1))
+    : m_rows(std::max(rows, minimumRows))
     , m_columns(std::max(columns, minimumColumns))
 {
     m_guardCarry.rows = m_rows;
@@ -592,7 +595,7 @@ TerminalLine TerminalScreen::screenLine(int row) const
 
 void TerminalScreen::resize(int rows, int columns)
 {
-    rows = std::max(rows, 1);
+    rows = std::max(rows, minimumRows);
     columns = std::max(columns, minimumColumns);
     if (rows == m_rows && columns == m_columns)
         return;

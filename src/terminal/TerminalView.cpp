@@ -333,15 +333,18 @@ void TerminalView::resizeGridToFrame(const QSizeF& size)
 {
     m_frameSize = size;
     const QSize grid = gridSizeFor(size);
-    if (grid.width() == columns() && grid.height() == rows())
-        return;
+    const QSize before(columns(), rows());
+    // The screen keeps a size of its own below which it does not go (a frame
+    // shorter than that clips it): the program is told the screen's size.
     m_screen->resize(grid.height(), grid.width());
+    if (columns() == before.width() && rows() == before.height())
+        return;
     m_scrollOffset = std::min(m_scrollOffset, int(m_screen->scrollback().size()));
     if (m_process)
-        m_process->setWindowSize(grid.height(), grid.width(), int(grid.width() * m_cellSize.width()),
-            int(grid.height() * m_cellSize.height()));
+        m_process->setWindowSize(rows(), columns(), int(columns() * m_cellSize.width()),
+            int(rows() * m_cellSize.height()));
     if (m_delegate)
-        m_delegate->sizeDidChange(grid.width(), grid.height());
+        m_delegate->sizeDidChange(columns(), rows());
     scheduleRepaint();
 }
 

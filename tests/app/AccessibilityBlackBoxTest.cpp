@@ -184,17 +184,18 @@ protected:
     }
 
     // The first object below `path` (itself included), depth first, whose
-    // role name and name `wanted` accepts.
+    // role name and name `wanted` accepts (and that `shown`, where given,
+    // accepts).
     std::optional<QString> findBelow(const QString& sender, const QString& path,
                                 const std::function<bool(const QString& role, const QString& name)>& wanted,
-                                int depth = 12) const
+                                const std::function<bool(const QString& path)>& shown = {}, int depth = 12) const
     {
-        if (wanted(roleName(sender, path), nameOf(sender, path)))
+        if (wanted(roleName(sender, path), nameOf(sender, path)) && (!shown || shown(path)))
             return path;
         if (depth == 0)
             return std::nullopt;
         for (const QString& child : childrenOf(sender, path)) {
-            if (std::optional<QString> found = findBelow(sender, child, wanted, depth - 1))
+            if (std::optional<QString> found = findBelow(sender, child, wanted, shown, depth - 1))
                 return found;
         }
         return std::nullopt;
@@ -212,18 +213,24 @@ protected:
         return {reply.arguments()[0].toString(), reply.arguments()[1].toInt(), reply.arguments()[2].toInt()};
     }
 
-    // Whether an object has the keyboard focus (a state of the first word).
-    bool isFocused(const QString& sender, const QString& path) const
+    // Whether an object has a state of the first word of its states.
+    bool hasState(const QString& sender, const QString& path, uint state) const
     {
-        constexpr uint focused = 1u << 12;
         const QDBusMessage reply = callOn(sender, path, accessibleInterface, QStringLiteral("GetState"));
         if (reply.arguments().isEmpty())
             return false;
         const QDBusArgument states = reply.arguments().first().value<QDBusArgument>();
         QList<uint> words;
         states >> words;
-        return !words.isEmpty() && (words.first() & focused) != 0;
+        return !words.isEmpty() && (words.first() & (1u << state)) != 0;
     }
+
+    // Whether an object has the keyboard focus.
+    bool isFocused(const QString& sender, const QString& path) const { return hasState(sender, path, 12); }
+
+    // Whether an object is on screen: the window holds hidden controls of
+    // the same names (the folder search's, say) that a reader passes over.
+    bool isShowing(const QString& sender, const QString& path) const { return hasState(sender, path, 25); }
 
     // Whether the editor died, said for a failure.
     std::string fate() const
@@ -307,10 +314,7 @@ TEST_F(AccessibilityBlackBox, AListenerHearsWhatIsTypedDeletedAndSelected)
 // text removed and inserted and leaves the keyboard in the text, the
 // terminal drawer is a terminal whose output is heard, and the settings
 // window is a frame with its panes as page tabs.
-// Off until it holds: against the whole application its Replace All and
-// terminal steps miss what they wait for in some runs (the same steps pass
-// in-process and by hand).
-TEST_F(AccessibilityBlackBox, DISABLED_RowsReplaceAllTheTerminalAndTheSettingsWindowReachAReader)
+TEST_F(AccessibilityBlackBox, RowsReplaceAllTheTerminalAndTheSettingsWindowReachAReader)
 {
     channels = QProcess::SeparateChannels;
     ASSERT_TRUE(startAndType(*input, QStringLiteral("x"), [&] { return listener.applications > 0; })) << fate();
@@ -348,7 +352,8 @@ TEST_F(AccessibilityBlackBox, DISABLED_RowsReplaceAllTheTerminalAndTheSettingsWi
     // box's toggle action, the replacement put in its field, All pressed.
     input->press(fKey, {controlKey});
     const auto inWindow = [&](const QString& role, const QString& name) {
-        return findBelow(view->sender, rootPath, [&](const QString& r, const QString& n) { return r == role && n == name; });
+        return findBelow(view->sender, rootPath, [&](const QString& r, const QString& n) { return r == role && n == name; },
+                         [&](const QString& path) { return isShowing(view->sender, path); });
     };
     std::optional<QString> search;
     ASSERT_TRUE(waitUntil([&] {

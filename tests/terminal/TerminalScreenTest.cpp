@@ -434,3 +434,24 @@ TEST(TerminalScreen, AnEscapeSequenceEndingInCIsNoReset)
 }
 
 } // namespace
+
+// Lines that scroll off the top go to the scrollback however short the
+// screen (a drawer opening is one row tall for a moment), and a taller
+// screen takes them back.
+class ShortScreenTest : public testing::TestWithParam<int> {};
+
+TEST_P(ShortScreenTest, LinesScrolledOffComeBackInATallerScreen)
+{
+    TerminalScreen screen(GetParam(), 80);
+    receive(screen, "\x1b[?2004hroot@vm:~# ");
+    receive(screen, "echo hello\r\n\x1b[?2004l\rhello\r\n\x1b[?2004hroot@vm:~# ");
+    EXPECT_EQ(everything(screen).join(QLatin1Char('|')).trimmed().toStdString(), "root@vm:~# echo hello|hello|root@vm:~#")
+        << screen.rows() << " rows";
+    screen.resize(10, 80);
+    QStringList shown;
+    for (int row = 0; row < 3; ++row)
+        shown.append(screen.screenLine(row).toString().trimmed());
+    EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(), "root@vm:~# echo hello|hello|root@vm:~#");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ShortScreenTest, testing::Values(0, 1, 2, 3));
