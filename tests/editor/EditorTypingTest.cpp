@@ -135,4 +135,38 @@ TEST_F(EditorTyping, ComposedTextIsNeverPaired)
     EXPECT_EQ(marked(), QStringLiteral("f(|"));
 }
 
+// An input method composes at the main caret and commits at every caret,
+// as typing does; composing leaves no undo step of its own, and an abandoned
+// composition gives back the text and every caret.
+TEST_F(EditorTyping, ComposingAtThreeCaretsCommitsAtEachInOneUndoStep)
+{
+    open(QStringLiteral("|01234|56789|abcdef"));
+    ASSERT_EQ(view->carets().size(), 3);
+    for (const QString& preedit : {QStringLiteral("k"), QStringLiteral("ka")}) {
+        QInputMethodEvent composing(preedit, {});
+        QCoreApplication::sendEvent(view, &composing);
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u304B"));
+    QCoreApplication::sendEvent(view, &commit);
+    nextTurn();
+    EXPECT_EQ(marked(), QStringLiteral("\u304B|01234\u304B|56789\u304B|abcdef"));
+    undo();
+    EXPECT_EQ(view->string(), QStringLiteral("0123456789abcdef"));
+    EXPECT_FALSE(document->undoManager()->canUndo());
+}
+
+TEST_F(EditorTyping, AnAbandonedCompositionGivesBackTheTextAndEveryCaret)
+{
+    open(QStringLiteral("0|1234|5678|9"));
+    QInputMethodEvent composing(QStringLiteral("ka"), {});
+    QCoreApplication::sendEvent(view, &composing);
+    QInputMethodEvent abandon;
+    QCoreApplication::sendEvent(view, &abandon);
+    nextTurn();
+    EXPECT_EQ(marked(), QStringLiteral("0|1234|5678|9"));
+    type(QStringLiteral("x"));
+    EXPECT_EQ(marked(), QStringLiteral("0x|1234x|5678x|9"));
+}
+
 } // namespace

@@ -160,6 +160,10 @@ public:
     Range markedRange() const { return m_markedRange; }
     void setMarkedText(const QString& text, Range selectedRange, Range replacementRange);
     void unmarkText();
+    // Takes the composition back out of the text, with the carets it began
+    // at, when it began at several and nothing else edited the text since;
+    // whether it did.
+    bool takeBackCompositionAtSeveralCarets();
 
     // ---- Commands
     virtual void insertText(const QString& text, Range replacementRange = Range::notFound());
@@ -497,6 +501,11 @@ private:
 
     Range m_markedRange = Range::notFound();
     QString m_markedOriginal;
+    // The carets when the composition began, and the storage's edit count
+    // after its last marked text: while nothing else edited the text, the
+    // commit goes to each of them as typing does.
+    CaretSet m_caretsBeforeComposition;
+    quint64 m_compositionEditCount = 0;
 
     quint64 m_typingStep = 0;
     // The edit of the view's own under way (see EditScope).

@@ -286,8 +286,14 @@ void TextView::inputMethodEvent(QInputMethodEvent* event)
     const QString commit = event->commitString();
     const QString preedit = event->preeditString();
     if (!commit.isEmpty()) {
-        // The commit replaces the marked text while it is still marked.
+        // The commit replaces the marked text while it is still marked; a
+        // composition begun at several carets is taken back first and the
+        // commit typed at each of them.
+        takeBackCompositionAtSeveralCarets();
         insertText(commit, Range::notFound());
+    } else if (preedit.isEmpty() && takeBackCompositionAtSeveralCarets()) {
+        // Composition abandoned: the text and the carets from before it
+        // came back.
     } else if (preedit.isEmpty() && hasMarkedText()) {
         // Composition abandoned: the text from before it comes back.
         const Range marked = m_markedRange;
@@ -353,12 +359,15 @@ void TextView::setMarkedText(const QString& text, Range selected, Range replacem
     if (target.isNotFound())
         target = hasMarkedText() ? m_markedRange : selectedRange();
     target = target.intersection(Range(0, storage->length()));
-    if (!hasMarkedText())
+    if (!hasMarkedText()) {
         m_markedOriginal = storage->string().mid(target.loc, target.len);
+        m_caretsBeforeComposition = m_carets;
+    }
     UndoManager* manager = undoManager();
     manager->disableUndoRegistration();
     storage->replaceCharacters(target, text);
     manager->enableUndoRegistration();
+    m_compositionEditCount = storage->editCount();
     if (text.isEmpty()) {
         m_markedRange = Range::notFound();
     } else {
@@ -377,7 +386,25 @@ void TextView::unmarkText()
         return;
     m_markedRange = Range::notFound();
     m_markedOriginal.clear();
+    m_caretsBeforeComposition = CaretSet();
     update();
+}
+
+bool TextView::takeBackCompositionAtSeveralCarets()
+{
+    TextStorage* storage = textStorage();
+    const CaretSet carets = m_caretsBeforeComposition;
+    if (!storage || !hasMarkedText() || carets.size() < 2 || storage->editCount() != m_compositionEditCount)
+        return false;
+    const Range marked = m_markedRange;
+    const QString original = m_markedOriginal;
+    UndoManager* manager = undoManager();
+    manager->disableUndoRegistration();
+    storage->replaceCharacters(marked, original);
+    manager->enableUndoRegistration();
+    unmarkText();
+    setCarets(carets);
+    return true;
 }
 
 } // namespace morwick
