@@ -444,6 +444,26 @@ Fate cursorMove(Carry& carry, unsigned char final)
     return Fate::cancelForCursorStep;
 }
 
+// Lines inserted or deleted, after which the cursor goes to the start of its
+// line, which libvterm leaves where it was.
+Fate insertOrDeleteLines(Carry& carry, unsigned char final)
+{
+    if (carry.ownBytes || carry.leader != 0)
+        return Fate::pass;
+    CursorStep step;
+    step.kind = CursorStep::Kind::lines;
+    step.final = char(final);
+    step.count = std::max(carry.parameters[0], 1);
+    step.top = carry.regionTop;
+    step.bottom = marginEnd(carry.regionBottom, carry.rows);
+    step.leftRightMargins = carry.leftRightMargins;
+    step.left = carry.leftMargin;
+    step.right = marginEnd(carry.rightMargin, carry.columns);
+    step.originMode = carry.originMode;
+    carry.cursorSteps.push_back(step);
+    return Fate::cancelForCursorStep;
+}
+
 // What libvterm does (among what the guard follows) with the control
 // sequence ending in `final`, and what the emulator is to be given.
 Fate endControlSequence(Carry& carry, unsigned char final)
@@ -531,6 +551,9 @@ Fate endControlSequence(Carry& carry, unsigned char final)
     case 'a':
     case 'e':
         return cursorMove(carry, final);
+    case 'L':
+    case 'M':
+        return insertOrDeleteLines(carry, final);
     default:
         return Fate::pass;
     }

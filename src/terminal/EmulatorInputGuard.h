@@ -108,6 +108,10 @@ struct CursorStep {
         // Soft reset: modes, margins, pen, character sets and the saved
         // cursor to their defaults; the cursor stays where it is.
         softReset,
+        // IL or DL (`final`) of `count` lines, after which the cursor is at
+        // the start of its line (the left margin inside side margins) when
+        // it was inside the margins, where they take effect.
+        lines,
     };
     std::size_t offset = 0;
     Kind kind = Kind::move;
@@ -120,6 +124,8 @@ struct CursorStep {
     bool leftRightMargins = false;
     int left = 0;
     int right = 0;
+    // Whether origin mode was on (lines: columns count from the margin).
+    bool originMode = false;
     bool operator==(const CursorStep&) const = default;
 };
 

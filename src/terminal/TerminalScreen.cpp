@@ -125,6 +125,20 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
     int row = std::clamp(position.row, 0, m_rows - 1);
     int column = std::clamp(position.col, 0, m_columns - 1);
     std::string bytes;
+    if (step.kind == EmulatorInputGuard::CursorStep::Kind::lines) {
+        // Where the lines go in or out (inside the margins), the cursor then
+        // stands at the start of its line, the left margin inside side
+        // margins (in origin mode columns count from there).
+        const bool inside = row >= step.top && row < step.bottom
+            && (!step.leftRightMargins || (column >= step.left && column < step.right));
+        bytes = "\x1b[" + std::to_string(step.count) + step.final;
+        if (inside) {
+            const int start = step.leftRightMargins && !step.originMode ? step.left : 0;
+            bytes += "\x1b[" + std::to_string(start + 1) + 'G';
+        }
+        vterm_input_write(m_vterm, bytes.data(), bytes.size());
+        return;
+    }
     if (step.kind == EmulatorInputGuard::CursorStep::Kind::softReset) {
         // Cursor shown, insert mode off, origin mode off, autowrap on,
         // cursor and keypad keys normal, no margins, the default pen, no
@@ -591,6 +605,11 @@ TerminalLine TerminalScreen::screenLine(int row) const
     for (int column = 0; column < m_columns; ++column)
         vterm_screen_get_cell(m_screen, VTermPos{row, column}, &cells[std::size_t(column)]);
     return lineFromCells(cells.data(), m_columns);
+}
+
+bool TerminalScreen::wantsEveryMotion() const
+{
+    return m_mouseMode == VTERM_PROP_MOUSE_MOVE;
 }
 
 void TerminalScreen::resize(int rows, int columns)

@@ -82,6 +82,8 @@ public:
     bool isReverseScreen() const { return m_reverseScreen; }
     // Whether the program asked for mouse reports.
     bool wantsMouse() const { return m_mouseMode != 0; }
+    // Whether the program asked for every motion, with a button or without.
+    bool wantsEveryMotion() const;
 
     // Colours of default text and background and the 16 ANSI colours.
     void setColors(const QColor& foreground, const QColor& background, const std::vector<QColor>& palette);

@@ -141,6 +141,9 @@ TerminalView::TerminalView(QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled, true);
     setAcceptDrops(true);
     setCursor(Qt::IBeamCursor);
+    // Motion without a button is reported to a program that asks for every
+    // motion.
+    setMouseTracking(true);
     TerminalViewAccessible::install();
     m_colors = {QColor(Qt::black), QColor(Qt::white), QColor(Qt::black), QColor(0, 0, 255, 40), QColor(Qt::black)};
     m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -433,10 +436,18 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
     // before.
     const bool alt = event->modifiers() & Qt::AltModifier;
     const bool control = event->modifiers() & Qt::ControlModifier;
+    if (event->key() == Qt::Key_Return) {
+        // A carriage return, and a line feed after it while the program has
+        // newline mode on: the emulator knows the mode.
+        if (alt)
+            send("\x1b");
+        m_screen->sendKey(VTERM_KEY_ENTER, VTERM_MOD_NONE);
+        event->accept();
+        return;
+    }
     QByteArray literal;
     switch (event->key()) {
     case Qt::Key_Backspace: literal = control ? "\x08" : "\x7f"; break;
-    case Qt::Key_Return: literal = "\r"; break;
     case Qt::Key_Escape: literal = "\x1b"; break;
     case Qt::Key_Tab: literal = (modifiers & VTERM_MOD_SHIFT) ? "\x1b[Z" : "\t"; break;
     case Qt::Key_Backtab: literal = "\x1b[Z"; break;
@@ -743,7 +754,7 @@ void TerminalView::mouseMoveEvent(QMouseEvent* event)
         update();
         return;
     }
-    if (event->buttons() != Qt::NoButton)
+    if (event->buttons() != Qt::NoButton || m_screen->wantsEveryMotion())
         sendMouseEvent(event, true);
 }
 

@@ -228,6 +228,12 @@ const ScreenCase cursorMoveCases[] = {
     {.name = "next_line_goes_to_the_left_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b[E", .rows = {}, .row = 3, .column = 9, .screenRows = 24, .screenColumns = 80},
     {.name = "in_origin_mode_the_region_holds", .text = std::string(region) + "\x1b[?6h\x1b[3;1H\x1b[99A", .rows = {}, .row = 11, .column = 0, .screenRows = 24, .screenColumns = 80},
     {.name = "without_margins_the_screen_edge", .text = "\x1b[14;1H\x1b[99A\x1b[99D", .rows = {}, .row = 0, .column = 0, .screenRows = 24, .screenColumns = 80},
+    // Inserting or deleting lines leaves the cursor at the start of its line.
+    {.name = "insert_line_goes_to_the_line_start", .text = "\x1b[3;10Habc\x1b[LA", .rows = {"", "", "A", "         abc"}, .row = 2, .column = 1, .screenRows = 24, .screenColumns = 80},
+    {.name = "delete_line_goes_to_the_line_start", .text = "\x1b[3;10Habc\x1b[2MA", .rows = {"", "", "A"}, .row = 2, .column = 1, .screenRows = 24, .screenColumns = 80},
+    {.name = "insert_line_inside_side_margins_goes_to_the_left_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b[LA", .rows = {"", "", "         A"}, .row = 2, .column = 10, .screenRows = 24, .screenColumns = 80},
+    {.name = "delete_line_in_origin_mode_goes_to_the_left_margin", .text = std::string(sideMargins) + "\x1b[?6h\x1b[3;5H\x1b[MA", .rows = {"", "", "         A"}, .row = 2, .column = 10, .screenRows = 24, .screenColumns = 80},
+    {.name = "insert_line_outside_the_region_leaves_the_cursor", .text = std::string(region) + "\x1b[5;5H\x1b[LA", .rows = {"", "", "", "", "    A"}, .row = 4, .column = 5, .screenRows = 24, .screenColumns = 80},
 };
 
 INSTANTIATE_TEST_SUITE_P(Moves, CursorMoveTest, testing::ValuesIn(cursorMoveCases), caseName);

@@ -209,6 +209,51 @@ const KeyCase keyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, TerminalViewKeyTest, testing::ValuesIn(keyCases),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
+// With newline mode on (as vttest turns it on) Return sends a line feed
+// after its carriage return, whatever is held with it; without, it does not.
+TEST(TerminalViewKeys, ReturnFollowsNewlineMode)
+{
+    for (const Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier),
+                                             Qt::KeyboardModifiers(Qt::AltModifier)}) {
+        for (const bool newlineMode : {true, false}) {
+            CatTerminal terminal;
+            ASSERT_TRUE(terminal.start());
+            if (newlineMode)
+                terminal.view->feed(QByteArrayLiteral("\x1b[20h"));
+            QTest::keyClick(terminal.view, Qt::Key_Return, held);
+            QTest::keyClick(terminal.view, Qt::Key_Z);
+            const QString escape = held == Qt::AltModifier ? QStringLiteral("^[") : QString();
+            const QStringList wanted = newlineMode ? QStringList{QStringLiteral("READY") + escape + QStringLiteral("^M"), QStringLiteral("z")}
+                                                   : QStringList{QStringLiteral("READY") + escape + QStringLiteral("^Mz"), QString()};
+            const auto rows = [&] {
+                QStringList shown = terminal.view->screenText().mid(0, 2);
+                for (QString& row : shown)
+                    row.remove(QLatin1Char(' '));
+                return shown;
+            };
+            EXPECT_TRUE(waitUntil([&] { return rows() == wanted; }, processWaitMs))
+                << int(held) << " newline mode " << newlineMode << ": " << rows().join(QLatin1Char('|')).toStdString();
+        }
+    }
+}
+
+// A pointer moved without a button is reported to a program that asked for
+// every motion, and to no other.
+TEST(TerminalViewMouse, MotionWithoutAButtonIsReportedOnlyWhenEveryMotionIsAsked)
+{
+    for (const bool everyMotion : {true, false}) {
+        CatTerminal terminal;
+        ASSERT_TRUE(terminal.start());
+        terminal.view->feed(everyMotion ? QByteArrayLiteral("\x1b[?1003h\x1b[?1006h") : QByteArrayLiteral("\x1b[?1002h\x1b[?1006h"));
+        const QSizeF cell = terminal.view->cellSize();
+        const QPointF at(TerminalView::gridInset + 4.5 * cell.width(), TerminalView::gridInset + 2.5 * cell.height());
+        QMouseEvent move(QEvent::MouseMove, at, terminal.view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(terminal.view, &move);
+        EXPECT_TRUE(terminal.showsExactly(everyMotion ? QStringLiteral("^[[<35;5;3M") : QString()))
+            << everyMotion << ": " << terminal.shown().toStdString();
+    }
+}
+
 // The wheel turned over a program: what it asked for before, the modifiers
 // held, the turn (120 a notch, up positive) and what the program gets. The
 // pointer is over row 3, column 5.
