@@ -19,6 +19,7 @@ constexpr unsigned char SUB = 0x1a;
 constexpr unsigned char BEL = 0x07;
 constexpr unsigned char SO = 0x0e;
 constexpr unsigned char SI = 0x0f;
+constexpr unsigned char HT = 0x09;
 constexpr unsigned char DEL = 0x7f;
 constexpr unsigned char LEAD = 0xc2; // of U+0080 to U+00BF
 constexpr std::string_view replacement = "\xef\xbf\xbd"; // U+FFFD
@@ -444,6 +445,27 @@ Fate cursorMove(Carry& carry, unsigned char final)
     return Fate::cancelForCursorStep;
 }
 
+// Whether left and right margins narrower than the screen are in effect.
+bool hasSideMargins(const Carry& carry)
+{
+    return carry.leftRightMargins && (carry.leftMargin > 0 || marginEnd(carry.rightMargin, carry.columns) < carry.columns);
+}
+
+// Tabs that stop at the right margin when they start inside the margins;
+// libvterm's go on to the screen's edge.
+Fate tabStep(Carry& carry, int count)
+{
+    CursorStep step;
+    step.kind = CursorStep::Kind::tab;
+    step.count = std::max(count, 1);
+    step.leftRightMargins = true;
+    step.left = carry.leftMargin;
+    step.right = marginEnd(carry.rightMargin, carry.columns);
+    step.originMode = carry.originMode;
+    carry.cursorSteps.push_back(step);
+    return Fate::cancelForCursorStep;
+}
+
 // Lines inserted or deleted, after which the cursor goes to the start of its
 // line, which libvterm leaves where it was.
 Fate insertOrDeleteLines(Carry& carry, unsigned char final)
@@ -554,6 +576,10 @@ Fate endControlSequence(Carry& carry, unsigned char final)
     case 'L':
     case 'M':
         return insertOrDeleteLines(carry, final);
+    case 'I':
+        if (own || carry.leader != 0 || !hasSideMargins(carry))
+            return Fate::pass;
+        return tabStep(carry, first);
     default:
         return Fate::pass;
     }
@@ -576,6 +602,8 @@ Fate step(Carry& carry, unsigned char c)
         carry.escapeIntermediate = 0;
         return Fate::pass;
     }
+    if (c == HT && carry.parser == Parser::text && !carry.ownBytes && hasSideMargins(carry))
+        return tabStep(carry, 1);
     if (c < 0x20 && !(c == BEL && carry.parser == Parser::string)) {
         // A control character, done in any state.
         if (c == SO)
@@ -786,6 +814,18 @@ std::size_t nextNoteworthyInLineDrawing(const unsigned char* data, std::size_t f
     return i;
 }
 
+// The same while left and right margins are set, where a tab stops at the
+// right margin (a rare case, looked at a byte at a time).
+std::size_t nextNoteworthyWithinSideMargins(const unsigned char* data, std::size_t from, std::size_t length,
+                                            bool lineDrawing)
+{
+    std::size_t i = from;
+    while (i < length && data[i] != ESC && data[i] != LEAD && data[i] != SO && data[i] != SI && data[i] != HT
+           && !(lineDrawing && data[i] == '_'))
+        ++i;
+    return i;
+}
+
 // Whether the last character among the text bytes [from, to) is plain
 // ASCII, or `current` when there is none.
 bool lastCharacterIsAscii(const unsigned char* data, std::size_t from, std::size_t to, bool current)
@@ -822,8 +862,10 @@ bool clean(std::string_view data, Carry& carry, std::string& out)
     }
     while (i < length) {
         if (carry.parser == Parser::text && !carry.discarding) {
-            const std::size_t next = carry.characterSets.drawsLines() ? nextNoteworthyInLineDrawing(bytes, i, length)
-                                                                       : nextNoteworthy(bytes, i, length);
+            const bool lineDrawing = carry.characterSets.drawsLines();
+            const std::size_t next = hasSideMargins(carry)
+                ? nextNoteworthyWithinSideMargins(bytes, i, length, lineDrawing)
+                : lineDrawing ? nextNoteworthyInLineDrawing(bytes, i, length) : nextNoteworthy(bytes, i, length);
             carry.repeatable = lastCharacterIsAscii(bytes, i, next, carry.repeatable);
             output.keepRange(i, next);
             i = next;

@@ -112,6 +112,9 @@ struct CursorStep {
         // the start of its line (the left margin inside side margins) when
         // it was inside the margins, where they take effect.
         lines,
+        // HT or CHT (`count` tab stops on), which stops at the right margin
+        // when it starts inside the left and right margins.
+        tab,
     };
     std::size_t offset = 0;
     Kind kind = Kind::move;

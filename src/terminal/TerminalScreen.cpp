@@ -139,6 +139,19 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
         vterm_input_write(m_vterm, bytes.data(), bytes.size());
         return;
     }
+    if (step.kind == EmulatorInputGuard::CursorStep::Kind::tab) {
+        // A tab that starts inside the margins stops at the right one.
+        bytes = "\x1b[" + std::to_string(step.count) + 'I';
+        vterm_input_write(m_vterm, bytes.data(), bytes.size());
+        VTermPos after;
+        vterm_state_get_cursorpos(m_state, &after);
+        if (column >= step.left && column < step.right && after.col > step.right - 1) {
+            const int margin = step.right - 1 - (step.originMode ? step.left : 0);
+            bytes = "\x1b[" + std::to_string(margin + 1) + 'G';
+            vterm_input_write(m_vterm, bytes.data(), bytes.size());
+        }
+        return;
+    }
     if (step.kind == EmulatorInputGuard::CursorStep::Kind::softReset) {
         // Cursor shown, insert mode off, origin mode off, autowrap on,
         // cursor and keypad keys normal, no margins, the default pen, no

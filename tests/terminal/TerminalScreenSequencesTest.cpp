@@ -233,6 +233,11 @@ const ScreenCase cursorMoveCases[] = {
     {.name = "delete_line_goes_to_the_line_start", .text = "\x1b[3;10Habc\x1b[2MA", .rows = {"", "", "A"}, .row = 2, .column = 1, .screenRows = 24, .screenColumns = 80},
     {.name = "insert_line_inside_side_margins_goes_to_the_left_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b[LA", .rows = {"", "", "         A"}, .row = 2, .column = 10, .screenRows = 24, .screenColumns = 80},
     {.name = "delete_line_in_origin_mode_goes_to_the_left_margin", .text = std::string(sideMargins) + "\x1b[?6h\x1b[3;5H\x1b[MA", .rows = {"", "", "         A"}, .row = 2, .column = 10, .screenRows = 24, .screenColumns = 80},
+    // Tabs stop at the right margin when they start inside the margins.
+    {.name = "tabs_stop_at_the_right_margin", .text = "\x1b[?69h\x1b[1;40s\x1b[3;30H\t\t", .rows = {}, .row = 2, .column = 39, .screenRows = 24, .screenColumns = 80},
+    {.name = "forward_tabs_stop_at_the_right_margin", .text = "\x1b[?69h\x1b[1;40s\x1b[3;30H\x1b[2I", .rows = {}, .row = 2, .column = 39, .screenRows = 24, .screenColumns = 80},
+    {.name = "a_tab_from_right_of_the_margins_goes_on", .text = "\x1b[?69h\x1b[1;40s\x1b[3;45H\tX", .rows = {"", "", "                                                X"}, .row = 2, .column = 49, .screenRows = 24, .screenColumns = 80},
+    {.name = "a_tab_inside_the_margins_short_of_them", .text = "\x1b[?69h\x1b[1;40s\x1b[3;3H\tX", .rows = {"", "", "        X"}, .row = 2, .column = 9, .screenRows = 24, .screenColumns = 80},
     {.name = "insert_line_outside_the_region_leaves_the_cursor", .text = std::string(region) + "\x1b[5;5H\x1b[LA", .rows = {"", "", "", "", "    A"}, .row = 4, .column = 5, .screenRows = 24, .screenColumns = 80},
 };
 
