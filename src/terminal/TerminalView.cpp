@@ -600,7 +600,8 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double
                 std::swap(foreground, background);
                 std::swap(themedForeground, themedBackground);
             }
-            if (themedForeground && themedBackground && !bothDefault)
+            // Text in the colour of its own background is hidden on purpose.
+            if (themedForeground && themedBackground && !bothDefault && foreground != background)
                 foreground = readableForeground(foreground, background);
             if (style.flags & TerminalCellStyle::faint) {
                 foreground = QColor::fromRgbF((foreground.redF() + background.redF()) / 2,

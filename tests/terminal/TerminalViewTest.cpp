@@ -158,6 +158,21 @@ TEST_F(TerminalViewTest, PaletteColoursStayReadableOnTheBackground)
     EXPECT_LT(strongestContrast(1, 0, 4), 1.3);
 }
 
+// Text a program writes in its background's own colour stays hidden, as it
+// meant (black on black, white on white).
+TEST_F(TerminalViewTest, TextInTheColourOfItsBackgroundStaysHidden)
+{
+    std::vector<QColor> palette(16, QColor(20, 20, 20));
+    palette[7] = QColor(230, 230, 230);
+    view->setColors(view->colors(), palette);
+    view->feed(QByteArrayLiteral("\x1b[30;40mWWWW\r\n\x1b[37;47mWWWW"));
+    for (int row = 0; row < 2; ++row) {
+        const QColor background = cellCenter(row, 0);
+        for (const QColor& pixel : cellPixels(row, 0, 4))
+            EXPECT_EQ(pixel, background) << "row " << row;
+    }
+}
+
 TEST_F(TerminalViewTest, AFullResetPaintsTheScreenTheOrdinaryWayAgain)
 {
     ASSERT_GT(view->rows(), 4);
