@@ -377,6 +377,42 @@ TEST_P(FindBarReplaceAllFocus, theReaderHearsTheCountAndKeysStillLand)
     EXPECT_EQ(after.size(), before.size() + 1);
 }
 
+// Replace All pressed from its button moves the editor's caret (the text
+// before it shrinks) while the button has the keyboard, and then the editor
+// takes the keyboard: its caret is told only once the keyboard is there. A
+// caret move told before would pass for the focus arriving, and a reader
+// would pass over the focus when it does arrive, saying nothing.
+TEST_F(FindBar, replaceAllTellsTheEditorsCaretOnlyOnceTheEditorHasTheKeyboard)
+{
+    AccessibleEventRecorder recorder;
+    setText(QStringLiteral("banana banana end"));
+    view->setSelectedRange(Range(17, 0));
+    bar->setReplaceShown(true, false);
+    search(QStringLiteral("banana"));
+    bar->replaceField()->setText(QStringLiteral("kiwi"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    bar->replaceAllButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), bar->replaceAllButton());
+    const std::size_t beforePress = recorder.events().size();
+    QTest::keyClick(bar->replaceAllButton(), Qt::Key_Space);
+    ASSERT_EQ(view->string(), QStringLiteral("kiwi kiwi end"));
+    ASSERT_EQ(QApplication::focusWidget(), view);
+
+    const auto& events = recorder.events();
+    bool focused = false;
+    for (std::size_t i = beforePress; i < events.size(); ++i) {
+        if (events[i].object != view)
+            continue;
+        if (events[i].type == QAccessible::Focus)
+            focused = true;
+        if (events[i].type == QAccessible::TextCaretMoved) {
+            EXPECT_TRUE(focused) << "the editor's caret was told before the editor had the keyboard";
+        }
+    }
+    EXPECT_TRUE(focused);
+}
+
 INSTANTIATE_TEST_SUITE_P(FindBar, FindBarReplaceAllFocus,
                          ::testing::Values(ReplaceAllFocusCase{"matchesLeft", "A", "A bAnAnA", false},
                                            ReplaceAllFocusCase{"noMatchesLeft", "o", "o bonono", false},

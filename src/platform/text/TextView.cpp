@@ -259,6 +259,13 @@ void TextView::tellCaretChange(const CaretSet& before)
 {
     if (!QAccessible::isActive() || m_carets == before)
         return;
+    // A reader follows the caret of the text the keyboard is in: while
+    // another widget of the window has the keyboard, this view's caret moves
+    // (an edit made from the find bar, a preview from quick open) are not
+    // told, or a reader would take them for the focus arriving here and then
+    // pass over the focus when it does arrive.
+    if (const QWidget* focused = QApplication::focusWidget(); focused && focused != this && focused->window() == window())
+        return;
     QAccessibleTextCursorEvent cursor(this, selectionHead());
     QAccessible::updateAccessibility(&cursor);
     // Selected text is what a reader hears of a selection: a caret that
