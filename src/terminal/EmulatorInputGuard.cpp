@@ -418,6 +418,25 @@ Fate privateMode(Carry& carry, int mode, bool set)
     }
 }
 
+// A step of `kind` (ending in `final`, `count` times, at least once) with
+// the margins and origin mode in effect, taken by the screen in place of
+// the sequence.
+Fate takeStep(Carry& carry, CursorStep::Kind kind, unsigned char final, int count)
+{
+    CursorStep step;
+    step.kind = kind;
+    step.final = char(final);
+    step.count = std::max(count, 1);
+    step.top = carry.regionTop;
+    step.bottom = marginEnd(carry.regionBottom, carry.rows);
+    step.leftRightMargins = carry.leftRightMargins;
+    step.left = carry.leftMargin;
+    step.right = marginEnd(carry.rightMargin, carry.columns);
+    step.originMode = carry.originMode;
+    carry.cursorSteps.push_back(step);
+    return Fate::cancelForCursorStep;
+}
+
 // A cursor move that stops at the margins when it starts inside them, which
 // libvterm does only in origin mode.
 Fate cursorMove(Carry& carry, unsigned char final)
@@ -432,17 +451,7 @@ Fate cursorMove(Carry& carry, unsigned char final)
     const bool sideMargins = carry.leftRightMargins && (carry.leftMargin > 0 || right < carry.columns);
     if (!(vertical && region) && !(!vertical && sideMargins) && !(nextLine && sideMargins))
         return Fate::pass;
-    CursorStep step;
-    step.kind = CursorStep::Kind::move;
-    step.final = char(final);
-    step.count = std::max(carry.parameters[0], 1);
-    step.top = carry.regionTop;
-    step.bottom = bottom;
-    step.leftRightMargins = carry.leftRightMargins;
-    step.left = carry.leftMargin;
-    step.right = right;
-    carry.cursorSteps.push_back(step);
-    return Fate::cancelForCursorStep;
+    return takeStep(carry, CursorStep::Kind::move, final, carry.parameters[0]);
 }
 
 // Whether left and right margins narrower than the screen are in effect.
@@ -455,15 +464,7 @@ bool hasSideMargins(const Carry& carry)
 // libvterm's go on to the screen's edge.
 Fate tabStep(Carry& carry, int count)
 {
-    CursorStep step;
-    step.kind = CursorStep::Kind::tab;
-    step.count = std::max(count, 1);
-    step.leftRightMargins = true;
-    step.left = carry.leftMargin;
-    step.right = marginEnd(carry.rightMargin, carry.columns);
-    step.originMode = carry.originMode;
-    carry.cursorSteps.push_back(step);
-    return Fate::cancelForCursorStep;
+    return takeStep(carry, CursorStep::Kind::tab, 'I', count);
 }
 
 // Lines inserted or deleted, after which the cursor goes to the start of its
@@ -472,18 +473,7 @@ Fate insertOrDeleteLines(Carry& carry, unsigned char final)
 {
     if (carry.ownBytes || carry.leader != 0)
         return Fate::pass;
-    CursorStep step;
-    step.kind = CursorStep::Kind::lines;
-    step.final = char(final);
-    step.count = std::max(carry.parameters[0], 1);
-    step.top = carry.regionTop;
-    step.bottom = marginEnd(carry.regionBottom, carry.rows);
-    step.leftRightMargins = carry.leftRightMargins;
-    step.left = carry.leftMargin;
-    step.right = marginEnd(carry.rightMargin, carry.columns);
-    step.originMode = carry.originMode;
-    carry.cursorSteps.push_back(step);
-    return Fate::cancelForCursorStep;
+    return takeStep(carry, CursorStep::Kind::lines, final, carry.parameters[0]);
 }
 
 // What libvterm does (among what the guard follows) with the control
