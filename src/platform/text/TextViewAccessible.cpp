@@ -374,15 +374,24 @@ std::optional<Range> textWindowUnit(const TextStorage& storage, int offset, QAcc
 
 } // namespace
 
+int TextViewAccessible::resolvedOffset(int offset, int length) const
+{
+    if (offset == -2)
+        return cursorPosition();
+    return offset == -1 ? length : offset;
+}
+
+bool TextViewAccessible::looksInWindow(int offset, int length, QAccessible::TextBoundaryType type) const
+{
+    return isWindowUnit(type) && view()->textStorage() && offset >= 0 && offset <= length;
+}
+
 QString TextViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                          int* endOffset) const
 {
     const int length = characterCount();
-    if (offset == -2)
-        offset = cursorPosition();
-    else if (offset == -1)
-        offset = length;
-    if (isWindowUnit(boundaryType) && view()->textStorage() && offset >= 0 && offset <= length)
+    offset = resolvedOffset(offset, length);
+    if (looksInWindow(offset, length, boundaryType))
         return unitText(textWindowUnit(*view()->textStorage(), offset, boundaryType, Side::at), startOffset, endOffset);
     return unitText(unitAt(offset, boundaryType), startOffset, endOffset);
 }
@@ -391,11 +400,8 @@ QString TextViewAccessible::textBeforeOffset(int offset, QAccessible::TextBounda
                                              int* startOffset, int* endOffset) const
 {
     const int length = characterCount();
-    if (offset == -2)
-        offset = cursorPosition();
-    else if (offset == -1)
-        offset = length;
-    if (isWindowUnit(boundaryType) && view()->textStorage() && offset >= 0 && offset <= length)
+    offset = resolvedOffset(offset, length);
+    if (looksInWindow(offset, length, boundaryType))
         return unitText(textWindowUnit(*view()->textStorage(), offset, boundaryType, Side::before), startOffset,
                         endOffset);
     const std::optional<Range> unit = unitAt(offset, boundaryType);
@@ -408,11 +414,8 @@ QString TextViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundar
                                             int* startOffset, int* endOffset) const
 {
     const int length = characterCount();
-    if (offset == -2)
-        offset = cursorPosition();
-    else if (offset == -1)
-        offset = length;
-    if (isWindowUnit(boundaryType) && view()->textStorage() && offset >= 0 && offset <= length)
+    offset = resolvedOffset(offset, length);
+    if (looksInWindow(offset, length, boundaryType))
         return unitText(textWindowUnit(*view()->textStorage(), offset, boundaryType, Side::after), startOffset,
                         endOffset);
     const std::optional<Range> unit = unitAt(offset, boundaryType);

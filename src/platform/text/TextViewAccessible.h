@@ -81,6 +81,11 @@ private:
     // The unit of `type` holding `offset` (0 to the text's length), or none.
     std::optional<Range> unitAt(int offset, QAccessible::TextBoundaryType type) const;
     QString unitText(std::optional<Range> unit, int* startOffset, int* endOffset) const;
+    // An offset as a reader gives it (-1 the end, -2 the caret) as a plain one.
+    int resolvedOffset(int offset, int length) const;
+    // Whether the unit of `type` at `offset` is looked for in the paragraphs
+    // around it (words and sentences) rather than by unitAt.
+    bool looksInWindow(int offset, int length, QAccessible::TextBoundaryType type) const;
 };
 
 } // namespace morwick
