@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <dirent.h>
@@ -684,6 +685,31 @@ QStringList textsKeptIn(const QString& folder)
     return names;
 }
 
+namespace {
+
+// Each regular text of the scratch folder in `folder`, by its path and name,
+// handed to `take` once this session's scratch folder is there; when it
+// cannot be made, each is handed to `leave` with the reason.
+void forEachScratchText(const QString& folder, const std::function<void(const QByteArray&, const QByteArray&)>& take,
+                        const std::function<void(const QByteArray&, const QString&)>& leave)
+{
+    const QByteArray fromScratch = NativePath::encode(QString(folder + QLatin1Char('/') + scratchFolderName));
+    const QList<QByteArray> names = textFileNames(fromScratch);
+    const std::optional<QString> noFolder = names.isEmpty() ? std::nullopt : makeScratchFolder();
+    for (const QByteArray& name : names) {
+        const QByteArray from = fromScratch + '/' + name;
+        struct stat info {};
+        if (::lstat(from.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        if (noFolder)
+            leave(from, *noFolder);
+        else
+            take(from, name);
+    }
+}
+
+} // namespace
+
 QStringList takeOverTexts(const QString& folder)
 {
     settleForWriting();
@@ -696,26 +722,16 @@ QStringList takeOverTexts(const QString& folder)
             reason);
         left.append(NativePath::decode(path));
     };
-    const QByteArray fromScratch = NativePath::encode(QString(folder + QLatin1Char('/') + scratchFolderName));
-    const QList<QByteArray> names = textFileNames(fromScratch);
-    const std::optional<QString> noFolder = names.isEmpty() ? std::nullopt : makeScratchFolder();
-    for (const QByteArray& name : names) {
-        const QByteArray from = fromScratch + '/' + name;
-        struct stat info {};
-        if (::lstat(from.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-            continue;
-        if (noFolder) {
-            leave(from, *noFolder);
-            continue;
-        }
+    forEachScratchText(folder, [&leave](const QByteArray& from, const QByteArray& name) {
         QByteArray bytes;
         try {
             bytes = TextFormat::readBytes(NativePath::decode(from), scratchSizeLimit);
         } catch (const LocalizedError& error) {
             leave(from, QString::fromUtf8(error.what()));
-            continue;
+            return;
         }
         QString to = scratchFolder() + QLatin1Char('/') + NativePath::decode(name);
+        struct stat info {};
         if (::lstat(NativePath::encode(to).constData(), &info) == 0) {
             const std::optional<QByteArray> here = [&]() -> std::optional<QByteArray> {
                 try {
@@ -728,16 +744,16 @@ QStringList takeOverTexts(const QString& folder)
             // copy goes. Another text keeps its name; this one takes a new.
             if (here && *here == bytes) {
                 ::unlink(from.constData());
-                continue;
+                return;
             }
             to = scratchFilePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
         }
         if (std::optional<QString> failure = writeAtomically(to, bytes)) {
             leave(from, *failure);
-            continue;
+            return;
         }
         ::unlink(from.constData());
-    }
+    }, leave);
     // With every text over, the session file there names texts that are
     // gone: a later run there starts afresh.
     if (left.isEmpty())
@@ -752,41 +768,29 @@ QStringList bringOver(const QString& folder)
     if (QFileInfo::exists(sessionFile) || QFileInfo(sessionFile).isSymLink() || folder == directory())
         return {};
     QStringList left;
+    const auto leave = [&left](const QString& from, const QString& reason) {
+        log(QStringLiteral("Morwick: could not bring over ") + NativePath::displayed(from) + QStringLiteral(" — "), reason);
+        left.append(from);
+    };
     // A copy through the documents' safe reader: a regular file, read whole.
-    const auto copy = [&left](const QString& from, const QString& to) {
+    const auto copy = [&leave](const QString& from, const QString& to) {
         try {
             const QByteArray bytes = TextFormat::readBytes(from, scratchSizeLimit);
-            if (std::optional<QString> failure = writeAtomically(to, bytes)) {
-                log(QStringLiteral("Morwick: could not bring over ") + NativePath::displayed(from) + QStringLiteral(" — "),
-                    *failure);
-                left.append(from);
-            }
+            if (std::optional<QString> failure = writeAtomically(to, bytes))
+                leave(from, *failure);
         } catch (const LocalizedError& error) {
-            log(QStringLiteral("Morwick: could not bring over ") + NativePath::displayed(from) + QStringLiteral(" — "),
-                QString::fromUtf8(error.what()));
-            left.append(from);
+            leave(from, QString::fromUtf8(error.what()));
         }
     };
     // The texts first, so that no record names a text not there.
-    const QByteArray fromScratch = NativePath::encode(QString(folder + QLatin1Char('/') + scratchFolderName));
-    const QList<QByteArray> names = textFileNames(fromScratch);
-    const std::optional<QString> noFolder = names.isEmpty() ? std::nullopt : makeScratchFolder();
-    for (const QByteArray& name : names) {
-        const QByteArray from = fromScratch + '/' + name;
-        struct stat info {};
-        if (::lstat(from.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-            continue;
-        if (noFolder) {
-            log(QStringLiteral("Morwick: could not bring over ") + NativePath::displayed(NativePath::decode(from))
-                    + QStringLiteral(" — "),
-                *noFolder);
-            left.append(NativePath::decode(from));
-            continue;
-        }
-        const QString to = scratchFolder() + QLatin1Char('/') + NativePath::decode(name);
-        if (::lstat(NativePath::encode(to).constData(), &info) != 0)
-            copy(NativePath::decode(from), to);
-    }
+    forEachScratchText(folder,
+        [&copy](const QByteArray& from, const QByteArray& name) {
+            const QString to = scratchFolder() + QLatin1Char('/') + NativePath::decode(name);
+            struct stat info {};
+            if (::lstat(NativePath::encode(to).constData(), &info) != 0)
+                copy(NativePath::decode(from), to);
+        },
+        [&leave](const QByteArray& from, const QString& reason) { leave(NativePath::decode(from), reason); });
     const QString fromSession = folder + QLatin1Char('/') + sessionFileName;
     struct stat info {};
     if (::lstat(NativePath::encode(fromSession).constData(), &info) == 0)
