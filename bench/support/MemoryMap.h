@@ -62,29 +62,9 @@ public:
         return map;
     }
 
-    qint64 pssBytes() const
-    {
-        qint64 total = 0;
-        for (const Pages& pages : m_files)
-            total += pages.pssBytes;
-        return total;
-    }
-
-    qint64 codePssBytes() const
-    {
-        qint64 total = 0;
-        for (const Pages& pages : m_files)
-            total += pages.codePssBytes;
-        return total;
-    }
-
-    qint64 residentBytes() const
-    {
-        qint64 total = 0;
-        for (const Pages& pages : m_files)
-            total += pages.residentBytes;
-        return total;
-    }
+    qint64 pssBytes() const { return total(&Pages::pssBytes); }
+    qint64 codePssBytes() const { return total(&Pages::codePssBytes); }
+    qint64 residentBytes() const { return total(&Pages::residentBytes); }
 
     // Heaps, stacks and other mappings of no file.
     Pages anonymous() const { return m_files.value(QByteArray()); }
@@ -116,6 +96,15 @@ public:
     }
 
 private:
+    // One figure of every mapping's pages, summed.
+    qint64 total(qint64 Pages::*figure) const
+    {
+        qint64 sum = 0;
+        for (const Pages& pages : m_files)
+            sum += pages.*figure;
+        return sum;
+    }
+
     // Private memory of no file: the kernel names it in brackets ([heap],
     // [stack], [anon:…]) or not at all; a memfd is anonymous memory too.
     static bool isAnonymous(const QByteArray& name)
