@@ -199,9 +199,9 @@ void TerminalScreen::passThrough(const char* data, std::size_t length, const Ter
         data = m_guarded.data();
         length = m_guarded.size();
     }
-    // The fast way keeps the rows above the cursor: a screen of one row has
-    // none. Cursor steps want the emulator at their place.
-    const bool plainPossible = m_rows > 1 && modes.scrollsWholeScreen(m_rows) && m_guardCarry.cursorSteps.empty();
+    // The fast way keeps the rows above the cursor (a screen has two rows at
+    // least). Cursor steps want the emulator at their place.
+    const bool plainPossible = modes.scrollsWholeScreen(m_rows) && m_guardCarry.cursorSteps.empty();
     std::size_t position = 0;
     while (position < length) {
         if (plainPossible) {
