@@ -3,6 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/ChromeFont.h"
 #include "core/Theme.h"
+#include "platform/QuietAccessibility.h"
 #include "quickopen/QuickOpenFieldBoxView.h"
 #include "quickopen/QuickOpenFieldIcon.h"
 #include "quickopen/QuickOpenPanelView.h"
@@ -72,6 +73,8 @@ OverlayListPanel::OverlayListPanel(Config config, QObject* parent)
     m_rowsArea->setAttribute(Qt::WA_OpaquePaintEvent);
     m_rowsArea->installEventFilter(this);
     connect(&AppSettings::shared(), &AppSettings::interfaceScaleChanged, this, [this] { shapeListViewport(); });
+    m_settling = m_config.timers();
+    m_settling->onTimeout = [this] { tellSelectedRow(); };
 
     m_scrim->onDismiss = [this] {
         if (onDismiss)
@@ -138,10 +141,14 @@ double OverlayListPanel::panelWidth(double available, double maximum)
     return std::clamp(available * 0.8, 320.0, maximum);
 }
 
-void OverlayListPanel::showIn(QWidget* host)
+void OverlayListPanel::showIn(QWidget* host, const std::function<void()>& fill)
 {
     if (!m_scrim || !host)
         return;
+    if (fill) {
+        const QuietAccessibility quiet;
+        fill();
+    }
     if (m_host != host) {
         if (m_host)
             m_host->removeEventFilter(this);
@@ -173,14 +180,15 @@ void OverlayListPanel::close(std::function<void()> whenRemoved)
 
 void OverlayListPanel::setRows(int count, OverlayListModel::Provider provider, int visibleRows)
 {
-    // The current row is the reader's focus while the field keeps the
-    // keyboard; the new rows replace every row, so the focus goes back to
-    // the field before that row is gone and is never left on a row that no
-    // longer exists.
+    // The list's current row is the row told as the reader's focus (moving
+    // it tells the new one). The new rows replace every row, so the focus
+    // goes back to the field before a told row is gone and is never left on
+    // a row that no longer exists; the new rows are told once they settle.
     if (QAccessible::isActive() && m_list->currentIndex().isValid() && m_field->hasFocus()) {
         QAccessibleEvent focus(m_field, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }
+    m_settling->start(settleDelay);
     m_model->reset(count, std::move(provider));
     m_listHeight = double(std::max(0, visibleRows) * m_config.rowHeight);
     layout();
@@ -204,8 +212,22 @@ void OverlayListPanel::selectRow(int row)
         return;
     }
     const QModelIndex index = m_model->index(row);
-    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    if (m_settling->isActive())
+        m_list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    else
+        m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     m_list->scrollTo(index);
+}
+
+// The list tells its current row as the reader's focus when it becomes
+// current.
+void OverlayListPanel::tellSelectedRow()
+{
+    const int row = selectedRow();
+    if (!isShown())
+        return;
+    if (row >= 0)
+        m_list->selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
 }
 
 // Unscaled points, as the overlay's design gives them.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
+#include "platform/QtOneShotTimer.h"
 #include "quickopen/OverlayListModel.h"
 #include "quickopen/OverlayRowDelegate.h"
 
@@ -36,6 +38,8 @@ public:
         int rowHeight = 46;
         double maximumWidth = 680;
         OverlayRowDelegate::Style style = OverlayRowDelegate::Style::twoLines;
+        // The wait before rows that replaced others are told to a reader.
+        OneShotTimers timers = QtOneShotTimer::make;
     };
     explicit OverlayListPanel(Config config, QObject* parent = nullptr);
     ~OverlayListPanel() override;
@@ -51,9 +55,14 @@ public:
     // In a host, shown or fading out.
     bool isInHost() const;
 
-    // Puts the scrim into `host`, sized to it and following it, fades it in
-    // and gives the field the keyboard.
-    void showIn(QWidget* host);
+    // Runs `fill` (which sets the field's text and the rows the panel opens
+    // with), puts the scrim into `host`, sized to it and following it, fades
+    // it in and gives the field the keyboard. What `fill` changes is not told
+    // to a reader, who finds the field, its text and its selected row once
+    // the field has the keyboard: told before, it would move the reader to
+    // the field (or a row) ahead of the keyboard, and the field taking the
+    // keyboard would then be no news.
+    void showIn(QWidget* host, const std::function<void()>& fill = {});
     // Fades out; `whenRemoved` runs once the scrim left its host.
     void close(std::function<void()> whenRemoved);
 
@@ -62,7 +71,13 @@ public:
     int rowCount() const;
     int selectedRow() const;
     // Selects the row alone and scrolls it into view; -1 clears the selection.
+    // The selected row is the reader's focus while the field keeps the
+    // keyboard: a row moved to among the same rows is told at once; in rows
+    // that replaced others it is told once they have stood `settleDelay`,
+    // so that a run of keys that replaces the rows again and again tells
+    // no row that is gone by the time a reader looks at it.
     void selectRow(int row);
+    static constexpr int settleDelay = 200;
     double listHeight() const { return m_listHeight; }
     double panelWidth() const { return m_panelWidth; }
     // The panel's width for an overlay host of that width (none measured:
@@ -89,6 +104,7 @@ protected:
 private:
     void layout();
     void noticeKeyboardLeaving();
+    void tellSelectedRow();
     void shapeListViewport();
     void watchForChanges();
 
@@ -103,6 +119,8 @@ private:
     // while the list is being destroyed.
     QWidget* m_rowsArea = nullptr;
     OverlayListModel* m_model = nullptr;
+    // Runs while new rows have not stood long enough to be told.
+    std::unique_ptr<OneShotTimer> m_settling;
     QPointer<QWidget> m_host;
     double m_listHeight = 0;
     double m_panelWidth = 560;

@@ -44,6 +44,10 @@ void FindBarView::buildUI()
     // "All" beside the replace field is clear to the eye; a reader that
     // comes to the button alone hears what it does.
     m_replaceAllButton->setAccessibleName(QStringLiteral("Replace All"));
+    // Tab goes through the search row as it shows: the "Replace" box stands
+    // after the toggles, before the previous and next buttons.
+    setTabOrder(m_regexButton, m_replaceToggle);
+    setTabOrder(m_replaceToggle, m_prevButton);
 
     m_fieldKeys.watch(m_searchField, m_searchBox);
     m_fieldKeys.watch(m_replaceField, m_replaceBox);

@@ -215,7 +215,16 @@ void SettingsWindowController::reloadShortcuts()
 {
     const std::optional<ShortcutCatalog::Command> selected = selectedShortcutCommand();
     const QMenu* menu = defaultMenu();
-    m_shortcutCommands = menu ? ShortcutCatalog::commands(menu->actions()) : QList<ShortcutCatalog::Command>{};
+    QList<ShortcutCatalog::Command> commands =
+        menu ? ShortcutCatalog::commands(menu->actions()) : QList<ShortcutCatalog::Command>{};
+    // Rows that would come back the same stay: made anew, each would tell a
+    // reader its name and shortcut again (a hundred rows and more), on every
+    // showing of the window and every change of the editor's style.
+    if (m_shownOverrides && commands == m_shortcutCommands && *m_shownOverrides == ShortcutOverrides::all()) {
+        refreshShortcutButtons();
+        return;
+    }
+    m_shortcutCommands = std::move(commands);
     filterShortcuts();
     if (selected) {
         for (qsizetype row = 0; row < m_visibleShortcuts.size(); ++row) {
@@ -241,6 +250,7 @@ void SettingsWindowController::filterShortcuts()
     const QSignalBlocker blocker(m_shortcutTable);
     m_shortcutTable->clear();
     const ShortcutOverrides::Overrides overrides = ShortcutOverrides::all();
+    m_shownOverrides = overrides;
     for (const ShortcutCatalog::Command& command : std::as_const(m_visibleShortcuts)) {
         auto* item = new QListWidgetItem;
         item->setSizeHint(QSize(SettingsLayout::contentWidth - 16, 26));

@@ -4,6 +4,7 @@
 #include "core/SystemSymbols.h"
 #include "core/Theme.h"
 #include "core/UpdateAvailability.h"
+#include "platform/QuietAccessibility.h"
 #include "settings/HairlineView.h"
 #include "settings/SettingsLayout.h"
 #include "settings/SettingsPaneTabAccessible.h"
@@ -12,7 +13,6 @@
 #include "settings/UpdaterService.h"
 #include "settings/UtilityWindow.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -43,22 +43,6 @@ QIcon symbolIcon(const QString& symbol)
     return QIcon(pixmap);
 }
 
-// What the window's widgets tell a screen reader while they are made, before
-// the window shows, reaches no one: a reader finds the window whole when it
-// shows. Left to go out, it is a change of name or value for each of some
-// hundreds of widgets, which a reader works through long after the window
-// opened.
-class SettingsQuietWhileMade {
-public:
-    SettingsQuietWhileMade() : m_previous(QAccessible::installUpdateHandler([](QAccessibleEvent*) {})) {}
-    ~SettingsQuietWhileMade() { QAccessible::installUpdateHandler(m_previous); }
-    SettingsQuietWhileMade(const SettingsQuietWhileMade&) = delete;
-    SettingsQuietWhileMade& operator=(const SettingsQuietWhileMade&) = delete;
-
-private:
-    QAccessible::UpdateHandler m_previous;
-};
-
 } // namespace
 
 const QStringList& SettingsWindowController::themeNames()
@@ -70,7 +54,11 @@ const QStringList& SettingsWindowController::themeNames()
 SettingsWindowController::SettingsWindowController(MenuMaker makeDefaultMenu)
     : m_makeDefaultMenu(std::move(makeDefaultMenu))
 {
-    const SettingsQuietWhileMade quiet;
+    // What the widgets tell a reader while they are made reaches no one: a
+    // reader finds the window whole when it shows. Left to go out, it is a
+    // change of name or value for each of some hundreds of widgets, which a
+    // reader works through long after the window opened.
+    const QuietAccessibility quiet;
     buildWindow();
     addTab(QStringLiteral("Editor"), QStringLiteral("textformat"), makeEditorPane());
     addTab(QStringLiteral("Appearance"), QStringLiteral("paintbrush"), makeAppearancePane());

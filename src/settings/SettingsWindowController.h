@@ -223,6 +223,8 @@ private:
     QLabel* m_shortcutMessageField = nullptr;
     QList<ShortcutCatalog::Command> m_shortcutCommands;
     QList<ShortcutCatalog::Command> m_visibleShortcuts;
+    // The overrides the rows show, once they are made.
+    std::optional<ShortcutOverrides::Overrides> m_shownOverrides;
     std::optional<QString> m_recordingCommandID;
     QPointer<ShortcutRecorderView> m_activeRecorder;
     MenuMaker m_makeDefaultMenu;

@@ -25,11 +25,11 @@ constexpr int visibleRows = 12;
 
 } // namespace
 
-CommandPaletteController::CommandPaletteController(QObject* parent)
+CommandPaletteController::CommandPaletteController(const OneShotTimers& timers, QObject* parent)
     : QObject(parent)
     , m_panel(std::make_unique<OverlayListPanel>(OverlayListPanel::Config{
           QStringLiteral("chevron.right"), QStringLiteral("Run command…"), commandRowHeight, 560,
-          OverlayRowDelegate::Style::titleAndShortcut}))
+          OverlayRowDelegate::Style::titleAndShortcut, timers}))
 {
     m_panel->onTextChanged = [this](const QString&) { refilter(); };
     m_panel->onMoveSelection = [this](int step) { moveSelection(step); };
@@ -79,12 +79,13 @@ void CommandPaletteController::toggle(MorwickWindowController* windowController)
     }
     m_windowController = windowController;
     collectEntries(windowController->window());
-    {
-        const QSignalBlocker quiet(m_panel->field());
-        m_panel->field()->clear();
-    }
-    refilter();
-    m_panel->showIn(windowController->editorColumn()->overlayHost());
+    m_panel->showIn(windowController->editorColumn()->overlayHost(), [this] {
+        {
+            const QSignalBlocker quiet(m_panel->field());
+            m_panel->field()->clear();
+        }
+        refilter();
+    });
 }
 
 void CommandPaletteController::dismiss()

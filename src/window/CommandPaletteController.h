@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/QtOneShotTimer.h"
 #include "core/ShortcutCatalog.h"
 #include "quickopen/OverlayListPanel.h"
 
@@ -36,7 +37,8 @@ public:
     };
     using MenuEntry = ShortcutCatalog::PathItem;
 
-    explicit CommandPaletteController(QObject* parent = nullptr);
+    // The overlay waits on `timers` before it tells rows that replaced others.
+    explicit CommandPaletteController(const OneShotTimers& timers = QtOneShotTimer::make, QObject* parent = nullptr);
     ~CommandPaletteController() override;
 
     // Opens the palette over the window, or closes it when shown.

@@ -28,14 +28,14 @@ namespace morwick {
 QuickOpenController* MorwickWindowController::quickOpen()
 {
     if (!m_quickOpen)
-        m_quickOpen = std::make_unique<QuickOpenController>();
+        m_quickOpen = std::make_unique<QuickOpenController>(m_services->timers);
     return m_quickOpen.get();
 }
 
 CommandPaletteController* MorwickWindowController::commandPalette()
 {
     if (!m_commandPalette)
-        m_commandPalette = std::make_unique<CommandPaletteController>();
+        m_commandPalette = std::make_unique<CommandPaletteController>(m_services->timers);
     return m_commandPalette.get();
 }
 

@@ -27,11 +27,11 @@ constexpr qsizetype arrivalSlice = 500;
 
 } // namespace
 
-QuickOpenController::QuickOpenController(QObject* parent)
+QuickOpenController::QuickOpenController(const OneShotTimers& timers, QObject* parent)
     : QObject(parent)
     , m_panel(std::make_unique<OverlayListPanel>(OverlayListPanel::Config{
           QStringLiteral("magnifyingglass"), QStringLiteral("Go to file…"), fileRowHeight, 680,
-          OverlayRowDelegate::Style::twoLines}))
+          OverlayRowDelegate::Style::twoLines, timers}))
 {
     m_previewTimer.setSingleShot(true);
     m_previewTimer.setInterval(60);
@@ -104,12 +104,13 @@ void QuickOpenController::toggle(MorwickWindowController* windowController, cons
             });
     }
 
-    {
-        const QSignalBlocker quiet(field);
-        field->setText(seed);
-    }
-    refilter();
-    m_panel->showIn(windowController->editorColumn()->overlayHost());
+    m_panel->showIn(windowController->editorColumn()->overlayHost(), [this, field, &seed] {
+        {
+            const QSignalBlocker quiet(field);
+            field->setText(seed);
+        }
+        refilter();
+    });
     field->setCursorPosition(int(seed.size()));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/QtOneShotTimer.h"
 #include "platform/textmodel/Range.h"
 #include "core/Document.h"
 #include "core/FuzzyMatcher.h"
@@ -40,7 +41,8 @@ class QuickOpenController : public QObject {
 public:
     enum class RowSource { files, symbols, matches, bookmarks };
 
-    explicit QuickOpenController(QObject* parent = nullptr);
+    // The overlay waits on `timers` before it tells rows that replaced others.
+    explicit QuickOpenController(const OneShotTimers& timers = QtOneShotTimer::make, QObject* parent = nullptr);
     ~QuickOpenController() override;
 
     // Opens the overlay over the window seeded with the text; when open,

@@ -6,6 +6,7 @@
 #include "quickopen/QuickOpenPanelView.h"
 #include "quickopen/QuickOpenScrimView.h"
 #include "support/AccessibleEventRecorder.h"
+#include "support/ManualClock.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,9 @@
 #include <QTest>
 #include <QVariantAnimation>
 #include <QWidget>
+
+#include <algorithm>
+#include <vector>
 
 using namespace morwick;
 
@@ -174,47 +178,77 @@ TEST(OverlayListPanel, theFieldIsNamedByItsPlaceholder)
     EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Search files by name"));
 }
 
-// The selected row is the reader's focus while the field keeps the keyboard.
-// New rows replace the old ones: the focus never stays on a row they
-// replace, so the reader is never told about a row that no longer exists.
-TEST(OverlayListPanel, filteringNeverLeavesTheReadersFocusOnAReplacedRow)
+// The selected row is the reader's focus while the field keeps the
+// keyboard. Rows that replaced others are told once they have stood a
+// while, so keys that replace the rows faster than that tell no row a
+// reader would find gone; a move among the same rows is told at once; the
+// field is told again only before a told row goes, and rows still settling
+// when the panel closes are never told.
+TEST(OverlayListPanel, filteringTellsOnlyRowsThatStayAndNeverLeavesTheReaderOnAGoneRow)
 {
+    test::ManualClock clock;
     QWidget host;
     host.resize(900, 700);
     host.show();
     host.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     OverlayListPanel overlay({QStringLiteral("magnifyingglass"), QStringLiteral("Search files by name"), 46, 680,
-                              OverlayRowDelegate::Style::twoLines});
+                              OverlayRowDelegate::Style::twoLines, clock.timers()});
     overlay.showIn(&host);
     ASSERT_EVENTUALLY(overlay.field()->hasFocus());
     test::AccessibleEventRecorder recorder;
-    overlay.setRows(20, rowAt, 9);
-    overlay.selectRow(0);
-    overlay.selectRow(1);
-    overlay.setRows(3, rowAt, 3);
-    overlay.selectRow(0);
-    overlay.setRows(0, rowAt, 0);
-
-    using Recorded = test::AccessibleEventRecorder::Event;
     const QObject* list = overlay.list();
-    bool focusOnARow = false;
-    int rowsTold = 0;
+    const QObject* field = overlay.field();
+    const auto rowsTold = [&] {
+        std::vector<int> rows;
+        for (const test::AccessibleEventRecorder::Event& event : recorder.of(QAccessible::Focus))
+            if (event.object == list)
+                rows.push_back(event.child);
+        return rows;
+    };
+    const auto fieldTold = [&] {
+        const std::vector<test::AccessibleEventRecorder::Event> focus = recorder.of(QAccessible::Focus);
+        return std::count_if(focus.begin(), focus.end(), [&](const auto& event) { return event.object == field; });
+    };
+
+    for (int count : {20, 12, 5}) {
+        overlay.setRows(count, rowAt, std::min(count, 9));
+        overlay.selectRow(0);
+        EXPECT_EQ(overlay.selectedRow(), 0) << "the selection shows at once";
+        clock.advance(OverlayListPanel::settleDelay - 1);
+    }
+    EXPECT_TRUE(rowsTold().empty());
+    EXPECT_EQ(fieldTold(), 0) << "no row was told, so the reader never left the field";
+    clock.advance(1);
+    EXPECT_EQ(rowsTold(), std::vector<int>{0});
+    overlay.selectRow(2);
+    EXPECT_EQ(rowsTold(), (std::vector<int>{0, 2}));
+
+    recorder.clear();
+    overlay.setRows(3, rowAt, 3);
+    overlay.selectRow(1);
+    overlay.setRows(2, rowAt, 2);
+    overlay.selectRow(1);
+    bool focusOnARow = true;
     int replacements = 0;
-    for (const Recorded& event : recorder.events()) {
-        if (event.type == QAccessible::Focus) {
-            focusOnARow = event.object == list && event.child >= 0;
-            rowsTold += focusOnARow ? 1 : 0;
-        }
+    for (const test::AccessibleEventRecorder::Event& event : recorder.events()) {
+        if (event.type == QAccessible::Focus)
+            focusOnARow = event.object == list;
         if (event.type == QAccessible::TableModelChanged && event.object == list) {
             ++replacements;
             EXPECT_FALSE(focusOnARow) << "the rows were replaced under the reader's focus";
         }
     }
-    EXPECT_EQ(replacements, 3);
-    // Moving the selection is still told as the focus going to the row.
-    EXPECT_EQ(rowsTold, 3);
-    const std::vector<Recorded> focus = recorder.of(QAccessible::Focus);
-    ASSERT_FALSE(focus.empty());
-    EXPECT_EQ(focus.back().object, overlay.field());
+    EXPECT_EQ(replacements, 2);
+    EXPECT_EQ(fieldTold(), 1);
+    EXPECT_TRUE(rowsTold().empty());
+    clock.advance(OverlayListPanel::settleDelay);
+    EXPECT_EQ(rowsTold(), std::vector<int>{1});
+
+    recorder.clear();
+    overlay.setRows(4, rowAt, 4);
+    overlay.selectRow(0);
+    overlay.close({});
+    clock.advance(OverlayListPanel::settleDelay);
+    EXPECT_TRUE(rowsTold().empty());
 }

@@ -10,6 +10,7 @@
 #include "platform/textmodel/UndoManager.h"
 #include "search/FindBarView.h"
 #include "search/FindPushButton.h"
+#include "widgets/ChromeButton.h"
 #include "widgets/RoundedFieldBox.h"
 #include "search/FindToggleButton.h"
 #include "platform/AnnouncementView.h"
@@ -170,6 +171,26 @@ TEST_F(FindBar, keysOfTheFields)
     bar->onDismiss = [&] { dismissed = true; };
     QTest::keyClick(bar->replaceField(), Qt::Key_Escape);
     EXPECT_TRUE(dismissed);
+}
+
+// Tab walks the search row as it shows, the "Replace" box among them, so
+// the keyboard alone reaches the box that shows the replace row.
+TEST_F(FindBar, tabWalksTheSearchRowAsItShows)
+{
+    setText(QStringLiteral("ab ab ab"));
+    bar->setTextView(view);
+    bar->activate(std::nullopt);
+    ASSERT_EVENTUALLY(bar->searchField()->hasFocus());
+    QTest::keyClicks(bar->searchField(), QStringLiteral("ab"));
+    QTest::keyClick(bar->searchField(), Qt::Key_Return); // with matches, previous and next take the keyboard
+    const std::vector<std::pair<const char*, QWidget*>> row{
+        {"match case", bar->caseButton()},  {"whole word", bar->wordButton()}, {"regular expression", bar->regexButton()},
+        {"Replace", bar->replaceToggle()},  {"previous", bar->prevButton()},   {"next", bar->nextButton()},
+        {"done", bar->closeButton()}};
+    for (const auto& [name, control] : row) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), control) << "Tab should reach " << name;
+    }
 }
 
 TEST_F(FindBar, typingSearchesAfterAPauseAndScrollsToTheMatch)

@@ -6,8 +6,11 @@
 
 #include "SettingsWindowFixture.h"
 
+#include "core/AppSettings.h"
+#include "settings/ShortcutTableView.h"
 #include "support/AccessibleEventRecorder.h"
 #include "support/AccessibleTree.h"
+#include "support/Wait.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -142,6 +145,29 @@ TEST_F(SettingsWindowOpening, TellsAReaderOnlyALittle)
     EXPECT_LE(recorder.of(QAccessible::DescriptionChanged).size(), 20u);
     EXPECT_LE(recorder.of(QAccessible::ValueChanged).size(), 20u);
     EXPECT_LE(recorder.events().size(), 400u);
+}
+
+// The shortcut rows are told when the window is made. Showing the window,
+// or a change of the editor's style, leaves every row as it was and tells
+// a reader no row again: with the whole menu that was a name and a
+// description for each of a hundred rows and more, on every showing and
+// after every change in the Editor pane.
+TEST_F(SettingsWindowOpening, ShowingItAndAStyleChangeTellNoShortcutRowAgain)
+{
+    controller = std::make_unique<SettingsWindowController>([] { return makeMenu(); });
+    const auto* table = controller->window()->findChild<ShortcutTableView*>();
+    ASSERT_NE(table, nullptr);
+    ASSERT_GT(table->count(), 5);
+    AccessibleEventRecorder recorder;
+    controller->showWindow();
+    QCoreApplication::processEvents();
+    const double size = AppSettings::fontSize() + 2;
+    AppSettings::setFontSize(size);
+    ASSERT_EVENTUALLY(child<QLineEdit>("sizeField")->text() == QString::number(size));
+    EXPECT_TRUE(recorder.of(QAccessible::DescriptionChanged).empty());
+    EXPECT_TRUE(recorder.of(QAccessible::NameChanged).empty());
+    for (const AccessibleEventRecorder::Event& event : recorder.of(QAccessible::TableModelChanged))
+        EXPECT_NE(event.object, table) << "the shortcut rows were made again";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "quickopen/OverlayListPanel.h"
 #include "sidebar/SidebarOutlineView.h"
 #include "sidebar/SidebarViewController.h"
+#include "support/AccessibleEventRecorder.h"
 #include "support/Wait.h"
 #include "window/CommandPaletteController.h"
 #include "window/DocumentOpener.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,6 +104,57 @@ TEST_F(CommandPalette, listsMenuPathsButNeverItself)
     EXPECT_EQ(palette().panel().selectedRow(), 0);
     EXPECT_EQ(palette().panel().listHeight(), 12 * 34);
 }
+
+// An overlay opening is told to a reader as its field taking the keyboard,
+// before anything about the field or its rows: text cleared or seeded and
+// rows filled while it was not yet the focus would move the reader there
+// silently, and the field's focus would then be no news. Each overlay is
+// opened once and left with text typed, then opened again with the recorder
+// listening.
+struct OverlayOpening {
+    const char* name;
+    const char* action;
+    bool palette;
+};
+
+class OverlayOpeningTold : public CommandPalette, public ::testing::WithParamInterface<OverlayOpening> {};
+
+TEST_P(OverlayOpeningTold, TheFieldTakingTheKeyboardIsTheFirstNews)
+{
+    const OverlayOpening& opening = GetParam();
+    const auto panel = [&]() -> OverlayListPanel& {
+        return opening.palette ? controller->commandPalette()->panel() : controller->quickOpen()->panel();
+    };
+    controller->perform(QString::fromLatin1(opening.action), nullptr);
+    ASSERT_EVENTUALLY(panel().field()->hasFocus());
+    QTest::keyClicks(panel().field(), QStringLiteral("no"));
+    QTest::keyClick(panel().field(), Qt::Key_Escape);
+    ASSERT_EVENTUALLY(editor->hasFocus());
+
+    test::AccessibleEventRecorder recorder;
+    controller->perform(QString::fromLatin1(opening.action), nullptr);
+    ASSERT_EVENTUALLY(panel().field()->hasFocus());
+    const QObject* field = panel().field();
+    const QObject* list = panel().list();
+    bool focused = false;
+    for (const test::AccessibleEventRecorder::Event& event : recorder.events()) {
+        if (event.type == QAccessible::Focus && event.object == field) {
+            focused = true;
+            break;
+        }
+        const bool aboutTheOverlay = event.object == field || event.object == list;
+        EXPECT_FALSE(aboutTheOverlay && event.type != QAccessible::ObjectShow)
+            << "told before the field has the keyboard: event 0x" << std::hex << int(event.type);
+    }
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(panel().selectedRow() >= 0, panel().rowCount() > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Overlays, OverlayOpeningTold,
+    ::testing::Values(OverlayOpening{"thePalette", "showCommandPalette:", true},
+                      OverlayOpening{"quickOpen", "showQuickOpen:", false},
+                      OverlayOpening{"goToLine", "showGoToLine:", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandPalette, hidesWhatTheResponderWalkDisables)
 {
@@ -281,3 +334,4 @@ TEST_F(PaletteOverCarets, QuickOpenGoingToAnotherTabKeepsTheFirstCaret)
 
 } // namespace
 } // namespace morwick
+
