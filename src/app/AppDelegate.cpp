@@ -20,6 +20,7 @@
 #include "platform/AfterFirstPaint.h"
 #include "platform/DeferredIconStyle.h"
 #include "platform/LaunchWarmUp.h"
+#include "platform/LineEditAccessible.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "platform/QtOneShotTimer.h"
@@ -227,6 +228,8 @@ AppDelegate::AppDelegate()
     , m_systemPalette(QApplication::palette())
 {
     g_shared = this;
+    // One-line fields read whole to a reader.
+    LineEditAccessible::install();
     CommandRouter::setApplicationResponder(this);
     m_windowServices = makeWindowServices();
     m_closedTabsOfClosedWindows = ClosedTabStack(m_windowServices->scratchStore);

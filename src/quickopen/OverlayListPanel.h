@@ -77,7 +77,7 @@ public:
     // so that a run of keys that replaces the rows again and again tells
     // no row that is gone by the time a reader looks at it.
     void selectRow(int row);
-    static constexpr int settleDelay = 200;
+    static constexpr int settleDelay = 500;
     double listHeight() const { return m_listHeight; }
     double panelWidth() const { return m_panelWidth; }
     // The panel's width for an overlay host of that width (none measured:
