@@ -377,8 +377,11 @@ QWidget* SettingsWindowController::makeAppearancePane()
 
 void SettingsWindowController::refreshEditorControls()
 {
+    // Only what changed is set: a field or a button set to what it shows
+    // tells a reader of a change that is none.
     const int size = int(std::lround(AppSettings::fontSize()));
-    m_sizeField->setText(QString::number(size));
+    if (m_sizeField->text() != QString::number(size))
+        m_sizeField->setText(QString::number(size));
     m_sizeStepper->setValue(size);
     setIndexQuietly(m_lineHeightPopup, nearestLineHeightIndex());
     setIndexQuietly(m_tabWidthPopup, AppSettings::tabWidth() - 1);
@@ -404,18 +407,23 @@ void SettingsWindowController::refreshEditorControls()
 
 void SettingsWindowController::rebuildFontButton(QComboBox* button, AppSettings::FontCategory category)
 {
-    const QSignalBlocker blocker(button);
-    button->clear();
     const std::optional<QString> stored = AppSettings::fontName(category);
     const QFont font = AppSettings::font(category, 12);
+    QStringList items;
     if (stored) {
         const QString family = QFontInfo(AppSettings::font(category)).family();
-        button->addItem(family.isEmpty() ? *stored : family);
-        button->addItem(QStringLiteral("Use Default"));
+        items = {family.isEmpty() ? *stored : family, QStringLiteral("Use Default")};
     } else {
-        button->addItem(defaultFontTitle(category));
-        button->addItem(QStringLiteral("Choose…"));
+        items = {defaultFontTitle(category), QStringLiteral("Choose…")};
     }
+    const bool same = button->count() == int(items.size()) && button->itemText(0) == items.at(0)
+        && button->itemText(1) == items.at(1) && button->itemData(0, Qt::FontRole) == QVariant(font)
+        && button->currentIndex() == 0;
+    if (same)
+        return;
+    const QSignalBlocker blocker(button);
+    button->clear();
+    button->addItems(items);
     button->setItemData(0, font, Qt::FontRole);
     button->setCurrentIndex(0);
 }

@@ -67,6 +67,9 @@ SettingsWindowController::SettingsWindowController(MenuMaker makeDefaultMenu)
     addTab(QStringLiteral("About"), QStringLiteral("info.circle"), makeAboutPane());
     addTab(QStringLiteral("Help"), QStringLiteral("questionmark.circle"), makeHelpPane());
     selectTab(0);
+    // The controls show the settings from the start, so showing the window
+    // changes none of them.
+    refresh();
     m_window->centre();
     observe();
 }

@@ -147,27 +147,37 @@ TEST_F(SettingsWindowOpening, TellsAReaderOnlyALittle)
     EXPECT_LE(recorder.events().size(), 400u);
 }
 
-// The shortcut rows are told when the window is made. Showing the window,
-// or a change of the editor's style, leaves every row as it was and tells
-// a reader no row again: with the whole menu that was a name and a
-// description for each of a hundred rows and more, on every showing and
-// after every change in the Editor pane.
-TEST_F(SettingsWindowOpening, ShowingItAndAStyleChangeTellNoShortcutRowAgain)
+// What the window holds is told when it is made. Showing the window, or a
+// change of the editor's style, tells a reader only what changed: no
+// shortcut row again (with the whole menu, a name and a description for
+// each of a hundred rows and more), no combo box renamed, no switch
+// checked anew, no field's text taken out and put back.
+TEST_F(SettingsWindowOpening, ShowingItAndAStyleChangeTellOnlyWhatChanged)
 {
     controller = std::make_unique<SettingsWindowController>([] { return makeMenu(); });
     const auto* table = controller->window()->findChild<ShortcutTableView*>();
     ASSERT_NE(table, nullptr);
     ASSERT_GT(table->count(), 5);
+    const QObject* sizeField = child<QLineEdit>("sizeField");
     AccessibleEventRecorder recorder;
+    const auto expectNoNews = [&](const char* when) {
+        EXPECT_TRUE(recorder.of(QAccessible::DescriptionChanged).empty()) << when;
+        EXPECT_TRUE(recorder.of(QAccessible::NameChanged).empty()) << when;
+        for (const AccessibleEventRecorder::Event& event : recorder.of(QAccessible::StateChanged))
+            EXPECT_EQ(event.object, controller->window()) << when << ": only the window becomes active";
+        for (const AccessibleEventRecorder::Event& event : recorder.of(QAccessible::TableModelChanged))
+            EXPECT_NE(event.object, table) << when << ": the shortcut rows were made again";
+    };
     controller->showWindow();
     QCoreApplication::processEvents();
+    expectNoNews("showing");
+    EXPECT_TRUE(recorder.events(sizeField).isEmpty()) << "the size field was set to what it showed";
+
+    recorder.clear();
     const double size = AppSettings::fontSize() + 2;
     AppSettings::setFontSize(size);
     ASSERT_EVENTUALLY(child<QLineEdit>("sizeField")->text() == QString::number(size));
-    EXPECT_TRUE(recorder.of(QAccessible::DescriptionChanged).empty());
-    EXPECT_TRUE(recorder.of(QAccessible::NameChanged).empty());
-    for (const AccessibleEventRecorder::Event& event : recorder.of(QAccessible::TableModelChanged))
-        EXPECT_NE(event.object, table) << "the shortcut rows were made again";
+    expectNoNews("a style change");
 }
 
 } // namespace
