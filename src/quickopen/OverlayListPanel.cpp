@@ -148,6 +148,11 @@ void OverlayListPanel::showIn(QWidget* host, const std::function<void()>& fill)
     if (fill) {
         const QuietAccessibility quiet;
         fill();
+        // The rows it opens with are told when the user moves among them or
+        // narrows them, not on their own: told while the user starts to
+        // type, a row would be gone by the time a reader spoke it, and the
+        // reader would then hear neither it nor the keys.
+        m_settling->stop();
     }
     if (m_host != host) {
         if (m_host)

@@ -61,7 +61,8 @@ public:
     // to a reader, who finds the field, its text and its selected row once
     // the field has the keyboard: told before, it would move the reader to
     // the field (or a row) ahead of the keyboard, and the field taking the
-    // keyboard would then be no news.
+    // keyboard would then be no news. The rows it opens with are told once
+    // the user moves among them or a key replaces them.
     void showIn(QWidget* host, const std::function<void()>& fill = {});
     // Fades out; `whenRemoved` runs once the scrim left its host.
     void close(std::function<void()> whenRemoved);

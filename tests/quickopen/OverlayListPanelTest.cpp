@@ -182,8 +182,9 @@ TEST(OverlayListPanel, theFieldIsNamedByItsPlaceholder)
 // keyboard. Rows that replaced others are told once they have stood a
 // while, so keys that replace the rows faster than that tell no row a
 // reader would find gone; a move among the same rows is told at once; the
-// field is told again only before a told row goes, and rows still settling
-// when the panel closes are never told.
+// field is told again only before a told row goes; the rows the panel
+// opens with wait for the user, and rows still settling when the panel
+// closes are never told.
 TEST(OverlayListPanel, filteringTellsOnlyRowsThatStayAndNeverLeavesTheReaderOnAGoneRow)
 {
     test::ManualClock clock;
@@ -194,9 +195,13 @@ TEST(OverlayListPanel, filteringTellsOnlyRowsThatStayAndNeverLeavesTheReaderOnAG
     ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     OverlayListPanel overlay({QStringLiteral("magnifyingglass"), QStringLiteral("Search files by name"), 46, 680,
                               OverlayRowDelegate::Style::twoLines, clock.timers()});
-    overlay.showIn(&host);
-    ASSERT_EVENTUALLY(overlay.field()->hasFocus());
     test::AccessibleEventRecorder recorder;
+    overlay.showIn(&host, [&] {
+        overlay.setRows(30, rowAt, 9);
+        overlay.selectRow(0);
+    });
+    ASSERT_EVENTUALLY(overlay.field()->hasFocus());
+    recorder.clear();
     const QObject* list = overlay.list();
     const QObject* field = overlay.field();
     const auto rowsTold = [&] {
@@ -210,6 +215,10 @@ TEST(OverlayListPanel, filteringTellsOnlyRowsThatStayAndNeverLeavesTheReaderOnAG
         const std::vector<test::AccessibleEventRecorder::Event> focus = recorder.of(QAccessible::Focus);
         return std::count_if(focus.begin(), focus.end(), [&](const auto& event) { return event.object == field; });
     };
+
+    clock.advance(OverlayListPanel::settleDelay);
+    EXPECT_TRUE(rowsTold().empty()) << "the rows it opened with wait for the user";
+    EXPECT_EQ(overlay.selectedRow(), 0);
 
     for (int count : {20, 12, 5}) {
         overlay.setRows(count, rowAt, std::min(count, 9));
