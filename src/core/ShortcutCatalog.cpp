@@ -1,5 +1,6 @@
 #include "core/ShortcutCatalog.h"
 
+#include "core/MainMenuTable.h"
 #include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 
@@ -30,6 +31,21 @@ void collectItems(const QList<QAction*>& menu, const QStringList& path, QList<Pa
         if (!actionName(item).isEmpty() && !title(item).isEmpty())
             into.append({path, item});
     }
+}
+
+// The default binding of the first shown item of `id` among `rows`, the
+// rows of sections walked into.
+std::optional<KeyBinding> tableDefault(const QList<MainMenuTable::Row>& rows, const QString& id)
+{
+    for (const MainMenuTable::Row& row : rows) {
+        if (row.kind == MainMenuTable::Row::Kind::item && row.identifier() == id)
+            return row.binding();
+        if (row.kind == MainMenuTable::Row::Kind::section) {
+            if (std::optional<KeyBinding> found = tableDefault(MainMenuTable::sectionRows(row.section), id))
+                return found;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -139,6 +155,11 @@ QList<Command> commands(const QList<QAction*>& menu)
         });
     }
     return result;
+}
+
+KeyBinding defaultBinding(const QString& id)
+{
+    return tableDefault(MainMenuTable::rows(), id).value_or(KeyBinding::unbound());
 }
 
 } // namespace morwick::ShortcutCatalog

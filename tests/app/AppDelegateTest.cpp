@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/HiddenKeyEquivalents.h"
+#include "core/MenuTableBuilder.h"
 #include "app/WindowCascade.h"
 #include "core/AppSettings.h"
 #include "core/AssetFile.h"
@@ -568,7 +569,7 @@ TEST_F(Launched, HiddenAliasesFireThoughNotShown)
     MenuItem* next = nullptr;
     for (QAction* action : AppDelegate::mainMenu()->findChildren<QAction*>()) {
         auto* item = qobject_cast<MenuItem*>(action);
-        if (item && item->actionName() == QLatin1String("nextBookmark:") && HiddenKeyEquivalents::isMarked(item))
+        if (item && item->actionName() == QLatin1String("nextBookmark:") && MenuTableBuilder::isHiddenAlias(item))
             next = item;
     }
     ASSERT_NE(next, nullptr);
