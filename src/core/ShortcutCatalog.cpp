@@ -61,7 +61,7 @@ const QSet<QString>& fixedSelectors()
 {
     static const QSet<QString> set = setOf({
         ActionName::openVault, ActionName::setSyntaxLanguage, ActionName::saveWithEncoding, ActionName::reopenWithEncoding,
-        ActionName::clearRecentDocuments, ActionName::openRecentDocument, ActionName::makeKeyAndOrderFront,
+        ActionName::clearRecentDocuments, ActionName::openRecentDocument, ActionName::raiseWindow,
     });
     return set;
 }
@@ -70,10 +70,10 @@ const QSet<QString>& unofferedSelectors()
 {
     static const QSet<QString> set = setOf({
         ActionName::setTabWidth, ActionName::setLineEnding, ActionName::setThemeLight, ActionName::setThemeDark, ActionName::setThemeSystem,
-        ActionName::setSyntaxPlainText, ActionName::startSpeaking, ActionName::stopSpeaking, ActionName::showGuessPanel, ActionName::checkSpelling,
+        ActionName::setSyntaxPlainText, ActionName::startSpeaking, ActionName::stopSpeaking, ActionName::showSpellingPanel, ActionName::checkSpelling,
         ActionName::toggleContinuousSpellChecking, ActionName::toggleGrammarChecking, ActionName::toggleAutomaticSpellingCorrection,
         ActionName::showAbout, ActionName::checkForUpdates, ActionName::showShortcutSettings, ActionName::toggleShellCommand, ActionName::newVault,
-        ActionName::addVault, ActionName::showVaultSettings, ActionName::runPageLayout, ActionName::printDocument, ActionName::sendFeedback,
+        ActionName::addVault, ActionName::showVaultSettings, ActionName::showPageSetup, ActionName::printDocument, ActionName::sendFeedback,
     });
     return set;
 }
@@ -81,9 +81,9 @@ const QSet<QString>& unofferedSelectors()
 const QSet<QString>& universalSelectors()
 {
     static const QSet<QString> set = setOf({
-        ActionName::undo, ActionName::redo, ActionName::cut, ActionName::copy, ActionName::paste, ActionName::delete_, ActionName::selectAll, ActionName::terminate, ActionName::hide,
-        ActionName::hideOtherApplications, ActionName::unhideAllApplications, ActionName::performMiniaturize, ActionName::performZoom,
-        ActionName::arrangeInFront,
+        ActionName::undo, ActionName::redo, ActionName::cut, ActionName::copy, ActionName::paste, ActionName::delete_, ActionName::selectAll, ActionName::quit, ActionName::hide,
+        ActionName::hideOtherApplications, ActionName::unhideAllApplications, ActionName::minimizeWindow, ActionName::zoomWindow,
+        ActionName::raiseAllWindows,
     });
     return set;
 }

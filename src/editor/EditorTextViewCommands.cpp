@@ -36,7 +36,7 @@ const QHash<QString, Command>& commandTable()
         {ActionName::selectAllBookmarks, &EditorTextView::selectAllBookmarks},
         {ActionName::clearBookmarks, &EditorTextView::clearBookmarks},
         {ActionName::checkSpelling, &EditorTextView::checkSpelling},
-        {ActionName::showGuessPanel, &EditorTextView::showGuessPanel},
+        {ActionName::showSpellingPanel, &EditorTextView::showSpellingPanel},
     };
     return table;
 }
