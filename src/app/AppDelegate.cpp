@@ -180,7 +180,7 @@ public:
     {
         controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     }
-    void makeKeyAndOrderFront() override { bringToFront(controller); }
+    void activate() override { bringToFront(controller); }
 
     MorwickWindowController* const controller;
 };
@@ -763,7 +763,7 @@ const AppDelegate::ActionTable& AppDelegate::actions()
         };
         // Quitting reviews windows with sheets of their own; not while one
         // is already up.
-        add(ActionName::terminate, {[](AppDelegate& d, QObject*, QWidget*) { d.applicationShouldTerminate(); }, nullptr, true});
+        add(ActionName::quit, {[](AppDelegate& d, QObject*, QWidget*) { d.applicationShouldTerminate(); }, nullptr, true});
         add(ActionName::hide, {[allWindows](AppDelegate& d, QObject*, QWidget*) {
                           allWindows(d, [](QWidget* window) { window->showMinimized(); });
                       },
@@ -864,7 +864,7 @@ const AppDelegate::ActionTable& AppDelegate::actions()
              }});
         add(ActionName::showAbout, {[](AppDelegate& d, QObject*, QWidget*) { d.showAbout(); }, nullptr});
         // The paper, orientation and margins of every later print.
-        add(ActionName::runPageLayout,
+        add(ActionName::showPageSetup,
             {[](AppDelegate& d, QObject*, QWidget*) {
                  PageSetup::run(d.alertWindow(), d.windowServices().presentPageSetup);
              },
@@ -888,22 +888,22 @@ const AppDelegate::ActionTable& AppDelegate::actions()
                                              d.openPaths({item->representedObject().toString()});
                                      },
                                      nullptr});
-        add(ActionName::performClose, {[](AppDelegate&, QObject*, QWidget* target) {
+        add(ActionName::closeWindow, {[](AppDelegate&, QObject*, QWidget* target) {
                                   if (target)
                                       target->close();
                               },
                               nullptr, true});
-        add(ActionName::performMiniaturize, {[](AppDelegate&, QObject*, QWidget* target) {
+        add(ActionName::minimizeWindow, {[](AppDelegate&, QObject*, QWidget* target) {
                                         if (target)
                                             target->showMinimized();
                                     },
                                     nullptr, true});
-        add(ActionName::performZoom, {[](AppDelegate&, QObject*, QWidget* target) {
+        add(ActionName::zoomWindow, {[](AppDelegate&, QObject*, QWidget* target) {
                                  if (target)
                                      target->isMaximized() ? target->showNormal() : target->showMaximized();
                              },
                              nullptr, true});
-        add(ActionName::arrangeInFront, {[allWindows](AppDelegate& d, QObject*, QWidget* target) {
+        add(ActionName::raiseAllWindows, {[allWindows](AppDelegate& d, QObject*, QWidget* target) {
                                     allWindows(d, [](QWidget* window) {
                                         if (window->isVisible())
                                             window->raise();

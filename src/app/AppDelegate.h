@@ -175,7 +175,6 @@ public:
     static std::unique_ptr<QMenu> defaultMainMenu();
     static void rebuildVaultsMenu(QMenu* menu);
     static QString menuTitle(const QString& vaultPath, const QStringList& vaultPaths);
-    static void addSystemTextServices(QMenu* menu);
     // The installed menu's File ▸ Vaults submenu, or null.
     static QMenu* liveVaultsMenu();
     // The installed main menu, or null.
@@ -183,12 +182,6 @@ public:
     // The application's windows menu and help menu.
     static QMenu* windowsMenu();
     static QMenu* helpMenu();
-    // Actions and modifier masks of the bookmark hidden aliases on F2.
-    struct FunctionKeyAlias {
-        const char* action;
-        quint64 modifiers;
-    };
-    static const QList<FunctionKeyAlias>& bookmarkFunctionKeyAliases();
     // A menu item's title as the user reads it, without its mnemonic mark
     // ("&&" is Qt's spelling of "&").
     static QString displayTitle(const QAction* item);

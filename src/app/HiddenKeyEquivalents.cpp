@@ -1,6 +1,7 @@
 #include "app/HiddenKeyEquivalents.h"
 
 #include "core/KeyBinding.h"
+#include "core/MenuTableBuilder.h"
 #include "platform/commands/MenuItem.h"
 #include "terminal/TerminalCommandKeys.h"
 #include "terminal/TerminalView.h"
@@ -14,8 +15,6 @@ namespace morwick {
 
 namespace {
 
-const char* const HiddenAliasProperty = "morwickAllowsKeyEquivalentWhenHidden";
-
 MenuItem* findAlias(const QMenu* menu, const KeyBinding& pressed)
 {
     for (QAction* action : menu->actions()) {
@@ -25,7 +24,7 @@ MenuItem* findAlias(const QMenu* menu, const KeyBinding& pressed)
             continue;
         }
         auto* item = qobject_cast<MenuItem*>(action);
-        if (item && HiddenKeyEquivalents::isMarked(item) && !item->shortcut().isEmpty()
+        if (item && MenuTableBuilder::isHiddenAlias(item) && !item->shortcut().isEmpty()
             && KeyBinding::fromKeySequence(item->shortcut()) == pressed)
             return item;
     }
@@ -38,17 +37,6 @@ HiddenKeyEquivalents::HiddenKeyEquivalents(std::function<QMenu*()> menu, QObject
     : QObject(parent)
     , m_menu(std::move(menu))
 {
-}
-
-void HiddenKeyEquivalents::mark(QAction* item)
-{
-    item->setVisible(false);
-    item->setProperty(HiddenAliasProperty, true);
-}
-
-bool HiddenKeyEquivalents::isMarked(const QAction* item)
-{
-    return item->property(HiddenAliasProperty).toBool();
 }
 
 bool HiddenKeyEquivalents::eventFilter(QObject* watched, QEvent* event)

@@ -11,7 +11,8 @@ class QMenu;
 namespace morwick {
 
 // Performs the key equivalents of the main menu's hidden aliases. A hidden
-// alias is an item that is never shown but whose key still sends its action
+// alias (MenuTableBuilder::markHiddenAlias) is an item that is never shown
+// but whose key still sends its action
 // (F2 for the bookmarks, Ctrl+Meta+H/J/K/L for pane focus, Ctrl+= for a
 // larger font, Ctrl+Tab and Ctrl+PageDown for the next tab and their
 // reverses for the previous one). Qt switches the shortcut of an invisible
@@ -25,10 +26,6 @@ class HiddenKeyEquivalents final : public QObject {
 public:
     // `menu` gives the installed main menu at the time of each key press.
     explicit HiddenKeyEquivalents(std::function<QMenu*()> menu, QObject* parent = nullptr);
-
-    // Hides the item and lets its key equivalent fire while hidden.
-    static void mark(QAction* item);
-    static bool isMarked(const QAction* item);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

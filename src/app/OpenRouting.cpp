@@ -71,13 +71,13 @@ OpenRouting::Window* OpenRouting::placeFolder(Host& host, const QString& folder,
     const QString path = standardized(folder);
     for (Window* window : host.windows()) {
         if (isSameFolder(window->folder(), path)) {
-            window->makeKeyAndOrderFront();
+            window->activate();
             return window;
         }
     }
     Window* target = preferred && preferred->isEmpty() ? preferred : host.makeWindow();
     target->openFolder(path);
-    target->makeKeyAndOrderFront();
+    target->activate();
     return target;
 }
 
@@ -109,13 +109,13 @@ void OpenRouting::openFiles(Host& host, const QStringList& files, Window* prefer
     }
     if (loose.isEmpty()) {
         if (lastTarget)
-            lastTarget->makeKeyAndOrderFront();
+            lastTarget->activate();
         return;
     }
     Window* window = looseFileWindow(host, preferred);
     for (const QString& path : loose)
         window->openFile(path);
-    window->makeKeyAndOrderFront();
+    window->activate();
 }
 
 OpenRouting::Window* OpenRouting::looseFileWindow(Host& host, Window* preferred)
@@ -134,7 +134,7 @@ void OpenRouting::switchToFolder(Host& host, const QString& folder, Window* pref
     const QString path = standardized(folder);
     for (Window* window : host.windows()) {
         if (isSameFolder(window->folder(), path)) {
-            window->makeKeyAndOrderFront();
+            window->activate();
             return;
         }
     }
@@ -142,7 +142,7 @@ void OpenRouting::switchToFolder(Host& host, const QString& folder, Window* pref
     if (!target)
         target = host.makeWindow();
     target->openFolder(path);
-    target->makeKeyAndOrderFront();
+    target->activate();
 }
 
 } // namespace morwick

@@ -34,7 +34,8 @@ public:
         // Opens one file as a new tab after the active one, activated; a
         // read failure is the window's to report.
         virtual void openFile(const QString& path) = 0;
-        virtual void makeKeyAndOrderFront() = 0;
+        // Brings the window to the front with the keyboard.
+        virtual void activate() = 0;
     };
 
     // The window list and what the routing may ask of it.

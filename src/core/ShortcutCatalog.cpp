@@ -1,5 +1,6 @@
 #include "core/ShortcutCatalog.h"
 
+#include "core/MainMenuTable.h"
 #include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 
@@ -32,6 +33,21 @@ void collectItems(const QList<QAction*>& menu, const QStringList& path, QList<Pa
     }
 }
 
+// The default binding of the first shown item of `id` among `rows`, the
+// rows of sections walked into.
+std::optional<KeyBinding> tableDefault(const QList<MainMenuTable::Row>& rows, const QString& id)
+{
+    for (const MainMenuTable::Row& row : rows) {
+        if (row.kind == MainMenuTable::Row::Kind::item && row.identifier() == id)
+            return row.binding();
+        if (row.kind == MainMenuTable::Row::Kind::section) {
+            if (std::optional<KeyBinding> found = tableDefault(MainMenuTable::sectionRows(row.section), id))
+                return found;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QList<PathItem> collectItems(const QList<QAction*>& menu)
@@ -45,7 +61,7 @@ const QSet<QString>& fixedSelectors()
 {
     static const QSet<QString> set = setOf({
         ActionName::openVault, ActionName::setSyntaxLanguage, ActionName::saveWithEncoding, ActionName::reopenWithEncoding,
-        ActionName::clearRecentDocuments, ActionName::openRecentDocument, ActionName::makeKeyAndOrderFront,
+        ActionName::clearRecentDocuments, ActionName::openRecentDocument, ActionName::raiseWindow,
     });
     return set;
 }
@@ -54,10 +70,10 @@ const QSet<QString>& unofferedSelectors()
 {
     static const QSet<QString> set = setOf({
         ActionName::setTabWidth, ActionName::setLineEnding, ActionName::setThemeLight, ActionName::setThemeDark, ActionName::setThemeSystem,
-        ActionName::setSyntaxPlainText, ActionName::startSpeaking, ActionName::stopSpeaking, ActionName::showGuessPanel, ActionName::checkSpelling,
+        ActionName::setSyntaxPlainText, ActionName::startSpeaking, ActionName::stopSpeaking, ActionName::showSpellingPanel, ActionName::checkSpelling,
         ActionName::toggleContinuousSpellChecking, ActionName::toggleGrammarChecking, ActionName::toggleAutomaticSpellingCorrection,
         ActionName::showAbout, ActionName::checkForUpdates, ActionName::showShortcutSettings, ActionName::toggleShellCommand, ActionName::newVault,
-        ActionName::addVault, ActionName::showVaultSettings, ActionName::runPageLayout, ActionName::printDocument, ActionName::sendFeedback,
+        ActionName::addVault, ActionName::showVaultSettings, ActionName::showPageSetup, ActionName::printDocument, ActionName::sendFeedback,
     });
     return set;
 }
@@ -65,9 +81,9 @@ const QSet<QString>& unofferedSelectors()
 const QSet<QString>& universalSelectors()
 {
     static const QSet<QString> set = setOf({
-        ActionName::undo, ActionName::redo, ActionName::cut, ActionName::copy, ActionName::paste, ActionName::delete_, ActionName::selectAll, ActionName::terminate, ActionName::hide,
-        ActionName::hideOtherApplications, ActionName::unhideAllApplications, ActionName::performMiniaturize, ActionName::performZoom,
-        ActionName::arrangeInFront,
+        ActionName::undo, ActionName::redo, ActionName::cut, ActionName::copy, ActionName::paste, ActionName::delete_, ActionName::selectAll, ActionName::quit, ActionName::hide,
+        ActionName::hideOtherApplications, ActionName::unhideAllApplications, ActionName::minimizeWindow, ActionName::zoomWindow,
+        ActionName::raiseAllWindows,
     });
     return set;
 }
@@ -139,6 +155,11 @@ QList<Command> commands(const QList<QAction*>& menu)
         });
     }
     return result;
+}
+
+KeyBinding defaultBinding(const QString& id)
+{
+    return tableDefault(MainMenuTable::rows(), id).value_or(KeyBinding::unbound());
 }
 
 } // namespace morwick::ShortcutCatalog

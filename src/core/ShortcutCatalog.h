@@ -64,6 +64,10 @@ KeyBinding binding(const QAction* item);
 
 // The re-bindable commands of a menu, in menu order, each identifier once.
 QList<Command> commands(const QList<QAction*>& menu);
+// The default binding of a command, read from the main menu table (where
+// the menus' default shortcuts are written): that of the command's first
+// shown item; unbound when it has none or the table has no such command.
+KeyBinding defaultBinding(const QString& id);
 
 } // namespace ShortcutCatalog
 

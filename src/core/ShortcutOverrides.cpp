@@ -15,11 +15,22 @@ namespace {
 using Assignment = ShortcutOverrides::Assignment;
 
 // Commands whose action name changed: an override stored under the old name
-// still binds the command, and is written back under the new one.
+// still binds the command, and is written back under the new one. The old
+// names were another desktop's words.
 const QHash<QString, QString>& renamedCommands()
 {
     static const QHash<QString, QString> table{
         {QStringLiteral("revealInFinder:"), QStringLiteral("revealInFileManager:")},
+        {QStringLiteral("performClose:"), QStringLiteral("closeWindow:")},
+        {QStringLiteral("performMiniaturize:"), QStringLiteral("minimizeWindow:")},
+        {QStringLiteral("performZoom:"), QStringLiteral("zoomWindow:")},
+        {QStringLiteral("arrangeInFront:"), QStringLiteral("raiseAllWindows:")},
+        {QStringLiteral("makeKeyAndOrderFront:"), QStringLiteral("raiseWindow:")},
+        {QStringLiteral("terminate:"), QStringLiteral("quit:")},
+        {QStringLiteral("showGuessPanel:"), QStringLiteral("showSpellingPanel:")},
+        {QStringLiteral("runPageLayout:"), QStringLiteral("showPageSetup:")},
+        {QStringLiteral("performTextFinderAction:"), QStringLiteral("performFindAction:")},
+        {QStringLiteral("_openRecentDocument:"), QStringLiteral("openRecentDocument:")},
     };
     return table;
 }

@@ -1,6 +1,7 @@
 #include "core/TabNumberShortcut.h"
 
 #include "core/KeyBinding.h"
+#include "core/ShortcutCatalog.h"
 #include "core/ShortcutOverrides.h"
 #include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
@@ -13,7 +14,7 @@ std::optional<QString> display(int tabIndex)
         return std::nullopt;
     const QString id = MenuItem::identifier(ActionName::selectTabByNumber, tabIndex);
     const ShortcutOverrides::Overrides overrides = ShortcutOverrides::all();
-    const KeyBinding binding = overrides.value(id, KeyBinding(QString::number(tabIndex + 1), KeyBinding::command));
+    const KeyBinding binding = overrides.value(id, ShortcutCatalog::defaultBinding(id));
     if (binding.isUnbound())
         return std::nullopt;
     return binding.displayText();

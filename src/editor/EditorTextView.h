@@ -207,7 +207,7 @@ public:
     // the caret, wrapping round once; tells the user when none is left.
     void checkSpelling();
     // Show Spelling and Grammar: the window's spelling panel, on this view.
-    void showGuessPanel();
+    void showSpellingPanel();
     // Looks for the next misspelled word from the end of the selection, off
     // the GUI thread, selects and shows it, then calls `done` with it (none
     // when no word is misspelled). A newer search replaces an unfinished

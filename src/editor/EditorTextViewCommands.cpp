@@ -3,6 +3,8 @@
 #include "editor/EditorTextView.h"
 
 #include "core/Document.h"
+#include "core/MainMenuTable.h"
+#include "core/MenuTableBuilder.h"
 #include "editor/CommentSyntax.h"
 #include "editor/TextLines.h"
 #include "editor/TextTransforms.h"
@@ -34,7 +36,7 @@ const QHash<QString, Command>& commandTable()
         {ActionName::selectAllBookmarks, &EditorTextView::selectAllBookmarks},
         {ActionName::clearBookmarks, &EditorTextView::clearBookmarks},
         {ActionName::checkSpelling, &EditorTextView::checkSpelling},
-        {ActionName::showGuessPanel, &EditorTextView::showGuessPanel},
+        {ActionName::showSpellingPanel, &EditorTextView::showSpellingPanel},
     };
     return table;
 }
@@ -205,13 +207,14 @@ QMenu* EditorTextView::menu(QContextMenuEvent* event)
 
 void EditorTextView::addLineCommands(QMenu* menu)
 {
-    addItem(menu, tr("Sort Lines"), ActionName::sortLines);
-    addItem(menu, tr("Sort Lines (Case Sensitive)"), ActionName::sortLinesCaseSensitive);
-    QMenu* permute = menu->addMenu(tr("Permute Lines"));
-    addItem(permute, tr("Reverse"), ActionName::reverseLines);
-    addItem(permute, tr("Unique"), ActionName::uniqueLines);
-    addItem(permute, tr("Shuffle"), ActionName::shuffleLines);
-    CommandRouter::attachValidation(permute);
+    const qsizetype before = menu->actions().size();
+    MenuTableBuilder::add(menu, MainMenuTable::sectionRows(MainMenuTable::Section::lineCommands));
+    // Validation attached to a menu covers its own items: a submenu needs
+    // its own.
+    for (QAction* added : menu->actions().mid(before)) {
+        if (QMenu* submenu = added->menu())
+            CommandRouter::attachValidation(submenu);
+    }
 }
 
 } // namespace morwick

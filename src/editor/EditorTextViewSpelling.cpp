@@ -41,7 +41,7 @@ void EditorTextView::checkSpelling()
     });
 }
 
-void EditorTextView::showGuessPanel()
+void EditorTextView::showSpellingPanel()
 {
     SpellingPanel::of(window())->showFor(this);
 }

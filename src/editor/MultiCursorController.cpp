@@ -234,13 +234,19 @@ double MultiCursorController::blinkInterval(double onMilliseconds, double offMil
     return (on + off) / 2 / 1000;
 }
 
+double MultiCursorController::blinkInterval(const DefaultsStore& store)
+{
+    const auto period = [&store](const QString& key, const QString& earlierKey) {
+        return store.doubleValue(store.contains(key) ? key : earlierKey);
+    };
+    return blinkInterval(
+        period(QStringLiteral("MorwickCaretBlinkPeriodOn"), QStringLiteral("NSTextInsertionPointBlinkPeriodOn")),
+        period(QStringLiteral("MorwickCaretBlinkPeriodOff"), QStringLiteral("NSTextInsertionPointBlinkPeriodOff")));
+}
+
 double MultiCursorController::blinkInterval()
 {
-    static const double interval = [] {
-        const DefaultsStore& store = Defaults::store();
-        return blinkInterval(store.doubleValue(QStringLiteral("NSTextInsertionPointBlinkPeriodOn")),
-                             store.doubleValue(QStringLiteral("NSTextInsertionPointBlinkPeriodOff")));
-    }();
+    static const double interval = blinkInterval(Defaults::store());
     return interval;
 }
 

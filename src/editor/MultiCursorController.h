@@ -19,6 +19,7 @@ class QPainter;
 
 namespace morwick {
 
+class DefaultsStore;
 class EditorTextView;
 
 // Drawing, blinking and running commands at the carets of one editor view
@@ -80,9 +81,12 @@ public:
     // Half of the on and off periods, in seconds; a period that is not
     // positive counts as 530 ms.
     static double blinkInterval(double onMilliseconds, double offMilliseconds);
-    // From "NSTextInsertionPointBlinkPeriodOn" and "…Off" in the defaults,
-    // read once per process.
+    // From "MorwickCaretBlinkPeriodOn" and "…Off" in the defaults, read once
+    // per process.
     static double blinkInterval();
+    // The same from `store`; a period stored under the key an earlier
+    // version read (another desktop's name) counts when the key is absent.
+    static double blinkInterval(const DefaultsStore& store);
 
 private:
     void repaint(const QList<int>& heads) const;

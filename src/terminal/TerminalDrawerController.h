@@ -113,9 +113,9 @@ public:
     // find commands. False for any other action, and for a find command
     // without a focused terminal (the editor's find then serves).
     bool performWindowCommand(const QString& action, QObject* sender);
-    // A text-finder action (TerminalView::TextFinderAction) in the selected
+    // A find action (TerminalView::FindAction) in the selected
     // tab's focused terminal; false without one.
-    bool findInTerminal(int textFinderAction);
+    bool findInTerminal(int findAction);
     // Clears screen and scrollback of the selected tab's focused terminal
     // (an idle shell draws its prompt again at the top).
     void clearActiveDisplay();

@@ -17,7 +17,7 @@ namespace morwick {
 namespace {
 
 using DrawerCommand = bool (*)(TerminalDrawerController&, QObject* sender);
-using Action = TerminalView::TextFinderAction;
+using Action = TerminalView::FindAction;
 
 template <FocusDirection Direction>
 bool focusPane(TerminalDrawerController& drawer, QObject*)
@@ -33,10 +33,10 @@ bool changeFontSize(TerminalDrawerController&, QObject*)
     return true;
 }
 
-template <Action FinderAction>
+template <Action Find>
 bool findInFocusedTerminal(TerminalDrawerController& drawer, QObject*)
 {
-    return drawer.findInTerminal(FinderAction);
+    return drawer.findInTerminal(Find);
 }
 
 const QHash<QString, DrawerCommand>& routedCommands()
@@ -85,10 +85,10 @@ bool TerminalDrawerController::performWindowCommand(const QString& action, QObje
     return command && command(*this, sender);
 }
 
-bool TerminalDrawerController::findInTerminal(int textFinderAction)
+bool TerminalDrawerController::findInTerminal(int findAction)
 {
     MorwickTerminalView* view = focusedTerminalView();
-    return view && view->performTextFinderAction(textFinderAction);
+    return view && view->performFindAction(findAction);
 }
 
 void TerminalDrawerController::clearActiveDisplay()

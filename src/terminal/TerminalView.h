@@ -41,8 +41,8 @@ public:
 // resizeGridToFrame(), which subclasses may hold back (setFrameSize()).
 // Output is handled in bounded slices and drawn at most once per frame.
 //
-// It finds text in the scrollback and the screen ("performTextFinderAction:"
-// with the standard text-finder actions as the menu item's tag) and takes
+// It finds text in the scrollback and the screen ("performFindAction:"
+// with a find action as the menu item's tag) and takes
 // input-method text: committed text goes to the child, text being composed
 // is drawn at the cursor.
 class TerminalView : public QWidget, public Responder {
@@ -54,15 +54,15 @@ public:
     // Whether `responder` (a focus widget, say) is a terminal view.
     static bool isTerminalView(const QObject* responder);
 
-    // The standard text-finder actions, as menu item tags.
-    enum TextFinderAction {
+    // The find actions, as menu item tags.
+    enum FindAction {
         showFindInterface = 1,
         nextMatch = 2,
         previousMatch = 3,
         setSearchString = 7,
     };
-    // Performs a text-finder action; false for an action the view has not.
-    bool performTextFinderAction(int action);
+    // Performs a find action; false for an action the view has not.
+    bool performFindAction(int action);
     // The search text, the find interface (null until first shown) and
     // the current match.
     const QString& findText() const { return m_findText; }

@@ -26,20 +26,20 @@ bool TerminalView::isTerminalView(const QObject* responder)
 
 bool TerminalView::respondsTo(const QString& action) const
 {
-    return action == ActionName::performTextFinderAction;
+    return action == ActionName::performFindAction;
 }
 
 void TerminalView::perform(const QString& action, QObject* sender)
 {
-    if (action != ActionName::performTextFinderAction)
+    if (action != ActionName::performFindAction)
         return;
     if (const auto* item = qobject_cast<MenuItem*>(sender))
-        performTextFinderAction(item->tag());
+        performFindAction(item->tag());
 }
 
 bool TerminalView::validate(MenuItem* item)
 {
-    if (!item || item->actionName() != ActionName::performTextFinderAction)
+    if (!item || item->actionName() != ActionName::performFindAction)
         return false;
     switch (item->tag()) {
     case showFindInterface:
@@ -53,7 +53,7 @@ bool TerminalView::validate(MenuItem* item)
     }
 }
 
-bool TerminalView::performTextFinderAction(int action)
+bool TerminalView::performFindAction(int action)
 {
     switch (action) {
     case showFindInterface:

@@ -1,5 +1,7 @@
 #include "window/DocumentFormatMenus.h"
 
+#include "core/MainMenuTable.h"
+#include "core/MenuTableBuilder.h"
 #include "core/SyntaxLanguage.h"
 #include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
@@ -46,14 +48,7 @@ void addReopenEncodingItems(QMenu* menu)
 
 void addIndentationItems(QMenu* menu)
 {
-    addItem(menu, QStringLiteral("Indent Using Spaces"), ActionName::toggleIndentUsingSpaces);
-    menu->addSeparator();
-    for (int width = 1; width <= 8; ++width)
-        addItem(menu, QStringLiteral("Tab Width: ") + QString::number(width), ActionName::setTabWidth, width);
-    menu->addSeparator();
-    addItem(menu, QStringLiteral("Guess Settings From Buffer"), ActionName::guessIndentationFromBuffer);
-    addItem(menu, QStringLiteral("Convert Indentation to Spaces"), ActionName::convertIndentationToSpaces);
-    addItem(menu, QStringLiteral("Convert Indentation to Tabs"), ActionName::convertIndentationToTabs);
+    MenuTableBuilder::add(menu, MainMenuTable::sectionRows(MainMenuTable::Section::indentation));
 }
 
 void addSyntaxItems(QMenu* menu)

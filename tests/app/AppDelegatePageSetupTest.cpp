@@ -70,7 +70,7 @@ protected:
 
     bool runPageSetup()
     {
-        MenuItem item(QStringLiteral("Page Setup…"), QStringLiteral("runPageLayout:"));
+        MenuItem item(QStringLiteral("Page Setup…"), QStringLiteral("showPageSetup:"));
         return CommandRouter::send(item.actionName(), &item, nullptr);
     }
 
@@ -88,7 +88,7 @@ private:
 
 TEST_F(PageSetupCommand, TheMenuItemIsEnabledAndAsksWithTheCurrentLayout)
 {
-    MenuItem item(QStringLiteral("Page Setup…"), QStringLiteral("runPageLayout:"));
+    MenuItem item(QStringLiteral("Page Setup…"), QStringLiteral("showPageSetup:"));
     EXPECT_TRUE(CommandRouter::validate(&item));
     ASSERT_TRUE(runPageSetup());
     EXPECT_EQ(asked, 1);

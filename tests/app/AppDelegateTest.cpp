@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/HiddenKeyEquivalents.h"
+#include "core/MenuTableBuilder.h"
 #include "app/WindowCascade.h"
 #include "core/AppSettings.h"
 #include "core/AssetFile.h"
@@ -122,7 +123,7 @@ TEST_F(Launched, WhileASheetIsUpCommandsGoToItsWindowAndOnlyTheApplicationsStayE
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
     EXPECT_EQ(CommandRouter::targetWindow(), window);
 
-    MenuItem close(QString(), QStringLiteral("performClose:"));
+    MenuItem close(QString(), QStringLiteral("closeWindow:"));
     MenuItem closeTab(QString(), QStringLiteral("closeTab:"));
     MenuItem newWindow(QString(), QStringLiteral("newWindow:"));
     EXPECT_FALSE(CommandRouter::validate(&close));
@@ -358,7 +359,7 @@ TEST_F(Launched, OpenRecentOpensTheFileOfANameThatIsNotUtf8AfterARelaunch)
     QList<MenuItem*> entries;
     for (QAction* action : recent->actions()) {
         auto* item = qobject_cast<MenuItem*>(action);
-        if (item && item->actionName() == QLatin1String("_openRecentDocument:"))
+        if (item && item->actionName() == QLatin1String("openRecentDocument:"))
             entries << item;
     }
     ASSERT_EQ(entries.size(), 1);
@@ -568,7 +569,7 @@ TEST_F(Launched, HiddenAliasesFireThoughNotShown)
     MenuItem* next = nullptr;
     for (QAction* action : AppDelegate::mainMenu()->findChildren<QAction*>()) {
         auto* item = qobject_cast<MenuItem*>(action);
-        if (item && item->actionName() == QLatin1String("nextBookmark:") && HiddenKeyEquivalents::isMarked(item))
+        if (item && item->actionName() == QLatin1String("nextBookmark:") && MenuTableBuilder::isHiddenAlias(item))
             next = item;
     }
     ASSERT_NE(next, nullptr);
@@ -591,7 +592,7 @@ TEST_F(Launched, MenuShortcutTypedInAWindowPerformsItsCommand)
 
 TEST_F(Launched, QuitItemEndsTheEventLoop)
 {
-    MenuItem* quit = findItem(AppDelegate::mainMenu(), QStringLiteral("terminate:"));
+    MenuItem* quit = findItem(AppDelegate::mainMenu(), QStringLiteral("quit:"));
     ASSERT_NE(quit, nullptr);
     QTimer::singleShot(0, quit, [quit] { quit->trigger(); });
     bool timedOut = false;

@@ -1,6 +1,15 @@
+// The main menu checked against what must hold of any main menu, not
+// against a copy of it: the table is well formed, no key does two things,
+// the built menu holds exactly the table's rows, and the shortcut catalogue
+// lists exactly the menu's commands. That every item reaches a responder is
+// MainMenuRespondersTest's.
+
 #include "app/AppDelegate.h"
-#include "app/HiddenKeyEquivalents.h"
 #include "core/Defaults.h"
+#include "core/MainMenuTable.h"
+#include "core/MenuTableBuilder.h"
+#include "core/ShortcutCatalog.h"
+#include "editor/KeyChords.h"
 #include "platform/commands/MenuItem.h"
 #include "sidebar/VaultStore.h"
 
@@ -10,11 +19,15 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
-#include <vector>
+#include <algorithm>
 
 using namespace morwick;
 
 namespace {
+
+using Row = MainMenuTable::Row;
+using Kind = Row::Kind;
+using Section = MainMenuTable::Section;
 
 QMenu* submenu(QMenu* menu, const QString& title)
 {
@@ -35,242 +48,253 @@ QMenu* menuAt(QMenu* main, const QString& path)
     return menu;
 }
 
-struct ItemRow {
-    const char* menu;   // path of submenu titles
-    const char* title;  // as the user reads it; empty for a hidden alias
-    const char* action;
-    const char* keys;   // portable text; empty: no shortcut
-    bool hidden = false;
+// A menu of the table: its path and its own rows (a submenu row stands for
+// its submenu; the rows of sections the table holds are spliced in).
+struct TableMenu {
+    QString path;
+    QList<Row> rows;
 };
 
-// Every item of a menu as "title|action|keys|hidden", in menu order.
-std::vector<std::string> describe(QMenu* menu, bool onlyHidden)
+void collectMenus(const QList<Row>& rows, QStringList& path, QList<TableMenu>& menus, QList<qsizetype>& open)
 {
-    std::vector<std::string> lines;
-    for (QAction* action : menu->actions()) {
-        auto* item = qobject_cast<MenuItem*>(action);
-        if (!item || (onlyHidden && item->isVisible()))
+    for (const Row& row : rows) {
+        if (row.kind == Kind::end) {
+            open.removeLast();
+            path.removeLast();
             continue;
-        lines.push_back(QString(AppDelegate::displayTitle(item) + QLatin1Char('|') + item->actionName() + QLatin1Char('|')
-                         + item->shortcut().toString(QKeySequence::PortableText) + QLatin1Char('|')
-                         + (item->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden")))
-                            .toStdString());
+        }
+        if (row.kind == Kind::section && !MainMenuTable::sectionRows(row.section).isEmpty()) {
+            collectMenus(MainMenuTable::sectionRows(row.section), path, menus, open);
+            continue;
+        }
+        menus[open.back()].rows.append(row);
+        if (row.kind == Kind::submenu) {
+            path.append(row.title);
+            open.append(menus.size());
+            menus.append({path.join(QLatin1Char('/')), {}});
+        }
     }
-    return lines;
 }
 
-std::string line(const ItemRow& row)
+// Every menu of the table, the top level first (path "").
+QList<TableMenu> tableMenus()
 {
-    const QString keys = QKeySequence::fromString(QString::fromUtf8(row.keys), QKeySequence::PortableText)
-                             .toString(QKeySequence::PortableText);
-    return QString(QString::fromUtf8(row.title) + QLatin1Char('|') + QString::fromLatin1(row.action) + QLatin1Char('|') + keys
-            + QLatin1Char('|') + (row.hidden ? QStringLiteral("hidden") : QStringLiteral("shown")))
+    QList<TableMenu> menus{{QString(), {}}};
+    QStringList path;
+    QList<qsizetype> open{0};
+    collectMenus(MainMenuTable::rows(), path, menus, open);
+    return menus;
+}
+
+void collectItemRows(const QList<Row>& rows, QList<Row>& into)
+{
+    for (const Row& row : rows) {
+        if (row.kind == Kind::section)
+            collectItemRows(MainMenuTable::sectionRows(row.section), into);
+        else if (row.kind == Kind::item || row.kind == Kind::hiddenAlias)
+            into.append(row);
+    }
+}
+
+// Every item row of the table in menu order (depth first), sections with
+// rows of their own walked into.
+QList<Row> itemRows()
+{
+    QList<Row> items;
+    collectItemRows(MainMenuTable::rows(), items);
+    return items;
+}
+
+// A row or a built item, as one line: what the user sees and what it does.
+std::string describeRow(const Row& row)
+{
+    if (row.kind == Kind::separator)
+        return "---";
+    if (row.kind == Kind::submenu)
+        return "[" + row.title.toStdString() + "]";
+    return QString(row.title + QLatin1Char('|') + row.action + QLatin1Char('#') + QString::number(row.tag)
+                   + QLatin1Char('|') + row.binding().keySequence().toString(QKeySequence::PortableText)
+                   + (row.kind == Kind::hiddenAlias ? QStringLiteral("|hidden") : QString())
+                   + (row.checkable ? QStringLiteral("|checkable") : QString()))
         .toStdString();
 }
 
-// One table per menu: the menu's own items (not its submenus' items), in
-// order. Key equivalents follow the platform: Command is Ctrl, Option Alt,
-// Control Meta.
-struct MenuRow {
-    const char* name;
-    const char* path;
-    std::vector<ItemRow> items;
-};
-
-class MainMenuItems : public ::testing::TestWithParam<MenuRow> {};
-
-TEST_P(MainMenuItems, HaveTheirTitlesActionsAndKeys)
+std::string describeItem(QAction* action)
 {
-    std::unique_ptr<QMenu> main = AppDelegate::defaultMainMenu();
-    QMenu* menu = menuAt(main.get(), QString::fromUtf8(GetParam().path));
-    ASSERT_NE(menu, nullptr) << GetParam().path;
-    std::vector<std::string> expected;
-    for (const ItemRow& row : GetParam().items)
-        expected.push_back(line(row));
-    EXPECT_EQ(describe(menu, false), expected);
+    if (action->isSeparator())
+        return "---";
+    if (action->menu())
+        return "[" + AppDelegate::displayTitle(action).toStdString() + "]";
+    auto* item = qobject_cast<MenuItem*>(action);
+    if (!item)
+        return "(not a command) " + action->text().toStdString();
+    return QString(AppDelegate::displayTitle(item) + QLatin1Char('|') + item->actionName() + QLatin1Char('#')
+                   + QString::number(item->tag()) + QLatin1Char('|') + item->shortcut().toString(QKeySequence::PortableText)
+                   + (MenuTableBuilder::isHiddenAlias(item) ? QStringLiteral("|hidden") : QString())
+                   + (item->isCheckable() ? QStringLiteral("|checkable") : QString()))
+        .toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, MainMenuItems,
-    ::testing::Values(
-        MenuRow{"application", "Morwick", {
-            {"", "About Morwick", "showAbout:", ""},
-            {"", "Check for Updates…", "checkForUpdates:", ""},
-            {"", "Settings…", "showSettings:", "Ctrl+,"},
-            {"", "Shortcuts Settings…", "showShortcutSettings:", ""},
-            {"", "Install ‘morwick’ Command in PATH…", "toggleShellCommand:", ""},
-            {"", "Hide Morwick", "hide:", "Ctrl+H"},
-            {"", "Hide Others", "hideOtherApplications:", "Ctrl+Alt+H"},
-            {"", "Show All", "unhideAllApplications:", ""},
-            {"", "Quit Morwick", "terminate:", "Ctrl+Q"}}},
-        MenuRow{"file", "File", {
-            {"", "New Tab", "newTab:", "Ctrl+N"},
-            {"", "New Window", "newWindow:", "Ctrl+Shift+N"},
-            {"", "Reopen Closed Tab", "reopenClosedTab:", "Ctrl+Shift+T"},
-            {"", "Reopen Closed Window", "reopenClosedWindow:", ""},
-            {"", "Open…", "openDocument:", "Ctrl+O"},
-            {"", "Go to File…", "showQuickOpen:", "Ctrl+P"},
-            {"", "Go to Line…", "showGoToLine:", "Meta+G"},
-            {"", "Go to Symbol…", "showGoToSymbol:", "Ctrl+R"},
-            {"", "New File", "newFile:", ""},
-            {"", "New Folder", "newFolder:", ""},
-            {"", "Rename", "renameSelectedFile:", "Ctrl+Meta+R"},
-            {"", "Move to Trash", "moveSelectedFileToTrash:", ""},
-            {"", "Show in File Manager", "revealInFileManager:", "Ctrl+Alt+R"},
-            {"", "Pin File", "togglePin:", "Ctrl+Alt+P"},
-            {"", "Close Tab", "closeTab:", "Ctrl+W"},
-            {"", "Close Window", "performClose:", "Ctrl+Shift+W"},
-            {"", "Close Other Tabs", "closeOtherTabs:", "Ctrl+Alt+W"},
-            {"", "Close All Tabs", "closeAllTabs:", ""},
-            {"", "Close Pane", "closePane:", "Ctrl+Meta+W"},
-            {"", "Save", "saveDocument:", "Ctrl+S"},
-            {"", "Save As…", "saveDocumentAs:", "Ctrl+Shift+S"},
-            {"", "Save All", "saveAllDocuments:", "Ctrl+Alt+S"},
-            {"", "Revert to Saved", "revertDocumentToSaved:", ""},
-            {"", "Page Setup…", "runPageLayout:", ""},
-            {"", "Print…", "printDocument:", ""}}},
-        MenuRow{"bookmarks", "File/Bookmarks", {
-            {"", "Toggle Bookmark", "toggleBookmark:", "Ctrl+Meta+B"},
-            {"", "Next Bookmark", "nextBookmark:", "Ctrl+Meta+N"},
-            {"", "Previous Bookmark", "previousBookmark:", "Ctrl+Meta+P"},
-            {"", "Select All Bookmarks", "selectAllBookmarks:", "Ctrl+Meta+A"},
-            {"", "Clear All Bookmarks", "clearBookmarks:", "Ctrl+Shift+Meta+B"},
-            {"", "Go to Bookmark…", "showGoToBookmark:", "Ctrl+Alt+B"},
-            {"", "", "toggleBookmark:", "Ctrl+F2", true},
-            {"", "", "nextBookmark:", "F2", true},
-            {"", "", "previousBookmark:", "Shift+F2", true},
-            {"", "", "selectAllBookmarks:", "Alt+F2", true},
-            {"", "", "clearBookmarks:", "Ctrl+Shift+F2", true}}},
-        MenuRow{"open_recent", "File/Open Recent", {
-            {"", "Clear Menu", "clearRecentDocuments:", ""}}},
-        MenuRow{"edit", "Edit", {
-            {"", "Undo", "undo:", "Ctrl+Z"},
-            {"", "Redo", "redo:", "Ctrl+Shift+Z"},
-            {"", "Cut", "cut:", "Ctrl+X"},
-            {"", "Copy", "copy:", "Ctrl+C"},
-            {"", "Paste", "paste:", "Ctrl+V"},
-            {"", "Delete", "delete:", ""},
-            {"", "Select All", "selectAll:", "Ctrl+A"},
-            {"", "Split Selection into Lines", "splitSelectionIntoLines:", "Ctrl+Shift+L"},
-            {"", "Add Next Occurrence", "addNextOccurrence:", "Ctrl+D"},
-            {"", "Select All Occurrences", "selectAllOccurrences:", "Ctrl+Meta+G"},
-            {"", "Add Cursor Above", "addCursorAbove:", "Shift+Alt+Up"},   // Linux default
-            {"", "Add Cursor Below", "addCursorBelow:", "Shift+Alt+Down"}, // Linux default
-            {"", "Indent", "indentLines:", "Ctrl+]"},
-            {"", "Unindent", "outdentLines:", "Ctrl+["},
-            {"", "Toggle Comment", "toggleComment:", "Ctrl+/"},
-            {"", "Toggle Block Comment", "toggleBlockComment:", "Ctrl+Alt+/"},
-            {"", "Move Line Up", "moveLinesUp:", "Alt+Up"},
-            {"", "Move Line Down", "moveLinesDown:", "Alt+Down"},
-            {"", "Duplicate Line", "duplicateLines:", "Ctrl+Shift+D"},
-            {"", "Insert Line After", "insertLineAfter:", "Ctrl+Return"},
-            {"", "Insert Line Before", "insertLineBefore:", "Ctrl+Shift+Return"},
-            {"", "Sort Lines", "sortLines:", ""},
-            {"", "Sort Lines (Case Sensitive)", "sortLinesCaseSensitive:", ""},
-            {"", "Trim Trailing Whitespace", "trimTrailingWhitespace:", ""},
-            {"", "Go to Matching Bracket", "goToMatchingBracket:", "Ctrl+Alt+M"}}}, // Linux default
-        MenuRow{"permute_lines", "Edit/Permute Lines", {
-            {"", "Reverse", "reverseLines:", ""},
-            {"", "Unique", "uniqueLines:", ""},
-            {"", "Shuffle", "shuffleLines:", ""}}},
-        MenuRow{"convert_case", "Edit/Convert Case", {
-            {"", "UPPER CASE", "convertToUpperCase:", ""},
-            {"", "lower case", "convertToLowerCase:", ""},
-            {"", "Title Case", "convertToTitleCase:", ""},
-            {"", "sWAP cASE", "swapCase:", ""},
-            {"", "lowerCamelCase", "convertToLowerCamelCase:", ""},
-            {"", "UpperCamelCase", "convertToUpperCamelCase:", ""},
-            {"", "snake_case", "convertToSnakeCase:", ""},
-            {"", "kebab-case", "convertToKebabCase:", ""}}},
-        MenuRow{"folding", "Edit/Folding", {
-            {"", "Fold", "foldAtCaret:", "Ctrl+Alt+["},
-            {"", "Unfold", "unfoldAtCaret:", "Ctrl+Alt+]"},
-            {"", "Unfold All", "unfoldAll:", ""}}},
-        MenuRow{"find", "Edit/Find", {
-            {"", "Find & Replace…", "showFindBar:", "Ctrl+F"},
-            {"", "Find Next", "findNextMatch:", "Ctrl+G"},
-            {"", "Find Previous", "findPreviousMatch:", "Ctrl+Shift+G"},
-            {"", "Use Selection for Find", "useSelectionForFind:", "Ctrl+E"},
-            {"", "Find in Folder…", "showProjectSearch:", "Ctrl+Shift+F"}}},
-        MenuRow{"speech", "Edit/Speech", {
-            {"", "Start Speaking", "startSpeaking:", ""},
-            {"", "Stop Speaking", "stopSpeaking:", ""}}},
-        MenuRow{"spelling", "Edit/Spelling and Grammar", {
-            {"", "Show Spelling and Grammar", "showGuessPanel:", ""},
-            {"", "Check Document Now", "checkSpelling:", ""},
-            {"", "Check Spelling While Typing", "toggleContinuousSpellChecking:", ""},
-            {"", "Check Grammar With Spelling", "toggleGrammarChecking:", ""},
-            {"", "Correct Spelling Automatically", "toggleAutomaticSpellingCorrection:", ""}}},
-        MenuRow{"view", "View", {
-            {"", "Command Palette…", "showCommandPalette:", "Ctrl+Shift+P"},
-            {"", "Split Right", "splitRight:", "Ctrl+\\"},
-            {"", "Split Down", "splitDown:", "Ctrl+Shift+\\"},
-            {"", "Focus Pane Left", "focusPaneLeft:", "Ctrl+Meta+Left"},
-            {"", "Focus Pane Right", "focusPaneRight:", "Ctrl+Meta+Right"},
-            {"", "Focus Pane Up", "focusPaneUp:", "Ctrl+Meta+Up"},
-            {"", "Focus Pane Down", "focusPaneDown:", "Ctrl+Meta+Down"},
-            {"", "", "focusPaneLeft:", "Ctrl+Meta+H", true},
-            {"", "", "focusPaneDown:", "Ctrl+Meta+J", true},
-            {"", "", "focusPaneUp:", "Ctrl+Meta+K", true},
-            {"", "", "focusPaneRight:", "Ctrl+Meta+L", true},
-            {"", "Increase Font Size", "increaseFontSize:", "Ctrl+Shift+="}, // "+" is Shift and "="
-            {"", "Increase Font Size", "increaseFontSize:", "Ctrl+=", true},
-            {"", "Decrease Font Size", "decreaseFontSize:", "Ctrl+-"},
-            {"", "Reset Font Size", "resetFontSize:", "Ctrl+0"},
-            {"", "Show Sidebar", "toggleSidebarVisibility:", "Ctrl+B"},
-            {"", "Show Files", "showFiles:", "Ctrl+Alt+E"},
-            {"", "Focus File Tree", "focusFileTree:", "Ctrl+Meta+E"},
-            {"", "Show Pinned Files", "togglePinnedList:", ""},
-            {"", "Show Terminal View", "toggleTerminalSessionsList:", "Ctrl+Alt+U"},
-            {"", "Show Editor View", "showEditorView:", ""},
-            {"", "Show Bottom Terminal Panel", "toggleTerminal:", "Ctrl+`"}, // Linux default
-            {"", "New Terminal", "newTerminal:", ""},
-            {"", "Close Terminal Session", "closeTerminalSession:", ""},
-            {"", "Clear Terminal", "clearTerminal:", ""},
-            {"", "Rename Terminal Tab…", "renameTerminalTab:", ""},
-            {"", "Show Hidden Files", "toggleShowHiddenFiles:", ""},
-            {"", "Reveal in Sidebar", "revealInSidebar:", "Ctrl+Shift+E"},
-            {"", "Word Wrap", "toggleWordWrap:", "Ctrl+Alt+Z"},
-            {"", "Line Numbers", "toggleLineNumbers:", "Ctrl+Alt+L"},
-            {"", "Markdown Preview", "toggleMarkdownPreview:", "Ctrl+Shift+M"},
-            {"", "Enter Full Screen", "toggleFullScreen:", "Ctrl+Meta+F"}}},
-        MenuRow{"go_to_tab", "View/Go to Tab", {
-            {"", "Next Tab", "selectNextTab:", "Ctrl+Shift+]"},
-            {"", "Previous Tab", "selectPreviousTab:", "Ctrl+Shift+["},
-            {"", "", "selectNextTab:", "Ctrl+Tab", true},
-            {"", "", "selectNextTab:", "Ctrl+PgDown", true},
-            {"", "", "selectPreviousTab:", "Ctrl+Shift+Tab", true},
-            {"", "", "selectPreviousTab:", "Ctrl+PgUp", true},
-            {"", "Tab 1", "selectTabByNumber:", "Ctrl+1"},
-            {"", "Tab 2", "selectTabByNumber:", "Ctrl+2"},
-            {"", "Tab 3", "selectTabByNumber:", "Ctrl+3"},
-            {"", "Tab 4", "selectTabByNumber:", "Ctrl+4"},
-            {"", "Tab 5", "selectTabByNumber:", "Ctrl+5"},
-            {"", "Tab 6", "selectTabByNumber:", "Ctrl+6"},
-            {"", "Tab 7", "selectTabByNumber:", "Ctrl+7"},
-            {"", "Tab 8", "selectTabByNumber:", "Ctrl+8"},
-            {"", "Tab 9", "selectTabByNumber:", "Ctrl+9"}}},
-        MenuRow{"theme", "View/Theme", {
-            {"", "Light", "setThemeLight:", ""},
-            {"", "Dark", "setThemeDark:", ""},
-            {"", "System", "setThemeSystem:", ""}}},
-        MenuRow{"line_endings", "View/Line Endings", {
-            {"", "Windows", "setLineEnding:", ""},
-            {"", "Unix", "setLineEnding:", ""},
-            {"", "Mac OS 9", "setLineEnding:", ""}}},
-        MenuRow{"window", "Window", {
-            {"", "Minimize", "performMiniaturize:", "Ctrl+M"},
-            {"", "Zoom", "performZoom:", ""},
-            {"", "Bring All to Front", "arrangeInFront:", ""}}},
-        MenuRow{"help", "Help", {
-            {"", "Keyboard Shortcuts", "showKeyboardShortcuts:", "Ctrl+Meta+/"},
-            {"", "Send Feedback…", "sendFeedback:", ""},
-            {"", "Report a Bug…", "sendFeedback:", ""}}},
-        MenuRow{"vaults_without_vaults", "File/Vaults", {
-            {"", "Switch Vault…", "switchVault:", "Ctrl+Shift+O"},
-            {"", "New Vault…", "newVault:", ""},
-            {"", "Add Folder as Vault…", "addVault:", ""},
-            {"", "Manage Vaults…", "showVaultSettings:", ""}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The sections filled from data held elsewhere: their items are not rows.
+bool isFilledFromData(const Row& row)
+{
+    return row.kind == Kind::section && MainMenuTable::sectionRows(row.section).isEmpty()
+        && row.section != Section::windowsMenu && row.section != Section::helpMenu;
+}
+
+TEST(MainMenuTable, EverySubmenuIsClosedAndHoldsACommand)
+{
+    int depth = 0;
+    for (const Row& row : MainMenuTable::rows()) {
+        if (row.kind == Kind::submenu)
+            ++depth;
+        if (row.kind == Kind::end)
+            --depth;
+        ASSERT_GE(depth, 0);
+    }
+    EXPECT_EQ(depth, 0);
+    for (const TableMenu& menu : tableMenus()) {
+        const bool holdsSomething = std::any_of(menu.rows.cbegin(), menu.rows.cend(), [](const Row& row) {
+            return row.kind == Kind::item || row.kind == Kind::submenu || isFilledFromData(row);
+        });
+        EXPECT_TRUE(holdsSomething) << menu.path.toStdString();
+    }
+}
+
+TEST(MainMenuTable, SeparatorsOnlyStandBetweenItems)
+{
+    for (const TableMenu& menu : tableMenus()) {
+        QList<Row> shown;
+        for (const Row& row : menu.rows) {
+            if (row.kind != Kind::hiddenAlias && row.kind != Kind::end
+                && !(row.kind == Kind::section && !isFilledFromData(row)))
+                shown.append(row);
+        }
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            if (shown.at(i).kind != Kind::separator)
+                continue;
+            EXPECT_NE(i, 0) << menu.path.toStdString() << " starts with a separator";
+            EXPECT_NE(i, shown.size() - 1) << menu.path.toStdString() << " ends with a separator";
+            if (i > 0) {
+                EXPECT_NE(shown.at(i - 1).kind, Kind::separator) << menu.path.toStdString() << " has two in a row";
+            }
+        }
+    }
+}
+
+TEST(MainMenuTable, EveryItemHasAnActionAndEveryShownOneATitle)
+{
+    for (const Row& row : itemRows()) {
+        EXPECT_TRUE(row.action.endsWith(QLatin1Char(':'))) << describeRow(row);
+        if (row.kind == Kind::item) {
+            EXPECT_FALSE(row.title.isEmpty()) << describeRow(row);
+        }
+    }
+}
+
+TEST(MainMenuTable, EveryHiddenAliasBacksAShownItem)
+{
+    QSet<QString> shown;
+    for (const Row& row : itemRows()) {
+        if (row.kind == Kind::item)
+            shown.insert(row.action);
+    }
+    for (const Row& row : itemRows()) {
+        if (row.kind == Kind::hiddenAlias) {
+            EXPECT_TRUE(shown.contains(row.action)) << describeRow(row);
+            EXPECT_FALSE(row.key.isEmpty()) << describeRow(row);
+        }
+    }
+}
+
+// Qt fires neither of two actions that share a shortcut, and the chords'
+// leader key is never a command's own.
+TEST(MainMenuTable, NoKeyDoesTwoThings)
+{
+    QHash<KeyBinding::Modifiers, QHash<QString, std::string>> owners;
+    for (const Row& row : itemRows()) {
+        if (row.key.isEmpty())
+            continue;
+        const KeyBinding binding = row.binding();
+        const std::string description = describeRow(row);
+        EXPECT_FALSE(owners[binding.modifiers()].contains(binding.key()))
+            << description << " and " << owners[binding.modifiers()].value(binding.key());
+        owners[binding.modifiers()].insert(binding.key(), description);
+    }
+    // The leader's modifier is Qt's Ctrl, a binding's Command.
+    const KeyBinding leader(QString(QChar(KeyChords::leaderKey)), KeyBinding::command);
+    EXPECT_FALSE(owners[leader.modifiers()].contains(leader.key()));
+}
+
+TEST(MainMenuTable, TheTopLevelHoldsOnlySubmenusAndMarksTheWindowsAndHelpMenus)
+{
+    const QList<TableMenu> menus = tableMenus();
+    for (const Row& row : menus.front().rows)
+        EXPECT_EQ(row.kind, Kind::submenu) << describeRow(row);
+    QStringList marked;
+    for (const TableMenu& menu : menus) {
+        for (const Row& row : menu.rows) {
+            if (row.kind == Kind::section && (row.section == Section::windowsMenu || row.section == Section::helpMenu))
+                marked << menu.path;
+        }
+    }
+    EXPECT_EQ(marked, (QStringList{QStringLiteral("Window"), QStringLiteral("Help")}));
+}
+
+// The built menu holds each menu's rows in order, with their titles, keys,
+// tags and visibility; where the table leaves a section to be filled from
+// data, the built menu may hold anything.
+TEST(MainMenu, HoldsExactlyTheRowsOfTheTable)
+{
+    std::unique_ptr<QMenu> main = AppDelegate::defaultMainMenu();
+    for (const TableMenu& menu : tableMenus()) {
+        QMenu* built = menu.path.isEmpty() ? main.get() : menuAt(main.get(), menu.path);
+        ASSERT_NE(built, nullptr) << menu.path.toStdString();
+        const QList<QAction*> actions = built->actions();
+        qsizetype next = 0;
+        bool anythingMayFollow = false;
+        for (const Row& row : menu.rows) {
+            if (row.kind == Kind::section) {
+                anythingMayFollow = anythingMayFollow || isFilledFromData(row);
+                continue;
+            }
+            const std::string expected = describeRow(row);
+            while (anythingMayFollow && next < actions.size() && describeItem(actions.at(next)) != expected)
+                ++next;
+            ASSERT_LT(next, actions.size()) << menu.path.toStdString() << ": " << expected;
+            EXPECT_EQ(describeItem(actions.at(next)), expected) << menu.path.toStdString();
+            anythingMayFollow = false;
+            ++next;
+        }
+        if (!anythingMayFollow) {
+            EXPECT_EQ(next, actions.size()) << menu.path.toStdString() << " holds more than its rows";
+        }
+    }
+}
+
+// The catalogue of the default menu: every shown item of the table whose
+// command may be re-bound, each command once, with the table's shortcut.
+TEST(MainMenu, TheCatalogueListsExactlyTheTablesRebindableCommands)
+{
+    std::unique_ptr<QMenu> main = AppDelegate::defaultMainMenu();
+    QStringList expected;
+    for (const Row& row : itemRows()) {
+        if (row.kind == Kind::item && !ShortcutCatalog::isKeptAsIs(row.action) && !expected.contains(row.identifier()))
+            expected << row.identifier();
+    }
+    QStringList listed;
+    for (const ShortcutCatalog::Command& command : ShortcutCatalog::commands(main->actions())) {
+        listed << command.id;
+        EXPECT_EQ(command.defaultBinding, ShortcutCatalog::defaultBinding(command.id)) << command.path.toStdString();
+    }
+    EXPECT_EQ(listed, expected);
+    EXPECT_GT(listed.size(), 100);
+    for (const Row& row : itemRows()) {
+        if (row.kind == Kind::item) {
+            EXPECT_EQ(ShortcutCatalog::defaultBinding(row.identifier()), row.binding()) << describeRow(row);
+        }
+    }
+}
 
 TEST(MainMenu, TopLevelHoldsSixSubmenusInOrder)
 {
@@ -332,15 +356,6 @@ TEST(MainMenu, DefaultCopyLeavesTheWindowsAndHelpMenus)
     EXPECT_EQ(AppDelegate::windowsMenu(), windows);
     EXPECT_EQ(AppDelegate::helpMenu(), help);
     EXPECT_NE(menuAt(copy.get(), QStringLiteral("Window")), windows);
-}
-
-TEST(MainMenu, RebuiltMenuHasTheSameStructureAndDefaults)
-{
-    std::unique_ptr<QMenu> first = AppDelegate::defaultMainMenu();
-    std::unique_ptr<QMenu> second = AppDelegate::defaultMainMenu();
-    for (const char* path : {"Morwick", "File", "File/Bookmarks", "Edit", "View", "View/Go to Tab", "Help"})
-        EXPECT_EQ(describe(menuAt(first.get(), QString::fromLatin1(path)), false),
-                  describe(menuAt(second.get(), QString::fromLatin1(path)), false)) << path;
 }
 
 struct TitleRow {
@@ -434,34 +449,6 @@ TEST(MainMenu, VaultChangeWithoutInstalledMenuChangesNothing)
     ASSERT_TRUE(folder.isValid());
     VaultStore::add(folder.path());
     EXPECT_EQ(AppDelegate::liveVaultsMenu(), nullptr);
-}
-
-} // namespace
-
-namespace {
-
-void collectShortcuts(QMenu* menu, const QString& path, QHash<QString, QStringList>& owners)
-{
-    for (QAction* action : menu->actions()) {
-        if (QMenu* sub = action->menu()) {
-            collectShortcuts(sub, path + QLatin1Char('/') + AppDelegate::displayTitle(action), owners);
-            continue;
-        }
-        if (!action->shortcut().isEmpty())
-            owners[action->shortcut().toString(QKeySequence::PortableText)]
-                << path + QLatin1Char('/') + AppDelegate::displayTitle(action);
-    }
-}
-
-// Qt fires neither of two actions that share a shortcut.
-TEST(MainMenu, NoTwoItemsShareAShortcut)
-{
-    std::unique_ptr<QMenu> main = AppDelegate::defaultMainMenu();
-    QHash<QString, QStringList> owners;
-    collectShortcuts(main.get(), QString(), owners);
-    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
-        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << ": " << it.value().join(QStringLiteral(", ")).toStdString();
-    EXPECT_GT(owners.size(), 90);
 }
 
 } // namespace

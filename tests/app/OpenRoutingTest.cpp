@@ -30,7 +30,7 @@ public:
         *m_log << name + QStringLiteral(" open ") + path;
         m_empty = false;
     }
-    void makeKeyAndOrderFront() override { *m_log << name + QStringLiteral(" front"); }
+    void activate() override { *m_log << name + QStringLiteral(" front"); }
 
     QString name;
 

@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         QMenu* app = addMenu(QStringLiteral("Morwick"));
-        add(app, QStringLiteral("Quit Morwick"), QStringLiteral("terminate:"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        add(app, QStringLiteral("Quit Morwick"), QStringLiteral("quit:"), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
         QMenu* file = addMenu(QStringLiteral("File"));
         add(file, QStringLiteral("New Tab"), QStringLiteral("newTab:"), QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -145,6 +145,26 @@ TEST_F(ShortcutMenu, AnOverrideStoredUnderARenamedCommandStillApplies)
                                     QJsonObject{{"revealInFinder:", "1179648 d"}, {"revealInFileManager:", KeyBinding("e", command).storageString()}});
     EXPECT_EQ(ShortcutOverrides::all().value(QStringLiteral("revealInFileManager:")), KeyBinding("e", command));
     EXPECT_EQ(ShortcutOverrides::all().size(), 1);
+}
+
+// Close Window's command had another desktop's name; a shortcut the user
+// gave it then still closes the window.
+TEST_F(ShortcutMenu, AnOverrideOfCloseWindowStoredUnderItsOldNameStillApplies)
+{
+    Defaults::store().setDictionary(ShortcutOverrides::storeKey, QJsonObject{{"performClose:", "1179648 x"}});
+    EXPECT_EQ(ShortcutOverrides::all(), (ShortcutOverrides::Overrides{{QStringLiteral("closeWindow:"), KeyBinding("x", shiftCommandKeys)}}));
+
+    QMenu* file = root.actions().at(1)->menu();
+    MenuItem* close = add(file, QStringLiteral("Close Window"), QStringLiteral("closeWindow:"),
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    ShortcutOverrides::apply(ShortcutOverrides::all(), menu());
+    EXPECT_EQ(close->shortcut(), KeyBinding("x", shiftCommandKeys).keySequence());
+
+    // Written back under the new name.
+    ShortcutOverrides::set(KeyBinding("y", command), QStringLiteral("newTab:"));
+    const QJsonObject stored = Defaults::store().dictionaryValue(ShortcutOverrides::storeKey);
+    EXPECT_FALSE(stored.contains(QStringLiteral("performClose:")));
+    EXPECT_EQ(stored.value(QStringLiteral("closeWindow:")).toString(), QStringLiteral("1179648 x"));
 }
 
 TEST_F(ShortcutMenu, OneValueThatIsNotTextVoidsEveryOverride)
@@ -274,7 +294,7 @@ TEST_F(ShortcutMenu, TheHiddenAliasIsReportedButNeverOverridden)
 
 TEST_F(ShortcutMenu, OverridesNeverTouchItemsKeptAsTheyAre)
 {
-    ShortcutOverrides::apply({{QStringLiteral("terminate:"), KeyBinding("x", command)},
+    ShortcutOverrides::apply({{QStringLiteral("quit:"), KeyBinding("x", command)},
                               {QStringLiteral("printDocument:"), KeyBinding::unbound()}},
                              menu());
     EXPECT_EQ(find(QStringLiteral("Quit Morwick"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));

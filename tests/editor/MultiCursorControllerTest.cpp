@@ -2,6 +2,8 @@
 
 #include "editor/MultiCursorController.h"
 
+#include "core/Defaults.h"
+
 using namespace morwick;
 using namespace morwick::test;
 
@@ -45,6 +47,20 @@ TEST(MultiCursorHelpers, BlinkIntervalIsHalfTheCycle)
     EXPECT_DOUBLE_EQ(MultiCursorController::blinkInterval(400, 600), 0.5);
     EXPECT_DOUBLE_EQ(MultiCursorController::blinkInterval(0, 600), 0.565);
     EXPECT_DOUBLE_EQ(MultiCursorController::blinkInterval(), 0.53);
+}
+
+// The periods a user stored under the keys an earlier version read still
+// count; the keys of this version win.
+TEST(MultiCursorHelpers, BlinkPeriodsStoredUnderTheEarlierKeysStillCount)
+{
+    DefaultsStore& store = Defaults::store();
+    store.setDouble(QStringLiteral("NSTextInsertionPointBlinkPeriodOn"), 400);
+    store.setDouble(QStringLiteral("NSTextInsertionPointBlinkPeriodOff"), 600);
+    EXPECT_DOUBLE_EQ(MultiCursorController::blinkInterval(store), 0.5);
+    store.setDouble(QStringLiteral("MorwickCaretBlinkPeriodOn"), 200);
+    EXPECT_DOUBLE_EQ(MultiCursorController::blinkInterval(store), 0.4);
+    store.setDouble(QStringLiteral("MorwickCaretBlinkPeriodOff"), 200);
+    EXPECT_DOUBLE_EQ(MultiCursorController::blinkInterval(store), 0.2);
 }
 
 class MultiCursorView : public EditorViewTest {};

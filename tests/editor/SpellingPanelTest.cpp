@@ -32,7 +32,7 @@ protected:
     // Opens the panel as the menu does; it is the window's.
     SpellingPanel* showPanel()
     {
-        view->perform(QStringLiteral("showGuessPanel:"), nullptr);
+        view->perform(QStringLiteral("showSpellingPanel:"), nullptr);
         SpellingPanel* panel = SpellingPanel::of(window.get());
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(panel->target(), view);

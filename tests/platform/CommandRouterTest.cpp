@@ -72,7 +72,7 @@ struct Fixture : ::testing::Test {
     ResponderWidget* view = new ResponderWidget("view", {"viewAction:", "shared:"}, log, pane);
     QLineEdit* field = new QLineEdit(window.get());
     PlainResponder controller{"controller", {"windowAction:", "shared:", "appAction:"}, log};
-    PlainResponder app{"app", {"appAction:", "shared:", "terminate:"}, log};
+    PlainResponder app{"app", {"appAction:", "shared:", "quit:"}, log};
 
     void SetUp() override
     {
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandWalk, ::testing::Values(
     WalkCase{"focused_pane_never_reaches_down_to_its_child", "pane", "viewAction:", ""},
     WalkCase{"non_responder_focus_falls_through_to_controller", "field", "shared:", "controller"},
     WalkCase{"controller_before_application", "view", "appAction:", "controller"},
-    WalkCase{"application_last", "view", "terminate:", "app"},
+    WalkCase{"application_last", "view", "quit:", "app"},
     WalkCase{"nobody_responds", "view", "unknown:", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -60,7 +60,7 @@ protected:
         hidden(add(tabs, QString(), "selectPreviousTab:", QStringLiteral("\t"), KeyBinding::shift | KeyBinding::command));
 
         QMenu* window = root.addMenu(QStringLiteral("Window"));
-        add(window, QStringLiteral("Minimize"), "performMiniaturize:", "m", KeyBinding::command);
+        add(window, QStringLiteral("Minimize"), "minimizeWindow:", "m", KeyBinding::command);
     }
 
     MenuItem* add(QMenu* menu, const QString& title, const char* action, const QString& key, quint64 modifiers)

@@ -68,7 +68,7 @@ TEST_F(ViewFindTest, TheTypeTestKnowsTerminalViews)
 
 TEST_F(ViewFindTest, ShowingTheFindInterfaceFocusesItsField)
 {
-    MenuItem item(QStringLiteral("Find…"), QString::fromLatin1(ActionName::performTextFinderAction), nullptr,
+    MenuItem item(QStringLiteral("Find…"), QString::fromLatin1(ActionName::performFindAction), nullptr,
         TerminalView::showFindInterface);
     ASSERT_TRUE(view->respondsTo(item.actionName()));
     EXPECT_TRUE(view->validate(&item));
@@ -81,19 +81,19 @@ TEST_F(ViewFindTest, ShowingTheFindInterfaceFocusesItsField)
 TEST_F(ViewFindTest, TypingFindsAndReturnStepsWithWrapAround)
 {
     feedLines(10, {2, 5, 7});
-    view->performTextFinderAction(TerminalView::showFindInterface);
+    view->performFindAction(TerminalView::showFindInterface);
     typeInFindField(QStringLiteral("needle"));
     ASSERT_TRUE(view->currentMatch());
     EXPECT_EQ(view->selectedText(), QStringLiteral("NeeDLE"));
     EXPECT_EQ(view->findBar()->countText(), QStringLiteral("1 of 3"));
     QTest::keyClick(view->findBar()->searchField(), Qt::Key_Return);
     EXPECT_EQ(view->findBar()->countText(), QStringLiteral("2 of 3"));
-    view->performTextFinderAction(TerminalView::nextMatch);
-    view->performTextFinderAction(TerminalView::nextMatch);
+    view->performFindAction(TerminalView::nextMatch);
+    view->performFindAction(TerminalView::nextMatch);
     EXPECT_EQ(view->findBar()->countText(), QStringLiteral("1 of 3"));
     QTest::keyClick(view->findBar()->searchField(), Qt::Key_Return, Qt::ShiftModifier);
     EXPECT_EQ(view->findBar()->countText(), QStringLiteral("3 of 3"));
-    view->performTextFinderAction(TerminalView::previousMatch);
+    view->performFindAction(TerminalView::previousMatch);
     EXPECT_EQ(view->findBar()->countText(), QStringLiteral("2 of 3"));
 
     typeInFindField(QStringLiteral("zz"));
@@ -105,7 +105,7 @@ TEST_F(ViewFindTest, AMatchInTheScrollbackIsScrolledIntoView)
 {
     feedLines(300, {3});
     ASSERT_GT(view->screen().scrollback().size(), 250u);
-    view->performTextFinderAction(TerminalView::showFindInterface);
+    view->performFindAction(TerminalView::showFindInterface);
     typeInFindField(QStringLiteral("needle"));
     ASSERT_TRUE(view->currentMatch());
     EXPECT_GT(view->scrollOffset(), 250);
@@ -116,16 +116,16 @@ TEST_F(ViewFindTest, TheSelectionBecomesTheSearchString)
 {
     feedLines(3, {1});
     view->selectAll();
-    view->performTextFinderAction(TerminalView::setSearchString);
+    view->performFindAction(TerminalView::setSearchString);
     EXPECT_EQ(view->findText(), QStringLiteral("line 0"));
     EXPECT_FALSE(view->isFindBarShown());
-    view->performTextFinderAction(TerminalView::showFindInterface);
+    view->performFindAction(TerminalView::showFindInterface);
     EXPECT_EQ(view->findBar()->searchField()->text(), QStringLiteral("line 0"));
 }
 
 TEST_F(ViewFindTest, EscapeClosesTheFindInterfaceAndTheTerminalTakesTheKeys)
 {
-    view->performTextFinderAction(TerminalView::showFindInterface);
+    view->performFindAction(TerminalView::showFindInterface);
     ASSERT_EVENTUALLY(view->findBar()->searchField()->hasFocus());
     QTest::keyClick(view->findBar()->searchField(), Qt::Key_Escape);
     EXPECT_FALSE(view->isFindBarShown());
@@ -134,8 +134,8 @@ TEST_F(ViewFindTest, EscapeClosesTheFindInterfaceAndTheTerminalTakesTheKeys)
 
 TEST_F(ViewFindTest, AnActionTheViewHasNotIsRefused)
 {
-    EXPECT_FALSE(view->performTextFinderAction(4));
-    MenuItem item(QStringLiteral("Replace"), QString::fromLatin1(ActionName::performTextFinderAction), nullptr, 4);
+    EXPECT_FALSE(view->performFindAction(4));
+    MenuItem item(QStringLiteral("Replace"), QString::fromLatin1(ActionName::performFindAction), nullptr, 4);
     EXPECT_FALSE(view->validate(&item));
 }
 
@@ -147,7 +147,7 @@ TEST_F(ViewFindTest, AViewScrolledBackKeepsItsLinesWhileTheFullScrollbackMoves)
         Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(view, &wheel);
     ASSERT_EQ(view->scrollOffset(), 10);
-    view->performTextFinderAction(TerminalView::showFindInterface);
+    view->performFindAction(TerminalView::showFindInterface);
     typeInFindField(QStringLiteral("line 160"));
     ASSERT_TRUE(view->currentMatch());
     const qint64 line = view->currentMatch()->start.line;

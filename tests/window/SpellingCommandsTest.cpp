@@ -97,7 +97,7 @@ protected:
 
 TEST_F(SpellingCommands, AreEnabledWithAnEditorAndListedByThePalette)
 {
-    for (const char* action : {"showGuessPanel:", "checkSpelling:", "toggleContinuousSpellChecking:",
+    for (const char* action : {"showSpellingPanel:", "checkSpelling:", "toggleContinuousSpellChecking:",
                                "toggleAutomaticSpellingCorrection:"}) {
         MenuItem* found = item(QString::fromLatin1(action));
         ASSERT_NE(found, nullptr) << action;
