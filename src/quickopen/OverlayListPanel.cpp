@@ -217,10 +217,14 @@ void OverlayListPanel::selectRow(int row)
         return;
     }
     const QModelIndex index = m_model->index(row);
-    if (m_settling->isActive())
+    if (m_settling->isActive()) {
+        // Shown, not told: the row may be gone before a reader looks at it.
+        // It is told, as the focus, once it has stood.
+        const QuietAccessibility quiet;
         m_list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
-    else
+    } else {
         m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
     m_list->scrollTo(index);
 }
 

@@ -227,6 +227,7 @@ TEST(OverlayListPanel, filteringTellsOnlyRowsThatStayAndNeverLeavesTheReaderOnAG
         clock.advance(OverlayListPanel::settleDelay - 1);
     }
     EXPECT_TRUE(rowsTold().empty());
+    EXPECT_TRUE(recorder.of(QAccessible::SelectionAdd).empty()) << "a row that may go is shown, not told";
     EXPECT_EQ(fieldTold(), 0) << "no row was told, so the reader never left the field";
     clock.advance(1);
     EXPECT_EQ(rowsTold(), std::vector<int>{0});
