@@ -9,7 +9,8 @@
 // relocated before main() runs. Nor may Qt Multimedia or Qt PDF, which only
 // the media and PDF previews' module links, nor the terminal's, Markdown's,
 // the spell checker's and the update feed's libraries, which are opened when
-// first called: none of them is needed to show a C file. The overlays (quick open, the
+// first called, nor the speech, SVG and print support libraries, which only
+// their modules link: none of them is needed to show a C file. The overlays (quick open, the
 // command palette, the vault switcher) are made when first asked for: none
 // may exist at the first frame. The session bus is connected to on a worker
 // while the launch goes on (where none runs, a failed attempt to start one
@@ -99,6 +100,16 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     };
     const int deferredAtStart = deferredLibraries();
     int deferredAtFrame = 0;
+    // Speech, SVG drawings and printing: opened with their modules when
+    // first used.
+    const auto moduleLibraries = [] {
+        int count = 0;
+        for (const char* name : {"libQt6TextToSpeech", "libQt6Svg", "libQt6PrintSupport"})
+            count += LoadedLibraries::count(name);
+        return count;
+    };
+    const int modulesAtStart = moduleLibraries();
+    int modulesAtFrame = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
@@ -121,6 +132,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         plugins = LoadedLibraries::count("/imageformats/");
         deferredAtFrame = deferredLibraries();
+        modulesAtFrame = moduleLibraries();
         overlays = widgetsOf("morwick::QuickOpenScrimView") + widgetsOf("morwick::VaultSwitcherTableView");
         state.SetIterationTime(double(clock.nsecsElapsed()) * 1e-9);
         qApp->removeEventFilter(&paint);
@@ -136,6 +148,8 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     state.counters["overlays made"] = overlays;
     state.counters["libraries opened when first called, loaded at start"] = deferredAtStart;
     state.counters["libraries opened when first called, loaded at the first frame"] = deferredAtFrame;
+    state.counters["speech, SVG and print support loaded at start"] = modulesAtStart;
+    state.counters["speech, SVG and print support loaded at the first frame"] = modulesAtFrame;
     state.counters["main thread's wait for the session bus (ms)"] = busWaitMs;
     if (plugins > 0)
         state.SkipWithError("the first window loads image format plugins before its first frame");
@@ -152,6 +166,10 @@ void BM_LaunchToFirstFrame(benchmark::State& state)
     else if (deferredAtFrame > 0)
         state.SkipWithError("the first window with a C file opens the terminal's, Markdown's, spelling's or the update "
                             "feed's library");
+    else if (modulesAtStart > 0)
+        state.SkipWithError("the speech, SVG or print support library is linked to the binary");
+    else if (modulesAtFrame > 0)
+        state.SkipWithError("the first window with a C file loads the speech, SVG or print support library");
 }
 BENCHMARK(BM_LaunchToFirstFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,7 @@
 # Every outside library the project builds against. All of them come from
 # Debian packages that scripts/setup installs.
 find_package(Qt6 6.4 REQUIRED COMPONENTS
-  Core Gui Widgets Network PrintSupport Concurrent Svg SvgWidgets
+  Core Gui Widgets Network PrintSupport Concurrent Svg
   Pdf PdfWidgets Multimedia MultimediaWidgets DBus Test)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
@@ -42,12 +42,12 @@ pkg_check_modules(GSTREAMER REQUIRED IMPORTED_TARGET gstreamer-1.0)
 # One interface target carries Qt for every library of ours, so that all of
 # them compile with the same definitions and can share one precompiled header.
 add_library(morwick_qt INTERFACE)
-# The multimedia, PDF and network libraries are not in it: only the preview
-# panels' module (src/syntax/panels) and the network module
-# (src/settings/network) link them.
+# The multimedia, PDF, network, SVG, print support and speech libraries are
+# not in it: only the preview panels' module (src/syntax/panels), the network
+# module (src/settings/network) and the drawing, printing and speech modules
+# (src/platform/drawing, printing, speech) link them.
 target_link_libraries(morwick_qt INTERFACE
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::PrintSupport Qt6::Concurrent
-  Qt6::Svg Qt6::SvgWidgets Qt6::DBus)
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Concurrent Qt6::DBus)
 target_compile_definitions(morwick_qt INTERFACE
   QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
 

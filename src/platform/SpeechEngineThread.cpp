@@ -1,12 +1,14 @@
 #include "platform/SpeechEngineThread.h"
 
+#include "platform/SpeechModule.h"
+
 #include <QEventLoop>
-#include <QTextToSpeech>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -33,7 +35,7 @@ struct SpeechEngineThread::Shared {
     QEventLoop* loop = nullptr;
     // Touched on the thread alone: the engine, the last call given it, and
     // a text waiting for it to be ready.
-    QTextToSpeech* engine = nullptr;
+    std::unique_ptr<SpeechEngine> engine;
     quint64 lastCall = 0;
     std::optional<std::pair<QString, quint64>> waiting;
 
@@ -41,7 +43,7 @@ struct SpeechEngineThread::Shared {
     {
         if (!engine)
             return;
-        if (engine->state() == QTextToSpeech::Speaking || engine->state() == QTextToSpeech::Paused) {
+        if (engine->state() == SpeechEngine::State::speaking || engine->state() == SpeechEngine::State::paused) {
             waiting = {text, call};
             return;
         }
@@ -54,15 +56,15 @@ struct SpeechEngineThread::Shared {
         waiting.reset();
         lastCall = call;
         if (engine)
-            engine->stop(QTextToSpeech::BoundaryHint::Immediate);
+            engine->stop();
     }
 
-    void engineStateChanged(QTextToSpeech::State state)
+    void engineStateChanged(SpeechEngine::State state)
     {
-        const QString error = state == QTextToSpeech::Error ? engine->errorString() : QString();
+        const QString error = state == SpeechEngine::State::error ? engine->errorString() : QString();
         const quint64 call = lastCall;
         tellOwner([state, error, call](SpeechEngineThread& owner) { Q_EMIT owner.stateChanged(int(state), error, call); });
-        if (state == QTextToSpeech::Ready && waiting) {
+        if (state == SpeechEngine::State::ready && waiting) {
             const auto [text, next] = *std::exchange(waiting, std::nullopt);
             say(text, next);
         }
@@ -94,32 +96,27 @@ struct SpeechEngineThread::Shared {
     }
 
     // The first engine that starts cleanly, else the first that starts.
-    QTextToSpeech* makeEngine(const QStringList& engines, QString* reason)
+    std::unique_ptr<SpeechEngine> makeEngine(const QStringList& engines, QString* reason)
     {
-        const QStringList installed = QTextToSpeech::availableEngines();
-        QTextToSpeech* fallback = nullptr;
-        QTextToSpeech* made = nullptr;
+        SpeechModule& module = SpeechModule::shared();
+        const QStringList installed = module.availableEngines();
+        if (installed.isEmpty())
+            *reason = module.errorString();
+        std::unique_ptr<SpeechEngine> fallback;
         for (const QString& name : engines) {
             if (!installed.contains(name) || isEnding())
                 continue;
-            auto* candidate = new QTextToSpeech(name);
-            const QTextToSpeech::State state = candidate->state();
-            if (state != QTextToSpeech::Error && candidate->errorReason() == QTextToSpeech::ErrorReason::NoError) {
-                made = candidate;
-                break;
-            }
+            std::unique_ptr<SpeechEngine> candidate = module.makeEngine(name);
+            if (!candidate)
+                continue;
+            if (candidate->startedCleanly())
+                return candidate;
             // One that starts but already misses something (a sound output,
             // say) speaks only when no other starts cleanly.
             if (reason->isEmpty())
                 *reason = candidate->errorString();
-            if (state != QTextToSpeech::Error && !fallback)
-                fallback = candidate;
-            else
-                delete candidate;
-        }
-        if (made) {
-            delete fallback;
-            return made;
+            if (candidate->state() != SpeechEngine::State::error && !fallback)
+                fallback = std::move(candidate);
         }
         return fallback;
     }
@@ -140,14 +137,13 @@ struct SpeechEngineThread::Shared {
                 reason = QStringLiteral("No speech engine is installed.");
             tellOwner([reason](SpeechEngineThread& owner) { Q_EMIT owner.couldNotStart(reason); });
         } else {
-            const QString name = engine->engine();
-            QObject::connect(engine, &QTextToSpeech::stateChanged, &here,
-                             [this](QTextToSpeech::State state) { engineStateChanged(state); });
+            const QString name = engine->name();
+            engine->onStateChanged = [this](SpeechEngine::State state) { engineStateChanged(state); };
             tellOwner([name](SpeechEngineThread& owner) { Q_EMIT owner.started(name); });
             if (!isEnding())
                 eventLoop.exec();
         }
-        delete std::exchange(engine, nullptr);
+        engine.reset();
         {
             std::lock_guard lock(mutex);
             context = nullptr;

@@ -9,10 +9,10 @@
 
 namespace morwick {
 
-// One speech engine of Qt's speech module, made and driven on a thread of
-// its own: making an engine may wait on a speech server (connecting to it,
-// listing its voices) and so may each of its calls, and none of that may
-// hold the window. The engines are tried in the order given; the first that
+// One speech engine of the speech module (SpeechModule), made and driven
+// on a thread of its own: opening the module, making an engine may wait on a
+// speech server (connecting to it, listing its voices) and so may each of
+// its calls, and none of that may hold the window. The engines are tried in the order given; the first that
 // starts without an error is kept, else the first that starts at all.
 //
 // Each call carries a number of the caller's, and each state the engine
@@ -51,7 +51,7 @@ Q_SIGNALS:
     void started(const QString& engineName);
     // No engine could be made: `reason` as the first that failed gives it.
     void couldNotStart(const QString& reason);
-    // The engine's new state (a QTextToSpeech::State), with its error text
+    // The engine's new state (a SpeechEngine::State), with its error text
     // when it is Error, reported after call `call`.
     void stateChanged(int state, const QString& errorString, quint64 call);
 

@@ -1,11 +1,12 @@
 #include "platform/SpeechSynthesizer.h"
 
 #include "platform/QtOneShotTimer.h"
+#include "platform/SpeechEngine.h"
 #include "platform/SpeechEngineThread.h"
+#include "platform/SpeechModule.h"
 #include "platform/SpeechPieces.h"
 
 #include <QCoreApplication>
-#include <QTextToSpeech>
 #include <QTimer>
 
 #include <utility>
@@ -94,7 +95,7 @@ void SpeechSynthesizer::setEngines(const QStringList& engines)
 
 bool SpeechSynthesizer::isAvailable() const
 {
-    const QStringList installed = QTextToSpeech::availableEngines();
+    const QStringList installed = SpeechModule::shared().availableEngines();
     for (const QString& name : m_engines) {
         if (installed.contains(name))
             return true;
@@ -197,7 +198,7 @@ void SpeechSynthesizer::engineStarted(const QString& name)
 
 void SpeechSynthesizer::engineStateChanged(int state, const QString& errorString, quint64 call)
 {
-    if (QTextToSpeech::State(state) == QTextToSpeech::Error) {
+    if (SpeechEngine::State(state) == SpeechEngine::State::error) {
         if (m_phase == Phase::idle)
             dropEngine();
         else
@@ -207,19 +208,19 @@ void SpeechSynthesizer::engineStateChanged(int state, const QString& errorString
     // A report about an earlier piece, or a stop, changes nothing now.
     if (call != m_call)
         return;
-    switch (QTextToSpeech::State(state)) {
-    case QTextToSpeech::Speaking:
+    switch (SpeechEngine::State(state)) {
+    case SpeechEngine::State::speaking:
         if (m_phase == Phase::handed) {
             m_phase = Phase::sounding;
             m_answerTimer->stop();
         }
         break;
-    case QTextToSpeech::Ready:
+    case SpeechEngine::State::ready:
         if (m_phase == Phase::handed || m_phase == Phase::sounding)
             handNextPiece();
         break;
-    case QTextToSpeech::Paused:
-    case QTextToSpeech::Error:
+    case SpeechEngine::State::paused:
+    case SpeechEngine::State::error:
         break;
     }
 }

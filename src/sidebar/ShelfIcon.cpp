@@ -2,6 +2,7 @@
 
 #include "core/Defaults.h"
 #include "core/SystemSymbols.h"
+#include "platform/DrawingModule.h"
 #include "sidebar/VaultLocation.h"
 
 #include <QApplication>
@@ -15,10 +16,11 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace morwick {
 
@@ -216,14 +218,14 @@ bool ShelfIcon::writeComposedIcon(const QString& path, const QImage& folderIcon)
     const QString digest = inputsDigest(logoSource, folder);
     if (QFileInfo(path).isFile() && QImageReader(path).text(inputsTextKey) == digest)
         return true;
-    QSvgRenderer renderer(logoSource);
-    if (!renderer.isValid())
+    const std::unique_ptr<Drawing> drawing = DrawingModule::shared().read(logoSource);
+    if (!drawing)
         return false;
     QImage logo(iconSize, iconSize, QImage::Format_ARGB32_Premultiplied);
     logo.fill(Qt::transparent);
     {
         QPainter painter(&logo);
-        renderer.render(&painter, QRectF(0, 0, iconSize, iconSize));
+        drawing->render(painter, QRectF(0, 0, iconSize, iconSize));
     }
     // Written under another name and renamed, so that a half-written file is
     // never taken for the icon.

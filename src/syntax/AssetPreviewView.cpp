@@ -6,6 +6,7 @@
 #include "core/SystemSymbols.h"
 #include "core/Theme.h"
 #include "platform/Appearance.h"
+#include "platform/DrawingModule.h"
 #include "syntax/AssetPanels.h"
 
 #include <QFileInfo>
@@ -15,12 +16,12 @@
 #include <QMovie>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QSvgRenderer>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace morwick {
 
@@ -90,10 +91,10 @@ public:
 
     void setDrawing(const QString& path)
     {
-        drawing = new QSvgRenderer(path, this);
-        natural = drawing->defaultSize();
-        if (drawing->animated())
-            connect(drawing, &QSvgRenderer::repaintNeeded, this, qOverload<>(&QWidget::update));
+        drawing = DrawingModule::shared().readFile(path);
+        natural = drawing ? QSizeF(drawing->defaultSize()) : QSizeF();
+        if (drawing && drawing->isAnimated())
+            drawing->onRepaintNeeded = [this] { update(); };
         update();
     }
 
@@ -119,7 +120,7 @@ public:
     }
 
     QImage image;
-    QPointer<QSvgRenderer> drawing;
+    std::unique_ptr<Drawing> drawing;
     QPointer<QMovie> movie;
     QSizeF natural;
 
@@ -132,7 +133,7 @@ protected:
         if (box.isEmpty())
             return;
         if (drawing)
-            drawing->render(&painter, box);
+            drawing->render(painter, box);
         else if (movie)
             painter.drawImage(box, movie->currentImage());
         else
@@ -328,9 +329,8 @@ std::optional<QSizeF> AssetPreviewView::vectorImage(const QString& path)
         return std::nullopt;
     QSizeF size;
     if (isDrawing(path)) {
-        const QSvgRenderer renderer(path);
-        if (renderer.isValid())
-            size = renderer.defaultSize();
+        if (const std::unique_ptr<Drawing> drawing = DrawingModule::shared().readFile(path))
+            size = drawing->defaultSize();
     } else {
         QImageReader reader(path);
         if (reader.canRead())

@@ -1,12 +1,13 @@
 #include "syntax/DocumentPrintView.h"
 
 #include "core/Document.h"
+#include "platform/PrintingModule.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -60,7 +61,8 @@ QString DocumentPrintView::titleFor(const Document& document)
     return document.untitledTitle().value_or(document.untitledName());
 }
 
-std::unique_ptr<DocumentPrintView> DocumentPrintView::printOperation(const Document& document, QPrinter& printer,
+std::unique_ptr<DocumentPrintView> DocumentPrintView::printOperation(const Document& document,
+                                                                     QPagedPaintDevice& printer,
                                                                      const QDateTime& date)
 {
     const QPageLayout page = printer.pageLayout();
@@ -153,18 +155,17 @@ void DocumentPrintView::drawPage(QPainter& painter, int page)
     drawPageBorder(painter, page);
 }
 
-bool DocumentPrintView::print(QPrinter& printer)
+bool DocumentPrintView::print(QPagedPaintDevice& printer)
 {
-    printer.setFullPage(true);
-    printer.setDocName(printJobTitle());
+    const PrintingModule::PageRange chosen = PrintingModule::shared().beginJob(printer, printJobTitle());
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     int from = 1;
     int to = pageTotal();
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = std::max(1, printer.fromPage());
-        to = std::min(to, std::max(from, printer.toPage()));
+    if (!chosen.isEmpty()) {
+        from = std::max(1, chosen.from);
+        to = std::min(to, std::max(from, chosen.to));
     }
     for (int page = from; page <= to; ++page) {
         if (page != from)

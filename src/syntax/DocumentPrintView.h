@@ -10,8 +10,8 @@
 #include <vector>
 
 class QPainter;
+class QPagedPaintDevice;
 class QPaintDevice;
-class QPrinter;
 class QTextLayout;
 
 namespace morwick {
@@ -35,7 +35,7 @@ public:
     // measured for it: the margins from its paper and imageable area, the
     // header and footer bands, and a page height of whole lines. The
     // printer's own settings are left as they are.
-    static std::unique_ptr<DocumentPrintView> printOperation(const Document& document, QPrinter& printer,
+    static std::unique_ptr<DocumentPrintView> printOperation(const Document& document, QPagedPaintDevice& printer,
                                                             const QDateTime& date);
     // The name of a document on paper: its file name, else its untitled title.
     static QString titleFor(const Document& document);
@@ -44,9 +44,10 @@ public:
     // The pages, as the index of the first laid-out line of each.
     const std::vector<int>& pageStarts() const { return m_pageStarts; }
     int pageTotal() const { return int(m_pageStarts.size()); }
-    // Prints every page (or the printer's chosen range); false when the
-    // printer cannot be painted on.
-    bool print(QPrinter& printer);
+    // Prints every page (or the range chosen in the print dialog) on the
+    // whole sheet, the job named after the title; false when the printer
+    // cannot be painted on.
+    bool print(QPagedPaintDevice& printer);
     // Draws page `page` (1-based) onto a painter of the layout's device.
     void drawPage(QPainter& painter, int page);
     // The header and footer of page `page`.

@@ -6,6 +6,7 @@
 
 #include "core/Document.h"
 #include "core/TextFileError.h"
+#include "platform/PrintingModule.h"
 #include "platform/Prompter.h"
 #include "platform/commands/ActionName.h"
 #include "syntax/DocumentPrintView.h"
@@ -17,10 +18,10 @@
 #include "window/PaneViewController.h"
 
 #include <QDateTime>
+#include <QDialog>
 #include <QFileInfo>
 #include <QHash>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QWidget>
 
 namespace morwick {
@@ -283,15 +284,17 @@ void DocumentSaver::printDocument()
     const std::shared_ptr<Document> document = activeDocument();
     if (!m_window || !document || document->assetKind())
         return;
-    auto* dialog = new QPrintDialog(&PageSetup::printer(), m_window);
+    QPagedPaintDevice* const printer = PageSetup::printer();
+    QDialog* const dialog = printer ? PrintingModule::shared().makePrintDialog(*printer, m_window) : nullptr;
+    if (!dialog)
+        return;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    dialog->setOption(QAbstractPrintDialog::PrintToFile, true);
     const QDateTime date = QDateTime::currentDateTime();
-    QObject::connect(dialog, &QDialog::accepted, m_window, [document, date] {
-        QPrinter& printer = PageSetup::printer();
-        if (const std::unique_ptr<DocumentPrintView> view = DocumentPrintView::printOperation(*document, printer, date))
-            view->print(printer);
+    QObject::connect(dialog, &QDialog::accepted, m_window, [document, date, printer] {
+        if (const std::unique_ptr<DocumentPrintView> view =
+                DocumentPrintView::printOperation(*document, *printer, date))
+            view->print(*printer);
     });
     dialog->open();
 }

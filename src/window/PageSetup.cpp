@@ -1,43 +1,44 @@
 #include "window/PageSetup.h"
 
-#include <QPageSetupDialog>
-#include <QPointer>
-#include <QPrinter>
+#include "platform/PrintingModule.h"
+
+#include <QPagedPaintDevice>
+
+#include <memory>
 
 namespace morwick {
 
 namespace {
 
-// Qt's page setup dialog writes its choice into the printer only when it
-// ends through exec(), so it runs modally here.
-void presentDialog(QWidget* window, QPrinter& printer, const PageSetup::Done& done)
+void presentDialog(QWidget* window, QPagedPaintDevice& printer, const PageSetup::Done& done)
 {
-    QPointer<QPageSetupDialog> dialog = new QPageSetupDialog(&printer, window);
-    dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    // The window (and with it the dialog) may have gone meanwhile.
-    delete dialog.data();
+    const bool accepted = PrintingModule::shared().runPageSetup(window, printer);
     done(accepted ? std::optional<QPageLayout>(printer.pageLayout()) : std::nullopt);
 }
 
 } // namespace
 
-QPrinter& PageSetup::printer()
+QPagedPaintDevice* PageSetup::printer()
 {
-    static QPrinter* shared = new QPrinter(QPrinter::HighResolution);
-    return *shared;
+    // Never destroyed: the application object that printing needs is gone
+    // by the time statics are.
+    static QPagedPaintDevice* const shared = PrintingModule::shared().makePrinter().release();
+    return shared;
 }
 
 void PageSetup::run(QWidget* window, const Presenter& presenter)
 {
+    QPagedPaintDevice* const shared = printer();
+    if (!shared)
+        return;
     const Done apply = [](const std::optional<QPageLayout>& layout) {
         if (layout)
-            printer().setPageLayout(*layout);
+            printer()->setPageLayout(*layout);
     };
     if (presenter)
-        presenter(window, printer(), apply);
+        presenter(window, *shared, apply);
     else
-        presentDialog(window, printer(), apply);
+        presentDialog(window, *shared, apply);
 }
 
 } // namespace morwick

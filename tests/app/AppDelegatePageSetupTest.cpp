@@ -45,15 +45,24 @@ void expectA5Landscape(const QPageLayout& layout)
     EXPECT_NEAR(margins.bottom(), 20, 0.1);
 }
 
+// The printer every window prints with: a printer of Qt's, made by the
+// printing module.
+QPrinter& sharedPrinter()
+{
+    QPagedPaintDevice* const printer = PageSetup::printer();
+    EXPECT_NE(dynamic_cast<QPrinter*>(printer), nullptr);
+    return *static_cast<QPrinter*>(printer);
+}
+
 class PageSetupCommand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QPrinter& printer = PageSetup::printer();
+        QPrinter& printer = sharedPrinter();
         m_format = printer.outputFormat();
         m_layout = printer.pageLayout();
         printer.setPageLayout(letterPortrait());
-        delegate.windowServices().presentPageSetup = [this](QWidget*, QPrinter& printer,
+        delegate.windowServices().presentPageSetup = [this](QWidget*, QPagedPaintDevice& printer,
                                                             const PageSetup::Done& done) {
             ++asked;
             shownLayout = printer.pageLayout();
@@ -62,7 +71,7 @@ protected:
     }
     void TearDown() override
     {
-        QPrinter& printer = PageSetup::printer();
+        QPrinter& printer = sharedPrinter();
         printer.setOutputFileName(QString());
         printer.setOutputFormat(m_format);
         printer.setPageLayout(m_layout);
@@ -101,7 +110,7 @@ TEST_F(PageSetupCommand, TheChosenLayoutIsWhatPrintingUses)
     answer = a5Landscape();
     ASSERT_TRUE(runPageSetup());
     ASSERT_EQ(asked, 1);
-    QPrinter& printer = PageSetup::printer();
+    QPrinter& printer = sharedPrinter();
     expectA5Landscape(printer.pageLayout());
 
     // The print path lays the document out for that printer and prints to it.
@@ -141,5 +150,5 @@ TEST_F(PageSetupCommand, CancellingKeepsTheLayoutChosenBefore)
     EXPECT_EQ(asked, 2);
     // The dialog opened on the earlier choice, and it stays.
     expectA5Landscape(shownLayout);
-    expectA5Landscape(PageSetup::printer().pageLayout());
+    expectA5Landscape(sharedPrinter().pageLayout());
 }

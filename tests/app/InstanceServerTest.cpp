@@ -131,6 +131,26 @@ TEST_F(TwoProcesses, TheRunningApplicationHasNotLoadedTheNetworkLibrary)
     EXPECT_FALSE(mapped.contains("libmorwick_network"));
 }
 
+// Nor, showing no drawing, speaking and printing nothing, the SVG, speech or
+// print support library.
+TEST_F(TwoProcesses, TheRunningApplicationHasNotLoadedTheDrawingSpeechOrPrintingLibraries)
+{
+    prepare(first, dir.path());
+    first.start(morwickBinary(), {});
+    ASSERT_TRUE(first.waitForStarted(30000));
+    ASSERT_TRUE(test::waitUntil([&] { return !InstanceServer::query().isEmpty(); }, 60000));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(first.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_TRUE(mapped.contains("libQt6Widgets")) << "the maps of the right process";
+    EXPECT_FALSE(mapped.contains("libQt6Svg"));
+    EXPECT_FALSE(mapped.contains("libmorwick_drawing"));
+    EXPECT_FALSE(mapped.contains("libQt6TextToSpeech"));
+    EXPECT_FALSE(mapped.contains("libmorwick_speech"));
+    EXPECT_FALSE(mapped.contains("libQt6PrintSupport"));
+    EXPECT_FALSE(mapped.contains("libmorwick_printing"));
+}
+
 TEST(InstanceServer, TakesOnlyAbsolutePathsAndRefusesOtherRequests)
 {
     InstanceServer server;

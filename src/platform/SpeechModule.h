@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/SpeechEngine.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+namespace morwick {
+
+// Qt's speech module and the engines it loads live in a module of our own
+// beside the application binary, opened the first time speech is asked
+// about: linked, the speech library would be loaded and bound before every
+// launch, which never needs it. Any thread; the module stays open for the
+// life of the process.
+class SpeechModule final {
+public:
+    // The module in the application binary's folder.
+    static SpeechModule& shared();
+    // The module in `folder`.
+    explicit SpeechModule(QString folder);
+    SpeechModule(const SpeechModule&) = delete;
+    SpeechModule& operator=(const SpeechModule&) = delete;
+
+    // The engines the system has; none when the module cannot be opened.
+    QStringList availableEngines();
+    // The engine `name`, started, or null when the module cannot be opened
+    // (errorString() then says why). Used and deleted on the calling thread.
+    std::unique_ptr<SpeechEngine> makeEngine(const QString& name);
+
+    // Why the module could not be opened; empty while it was not tried or opened.
+    QString errorString();
+    // The module's file name and its full path.
+    static QString fileName();
+    QString filePath() const;
+
+    using EngineList = QStringList (*)();
+    using EngineFactory = SpeechEngine* (*)(const QString& name);
+
+private:
+    bool open();
+
+    const QString m_folder;
+    std::mutex m_mutex;
+    bool m_tried = false;
+    QString m_error;
+    EngineList m_engines = nullptr;
+    EngineFactory m_make = nullptr;
+};
+
+} // namespace morwick
