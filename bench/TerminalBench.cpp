@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         QTimer::singleShot(2500, [&] {
             session.terminalView()->grab().save(path + QStringLiteral(".ls.png"));
             // The find interface over the listing, one match current.
-            session.terminalView()->performTextFinderAction(TerminalView::showFindInterface);
+            session.terminalView()->performFindAction(TerminalView::showFindInterface);
             session.terminalView()->findBar()->searchField()->setText(QStringLiteral("root"));
             session.terminalView()->grab().save(path + QStringLiteral(".find.png"));
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
