@@ -9,7 +9,7 @@
 // text and how many key events go on past the text view.
 #include "core/AppSettings.h"
 #include "editor/EditorTextView.h"
-#include "platform/DeferredCalls.h"
+#include "base/DeferredCalls.h"
 #include "support/CodeText.h"
 #include "support/TypingWindow.h"
 #include "window/CaretReadoutView.h"

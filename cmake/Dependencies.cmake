@@ -50,6 +50,12 @@ target_link_libraries(morwick_qt INTERFACE
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Concurrent Qt6::DBus)
 target_compile_definitions(morwick_qt INTERFACE
   QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
+# Qt without its widgets, for the libraries that know no widget (the base
+# and the text model): a widget header they included would not be found.
+add_library(morwick_qt_gui INTERFACE)
+target_link_libraries(morwick_qt_gui INTERFACE Qt6::Core Qt6::Gui)
+target_compile_definitions(morwick_qt_gui INTERFACE
+  QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
 
 add_library(morwick_thirdparty INTERFACE)
 # The JavaScript engine is opened when first needed, not linked: its headers

@@ -220,7 +220,7 @@ set(MORWICK_LIBRARIES "" CACHE INTERNAL "")
 set_property(GLOBAL PROPERTY MORWICK_LIBRARY_NAMES "")
 set_property(GLOBAL PROPERTY MORWICK_VIEWS "")
 function(morwick_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "WITHOUT_WIDGETS" "" "DEPS;EXCLUDE" ${ARGN})
   morwick_check_nesting(${name} "${folder}" "${ARG_EXCLUDE}")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp"
@@ -272,7 +272,16 @@ function(morwick_library name folder)
   morwick_include_view(${name} "${seen}")
   if(has_cpp)
     add_library(${name} STATIC ${sources})
-    morwick_flags(${name})
+    if(ARG_WITHOUT_WIDGETS)
+      # Qt Core and Gui alone, and no shared precompiled header (which holds
+      # QWidget): a widget header included here is not found.
+      target_compile_options(${name} PRIVATE ${MORWICK_WARNINGS})
+      set_target_properties(${name} PROPERTIES
+        UNITY_BUILD ${MORWICK_UNITY} UNITY_BUILD_BATCH_SIZE ${MORWICK_UNITY_BATCH_SIZE})
+      target_link_libraries(${name} PUBLIC morwick_qt_gui)
+    else()
+      morwick_flags(${name})
+    endif()
     target_include_directories(${name} PRIVATE "${MORWICK_INCLUDE_VIEW}")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     morwick_check_includes(${name} "${MORWICK_INCLUDE_VIEW}" ${sources})

@@ -4,7 +4,7 @@
 #include "core/DocumentChanges.h"
 #include "core/DocumentTextView.h"
 #include "core/Theme.h"
-#include "platform/DeferredCalls.h"
+#include "base/DeferredCalls.h"
 #include "platform/NativePath.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/textmodel/TextStorage.h"

@@ -7,7 +7,7 @@
 #include "platform/text/TextScrollView.h"
 #include "platform/textmodel/TextStorage.h"
 #include "platform/text/TextView.h"
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <algorithm>
 

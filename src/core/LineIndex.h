@@ -53,7 +53,7 @@ public:
     // longer than characterCountLimit counts its UTF-16 units instead.
     static qsizetype characterCount(qsizetype location, qsizetype length, QStringView text);
 
-    // Whether the text ends with a line terminator (platform/LineTerminator.h).
+    // Whether the text ends with a line terminator (base/LineTerminator.h).
     static bool endsWithTerminator(QStringView text);
     // The end of a line's contents from its start: the offset of its
     // terminator, or the text's length.

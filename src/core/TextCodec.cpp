@@ -2,7 +2,7 @@
 
 #include "core/LargeBuffer.h"
 #include "platform/textmodel/ParagraphTable.h"
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>

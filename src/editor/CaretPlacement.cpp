@@ -4,7 +4,7 @@
 #include "editor/TextLines.h"
 #include "platform/textmodel/CaretSet.h"
 #include "editor/TextTransforms.h"
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <algorithm>
 

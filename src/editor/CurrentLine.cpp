@@ -2,7 +2,7 @@
 
 #include "editor/TextLines.h"
 #include "platform/textmodel/TextStorage.h"
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <QSet>
 

@@ -9,7 +9,7 @@
 #include "editor/SpellingFinder.h"
 #include "editor/SpellingUnderlines.h"
 #include "editor/TextLines.h"
-#include "platform/DeferredCalls.h"
+#include "base/DeferredCalls.h"
 #include "platform/SpellChecker.h"
 #include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"

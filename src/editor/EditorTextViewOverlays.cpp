@@ -13,7 +13,7 @@
 #include "editor/WhitespaceMarkers.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/textmodel/TextStorage.h"
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

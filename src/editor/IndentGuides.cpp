@@ -2,7 +2,7 @@
 
 #include "editor/Folding.h"
 #include "editor/TextLines.h"
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <algorithm>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "core/SpellingWords.h"
 #include "editor/TextLines.h"
 #include "platform/SpellChecker.h"
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <QHash>
 #include <QString>

@@ -9,7 +9,7 @@
 #include "editor/EditorTextView.h"
 #include "editor/SpellingScope.h"
 #include "editor/TextLines.h"
-#include "platform/DeferredCalls.h"
+#include "base/DeferredCalls.h"
 #include "platform/SpellChecker.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/textmodel/TextStorage.h"

@@ -1,7 +1,7 @@
 #include "editor/TextLines.h"
 
 #include "platform/textmodel/TextStorage.h"
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "platform/SpeechPieces.h"
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <QChar>
 #include <QTextBoundaryFinder>

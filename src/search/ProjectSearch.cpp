@@ -2,7 +2,7 @@
 
 #include "core/LineIndex.h"
 #include "search/SearchQuery.h"
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <algorithm>
 

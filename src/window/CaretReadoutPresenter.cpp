@@ -6,7 +6,7 @@
 #include "core/WordCount.h"
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
-#include "platform/DeferredCalls.h"
+#include "base/DeferredCalls.h"
 #include "platform/textmodel/TextStorage.h"
 #include "window/PaneSet.h"
 #include "window/PaneViewController.h"

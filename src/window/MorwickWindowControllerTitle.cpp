@@ -10,7 +10,7 @@
 #include "editor/CaretReadout.h"
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
-#include "platform/DeferredCalls.h"
+#include "base/DeferredCalls.h"
 #include "platform/NativePath.h"
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultLocation.h"

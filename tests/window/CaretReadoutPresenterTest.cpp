@@ -5,7 +5,7 @@
 #include "core/LineIndex.h"
 #include "editor/CaretReadout.h"
 #include "editor/EditorTextView.h"
-#include "platform/DeferredCalls.h"
+#include "base/DeferredCalls.h"
 #include "platform/textmodel/TextStorage.h"
 #include "support/ManualClock.h"
 #include "support/Wait.h"

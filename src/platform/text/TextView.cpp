@@ -3,7 +3,7 @@
 
 #include "platform/text/TextView.h"
 
-#include "platform/DeferredCalls.h"
+#include "base/DeferredCalls.h"
 #include "platform/QtOneShotTimer.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/text/TextScrollView.h"

@@ -6,7 +6,7 @@
 #include "platform/text/LayoutManager.h"
 #include "platform/textmodel/TextMovement.h"
 #include "platform/textmodel/TextStorage.h"
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "platform/textmodel/ParagraphTable.h"
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "platform/textmodel/TextMovement.h"
 
 #include "platform/textmodel/ParagraphTable.h"
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,6 +1,6 @@
 #include "platform/textmodel/UndoManager.h"
 
-#include "platform/DeferredCalls.h"
+#include "base/DeferredCalls.h"
 
 namespace morwick {
 

@@ -1,4 +1,4 @@
-#include "platform/DeferredCalls.h"
+#include "base/DeferredCalls.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>

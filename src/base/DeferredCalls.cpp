@@ -1,4 +1,4 @@
-#include "platform/DeferredCalls.h"
+#include "base/DeferredCalls.h"
 
 #include <QCoreApplication>
 #include <QEvent>

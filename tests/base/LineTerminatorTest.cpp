@@ -1,4 +1,4 @@
-#include "platform/LineTerminator.h"
+#include "base/LineTerminator.h"
 
 #include <gtest/gtest.h>
 
