@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/Drawing.h"
+#include "platform/SideModule.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
-#include <mutex>
 
 namespace morwick {
 
@@ -32,23 +32,16 @@ public:
     std::unique_ptr<Drawing> read(const QByteArray& source);
 
     // Why the module could not be opened; empty while it was not tried or opened.
-    QString errorString();
+    QString errorString() const { return m_module.errorString(); }
     // The module's file name and its full path.
     static QString fileName();
-    QString filePath() const;
+    QString filePath() const { return m_module.filePath(); }
 
     using FileReader = Drawing* (*)(const QString& path);
     using SourceReader = Drawing* (*)(const QByteArray& source);
 
 private:
-    bool open();
-
-    const QString m_folder;
-    std::mutex m_mutex;
-    bool m_tried = false;
-    QString m_error;
-    FileReader m_readFile = nullptr;
-    SourceReader m_read = nullptr;
+    SideModule m_module;
 };
 
 } // namespace morwick

@@ -1,9 +1,6 @@
 #include "platform/PrintingModule.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QLibrary>
 #include <QPagedPaintDevice>
 
 namespace morwick {
@@ -15,7 +12,8 @@ PrintingModule& PrintingModule::shared()
 }
 
 PrintingModule::PrintingModule(QString folder)
-    : m_folder(std::move(folder))
+    : m_module(std::move(folder), fileName(), QStringLiteral("the printer"),
+               {"morwick_make_printer", "morwick_run_page_setup", "morwick_make_print_dialog", "morwick_begin_print_job"})
 {
 }
 
@@ -24,63 +22,28 @@ QString PrintingModule::fileName()
     return QStringLiteral(MORWICK_PRINTING_MODULE);
 }
 
-QString PrintingModule::filePath() const
-{
-    return QDir(m_folder).filePath(fileName());
-}
-
-bool PrintingModule::open()
-{
-    if (m_tried)
-        return m_makePrinter != nullptr;
-    m_tried = true;
-    if (!QFileInfo::exists(filePath())) {
-        m_error = QStringLiteral("%1 is missing").arg(filePath());
-        qWarning("Morwick: %s", qUtf8Printable(m_error));
-        return false;
-    }
-    // By its full path: never a module of that name found elsewhere.
-    QLibrary library(filePath());
-    if (!library.load()) {
-        m_error = library.errorString();
-        qWarning("Morwick: %s", qUtf8Printable(m_error));
-        return false;
-    }
-    m_makePrinter = reinterpret_cast<PrinterFactory>(library.resolve("morwick_make_printer"));
-    m_runPageSetup = reinterpret_cast<PageSetupRunner>(library.resolve("morwick_run_page_setup"));
-    m_makePrintDialog = reinterpret_cast<PrintDialogFactory>(library.resolve("morwick_make_print_dialog"));
-    m_beginJob = reinterpret_cast<JobStarter>(library.resolve("morwick_begin_print_job"));
-    if (!m_makePrinter || !m_runPageSetup || !m_makePrintDialog || !m_beginJob) {
-        m_error = QStringLiteral("%1 lacks the printer").arg(filePath());
-        m_makePrinter = nullptr;
-        qWarning("Morwick: %s", qUtf8Printable(m_error));
-        return false;
-    }
-    return true;
-}
-
 std::unique_ptr<QPagedPaintDevice> PrintingModule::makePrinter()
 {
-    if (!open())
+    if (!m_module.open())
         return nullptr;
-    return std::unique_ptr<QPagedPaintDevice>(m_makePrinter());
+    return std::unique_ptr<QPagedPaintDevice>(m_module.function<PrinterFactory>("morwick_make_printer")());
 }
 
 bool PrintingModule::runPageSetup(QWidget* window, QPagedPaintDevice& printer)
 {
-    return open() && m_runPageSetup(window, &printer);
+    return m_module.open() && m_module.function<PageSetupRunner>("morwick_run_page_setup")(window, &printer);
 }
 
 QDialog* PrintingModule::makePrintDialog(QPagedPaintDevice& printer, QWidget* window)
 {
-    return open() ? m_makePrintDialog(&printer, window) : nullptr;
+    return m_module.open() ? m_module.function<PrintDialogFactory>("morwick_make_print_dialog")(&printer, window) : nullptr;
 }
 
 PrintingModule::PageRange PrintingModule::beginJob(QPagedPaintDevice& printer, const QString& title)
 {
     PageRange range;
-    if (open())
-        m_beginJob(&printer, title, &range.from, &range.to);
+    if (m_module.open())
+        m_module.function<JobStarter>("morwick_begin_print_job")(&printer, title, &range.from, &range.to);
     return range;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SideModule.h"
+
 #include <QString>
 
 #include <memory>
@@ -49,10 +51,10 @@ public:
     PageRange beginJob(QPagedPaintDevice& printer, const QString& title);
 
     // Why the module could not be opened; empty while it was not tried or opened.
-    QString errorString() const { return m_error; }
+    QString errorString() const { return m_module.errorString(); }
     // The module's file name and its full path.
     static QString fileName();
-    QString filePath() const;
+    QString filePath() const { return m_module.filePath(); }
 
     using PrinterFactory = QPagedPaintDevice* (*)();
     using PageSetupRunner = bool (*)(QWidget* window, QPagedPaintDevice* printer);
@@ -60,15 +62,7 @@ public:
     using JobStarter = void (*)(QPagedPaintDevice* printer, const QString& title, int* from, int* to);
 
 private:
-    bool open();
-
-    const QString m_folder;
-    bool m_tried = false;
-    QString m_error;
-    PrinterFactory m_makePrinter = nullptr;
-    PageSetupRunner m_runPageSetup = nullptr;
-    PrintDialogFactory m_makePrintDialog = nullptr;
-    JobStarter m_beginJob = nullptr;
+    SideModule m_module;
 };
 
 } // namespace morwick

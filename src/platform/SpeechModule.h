@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/SpeechEngine.h"
+#include "platform/SideModule.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <mutex>
 
 namespace morwick {
 
@@ -31,23 +31,16 @@ public:
     std::unique_ptr<SpeechEngine> makeEngine(const QString& name);
 
     // Why the module could not be opened; empty while it was not tried or opened.
-    QString errorString();
+    QString errorString() const { return m_module.errorString(); }
     // The module's file name and its full path.
     static QString fileName();
-    QString filePath() const;
+    QString filePath() const { return m_module.filePath(); }
 
     using EngineList = QStringList (*)();
     using EngineFactory = SpeechEngine* (*)(const QString& name);
 
 private:
-    bool open();
-
-    const QString m_folder;
-    std::mutex m_mutex;
-    bool m_tried = false;
-    QString m_error;
-    EngineList m_engines = nullptr;
-    EngineFactory m_make = nullptr;
+    SideModule m_module;
 };
 
 } // namespace morwick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SideModule.h"
 #include "syntax/MediaBackend.h"
 
 #include <QString>
@@ -33,27 +34,20 @@ public:
     // A reader of the PDF at `path`, or null as above.
     QWidget* pdfPanel(const QString& path, QWidget* parent);
 
-    bool isOpen() const { return m_media && m_pdf; }
+    bool isOpen() const { return m_module.isOpen(); }
     // Why the module could not be opened; empty while it was not tried or opened.
-    QString errorString() const { return m_error; }
+    QString errorString() const { return m_module.errorString(); }
     // The module's file name and its full path.
     static QString fileName();
-    QString filePath() const;
+    QString filePath() const { return m_module.filePath(); }
 
     using MediaFactory = QWidget* (*)(const QString& path, bool hasPicture, QWidget* parent);
     using PdfFactory = QWidget* (*)(const QString& path, QWidget* parent);
     using ElementProbe = bool (*)(const char* element);
 
 private:
-    bool open();
-
-    QString m_folder;
+    SideModule m_module;
     MediaBackend::ElementLookup m_elements;
-    bool m_tried = false;
-    QString m_error;
-    MediaFactory m_media = nullptr;
-    PdfFactory m_pdf = nullptr;
-    ElementProbe m_probe = nullptr;
 };
 
 } // namespace morwick
