@@ -1,15 +1,18 @@
 // The memory of the editor with twenty 100 KB C files open in one window,
 // once it has settled (the files read, shown and coloured, no processor
-// time spent for a second): the proportional set size and its split into
-// anonymous memory and the code pages of the libraries the process touched
-// (the JavaScript engine's, Qt's, the binary's own). A change that makes an
-// open file keep more, or that touches code that showing and colouring the
-// files do not need, shows here.
+// time spent for a second) and once the colouring process has ended after
+// the pause: the proportional set size and its split into anonymous memory
+// and the code pages of the libraries the process touched (Qt's, the
+// binary's own, and the JavaScript engine's, were it loaded here), and the
+// colouring process's own while it ran. A change that makes an open file
+// keep more, or that touches code that showing and colouring the files do
+// not need, shows here.
 //
 // The proportional size divides a page shared with other processes among
 // them, so a figure depends on what else runs: compare runs made side by
 // side. The anonymous memory an open file keeps (measured between one file
 // open and twenty) depends on this process only.
+#include "support/ColouringProcessAccess.h"
 #include "support/MemoryMap.h"
 
 #include "app/AppDelegate.h"
@@ -58,16 +61,18 @@ QString writeCFile(const QString& folder, int number)
     return path;
 }
 
+// The processor time of this process and of its colouring process.
 double processorSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9
+           + bench::colouringProcessorSeconds();
 }
 
-// Runs the event loop until the process (all its threads) has spent under
-// 2% of a second's processor time in a whole second, as a user would see
-// the editor settle.
+// Runs the event loop until the process (all its threads) and its colouring
+// process have spent under 2% of a second's processor time in a whole
+// second, as a user would see the editor settle.
 bool settle()
 {
     QElapsedTimer total;
@@ -101,6 +106,9 @@ void BM_TwentyFilesOpenMemory(benchmark::State& state)
     }
     MemoryMap one;
     MemoryMap twenty;
+    double withColouring = 0;
+    double colouringProcess = 0;
+    double colouringEngine = 0;
     for (auto _ : state) {
         LaunchWarmUp::start();
         DeferredIconStyle::install();
@@ -119,8 +127,27 @@ void BM_TwentyFilesOpenMemory(benchmark::State& state)
             state.SkipWithError("the window with twenty files never settled");
             return;
         }
+        const MemoryMap colouring = MemoryMap::ofProcess(BackgroundHighlighterTestAccess::processId());
+        withColouring = mebibytes(MemoryMap::ofThisProcess().pssBytes() + colouring.pssBytes());
+        colouringProcess = mebibytes(colouring.pssBytes());
+        colouringEngine = mebibytes(colouring.filesNamed("javascriptcore").pssBytes);
+        // The colouring process ends once requests have paused.
+        QElapsedTimer ending;
+        ending.start();
+        while (BackgroundHighlighterTestAccess::processId() != 0 && ending.elapsed() < 60'000) {
+            QEventLoop loop;
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (BackgroundHighlighterTestAccess::processId() != 0) {
+            state.SkipWithError("the colouring process never ended");
+            return;
+        }
         twenty = MemoryMap::ofThisProcess();
     }
+    state.counters["PSS while colouring, both processes (MiB)"] = withColouring;
+    state.counters["colouring process PSS (MiB)"] = colouringProcess;
+    state.counters["colouring process script engine PSS (MiB)"] = colouringEngine;
     state.counters["PSS (MiB)"] = mebibytes(twenty.pssBytes());
     state.counters["resident (MiB)"] = mebibytes(twenty.residentBytes());
     state.counters["anonymous PSS (MiB)"] = mebibytes(twenty.anonymous().pssBytes);

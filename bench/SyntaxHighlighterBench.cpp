@@ -5,18 +5,20 @@
 // colour what the window shows; how long the GUI thread is busy when a
 // 400,000-character file is re-coloured in the background while the user
 // types; what the background pass after one key costs, and the confirmation
-// once keys pause; and how much memory the colouring of twenty files leaves
-// behind.
+// once keys pause; what a key costs after a pause that ended the colouring
+// process; and how much memory the colouring of twenty files leaves behind.
 #include "core/Document.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
 #include "platform/text/LayoutManager.h"
 #include "platform/textmodel/TextStorage.h"
 #include "syntax/BackgroundHighlighter.h"
-#include "syntax/IncrementalColouring.h"
-#include "syntax/SyntaxHighlighter.h"
+#include "colouring/IncrementalColouring.h"
+#include "colouring/SyntaxHighlighter.h"
 
 #include "platform/ProcessMemory.h"
+#include "support/ColouringProcessAccess.h"
+#include "support/MemoryMap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,10 +45,6 @@ struct SyntaxHighlighterTestAccess {
     {
         return std::unique_ptr<SyntaxHighlighter>(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath()));
     }
-};
-// Counts the background worker's memory releases.
-struct BackgroundHighlighterTestAccess {
-    static int memoryReleases(const BackgroundHighlighter& worker) { return worker.m_memoryReleases.load(); }
 };
 } // namespace morwick
 
@@ -189,11 +187,13 @@ QString writeCpp(const QTemporaryDir& folder, const QString& name, int length)
     return path;
 }
 
+// The processor time of this process and of the colouring process.
 double processCpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9
+           + bench::colouringProcessorSeconds();
 }
 
 // Opening a 100 KB C++ file in a window of 1000 × 800 until its colours are
@@ -251,23 +251,36 @@ void BM_ColourTheWindowOnOpen_100KB(benchmark::State& state)
 }
 BENCHMARK(BM_ColourTheWindowOnOpen_100KB)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// Typing at the end of a 100 KB C++ file in a window of 1000 × 800, one key
-// per iteration, each followed by its re-colouring: the GUI thread's time in
-// the turn that receives the pass's runs and paints them, and in the turn
-// after it (the repaint). A pass after a key should cost what the key
-// changed, not the length of the text it read.
-void BM_ColoursLandAfterAKeyAtTheEnd_100KB(benchmark::State& state)
-{
+// A window of 1000 × 800 on a 100 KB C++ file, coloured, with the caret at
+// its end.
+struct TypingAtTheEnd {
     QTemporaryDir folder;
-    const QString path = writeCpp(folder, QStringLiteral("typed.cpp"), 100000);
-    std::unique_ptr<Document> document = Document::contentsOf(path);
-    EditorTextView* view = EditorTextView::make(*document);
-    std::unique_ptr<EditorScrollView> scrollView(EditorTextView::makeScrollView(view));
+    std::unique_ptr<Document> document;
+    EditorTextView* view = nullptr;
+    std::unique_ptr<EditorScrollView> scrollView;
     int applied = 0;
-    QObject::connect(view, &EditorTextView::syntaxHighlightingApplied, [&applied] { ++applied; });
-    scrollView->resize(1000, 800);
-    scrollView->show();
-    const auto waitForColours = [&] {
+
+    TypingAtTheEnd()
+    {
+        document = Document::contentsOf(writeCpp(folder, QStringLiteral("typed.cpp"), 100000));
+        view = EditorTextView::make(*document);
+        scrollView.reset(EditorTextView::makeScrollView(view));
+        QObject::connect(view, &EditorTextView::syntaxHighlightingApplied, [this] { ++applied; });
+        scrollView->resize(1000, 800);
+        scrollView->show();
+        view->applySyntaxHighlighting();
+        waitForColours();
+        const int length = document->textStorage()->length();
+        view->setSelectedRange(Range(length, 0));
+        view->scrollRangeToVisible(Range(length, 0));
+        view->applySyntaxHighlighting();
+        waitForColours();
+    }
+
+    // Runs the event loop until the next colours are applied; the time the
+    // GUI thread spent in the turn that applied them and in the one after.
+    qint64 waitForColours()
+    {
         const int expected = applied + 1;
         QElapsedTimer turn;
         qint64 landing = 0;
@@ -280,27 +293,54 @@ void BM_ColoursLandAfterAKeyAtTheEnd_100KB(benchmark::State& state)
         turn.start();
         QCoreApplication::processEvents();
         return landing + turn.nsecsElapsed();
-    };
-    view->applySyntaxHighlighting();
-    waitForColours();
-    const int length = document->textStorage()->length();
-    view->setSelectedRange(Range(length, 0));
-    view->scrollRangeToVisible(Range(length, 0));
-    view->applySyntaxHighlighting();
-    waitForColours();
+    }
+};
+
+// Typing at the end of a 100 KB C++ file in a window of 1000 × 800, one key
+// per iteration, each followed by its re-colouring: the GUI thread's time in
+// the turn that receives the pass's runs and paints them, and in the turn
+// after it (the repaint). A pass after a key should cost what the key
+// changed, not the length of the text it read.
+void BM_ColoursLandAfterAKeyAtTheEnd_100KB(benchmark::State& state)
+{
+    TypingAtTheEnd typing;
     std::vector<double> landings;
     for (auto _ : state) {
-        view->insertText(QStringLiteral("x"));
-        const qint64 landing = waitForColours();
+        typing.view->insertText(QStringLiteral("x"));
+        const qint64 landing = typing.waitForColours();
         landings.push_back(double(landing) / 1e6);
         state.SetIterationTime(double(landing) / 1e9);
     }
     std::sort(landings.begin(), landings.end());
     state.counters["median_ms"] = landings[landings.size() / 2];
     state.counters["worst_ms"] = landings.back();
-    scrollView.reset();
 }
 BENCHMARK(BM_ColoursLandAfterAKeyAtTheEnd_100KB)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// Typing at the end of a 100 KB C++ file after a pause long enough for the
+// colouring process to have ended: from the key to its colours landing,
+// which starts a process and colours the text from its start to the end of
+// what the window shows. "cpu_ms" is both processes' processor time.
+void BM_ColoursLandAfterAPause_100KB(benchmark::State& state)
+{
+    TypingAtTheEnd typing;
+    BackgroundHighlighterTestAccess::setIdleEnd(0);
+    double cpu = 0;
+    for (auto _ : state) {
+        while (BackgroundHighlighterTestAccess::processId() != 0)
+            QThread::msleep(1);
+        const double cpu0 = processCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        typing.view->insertText(QStringLiteral("x"));
+        typing.waitForColours();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        cpu += processCpuSeconds() - cpu0;
+    }
+    BackgroundHighlighterTestAccess::setIdleEnd(60000);
+    state.counters["cpu_ms"] = cpu / double(state.iterations()) * 1000;
+}
+BENCHMARK(BM_ColoursLandAfterAPause_100KB)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_Tokens_Cpp2000Lines(benchmark::State& state)
 {
@@ -575,28 +615,16 @@ void BM_AbandonPassOf400000Chars(benchmark::State& state)
     }
 }
 
-// How many of the process's threads carry `name`.
-int threadsNamed(const QByteArray& name)
-{
-    int count = 0;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
-            ++count;
-    }
-    return count;
-}
-
 // Twenty different 100 KB C++ files coloured whole by the background worker,
-// as a burst of opening files would. "kept_mib" is how much more anonymous
-// memory the process holds once the worker is idle again (the pages the
-// engine freed go back to the system when requests pause);
+// as a burst of opening files would. "editor_kept_mib" is how much more
+// anonymous memory this process holds once the worker is idle again (what
+// it remembers of the colourings); "colouring_process_mib" is the colouring
+// process's proportional set size then, and "ended" whether it ends once
+// requests pause (when the memory is the editor's alone);
 // "engine_helper_threads" counts the threads the engine keeps for compiling
-// and collecting besides the worker (it needs none for passes this short).
-// More than 12 MiB kept, or any helper thread, is an error; "cpu_ms" is the
-// processor time of the twenty passes on every thread, "releases" how often
-// the memory was given back during them.
+// and collecting (it needs none for passes this short). More than 12 MiB
+// kept, a process that does not end, or any helper thread, is an error;
+// "cpu_ms" is the processor time of the twenty passes, both processes'.
 void BM_MemoryKeptAfterColouring20Files(benchmark::State& state)
 {
     BackgroundHighlighter& background = BackgroundHighlighter::shared();
@@ -610,41 +638,78 @@ void BM_MemoryKeptAfterColouring20Files(benchmark::State& state)
             while (delivered <= i)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
-        // The worker decides whether to give memory back after it delivers.
-        const int releases = BackgroundHighlighterTestAccess::memoryReleases(background);
-        for (int waited = 0; waited < 100 && BackgroundHighlighterTestAccess::memoryReleases(background) == releases;
-             ++waited)
-            QThread::msleep(10);
     };
     QList<QString> texts;
     const QString base = cppOfLength(100000);
     for (int i = 0; i < 20; ++i)
         texts.append(QString(base).replace(QStringLiteral("Bucket"), QStringLiteral("Bin%1x").arg(i)).left(100000));
-    // The worker, its script and the grammar, made once per process.
+    // The worker, its process and the grammar.
     colourAll({QStringLiteral("int x;")});
     double kept = 0;
     double cpu = 0;
-    const int releasesBefore = BackgroundHighlighterTestAccess::memoryReleases(background);
+    double processMemory = 0;
+    int helpers = 0;
     for (auto _ : state) {
         const double before = double(ProcessMemory::anonymousResidentBytes()) / (1 << 20);
         const double cpu0 = processCpuSeconds();
         colourAll(texts);
         cpu += processCpuSeconds() - cpu0;
         kept = std::max(kept, double(ProcessMemory::anonymousResidentBytes()) / (1 << 20) - before);
+        const pid_t process = BackgroundHighlighterTestAccess::processId();
+        processMemory = std::max(processMemory, double(bench::MemoryMap::ofProcess(process).pssBytes()) / (1 << 20));
+        helpers = std::max(helpers, bench::threadsNamed(process, "HeapHelper") + bench::threadsNamed(process, "JITWorker"));
     }
-    const int helpers = threadsNamed("HeapHelper") + threadsNamed("JITWorker");
-    state.counters["kept_mib"] = kept;
+    // Once requests pause, the process ends.
+    BackgroundHighlighterTestAccess::setIdleEnd(100);
+    QElapsedTimer waited;
+    waited.start();
+    while (BackgroundHighlighterTestAccess::processId() != 0 && waited.elapsed() < 30000)
+        QThread::msleep(10);
+    const bool ended = BackgroundHighlighterTestAccess::processId() == 0;
+    BackgroundHighlighterTestAccess::setIdleEnd(60000);
+    state.counters["editor_kept_mib"] = kept;
+    state.counters["colouring_process_mib"] = processMemory;
+    state.counters["ended"] = ended ? 1 : 0;
     state.counters["engine_helper_threads"] = helpers;
     state.counters["cpu_ms"] = cpu / double(state.iterations()) * 1000;
-    state.counters["releases"] =
-        double(BackgroundHighlighterTestAccess::memoryReleases(background) - releasesBefore) / double(state.iterations());
     if (kept > 12)
-        state.SkipWithError("the engine keeps the memory of passes that are over");
+        state.SkipWithError("the editor keeps the memory of passes that are over");
+    else if (!ended)
+        state.SkipWithError("the colouring process does not end once requests pause");
     else if (helpers > 0)
         state.SkipWithError("the engine runs helper threads for compiling or collecting");
+}
+
+// A pass after a pause, when the colouring process has ended: from the
+// request to the delivery of a short C++ text's runs, which starts the
+// process, loads the script and the grammar. "cpu_ms" is both processes'
+// processor time.
+void BM_FirstPassAfterAPause(benchmark::State& state)
+{
+    BackgroundHighlighterTestAccess::setIdleEnd(0);
+    double cpu = 0;
+    for (auto _ : state) {
+        while (BackgroundHighlighterTestAccess::processId() != 0)
+            QThread::msleep(1);
+        QObject receiver;
+        bool delivered = false;
+        const double cpu0 = processCpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        BackgroundHighlighter::shared().highlight(&receiver, QStringLiteral("int main() { return 0; }"),
+                                                  QStringLiteral("cpp"), {},
+                                                  [&delivered](QList<SyntaxToken>) { delivered = true; });
+        while (!delivered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        cpu += processCpuSeconds() - cpu0;
+    }
+    BackgroundHighlighterTestAccess::setIdleEnd(60000);
+    state.counters["cpu_ms"] = cpu / double(state.iterations()) * 1000;
 }
 
 } // namespace
 
 BENCHMARK(BM_MemoryKeptAfterColouring20Files)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPassAfterAPause)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AbandonPassOf400000Chars)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

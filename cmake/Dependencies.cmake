@@ -52,6 +52,12 @@ target_compile_definitions(morwick_qt INTERFACE
   QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
 # Qt without its widgets, for the libraries that know no widget (the base
 # and the text model): a widget header they included would not be found.
+# Qt Core alone, for the colouring engine, which also runs in a process of
+# its own.
+add_library(morwick_qt_core INTERFACE)
+target_link_libraries(morwick_qt_core INTERFACE Qt6::Core)
+target_compile_definitions(morwick_qt_core INTERFACE
+  QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
 add_library(morwick_qt_gui INTERFACE)
 target_link_libraries(morwick_qt_gui INTERFACE Qt6::Core Qt6::Gui)
 target_compile_definitions(morwick_qt_gui INTERFACE

@@ -220,7 +220,7 @@ set(MORWICK_LIBRARIES "" CACHE INTERNAL "")
 set_property(GLOBAL PROPERTY MORWICK_LIBRARY_NAMES "")
 set_property(GLOBAL PROPERTY MORWICK_VIEWS "")
 function(morwick_library name folder)
-  cmake_parse_arguments(ARG "WITHOUT_WIDGETS" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "WITHOUT_WIDGETS;CORE_ONLY" "" "DEPS;EXCLUDE" ${ARGN})
   morwick_check_nesting(${name} "${folder}" "${ARG_EXCLUDE}")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp"
@@ -272,13 +272,18 @@ function(morwick_library name folder)
   morwick_include_view(${name} "${seen}")
   if(has_cpp)
     add_library(${name} STATIC ${sources})
-    if(ARG_WITHOUT_WIDGETS)
-      # Qt Core and Gui alone, and no shared precompiled header (which holds
-      # QWidget): a widget header included here is not found.
+    if(ARG_WITHOUT_WIDGETS OR ARG_CORE_ONLY)
+      # Qt Core and Gui alone (or Core alone), and no shared precompiled
+      # header (which holds QWidget): a widget header included here is not
+      # found.
       target_compile_options(${name} PRIVATE ${MORWICK_WARNINGS})
       set_target_properties(${name} PROPERTIES
         UNITY_BUILD ${MORWICK_UNITY} UNITY_BUILD_BATCH_SIZE ${MORWICK_UNITY_BATCH_SIZE})
-      target_link_libraries(${name} PUBLIC morwick_qt_gui)
+      if(ARG_CORE_ONLY)
+        target_link_libraries(${name} PUBLIC morwick_qt_core)
+      else()
+        target_link_libraries(${name} PUBLIC morwick_qt_gui)
+      endif()
     else()
       morwick_flags(${name})
     endif()

@@ -25,9 +25,16 @@ public:
     };
 
     // What /proc/self/smaps says now (all zero where it cannot be read).
-    static MemoryMap ofThisProcess()
+    static MemoryMap ofThisProcess() { return ofFile(QStringLiteral("/proc/self/smaps")); }
+    // The same of another process (empty when there is none).
+    static MemoryMap ofProcess(qint64 process)
     {
-        QFile file(QStringLiteral("/proc/self/smaps"));
+        return process > 0 ? ofFile(QStringLiteral("/proc/%1/smaps").arg(process)) : MemoryMap();
+    }
+
+    static MemoryMap ofFile(const QString& path)
+    {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return parse(file.readAll());

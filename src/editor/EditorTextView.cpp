@@ -19,7 +19,7 @@
 #include "editor/ColourRepaint.h"
 #include "syntax/BackgroundHighlighter.h"
 #include "syntax/ColouringExtent.h"
-#include "syntax/SyntaxHighlighter.h"
+#include "colouring/SyntaxHighlighter.h"
 
 #include <QHash>
 #include <QTimer>

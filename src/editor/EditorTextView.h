@@ -13,7 +13,7 @@
 #include "platform/text/LayoutManagerDelegate.h"
 #include "platform/textmodel/RunList.h"
 #include "platform/text/TextView.h"
-#include "syntax/SyntaxToken.h"
+#include "colouring/SyntaxToken.h"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "editor/SpellingScope.h"
 #include "syntax/BackgroundHighlighter.h"
-#include "syntax/SyntaxHighlighter.h"
+#include "colouring/SyntaxHighlighter.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "core/CodeFences.h"
 #include "platform/textmodel/Range.h"
-#include "syntax/SyntaxToken.h"
+#include "colouring/SyntaxToken.h"
 
 #include <QChar>
 #include <QList>

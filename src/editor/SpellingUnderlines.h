@@ -4,7 +4,7 @@
 #include "platform/textmodel/Range.h"
 #include "platform/textmodel/RunList.h"
 #include "platform/textmodel/TextChange.h"
-#include "syntax/SyntaxToken.h"
+#include "colouring/SyntaxToken.h"
 
 #include <QList>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "syntax/BackgroundHighlighter.h"
 
+#include "colouring/ColouringProcess.h"
+#include "colouring/SyntaxHighlighter.h"
 #include "core/ApplicationSingleton.h"
-#include "platform/ProcessMemory.h"
-#include "syntax/SyntaxHighlighter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -31,6 +31,8 @@ void BackgroundHighlighter::stop()
         QMutexLocker lock(&m_mutex);
         m_stopping = true;
         m_abandon = true;
+        if (m_processSocket >= 0)
+            ColouringProcess::interrupt(m_processSocket);
         m_wake.wakeAll();
     }
     if (m_thread)
@@ -93,8 +95,11 @@ void BackgroundHighlighter::drop(const QObject* receiver)
             dropped = std::move(*waiting);
             m_queue.erase(waiting);
         }
-        if (m_runningKey == receiver)
+        if (m_runningKey == receiver) {
             m_abandon = true;
+            if (m_processSocket >= 0)
+                ColouringProcess::interrupt(m_processSocket);
+        }
         m_forgotten.push_back(receiver);
     }
 }
@@ -112,20 +117,14 @@ void BackgroundHighlighter::dropForgottenColourings()
 
 void BackgroundHighlighter::run()
 {
-    // One context per thread: this one is made, used and released here.
-    std::unique_ptr<SyntaxHighlighter> highlighter;
-    // Whether passes ran since the worker last looked at its memory, and
-    // the process's anonymous memory after the engine last gave its memory
-    // back (or before it had any).
-    bool passesSinceLook = false;
     bool toConfirm = false;
-    qint64 memoryAfterRelease = ProcessMemory::anonymousResidentBytes();
     for (;;) {
         std::unique_ptr<Request> request;
         {
             QMutexLocker lock(&m_mutex);
             while (m_queue.empty() && !m_stopping) {
-                if (!passesSinceLook && !toConfirm) {
+                if (!m_process) {
+                    toConfirm = false;
                     m_wake.wait(&m_mutex);
                     continue;
                 }
@@ -136,31 +135,19 @@ void BackgroundHighlighter::run()
                         continue;
                     lock.unlock();
                     dropForgottenColourings();
-                    toConfirm = highlighter && confirmOne(*highlighter);
-                    passesSinceLook = true;
+                    toConfirm = confirmOne(*m_process);
+                    if (m_process->failed())
+                        endProcess();
                     lock.relock();
                     continue;
                 }
-                // The engine keeps the pages its passes freed for the next
-                // ones. Once requests pause, and the process has grown by a
-                // few megabytes since the last time, they go back to the
-                // system: after a burst of opening files, or after a dozen
-                // or so pauses in typing. (A release costs a few
-                // milliseconds, and the next pass more, as the collection
-                // drops compiled code; passes in a row reuse the memory.)
-                if (m_wake.wait(&m_mutex, QDeadlineTimer(releasePause)) || !m_queue.empty() || m_stopping)
+                // Once requests have paused for a while, the process ends:
+                // the engine is in memory only while texts are coloured.
+                if (m_wake.wait(&m_mutex, QDeadlineTimer(m_idleEnd)) || !m_queue.empty() || m_stopping)
                     continue;
-                passesSinceLook = false;
-                const qint64 memory = ProcessMemory::anonymousResidentBytes();
-                if (memory < memoryAfterRelease) {
-                    memoryAfterRelease = memory;
-                } else if (highlighter && memory - memoryAfterRelease >= releaseGrowth) {
-                    lock.unlock();
-                    highlighter->releaseMemory();
-                    memoryAfterRelease = ProcessMemory::anonymousResidentBytes();
-                    lock.relock();
-                    ++m_memoryReleases;
-                }
+                lock.unlock();
+                endProcess();
+                lock.relock();
             }
             if (m_stopping)
                 break;
@@ -170,30 +157,68 @@ void BackgroundHighlighter::run()
             m_abandon = false;
         }
         dropForgottenColourings();
-        if (!highlighter) {
-            highlighter.reset(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath(), &m_abandon));
-            m_remembered.clear();
-        }
         std::shared_ptr<Request> shared(std::move(request));
-        QList<SyntaxToken> tokens = colour(*highlighter, *shared);
-        passesSinceLook = true;
+        QList<SyntaxToken> tokens = colour(*shared);
         bool abandoned = false;
         {
             QMutexLocker lock(&m_mutex);
             m_runningKey = nullptr;
             abandoned = m_abandon;
         }
-        // A pass stopped half-way can leave the script's lazily built
-        // grammars half-built, and every later pass of that language would
-        // come back empty: the next pass starts in a fresh context.
+        // The process of an abandoned pass is ended (it may have stopped
+        // half-way through building a grammar): the next pass starts anew.
         if (abandoned) {
-            highlighter.reset();
+            endProcess();
         } else if (const auto remembered = m_remembered.find(shared->key); remembered != m_remembered.end()) {
             remembered->second.request = shared;
             toConfirm = toConfirm || remembered->second.colouring.needsConfirming();
         }
         deliver(std::move(shared), std::move(tokens), abandoned);
     }
+    endProcess();
+}
+
+ColouringProcess* BackgroundHighlighter::process()
+{
+    if (m_process)
+        return m_process.get();
+    QString error;
+    std::unique_ptr<ColouringProcess> started = ColouringProcess::start(ColouringProcess::besideThisProgram(), &error);
+    if (!started) {
+        if (error != m_startError)
+            qWarning("Texts are not coloured: the colouring process could not be started (%s)", qPrintable(error));
+        m_startError = error;
+        return nullptr;
+    }
+    m_startError.clear();
+    QMutexLocker lock(&m_mutex);
+    m_process = std::move(started);
+    m_processSocket = m_process->socket();
+    m_processId = m_process->processId();
+    // Abandoned before the process existed: it is told at once.
+    if (m_abandon)
+        ColouringProcess::interrupt(m_processSocket);
+    return m_process.get();
+}
+
+void BackgroundHighlighter::endProcess()
+{
+    std::unique_ptr<ColouringProcess> ended;
+    {
+        QMutexLocker lock(&m_mutex);
+        ended = std::move(m_process);
+        m_processSocket = -1;
+    }
+    // Ended outside the lock: reaping it is quick, but the main thread need
+    // not wait for it. Its id goes once it is reaped.
+    ended.reset();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_processId = 0;
+    }
+    // What is remembered of the colourings so far means nothing to the
+    // next process.
+    m_remembered.clear();
 }
 
 void BackgroundHighlighter::deliver(std::shared_ptr<Request> request, QList<SyntaxToken> tokens, bool abandoned)
@@ -211,7 +236,7 @@ void BackgroundHighlighter::deliver(std::shared_ptr<Request> request, QList<Synt
         Qt::QueuedConnection);
 }
 
-bool BackgroundHighlighter::confirmOne(SyntaxHighlighter& highlighter)
+bool BackgroundHighlighter::confirmOne(ColouringProcess& process)
 {
     const auto waiting = [](const auto& entry) {
         return entry.second.colouring.needsConfirming() && entry.second.request;
@@ -221,7 +246,7 @@ bool BackgroundHighlighter::confirmOne(SyntaxHighlighter& highlighter)
         return false;
     Remembered& remembered = edited->second;
     const IncrementalColouring::ColourChunk colourChunk =
-        highlighter.chunkColourer(remembered.colouring.text(), remembered.language);
+        process.chunkColourer(remembered.colouring.text(), remembered.language);
     // A request that comes in goes first: the confirmation stops between
     // two stretches and is done again at the next pause.
     const std::optional<QList<SyntaxToken>> tokens = remembered.colouring.confirm(
@@ -240,13 +265,33 @@ bool BackgroundHighlighter::confirmOne(SyntaxHighlighter& highlighter)
     return std::any_of(m_remembered.begin(), m_remembered.end(), waiting);
 }
 
-QList<SyntaxToken> BackgroundHighlighter::colour(SyntaxHighlighter& highlighter, const Request& request)
+QList<SyntaxToken> BackgroundHighlighter::colour(const Request& request)
 {
     if (request.text.size() > SyntaxHighlighter::maximumLength)
         return {};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ColouringProcess* running = process();
+        if (!running)
+            return {};
+        QList<SyntaxToken> tokens = colourIn(*running, request);
+        if (!running->failed())
+            return tokens;
+        endProcess();
+        if (m_abandon)
+            return {};
+    }
+    return {};
+}
+
+QList<SyntaxToken> BackgroundHighlighter::colourIn(ColouringProcess& process, const Request& request)
+{
     auto known = m_supported.find(request.language);
-    if (known == m_supported.end())
-        known = m_supported.insert(request.language, highlighter.supports(request.language));
+    if (known == m_supported.end()) {
+        const std::optional<bool> supported = process.supports(request.language);
+        if (!supported)
+            return {};
+        known = m_supported.insert(request.language, *supported);
+    }
     if (!*known)
         return {};
     const int wanted = request.pass ? request.pass->keptEnd : int(request.text.size());
@@ -254,7 +299,7 @@ QList<SyntaxToken> BackgroundHighlighter::colour(SyntaxHighlighter& highlighter,
     if (remembered.language != request.language)
         remembered = Remembered{request.language, IncrementalColouring(), nullptr};
     const std::optional<QList<SyntaxToken>> tokens =
-        remembered.colouring.colour(request.text, wanted, highlighter.chunkColourer(request.text, request.language));
+        remembered.colouring.colour(request.text, wanted, process.chunkColourer(request.text, request.language));
     return tokens.value_or(QList<SyntaxToken>());
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "syntax/ColouringExtent.h"
-#include "syntax/IncrementalColouring.h"
-#include "syntax/SyntaxToken.h"
+#include "colouring/IncrementalColouring.h"
+#include "colouring/SyntaxToken.h"
 
 #include <QHash>
 #include <QList>
@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 #include <QWaitCondition>
+
+#include <sys/types.h>
 
 #include <atomic>
 #include <deque>
@@ -24,12 +26,14 @@ class QThread;
 
 namespace morwick {
 
-class SyntaxHighlighter;
+class ColouringProcess;
 
 // Colours texts off the GUI thread, so that re-colouring a large file never
-// makes typing wait. One worker thread owns a highlighter with its own
-// JavaScript context (a context is only ever used on the thread that made
-// it) and works through the requests in the order they came.
+// makes typing wait. One worker thread works through the requests in the
+// order they came; the colouring engine itself runs in a colouring process
+// (ColouringProcess) that the worker starts when a request comes and ends
+// once requests have paused for a while: the engine's library and heap are
+// in memory only while texts are being coloured.
 //
 // A request carries a snapshot of the text: QString is implicitly shared, so
 // taking it costs the GUI thread nothing, and the owner's next edit copies
@@ -39,20 +43,21 @@ class SyntaxHighlighter;
 // requester's next re-colour does the work.
 //
 // The worker remembers each requester's last colouring, so that a pass after
-// an edit colours only what the edit changed (IncrementalColouring).
+// an edit colours only what the edit changed (IncrementalColouring). The
+// places a colouring stopped at belong to the process that coloured it: a
+// new process colours each text from its start again.
 //
 // A language the script has no grammar for is checked once and from then on
-// answered with no runs, without calling the script.
+// answered with no runs, without asking the process.
 //
 // When requests pause, the worker confirms the colours of the texts edited
 // since (IncrementalColouring::confirm) and hands any that changed to their
-// requesters; a request that comes in meanwhile goes first. When requests
-// pause after passes that grew the process by a few megabytes, the worker's
-// engine gives back the memory they left behind.
+// requesters; a request that comes in meanwhile goes first.
 //
-// A pass in flight can be abandoned: the script stops within a few dozen
-// lexemes, so neither quitting nor closing a view waits for the colouring of
-// a large text.
+// A pass in flight can be abandoned: the process colouring it is ended, so
+// neither quitting nor closing a view waits for the colouring of a large
+// text. A process that ends during a pass (it failed) is replaced and the
+// pass run again once; a pass that fails twice gives no runs.
 class BackgroundHighlighter {
 public:
     using IsCurrent = std::function<bool()>;
@@ -85,14 +90,12 @@ public:
 private:
     friend struct BackgroundHighlighterTestAccess;
 
-    // When requests have paused this long (milliseconds) and the process
-    // has grown this much since the last time, the worker's engine gives
-    // back the memory the passes left behind.
-    static constexpr int releasePause = 200;
-    static constexpr qint64 releaseGrowth = qint64(4) << 20;
     // When requests have paused this long (milliseconds), edited colours
     // are confirmed.
     static constexpr int confirmPause = 1000;
+    // When requests have paused this long (milliseconds) and nothing is
+    // left to confirm, the colouring process is ended.
+    static constexpr int idleEnd = 5000;
 
     struct Request {
         const QObject* key = nullptr;
@@ -106,13 +109,23 @@ private:
 
     BackgroundHighlighter();
     void run();
-    QList<SyntaxToken> colour(SyntaxHighlighter& highlighter, const Request& request);
+    // Worker thread: the runs of a request, from the running process (or
+    // one started for it); a process that fails during the pass is ended
+    // and the pass run once more in a new one.
+    QList<SyntaxToken> colour(const Request& request);
+    QList<SyntaxToken> colourIn(ColouringProcess& process, const Request& request);
+    // Worker thread: the running process, or a new one; null when none can
+    // be started.
+    ColouringProcess* process();
+    // Worker thread: ends the process, if any, and forgets the colourings
+    // (the places they stopped at belong to it).
+    void endProcess();
     // Worker thread: lets go of the colourings of the receivers forgotten
     // since the last time.
     void dropForgottenColourings();
     // Worker thread: confirms one edited colouring, unless a request comes
     // in first; whether any is left to confirm.
-    bool confirmOne(SyntaxHighlighter& highlighter);
+    bool confirmOne(ColouringProcess& process);
     // Posts runs to the requester of `request` on the main thread.
     void deliver(std::shared_ptr<Request> request, QList<SyntaxToken> tokens, bool abandoned);
     void stop();
@@ -122,15 +135,23 @@ private:
     QWaitCondition m_wake;
     std::deque<std::unique_ptr<Request>> m_queue;
     bool m_stopping = false;
-    // The receiver of the pass in flight (guarded by the mutex), and the flag
-    // that abandons it (read by the script, between lexemes, on the worker).
+    // The receiver of the pass in flight (guarded by the mutex), and whether
+    // it has been abandoned.
     const QObject* m_runningKey = nullptr;
     std::atomic<bool> m_abandon{false};
     std::unique_ptr<QThread> m_thread;
     // Lives on the main thread; the worker posts results to it.
     std::unique_ptr<QObject> m_mainThread;
-    // How often the worker's engine gave its memory back (read by tests).
-    std::atomic<int> m_memoryReleases{0};
+    // Worker thread only: the colouring process. Its socket (-1: none) and
+    // id are guarded by the mutex, for the main thread to interrupt it and
+    // for tests.
+    std::unique_ptr<ColouringProcess> m_process;
+    int m_processSocket = -1;
+    pid_t m_processId = 0;
+    // Why the last process could not be started, said once.
+    QString m_startError;
+    // How long requests pause before the process is ended (milliseconds).
+    int m_idleEnd = idleEnd;
     // Worker thread only: the grammar answers of the worker's script.
     QHash<QString, bool> m_supported;
     // Worker thread only: each receiver's last colouring and its language.

@@ -4,7 +4,7 @@
 #include "core/Theme.h"
 #include "syntax/MarkdownRuns.h"
 #include "syntax/MarkdownTables.h"
-#include "syntax/SyntaxHighlighter.h"
+#include "colouring/SyntaxHighlighter.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

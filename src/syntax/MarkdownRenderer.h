@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/DynamicColor.h"
-#include "syntax/SyntaxToken.h"
+#include "colouring/SyntaxToken.h"
 
 #include <QColor>
 #include <QFont>

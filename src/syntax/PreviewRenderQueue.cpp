@@ -1,7 +1,7 @@
 #include "syntax/PreviewRenderQueue.h"
 
 #include "core/ApplicationSingleton.h"
-#include "syntax/SyntaxHighlighter.h"
+#include "colouring/SyntaxHighlighter.h"
 
 #include <QCoreApplication>
 #include <QMutexLocker>

@@ -151,6 +151,56 @@ TEST_F(TwoProcesses, TheRunningApplicationHasNotLoadedTheDrawingSpeechOrPrinting
     EXPECT_FALSE(mapped.contains("libmorwick_printing"));
 }
 
+// The ids of the running children of `parent` whose program is `name`.
+QList<qint64> childrenNamed(qint64 parent, const QByteArray& name)
+{
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isProcess = false;
+        const qint64 id = entry.toLongLong(&isProcess);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!isProcess || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (line.mid(open + 1, close - open - 1) == name.left(15) && fields.size() > 1 && fields[0] != "Z"
+            && fields[1].toLongLong() == parent)
+            found.append(id);
+    }
+    return found;
+}
+
+QByteArray mapsOf(qint64 process)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(process));
+    return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
+}
+
+// A C file is coloured in the colouring process: the editor itself never
+// loads the JavaScript engine.
+TEST_F(TwoProcesses, TheColouringEngineRunsInAProcessOfItsOwn)
+{
+    QFile source(dir.filePath(QStringLiteral("proj/main.c")));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("int main(void) { return 0; } /* done */\n");
+    source.close();
+    prepare(first, dir.path());
+    first.start(morwickBinary(), {QStringLiteral("proj/main.c")});
+    ASSERT_TRUE(first.waitForStarted(30000));
+    QList<qint64> colouring;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !(colouring = childrenNamed(first.processId(), "morwick-colouring")).isEmpty(); }, 60000));
+    ASSERT_EQ(colouring.size(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return mapsOf(colouring.first()).contains("libjavascriptcoregtk"); }, 60000));
+    const QByteArray mapped = mapsOf(first.processId());
+    EXPECT_TRUE(mapped.contains("libQt6Widgets")) << "the maps of the right process";
+    EXPECT_FALSE(mapped.contains("libjavascriptcoregtk"));
+}
+
 TEST(InstanceServer, TakesOnlyAbsolutePathsAndRefusesOtherRequests)
 {
     InstanceServer server;

@@ -5,7 +5,7 @@
 #include "platform/commands/Responder.h"
 #include "platform/text/LayoutManager.h"
 #include "core/Defaults.h"
-#include "syntax/SyntaxHighlighter.h"
+#include "colouring/SyntaxHighlighter.h"
 #include "core/SyntaxLanguage.h"
 
 #include <QLineEdit>

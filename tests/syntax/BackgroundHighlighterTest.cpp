@@ -1,24 +1,40 @@
 // Colouring off the GUI thread: results arrive on the main thread, only for
 // a living requester whose text has not changed since the snapshot.
 #include "syntax/BackgroundHighlighter.h"
-#include "syntax/SyntaxHighlighter.h"
-#include "syntax/SyntaxTokenPrinting.h"
-#include "support/OwnProcess.h"
+#include "colouring/SyntaxHighlighter.h"
+#include "colouring/SyntaxTokenPrinting.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 
 #include <memory>
 
+#include <cerrno>
+#include <signal.h>
+
 namespace morwick {
 
-// Counts the worker's memory releases.
+// The worker's colouring process, and how long requests pause before it ends.
 struct BackgroundHighlighterTestAccess {
-    static int memoryReleases() { return BackgroundHighlighter::shared().m_memoryReleases.load(); }
+    static pid_t processId()
+    {
+        BackgroundHighlighter& worker = BackgroundHighlighter::shared();
+        QMutexLocker lock(&worker.m_mutex);
+        return worker.m_processId;
+    }
+    static void setIdleEnd(int milliseconds)
+    {
+        BackgroundHighlighter& worker = BackgroundHighlighter::shared();
+        QMutexLocker lock(&worker.m_mutex);
+        worker.m_idleEnd = milliseconds;
+        worker.m_wake.wakeAll();
+    }
 };
 
 namespace {
@@ -220,55 +236,81 @@ TEST(BackgroundHighlighter, a_forgotten_receiver_gets_nothing_and_the_worker_col
     EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u'\n').toStdString();
 }
 
-// Set in the process that runs the memory case below.
-constexpr char memoryCaseVariable[] = "MORWICK_HIGHLIGHTER_MEMORY_CASE";
-
-// The worker gives memory back when the process has grown since it last
-// did; what earlier tests in a process left resident (and the allocator
-// reuses) decides whether a long pass grows it. So the case runs in a
-// process of its own: this binary again, running only that case.
-TEST(BackgroundHighlighter, gives_memory_back_after_a_long_pass_and_colours_the_same_after_it)
+// Whether `process` is gone, reaped: no process, not even a zombie, has its id.
+bool reaped(pid_t process)
 {
-    QProcessEnvironment environment = morwick::test::childTestEnvironment();
-    environment.insert(QLatin1String(memoryCaseVariable), QStringLiteral("1"));
-    // It ran the case, and the case did not skip itself.
-    EXPECT_TRUE(morwick::test::passedOneTest(morwick::test::runInOwnProcess(
-        QStringLiteral("BackgroundHighlighterInItsOwnProcess.*"), environment, 400'000)));
+    return ::kill(process, 0) != 0 && errno == ESRCH;
 }
 
-TEST(BackgroundHighlighterInItsOwnProcess, gives_memory_back_after_a_long_pass_and_colours_the_same_after_it)
+// Whether `process` has ended and waits to be reaped.
+bool dead(pid_t process)
 {
-    if (!qEnvironmentVariableIsSet(memoryCaseVariable))
-        GTEST_SKIP() << "runs in a process of its own, started by BackgroundHighlighter.gives_memory_back_after_a_long_pass_and_colours_the_same_after_it";
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray fields = stat.readAll();
+    const qsizetype afterName = fields.lastIndexOf(')');
+    return afterName > 0 && fields.mid(afterName + 2, 1) == "Z";
+}
+
+TEST(BackgroundHighlighter, the_colouring_process_ends_once_requests_pause_and_a_new_one_colours_the_same)
+{
     const CapturedMessages messages;
+    struct Restore {
+        ~Restore() { BackgroundHighlighterTestAccess::setIdleEnd(5000); }
+    } restore;
+    BackgroundHighlighterTestAccess::setIdleEnd(50);
 
     const QString cpp = QStringLiteral("int main() { return 0x10; } // done\n");
     Requester view;
     view.request(cpp, QStringLiteral("cpp"));
     ASSERT_TRUE(waitFor([&] { return view.deliveries == 1; }));
     const QList<SyntaxToken> before = view.tokens;
+    EXPECT_EQ(describe(before, cpp), describe(SyntaxHighlighter::shared().tokens(cpp, QStringLiteral("cpp")), cpp));
 
-    // A long text leaves megabytes behind, given back once the worker idles.
-    QString large;
-    while (large.size() < 300000)
-        large += QStringLiteral("for (int i = 0; i < 10; ++i) { total += i * 0x%1; } // \"sum\"\n").arg(large.size());
-    const int releases = BackgroundHighlighterTestAccess::memoryReleases();
-    view.request(large, QStringLiteral("cpp"));
-    ASSERT_TRUE(waitFor([&] { return view.deliveries == 2; }));
-    ASSERT_TRUE(waitFor([&] { return BackgroundHighlighterTestAccess::memoryReleases() > releases; }));
+    const pid_t first = BackgroundHighlighterTestAccess::processId();
+    ASSERT_NE(first, 0);
+    ASSERT_TRUE(waitFor([] { return BackgroundHighlighterTestAccess::processId() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return reaped(first); }));
 
-    // The same text, and a grammar the script loads only now.
+    // An edit after the pause colours the whole text again in a new process
+    // (the places the old one stopped at meant nothing to it).
+    ++view.generation;
     view.request(cpp, QStringLiteral("cpp"));
-    ASSERT_TRUE(waitFor([&] { return view.deliveries == 3; }));
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 2; }));
     EXPECT_EQ(describe(view.tokens, cpp), describe(before, cpp));
     const QString python = QStringLiteral("def f(x):\n    return 'a' # note\n");
     view.request(python, QStringLiteral("python"));
-    ASSERT_TRUE(waitFor([&] { return view.deliveries == 4; }));
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 3; }));
     EXPECT_EQ(describe(view.tokens, python),
               describe(SyntaxHighlighter::shared().tokens(python, QStringLiteral("python")), python));
     EXPECT_FALSE(view.tokens.isEmpty());
 
     EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u'\n').toStdString();
+}
+
+TEST(BackgroundHighlighter, a_process_that_died_is_replaced_and_the_pass_coloured_in_the_new_one)
+{
+    const QString cpp = QStringLiteral("int main() { return 0x10; } // done\n");
+    Requester view;
+    view.request(cpp, QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 1; }));
+    const QList<SyntaxToken> before = view.tokens;
+    ASSERT_FALSE(before.isEmpty());
+
+    // The process dies between two passes; the worker finds out only when
+    // the next pass asks it.
+    const pid_t first = BackgroundHighlighterTestAccess::processId();
+    ASSERT_NE(first, 0);
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return dead(first); }));
+    ++view.generation;
+    view.tokens.clear();
+    view.request(cpp, QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return view.deliveries == 2; }));
+    EXPECT_EQ(describe(view.tokens, cpp), describe(before, cpp));
+    EXPECT_TRUE(waitFor([&] { return reaped(first); }));
+    EXPECT_NE(BackgroundHighlighterTestAccess::processId(), first);
 }
 
 TEST(BackgroundHighlighter, unsupported_language_and_overlong_text_give_no_runs_without_a_message)

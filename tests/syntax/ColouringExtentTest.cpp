@@ -1,8 +1,8 @@
 // How much of a text a colouring pass reads and keeps.
 #include "syntax/BackgroundHighlighter.h"
 #include "syntax/ColouringExtent.h"
-#include "syntax/SyntaxHighlighter.h"
-#include "syntax/SyntaxTokenPrinting.h"
+#include "colouring/SyntaxHighlighter.h"
+#include "colouring/SyntaxTokenPrinting.h"
 
 #include <gtest/gtest.h>
 

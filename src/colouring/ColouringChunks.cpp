@@ -1,4 +1,4 @@
-#include "syntax/ColouringChunks.h"
+#include "colouring/ColouringChunks.h"
 
 #include <algorithm>
 

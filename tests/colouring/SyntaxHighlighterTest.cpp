@@ -1,10 +1,10 @@
 // The highlighter with the bundled highlight.js, and with small stand-in
 // scripts that show how it loads, calls and fails.
 #include "core/SyntaxLanguage.h"
-#include "syntax/ColouringChunks.h"
-#include "syntax/SyntaxHighlighter.h"
-#include "syntax/SyntaxHighlighterTestAccess.h"
-#include "syntax/SyntaxTokenPrinting.h"
+#include "colouring/ColouringChunks.h"
+#include "colouring/SyntaxHighlighter.h"
+#include "colouring/SyntaxHighlighterTestAccess.h"
+#include "colouring/SyntaxTokenPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading highlight.js HTML into runs, and the kind of one tag: pure
 // functions, no script involved.
-#include "syntax/SyntaxHighlighter.h"
-#include "syntax/SyntaxTokenPrinting.h"
+#include "colouring/SyntaxHighlighter.h"
+#include "colouring/SyntaxTokenPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "syntax/IncrementalColouring.h"
-#include "syntax/SyntaxKind.h"
-#include "syntax/SyntaxToken.h"
+#include "colouring/IncrementalColouring.h"
+#include "colouring/SyntaxKind.h"
+#include "colouring/SyntaxToken.h"
 
 #include <QHash>
 #include <QList>
@@ -29,8 +29,9 @@ namespace morwick {
 //
 // A highlighter owns one JavaScript context, created and used on one thread:
 // `shared()` is the main thread's, for the synchronous callers (Markdown code
-// blocks); the editor colours through BackgroundHighlighter, whose worker
-// thread owns a highlighter of its own. When the script could not be loaded
+// blocks); the editor's views colour in the colouring process, which owns a
+// highlighter of its own (ColouringProcess), and the preview's worker thread
+// has one too. When the script could not be loaded
 // the context is absent and every question is answered with nothing.
 // Calls are independent: no state is kept between them, but for the states
 // stretches stop in, which a later call may go on from; the states are
@@ -43,6 +44,18 @@ public:
     // The main thread's highlighter, created (and the script evaluated) on
     // first use and kept for the life of the process.
     static SyntaxHighlighter& shared();
+
+    // Creates a context on the calling thread and evaluates the script at
+    // `scriptPath` in it; the context stays absent when the file is missing
+    // or not UTF-8. With `abandon`, a colouring pass stops at the next few
+    // dozen lexemes once the flag is set, giving no runs; the flag must
+    // outlive the highlighter.
+    explicit SyntaxHighlighter(const QString& scriptPath, const std::atomic<bool>* abandon = nullptr);
+
+    // The bundled highlighter script's resource path; its grammars are the
+    // files "grammars/<name>.js" beside it, all of them listed in
+    // "grammars.txt" in the order in which they are registered.
+    static QString bundledScriptPath();
 
     ~SyntaxHighlighter();
     SyntaxHighlighter(const SyntaxHighlighter&) = delete;
@@ -82,32 +95,13 @@ public:
     static const QHash<QString, QChar>& entities();
 
 private:
-    friend class BackgroundHighlighter;
     friend class PreviewRenderQueue;
     friend struct SyntaxHighlighterTestAccess;
-
-    // Creates a context on the calling thread and evaluates the script at
-    // `scriptPath` in it; the context stays absent when the file is missing
-    // or not UTF-8. With `abandon`, a colouring pass stops at the next few
-    // dozen lexemes once the flag is set, giving no runs; the flag must
-    // outlive the highlighter.
-    explicit SyntaxHighlighter(const QString& scriptPath, const std::atomic<bool>* abandon = nullptr);
-
-    // The bundled highlighter script's resource path; its grammars are the
-    // files "grammars/<name>.js" beside it, all of them listed in
-    // "grammars.txt" in the order in which they are registered.
-    static QString bundledScriptPath();
 
     // Loads the grammar of `language` unless the script has it already;
     // whether it has it now. With `orAll`, a name without a grammar file of
     // its own loads every grammar.
     bool loadGrammar(const QString& language, bool orAll) const;
-    // Collects the context's garbage and gives the pages the engine no
-    // longer uses back to the system: passes leave megabytes of strings
-    // behind, which the engine would otherwise keep for its next passes.
-    // Costs a few milliseconds, and the next pass recompiles some of the
-    // script; the context stays usable.
-    void releaseMemory() const;
     // Whether the script has a grammar for `language` now.
     bool hasGrammar(const QString& language) const;
     // Evaluates one file in the context; false when it could not be read.

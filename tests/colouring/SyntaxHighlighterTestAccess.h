@@ -1,6 +1,6 @@
 #pragma once
 
-#include "syntax/SyntaxHighlighter.h"
+#include "colouring/SyntaxHighlighter.h"
 
 #include <atomic>
 #include <memory>

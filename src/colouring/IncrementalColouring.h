@@ -1,6 +1,6 @@
 #pragma once
 
-#include "syntax/SyntaxToken.h"
+#include "colouring/SyntaxToken.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "syntax/IncrementalColouring.h"
+#include "colouring/IncrementalColouring.h"
 
-#include "syntax/ColouringChunks.h"
+#include "colouring/ColouringChunks.h"
 
 #include <algorithm>
 #include <limits>

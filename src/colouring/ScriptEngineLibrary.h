@@ -7,15 +7,6 @@ extern "C" {
 // headers): they take effect only when set before the first context exists.
 int jsc_options_set_boolean(const char* option, int value);
 int jsc_options_set_uint(const char* option, unsigned value);
-// A full collection of the context's group, finished before it returns;
-// exported, though left out of the public headers.
-void JSSynchronousGarbageCollectForDebugging(JSContextRef context);
-}
-
-// Hands the engine allocator's free pages back to the system (the library's
-// own entry point, declared here as it exports it).
-namespace WTF {
-void releaseFastMallocFreeMemory();
 }
 
 namespace morwick {
@@ -60,8 +51,6 @@ public:
     decltype(&::JSObjectMakeFunctionWithCallback) objectMakeFunctionWithCallback = nullptr;
     decltype(&::jsc_options_set_boolean) optionsSetBoolean = nullptr;
     decltype(&::jsc_options_set_uint) optionsSetUint = nullptr;
-    decltype(&::JSSynchronousGarbageCollectForDebugging) synchronousGarbageCollectForDebugging = nullptr;
-    decltype(&WTF::releaseFastMallocFreeMemory) releaseFastMallocFreeMemory = nullptr;
 
     // The library's file name, as the loader looks it up.
     static const char* fileName();

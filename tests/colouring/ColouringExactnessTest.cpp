@@ -2,11 +2,11 @@
 // colours of one call of the script over the whole text: on real files of
 // the machine and of the checkout, on constructs cut where a stretch ends,
 // and after another text was coloured in between.
-#include "syntax/ColouringChunks.h"
-#include "syntax/IncrementalColouring.h"
-#include "syntax/SyntaxHighlighter.h"
-#include "syntax/SyntaxHighlighterTestAccess.h"
-#include "syntax/SyntaxTokenPrinting.h"
+#include "colouring/ColouringChunks.h"
+#include "colouring/IncrementalColouring.h"
+#include "colouring/SyntaxHighlighter.h"
+#include "colouring/SyntaxHighlighterTestAccess.h"
+#include "colouring/SyntaxTokenPrinting.h"
 
 #include <gtest/gtest.h>
 

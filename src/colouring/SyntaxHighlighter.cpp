@@ -1,7 +1,7 @@
-#include "syntax/SyntaxHighlighter.h"
+#include "colouring/SyntaxHighlighter.h"
 
-#include "syntax/IncrementalColouring.h"
-#include "syntax/ScriptEngineLibrary.h"
+#include "colouring/IncrementalColouring.h"
+#include "colouring/ScriptEngineLibrary.h"
 
 #include <QDebug>
 #include <QDir>
@@ -176,7 +176,7 @@ std::optional<QString> readUtf8File(const QString& path)
 }
 
 // The contexts a thread makes share one context group, a JavaScript machine
-// that only one thread at a time can run; a group per thread lets the worker
+// that only one thread at a time can run; a group per thread lets a worker
 // colour while the main thread highlights a code block. The groups are never
 // released: tearing a machine down would only cost time at exit, and the
 // teardown runs through C++ runtime code that the engine shares with our
@@ -422,15 +422,6 @@ IncrementalColouring::ColourChunk SyntaxHighlighter::chunkColourer(QStringView t
         }
         return coloured;
     };
-}
-
-void SyntaxHighlighter::releaseMemory() const
-{
-    if (!ScriptEngineLibrary::get())
-        return;
-    if (m_context)
-        engine().synchronousGarbageCollectForDebugging(m_context);
-    engine().releaseFastMallocFreeMemory();
 }
 
 bool SyntaxHighlighter::supports(const QString& language) const

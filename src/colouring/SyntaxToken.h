@@ -1,6 +1,6 @@
 #pragma once
 
-#include "syntax/SyntaxKind.h"
+#include "colouring/SyntaxKind.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "syntax/ScriptEngineLibrary.h"
+#include "colouring/ScriptEngineLibrary.h"
 
 #include <QDebug>
 
@@ -54,9 +54,7 @@ std::unique_ptr<ScriptEngineLibrary> open()
         && resolve(library, "JSObjectMake", e.objectMake)
         && resolve(library, "JSObjectMakeFunctionWithCallback", e.objectMakeFunctionWithCallback)
         && resolve(library, "jsc_options_set_boolean", e.optionsSetBoolean)
-        && resolve(library, "jsc_options_set_uint", e.optionsSetUint)
-        && resolve(library, "JSSynchronousGarbageCollectForDebugging", e.synchronousGarbageCollectForDebugging)
-        && resolve(library, "_ZN3WTF27releaseFastMallocFreeMemoryEv", e.releaseFastMallocFreeMemory);
+        && resolve(library, "jsc_options_set_uint", e.optionsSetUint);
     if (!complete) {
         qWarning().noquote() << QStringLiteral("Morwick syntax: the JavaScript engine lacks a function: ")
                 + QString::fromLocal8Bit(dlerror());

@@ -1,7 +1,7 @@
 // Colouring a changing text chunk by chunk, going on from the last colouring.
-#include "syntax/ColouringChunks.h"
-#include "syntax/IncrementalColouring.h"
-#include "syntax/SyntaxTokenPrinting.h"
+#include "colouring/ColouringChunks.h"
+#include "colouring/IncrementalColouring.h"
+#include "colouring/SyntaxTokenPrinting.h"
 
 #include <gtest/gtest.h>
 

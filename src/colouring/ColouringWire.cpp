@@ -1,0 +1,201 @@
+#include "colouring/ColouringWire.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/types.h>
+
+namespace morwick {
+
+ColouringWire::Writer& ColouringWire::Writer::byte(quint8 value)
+{
+    m_bytes.append(char(value));
+    return *this;
+}
+
+ColouringWire::Writer& ColouringWire::Writer::number(qint32 value)
+{
+    m_bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    return *this;
+}
+
+ColouringWire::Writer& ColouringWire::Writer::string(QStringView value)
+{
+    number(qint32(value.size()));
+    m_bytes.append(reinterpret_cast<const char*>(value.utf16()), value.size() * qsizetype(sizeof(char16_t)));
+    return *this;
+}
+
+bool ColouringWire::Reader::take(void* out, qsizetype size)
+{
+    if (!m_ok || size < 0 || m_bytes.size() - m_at < size) {
+        m_ok = false;
+        return false;
+    }
+    std::memcpy(out, m_bytes.constData() + m_at, size_t(size));
+    m_at += size;
+    return true;
+}
+
+std::optional<quint8> ColouringWire::Reader::byte()
+{
+    quint8 value = 0;
+    if (!take(&value, sizeof value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint32> ColouringWire::Reader::number()
+{
+    qint32 value = 0;
+    if (!take(&value, sizeof value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<QString> ColouringWire::Reader::string()
+{
+    const std::optional<qint32> length = number();
+    if (!length || *length < 0 || m_bytes.size() - m_at < qsizetype(*length) * 2) {
+        m_ok = false;
+        return std::nullopt;
+    }
+    QString value(*length, Qt::Uninitialized);
+    take(value.data(), qsizetype(*length) * 2);
+    return value;
+}
+
+QByteArray ColouringWire::supportsQuestion(QStringView language)
+{
+    return Writer().byte(quint8(Question::supports)).string(language).bytes();
+}
+
+QByteArray ColouringWire::textQuestion(QStringView language, QStringView text)
+{
+    return Writer().byte(quint8(Question::text)).string(language).string(text).bytes();
+}
+
+QByteArray ColouringWire::chunkQuestion(const IncrementalColouring::Checkpoint& from, int stopAt)
+{
+    return Writer()
+        .byte(quint8(Question::chunk))
+        .number(from.offset)
+        .number(from.emitStart)
+        .number(from.state)
+        .number(from.steps)
+        .number(stopAt)
+        .bytes();
+}
+
+QByteArray ColouringWire::chunkAnswer(const std::optional<IncrementalColouring::Chunk>& chunk)
+{
+    Writer writer;
+    if (!chunk)
+        return writer.byte(0).bytes();
+    writer.byte(1).byte(chunk->uncoloured ? 1 : 0).byte(chunk->stop ? 1 : 0);
+    const IncrementalColouring::Checkpoint stop = chunk->stop.value_or(IncrementalColouring::Checkpoint());
+    writer.number(stop.offset).number(stop.emitStart).number(stop.state).number(stop.steps);
+    writer.number(qint32(chunk->tokens.size()));
+    for (const SyntaxToken& token : chunk->tokens)
+        writer.number(qint32(token.location)).number(qint32(token.length)).byte(quint8(token.kind));
+    return writer.bytes();
+}
+
+std::optional<std::optional<IncrementalColouring::Chunk>> ColouringWire::readChunkAnswer(const QByteArray& answer)
+{
+    Reader reader(answer);
+    const std::optional<quint8> given = reader.byte();
+    if (!given || *given > 1)
+        return std::nullopt;
+    if (*given == 0) {
+        if (!reader.atEnd())
+            return std::nullopt;
+        return std::optional<IncrementalColouring::Chunk>();
+    }
+    IncrementalColouring::Chunk chunk;
+    const std::optional<quint8> uncoloured = reader.byte();
+    const std::optional<quint8> stopped = reader.byte();
+    IncrementalColouring::Checkpoint stop;
+    const std::optional<qint32> offset = reader.number();
+    const std::optional<qint32> emitStart = reader.number();
+    const std::optional<qint32> state = reader.number();
+    const std::optional<qint32> steps = reader.number();
+    const std::optional<qint32> count = reader.number();
+    if (!count || *count < 0 || *uncoloured > 1 || *stopped > 1)
+        return std::nullopt;
+    chunk.uncoloured = *uncoloured == 1;
+    if (*stopped == 1)
+        chunk.stop = IncrementalColouring::Checkpoint{*offset, *emitStart, *state, *steps};
+    // Each token takes nine bytes: a count the message cannot hold is refused
+    // before anything is reserved for it.
+    if (qint64(*count) * 9 > answer.size())
+        return std::nullopt;
+    chunk.tokens.reserve(*count);
+    for (qint32 index = 0; index < *count; ++index) {
+        const std::optional<qint32> location = reader.number();
+        const std::optional<qint32> length = reader.number();
+        const std::optional<quint8> kind = reader.byte();
+        if (!kind || *location < 0 || *length <= 0 || *kind > quint8(SyntaxKind::attribute))
+            return std::nullopt;
+        chunk.tokens.append(SyntaxToken{*location, *length, SyntaxKind(*kind)});
+    }
+    if (!reader.atEnd())
+        return std::nullopt;
+    return std::optional<IncrementalColouring::Chunk>(std::move(chunk));
+}
+
+namespace {
+
+bool sendAll(int socket, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t sent = ::send(socket, data, size_t(size), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += sent;
+        size -= sent;
+    }
+    return true;
+}
+
+bool receiveAll(int socket, char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t got = ::recv(socket, data, size_t(size), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        data += got;
+        size -= got;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ColouringWire::send(int socket, const QByteArray& message)
+{
+    if (message.size() > maximumMessage)
+        return false;
+    const quint32 length = quint32(message.size());
+    return sendAll(socket, reinterpret_cast<const char*>(&length), sizeof length)
+           && sendAll(socket, message.constData(), message.size());
+}
+
+std::optional<QByteArray> ColouringWire::receive(int socket)
+{
+    quint32 length = 0;
+    if (!receiveAll(socket, reinterpret_cast<char*>(&length), sizeof length) || length > quint64(maximumMessage))
+        return std::nullopt;
+    QByteArray message(qsizetype(length), Qt::Uninitialized);
+    if (!receiveAll(socket, message.data(), message.size()))
+        return std::nullopt;
+    return message;
+}
+
+} // namespace morwick

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "colouring/IncrementalColouring.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace morwick {
+
+// The messages between the editor and its colouring process, over a stream
+// socket: each message is its length (four bytes) and that many bytes. Both
+// ends are the same build on the same machine, so numbers go in the
+// machine's own order. A question is a kind byte and its arguments; each
+// question has one answer:
+// - supports(language): one byte, whether the script has that grammar;
+// - text(language, text): one byte, 1; later stretches colour this text;
+// - chunk(from, stopAt): a stretch of the last text (IncrementalColouring).
+class ColouringWire {
+public:
+    enum class Question : quint8 { supports = 1, text = 2, chunk = 3 };
+
+    // No message is longer: a text is at most a few hundred thousand units.
+    static constexpr qsizetype maximumMessage = qsizetype(64) << 20;
+
+    // Builds a message.
+    class Writer {
+    public:
+        Writer& byte(quint8 value);
+        Writer& number(qint32 value);
+        Writer& string(QStringView value);
+        const QByteArray& bytes() const { return m_bytes; }
+
+    private:
+        QByteArray m_bytes;
+    };
+
+    // Reads a message front to back; a read past its end, or a length that
+    // does not fit, fails it and every read after it.
+    class Reader {
+    public:
+        explicit Reader(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+        std::optional<quint8> byte();
+        std::optional<qint32> number();
+        std::optional<QString> string();
+        bool atEnd() const { return m_ok && m_at == m_bytes.size(); }
+
+    private:
+        bool take(void* out, qsizetype size);
+        QByteArray m_bytes;
+        qsizetype m_at = 0;
+        bool m_ok = true;
+    };
+
+    static QByteArray supportsQuestion(QStringView language);
+    static QByteArray textQuestion(QStringView language, QStringView text);
+    static QByteArray chunkQuestion(const IncrementalColouring::Checkpoint& from, int stopAt);
+
+    // A stretch's answer: the chunk, or none when the pass stopped.
+    static QByteArray chunkAnswer(const std::optional<IncrementalColouring::Chunk>& chunk);
+    // Nothing when the answer is not a well-formed chunk answer; else the
+    // chunk or its absence.
+    static std::optional<std::optional<IncrementalColouring::Chunk>> readChunkAnswer(const QByteArray& answer);
+
+    // Writes one message whole (a closed peer is a failure, never a
+    // signal); whether it was.
+    static bool send(int socket, const QByteArray& message);
+    // Reads one message whole; nothing at the end of the stream, on an
+    // error, or when the length is over the maximum.
+    static std::optional<QByteArray> receive(int socket);
+};
+
+} // namespace morwick
