@@ -317,17 +317,20 @@ void BM_ColoursLandAfterAKeyAtTheEnd_100KB(benchmark::State& state)
 }
 BENCHMARK(BM_ColoursLandAfterAKeyAtTheEnd_100KB)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// Typing at the end of a 100 KB C++ file after a pause long enough for the
-// colouring process to have ended: from the key to its colours landing,
-// which starts a process and colours the text from its start to the end of
-// what the window shows. "cpu_ms" is both processes' processor time.
+// Typing at the end of a 100 KB C++ file, one key at a time, from the key
+// to its colours landing (the view's wait before it asks included): with
+// argument 1 after a pause long enough for the colouring process to have
+// ended, so that the key starts a process that goes on from the state the
+// ended one stopped in; with argument 0 with the process running, for the
+// comparison. "cpu_ms" is both processes' processor time.
 void BM_ColoursLandAfterAPause_100KB(benchmark::State& state)
 {
+    const bool ended = state.range(0) == 1;
     TypingAtTheEnd typing;
-    BackgroundHighlighterTestAccess::setIdleEnd(0);
+    BackgroundHighlighterTestAccess::setIdleEnd(ended ? 0 : 60000);
     double cpu = 0;
     for (auto _ : state) {
-        while (BackgroundHighlighterTestAccess::processId() != 0)
+        while (ended && BackgroundHighlighterTestAccess::processId() != 0)
             QThread::msleep(1);
         const double cpu0 = processCpuSeconds();
         QElapsedTimer timer;
@@ -340,7 +343,7 @@ void BM_ColoursLandAfterAPause_100KB(benchmark::State& state)
     BackgroundHighlighterTestAccess::setIdleEnd(60000);
     state.counters["cpu_ms"] = cpu / double(state.iterations()) * 1000;
 }
-BENCHMARK(BM_ColoursLandAfterAPause_100KB)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColoursLandAfterAPause_100KB)->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_Tokens_Cpp2000Lines(benchmark::State& state)
 {

@@ -17,9 +17,7 @@ struct BackgroundHighlighterTestAccess {
     // The running colouring process's id; 0 when there is none.
     static pid_t processId()
     {
-        BackgroundHighlighter& worker = BackgroundHighlighter::shared();
-        QMutexLocker lock(&worker.m_mutex);
-        return worker.m_processId;
+        return BackgroundHighlighter::shared().m_colouring.processId();
     }
     // How long requests pause before the process ends.
     static void setIdleEnd(int milliseconds)

@@ -3,11 +3,7 @@
   // later call go on exactly where it stopped: `resumption` gives the state
   // to go on from, where, and where to stop. Without it the function is the
   // original, but that a continuation's scopes are named as the modes named
-  // them when they began, and that a pass the host has abandoned stops: the
-  // loop asks the host's `morwickAbandoned()` every 64 lexemes and throws
-  // `passAbandoned`, which no call on the way out takes for a grammar's
-  // error.
-  const passAbandoned = new Error("the colouring pass was abandoned");
+  // them when they began.
 
   function _highlight(languageName, codeToHighlight, ignoreIllegals, continuation, resumption) {
     const keywordHits = Object.create(null);
@@ -412,9 +408,6 @@
 
         for (;;) {
           iterations++;
-          if ((iterations & 63) === 0 && typeof morwickAbandoned === "function" && morwickAbandoned()) {
-            throw passAbandoned;
-          }
           if (resumeScanAtSamePosition) {
             // only regexes not matched previously will now be
             // considered for a potential match
@@ -441,7 +434,7 @@
                 at: index,
                 emitStart,
                 iterations,
-                state: stateOf(top, continuations, lastMatch.type === "begin" && lastMatch.index === index)
+                state: stateOf(languageName, top, continuations, lastMatch.type === "begin" && lastMatch.index === index)
               };
               break;
             }
@@ -465,9 +458,6 @@
         _stop: stop
       };
     } catch (err) {
-      if (err === passAbandoned) {
-        throw err;
-      }
       if (err.message && err.message.includes('Illegal')) {
         return {
           language: languageName,
@@ -505,14 +495,45 @@
   // stopped, and the data the grammars' callbacks keep on those modes (such
   // as the word that ends a here-document), which every call shares. Two
   // states with the same `key` go on alike from the same place.
-  const modeNumbers = new WeakMap();
-  let modeCount = 0;
+  //
+  // A key names each mode by its number in its language's tree, so that
+  // the state can be made again from its key alone, in another context that
+  // has the same grammars (hljs.resumableState). A state whose modes or
+  // data a key cannot name that way (none of the bundled grammars makes
+  // one) has a key of this context only, starting "local:".
 
-  function modeNumber(mode) {
-    let number = modeNumbers.get(mode);
+  // Each language's compiled modes, numbered in one fixed walk of its tree
+  // (a mode, what it contains in order, then the mode it starts): the same
+  // numbers in every context, whatever else it compiled before.
+  const modeTables = new WeakMap();
+
+  function modeTable(root) {
+    let table = modeTables.get(root);
+    if (table) return table;
+    table = { numbers: new Map(), modes: [] };
+    const pending = [root];
+    while (pending.length) {
+      const mode = pending.pop();
+      if (!mode || typeof mode !== "object" || table.numbers.has(mode)) continue;
+      table.numbers.set(mode, table.modes.length);
+      table.modes.push(mode);
+      if (mode.starts) pending.push(mode.starts);
+      const contains = mode.contains || [];
+      for (let i = contains.length - 1; i >= 0; i--) pending.push(contains[i]);
+    }
+    modeTables.set(root, table);
+    return table;
+  }
+
+  // The modes of this context in the order it met them, for local keys.
+  const localNumbers = new WeakMap();
+  let localCount = 0;
+
+  function localNumber(mode) {
+    let number = localNumbers.get(mode);
     if (number === undefined) {
-      number = modeCount++;
-      modeNumbers.set(mode, number);
+      number = localCount++;
+      localNumbers.set(mode, number);
     }
     return number;
   }
@@ -525,36 +546,108 @@
     return null;
   }
 
-  // A chain of modes from the innermost out: its part of the key, and the
-  // data of each of its modes.
-  function describeChain(top, data) {
+  function keptInAKey(value) {
+    return value === undefined || value === null || typeof value === "string" || typeof value === "number"
+      || typeof value === "boolean";
+  }
+
+  // A chain of modes from the innermost out, each as [its number, and when
+  // it has data, how far up its prototypes the data is and a copy of it];
+  // the data of each of its modes is added to `data`. `local` is set when a
+  // part cannot be named for another context.
+  function describeChain(top, data, local) {
+    let root = top;
+    while (Object.prototype.hasOwnProperty.call(root, "parent")) root = root.parent;
+    const table = modeTable(root);
     const parts = [];
     for (let mode = top; mode; mode = mode.parent) {
       const begun = Object.prototype.hasOwnProperty.call(mode, "parent");
+      const compiled = begun ? Object.getPrototypeOf(mode) : mode;
+      const number = table.numbers.get(compiled);
+      if (number === undefined) local.set = true;
+      const part = [number === undefined ? -1 : number];
+      local.parts.push(String(localNumber(compiled)));
       const owner = dataOwner(mode);
-      let part = String(modeNumber(begun ? Object.getPrototypeOf(mode) : mode));
       if (owner) {
         const copy = Object.assign({}, owner.data);
         data.push([owner, copy]);
-        part += JSON.stringify(copy);
+        let depth = 0;
+        for (let at = mode; at !== owner; at = Object.getPrototypeOf(at)) depth++;
+        if (depth > (begun ? 1 : 0) || !Object.values(copy).every(keptInAKey)) local.set = true;
+        part.push(depth, copy);
+        local.parts.push(JSON.stringify(copy));
       }
       parts.push(part);
     }
-    return parts.join(">");
+    return parts;
   }
 
-  function stateOf(top, continuations, lastMatchBegan) {
+  function stateOf(languageName, top, continuations, lastMatchBegan) {
     const data = [];
-    let key = describeChain(top, data);
+    const local = { set: false, parts: [] };
+    const topParts = describeChain(top, data, local);
     const names = Object.keys(continuations).sort();
-    for (const name of names) key += "|" + name + ":" + describeChain(continuations[name], data);
-    if (lastMatchBegan) key += "|began";
+    const subs = names.map(name => [name, describeChain(continuations[name], data, local)]);
+    const key = local.set
+      ? "local:" + names.join(",") + ":" + local.parts.join(">") + (lastMatchBegan ? "|began" : "")
+      : JSON.stringify([languageName, topParts, subs, lastMatchBegan ? 1 : 0]);
     return { key, top, continuations: Object.assign({}, continuations), data, lastMatchBegan };
   }
 
   function restoreModeData(state) {
     for (const [owner, copy] of state.data) owner.data = Object.assign({}, copy);
   }
+
+  // The state a key names, made again in this context (its languages
+  // compiled as needed); null for a local key or one this context's
+  // grammars cannot make.
+  hljs.resumableState = function(key) {
+    if (typeof key !== "string" || key.startsWith("local:")) return null;
+    let described;
+    try {
+      described = JSON.parse(key);
+    } catch (err) {
+      return null;
+    }
+    if (!Array.isArray(described) || described.length !== 4) return null;
+    const [languageName, topParts, subs, began] = described;
+    const data = [];
+    const chain = (name, parts) => {
+      const found = typeof name === "string" ? getLanguage(name) : undefined;
+      if (!found || !Array.isArray(parts) || !parts.length) return null;
+      const root = compileLanguage(found);
+      const table = modeTable(root);
+      let top = null;
+      for (let i = parts.length - 1; i >= 0; i--) {
+        const [number, depth, copy] = parts[i];
+        const mode = table.modes[number];
+        if (!mode) return null;
+        if (i === parts.length - 1) {
+          if (mode !== root) return null;
+          top = root;
+        } else {
+          top = Object.create(mode, { parent: { value: top } });
+        }
+        if (depth !== undefined) {
+          let owner = top;
+          for (let up = 0; up < depth && owner; up++) owner = Object.getPrototypeOf(owner);
+          if (!owner || typeof copy !== "object" || copy === null) return null;
+          data.push([owner, Object.assign({}, copy)]);
+        }
+      }
+      return top;
+    };
+    const top = chain(languageName, topParts);
+    if (!top || !Array.isArray(subs)) return null;
+    const continuations = {};
+    for (const sub of subs) {
+      if (!Array.isArray(sub) || sub.length !== 2) return null;
+      const continued = chain(sub[0], sub[1]);
+      if (!continued) return null;
+      continuations[sub[0]] = continued;
+    }
+    return { key, top, continuations, data, lastMatchBegan: began === 1 };
+  };
 
   // Colours `code` as `languageName` from a state an earlier call stopped in
   // (none: from the start), stopping once past `resumption.stopAt`.

@@ -31,7 +31,7 @@ QByteArray ColouringServer::answer(const QByteArray& question)
         IncrementalColouring::Checkpoint from;
         const std::optional<qint32> offset = reader.number();
         const std::optional<qint32> emitStart = reader.number();
-        const std::optional<qint32> state = reader.number();
+        const std::optional<QString> state = reader.string();
         const std::optional<qint32> steps = reader.number();
         const std::optional<qint32> stopAt = reader.number();
         if (!stopAt || !reader.atEnd())

@@ -82,7 +82,7 @@ QByteArray ColouringWire::chunkQuestion(const IncrementalColouring::Checkpoint& 
         .byte(quint8(Question::chunk))
         .number(from.offset)
         .number(from.emitStart)
-        .number(from.state)
+        .string(from.state)
         .number(from.steps)
         .number(stopAt)
         .bytes();
@@ -95,7 +95,7 @@ QByteArray ColouringWire::chunkAnswer(const std::optional<IncrementalColouring::
         return writer.byte(0).bytes();
     writer.byte(1).byte(chunk->uncoloured ? 1 : 0).byte(chunk->stop ? 1 : 0);
     const IncrementalColouring::Checkpoint stop = chunk->stop.value_or(IncrementalColouring::Checkpoint());
-    writer.number(stop.offset).number(stop.emitStart).number(stop.state).number(stop.steps);
+    writer.number(stop.offset).number(stop.emitStart).string(stop.state).number(stop.steps);
     writer.number(qint32(chunk->tokens.size()));
     for (const SyntaxToken& token : chunk->tokens)
         writer.number(qint32(token.location)).number(qint32(token.length)).byte(quint8(token.kind));
@@ -119,7 +119,7 @@ std::optional<std::optional<IncrementalColouring::Chunk>> ColouringWire::readChu
     IncrementalColouring::Checkpoint stop;
     const std::optional<qint32> offset = reader.number();
     const std::optional<qint32> emitStart = reader.number();
-    const std::optional<qint32> state = reader.number();
+    const std::optional<QString> state = reader.string();
     const std::optional<qint32> steps = reader.number();
     const std::optional<qint32> count = reader.number();
     if (!count || *count < 0 || *uncoloured > 1 || *stopped > 1)

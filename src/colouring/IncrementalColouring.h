@@ -40,8 +40,6 @@ namespace morwick {
 // then equal one call's for every grammar.
 class IncrementalColouring {
 public:
-    // The state a text starts in.
-    static constexpr int startState = -1;
     // How far before an edit the colours are coloured again, and how far
     // past it the script must have read before it meets the remembered
     // colouring.
@@ -50,11 +48,14 @@ public:
 
     // Where the script stopped: it goes on at `offset` in `state`, having
     // read the text from `emitStart` up to `offset` without colouring it
-    // yet; `steps` is its count of steps so far, which it carries on.
+    // yet; `steps` is its count of steps so far, which it carries on. The
+    // state is the script's key for it (empty: the state a text starts
+    // in); states with the same key go on alike, and a key names its state
+    // to any highlighter with the same script.
     struct Checkpoint {
         int offset = 0;
         int emitStart = 0;
-        int state = startState;
+        QString state;
         int steps = 0;
     };
 

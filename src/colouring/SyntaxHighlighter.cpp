@@ -100,9 +100,9 @@ JSObjectRef highlighterObject(JSContextRef context)
 }
 
 // owner.<name>(arguments…) with the owner as `this`; null when the call
-// threw (silently when the pass was abandoned).
+// threw.
 JSValueRef callHighlighter(JSContextRef context, JSObjectRef owner, const char* name,
-                           const JSValueRef* arguments, size_t count, const std::atomic<bool>* abandon)
+                           const JSValueRef* arguments, size_t count)
 {
     const ScriptString functionName(name);
     JSValueRef exception = nullptr;
@@ -114,8 +114,7 @@ JSValueRef callHighlighter(JSContextRef context, JSObjectRef owner, const char* 
     if (!exception)
         result = engine().objectCallAsFunction(context, callable, owner, count, arguments, &exception);
     if (exception) {
-        if (!abandon || !abandon->load())
-            reportException(context, exception);
+        reportException(context, exception);
         return nullptr;
     }
     return result;
@@ -124,18 +123,29 @@ JSValueRef callHighlighter(JSContextRef context, JSObjectRef owner, const char* 
 // Colours a stretch of a text: highlight.js from a state an earlier stretch
 // stopped in (none: from the start), stopping once it has read past
 // `stopAt`. A state is an object of the script's, named to the caller by
-// its number: states that go on alike (the same modes, the same data kept
-// on them) have one number, the same in every pass of this context. A core
-// that cannot stop part-way colours the whole text in one stretch.
+// its key: states that go on alike (the same modes, the same data kept on
+// them) have one key, the same in every context of the script, so that a
+// context can go on from a state another one stopped in (the script makes
+// it again from its key). A key no context can make again is answered as
+// an unknown state. A core that cannot stop part-way colours the whole
+// text in one stretch.
 constexpr char chunkScript[] = R"(
 var morwickColourChunk = (function () {
-  var numbers = new Map(), states = [];
-  return function (code, language, state, at, emitStart, steps, stopAt) {
+  var states = new Map();
+  return function (code, language, key, at, emitStart, steps, stopAt) {
     var result;
     if (typeof hljs.highlightResumable === "function") {
+      var state = null;
+      if (key) {
+        state = states.get(key);
+        if (!state) {
+          state = hljs.resumableState(key);
+          if (!state) return { unknownState: true };
+          states.set(key, state);
+        }
+      }
       result = hljs.highlightResumable(language, code, {
-        state: state >= 0 && state < states.length ? states[state] : null,
-        at: at, emitStart: emitStart, iterations: steps, stopAt: stopAt
+        state: state, at: at, emitStart: emitStart, iterations: steps, stopAt: stopAt
       });
     } else if (at === 0) {
       result = hljs.highlight(code, { language: language, ignoreIllegals: true });
@@ -144,13 +154,8 @@ var morwickColourChunk = (function () {
     if (result.errorRaised) return { uncoloured: true };
     var stop = result._stop;
     if (!stop) return { value: result.value };
-    var number = numbers.get(stop.state.key);
-    if (number === undefined) {
-      number = states.length;
-      states.push(stop.state);
-      numbers.set(stop.state.key, number);
-    }
-    return { value: result.value, stopped: true, state: number, at: stop.at, emitStart: stop.emitStart,
+    if (!states.has(stop.state.key)) states.set(stop.state.key, stop.state);
+    return { value: result.value, stopped: true, state: stop.state.key, at: stop.at, emitStart: stop.emitStart,
              steps: stop.iterations };
   };
 })();
@@ -210,33 +215,6 @@ JSContextGroupRef threadContextGroup()
     return group;
 }
 
-// The abandon flag of the colouring pass this thread is running, if any:
-// only a colouring pass is ever stopped, never the script's loading or a
-// grammar question, whose answers are kept.
-thread_local const std::atomic<bool>* colouringAbandon = nullptr;
-
-// morwickAbandoned(): whether the pass the script is running has been
-// abandoned. The script's highlight loop asks every few dozen lexemes and
-// stops there when it has. (The engine's own watchdog would stop it from a
-// thread of its own, which the engine does not keep safe when it fires as
-// often as a pass needs to be looked at.)
-JSValueRef passAbandoned(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*)
-{
-    return engine().valueMakeBoolean(context, colouringAbandon && colouringAbandon->load());
-}
-
-// Names the pass's flag to the script for the length of one colouring call.
-class ColouringCall {
-public:
-    explicit ColouringCall(const std::atomic<bool>* abandon) : m_previous(colouringAbandon) { colouringAbandon = abandon; }
-    ~ColouringCall() { colouringAbandon = m_previous; }
-    ColouringCall(const ColouringCall&) = delete;
-    ColouringCall& operator=(const ColouringCall&) = delete;
-
-private:
-    const std::atomic<bool>* m_previous;
-};
-
 } // namespace
 
 SyntaxHighlighter& SyntaxHighlighter::shared()
@@ -250,8 +228,7 @@ QString SyntaxHighlighter::bundledScriptPath()
     return QStringLiteral(":/resources/highlight/core.js");
 }
 
-SyntaxHighlighter::SyntaxHighlighter(const QString& scriptPath, const std::atomic<bool>* abandon)
-    : m_abandon(abandon)
+SyntaxHighlighter::SyntaxHighlighter(const QString& scriptPath)
 {
     const std::optional<QString> script = readUtf8File(scriptPath);
     if (!script || !ScriptEngineLibrary::get())
@@ -263,10 +240,6 @@ SyntaxHighlighter::SyntaxHighlighter(const QString& scriptPath, const std::atomi
     if (!context)
         return;
     m_context = context;
-    const ScriptString abandonedName("morwickAbandoned");
-    engine().objectSetProperty(context, engine().contextGetGlobalObject(context), abandonedName.get(),
-                               engine().objectMakeFunctionWithCallback(context, abandonedName.get(), passAbandoned),
-                               kJSPropertyAttributeReadOnly | kJSPropertyAttributeDontEnum, nullptr);
     const ScriptString source(*script);
     JSValueRef exception = nullptr;
     engine().evaluateScript(context, source.get(), nullptr, nullptr, 1, &exception);
@@ -306,7 +279,7 @@ QList<SyntaxToken> SyntaxHighlighter::tokensInOneCall(QStringView text, const QS
     const JSValueRef arguments[] = {engine().valueMakeString(context, source.get()),
                                     engine().valueMakeString(context, languageName.get())};
     const JSValueRef value = callHighlighter(context, engine().contextGetGlobalObject(context), "morwickColourWhole",
-                                             arguments, 2, m_abandon);
+                                             arguments, 2);
     if (!value || engine().valueIsUndefined(context, value) || engine().valueIsNull(context, value))
         return {};
     JSValueRef exception = nullptr;
@@ -349,6 +322,19 @@ double numberProperty(JSContextRef context, JSObjectRef object, const char* name
     return engine().valueToNumber(context, value, exception);
 }
 
+// A string property of a result object; empty when it is absent.
+QString stringProperty(JSContextRef context, JSObjectRef object, const char* name, JSValueRef* exception)
+{
+    if (*exception)
+        return {};
+    const ScriptString key(name);
+    const JSValueRef value = engine().objectGetProperty(context, object, key.get(), exception);
+    if (*exception || !value || engine().valueIsUndefined(context, value) || engine().valueIsNull(context, value))
+        return {};
+    const AdoptedString text(engine().valueToStringCopy(context, value, exception));
+    return text ? text.view().toString() : QString();
+}
+
 int clampedInt(double number, int fallback)
 {
     return number >= -1 && number < 2e9 ? int(number) : fallback;
@@ -371,24 +357,25 @@ IncrementalColouring::ColourChunk SyntaxHighlighter::chunkColourer(QStringView t
         if (!highlighterObject(context))
             return std::nullopt;
         const ScriptString languageName(language);
+        const ScriptString stateKey(from.state);
         const JSValueRef arguments[] = {code->get(),
                                         engine().valueMakeString(context, languageName.get()),
-                                        engine().valueMakeNumber(context, from.state),
+                                        engine().valueMakeString(context, stateKey.get()),
                                         engine().valueMakeNumber(context, from.offset),
                                         engine().valueMakeNumber(context, from.emitStart),
                                         engine().valueMakeNumber(context, from.steps),
                                         engine().valueMakeNumber(context, stopAt)};
-        JSValueRef result = nullptr;
-        {
-            const ColouringCall call(m_abandon);
-            result = callHighlighter(context, engine().contextGetGlobalObject(context), "morwickColourChunk",
-                                     arguments, 7, m_abandon);
-        }
+        const JSValueRef result = callHighlighter(context, engine().contextGetGlobalObject(context),
+                                                  "morwickColourChunk", arguments, 7);
         if (!result || !engine().valueIsObject(context, result))
             return std::nullopt;
         JSValueRef exception = nullptr;
         const JSObjectRef resultObject = engine().valueToObject(context, result, &exception);
         IncrementalColouring::Chunk coloured;
+        // A state no context of this script can make again: nothing, as the
+        // caller colours from the start then.
+        if (numberProperty(context, resultObject, "unknownState", 0, &exception) != 0 && !exception)
+            return std::nullopt;
         if (numberProperty(context, resultObject, "uncoloured", 0, &exception) != 0 && !exception) {
             coloured.uncoloured = true;
             return coloured;
@@ -402,8 +389,7 @@ IncrementalColouring::ColourChunk SyntaxHighlighter::chunkColourer(QStringView t
         const AdoptedString html(exception ? nullptr : engine().valueToStringCopy(context, value, &exception));
         const bool stopped = numberProperty(context, resultObject, "stopped", 0, &exception) != 0;
         IncrementalColouring::Checkpoint stop;
-        stop.state = clampedInt(numberProperty(context, resultObject, "state", -1, &exception),
-                                IncrementalColouring::startState);
+        stop.state = stringProperty(context, resultObject, "state", &exception);
         stop.offset = clampedInt(numberProperty(context, resultObject, "at", -1, &exception), -1);
         stop.emitStart = clampedInt(numberProperty(context, resultObject, "emitStart", -1, &exception), -1);
         stop.steps = clampedInt(numberProperty(context, resultObject, "steps", 0, &exception), 0);
@@ -520,7 +506,7 @@ bool SyntaxHighlighter::hasGrammar(const QString& language) const
         return false;
     const ScriptString languageName(language);
     const JSValueRef arguments[] = {engine().valueMakeString(context, languageName.get())};
-    const JSValueRef grammar = callHighlighter(context, hljs, "getLanguage", arguments, 1, m_abandon);
+    const JSValueRef grammar = callHighlighter(context, hljs, "getLanguage", arguments, 1);
     return grammar && !engine().valueIsUndefined(context, grammar) && !engine().valueIsNull(context, grammar);
 }
 

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringView>
 
-#include <atomic>
 #include <optional>
 
 struct OpaqueJSContext;
@@ -34,8 +33,9 @@ namespace morwick {
 // has one too. When the script could not be loaded
 // the context is absent and every question is answered with nothing.
 // Calls are independent: no state is kept between them, but for the states
-// stretches stop in, which a later call may go on from; the states are
-// numbered once each, so the same state has the same number in every pass.
+// stretches stop in, which a later call may go on from. A state is named by
+// its key, the same in every pass and in every highlighter of the script:
+// a highlighter goes on from a state another one stopped in.
 class SyntaxHighlighter {
 public:
     // Longer texts are never highlighted: the editor shows them uncoloured.
@@ -47,10 +47,8 @@ public:
 
     // Creates a context on the calling thread and evaluates the script at
     // `scriptPath` in it; the context stays absent when the file is missing
-    // or not UTF-8. With `abandon`, a colouring pass stops at the next few
-    // dozen lexemes once the flag is set, giving no runs; the flag must
-    // outlive the highlighter.
-    explicit SyntaxHighlighter(const QString& scriptPath, const std::atomic<bool>* abandon = nullptr);
+    // or not UTF-8.
+    explicit SyntaxHighlighter(const QString& scriptPath);
 
     // The bundled highlighter script's resource path; its grammars are the
     // files "grammars/<name>.js" beside it, all of them listed in
@@ -95,7 +93,6 @@ public:
     static const QHash<QString, QChar>& entities();
 
 private:
-    friend class PreviewRenderQueue;
     friend struct SyntaxHighlighterTestAccess;
 
     // Loads the grammar of `language` unless the script has it already;
@@ -108,7 +105,6 @@ private:
     bool evaluateFile(const QString& path) const;
 
     OpaqueJSContext* m_context = nullptr;
-    const std::atomic<bool>* m_abandon = nullptr;
     // Where the grammar files are (empty when the script has none), the
     // names already tried, and whether every grammar is loaded.
     QString m_grammarFolder;

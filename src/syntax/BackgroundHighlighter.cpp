@@ -31,8 +31,7 @@ void BackgroundHighlighter::stop()
         QMutexLocker lock(&m_mutex);
         m_stopping = true;
         m_abandon = true;
-        if (m_processSocket >= 0)
-            ColouringProcess::interrupt(m_processSocket);
+        m_colouring.interrupt();
         m_wake.wakeAll();
     }
     if (m_thread)
@@ -97,8 +96,7 @@ void BackgroundHighlighter::drop(const QObject* receiver)
         }
         if (m_runningKey == receiver) {
             m_abandon = true;
-            if (m_processSocket >= 0)
-                ColouringProcess::interrupt(m_processSocket);
+            m_colouring.interrupt();
         }
         m_forgotten.push_back(receiver);
     }
@@ -123,7 +121,7 @@ void BackgroundHighlighter::run()
         {
             QMutexLocker lock(&m_mutex);
             while (m_queue.empty() && !m_stopping) {
-                if (!m_process) {
+                if (!m_colouring.running()) {
                     toConfirm = false;
                     m_wake.wait(&m_mutex);
                     continue;
@@ -135,9 +133,10 @@ void BackgroundHighlighter::run()
                         continue;
                     lock.unlock();
                     dropForgottenColourings();
-                    toConfirm = confirmOne(*m_process);
-                    if (m_process->failed())
-                        endProcess();
+                    ColouringProcess* running = m_colouring.process();
+                    toConfirm = running && confirmOne(*running);
+                    if (running && running->failed())
+                        m_colouring.end();
                     lock.relock();
                     continue;
                 }
@@ -146,7 +145,7 @@ void BackgroundHighlighter::run()
                 if (m_wake.wait(&m_mutex, QDeadlineTimer(m_idleEnd)) || !m_queue.empty() || m_stopping)
                     continue;
                 lock.unlock();
-                endProcess();
+                m_colouring.end();
                 lock.relock();
             }
             if (m_stopping)
@@ -168,57 +167,24 @@ void BackgroundHighlighter::run()
         // The process of an abandoned pass is ended (it may have stopped
         // half-way through building a grammar): the next pass starts anew.
         if (abandoned) {
-            endProcess();
+            m_colouring.end();
         } else if (const auto remembered = m_remembered.find(shared->key); remembered != m_remembered.end()) {
             remembered->second.request = shared;
             toConfirm = toConfirm || remembered->second.colouring.needsConfirming();
         }
         deliver(std::move(shared), std::move(tokens), abandoned);
     }
-    endProcess();
+    m_colouring.end();
 }
 
 ColouringProcess* BackgroundHighlighter::process()
 {
-    if (m_process)
-        return m_process.get();
-    QString error;
-    std::unique_ptr<ColouringProcess> started = ColouringProcess::start(ColouringProcess::besideThisProgram(), &error);
-    if (!started) {
-        if (error != m_startError)
-            qWarning("Texts are not coloured: the colouring process could not be started (%s)", qPrintable(error));
-        m_startError = error;
-        return nullptr;
-    }
-    m_startError.clear();
-    QMutexLocker lock(&m_mutex);
-    m_process = std::move(started);
-    m_processSocket = m_process->socket();
-    m_processId = m_process->processId();
-    // Abandoned before the process existed: it is told at once.
-    if (m_abandon)
-        ColouringProcess::interrupt(m_processSocket);
-    return m_process.get();
-}
-
-void BackgroundHighlighter::endProcess()
-{
-    std::unique_ptr<ColouringProcess> ended;
-    {
-        QMutexLocker lock(&m_mutex);
-        ended = std::move(m_process);
-        m_processSocket = -1;
-    }
-    // Ended outside the lock: reaping it is quick, but the main thread need
-    // not wait for it. Its id goes once it is reaped.
-    ended.reset();
-    {
-        QMutexLocker lock(&m_mutex);
-        m_processId = 0;
-    }
-    // What is remembered of the colourings so far means nothing to the
-    // next process.
-    m_remembered.clear();
+    ColouringProcess* running = m_colouring.process();
+    // Abandoned while the process started, before the main thread could
+    // interrupt it: it is told now.
+    if (running && m_abandon)
+        m_colouring.interrupt();
+    return running;
 }
 
 void BackgroundHighlighter::deliver(std::shared_ptr<Request> request, QList<SyntaxToken> tokens, bool abandoned)
@@ -276,7 +242,7 @@ QList<SyntaxToken> BackgroundHighlighter::colour(const Request& request)
         QList<SyntaxToken> tokens = colourIn(*running, request);
         if (!running->failed())
             return tokens;
-        endProcess();
+        m_colouring.end();
         if (m_abandon)
             return {};
     }
@@ -298,8 +264,15 @@ QList<SyntaxToken> BackgroundHighlighter::colourIn(ColouringProcess& process, co
     Remembered& remembered = m_remembered[request.key];
     if (remembered.language != request.language)
         remembered = Remembered{request.language, IncrementalColouring(), nullptr};
-    const std::optional<QList<SyntaxToken>> tokens =
-        remembered.colouring.colour(request.text, wanted, process.chunkColourer(request.text, request.language));
+    const IncrementalColouring::ColourChunk colourChunk = process.chunkColourer(request.text, request.language);
+    std::optional<QList<SyntaxToken>> tokens = remembered.colouring.colour(request.text, wanted, colourChunk);
+    // A pass that gave nothing, though the process answered and nobody
+    // abandoned it, may have gone on from a state the process could not
+    // make again: it is coloured once more from the start.
+    if (!tokens && !process.failed() && !m_abandon) {
+        remembered.colouring = IncrementalColouring();
+        tokens = remembered.colouring.colour(request.text, wanted, colourChunk);
+    }
     return tokens.value_or(QList<SyntaxToken>());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colouring/ColouringProcessHolder.h"
 #include "syntax/ColouringExtent.h"
 #include "colouring/IncrementalColouring.h"
 #include "colouring/SyntaxToken.h"
@@ -11,8 +12,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWaitCondition>
-
-#include <sys/types.h>
 
 #include <atomic>
 #include <deque>
@@ -26,7 +25,6 @@ class QThread;
 
 namespace morwick {
 
-class ColouringProcess;
 
 // Colours texts off the GUI thread, so that re-colouring a large file never
 // makes typing wait. One worker thread works through the requests in the
@@ -44,8 +42,9 @@ class ColouringProcess;
 //
 // The worker remembers each requester's last colouring, so that a pass after
 // an edit colours only what the edit changed (IncrementalColouring). The
-// places a colouring stopped at belong to the process that coloured it: a
-// new process colours each text from its start again.
+// states a colouring stopped in are named by the script's keys, which a new
+// process makes again: a pass after a pause that ended the process colours
+// what the edit changed too.
 //
 // A language the script has no grammar for is checked once and from then on
 // answered with no runs, without asking the process.
@@ -114,12 +113,9 @@ private:
     // and the pass run once more in a new one.
     QList<SyntaxToken> colour(const Request& request);
     QList<SyntaxToken> colourIn(ColouringProcess& process, const Request& request);
-    // Worker thread: the running process, or a new one; null when none can
-    // be started.
+    // Worker thread: the running process, or a new one (told at once when
+    // the pass was abandoned meanwhile); null when none can be started.
     ColouringProcess* process();
-    // Worker thread: ends the process, if any, and forgets the colourings
-    // (the places they stopped at belong to it).
-    void endProcess();
     // Worker thread: lets go of the colourings of the receivers forgotten
     // since the last time.
     void dropForgottenColourings();
@@ -142,21 +138,14 @@ private:
     std::unique_ptr<QThread> m_thread;
     // Lives on the main thread; the worker posts results to it.
     std::unique_ptr<QObject> m_mainThread;
-    // Worker thread only: the colouring process. Its socket (-1: none) and
-    // id are guarded by the mutex, for the main thread to interrupt it and
-    // for tests.
-    std::unique_ptr<ColouringProcess> m_process;
-    int m_processSocket = -1;
-    pid_t m_processId = 0;
-    // Why the last process could not be started, said once.
-    QString m_startError;
+    // The colouring process, which the main thread interrupts.
+    ColouringProcessHolder m_colouring;
     // How long requests pause before the process is ended (milliseconds).
     int m_idleEnd = idleEnd;
     // Worker thread only: the grammar answers of the worker's script.
     QHash<QString, bool> m_supported;
-    // Worker thread only: each receiver's last colouring and its language.
-    // Its states belong to the worker's script, so a new script starts
-    // them afresh.
+    // Worker thread only: each receiver's last colouring and its language;
+    // kept from one process to the next.
     struct Remembered {
         QString language;
         IncrementalColouring colouring;

@@ -1,9 +1,11 @@
 #include "syntax/PreviewRenderQueue.h"
 
-#include "core/ApplicationSingleton.h"
+#include "colouring/IncrementalColouring.h"
 #include "colouring/SyntaxHighlighter.h"
+#include "core/ApplicationSingleton.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 #include <QTextDocument>
 #include <QThread>
@@ -36,6 +38,7 @@ void PreviewRenderQueue::stop()
     {
         QMutexLocker lock(&m_mutex);
         m_stopping = true;
+        m_colouring.interrupt();
         m_wake.wakeAll();
     }
     if (m_thread)
@@ -82,24 +85,52 @@ void PreviewRenderQueue::dispose(std::unique_ptr<QTextDocument> document)
 
 void PreviewRenderQueue::run()
 {
-    std::unique_ptr<SyntaxHighlighter> highlighter;
+    // Fenced code is coloured in a colouring process of the queue's own; a
+    // process that fails is replaced once.
     const MarkdownRenderer::Colourer colourer{
-        [&](const QString& language) {
-            if (!highlighter)
-                highlighter.reset(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath()));
-            return highlighter->supports(language);
+        [this](const QString& language) {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                ColouringProcess* process = m_colouring.process();
+                if (!process)
+                    return false;
+                if (const std::optional<bool> supported = process->supports(language))
+                    return *supported;
+                m_colouring.end();
+            }
+            return false;
         },
-        [&](const QString& code, const QString& language) {
-            if (!highlighter)
-                highlighter.reset(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath()));
-            return highlighter->tokens(code, language);
+        [this](const QString& code, const QString& language) {
+            if (code.size() > SyntaxHighlighter::maximumLength)
+                return QList<SyntaxToken>();
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                ColouringProcess* process = m_colouring.process();
+                if (!process)
+                    break;
+                const std::optional<QList<SyntaxToken>> tokens = IncrementalColouring::colourFromStart(
+                    code, int(code.size()), process->chunkColourer(code, language));
+                if (!process->failed())
+                    return tokens.value_or(QList<SyntaxToken>());
+                m_colouring.end();
+            }
+            return QList<SyntaxToken>();
         }};
     for (;;) {
         std::unique_ptr<Job> job;
         {
             QMutexLocker lock(&m_mutex);
-            while (!m_stopping && m_queue.empty())
-                m_wake.wait(&m_mutex);
+            while (!m_stopping && m_queue.empty()) {
+                if (!m_colouring.running()) {
+                    m_wake.wait(&m_mutex);
+                    continue;
+                }
+                // Once renders have paused for a while, the colouring
+                // process ends.
+                if (m_wake.wait(&m_mutex, QDeadlineTimer(idleEnd)) || !m_queue.empty() || m_stopping)
+                    continue;
+                lock.unlock();
+                m_colouring.end();
+                lock.relock();
+            }
             if (m_stopping)
                 break;
             job = std::move(m_queue.front());
@@ -130,7 +161,7 @@ void PreviewRenderQueue::run()
             },
             Qt::QueuedConnection);
     }
-    highlighter.reset();
+    m_colouring.end();
 }
 
 } // namespace morwick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colouring/ColouringProcessHolder.h"
 #include "syntax/MarkdownRenderer.h"
 
 #include <QMutex>
@@ -17,12 +18,10 @@ class QThread;
 
 namespace morwick {
 
-class SyntaxHighlighter;
-
 // Renders Markdown previews off the GUI thread, so that refreshing the
-// preview of a large file never makes typing wait. One worker thread, with
-// a highlighter of its own for fenced code, works through the requests in
-// order; a request still waiting is replaced by a newer one of the same
+// preview of a large file never makes typing wait. One worker thread, which
+// colours fenced code in a colouring process of its own (ended once renders
+// pause for a while), works through the requests in order; a request still waiting is replaced by a newer one of the same
 // receiver. The document is finished on the worker as the request asks (laid
 // out, so that showing it costs the main thread next to nothing). The rendered document is handed over to the main thread and
 // reaches the receiver only while it exists.
@@ -64,12 +63,18 @@ private:
     void run();
     void stop();
 
+    // When renders have paused this long (milliseconds), the colouring
+    // process ends.
+    static constexpr int idleEnd = 5000;
+
     QMutex m_mutex;
     QWaitCondition m_wake;
     std::deque<std::unique_ptr<Job>> m_queue;
     bool m_stopping = false;
     std::unique_ptr<QThread> m_thread;
     std::unique_ptr<QObject> m_mainThread;
+    // The worker's colouring process; the main thread interrupts it to stop.
+    ColouringProcessHolder m_colouring;
 };
 
 } // namespace morwick

@@ -1,7 +1,8 @@
 // Colouring a text a stretch at a time, and again after edits, gives the
 // colours of one call of the script over the whole text: on real files of
 // the machine and of the checkout, on constructs cut where a stretch ends,
-// and after another text was coloured in between.
+// after another text was coloured in between, and with every stretch going
+// on in another highlighter from the state the one before stopped in.
 #include "colouring/ColouringChunks.h"
 #include "colouring/IncrementalColouring.h"
 #include "colouring/SyntaxHighlighter.h"
@@ -16,6 +17,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +57,31 @@ Difference difference(const std::vector<int>& a, const std::vector<int>& b)
         << name.toStdString() << " (" << language.toStdString() << "): " << d.units << " of " << text.size()
         << " units differ from one call, the first at " << d.first << ": \""
         << text.mid(d.first, 40).toStdString() << "\"";
+}
+
+// A highlighter of its own that has compiled other grammars first, and the
+// runs of `text` coloured a stretch at a time, each stretch going on in the
+// other highlighter from the state the one before stopped in: what a new
+// colouring process does with the states an ended one left.
+std::unique_ptr<SyntaxHighlighter> anotherHighlighter()
+{
+    std::unique_ptr<SyntaxHighlighter> other = SyntaxHighlighterTestAccess::make();
+    for (const char* language : {"python", "css", "javascript", "bash"})
+        other->tokens(QStringLiteral("x = 'a' // b\n"), QString::fromUtf8(language));
+    return other;
+}
+
+QList<SyntaxToken> tokensInTurns(const SyntaxHighlighter& one, const SyntaxHighlighter& other, const QString& text,
+                                 const QString& language)
+{
+    const IncrementalColouring::ColourChunk colourers[] = {one.chunkColourer(text, language),
+                                                           other.chunkColourer(text, language)};
+    int turn = 0;
+    return IncrementalColouring::colourFromStart(text, int(text.size()),
+                                                 [&](const IncrementalColouring::Checkpoint& from, int stopAt) {
+                                                     return colourers[turn++ % 2](from, stopAt);
+                                                 })
+        .value_or(QList<SyntaxToken>());
 }
 
 // ---- Real files
@@ -109,26 +136,50 @@ QStringList filesOf(const FileGroup& group)
     return taken;
 }
 
-class RealFiles : public ::testing::TestWithParam<FileGroup> {};
+class RealFiles : public ::testing::TestWithParam<FileGroup> {
+protected:
+    // Colours each of `files` with `colour` and compares with one call;
+    // how many files were read.
+    int compareWithOneCall(const QStringList& files,
+                           const std::function<QList<SyntaxToken>(const QString&, const QString&)>& colour)
+    {
+        const QString language = QString::fromUtf8(GetParam().language);
+        int compared = 0;
+        for (const QString& path : files) {
+            const std::optional<QString> text = readText(path);
+            if (!text)
+                continue;
+            ++compared;
+            EXPECT_TRUE(coloursAsOneCall(SyntaxHighlighter::shared(), colour(*text, language), *text, language, path));
+        }
+        EXPECT_GT(compared, 0);
+        return compared;
+    }
+};
 
 TEST_P(RealFiles, colour_as_one_call)
 {
-    const FileGroup& group = GetParam();
-    const QStringList files = filesOf(group);
+    const QStringList files = filesOf(GetParam());
     if (files.isEmpty())
-        GTEST_SKIP() << "no " << group.name << " files on this machine";
-    const QString language = QString::fromUtf8(group.language);
+        GTEST_SKIP() << "no " << GetParam().name << " files on this machine";
     const SyntaxHighlighter& highlighter = SyntaxHighlighter::shared();
-    int compared = 0;
-    for (const QString& path : files) {
-        const std::optional<QString> text = readText(path);
-        if (!text)
-            continue;
-        ++compared;
-        EXPECT_TRUE(coloursAsOneCall(highlighter, highlighter.tokens(*text, language), *text, language, path));
-    }
-    EXPECT_GT(compared, 0);
-    RecordProperty("files", compared);
+    RecordProperty("files", compareWithOneCall(files, [&](const QString& text, const QString& language) {
+                       return highlighter.tokens(text, language);
+                   }));
+}
+
+TEST_P(RealFiles, colour_as_one_call_going_on_in_another_highlighter_at_every_stretch)
+{
+    // A third of the group's files: the keys of the states are what is
+    // looked at, and every group has many.
+    QStringList files = filesOf(GetParam());
+    files = files.mid(0, std::max<qsizetype>(1, files.size() / 3));
+    if (files.isEmpty())
+        GTEST_SKIP() << "no " << GetParam().name << " files on this machine";
+    const std::unique_ptr<SyntaxHighlighter> other = anotherHighlighter();
+    compareWithOneCall(files, [&](const QString& text, const QString& language) {
+        return tokensInTurns(SyntaxHighlighter::shared(), *other, text, language);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,6 +253,22 @@ TEST_P(ConstructsCut, colour_as_one_call)
         for (int copy = 0; copy < 2; ++copy)
             text += QString::fromUtf8(c.construct).replace(QStringLiteral("@"), filler);
         ASSERT_TRUE(coloursAsOneCall(highlighter, highlighter.tokens(text, language), text, language,
+                                     QStringLiteral("%1 with %2 filler lines").arg(QString::fromUtf8(c.name)).arg(lines)));
+    }
+}
+
+TEST_P(ConstructsCut, colour_as_one_call_going_on_in_another_highlighter_at_every_stretch)
+{
+    const CutCase& c = GetParam();
+    const QString language = QString::fromUtf8(c.language);
+    const SyntaxHighlighter& highlighter = SyntaxHighlighter::shared();
+    const std::unique_ptr<SyntaxHighlighter> other = anotherHighlighter();
+    for (int lines : {3, 40, 130}) {
+        const QString filler = QString::fromUtf8(c.filler).repeated(lines);
+        QString text = QString::fromUtf8(c.before).repeated(lines / 3 + 1);
+        for (int copy = 0; copy < 2; ++copy)
+            text += QString::fromUtf8(c.construct).replace(QStringLiteral("@"), filler);
+        ASSERT_TRUE(coloursAsOneCall(highlighter, tokensInTurns(highlighter, *other, text, language), text, language,
                                      QStringLiteral("%1 with %2 filler lines").arg(QString::fromUtf8(c.name)).arg(lines)));
     }
 }

@@ -30,7 +30,7 @@ std::string describeChunk(const std::optional<Chunk>& chunk)
     std::string out = chunk->uncoloured ? "uncoloured" : "coloured";
     if (chunk->stop)
         out += " stop " + std::to_string(chunk->stop->offset) + "/" + std::to_string(chunk->stop->emitStart) + "/"
-               + std::to_string(chunk->stop->state) + "/" + std::to_string(chunk->stop->steps);
+               + chunk->stop->state.toStdString() + "/" + std::to_string(chunk->stop->steps);
     for (const SyntaxToken& token : chunk->tokens)
         out += " (" + std::to_string(token.location) + "," + std::to_string(token.length) + ","
                + std::to_string(int(token.kind)) + ")";
@@ -43,8 +43,8 @@ TEST(ColouringWire, ChunkAnswersComeBackAsTheyWent)
         std::nullopt,
         Chunk{{}, std::nullopt, true},
         Chunk{{{0, 6, K::keyword}, {7, 1, K::number}}, std::nullopt, false},
-        Chunk{{{3, 2, K::attribute}}, Checkpoint{4096, 4090, 17, 880}, false},
-        Chunk{{}, Checkpoint{10, 10, IncrementalColouring::startState, 0}, false},
+        Chunk{{{3, 2, K::attribute}}, Checkpoint{4096, 4090, QStringLiteral("[\"cpp\",[[4],[0]],[],0]"), 880}, false},
+        Chunk{{}, Checkpoint{10, 10, QString(), 0}, false},
     };
     for (const std::optional<Chunk>& chunk : cases) {
         const auto read = ColouringWire::readChunkAnswer(ColouringWire::chunkAnswer(chunk));
@@ -61,7 +61,7 @@ TEST(ColouringWire, AnAnswerThatIsNotAChunkIsRefused)
     QByteArray emptyRun = good;
     std::fill(emptyRun.end() - 5, emptyRun.end() - 1, '\0');
     QByteArray tooMany = good;
-    // The count, after the three flags and the four numbers of the stop.
+    // The count, after the three flags and the stop's numbers and empty state.
     const qint32 many = 1 << 30;
     std::memcpy(tooMany.data() + 3 + 16, &many, sizeof many);
     const struct {
@@ -128,7 +128,7 @@ TEST(ColouringServer, AnswersAsTheHighlighterDoesAndRefusesWhatItCannotRead)
         EXPECT_EQ(describe(*answered, text), describe(highlighter.tokensInOneCall(text, language), text))
             << source.path;
         // A place outside the text is none.
-        EXPECT_EQ(server.answer(ColouringWire::chunkQuestion(Checkpoint{int(text.size()) + 1, 0, -1, 0}, 100)),
+        EXPECT_EQ(server.answer(ColouringWire::chunkQuestion(Checkpoint{int(text.size()) + 1, 0, QString(), 0}, 100)),
                   ColouringWire::chunkAnswer(std::nullopt));
     }
 

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 // "/*" to "*/" is a comment; a run of digits is a number; a word is a
 // keyword when "(" follows it. It gives out a word only once it has read
 // all of it, so it may stop with a word read but not yet coloured. Its state
-// is 1 inside a comment. It counts the units it goes through.
+// is "comment" inside a comment. It counts the units it goes through.
 class ToyScript {
 public:
     std::optional<Chunk> operator()(QStringView text, const IncrementalColouring::Checkpoint& from, int stopAt)
@@ -99,7 +99,7 @@ public:
         if (failAfter >= 0 && calls++ >= failAfter)
             return std::nullopt;
         Chunk out;
-        bool inComment = from.state == 1;
+        bool inComment = from.state == u"comment";
         int wordStart = from.emitStart;
         int i = from.offset;
         const int size = int(text.size());
@@ -108,7 +108,7 @@ public:
         };
         while (i < size) {
             if (i >= stopAt && i > from.offset) {
-                out.stop = IncrementalColouring::Checkpoint{i, wordStart, inComment ? 1 : -1, 0};
+                out.stop = IncrementalColouring::Checkpoint{i, wordStart, inComment ? QStringLiteral("comment") : QString(), 0};
                 break;
             }
             const QChar unit = text[i];

@@ -208,32 +208,6 @@ TEST(SyntaxHighlighterBundle, runs_are_ordered_disjoint_and_inside_the_text)
     EXPECT_LE(previousEnd, text.size());
 }
 
-// An abandoned colouring pass stops inside the chunk it is colouring (a
-// line of JSON is one chunk), silently; a pass not abandoned, and a whole
-// colouring (which is never abandoned), colour the same text in full.
-TEST(SyntaxHighlighterAbandon, an_abandoned_pass_stops_inside_its_chunk_and_says_nothing)
-{
-    QString line = QStringLiteral("[");
-    while (line.size() < 20000)
-        line += QStringLiteral("{\"id\":1,\"name\":\"item\"},");
-    line += QStringLiteral("{}]");
-    ASSERT_EQ(ColouringChunks::chunkEnd(line, 0), line.size());
-    const QString language = QStringLiteral("json");
-
-    std::atomic<bool> abandon = true;
-    const auto highlighter = SyntaxHighlighterTestAccess::makeAbandonable(&abandon);
-    LogCapture log;
-    EXPECT_TRUE(highlighter->tokens(line, language).isEmpty());
-    EXPECT_TRUE(LogCapture::lines().isEmpty()) << LogCapture::lines().join(u'\n').toStdString();
-    const QList<SyntaxToken> whole = highlighter->tokensInOneCall(line, language);
-    EXPECT_FALSE(whole.isEmpty());
-
-    abandon = false;
-    const auto fresh = SyntaxHighlighterTestAccess::makeAbandonable(&abandon);
-    EXPECT_EQ(fresh->tokens(line, language), whole);
-    EXPECT_TRUE(LogCapture::lines().isEmpty()) << LogCapture::lines().join(u'\n').toStdString();
-}
-
 // ---- Chunk by chunk.
 
 

@@ -2,7 +2,6 @@
 
 #include "colouring/SyntaxHighlighter.h"
 
-#include <atomic>
 #include <memory>
 
 namespace morwick {
@@ -14,11 +13,6 @@ struct SyntaxHighlighterTestAccess {
         return std::unique_ptr<SyntaxHighlighter>(new SyntaxHighlighter(scriptPath));
     }
     static std::unique_ptr<SyntaxHighlighter> make() { return make(SyntaxHighlighter::bundledScriptPath()); }
-    // The bundled script, with the flag that abandons its colouring passes.
-    static std::unique_ptr<SyntaxHighlighter> makeAbandonable(const std::atomic<bool>* abandon)
-    {
-        return std::unique_ptr<SyntaxHighlighter>(new SyntaxHighlighter(SyntaxHighlighter::bundledScriptPath(), abandon));
-    }
 };
 
 } // namespace morwick

@@ -24,9 +24,7 @@ namespace morwick {
 struct BackgroundHighlighterTestAccess {
     static pid_t processId()
     {
-        BackgroundHighlighter& worker = BackgroundHighlighter::shared();
-        QMutexLocker lock(&worker.m_mutex);
-        return worker.m_processId;
+        return BackgroundHighlighter::shared().m_colouring.processId();
     }
     static void setIdleEnd(int milliseconds)
     {

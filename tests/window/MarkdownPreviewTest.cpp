@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -179,6 +180,21 @@ TEST_F(MarkdownPreview, EditsRenderAgainShortlyAfterTheLastOne)
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(pane->preview()->isRefreshPending());
     EXPECT_EVENTUALLY(rendered() && shown() == u"One\n•\ttwo");
+}
+
+// Fenced code is coloured (in the preview's colouring process).
+TEST_F(MarkdownPreview, FencedCodeIsColoured)
+{
+    openFile(QStringLiteral("notes.md"), "```cpp\nint main() { return 0; }\n```\n");
+    pane->toggleMarkdownPreview();
+    ASSERT_EVENTUALLY(rendered() && shown().contains(u"return"));
+    const auto colourAt = [this](const QString& word) {
+        QTextCursor cursor(previewView()->document());
+        cursor.setPosition(int(shown().indexOf(word)) + 1);
+        return cursor.charFormat().foreground().color();
+    };
+    EXPECT_NE(colourAt(QStringLiteral("return")), colourAt(QStringLiteral("{ ")));
+    EXPECT_NE(colourAt(QStringLiteral("0;")), colourAt(QStringLiteral("{ ")));
 }
 
 // The preview renders a copy of the text: were the copy to share the
