@@ -100,9 +100,9 @@ void ColouringProcess::interrupt(int socket)
     ::shutdown(socket, SHUT_RDWR);
 }
 
-std::optional<QByteArray> ColouringProcess::ask(const QByteArray& question)
+std::optional<QByteArray> ColouringProcess::ask(QByteArrayView head, QByteArrayView tail)
 {
-    if (m_failed || !ColouringWire::send(m_socket, question)) {
+    if (m_failed || !ColouringWire::send(m_socket, head, tail)) {
         m_failed = true;
         return std::nullopt;
     }
@@ -124,7 +124,8 @@ std::optional<bool> ColouringProcess::supports(const QString& language)
 
 IncrementalColouring::ColourChunk ColouringProcess::chunkColourer(const QString& text, const QString& language)
 {
-    const std::optional<QByteArray> answer = ask(ColouringWire::textQuestion(language, text));
+    const std::optional<QByteArray> answer =
+        ask(ColouringWire::textQuestionHead(language, text), ColouringWire::textBytes(text));
     if (!answer || *answer != QByteArray(1, '\1'))
         m_failed = true;
     return [this](const IncrementalColouring::Checkpoint& from, int stopAt) {

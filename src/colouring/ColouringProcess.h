@@ -58,8 +58,9 @@ public:
 
 private:
     ColouringProcess(pid_t process, int socket) : m_process(process), m_socket(socket) {}
-    // Sends a question and waits for its answer; nothing on failure.
-    std::optional<QByteArray> ask(const QByteArray& question);
+    // Sends a question (of `head` and then `tail`) and waits for its
+    // answer; nothing on failure.
+    std::optional<QByteArray> ask(QByteArrayView head, QByteArrayView tail = {});
 
     pid_t m_process;
     int m_socket;

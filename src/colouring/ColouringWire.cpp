@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/types.h>
 
 namespace morwick {
@@ -71,9 +72,19 @@ QByteArray ColouringWire::supportsQuestion(QStringView language)
     return Writer().byte(quint8(Question::supports)).string(language).bytes();
 }
 
+QByteArray ColouringWire::textQuestionHead(QStringView language, QStringView text)
+{
+    return Writer().byte(quint8(Question::text)).string(language).number(qint32(text.size())).bytes();
+}
+
+QByteArrayView ColouringWire::textBytes(QStringView text)
+{
+    return QByteArrayView(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
+}
+
 QByteArray ColouringWire::textQuestion(QStringView language, QStringView text)
 {
-    return Writer().byte(quint8(Question::text)).string(language).string(text).bytes();
+    return textQuestionHead(language, text) + textBytes(text);
 }
 
 QByteArray ColouringWire::chunkQuestion(const IncrementalColouring::Checkpoint& from, int stopAt)
@@ -147,17 +158,28 @@ std::optional<std::optional<IncrementalColouring::Chunk>> ColouringWire::readChu
 
 namespace {
 
-bool sendAll(int socket, const char* data, qsizetype size)
+// Writes every byte of the parts, in order.
+bool sendAll(int socket, iovec* parts, int count)
 {
-    while (size > 0) {
-        const ssize_t sent = ::send(socket, data, size_t(size), MSG_NOSIGNAL);
+    while (count > 0) {
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = size_t(count);
+        ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        data += sent;
-        size -= sent;
+        while (count > 0 && size_t(sent) >= parts->iov_len) {
+            sent -= ssize_t(parts->iov_len);
+            ++parts;
+            --count;
+        }
+        if (count > 0) {
+            parts->iov_base = static_cast<char*>(parts->iov_base) + sent;
+            parts->iov_len -= size_t(sent);
+        }
     }
     return true;
 }
@@ -178,13 +200,15 @@ bool receiveAll(int socket, char* data, qsizetype size)
 
 } // namespace
 
-bool ColouringWire::send(int socket, const QByteArray& message)
+bool ColouringWire::send(int socket, QByteArrayView head, QByteArrayView tail)
 {
-    if (message.size() > maximumMessage)
+    if (head.size() + tail.size() > maximumMessage)
         return false;
-    const quint32 length = quint32(message.size());
-    return sendAll(socket, reinterpret_cast<const char*>(&length), sizeof length)
-           && sendAll(socket, message.constData(), message.size());
+    quint32 length = quint32(head.size() + tail.size());
+    iovec parts[] = {{&length, sizeof length},
+                     {const_cast<char*>(head.data()), size_t(head.size())},
+                     {const_cast<char*>(tail.data()), size_t(tail.size())}};
+    return sendAll(socket, parts, 3);
 }
 
 std::optional<QByteArray> ColouringWire::receive(int socket)

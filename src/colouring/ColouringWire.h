@@ -3,6 +3,7 @@
 #include "colouring/IncrementalColouring.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -55,6 +56,10 @@ public:
     };
 
     static QByteArray supportsQuestion(QStringView language);
+    // A text question's bytes up to the text's own, which follow it in the
+    // message (textBytes), so that a long text is not copied to be sent.
+    static QByteArray textQuestionHead(QStringView language, QStringView text);
+    static QByteArrayView textBytes(QStringView text);
     static QByteArray textQuestion(QStringView language, QStringView text);
     static QByteArray chunkQuestion(const IncrementalColouring::Checkpoint& from, int stopAt);
 
@@ -64,9 +69,9 @@ public:
     // chunk or its absence.
     static std::optional<std::optional<IncrementalColouring::Chunk>> readChunkAnswer(const QByteArray& answer);
 
-    // Writes one message whole (a closed peer is a failure, never a
-    // signal); whether it was.
-    static bool send(int socket, const QByteArray& message);
+    // Writes one message whole, of `head` and then `tail` (a closed peer is
+    // a failure, never a signal); whether it was.
+    static bool send(int socket, QByteArrayView head, QByteArrayView tail = {});
     // Reads one message whole; nothing at the end of the stream, on an
     // error, or when the length is over the maximum.
     static std::optional<QByteArray> receive(int socket);

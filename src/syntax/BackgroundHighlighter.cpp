@@ -121,14 +121,14 @@ void BackgroundHighlighter::run()
         {
             QMutexLocker lock(&m_mutex);
             while (m_queue.empty() && !m_stopping) {
-                if (!m_colouring.running()) {
-                    toConfirm = false;
+                if (!m_colouring.running() && !toConfirm) {
                     m_wake.wait(&m_mutex);
                     continue;
                 }
                 if (toConfirm) {
                     // Once requests pause, the colours edits left are
-                    // confirmed, one text at a time.
+                    // confirmed, one text at a time (in a new process when
+                    // an abandoned pass ended the last one).
                     if (m_wake.wait(&m_mutex, QDeadlineTimer(confirmPause)) || !m_queue.empty() || m_stopping)
                         continue;
                     lock.unlock();

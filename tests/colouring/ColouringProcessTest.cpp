@@ -127,6 +127,12 @@ TEST(ColouringServer, AnswersAsTheHighlighterDoesAndRefusesWhatItCannotRead)
         ASSERT_TRUE(answered.has_value()) << source.path;
         EXPECT_EQ(describe(*answered, text), describe(highlighter.tokensInOneCall(text, language), text))
             << source.path;
+        // A state no context can make again is none (the editor then
+        // colours from the start).
+        for (const char* key : {"[\"cpp\",[[99999]],[],0]", "local:1>2", "not a key"})
+            EXPECT_EQ(server.answer(ColouringWire::chunkQuestion(Checkpoint{0, 0, QString::fromUtf8(key), 0}, 100)),
+                      ColouringWire::chunkAnswer(std::nullopt))
+                << key;
         // A place outside the text is none.
         EXPECT_EQ(server.answer(ColouringWire::chunkQuestion(Checkpoint{int(text.size()) + 1, 0, QString(), 0}, 100)),
                   ColouringWire::chunkAnswer(std::nullopt));

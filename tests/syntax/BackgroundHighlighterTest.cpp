@@ -251,38 +251,53 @@ bool dead(pid_t process)
     return afterName > 0 && fields.mid(afterName + 2, 1) == "Z";
 }
 
-TEST(BackgroundHighlighter, the_colouring_process_ends_once_requests_pause_and_a_new_one_colours_the_same)
+TEST(BackgroundHighlighter, the_colouring_process_ends_once_requests_pause_and_a_new_one_goes_on_from_its_states)
 {
     const CapturedMessages messages;
     struct Restore {
         ~Restore() { BackgroundHighlighterTestAccess::setIdleEnd(5000); }
     } restore;
-    BackgroundHighlighterTestAccess::setIdleEnd(50);
+    // The process lives until the test has looked at it.
+    BackgroundHighlighterTestAccess::setIdleEnd(600000);
 
-    const QString cpp = QStringLiteral("int main() { return 0x10; } // done\n");
+    // Many stretches, most of them stopping inside a comment or a raw
+    // string that spans them.
+    QString text;
+    for (int block = 0; text.size() < 60000; ++block)
+        text += QStringLiteral("int f%1(int x) { return x * 0x%1; } /* note %1\n   goes on */\n"
+                               "const char* s%1 = R\"(raw %1\n still raw)\";\n")
+                    .arg(block);
+    const QString language = QStringLiteral("cpp");
     Requester view;
-    view.request(cpp, QStringLiteral("cpp"));
+    view.request(text, language);
     ASSERT_TRUE(waitFor([&] { return view.deliveries == 1; }));
-    const QList<SyntaxToken> before = view.tokens;
-    EXPECT_EQ(describe(before, cpp), describe(SyntaxHighlighter::shared().tokens(cpp, QStringLiteral("cpp")), cpp));
-
     const pid_t first = BackgroundHighlighterTestAccess::processId();
     ASSERT_NE(first, 0);
+    EXPECT_EQ(describe(view.tokens, text), describe(SyntaxHighlighter::shared().tokens(text, language), text));
+
+    BackgroundHighlighterTestAccess::setIdleEnd(50);
     ASSERT_TRUE(waitFor([] { return BackgroundHighlighterTestAccess::processId() == 0; }));
     EXPECT_TRUE(waitFor([&] { return reaped(first); }));
 
-    // An edit after the pause colours the whole text again in a new process
-    // (the places the old one stopped at meant nothing to it).
-    ++view.generation;
-    view.request(cpp, QStringLiteral("cpp"));
-    ASSERT_TRUE(waitFor([&] { return view.deliveries == 2; }));
-    EXPECT_EQ(describe(view.tokens, cpp), describe(before, cpp));
+    // An edit after the pause is coloured in a new process, which goes on
+    // from the states the ended one stopped in.
+    for (const int at : {int(text.size()) - 20, int(text.size()) / 2}) {
+        ++view.generation;
+        text.insert(at, QStringLiteral("/* x */ 42 \"y\""));
+        const int deliveries = view.deliveries;
+        view.request(text, language);
+        ASSERT_TRUE(waitFor([&] { return view.deliveries == deliveries + 1; }));
+        EXPECT_EQ(describe(view.tokens, text), describe(SyntaxHighlighter::shared().tokens(text, language), text))
+            << "an edit at " << at;
+        ASSERT_TRUE(waitFor([] { return BackgroundHighlighterTestAccess::processId() == 0; }));
+    }
     const QString python = QStringLiteral("def f(x):\n    return 'a' # note\n");
-    view.request(python, QStringLiteral("python"));
-    ASSERT_TRUE(waitFor([&] { return view.deliveries == 3; }));
-    EXPECT_EQ(describe(view.tokens, python),
+    Requester other;
+    other.request(python, QStringLiteral("python"));
+    ASSERT_TRUE(waitFor([&] { return other.deliveries == 1; }));
+    EXPECT_EQ(describe(other.tokens, python),
               describe(SyntaxHighlighter::shared().tokens(python, QStringLiteral("python")), python));
-    EXPECT_FALSE(view.tokens.isEmpty());
+    EXPECT_FALSE(other.tokens.isEmpty());
 
     EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u'\n').toStdString();
 }
