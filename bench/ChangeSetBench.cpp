@@ -7,8 +7,8 @@
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textmodel/TextStorage.h"
+#include "textmodel/UndoManager.h"
 
 #include <benchmark/benchmark.h>
 

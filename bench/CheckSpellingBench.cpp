@@ -8,7 +8,7 @@
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
 #include "platform/SpellChecker.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 
 #include <benchmark/benchmark.h>
 

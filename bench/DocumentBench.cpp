@@ -3,8 +3,8 @@
 // work of the next turn) must not grow with the file.
 #include "core/Document.h"
 #include "core/TextFormat.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textmodel/TextStorage.h"
+#include "textmodel/UndoManager.h"
 
 #include "platform/ProcessMemory.h"
 

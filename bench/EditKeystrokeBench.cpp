@@ -8,8 +8,8 @@
 // the line. The blocks it allocates are counted.
 #include "core/AppSettings.h"
 #include "editor/EditorTextView.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorage.h"
 #include "support/CodeText.h"
 #include "support/TypingWindow.h"
 

@@ -6,7 +6,7 @@
 #include "editor/BracketMatch.h"
 #include "editor/EditorTextView.h"
 #include "editor/Folding.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 
 #include <benchmark/benchmark.h>
 

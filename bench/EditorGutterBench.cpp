@@ -6,7 +6,7 @@
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
 #include "editor/LineNumberRulerView.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 #include "core/Document.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "search/FindBarView.h"
 
 #include <benchmark/benchmark.h>

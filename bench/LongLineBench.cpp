@@ -9,8 +9,8 @@
 #include "core/Document.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorage.h"
 #include "support/PaintedArea.h"
 
 #include <benchmark/benchmark.h>

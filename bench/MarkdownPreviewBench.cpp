@@ -8,7 +8,7 @@
 #include "core/Document.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "syntax/PreviewTextView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PanePreview.h"

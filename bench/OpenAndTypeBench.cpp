@@ -10,7 +10,7 @@
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
 #include "editor/LineNumberRulerView.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "support/CodeText.h"
 #include "support/PaintedArea.h"
 

@@ -7,7 +7,7 @@
 // milliseconds.
 #include "app/SessionStore.h"
 #include "core/Document.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 
 #include <benchmark/benchmark.h>
 

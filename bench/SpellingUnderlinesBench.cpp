@@ -17,7 +17,7 @@
 #include "editor/EditorTextView.h"
 #include "editor/SpellingUnderlines.h"
 #include "platform/SpellChecker.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "support/TypingWindow.h"
 
 #include <benchmark/benchmark.h>

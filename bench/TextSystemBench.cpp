@@ -1,12 +1,12 @@
 // The text system on a generated C file of 50 MB and 1.25 million lines:
 // storage load to the first painted screen, a keystroke in the middle to the
 // repaint, a jump to the end, and the resident memory.
-#include "platform/text/LayoutManager.h"
-#include "platform/text/TextScrollView.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/text/TextView.h"
-#include "platform/text/TextViewDelegate.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textview/LayoutManager.h"
+#include "textview/TextScrollView.h"
+#include "textmodel/TextStorage.h"
+#include "textview/TextView.h"
+#include "textview/TextViewDelegate.h"
+#include "textmodel/UndoManager.h"
 
 #include "platform/ProcessMemory.h"
 

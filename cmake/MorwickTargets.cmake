@@ -90,9 +90,10 @@ endfunction()
 # The include view of a target: a folder of its own under the build tree
 # (<build>/include/<target>) in which the given paths of src (files and
 # folders, as morwick_folder_entries gives them) appear at their places as
-# links, inside real folders: <view>/platform/Range.h -> src/platform/Range.h
-# while <view>/platform/text is absent, say. Includes keep their spelling
-# ("platform/text/TextView.h") and find exactly what the view holds; an
+# links, inside real folders: <view>/platform/NativePath.h ->
+# src/platform/NativePath.h while <view>/platform/speech is absent, say.
+# Includes keep their spelling ("textview/TextView.h") and find exactly what
+# the view holds; an
 # include of anything else fails to compile.
 function(morwick_include_view name entries)
   set(view "${PROJECT_BINARY_DIR}/include/${name}")

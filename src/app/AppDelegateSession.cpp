@@ -12,7 +12,7 @@
 #include "window/ClosedTabStack.h"
 #include "window/DocumentOpener.h"
 #include "core/Document.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "window/MorwickWindowController.h"

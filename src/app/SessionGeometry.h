@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/SessionRecord.h"
-#include "platform/textmodel/Range.h"
+#include "textmodel/Range.h"
 
 #include <QList>
 #include <QRectF>

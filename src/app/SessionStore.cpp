@@ -6,7 +6,7 @@
 #include "core/TextFormat.h"
 #include "platform/FileReplacement.h"
 #include "platform/NativePath.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

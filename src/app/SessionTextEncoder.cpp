@@ -1,7 +1,7 @@
 #include "app/SessionTextEncoder.h"
 
 #include "core/LargeBuffer.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 
 #include <QStringEncoder>
 

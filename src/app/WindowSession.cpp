@@ -8,7 +8,7 @@
 #include "core/LocalizedError.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/DocumentOpener.h"
 #include "window/MorwickWindowController.h"

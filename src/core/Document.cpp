@@ -6,10 +6,10 @@
 #include "core/Theme.h"
 #include "base/DeferredCalls.h"
 #include "platform/NativePath.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/text/TextView.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorage.h"
+#include "textview/TextView.h"
+#include "textmodel/UndoManager.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -7,11 +7,11 @@
 #include "core/LocalizedError.h"
 #include "core/SyntaxLanguage.h"
 #include "core/TextFormat.h"
-#include "platform/textmodel/Range.h"
-#include "platform/textmodel/TextAttributes.h"
-#include "platform/textmodel/TextChange.h"
-#include "platform/textmodel/TextStorageListener.h"
-#include "platform/text/TextViewDelegate.h"
+#include "textmodel/Range.h"
+#include "textmodel/TextAttributes.h"
+#include "textmodel/TextChange.h"
+#include "textmodel/TextStorageListener.h"
+#include "textview/TextViewDelegate.h"
 
 #include <QFont>
 #include <QLatin1String>

@@ -3,10 +3,10 @@
 #include "core/Document.h"
 
 #include "core/DocumentTextView.h"
-#include "platform/textmodel/ParagraphTable.h"
-#include "platform/text/TextScrollView.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/text/TextView.h"
+#include "textmodel/ParagraphTable.h"
+#include "textview/TextScrollView.h"
+#include "textmodel/TextStorage.h"
+#include "textview/TextView.h"
 #include "base/LineTerminator.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 #include "core/SaveJournal.h"
 #include "core/TextFileError.h"
 #include "platform/NativePath.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/text/TextView.h"
+#include "textmodel/TextStorage.h"
+#include "textview/TextView.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 
 #include "core/DocumentTextView.h"
 #include "core/EditCarrying.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textmodel/TextStorage.h"
+#include "textmodel/UndoManager.h"
 
 namespace morwick {
 

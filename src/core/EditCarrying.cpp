@@ -1,6 +1,6 @@
 #include "core/EditCarrying.h"
 
-#include "platform/textmodel/ParagraphTable.h"
+#include "textmodel/ParagraphTable.h"
 
 #include <algorithm>
 

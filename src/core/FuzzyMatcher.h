@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/textmodel/Range.h"
+#include "textmodel/Range.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "core/LineIndex.h"
 
-#include "platform/textmodel/ParagraphTable.h"
+#include "textmodel/ParagraphTable.h"
 #include "base/LineTerminator.h"
 
 #include <QTextBoundaryFinder>

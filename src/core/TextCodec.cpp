@@ -1,7 +1,7 @@
 #include "core/TextCodec.h"
 
 #include "core/LargeBuffer.h"
-#include "platform/textmodel/ParagraphTable.h"
+#include "textmodel/ParagraphTable.h"
 #include "base/LineTerminator.h"
 
 #include <unicode/ucnv.h>

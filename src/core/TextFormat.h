@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/TextEncoding.h"
-#include "platform/textmodel/ParagraphTable.h"
+#include "textmodel/ParagraphTable.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

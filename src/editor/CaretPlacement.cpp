@@ -2,7 +2,7 @@
 
 #include "editor/ColumnSelection.h"
 #include "editor/TextLines.h"
-#include "platform/textmodel/CaretSet.h"
+#include "textmodel/CaretSet.h"
 #include "editor/TextTransforms.h"
 #include "base/LineTerminator.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/LineIndex.h"
-#include "platform/textmodel/Range.h"
+#include "textmodel/Range.h"
 
 #include <QString>
 #include <QStringView>

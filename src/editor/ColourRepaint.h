@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/textmodel/Range.h"
-#include "platform/textmodel/RunList.h"
+#include "textmodel/Range.h"
+#include "textmodel/RunList.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/EditPlan.h"
-#include "platform/textmodel/TextEdit.h"
-#include "platform/textmodel/Range.h"
+#include "textmodel/TextEdit.h"
+#include "textmodel/Range.h"
 
 #include <QHash>
 #include <QList>

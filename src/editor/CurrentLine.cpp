@@ -1,7 +1,7 @@
 #include "editor/CurrentLine.h"
 
 #include "editor/TextLines.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "base/LineTerminator.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/textmodel/TextEdit.h"
-#include "platform/textmodel/Range.h"
+#include "textmodel/TextEdit.h"
+#include "textmodel/Range.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text/TextScrollView.h"
+#include "textview/TextScrollView.h"
 
 namespace morwick {
 

@@ -10,9 +10,9 @@
 #include "editor/LineOperations.h"
 #include "editor/MultiCursorController.h"
 #include "editor/TextTransforms.h"
-#include "platform/text/LayoutManagerDelegate.h"
-#include "platform/textmodel/RunList.h"
-#include "platform/text/TextView.h"
+#include "textview/LayoutManagerDelegate.h"
+#include "textmodel/RunList.h"
+#include "textview/TextView.h"
 #include "colouring/SyntaxToken.h"
 
 #include <QPointer>

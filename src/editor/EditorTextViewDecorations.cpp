@@ -10,8 +10,8 @@
 #include "editor/BracketMatch.h"
 #include "editor/CurrentLine.h"
 #include "editor/TextLines.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorage.h"
 
 #include <QApplication>
 #include <QPainter>

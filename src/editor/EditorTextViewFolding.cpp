@@ -8,8 +8,8 @@
 #include "core/Document.h"
 #include "editor/Folding.h"
 #include "editor/TextLines.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorage.h"
 
 #include <QApplication>
 #include <QTimer>

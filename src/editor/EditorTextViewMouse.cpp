@@ -8,9 +8,9 @@
 #include "core/AppSettings.h"
 #include "core/Document.h"
 #include "editor/ColumnSelection.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/text/TextScrollView.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textview/LayoutManager.h"
+#include "textview/TextScrollView.h"
+#include "textmodel/TextStorage.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

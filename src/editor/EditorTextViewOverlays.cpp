@@ -11,8 +11,8 @@
 #include "editor/IndentGuides.h"
 #include "editor/TextLines.h"
 #include "editor/WhitespaceMarkers.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorage.h"
 #include "base/LineTerminator.h"
 
 #include <QFontDatabase>

@@ -12,8 +12,8 @@
 #include "platform/Appearance.h"
 #include "platform/SpellChecker.h"
 #include "platform/Workspace.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textmodel/TextStorage.h"
+#include "textmodel/UndoManager.h"
 
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/EditPlan.h"
-#include "platform/textmodel/Range.h"
+#include "textmodel/Range.h"
 
 #include <QList>
 #include <QString>

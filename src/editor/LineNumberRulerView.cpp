@@ -7,9 +7,9 @@
 #include "editor/CurrentLine.h"
 #include "editor/EditorTextView.h"
 #include "platform/DefaultsStore.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/text/TextScrollView.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textview/LayoutManager.h"
+#include "textview/TextScrollView.h"
+#include "textmodel/TextStorage.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text/RulerView.h"
+#include "textview/RulerView.h"
 
 #include <QColor>
 #include <QFont>

@@ -2,7 +2,7 @@
 
 #include "editor/EditPlan.h"
 #include "editor/Indentation.h"
-#include "platform/textmodel/Range.h"
+#include "textmodel/Range.h"
 
 #include <QList>
 #include <QString>

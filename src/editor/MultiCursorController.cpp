@@ -3,9 +3,9 @@
 #include "core/EditCarrying.h"
 #include "editor/EditorTextView.h"
 #include "core/Defaults.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorage.h"
+#include "textmodel/UndoManager.h"
 
 #include <QPainter>
 

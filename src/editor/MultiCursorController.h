@@ -2,8 +2,8 @@
 
 #include "core/IndentEdit.h"
 #include "platform/OneShotTimer.h"
-#include "platform/textmodel/CaretSet.h"
-#include "platform/textmodel/Range.h"
+#include "textmodel/CaretSet.h"
+#include "textmodel/Range.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/CodeFences.h"
-#include "platform/textmodel/Range.h"
+#include "textmodel/Range.h"
 #include "colouring/SyntaxToken.h"
 
 #include <QChar>

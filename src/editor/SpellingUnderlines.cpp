@@ -11,8 +11,8 @@
 #include "editor/TextLines.h"
 #include "base/DeferredCalls.h"
 #include "platform/SpellChecker.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorage.h"
 
 #include <QCoreApplication>
 #include <QPainter>

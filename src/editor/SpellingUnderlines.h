@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/CodeFences.h"
-#include "platform/textmodel/Range.h"
-#include "platform/textmodel/RunList.h"
-#include "platform/textmodel/TextChange.h"
+#include "textmodel/Range.h"
+#include "textmodel/RunList.h"
+#include "textmodel/TextChange.h"
 #include "colouring/SyntaxToken.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "editor/TextLines.h"
 
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "base/LineTerminator.h"
 
 #include <algorithm>

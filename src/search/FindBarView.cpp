@@ -3,8 +3,8 @@
 #include "search/FindBarView.h"
 
 #include "core/Theme.h"
-#include "platform/text/TextScrollView.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textview/TextScrollView.h"
+#include "textmodel/TextStorage.h"
 #include "search/FindPushButton.h"
 #include "search/MatchList.h"
 #include "widgets/RoundedFieldBox.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/textmodel/Range.h"
-#include "platform/text/TextView.h"
+#include "textmodel/Range.h"
+#include "textview/TextView.h"
 #include "search/BackgroundSearch.h"
 #include "search/FieldKeyFilter.h"
 #include "search/SearchQuery.h"

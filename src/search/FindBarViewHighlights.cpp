@@ -6,8 +6,8 @@
 #include "search/FindBarView.h"
 
 #include "core/AccentColor.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorage.h"
 #include "search/MatchList.h"
 
 namespace morwick {

@@ -8,7 +8,7 @@
 #include "core/Document.h"
 #include "core/DocumentTextView.h"
 #include "platform/Appearance.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "search/FindToggleButton.h"
 
 #include <QAbstractButton>

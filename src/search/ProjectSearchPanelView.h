@@ -5,7 +5,7 @@
 #include "search/SearchFileResult.h"
 #include "search/SearchQuery.h"
 
-#include "platform/textmodel/Range.h"
+#include "textmodel/Range.h"
 
 #include <QList>
 #include <QSet>

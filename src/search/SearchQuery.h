@@ -2,7 +2,7 @@
 
 #include "core/Document.h"
 #include "core/LocalizedError.h"
-#include "platform/textmodel/Range.h"
+#include "textmodel/Range.h"
 
 #include <QRegularExpression>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "core/Theme.h"
 #include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textmodel/UndoManager.h"
 #include "syntax/MarkdownRenderer.h"
 #include "syntax/PreviewDocumentLayout.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Document.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 
 #include <QFontDatabase>
 #include <QLocale>

@@ -7,7 +7,7 @@
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
 #include "base/DeferredCalls.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "window/PaneSet.h"
 #include "window/PaneViewController.h"
 #include "window/StatusBarView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text/ShortTextGlyphs.h"
+#include "textview/ShortTextGlyphs.h"
 
 #include <QColor>
 #include <QString>

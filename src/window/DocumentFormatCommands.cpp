@@ -7,7 +7,7 @@
 #include "platform/Prompter.h"
 #include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "window/DocumentSaver.h"
 #include "window/PaneViewController.h"
 

@@ -16,7 +16,7 @@
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "platform/commands/ActionName.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/DocumentCloser.h"
 #include "window/EditorColumnView.h"

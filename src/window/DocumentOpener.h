@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/commands/Responder.h"
-#include "platform/textmodel/Range.h"
+#include "textmodel/Range.h"
 #include "window/ClosedTabStack.h"
 #include "window/OpenPolicy.h"
 #include "window/WindowServices.h"

@@ -1,6 +1,6 @@
 #include "window/FolderReplacement.h"
 
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 
 #include <QMetaObject>
 

@@ -7,7 +7,7 @@
 #include "core/RecentDocuments.h"
 #include "platform/Prompter.h"
 #include "platform/commands/ActionName.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "search/ProjectSearchPanelView.h"
 #include "search/ProjectSearchText.h"
 #include "search/SearchQuery.h"

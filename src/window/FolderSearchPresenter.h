@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/commands/Responder.h"
-#include "platform/textmodel/Range.h"
+#include "textmodel/Range.h"
 #include "search/ProjectSearchRunner.h"
 #include "search/SearchFileResult.h"
 #include "window/FolderReplacement.h"

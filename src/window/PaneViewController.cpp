@@ -8,7 +8,7 @@
 #include "editor/EditorTextView.h"
 #include "platform/NativePath.h"
 #include "platform/commands/ActionName.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "sidebar/PinStore.h"
 #include "search/FindBarView.h"
 #include "syntax/AssetPreviewView.h"

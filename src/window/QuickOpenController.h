@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/QtOneShotTimer.h"
-#include "platform/textmodel/Range.h"
+#include "textmodel/Range.h"
 #include "core/Document.h"
 #include "core/FuzzyMatcher.h"
 #include "quickopen/GoToQuery.h"

@@ -10,7 +10,7 @@
 #include "editor/KeyChords.h"
 #include "editor/MultiCursorController.h"
 #include "platform/commands/ActionName.h"
-#include "platform/text/TextScrollView.h"
+#include "textview/TextScrollView.h"
 #include "search/ProjectSearch.h"
 #include "search/SearchQuery.h"
 #include "window/CommandPaletteController.h"

@@ -5,7 +5,7 @@
 #include "core/Document.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "syntax/DocumentPrintView.h"
 #include "window/PageSetup.h"
 #include "window/WindowServices.h"

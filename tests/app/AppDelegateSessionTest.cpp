@@ -4,7 +4,7 @@
 #include "app/Session.h"
 #include "app/SessionStore.h"
 #include "core/Document.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "support/Wait.h"
 #include "window/DocumentCloser.h"
 #include "window/DocumentOpener.h"

@@ -12,7 +12,7 @@
 #include "platform/Prompter.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "sidebar/NewVaultPrompt.h"
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultStore.h"

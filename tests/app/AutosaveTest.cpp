@@ -12,7 +12,7 @@
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
 #include "platform/QtOneShotTimer.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "support/ManualClock.h"
 #include "support/Wait.h"
 #include "window/DocumentCloser.h"

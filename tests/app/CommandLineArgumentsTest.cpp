@@ -8,7 +8,7 @@
 #include "editor/EditorTextView.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "window/DocumentSaver.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"

@@ -1,7 +1,7 @@
 #include "app/DiskChangePoller.h"
 #include "core/Document.h"
 #include "platform/Prompter.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "sidebar/SidebarTestSupport.h"
 #include "sidebar/SidebarViewController.h"
 #include "support/ManualClock.h"

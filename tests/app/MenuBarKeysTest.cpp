@@ -10,7 +10,7 @@
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "platform/commands/MenuMnemonics.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "support/RecordingSpeechEngine.h"
 #include "support/RowName.h"
 #include "support/Wait.h"

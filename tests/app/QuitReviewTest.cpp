@@ -4,7 +4,7 @@
 #include "core/Defaults.h"
 #include "core/Document.h"
 #include "platform/Prompter.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "support/Wait.h"
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalSession.h"

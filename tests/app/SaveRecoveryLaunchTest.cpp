@@ -6,7 +6,7 @@
 #include "core/Document.h"
 #include "core/SaveJournal.h"
 #include "platform/Prompter.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
 

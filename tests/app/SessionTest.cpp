@@ -5,7 +5,7 @@
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "platform/QtOneShotTimer.h"
 #include "support/ManualClock.h"
 #include "support/Wait.h"

@@ -12,7 +12,7 @@
 #include "platform/Prompter.h"
 #include "quickopen/OverlayListPanel.h"
 #include "support/RowName.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "terminal/RenameTerminalTabPrompt.h"
 #include "terminal/TerminalTabGroup.h"
 #include "window/CommandPaletteController.h"

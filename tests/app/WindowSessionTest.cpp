@@ -6,7 +6,7 @@
 #include "core/Theme.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "sidebar/SidebarSplitView.h"
 #include "sidebar/SidebarViewController.h"
 #include "support/Wait.h"

@@ -1,7 +1,7 @@
 #include "core/Document.h"
 
 #include "DocumentTestSupport.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "FakeDocumentTextView.h"
 #include "core/DocumentChanges.h"
 #include "core/TextFileError.h"
-#include "platform/text/TextScrollView.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textview/TextScrollView.h"
+#include "textmodel/TextStorage.h"
+#include "textmodel/UndoManager.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "core/RecentDocuments.h"
 #include "core/TextFileError.h"
 #include "platform/NativePath.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textmodel/TextStorage.h"
+#include "textmodel/UndoManager.h"
 #include "support/ByteNamedFiles.h"
 
 #include <gtest/gtest.h>

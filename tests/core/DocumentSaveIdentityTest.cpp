@@ -9,7 +9,7 @@
 #include "core/TextCodec.h"
 #include "core/TextFileError.h"
 #include "core/TextFormat.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "FakeDocumentTextView.h"
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textmodel/TextStorage.h"
+#include "textmodel/UndoManager.h"
 
 #include <gtest/gtest.h>
 

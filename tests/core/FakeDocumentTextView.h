@@ -4,9 +4,9 @@
 // document's storage that records what the document asks of it.
 #include "core/Document.h"
 #include "core/DocumentTextView.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/text/TextView.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textview/LayoutManager.h"
+#include "textview/TextView.h"
+#include "textmodel/TextStorage.h"
 
 #include <QList>
 #include <QPointer>

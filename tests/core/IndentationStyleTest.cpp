@@ -5,8 +5,8 @@
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textmodel/TextStorage.h"
+#include "textmodel/UndoManager.h"
 
 #include <gtest/gtest.h>
 

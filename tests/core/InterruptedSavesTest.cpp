@@ -8,7 +8,7 @@
 #include "DocumentTestSupport.h"
 #include "core/Document.h"
 #include "core/SaveJournal.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/LineIndex.h"
 #include "core/WordCount.h"
-#include "platform/textmodel/ParagraphTable.h"
+#include "textmodel/ParagraphTable.h"
 
 #include <gtest/gtest.h>
 

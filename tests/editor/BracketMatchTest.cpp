@@ -2,8 +2,8 @@
 
 #include "editor/BracketMatch.h"
 #include "editor/CurrentLine.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorage.h"
 
 #include <QLineEdit>
 #include "support/Wait.h"

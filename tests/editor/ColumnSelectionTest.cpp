@@ -1,8 +1,8 @@
 #include "EditorViewFixture.h"
 
 #include "editor/ColumnSelection.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/text/TextScrollView.h"
+#include "textview/LayoutManager.h"
+#include "textview/TextScrollView.h"
 
 using namespace morwick;
 using namespace morwick::test;

@@ -4,7 +4,7 @@
 #include "platform/Appearance.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
-#include "platform/text/LayoutManager.h"
+#include "textview/LayoutManager.h"
 
 using namespace morwick;
 using namespace morwick::test;

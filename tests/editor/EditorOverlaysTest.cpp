@@ -3,7 +3,7 @@
 #include "core/Theme.h"
 #include "editor/IndentGuides.h"
 #include "editor/WhitespaceMarkers.h"
-#include "platform/text/LayoutManager.h"
+#include "textview/LayoutManager.h"
 
 #include <QDir>
 #include <QFile>

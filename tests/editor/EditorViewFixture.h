@@ -8,8 +8,8 @@
 #include "core/Document.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textmodel/TextStorage.h"
+#include "textmodel/UndoManager.h"
 
 #include <QApplication>
 #include <QTest>

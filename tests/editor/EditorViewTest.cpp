@@ -3,7 +3,7 @@
 #include "core/Theme.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/Responder.h"
-#include "platform/text/LayoutManager.h"
+#include "textview/LayoutManager.h"
 #include "core/Defaults.h"
 #include "colouring/SyntaxHighlighter.h"
 #include "core/SyntaxLanguage.h"

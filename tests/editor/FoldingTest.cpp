@@ -3,7 +3,7 @@
 #include "core/LineIndex.h"
 #include "editor/CaretReadout.h"
 #include "editor/Folding.h"
-#include "platform/text/LayoutManager.h"
+#include "textview/LayoutManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "core/Defaults.h"
 #include "editor/LineNumberRulerView.h"
 #include "platform/DefaultsStore.h"
-#include "platform/text/LayoutManager.h"
+#include "textview/LayoutManager.h"
 #include "support/AccessibleEventLog.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "core/SpellingWords.h"
 #include "editor/SpellingUnderlines.h"
 #include "platform/SpellChecker.h"
-#include "platform/textmodel/TextEdit.h"
+#include "textmodel/TextEdit.h"
 
 #include <QAccessible>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "editor/TextLines.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 
 #include <gtest/gtest.h>
 

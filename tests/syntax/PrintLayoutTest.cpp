@@ -2,7 +2,7 @@
 #include "syntax/PrintLayout.h"
 
 #include "core/Document.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "editor/CaretReadout.h"
 #include "editor/EditorTextView.h"
 #include "base/DeferredCalls.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "support/ManualClock.h"
 #include "support/Wait.h"
 #include "window/CaretReadoutPresenter.h"

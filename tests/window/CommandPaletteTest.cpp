@@ -9,7 +9,7 @@
 #include "platform/commands/MenuItem.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "quickopen/OverlayListPanel.h"
 #include "sidebar/SidebarOutlineView.h"
 #include "sidebar/SidebarViewController.h"

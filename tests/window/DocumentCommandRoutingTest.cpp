@@ -2,7 +2,7 @@
 // them, and a command sent to the window reaches it.
 
 #include "core/Document.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "window/DocumentOpener.h"
 #include "window/DocumentCloser.h"
 #include "window/DocumentSaver.h"

@@ -2,7 +2,7 @@
 // and a status bar, and what the panes' tabs show afterwards.
 
 #include "core/Document.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "sidebar/SidebarViewController.h"
 #include "window/DocumentOpener.h"
 #include "window/WindowServices.h"

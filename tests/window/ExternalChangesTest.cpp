@@ -1,6 +1,6 @@
 #include "core/Document.h"
 #include "platform/Prompter.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "search/FindBarView.h"
 #include "support/Wait.h"
 #include "window/DiskChangeReview.h"

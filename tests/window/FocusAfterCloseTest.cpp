@@ -7,7 +7,7 @@
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
 #include "platform/Prompter.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "quickopen/OverlayListPanel.h"
 #include "search/FindBarView.h"
 #include "support/Wait.h"

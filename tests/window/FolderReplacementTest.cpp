@@ -1,6 +1,6 @@
 #include "core/Document.h"
-#include "platform/textmodel/TextStorage.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textmodel/TextStorage.h"
+#include "textmodel/UndoManager.h"
 #include "support/Wait.h"
 #include "window/FolderReplacement.h"
 

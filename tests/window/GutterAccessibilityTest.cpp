@@ -7,7 +7,7 @@
 #include "core/AppSettings.h"
 #include "editor/EditorTextView.h"
 #include "editor/LineNumberRulerView.h"
-#include "platform/text/TextScrollView.h"
+#include "textview/TextScrollView.h"
 #include "support/AccessibleTree.h"
 #include "window/DocumentOpener.h"
 #include "window/OpenPolicy.h"

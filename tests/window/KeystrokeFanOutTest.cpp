@@ -6,7 +6,7 @@
 #include "core/AppSettings.h"
 #include "editor/EditorTextView.h"
 #include "editor/LineNumberRulerView.h"
-#include "platform/text/TextScrollView.h"
+#include "textview/TextScrollView.h"
 #include "search/FindBarView.h"
 #include "window/DocumentOpener.h"
 #include "window/OpenPolicy.h"

@@ -2,7 +2,7 @@
 #include "core/Defaults.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "support/Wait.h"
 #include "sidebar/SidebarSplitView.h"
 #include "sidebar/SidebarViewController.h"

@@ -7,7 +7,7 @@
 #include "editor/EditorTextView.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "search/FindBarView.h"
 #include "window/DocumentOpener.h"
 #include "window/FocusCatchingView.h"

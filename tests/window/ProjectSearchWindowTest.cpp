@@ -4,7 +4,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textmodel/UndoManager.h"
 #include "search/FindToggleButton.h"
 #include "search/ProjectSearchPanelView.h"
 #include "search/SearchQuery.h"

@@ -3,7 +3,7 @@
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "editor/EditorTextView.h"
-#include "platform/textmodel/UndoManager.h"
+#include "textmodel/UndoManager.h"
 #include "support/Wait.h"
 #include "window/DocumentSaver.h"
 

@@ -5,7 +5,7 @@
 
 #include "WindowFixture.h"
 
-#include "platform/textmodel/UndoManager.h"
+#include "textmodel/UndoManager.h"
 #include "window/FocusCatchingView.h"
 #include "window/TabBarView.h"
 #include "window/TabDrag.h"

@@ -7,8 +7,8 @@
 
 #include "core/AppSettings.h"
 #include "editor/EditorTextView.h"
-#include "platform/text/LayoutManager.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorage.h"
 #include "window/DocumentOpener.h"
 #include "window/TabBarView.h"
 

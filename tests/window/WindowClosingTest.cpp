@@ -3,7 +3,7 @@
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
 #include "platform/Prompter.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "support/TextFiles.h"
 #include "support/Wait.h"
 #include "terminal/TerminalDrawerController.h"

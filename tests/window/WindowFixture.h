@@ -5,7 +5,7 @@
 #include "core/Document.h"
 #include "platform/Prompter.h"
 #include "platform/QtOneShotTimer.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "support/ManualClock.h"
 #include "support/Wait.h"
 #include "window/DocumentOpener.h"

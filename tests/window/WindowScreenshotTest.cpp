@@ -1,5 +1,5 @@
 #include "core/Document.h"
-#include "platform/textmodel/TextStorage.h"
+#include "textmodel/TextStorage.h"
 #include "support/Wait.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"

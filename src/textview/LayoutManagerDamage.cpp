@@ -1,0 +1,158 @@
+// Edit damage: what the edits since the view last looked changed on screen,
+// down to the rows, and the part of the first row, that kept their pixels.
+
+#include "textview/LayoutManager.h"
+
+#include "textview/TextDirection.h"
+#include "textmodel/TextStorage.h"
+
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace morwick {
+
+std::optional<LayoutManager::EditDamage> LayoutManager::takeEditDamage()
+{
+    const PendingDamage damage = std::exchange(m_damage, PendingDamage{});
+    if (!damage.pending || damage.whole || !m_storage)
+        return std::nullopt;
+    // A paragraph laid out anew may measure otherwise than its estimate;
+    // only a few short ones are laid out here, the rest count as moved.
+    constexpr int LaidOutAtOnce = 64;
+    const int n = m_storage->paragraphCount();
+    const int first = std::clamp(damage.first, 0, n - 1);
+    const int last = std::clamp(first + damage.count, first + 1, n);
+    bool toEnd = damage.shifts || last - first > LaidOutAtOnce;
+    // An edit carried inside a long wrapped paragraph changed the rows of the
+    // pieces it laid out anew; those after them move only when the row count
+    // changed.
+    const auto cached = m_cache.find(first);
+    if (!toEnd && wraps() && damage.count == 1 && cached != m_cache.end() && cached->second->isLong()) {
+        Paragraph& p = *cached->second;
+        int from = -1;
+        int end = -1;
+        for (int k = 0; k < int(p.pieces.size()); ++k) {
+            if (p.pieces[size_t(k)].lastUse == FreshPiece) {
+                from = from < 0 ? k : from;
+                end = k + 1;
+            }
+        }
+        if (from >= 0) {
+            // The rows cut off above the edit hold the same text and so break
+            // the same way; shaped here, as painting would, to be sure of it.
+            int damaged = from;
+            if (from > 0 && p.pieces[size_t(from) - 1].measured && !p.pieces[size_t(from) - 1].layout) {
+                const int rows = p.pieces[size_t(from) - 1].rows;
+                if (shaped(first, p, from - 1).rows != rows)
+                    damaged = from - 1;
+            }
+            for (int k = from; k < end; ++k)
+                shaped(first, p, k);
+            const double top = paragraphTop(first);
+            const bool moved = std::abs(p.rows() * m_rowHeight - damage.oldHeight) > 0.5;
+            EditDamage d{top + p.firstRow(damaged) * m_rowHeight, top + p.firstRow(end) * m_rowHeight, moved};
+            d.keptLeft = moved ? 0 : keptLeft(first, damage.editAt, damage.mayRunRightToLeft, d.top);
+            return d;
+        }
+    }
+    if (!toEnd) {
+        for (int i = first; i < last; ++i) {
+            if (paragraph(i).isLong() && wraps())
+                toEnd = true;
+        }
+        const double height = heights().top(last) - heights().top(first);
+        if (std::abs(height - damage.oldHeight) > 0.01)
+            toEnd = true;
+    }
+    EditDamage d{heights().top(first), heights().top(last), toEnd};
+    if (!toEnd && damage.count == 1 && damage.editAt >= 0) {
+        d.top += keptRows(first, damage) * m_rowHeight;
+        d.keptLeft = keptLeft(first, damage.editAt, damage.mayRunRightToLeft, d.top);
+    }
+    return d;
+}
+
+int LayoutManager::keptRows(int index, const PendingDamage& damage)
+{
+    if (damage.oldRows.empty() || !wraps() || !m_storage)
+        return 0;
+    Paragraph& p = paragraph(index);
+    if (p.isLong() || p.takesNoRoom)
+        return 0;
+    const Piece& piece = shaped(index, p, 0);
+    if (!piece.layout || !piece.hidden.empty() || damage.mayRunRightToLeft
+        || TextDirection::mayRunRightToLeft(piece.layout->text()))
+        return 0;
+    const int from = damage.editAt - m_storage->paragraphStart(index) - ShapingReach;
+    const int rows = std::min(piece.layout->lineCount(), int(damage.oldRows.size()));
+    int kept = 0;
+    for (; kept < rows; ++kept) {
+        const QTextLine line = piece.layout->lineAt(kept);
+        const Range now(line.textStart(), line.textLength());
+        if (now.end() > from || now != damage.oldRows[size_t(kept)])
+            break;
+    }
+    return kept;
+}
+
+bool LayoutManager::mayHaveRunRightToLeft(int index, int at, int removed) const
+{
+    // Read from the layouts the edit is about to drop: the text around the
+    // edit as it was. Unknown (not laid out) counts as maybe.
+    const auto it = m_cache.find(index);
+    if (it == m_cache.end() || !m_storage)
+        return true;
+    const Paragraph& p = *it->second;
+    const int rel = at - m_storage->paragraphStart(index);
+    const int from = rel - ShapingReach;
+    for (const Piece& piece : p.pieces) {
+        if (piece.end() < from || piece.start > rel + removed)
+            continue;
+        if (!piece.layout || TextDirection::mayRunRightToLeft(piece.layout->text()))
+            return true;
+    }
+    return false;
+}
+
+qreal LayoutManager::keptLeft(int index, int at, bool rightToLeftBefore, qreal top)
+{
+    // Shaping can change the glyphs of a few characters before an edit
+    // (ligatures, marks, kerning pairs), so the row is kept only up to a few
+    // characters before it; and text that can run right to left, in the
+    // piece now or before the edit, may put any character of the row
+    // anywhere along it, so such a row is not kept.
+    if (at < 0 || !m_storage || index < 0 || index >= m_storage->paragraphCount())
+        return 0;
+    Paragraph& p = paragraph(index);
+    const int rel = at - m_storage->paragraphStart(index);
+    const int from = rel - ShapingReach;
+    if (p.takesNoRoom || from <= 0 || rel > p.contentsLength)
+        return 0;
+    const int k = p.pieceAt(from);
+    const Piece& piece = shaped(index, p, k);
+    if (!piece.hidden.empty() || rel > piece.end() || !piece.layout)
+        return 0;
+    const int lp = from - piece.start;
+    int line = 0;
+    for (int n = 1; n < piece.layout->lineCount(); ++n) {
+        if (piece.layout->lineAt(n).textStart() <= lp)
+            line = n;
+    }
+    const QTextLine row = piece.layout->lineAt(line);
+    if (lp <= row.textStart())
+        return 0;
+    const int rowIndex = wraps() ? p.firstRow(k) + line : 0;
+    if (std::abs(paragraphTop(index) + rowIndex * m_rowHeight - top) > 0.5)
+        return 0;
+    if (rightToLeftBefore || TextDirection::mayRunRightToLeft(piece.layout->text()))
+        return 0;
+    // A glyph may reach left of where its character starts: a row height
+    // of room is left for it.
+    const qreal x = m_padding + (wraps() ? 0 : p.pieceX(k)) + row.cursorToX(lp) - m_rowHeight;
+    return std::max<qreal>(0, x);
+}
+
+} // namespace morwick

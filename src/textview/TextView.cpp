@@ -1,0 +1,330 @@
+// The text view's construction, its wiring to the layout manager and the
+// storage, its state, and the one funnel every caret change goes through.
+
+#include "textview/TextView.h"
+
+#include "base/DeferredCalls.h"
+#include "platform/QtOneShotTimer.h"
+#include "textview/LayoutManager.h"
+#include "textview/TextScrollView.h"
+#include "textmodel/TextStorage.h"
+#include "textview/TextViewAccessible.h"
+#include "textview/TextViewDelegate.h"
+#include "textmodel/UndoManager.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <utility>
+
+namespace morwick {
+
+TextView::TextView(LayoutManager* layoutManager, QWidget* parent) : QWidget(parent), m_layoutManager(layoutManager)
+{
+    TextViewAccessible::install();
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
+    setMouseTracking(false);
+    m_layoutManager->setTextView(this);
+    connect(m_layoutManager, &LayoutManager::layoutInvalidated, this, &TextView::layoutChanged);
+    connect(m_layoutManager, &LayoutManager::usedWidthChanged, this, &TextView::updateScrollersSoon);
+    if (textStorage())
+        m_typingAttributes = textStorage()->textAttributes();
+
+    const int flash = QApplication::cursorFlashTime();
+    m_blinkInterval = flash > 0 ? flash / 2 : 0;
+    m_timers = QtOneShotTimer::make;
+    makeBlinkTimer();
+    m_autoscrollTimer.setInterval(40);
+    connect(&m_autoscrollTimer, &QTimer::timeout, this, [this] {
+        if (m_mouseState == MouseState::Selecting && autoscroll(m_lastMousePoint))
+            extendMouseSelection(documentPoint(m_lastMousePoint));
+    });
+    m_findIndicatorTimer.setSingleShot(true);
+    m_findIndicatorTimer.setInterval(1000);
+    connect(&m_findIndicatorTimer, &QTimer::timeout, this, [this] {
+        m_findIndicator = Range::notFound();
+        update();
+    });
+    updateWrapWidth();
+}
+
+void TextView::useTimers(const OneShotTimers& timers)
+{
+    m_timers = timers;
+    makeBlinkTimer();
+}
+
+void TextView::makeBlinkTimer()
+{
+    const bool blinking = m_blinkTimer && m_blinkTimer->isActive();
+    m_blinkTimer = m_timers();
+    m_blinkTimer->onTimeout = [this] {
+        m_caretOn = !m_caretOn;
+        m_blinkTimer->start(m_blinkInterval);
+        setNeedsDisplay(insertionPointRect(selectionHead(), m_affinity).adjusted(-2, -1, 2, 1), true);
+    };
+    if (blinking)
+        m_blinkTimer->start(m_blinkInterval);
+}
+
+TextView::~TextView()
+{
+    if (m_layoutManager) {
+        disconnect(m_layoutManager, nullptr, this, nullptr);
+        if (m_layoutManager->textView() == this)
+            m_layoutManager->setTextView(nullptr);
+    }
+}
+
+TextStorage* TextView::textStorage() const
+{
+    return m_layoutManager ? m_layoutManager->textStorage() : nullptr;
+}
+
+const QString& TextView::string() const
+{
+    static const QString empty;
+    return textStorage() ? textStorage()->string() : empty;
+}
+
+UndoManager* TextView::undoManager() const
+{
+    if (m_delegate) {
+        if (UndoManager* manager = m_delegate->undoManager(const_cast<TextView*>(this)))
+            return manager;
+    }
+    if (!m_ownUndoManager)
+        const_cast<TextView*>(this)->m_ownUndoManager = new UndoManager(const_cast<TextView*>(this));
+    return m_ownUndoManager;
+}
+
+void TextView::setEditable(bool editable)
+{
+    m_editable = editable;
+    setAttribute(Qt::WA_InputMethodEnabled, editable);
+    update();
+}
+
+void TextView::setWrapsLines(bool wraps)
+{
+    m_wrapsLines = wraps;
+    updateWrapWidth();
+    if (m_scrollView)
+        m_scrollView->updateScrollBars();
+}
+
+void TextView::setTextContainerInset(const QSizeF& inset)
+{
+    m_inset = inset;
+    updateWrapWidth();
+    update();
+}
+
+void TextView::setBackgroundColor(const QColor& color)
+{
+    m_backgroundColor = color;
+    update();
+}
+
+void TextView::setInsertionPointColor(const QColor& color)
+{
+    m_insertionPointColor = color;
+    update();
+}
+
+QColor TextView::selectedTextBackgroundColor() const
+{
+    QColor c = palette().color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    if (!hasFocus())
+        c.setAlpha(120);
+    return c;
+}
+
+void TextView::updateWrapWidth()
+{
+    if (!m_layoutManager)
+        return;
+    m_layoutManager->setWrapWidth(m_wrapsLines ? std::max<qreal>(1, width() - 2 * m_inset.width())
+                                               : LayoutManager::Unbounded);
+}
+
+void TextView::layoutChanged()
+{
+    // A character edit repaints only what it changed, once the view follows
+    // it (textStorageDidProcessEditing).
+    if (!(m_followingEdit && textStorage() && m_layoutManager->hasPartialEditDamage()))
+        update();
+    updateScrollersSoon();
+}
+
+// Once per turn, however many changes came: lines measured while painting
+// widen the scrollers' range as much as an edit does.
+void TextView::updateScrollersSoon()
+{
+    if (m_scrollView && !m_layoutUpdatePending) {
+        m_layoutUpdatePending = true;
+        DeferredCalls::post(this, [this] {
+            m_layoutUpdatePending = false;
+            if (m_scrollView)
+                m_scrollView->updateScrollBars();
+        });
+    }
+}
+
+// ---- Selection
+
+void TextView::setSelectedRange(Range range)
+{
+    setSelectedRanges(QList<Range>{range}, Affinity::Downstream, false);
+}
+
+void TextView::setSelectedRanges(const QList<Range>& ranges)
+{
+    setSelectedRanges(ranges, Affinity::Downstream, false);
+}
+
+void TextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting)
+{
+    const int length = gatheringLength();
+    CaretSet carets = CaretSet::selecting(ranges, length);
+    // The anchor stays where an extension started; otherwise the range runs forward.
+    const Range only = carets.primary().range();
+    if (carets.size() == 1 && only.len > 0 && only.end() == m_carets.selected().anchor)
+        carets = CaretSet({CaretSet::Caret{only.end(), only.loc}}, length);
+    setCarets(carets, affinity, stillSelecting);
+}
+
+void TextView::setCarets(const CaretSet& carets)
+{
+    setCarets(carets, Affinity::Downstream, false);
+}
+
+void TextView::setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting)
+{
+    Q_UNUSED(stillSelecting);
+    if (!m_keepGoalX)
+        m_goalX = -1;
+    if (m_gathering) {
+        // The caret being visited, in its own frame; nothing is announced.
+        m_carets = carets;
+        m_affinity = affinity;
+        return;
+    }
+    // Typing goes on through the carets a typing edit places; any other
+    // caret change ends it.
+    if (!(m_placement && m_placement->typing))
+        m_typingStep = 0;
+    const CaretSet* untold = m_placement ? std::exchange(m_placement->untold, nullptr) : nullptr;
+    if (carets != m_carets || affinity != m_affinity) {
+        // The rows of the old selection and of the new one.
+        const QRectF before = selectionRepaintRect(m_carets.selectedRanges());
+        const CaretSet previous = m_carets;
+        m_carets = carets;
+        m_affinity = affinity;
+        setNeedsDisplay(before.united(selectionRepaintRect(m_carets.selectedRanges())));
+        restartBlink();
+        postSelectionChange(previous);
+    } else if (untold && m_carets.selectedRanges() != untold->selectedRanges()) {
+        // Carried through an edit to where it places them: the change is
+        // the edit's, told now.
+        postSelectionChange(*untold);
+    }
+}
+
+int TextView::selectionAnchor() const
+{
+    return m_carets.selected().anchor;
+}
+
+int TextView::selectionHead() const
+{
+    return m_carets.selected().head;
+}
+
+void TextView::postSelectionChange(const CaretSet& before)
+{
+    Q_EMIT selectionChanged();
+    // An edit of the view's own tells only where its carets end up.
+    if (!m_ownEdit)
+        tellCaretChange(before);
+}
+
+void TextView::tellCaretChange(const CaretSet& before)
+{
+    if (!QAccessible::isActive() || m_carets == before)
+        return;
+    // A reader follows the caret of the text the keyboard is in: while
+    // another widget of the window has the keyboard, this view's caret moves
+    // (an edit made from the find bar, a preview from quick open) are not
+    // told, or a reader would take them for the focus arriving here and then
+    // pass over the focus when it does arrive.
+    if (const QWidget* focused = QApplication::focusWidget(); focused && focused != this && focused->window() == window())
+        return;
+    QAccessibleTextCursorEvent cursor(this, selectionHead());
+    QAccessible::updateAccessibility(&cursor);
+    // Selected text is what a reader hears of a selection: a caret that
+    // only moves selects nothing, and nothing changed for it.
+    const auto selectsText = [](const CaretSet& carets) {
+        const QList<Range> ranges = carets.selectedRanges();
+        return !(ranges.size() == 1 && ranges.first().len == 0);
+    };
+    const bool selects = selectsText(m_carets);
+    if (!selects && !selectsText(before))
+        return;
+    if (selects && m_carets.selectedRanges() == before.selectedRanges())
+        return;
+    const Range selected = m_carets.selected().range();
+    QAccessibleTextSelectionEvent selection(this, selected.loc, selected.end());
+    selection.setCursorPosition(selectionHead());
+    QAccessible::updateAccessibility(&selection);
+}
+
+QString TextView::accessibleAttributes(int offset, Range* run) const
+{
+    Q_UNUSED(offset);
+    *run = Range(0, int(string().size()));
+    return QString();
+}
+
+void TextView::textStorageDidProcessEditing(const TextChange& change)
+{
+    m_followingEdit = false;
+    const int length = textStorage() ? textStorage()->length() : 0;
+    const CaretSet before = m_carets;
+    m_carets = m_carets.mapped(change, length);
+    if (!m_markedRange.isNotFound()) {
+        const Range marked = change.map(QList<Range>{m_markedRange}).first();
+        m_markedRange = marked;
+    }
+    // The reader hears the edit before the caret that moved with it.
+    postAccessibleChange(change);
+    // An edit of the view's own that places its carets sets them once, when
+    // the view has followed it, and tells of them then.
+    const std::optional<QList<Range>> placed =
+        m_ownEdit ? std::exchange(m_ownEdit->selectionAfter, std::nullopt) : std::nullopt;
+    const EditKind kind = m_ownEdit ? m_ownEdit->kind : EditKind::Other;
+    if (!placed) {
+        if (m_carets.selectedRanges() != before.selectedRanges())
+            postSelectionChange(before);
+        caretsDidFollowEdit(change, before);
+    }
+    repaintEdit(change);
+    didFollowEdit(change);
+    if (placed)
+        placeEditCarets(*placed, kind, &before);
+}
+
+void TextView::placeEditCarets(const QList<Range>& ranges, EditKind kind, const CaretSet* untold)
+{
+    const PlacingEditCarets placing{kind == EditKind::Typing, untold};
+    const QScopedValueRollback<std::optional<PlacingEditCarets>> placement(m_placement, placing);
+    setSelectedRanges(ranges, Affinity::Downstream, false);
+}
+
+} // namespace morwick

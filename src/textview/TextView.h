@@ -1,0 +1,569 @@
+#pragma once
+
+#include "platform/OneShotTimer.h"
+#include "platform/commands/Responder.h"
+#include "textmodel/CaretSet.h"
+#include "textmodel/ChangeSetBuilder.h"
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorageListener.h"
+#include "textmodel/Range.h"
+#include "textmodel/TextAttributes.h"
+#include "textmodel/TextChange.h"
+#include "textmodel/TextEdit.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QList>
+#include <QPointer>
+#include <QSizeF>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+class QMimeData;
+
+namespace morwick {
+
+class TextScrollView;
+class TextStorage;
+class TextViewDelegate;
+class UndoManager;
+
+// The text view of one pane: one view of a shared TextStorage through its
+// own LayoutManager. It owns its carets (one CaretSet: every caret and
+// selection), its marked (input-method) text and its caret blink; it owns neither the storage, the layout manager nor
+// the undo manager (its delegate's).
+//
+// Coordinates: "document" coordinates have their origin at the top left of
+// the whole text, insets included; the widget shows the part at
+// visibleRect(). The text container starts at textContainerOrigin().
+//
+// Every edit goes through shouldChangeText (which refuses when the view is
+// not editable and registers the inverse for undo), the storage's replace,
+// then didChangeText. Every caret change goes through the virtual
+// setCarets(carets, affinity, stillSelecting); every storage edit, whoever
+// made it, carries the whole caret set once, and an edit of the view's own
+// that places its carets after it sets them once, as the view follows it.
+//
+// Commands are virtual methods named after their selectors ("moveLeft:" is
+// moveLeft()), reached through doCommand(selector) from the key table.
+class TextView : public QWidget, public Responder, public TextStorageListener {
+    Q_OBJECT
+public:
+    enum class EditKind { Other, Typing };
+
+    // `layoutManager` may already be attached to a storage; the view becomes
+    // its text view. The view does not own it.
+    explicit TextView(LayoutManager* layoutManager, QWidget* parent = nullptr);
+    ~TextView() override;
+
+    // ---- State
+    TextStorage* textStorage() const;
+    LayoutManager* layoutManager() const { return m_layoutManager; }
+    const QString& string() const;
+    TextAttributes typingAttributes() const { return m_typingAttributes; }
+    void setTypingAttributes(const TextAttributes& attributes) { m_typingAttributes = attributes; }
+    TextViewDelegate* delegate() const { return m_delegate; }
+    void setDelegate(TextViewDelegate* delegate) { m_delegate = delegate; }
+    UndoManager* undoManager() const;
+
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable);
+    bool isSelectable() const { return m_selectable; }
+    void setSelectable(bool selectable) { m_selectable = selectable; }
+    bool allowsUndo() const { return m_allowsUndo; }
+    void setAllowsUndo(bool allows) { m_allowsUndo = allows; }
+
+    // Lines wrap at the view's width less the insets (the text container
+    // tracks the view's width), or not at all.
+    bool wrapsLines() const { return m_wrapsLines; }
+    void setWrapsLines(bool wraps);
+
+    QSizeF textContainerInset() const { return m_inset; }
+    void setTextContainerInset(const QSizeF& inset);
+    QPointF textContainerOrigin() const { return QPointF(m_inset.width(), m_inset.height()); }
+
+    QColor backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const QColor& color);
+    QColor insertionPointColor() const { return m_insertionPointColor; }
+    void setInsertionPointColor(const QColor& color);
+    QColor selectedTextBackgroundColor() const;
+    qreal insertionPointWidth() const { return 1; }
+
+    TextScrollView* enclosingScrollView() const { return m_scrollView; }
+    // The shown part of the document.
+    QRectF visibleRect() const;
+    QPointF scrollOffset() const;
+    // The size of the whole document, insets included.
+    QSizeF documentSize() const;
+    QPointF documentPoint(const QPointF& widgetPoint) const { return widgetPoint + scrollOffset(); }
+    QPointF widgetPoint(const QPointF& documentPoint) const { return documentPoint - scrollOffset(); }
+
+    // ---- Carets and selection
+    const CaretSet& carets() const { return m_carets; }
+    // The selected text (every caret that selects some, else the primary
+    // caret) and the first of it.
+    Range selectedRange() const { return m_carets.selected().range(); }
+    QList<Range> selectedRanges() const { return m_carets.selectedRanges(); }
+    Affinity selectionAffinity() const { return m_affinity; }
+    void setSelectedRange(Range range);
+    void setSelectedRanges(const QList<Range>& ranges);
+    // The ranges as the carets (CaretSet::selecting); a single range that
+    // ends where the selection was anchored keeps that anchor.
+    void setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting);
+    void setCarets(const CaretSet& carets);
+    // The funnel of every caret change.
+    virtual void setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting);
+
+    // The text attributes a screen reader is told at `offset`, in the
+    // accessibility form ("invalid:spelling;"), and the run around the
+    // offset that has them (set to the whole text when there are none).
+    // A plain text view has none.
+    virtual QString accessibleAttributes(int offset, Range* run) const;
+
+    // ---- Edit protocol
+    bool shouldChangeText(Range range, const QString& replacement);
+    bool shouldChangeText(const QList<Range>& ranges, const QStringList& replacements);
+    virtual void didChangeText();
+    // One edit through the protocol, selecting `selectionAfter`; false when refused.
+    bool replaceText(Range range, const QString& text, const QString& actionName, Range selectionAfter,
+                     EditKind kind = EditKind::Other);
+    // A change set through the protocol: every edit (ascending, disjoint,
+    // measured in the current text) made in one pass over the text, as one
+    // undo entry whose inverse is one pass too. The selection is carried
+    // through the change; false when refused.
+    bool replaceTexts(const QList<TextEdit>& edits, const QString& actionName, EditKind kind = EditKind::Other);
+
+    // ---- Gathering a change set at many carets
+    // Between beginGathering() and endGathering() edits through replaceText
+    // are noted, not made, and nothing is announced. Each caret is visited
+    // with gatherAt(); while a caret is visited, the selection and the
+    // offsets a command computes read as if only that caret's own edits were
+    // made to the unedited text, so a command written for one selection runs
+    // unchanged at each caret. endGathering() gives the view its carets from
+    // before the visits back, makes every noted edit as one change set (which
+    // carries those carets) and gives each visited caret's selection in the
+    // edited text.
+    // A command must read the text before it edits: the text stays unedited.
+    void beginGathering();
+    void gatherAt(Range caret);
+    bool isGathering() const { return m_gathering != nullptr; }
+    QList<Range> endGathering();
+
+    // ---- Marked text (input methods)
+    bool hasMarkedText() const { return !m_markedRange.isNotFound(); }
+    Range markedRange() const { return m_markedRange; }
+    void setMarkedText(const QString& text, Range selectedRange, Range replacementRange);
+    void unmarkText();
+    // Takes the composition back out of the text, with the carets it began
+    // at, when it began at several and nothing else edited the text since;
+    // whether it did.
+    bool takeBackCompositionAtSeveralCarets();
+
+    // ---- Commands
+    virtual void insertText(const QString& text, Range replacementRange = Range::notFound());
+    virtual void doCommand(const QString& selector);
+    // The base handling of a selector: its command method, whoever overrides it.
+    bool performStandardCommand(const QString& selector);
+    bool respondsTo(const QString& selector) const override;
+    void perform(const QString& action, QObject* sender) override;
+    bool validate(MenuItem* item) override;
+    // "startSpeaking:": reads aloud what textToSpeak() gives, with the
+    // application's speech synthesizer.
+    void startSpeaking();
+    // The selected text, the selections in text order with a line break
+    // between two, or the whole text when nothing is selected.
+    QString textToSpeak() const;
+
+    virtual void insertTab();
+    virtual void insertBacktab();
+    virtual void insertNewline();
+    virtual void insertLineBreak();
+    virtual void deleteBackward();
+    virtual void deleteForward();
+    virtual void deleteWordBackward();
+    virtual void deleteWordForward();
+    virtual void deleteToBeginningOfLine();
+    virtual void deleteToEndOfLine();
+    virtual void cancelOperation();
+    virtual void copy();
+    virtual void cut();
+    virtual void paste();
+    // "delete:" (a C++ keyword): deletes the selected text.
+    virtual void deleteSelection();
+    virtual void selectAll();
+    virtual void undo();
+    virtual void redo();
+
+    virtual void moveLeft();
+    virtual void moveRight();
+    virtual void moveUp();
+    virtual void moveDown();
+    virtual void moveWordLeft();
+    virtual void moveWordRight();
+    virtual void moveToBeginningOfLine();
+    virtual void moveToEndOfLine();
+    virtual void moveToBeginningOfParagraph();
+    virtual void moveToEndOfParagraph();
+    virtual void moveToBeginningOfDocument();
+    virtual void moveToEndOfDocument();
+    virtual void moveLeftAndModifySelection();
+    virtual void moveRightAndModifySelection();
+    virtual void moveUpAndModifySelection();
+    virtual void moveDownAndModifySelection();
+    virtual void moveWordLeftAndModifySelection();
+    virtual void moveWordRightAndModifySelection();
+    virtual void moveToBeginningOfLineAndModifySelection();
+    virtual void moveToEndOfLineAndModifySelection();
+    virtual void moveToBeginningOfParagraphAndModifySelection();
+    virtual void moveToEndOfParagraphAndModifySelection();
+    virtual void moveToBeginningOfDocumentAndModifySelection();
+    virtual void moveToEndOfDocumentAndModifySelection();
+    virtual void pageUp();
+    virtual void pageDown();
+    virtual void pageUpAndModifySelection();
+    virtual void pageDownAndModifySelection();
+    virtual void scrollPageUp();
+    virtual void scrollPageDown();
+    virtual void centerSelectionInVisibleArea();
+
+    void scrollRangeToVisible(Range range);
+    // Flashes a highlight around the range for a moment.
+    void showFindIndicator(Range range);
+    Range findIndicatorRange() const { return m_findIndicator; }
+
+    // ---- Painting and geometry (document coordinates)
+    virtual int characterIndexForInsertion(const QPointF& point);
+    // The caret rectangle at a caret position (insertionPointWidth wide).
+    QRectF insertionPointRect(int position, Affinity affinity = Affinity::Downstream) const;
+    // The document-coordinate rectangles of a range, one per row it covers
+    // within `clip`.
+    QList<QRectF> rangeRects(Range range, const QRectF& clip) const;
+    void setNeedsDisplay(const QRectF& rect, bool avoidAdditionalLayout = false);
+    // Repaints, recorded until the next paint, so that a scroll can move the
+    // pixels already painted and repaint only what comes into view and what
+    // still waits to be painted (these hide QWidget's own).
+    void update();
+    void update(const QRect& rect);
+    void update(const QRegion& region);
+    // The base draws the background, the selection, the text with its
+    // temporary attributes, the marked-text underline and the insertion
+    // point; overrides draw their overlays after calling it.
+    virtual void draw(QPainter* painter, const QRectF& rect);
+    virtual void drawBackground(QPainter* painter, const QRectF& rect);
+    virtual void drawInsertionPoint(QPainter* painter, const QRectF& rect, const QColor& color, bool on);
+    // The last pass of every paint, after draw().
+    virtual void drawOverlay(QPainter* painter, const QRectF& rect);
+    virtual void appearanceChanged();
+
+    // ---- Events and focus
+    virtual void mouseDown(QMouseEvent* event);
+    virtual void mouseDragged(QMouseEvent* event);
+    virtual void mouseUp(QMouseEvent* event);
+    // Scrolls toward an event outside the visible area; true when it scrolled.
+    bool autoscroll(const QPointF& widgetPoint);
+    QEvent::Type currentEventType() const { return m_currentEventType; }
+    // The context menu; the base offers Cut, Copy, Paste and Select All.
+    virtual QMenu* menu(QContextMenuEvent* event);
+    virtual void keyDown(QKeyEvent* event);
+    // Runs before menu shortcuts; true when the view handled the key.
+    virtual bool performKeyEquivalent(QKeyEvent* event);
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    // An overlay that takes the keyboard only to hand it back (a palette, a
+    // go-to field) borrows it from the view that has it: while `borrower`
+    // or a widget inside it holds the keyboard, the view has resigned, but
+    // whatever waits for the keyboard's return stays (isKeyboardLent, read
+    // as the view resigns). The loan ends when the keyboard comes back, or
+    // when it goes anywhere else in the window, which resigns the view as
+    // any other loss of the keyboard does. A view without the keyboard
+    // lends nothing.
+    void lendKeyboard(QWidget* borrower);
+    bool isKeyboardLent() const { return !m_keyboardBorrower.isNull(); }
+    bool isFirstResponderOfWindow() const;
+    bool isWindowKey() const;
+    int clickCount() const { return m_clickCount; }
+
+    // The view's delays (the caret's blink, and what a subclass adds) run
+    // on timers from `timers`: Qt's unless a test runs a clock of its own.
+    virtual void useTimers(const OneShotTimers& timers);
+    const OneShotTimers& timers() const { return m_timers; }
+    // Whether the caret shows now, and whether it blinks (focused, with a
+    // flash time).
+    bool isCaretOn() const { return m_caretOn; }
+    bool isCaretBlinking() const { return m_blinkTimer->isActive(); }
+
+    // The view's edit hook: the storage calls it for each character edit,
+    // whoever made it, at two points of the one announcement. Before any
+    // layout manager lays the edit out, what the layout asks of the view
+    // (its folds) follows the edit first (editWillBeLaidOut); once the
+    // layout has it, the view carries the carets and the marked text
+    // through every piece of it, repaints what it changed, and then its
+    // subclass follows the edit once (didFollowEdit).
+    void textStorageWillLayOutEdit(const TextChange& change) override
+    {
+        m_followingEdit = true;
+        editWillBeLaidOut(change);
+    }
+    void textStorageDidProcessEditing(const TextChange& change) override;
+    void textStorageDidChangeTextColor() override { update(); }
+    Kind listenerKind() const override { return Kind::View; }
+
+    // Undo replay: applies (range -> text) through a live view of the storage
+    // (the preferred one if it is still attached), or straight to the storage.
+    static void replayEdit(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred, Range range,
+                           const QString& text);
+    // The view an undo entry is replayed through: the preferred one while it
+    // is still attached, else the first attached view; none without one.
+    static TextView* replayingView(TextStorage* storage, const QPointer<TextView>& preferred);
+    // The same for a change set, in one pass.
+    static void replayEdits(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred,
+                            const QList<TextEdit>& edits);
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+Q_SIGNALS:
+    void selectionChanged();
+    void textChanged();
+
+protected:
+    // Before an edit of this view is made, with its ranges in the text as it
+    // still is.
+    virtual void textWillChange(const QList<Range>& ranges) { Q_UNUSED(ranges); }
+    // Before the layout follows a storage edit (see textStorageWillLayOutEdit).
+    virtual void editWillBeLaidOut(const TextChange& change) { Q_UNUSED(change); }
+    // After the carets were carried through a storage edit; `before` are
+    // the carets as they were.
+    virtual void caretsDidFollowEdit(const TextChange& change, const CaretSet& before)
+    {
+        Q_UNUSED(change);
+        Q_UNUSED(before);
+    }
+    // Last in the view's edit hook, once per storage edit, after the
+    // carets and the repaint followed it.
+    virtual void didFollowEdit(const TextChange& change) { Q_UNUSED(change); }
+    // What an edit makes the view repaint: `rows`, the rows of the edited
+    // paragraphs (and all below them when they moved), in document
+    // coordinates. A subclass that draws something the edit can change
+    // outside those rows widens it.
+    virtual QRectF editRepaintRect(const TextChange& change, const QRectF& rows)
+    {
+        Q_UNUSED(change);
+        return rows;
+    }
+    // The rows that show the selection `ranges` (the caret's rectangle for
+    // an empty one), within the visible rectangle; what a selection change
+    // repaints.
+    QRectF selectionRepaintRect(const QList<Range>& ranges) const;
+public:
+    // Whether the last edit moved or re-measured rows below the edited
+    // ones (or changed the whole layout): what sits beside the rows, such
+    // as line numbers, has to be drawn again.
+    bool lastEditMovedRows() const { return m_lastEditMovedRows; }
+protected:
+
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    friend class TextScrollView;
+    enum class Granularity { Character, Word, Line };
+    enum class MouseState { Idle, Selecting, PendingTextDrag };
+
+    void setScrollView(TextScrollView* view) { m_scrollView = view; }
+    // The scroll offset changed by (dx, dy) pixels: the view's pixels move
+    // by that much where they can, and the rest is painted again.
+    void contentsScrolledBy(int dx, int dy);
+    void repaintEdit(const TextChange& change);
+    void layoutChanged();
+    void updateScrollersSoon();
+    bool m_lastEditMovedRows = true;
+    // What waits to be painted, in document coordinates, or the whole view.
+    QRegion m_awaitingPaint;
+    bool m_awaitingFullPaint = false;
+    void updateWrapWidth();
+    // shouldChangeText for an edit of `kind`: typing joins the undo step of
+    // the typing before it.
+    bool shouldChangeText(const QList<Range>& ranges, const QStringList& replacements, EditKind kind);
+    void registerUndoForChange(Range range, const QString& replacement, EditKind kind);
+    void registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements, EditKind kind);
+    // An edit of the view's own through the protocol, in one pass: checked
+    // and registered for undo, named, made, its carets placed (once: where
+    // `selectionAfter` says, else carried through the edit) and told.
+    bool makeEdits(const QList<TextEdit>& edits, const QString& actionName, EditKind kind,
+                   const std::optional<QList<Range>>& selectionAfter);
+    // An edit of the view's own under way, from before it is checked until
+    // its carets are placed: the carets it started from (where assistive
+    // technology last heard they were) and the selection it places once the
+    // storage has made it. Only an EditScope makes one, for as long as it
+    // lasts.
+    struct OwnEdit {
+        CaretSet before;
+        EditKind kind = EditKind::Other;
+        std::optional<QList<Range>> selectionAfter;
+    };
+    class EditScope;
+    // Sets the carets an edit places after it, through setCarets. Typing
+    // goes on through carets a typing edit places; `untold` are the carets
+    // from before the edit when the view carried them through it without
+    // telling anyone.
+    void placeEditCarets(const QList<Range>& ranges, EditKind kind, const CaretSet* untold);
+    struct PlacingEditCarets {
+        bool typing = false;
+        const CaretSet* untold = nullptr;
+    };
+    // A change set being gathered at many carets (see beginGathering).
+    struct Gathering {
+        // What each caret visited so far did, in the order visited.
+        QList<ChangeSetBuilder::CaretEdit> visited;
+        bool visiting = false;
+        // The edit of the caret being visited, joined from all it made.
+        std::optional<TextEdit> current;
+        QString actionName;
+        EditKind kind = EditKind::Other;
+        bool hasKind = false;
+        bool wantsScroll = false;
+        // The carets as they were before the first visit: what the view has
+        // again once the visits are over, for the change to carry.
+        CaretSet carets;
+    };
+    // An edit through replaceText while a change set is gathered: noted
+    // for the caret being visited, not made.
+    bool gatherEdit(Range range, const QString& text, const QString& actionName, Range selectionAfter, EditKind kind);
+    void finishGatheredCaret();
+    int gatheringLength() const;
+    // Announces a caret change from `before`: the signal, and what
+    // assistive technology is told (tellCaretChange), unless an edit of the
+    // view's own is under way (it tells where its carets end up, once).
+    void postSelectionChange(const CaretSet& before);
+    // Tells assistive technology of a caret change from `before`: where the
+    // caret is, and the selection when what is selected changed.
+    void tellCaretChange(const CaretSet& before);
+    // Tells assistive technology of a storage edit, whoever made it (this
+    // view, another view of the text, the document, a reload): each piece
+    // as the text it removed and the text it inserted, in order.
+    void postAccessibleChange(const TextChange& change);
+    void restartBlink();
+    void typeText(const QString& text, const QString& actionName = QStringLiteral("Typing"));
+    void deleteRange(Range range, const QString& actionName, EditKind kind);
+    void moveTo(int position, bool extend, Affinity affinity = Affinity::Downstream);
+    int selectionHead() const;
+    int selectionAnchor() const;
+    int verticalTarget(int head, int rows);
+    int rowStart(int position);
+    int rowEnd(int position);
+    Range rangeForGranularity(int index, Granularity granularity) const;
+    void extendMouseSelection(const QPointF& documentPoint);
+    void pasteText(const QString& text, Range range);
+    // Line breaks in memory are LF: pasted and dropped text is brought to that.
+    static QString withLineFeeds(QString text);
+    QMimeData* mimeForSelection() const;
+    void startTextDrag();
+
+    QPointer<LayoutManager> m_layoutManager;
+    TextViewDelegate* m_delegate = nullptr;
+    UndoManager* m_ownUndoManager = nullptr;
+    TextScrollView* m_scrollView = nullptr;
+    TextAttributes m_typingAttributes;
+
+    bool m_editable = true;
+    bool m_selectable = true;
+    bool m_allowsUndo = true;
+    bool m_wrapsLines = true;
+    QSizeF m_inset{0, 0};
+    QColor m_backgroundColor = Qt::white;
+    QColor m_insertionPointColor = Qt::black;
+
+    CaretSet m_carets;
+    Affinity m_affinity = Affinity::Downstream;
+    qreal m_goalX = -1; // the x that vertical moves keep to
+    bool m_keepGoalX = false;
+
+    Range m_markedRange = Range::notFound();
+    QString m_markedOriginal;
+    // The carets when the composition began, and the storage's edit count
+    // after its last marked text: while nothing else edited the text, the
+    // commit goes to each of them as typing does.
+    CaretSet m_caretsBeforeComposition;
+    quint64 m_compositionEditCount = 0;
+
+    quint64 m_typingStep = 0;
+    // The edit of the view's own under way (see EditScope).
+    OwnEdit* m_ownEdit = nullptr;
+    // While the carets an edit places are set (see placeEditCarets).
+    std::optional<PlacingEditCarets> m_placement;
+    // From the storage's word that the layout is about to follow an edit
+    // (textStorageWillLayOutEdit) until the view has followed it: what the
+    // layout invalidates meanwhile is the edit's, which repaintEdit paints.
+    bool m_followingEdit = false;
+
+    void makeBlinkTimer();
+    OneShotTimers m_timers;
+    std::unique_ptr<OneShotTimer> m_blinkTimer;
+    // Half the flash time; none: the caret does not blink.
+    int m_blinkInterval = 0;
+    bool m_caretOn = true;
+
+    // The widget the keyboard is lent to, and the watch on where the
+    // keyboard goes while the borrower has it.
+    bool borrowerHolds(const QWidget* widget) const;
+    void watchKeyboardLoan();
+    void endKeyboardLoan();
+    QPointer<QWidget> m_keyboardBorrower;
+    QMetaObject::Connection m_keyboardLoanWatch;
+
+    MouseState m_mouseState = MouseState::Idle;
+    Granularity m_granularity = Granularity::Character;
+    Range m_mouseAnchorRange;
+    QPointF m_pressPoint;
+    QPointF m_lastMousePoint;
+    QElapsedTimer m_lastClick;
+    int m_clickCount = 0;
+    QTimer m_autoscrollTimer;
+    QEvent::Type m_currentEventType = QEvent::None;
+    int m_dropCaret = -1;
+    // The key last offered to the key equivalents as a shortcut override,
+    // until its press comes: whether they took it, and whether it types a
+    // character.
+    struct OfferedKey {
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        quint64 timestamp = 0;
+        bool handled = false;
+        bool typesCharacter = false;
+    };
+    std::optional<OfferedKey> takeOfferedKey(const QKeyEvent& event);
+    std::optional<OfferedKey> m_offeredKey;
+    // While a press is handled: whether it types a character.
+    std::optional<bool> m_pressTypesCharacter;
+
+    Range m_findIndicator = Range::notFound();
+    QTimer m_findIndicatorTimer;
+    bool m_layoutUpdatePending = false;
+    // The undo or redo step this view last replayed an action of.
+    quint64 m_replayRun = 0;
+    std::unique_ptr<Gathering> m_gathering;
+    // An edit of this view's text as a screen reader is told it: at
+};
+
+} // namespace morwick

@@ -1,0 +1,432 @@
+#include "textview/TextViewAccessible.h"
+
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorage.h"
+#include "textview/TextView.h"
+
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+
+namespace morwick {
+
+namespace {
+
+// How far around an offset words and sentences are looked for: they end at
+// a line break, and a paragraph longer than this is read in a window of it.
+constexpr int BoundaryReach = 8192;
+
+QAccessibleInterface* textViewFactory(const QString& className, QObject* object)
+{
+    if (auto* view = qobject_cast<TextView*>(object); view && className.size() > 0)
+        return new TextViewAccessible(view);
+    return nullptr;
+}
+} // namespace
+
+TextViewAccessible::TextViewAccessible(TextView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+void TextViewAccessible::install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(textViewFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+QString TextViewAccessible::reportedText(QStringView text)
+{
+    const QList<QStringView> parts = reportedParts(text);
+    return parts.isEmpty() ? QString() : parts.first().toString();
+}
+
+QList<QStringView> TextViewAccessible::reportedParts(QStringView text)
+{
+    QList<QStringView> parts;
+    while (!text.isEmpty()) {
+        qsizetype cut = std::min<qsizetype>(text.size(), ReportedTextLimit);
+        if (cut < text.size() && text[cut - 1].isHighSurrogate() && text[cut].isLowSurrogate())
+            --cut;
+        parts.append(text.left(cut));
+        text = text.mid(cut);
+    }
+    return parts;
+}
+
+void TextViewAccessible::postTextEdit(TextView* view, int position, QStringView removed, QStringView inserted)
+{
+    if (!QAccessible::isActive() || (removed.isEmpty() && inserted.isEmpty()))
+        return;
+    const QList<QStringView> removedParts = reportedParts(removed);
+    const QList<QStringView> insertedParts = reportedParts(inserted);
+    // A replacement that fits is one update, which the bridge passes on as
+    // the removal followed by the insertion.
+    if (removedParts.size() == 1 && insertedParts.size() == 1) {
+        QAccessibleTextUpdateEvent event(view, position, removed.toString(), inserted.toString());
+        QAccessible::updateAccessibility(&event);
+        return;
+    }
+    // Each removal takes the next part from the same place; each insertion
+    // goes after the one before it.
+    for (QStringView part : removedParts) {
+        QAccessibleTextRemoveEvent event(view, position, part.toString());
+        QAccessible::updateAccessibility(&event);
+    }
+    int at = position;
+    for (QStringView part : insertedParts) {
+        QAccessibleTextInsertEvent event(view, at, part.toString());
+        QAccessible::updateAccessibility(&event);
+        at += int(part.size());
+    }
+}
+
+TextView* TextViewAccessible::view() const
+{
+    return static_cast<TextView*>(widget());
+}
+
+void* TextViewAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QString TextViewAccessible::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Value)
+        return reportedText(view()->string());
+    return QAccessibleWidget::text(t);
+}
+
+QAccessible::State TextViewAccessible::state() const
+{
+    QAccessible::State s = QAccessibleWidget::state();
+    s.editable = view()->isEditable();
+    s.readOnly = !view()->isEditable();
+    s.multiLine = true;
+    s.selectableText = view()->isSelectable();
+    return s;
+}
+
+void TextViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
+{
+    const QList<Range> ranges = view()->selectedRanges();
+    QList<Range> nonEmpty;
+    std::copy_if(ranges.begin(), ranges.end(), std::back_inserter(nonEmpty), [](Range r) { return r.len > 0; });
+    if (selectionIndex < 0 || selectionIndex >= nonEmpty.size()) {
+        *startOffset = *endOffset = 0;
+        return;
+    }
+    *startOffset = nonEmpty[selectionIndex].loc;
+    *endOffset = nonEmpty[selectionIndex].end();
+}
+
+int TextViewAccessible::selectionCount() const
+{
+    const QList<Range> ranges = view()->selectedRanges();
+    return int(std::count_if(ranges.begin(), ranges.end(), [](Range r) { return r.len > 0; }));
+}
+
+void TextViewAccessible::addSelection(int startOffset, int endOffset)
+{
+    QList<Range> ranges = view()->selectedRanges();
+    ranges.append(Range::fromBounds(std::min(startOffset, endOffset), std::max(startOffset, endOffset)));
+    view()->setSelectedRanges(ranges);
+}
+
+void TextViewAccessible::removeSelection(int selectionIndex)
+{
+    QList<Range> ranges = view()->selectedRanges();
+    if (selectionIndex < 0 || selectionIndex >= ranges.size())
+        return;
+    const int at = ranges[selectionIndex].loc;
+    ranges.removeAt(selectionIndex);
+    if (ranges.isEmpty())
+        ranges.append(Range(at, 0));
+    view()->setSelectedRanges(ranges);
+}
+
+void TextViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
+{
+    QList<Range> ranges = view()->selectedRanges();
+    const Range r = Range::fromBounds(std::min(startOffset, endOffset), std::max(startOffset, endOffset));
+    if (selectionIndex >= 0 && selectionIndex < ranges.size())
+        ranges[selectionIndex] = r;
+    else
+        ranges = {r};
+    view()->setSelectedRanges(ranges);
+}
+
+int TextViewAccessible::cursorPosition() const
+{
+    // The moving end of the selection, where the caret is drawn: the start
+    // of a selection made backwards.
+    return view()->carets().selected().head;
+}
+
+void TextViewAccessible::setCursorPosition(int position)
+{
+    view()->setSelectedRange(Range(position, 0));
+}
+
+QString TextViewAccessible::text(int startOffset, int endOffset) const
+{
+    const QString& s = view()->string();
+    startOffset = std::clamp(startOffset, 0, int(s.size()));
+    endOffset = std::clamp(endOffset, startOffset, int(s.size()));
+    return s.mid(startOffset, endOffset - startOffset);
+}
+
+int TextViewAccessible::characterCount() const
+{
+    return int(view()->string().size());
+}
+
+QRect TextViewAccessible::characterRect(int offset) const
+{
+    TextView* v = view();
+    const QRectF r = v->layoutManager()->boundingRect(Range(offset, 1)).translated(v->textContainerOrigin());
+    const QPointF widgetTopLeft = v->widgetPoint(r.topLeft());
+    return QRect(v->mapToGlobal(widgetTopLeft.toPoint()), r.size().toSize());
+}
+
+int TextViewAccessible::offsetAtPoint(const QPoint& point) const
+{
+    TextView* v = view();
+    const QPointF local = v->mapFromGlobal(point);
+    return v->layoutManager()->characterIndex(v->documentPoint(local) - v->textContainerOrigin());
+}
+
+void TextViewAccessible::scrollToSubstring(int startIndex, int endIndex)
+{
+    view()->scrollRangeToVisible(Range::fromBounds(startIndex, std::max(startIndex, endIndex)));
+}
+
+QString TextViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const
+{
+    const int length = characterCount();
+    offset = std::clamp(offset, 0, length);
+    Range run(0, length);
+    const QString attributes = view()->accessibleAttributes(offset, &run);
+    *startOffset = std::clamp(run.loc, 0, length);
+    *endOffset = std::clamp(run.end(), *startOffset, length);
+    return attributes;
+}
+
+std::optional<Range> TextViewAccessible::unitAt(int offset, QAccessible::TextBoundaryType type) const
+{
+    TextStorage* storage = view()->textStorage();
+    const int length = storage ? storage->length() : 0;
+    if (!storage || offset < 0 || offset > length)
+        return std::nullopt;
+    const bool endsWithBreak = length > 0 && storage->string().at(length - 1) == u'\n';
+    switch (type) {
+    case QAccessible::NoBoundary:
+        return Range(0, length);
+    case QAccessible::ParagraphBoundary:
+        if (offset == length && (length == 0 || endsWithBreak))
+            return Range(length, 0);
+        return storage->paragraphRange(storage->paragraphIndex(std::min(offset, length - 1)));
+    case QAccessible::LineBoundary: {
+        // The empty row after a final line break holds only the end.
+        if (offset == length && (length == 0 || endsWithBreak))
+            return Range(length, 0);
+        Range row;
+        view()->layoutManager()->lineFragmentRect(std::min(offset, length - 1), &row);
+        return row.intersection(Range(0, length));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QString TextViewAccessible::unitText(std::optional<Range> unit, int* startOffset, int* endOffset) const
+{
+    if (!unit) {
+        *startOffset = *endOffset = -1;
+        return QString();
+    }
+    *startOffset = unit->loc;
+    *endOffset = unit->end();
+    return text(unit->loc, unit->end());
+}
+
+namespace {
+
+QTextBoundaryFinder::BoundaryType finderType(QAccessible::TextBoundaryType type)
+{
+    switch (type) {
+    case QAccessible::WordBoundary:
+        return QTextBoundaryFinder::Word;
+    case QAccessible::SentenceBoundary:
+        return QTextBoundaryFinder::Sentence;
+    default:
+        return QTextBoundaryFinder::Grapheme;
+    }
+}
+
+bool isItemBoundary(const QTextBoundaryFinder& finder)
+{
+    return finder.boundaryReasons() & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem);
+}
+
+// The last item boundary before `p` (0 when there is none).
+int itemBoundaryBefore(QTextBoundaryFinder& finder, int p)
+{
+    finder.setPosition(p);
+    for (int q = finder.toPreviousBoundary(); q > 0; q = finder.toPreviousBoundary()) {
+        if (isItemBoundary(finder))
+            return q;
+    }
+    return 0;
+}
+
+// The first item boundary after `p` (the length when there is none).
+int itemBoundaryAfter(QTextBoundaryFinder& finder, int p, int length)
+{
+    finder.setPosition(p);
+    for (int q = finder.toNextBoundary(); q >= 0 && q < length; q = finder.toNextBoundary()) {
+        if (isItemBoundary(finder))
+            return q;
+    }
+    return length;
+}
+
+bool isWindowUnit(QAccessible::TextBoundaryType type)
+{
+    return type == QAccessible::CharBoundary || type == QAccessible::WordBoundary
+        || type == QAccessible::SentenceBoundary;
+}
+
+} // namespace
+
+std::optional<Range> TextViewAccessible::boundaryUnit(QStringView text, int offset, QAccessible::TextBoundaryType type,
+                                                      Side side)
+{
+    const int length = int(text.size());
+    if (length == 0 || offset < 0 || offset > length)
+        return std::nullopt;
+    QTextBoundaryFinder finder(finderType(type), text.data(), length);
+    int start = 0;
+    int end = 0;
+    switch (side) {
+    case Side::at: {
+        if (type == QAccessible::CharBoundary && offset == length)
+            return std::nullopt;
+        finder.setPosition(offset);
+        const bool onBoundary = offset < length && (offset == 0 || (finder.isAtBoundary() && isItemBoundary(finder)));
+        start = onBoundary ? offset : itemBoundaryBefore(finder, offset);
+        end = itemBoundaryAfter(finder, start, length);
+        break;
+    }
+    case Side::before: {
+        if (offset == 0)
+            return std::nullopt;
+        finder.setPosition(offset);
+        end = offset == length || (finder.isAtBoundary() && isItemBoundary(finder)) ? offset
+                                                                                     : itemBoundaryBefore(finder, offset);
+        if (end == 0)
+            return std::nullopt;
+        start = itemBoundaryBefore(finder, end);
+        break;
+    }
+    case Side::after:
+        if (offset >= length)
+            return std::nullopt;
+        start = itemBoundaryAfter(finder, offset, length);
+        if (start >= length)
+            return std::nullopt;
+        end = itemBoundaryAfter(finder, start, length);
+        break;
+    }
+    return Range::fromBounds(start, end);
+}
+
+namespace {
+
+// A unit before, at or after `offset`, found over the paragraphs around
+// the offset rather than over the whole text. A unit that meets the edge of
+// that window may go on past it (a run of blanks and line breaks is one
+// unit): the window then widens until the unit ends inside it, at the
+// text's ends or at BoundaryReach either side.
+std::optional<Range> textWindowUnit(const TextStorage& storage, int offset, QAccessible::TextBoundaryType type,
+                                    TextViewAccessible::Side side)
+{
+    const int length = storage.length();
+    const int at = std::min(offset, std::max(0, length - 1));
+    const int paragraph = storage.paragraphIndex(at);
+    for (int around = 1;; around *= 2) {
+        const int reach = std::min(BoundaryReach, 256 * around);
+        const int from = std::max(storage.paragraphStart(std::max(0, paragraph - around)), offset - reach);
+        const int to = std::min(storage.paragraphEnd(std::min(storage.paragraphCount() - 1, paragraph + around)),
+                                offset + reach);
+        const QStringView window = QStringView(storage.string()).mid(from, to - from);
+        const std::optional<Range> unit = TextViewAccessible::boundaryUnit(window, offset - from, type, side);
+        const bool whole = from == 0 && to == length;
+        const bool widest = reach == BoundaryReach;
+        const bool meetsEdge = !unit || (unit->loc == 0 && from > 0) || (unit->end() == to - from && to < length);
+        if (!meetsEdge || whole || widest)
+            return unit ? std::optional<Range>(Range(unit->loc + from, unit->len)) : std::nullopt;
+    }
+}
+
+} // namespace
+
+int TextViewAccessible::resolvedOffset(int offset, int length) const
+{
+    if (offset == -2)
+        return cursorPosition();
+    return offset == -1 ? length : offset;
+}
+
+bool TextViewAccessible::looksInWindow(int offset, int length, QAccessible::TextBoundaryType type) const
+{
+    return isWindowUnit(type) && view()->textStorage() && offset >= 0 && offset <= length;
+}
+
+QString TextViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                                         int* endOffset) const
+{
+    const int length = characterCount();
+    offset = resolvedOffset(offset, length);
+    if (looksInWindow(offset, length, boundaryType))
+        return unitText(textWindowUnit(*view()->textStorage(), offset, boundaryType, Side::at), startOffset, endOffset);
+    return unitText(unitAt(offset, boundaryType), startOffset, endOffset);
+}
+
+QString TextViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                             int* startOffset, int* endOffset) const
+{
+    const int length = characterCount();
+    offset = resolvedOffset(offset, length);
+    if (looksInWindow(offset, length, boundaryType))
+        return unitText(textWindowUnit(*view()->textStorage(), offset, boundaryType, Side::before), startOffset,
+                        endOffset);
+    const std::optional<Range> unit = unitAt(offset, boundaryType);
+    if (!unit || unit->loc == 0 || boundaryType == QAccessible::NoBoundary)
+        return unitText(std::nullopt, startOffset, endOffset);
+    return unitText(unitAt(unit->loc - 1, boundaryType), startOffset, endOffset);
+}
+
+QString TextViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
+                                            int* startOffset, int* endOffset) const
+{
+    const int length = characterCount();
+    offset = resolvedOffset(offset, length);
+    if (looksInWindow(offset, length, boundaryType))
+        return unitText(textWindowUnit(*view()->textStorage(), offset, boundaryType, Side::after), startOffset,
+                        endOffset);
+    const std::optional<Range> unit = unitAt(offset, boundaryType);
+    if (!unit || boundaryType == QAccessible::NoBoundary || unit->len == 0)
+        return unitText(std::nullopt, startOffset, endOffset);
+    if (unit->end() >= length) {
+        // Only a final line break has a unit after it: the empty last row.
+        const bool endsWithBreak = view()->string().endsWith(QLatin1Char('\n'));
+        return unitText(endsWithBreak ? std::optional<Range>(Range(length, 0)) : std::nullopt, startOffset, endOffset);
+    }
+    return unitText(unitAt(unit->end(), boundaryType), startOffset, endOffset);
+}
+
+} // namespace morwick

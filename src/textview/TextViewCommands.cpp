@@ -1,0 +1,128 @@
+// The text view's standard commands that are not typing: the clipboard,
+// deleting the selection, selecting all, undo and redo, and the text read
+// aloud.
+
+#include "textview/TextView.h"
+
+#include "platform/SpeechSynthesizer.h"
+#include "textmodel/TextStorage.h"
+#include "textmodel/UndoManager.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace morwick {
+
+QString TextView::withLineFeeds(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QMimeData* TextView::mimeForSelection() const
+{
+    QStringList parts;
+    for (Range r : m_carets.selectedRanges()) {
+        if (r.len > 0)
+            parts.append(string().mid(r.loc, r.len));
+    }
+    auto* mime = new QMimeData;
+    mime->setText(parts.join(u'\n'));
+    return mime;
+}
+
+void TextView::copy()
+{
+    const bool hasSelection = selectedRange().len > 0;
+    if (!hasSelection)
+        return;
+    QApplication::clipboard()->setMimeData(mimeForSelection());
+}
+
+void TextView::cut()
+{
+    copy();
+    deleteSelection();
+    if (undoManager())
+        undoManager()->setActionName(tr("Cut"));
+}
+
+void TextView::deleteSelection()
+{
+    QList<Range> ranges;
+    for (Range r : m_carets.selectedRanges()) {
+        if (r.len > 0)
+            ranges.append(r);
+    }
+    if (ranges.isEmpty() || !textStorage())
+        return;
+    QList<TextEdit> deletions;
+    deletions.reserve(ranges.size());
+    for (Range r : ranges)
+        deletions.append(TextEdit{r, QString()});
+    const int caret = ranges.first().loc;
+    makeEdits(deletions, tr("Delete"), EditKind::Other, QList<Range>{Range(caret, 0)});
+}
+
+void TextView::pasteText(const QString& text, Range range)
+{
+    if (replaceText(range, text, tr("Paste"), Range(range.loc + int(text.size()), 0)))
+        scrollRangeToVisible(selectedRange());
+}
+
+void TextView::paste()
+{
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasText())
+        return;
+    pasteText(withLineFeeds(mime->text()), selectedRange());
+}
+
+void TextView::selectAll()
+{
+    if (!m_selectable || !textStorage())
+        return;
+    setSelectedRanges(QList<Range>{Range(0, textStorage()->length())}, Affinity::Downstream, false);
+}
+
+void TextView::undo()
+{
+    if (UndoManager* manager = undoManager(); manager && m_allowsUndo)
+        manager->undo();
+}
+
+void TextView::redo()
+{
+    if (UndoManager* manager = undoManager(); manager && m_allowsUndo)
+        manager->redo();
+}
+
+void TextView::startSpeaking()
+{
+    SpeechSynthesizer::shared().speak(textToSpeak());
+}
+
+QString TextView::textToSpeak() const
+{
+    const QString& text = string();
+    QList<Range> selections;
+    for (const Range& range : selectedRanges()) {
+        if (range.len > 0)
+            selections.append(range.intersection(Range(0, int(text.size()))));
+    }
+    // A copy of its own: sharing the storage's string would make the next
+    // edit, made while the text is read aloud, copy the whole text.
+    if (selections.isEmpty())
+        return QString(text.constData(), text.size());
+    std::sort(selections.begin(), selections.end(), [](Range a, Range b) { return a.loc < b.loc; });
+    QStringList pieces;
+    for (const Range& range : std::as_const(selections))
+        pieces.append(text.mid(range.loc, range.len));
+    return pieces.join(u'\n');
+}
+
+} // namespace morwick

@@ -1,0 +1,410 @@
+// How keys reach the text view: the key equivalents, typed characters, the
+// key bindings and the command table they name, the menu's actions, and
+// input methods with their marked text.
+
+#include "textview/TextView.h"
+
+#include "platform/SpeechSynthesizer.h"
+#include "platform/commands/ActionName.h"
+#include "platform/commands/MenuItem.h"
+#include "textview/KeyBindings.h"
+#include "textmodel/TextStorage.h"
+#include "textview/TextViewAccessible.h"
+#include "textmodel/UndoManager.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <utility>
+
+namespace morwick {
+
+namespace {
+
+using Command = void (TextView::*)();
+
+const QHash<QString, Command>& commandTable()
+{
+    static const QHash<QString, Command> table{
+        {ActionName::insertTab, &TextView::insertTab},
+        {ActionName::insertBacktab, &TextView::insertBacktab},
+        {ActionName::insertNewline, &TextView::insertNewline},
+        {ActionName::insertLineBreak, &TextView::insertLineBreak},
+        {ActionName::deleteBackward, &TextView::deleteBackward},
+        {ActionName::deleteForward, &TextView::deleteForward},
+        {ActionName::deleteWordBackward, &TextView::deleteWordBackward},
+        {ActionName::deleteWordForward, &TextView::deleteWordForward},
+        {ActionName::deleteToBeginningOfLine, &TextView::deleteToBeginningOfLine},
+        {ActionName::deleteToEndOfLine, &TextView::deleteToEndOfLine},
+        {ActionName::cancelOperation, &TextView::cancelOperation},
+        {ActionName::copy, &TextView::copy},
+        {ActionName::cut, &TextView::cut},
+        {ActionName::paste, &TextView::paste},
+        {ActionName::delete_, &TextView::deleteSelection},
+        {ActionName::selectAll, &TextView::selectAll},
+        {ActionName::undo, &TextView::undo},
+        {ActionName::redo, &TextView::redo},
+        {ActionName::moveLeft, &TextView::moveLeft},
+        {ActionName::moveRight, &TextView::moveRight},
+        {ActionName::moveUp, &TextView::moveUp},
+        {ActionName::moveDown, &TextView::moveDown},
+        {ActionName::moveWordLeft, &TextView::moveWordLeft},
+        {ActionName::moveWordRight, &TextView::moveWordRight},
+        {ActionName::moveToBeginningOfLine, &TextView::moveToBeginningOfLine},
+        {ActionName::moveToEndOfLine, &TextView::moveToEndOfLine},
+        {ActionName::moveToBeginningOfParagraph, &TextView::moveToBeginningOfParagraph},
+        {ActionName::moveToEndOfParagraph, &TextView::moveToEndOfParagraph},
+        {ActionName::moveToBeginningOfDocument, &TextView::moveToBeginningOfDocument},
+        {ActionName::moveToEndOfDocument, &TextView::moveToEndOfDocument},
+        {ActionName::moveLeftAndModifySelection, &TextView::moveLeftAndModifySelection},
+        {ActionName::moveRightAndModifySelection, &TextView::moveRightAndModifySelection},
+        {ActionName::moveUpAndModifySelection, &TextView::moveUpAndModifySelection},
+        {ActionName::moveDownAndModifySelection, &TextView::moveDownAndModifySelection},
+        {ActionName::moveWordLeftAndModifySelection, &TextView::moveWordLeftAndModifySelection},
+        {ActionName::moveWordRightAndModifySelection, &TextView::moveWordRightAndModifySelection},
+        {ActionName::moveToBeginningOfLineAndModifySelection, &TextView::moveToBeginningOfLineAndModifySelection},
+        {ActionName::moveToEndOfLineAndModifySelection, &TextView::moveToEndOfLineAndModifySelection},
+        {ActionName::moveToBeginningOfParagraphAndModifySelection,
+         &TextView::moveToBeginningOfParagraphAndModifySelection},
+        {ActionName::moveToEndOfParagraphAndModifySelection, &TextView::moveToEndOfParagraphAndModifySelection},
+        {ActionName::moveToBeginningOfDocumentAndModifySelection,
+         &TextView::moveToBeginningOfDocumentAndModifySelection},
+        {ActionName::moveToEndOfDocumentAndModifySelection, &TextView::moveToEndOfDocumentAndModifySelection},
+        {ActionName::pageUp, &TextView::pageUp},
+        {ActionName::pageDown, &TextView::pageDown},
+        {ActionName::pageUpAndModifySelection, &TextView::pageUpAndModifySelection},
+        {ActionName::pageDownAndModifySelection, &TextView::pageDownAndModifySelection},
+        {ActionName::scrollPageUp, &TextView::scrollPageUp},
+        {ActionName::scrollPageDown, &TextView::scrollPageDown},
+        {ActionName::centerSelectionInVisibleArea, &TextView::centerSelectionInVisibleArea},
+    };
+    return table;
+}
+
+// A key that types a character: shortcuts of the application all need Ctrl,
+// Alt or Meta, or are keys that type nothing.
+bool typesCharacter(const QKeyEvent& key)
+{
+    const QString text = key.text();
+    return !text.isEmpty() && text.front().isPrint()
+        && !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+} // namespace
+
+// ---- Keys
+
+bool TextView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The key is offered to the key equivalents and classified here,
+        // once: its press, when it comes, is neither offered nor classified
+        // again.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool handled = performKeyEquivalent(key);
+        const bool types = !handled && typesCharacter(*key);
+        m_offeredKey = OfferedKey{key->key(), key->modifiers(), key->timestamp(), handled, types};
+        if (handled) {
+            event->accept();
+            return true;
+        }
+        // Typing is text, never a shortcut: taken here, the key is not
+        // offered to every widget above the view nor looked up among the
+        // shortcuts first.
+        if (m_editable && types) {
+            event->accept();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyRelease && m_editable && typesCharacter(*static_cast<QKeyEvent*>(event))) {
+        // Nothing above the view reads the release of a typed character.
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
+        // Tab is text here, not focus movement.
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backtab) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool TextView::performKeyEquivalent(QKeyEvent*)
+{
+    return false;
+}
+
+std::optional<TextView::OfferedKey> TextView::takeOfferedKey(const QKeyEvent& event)
+{
+    std::optional<OfferedKey> offered = std::exchange(m_offeredKey, std::nullopt);
+    if (offered
+        && (offered->key != event.key() || offered->modifiers != event.modifiers()
+            || offered->timestamp != event.timestamp()))
+        return std::nullopt;
+    return offered;
+}
+
+void TextView::keyPressEvent(QKeyEvent* event)
+{
+    m_currentEventType = QEvent::KeyPress;
+    const std::optional<OfferedKey> offered = takeOfferedKey(*event);
+    // A press that came without its shortcut override (sent to the view
+    // straight) is offered to the key equivalents now.
+    if (offered ? offered->handled : performKeyEquivalent(event)) {
+        event->accept();
+        m_currentEventType = QEvent::None;
+        return;
+    }
+    {
+        const bool types = offered ? offered->typesCharacter : typesCharacter(*event);
+        const QScopedValueRollback<std::optional<bool>> pressTypes(m_pressTypesCharacter, types);
+        keyDown(event);
+    }
+    m_currentEventType = QEvent::None;
+}
+
+void TextView::keyDown(QKeyEvent* event)
+{
+    // A typed character is text: no binding or menu key types one.
+    const bool types = m_pressTypesCharacter ? *m_pressTypesCharacter : typesCharacter(*event);
+    if (types && m_editable) {
+        insertText(event->text(), Range::notFound());
+        event->accept();
+        return;
+    }
+    const QString selector = KeyBindings::selector(event);
+    if (!selector.isEmpty()) {
+        doCommand(selector);
+        event->accept();
+        return;
+    }
+    // The menu's standard keys (undo, copy, paste…) never type a character.
+    const QString action = types ? QString() : KeyBindings::menuAction(event);
+    if (!action.isEmpty()) {
+        perform(action, nullptr);
+        event->accept();
+        return;
+    }
+    // A chord with Ctrl, Alt or Meta types nothing: Alt with a letter has no
+    // text meaning here (the menus take Alt with their letters), and a
+    // chord no binding takes is no text either.
+    const QString text = event->text();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool chord = mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool printable = !text.isEmpty()
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c.isSurrogate(); });
+    if (printable && !chord && m_editable) {
+        insertText(text, Range::notFound());
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+// ---- Commands
+
+void TextView::doCommand(const QString& selector)
+{
+    if (!performStandardCommand(selector))
+        QApplication::beep();
+}
+
+bool TextView::performStandardCommand(const QString& selector)
+{
+    const auto it = commandTable().constFind(selector);
+    if (it == commandTable().constEnd())
+        return false;
+    const bool vertical = selector.startsWith(QLatin1String("moveUp")) || selector.startsWith(QLatin1String("moveDown"))
+        || selector.startsWith(QLatin1String("page"));
+    const QScopedValueRollback<bool> keepGoalX(m_keepGoalX, vertical);
+    (this->*it.value())();
+    return true;
+}
+
+bool TextView::respondsTo(const QString& selector) const
+{
+    return commandTable().contains(selector) || selector == ActionName::startSpeaking;
+}
+
+void TextView::perform(const QString& action, QObject* sender)
+{
+    Q_UNUSED(sender);
+    // Speaking is the synthesizer's business; the text view says what to
+    // read. Stopping is the application's, whatever has the keyboard by then.
+    if (action == ActionName::startSpeaking) {
+        startSpeaking();
+        return;
+    }
+    performStandardCommand(action);
+}
+
+bool TextView::validate(MenuItem* item)
+{
+    const QString action = item->actionName();
+    const bool hasSelection = selectedRange().len > 0;
+    if (action == ActionName::undo) {
+        UndoManager* manager = undoManager();
+        item->setText(manager->undoMenuItemTitle());
+        return m_editable && m_allowsUndo && manager->canUndo();
+    }
+    if (action == ActionName::redo) {
+        UndoManager* manager = undoManager();
+        item->setText(manager->redoMenuItemTitle());
+        return m_editable && m_allowsUndo && manager->canRedo();
+    }
+    if (action == ActionName::cut || action == ActionName::delete_)
+        return m_editable && hasSelection;
+    if (action == ActionName::copy)
+        return hasSelection;
+    if (action == ActionName::paste) {
+        const QMimeData* mime = QApplication::clipboard()->mimeData();
+        return m_editable && mime && mime->hasText();
+    }
+    if (action == ActionName::selectAll)
+        return m_selectable && textStorage() && textStorage()->length() > 0;
+    if (action == ActionName::startSpeaking)
+        return textStorage() && textStorage()->length() > 0 && SpeechSynthesizer::shared().isAvailable();
+    return respondsTo(action);
+}
+
+// ---- Input methods
+
+void TextView::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!m_editable) {
+        event->ignore();
+        return;
+    }
+    const QString commit = event->commitString();
+    const QString preedit = event->preeditString();
+    if (!commit.isEmpty()) {
+        // The commit replaces the marked text while it is still marked; a
+        // composition begun at several carets is taken back first and the
+        // commit typed at each of them.
+        takeBackCompositionAtSeveralCarets();
+        insertText(commit, Range::notFound());
+    } else if (preedit.isEmpty() && takeBackCompositionAtSeveralCarets()) {
+        // Composition abandoned: the text and the carets from before it
+        // came back.
+    } else if (preedit.isEmpty() && hasMarkedText()) {
+        // Composition abandoned: the text from before it comes back.
+        const Range marked = m_markedRange;
+        const QString original = m_markedOriginal;
+        UndoManager* manager = undoManager();
+        manager->disableUndoRegistration();
+        textStorage()->replaceCharacters(marked, original);
+        manager->enableUndoRegistration();
+        unmarkText();
+        setSelectedRange(Range(marked.loc + int(original.size()), 0));
+    }
+    if (!preedit.isEmpty()) {
+        int cursor = int(preedit.size());
+        for (const QInputMethodEvent::Attribute& a : event->attributes()) {
+            if (a.type == QInputMethodEvent::Cursor)
+                cursor = a.start;
+        }
+        setMarkedText(preedit, Range(cursor, 0), Range::notFound());
+    } else {
+        unmarkText();
+    }
+    event->accept();
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    TextStorage* storage = textStorage();
+    const Range selection = selectedRange();
+    const int paragraphStart = storage ? storage->paragraphStart(storage->paragraphIndex(selection.loc)) : 0;
+    switch (query) {
+    case Qt::ImEnabled:
+        return m_editable;
+    case Qt::ImCursorRectangle:
+        return insertionPointRect(selectionHead(), m_affinity).translated(-scrollOffset()).toAlignedRect();
+    case Qt::ImFont:
+        return storage ? storage->textAttributes().font : font();
+    case Qt::ImCursorPosition:
+        return selectionHead() - paragraphStart;
+    case Qt::ImAnchorPosition:
+        return selectionAnchor() - paragraphStart;
+    case Qt::ImSurroundingText: {
+        if (!storage)
+            return QString();
+        const int index = storage->paragraphIndex(selection.loc);
+        const int end = std::min(storage->paragraphContentsEnd(index), paragraphStart + 4096);
+        return storage->string().mid(paragraphStart, end - paragraphStart);
+    }
+    case Qt::ImCurrentSelection:
+        return string().mid(selection.loc, std::min(selection.len, 4096));
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    default:
+        return QWidget::inputMethodQuery(query);
+    }
+}
+
+void TextView::setMarkedText(const QString& text, Range selected, Range replacementRange)
+{
+    TextStorage* storage = textStorage();
+    if (!storage || !m_editable)
+        return;
+    Range target = replacementRange;
+    if (target.isNotFound())
+        target = hasMarkedText() ? m_markedRange : selectedRange();
+    target = target.intersection(Range(0, storage->length()));
+    if (!hasMarkedText()) {
+        m_markedOriginal = storage->string().mid(target.loc, target.len);
+        m_caretsBeforeComposition = m_carets;
+    }
+    UndoManager* manager = undoManager();
+    manager->disableUndoRegistration();
+    storage->replaceCharacters(target, text);
+    manager->enableUndoRegistration();
+    m_compositionEditCount = storage->editCount();
+    if (text.isEmpty()) {
+        m_markedRange = Range::notFound();
+    } else {
+        m_markedRange = Range(target.loc, int(text.size()));
+    }
+    const int caret = target.loc + std::clamp(selected.isNotFound() ? int(text.size()) : selected.loc, 0, int(text.size()));
+    const int selectedLength =
+        selected.isNotFound() ? 0 : std::min(selected.len, int(text.size()) - (caret - target.loc));
+    placeEditCarets(QList<Range>{Range(caret, selectedLength)}, EditKind::Typing, nullptr);
+    update();
+}
+
+void TextView::unmarkText()
+{
+    if (!hasMarkedText())
+        return;
+    m_markedRange = Range::notFound();
+    m_markedOriginal.clear();
+    m_caretsBeforeComposition = CaretSet();
+    update();
+}
+
+bool TextView::takeBackCompositionAtSeveralCarets()
+{
+    TextStorage* storage = textStorage();
+    const CaretSet carets = m_caretsBeforeComposition;
+    if (!storage || !hasMarkedText() || carets.size() < 2 || storage->editCount() != m_compositionEditCount)
+        return false;
+    const Range marked = m_markedRange;
+    const QString original = m_markedOriginal;
+    UndoManager* manager = undoManager();
+    manager->disableUndoRegistration();
+    storage->replaceCharacters(marked, original);
+    manager->enableUndoRegistration();
+    unmarkText();
+    setCarets(carets);
+    return true;
+}
+
+} // namespace morwick

@@ -1,0 +1,167 @@
+// The text view's geometry (document coordinates, caret and range
+// rectangles) and scrolling: by page, to a range, and toward the pointer.
+
+#include "textview/TextView.h"
+
+#include "textview/LayoutManager.h"
+#include "textview/TextScrollView.h"
+#include "textmodel/TextStorage.h"
+
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace morwick {
+
+// ---- Geometry
+
+QPointF TextView::scrollOffset() const
+{
+    if (!m_scrollView)
+        return QPointF(0, 0);
+    return QPointF(m_scrollView->horizontalScrollBar()->value(), m_scrollView->verticalScrollBar()->value());
+}
+
+QRectF TextView::visibleRect() const
+{
+    return QRectF(scrollOffset(), QSizeF(size()));
+}
+
+QSizeF TextView::documentSize() const
+{
+    if (!m_layoutManager)
+        return QSizeF(width(), 0);
+    const QRectF used = m_layoutManager->usedRect();
+    const qreal w = m_wrapsLines ? width() : used.width() + 2 * m_inset.width();
+    return QSizeF(w, m_layoutManager->documentHeight() + 2 * m_inset.height());
+}
+
+int TextView::characterIndexForInsertion(const QPointF& point)
+{
+    return m_layoutManager->insertionIndex(point - textContainerOrigin());
+}
+
+QRectF TextView::insertionPointRect(int position, Affinity affinity) const
+{
+    QRectF r = m_layoutManager->caretRect(position, affinity).translated(textContainerOrigin());
+    r.setWidth(insertionPointWidth());
+    return r;
+}
+
+QList<QRectF> TextView::rangeRects(Range range, const QRectF& clip) const
+{
+    QList<QRectF> rects;
+    TextStorage* storage = textStorage();
+    if (!storage || range.len <= 0)
+        return rects;
+    // Only the rows inside the clip are measured, however long the range.
+    const QPointF origin = textContainerOrigin();
+    const Range visible = m_layoutManager->characterRange(clip.translated(-origin));
+    const Range part = range.intersection(visible);
+    if (part.len <= 0 && !(range.contains(visible.loc)))
+        return rects;
+    int at = part.loc;
+    while (at < part.end()) {
+        Range row;
+        const QRectF rowRect = m_layoutManager->lineFragmentRect(at, &row);
+        const int end = std::min(part.end(), std::max(row.end(), at + 1));
+        QRectF box = m_layoutManager->boundingRect(Range::fromBounds(at, end)).translated(origin);
+        box.setTop(rowRect.top() + origin.y());
+        box.setHeight(rowRect.height());
+        // A selection that goes on past the row's end fills the row.
+        if (range.end() > row.end() && m_wrapsLines)
+            box.setRight(std::max(box.right(), rowRect.right() + origin.x() - m_layoutManager->lineFragmentPadding()));
+        rects.append(box);
+        if (row.end() <= at)
+            break;
+        at = row.end();
+    }
+    return rects;
+}
+
+void TextView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateWrapWidth();
+    if (m_scrollView)
+        m_scrollView->updateScrollBars();
+}
+
+// ---- Scrolling
+
+void TextView::scrollPageUp()
+{
+    if (m_scrollView)
+        m_scrollView->scrollToPoint(scrollOffset() - QPointF(0, height() - m_layoutManager->rowHeight()));
+}
+
+void TextView::scrollPageDown()
+{
+    if (m_scrollView)
+        m_scrollView->scrollToPoint(scrollOffset() + QPointF(0, height() - m_layoutManager->rowHeight()));
+}
+
+void TextView::centerSelectionInVisibleArea()
+{
+    if (!m_scrollView)
+        return;
+    const QRectF r = m_layoutManager->boundingRect(selectedRange()).translated(textContainerOrigin());
+    m_scrollView->scrollToPoint(QPointF(scrollOffset().x(), r.center().y() - height() / 2.0));
+}
+
+void TextView::scrollRangeToVisible(Range range)
+{
+    if (m_gathering) {
+        m_gathering->wantsScroll = true;
+        return;
+    }
+    if (!m_scrollView || !textStorage())
+        return;
+    const QRectF r = m_layoutManager->boundingRect(range).translated(textContainerOrigin());
+    const QRectF visible = visibleRect();
+    QPointF to = visible.topLeft();
+    if (r.top() < visible.top())
+        to.setY(r.top() - m_inset.height() * (r.top() <= m_inset.height() + 1 ? 1 : 0));
+    else if (r.bottom() > visible.bottom())
+        to.setY(std::min(r.top(), r.bottom() - visible.height()));
+    if (!m_wrapsLines) {
+        const qreal margin = std::min<qreal>(40, visible.width() / 4);
+        if (r.left() < visible.left())
+            to.setX(std::max<qreal>(0, r.left() - margin));
+        else if (r.right() > visible.right())
+            to.setX(r.right() - visible.width() + margin);
+    }
+    if (to != visible.topLeft())
+        m_scrollView->scrollToPoint(to);
+}
+
+void TextView::showFindIndicator(Range range)
+{
+    m_findIndicator = range;
+    m_findIndicatorTimer.start();
+    update();
+}
+
+bool TextView::autoscroll(const QPointF& widgetPoint)
+{
+    if (!m_scrollView)
+        return false;
+    QPointF delta(0, 0);
+    if (widgetPoint.y() < 0)
+        delta.setY(widgetPoint.y());
+    else if (widgetPoint.y() > height())
+        delta.setY(widgetPoint.y() - height());
+    if (!m_wrapsLines) {
+        if (widgetPoint.x() < 0)
+            delta.setX(widgetPoint.x());
+        else if (widgetPoint.x() > width())
+            delta.setX(widgetPoint.x() - width());
+    }
+    if (delta.isNull())
+        return false;
+    const QPointF before = scrollOffset();
+    m_scrollView->scrollToPoint(before + delta);
+    return scrollOffset() != before;
+}
+
+} // namespace morwick

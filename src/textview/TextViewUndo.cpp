@@ -1,0 +1,165 @@
+// What the text view registers for undo, and how an undo or redo step is
+// replayed through a view of the storage (or the storage alone).
+
+#include "textview/TextView.h"
+
+#include "textview/LayoutManager.h"
+#include "textmodel/TextStorage.h"
+#include "textmodel/UndoManager.h"
+
+namespace morwick {
+
+namespace {
+
+// What undoes a change set of `text`, measured in the edited text: a change
+// set again, made in one pass.
+QList<TextEdit> inverseEdits(const QString& text, const QList<TextEdit>& edits)
+{
+    QList<TextEdit> inverse;
+    inverse.reserve(edits.size());
+    int shift = 0;
+    for (const TextEdit& e : edits) {
+        inverse.append(TextEdit{Range(e.range.loc + shift, int(e.replacement.size())), text.mid(e.range.loc, e.range.len)});
+        shift += int(e.replacement.size()) - e.range.len;
+    }
+    return inverse;
+}
+
+} // namespace
+
+void TextView::registerUndoForChange(Range range, const QString& replacement, EditKind kind)
+{
+    UndoManager* manager = undoManager();
+    TextStorage* storage = textStorage();
+    if (!manager || !storage || !m_allowsUndo || !manager->isUndoRegistrationEnabled())
+        return;
+    QString old = storage->string().mid(range.loc, range.len);
+    if (hasMarkedText() && range == m_markedRange)
+        old = m_markedOriginal; // the composed text replaces what was there before composing
+    const Range inverse(range.loc, int(replacement.size()));
+    QPointer<TextStorage> target(storage);
+    QPointer<UndoManager> undo(manager);
+    QPointer<TextView> self(this);
+    auto action = [target, undo, self, inverse, old] {
+        if (target && undo)
+            replayEdit(target, undo, self, inverse, old);
+    };
+    const qsizetype bytes = old.size() * qsizetype(sizeof(QChar));
+    if (kind == EditKind::Typing && manager->isOnlyImplicitGroupOpen() && m_typingStep != 0) {
+        if (manager->currentTopGroupId() == m_typingStep) {
+            manager->registerUndo(storage, std::move(action), bytes);
+            return;
+        }
+        if (manager->appendToLastStep(m_typingStep, storage, action, bytes))
+            return;
+    }
+    manager->registerUndo(storage, std::move(action), bytes);
+    if (kind == EditKind::Typing) {
+        manager->setActionName(tr("Typing"));
+        m_typingStep = manager->currentTopGroupId() ? manager->currentTopGroupId() : manager->lastUndoStepId();
+    } else {
+        m_typingStep = 0;
+    }
+}
+
+TextView* TextView::replayingView(TextStorage* storage, const QPointer<TextView>& preferred)
+{
+    if (preferred && storage->listeners().contains(preferred.data()))
+        return preferred;
+    for (TextStorageListener* listener : storage->listeners()) {
+        if (auto* view = dynamic_cast<TextView*>(listener))
+            return view;
+    }
+    return nullptr;
+}
+
+void TextView::replayEdit(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred, Range range,
+                          const QString& text)
+{
+    TextView* view = replayingView(storage, preferred);
+    range = range.intersection(Range(0, storage->length()));
+    if (view) {
+        view->unmarkText();
+        // The pieces one step restores are selected together when they touch.
+        Range restored(range.loc, int(text.size()));
+        const Range previous = view->selectedRange();
+        if (view->m_replayRun == undoManager->runId()
+            && (previous.end() == restored.loc || restored.end() == previous.loc))
+            restored = restored.united(previous);
+        if (view->replaceText(range, text, QString(), restored)) {
+            view->m_replayRun = undoManager->runId();
+            view->scrollRangeToVisible(restored);
+            return;
+        }
+    }
+    // No view left, or none that takes edits: edit the storage and keep the
+    // history going.
+    const QString old = storage->string().mid(range.loc, range.len);
+    const Range inverse(range.loc, int(text.size()));
+    QPointer<TextStorage> target(storage);
+    QPointer<UndoManager> undo(undoManager);
+    undoManager->registerUndo(
+        storage,
+        [target, undo, inverse, old] {
+            if (target && undo)
+                replayEdit(target, undo, nullptr, inverse, old);
+        },
+        old.size() * qsizetype(sizeof(QChar)));
+    storage->replaceCharacters(range, text);
+}
+
+void TextView::registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements,
+                                        EditKind kind)
+{
+    UndoManager* manager = undoManager();
+    TextStorage* storage = textStorage();
+    if (!manager || !storage || !m_allowsUndo || !manager->isUndoRegistrationEnabled() || ranges.isEmpty())
+        return;
+    QList<TextEdit> edits;
+    edits.reserve(ranges.size());
+    for (qsizetype i = 0; i < ranges.size(); ++i)
+        edits.append(TextEdit{ranges[i], replacements[i]});
+    const QList<TextEdit> inverse = inverseEdits(storage->string(), edits);
+    QPointer<TextStorage> target(storage);
+    QPointer<UndoManager> undo(manager);
+    QPointer<TextView> self(this);
+    manager->registerUndo(storage, [target, undo, self, inverse] {
+        if (target && undo)
+            replayEdits(target, undo, self, inverse);
+    });
+    if (kind == EditKind::Typing)
+        manager->setActionName(tr("Typing"));
+    m_typingStep = 0;
+}
+
+void TextView::replayEdits(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred,
+                           const QList<TextEdit>& edits)
+{
+    if (edits.size() == 1) {
+        replayEdit(storage, undoManager, preferred, edits.first().range, edits.first().replacement);
+        return;
+    }
+    TextView* view = replayingView(storage, preferred);
+    if (view && view->isEditable()) {
+        view->unmarkText();
+        // The first restored piece is selected; the others follow the text.
+        const Range restored(edits.first().range.loc, int(edits.first().replacement.size()));
+        if (view->makeEdits(edits, QString(), EditKind::Other, QList<Range>{restored})) {
+            view->m_replayRun = undoManager->runId();
+            view->scrollRangeToVisible(restored);
+            return;
+        }
+    }
+    // No view left, or none that takes edits: edit the storage and keep the
+    // history going.
+    const QList<TextEdit> inverse = inverseEdits(storage->string(), edits);
+    QPointer<TextStorage> target(storage);
+    QPointer<UndoManager> undo(undoManager);
+    undoManager->registerUndo(storage, [target, undo, inverse] {
+        if (target && undo)
+            replayEdits(target, undo, nullptr, inverse);
+    });
+    storage->replaceCharacters(edits);
+}
+
+} // namespace morwick
