@@ -1,28 +1,44 @@
 # Run by the build (see morwick_check_includes): fails, naming each file and
-# include, when a source of TARGET names a folder by ".." in an include, or
-# includes a file beside it (the compiler looks in the including file's own
-# folder before the include path) that TARGET's include view does not hold.
-#   -DTARGET=name -DVIEW=<include view> -DSOURCE_ROOT=<src> -DSOURCES=<file listing the sources>
+# include, when a source of TARGET includes a file of src that TARGET may not
+# include (one outside the paths SEEN lists, files and folders of src), found
+# beside the source (where the compiler looks first) or from src, or names a
+# folder by ".." in an include. Includes of no file of src (the system's, the
+# build's generated files) are left alone.
+#   -DTARGET=name -DSEEN=<file listing the paths> -DSOURCE_ROOT=<src> -DSOURCES=<file listing the sources>
 
 file(STRINGS "${SOURCES}" files)
+file(STRINGS "${SEEN}" seen)
 set(problems "")
 foreach(file IN LISTS files)
-  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   get_filename_component(folder "${file}" DIRECTORY)
   file(RELATIVE_PATH shown "${SOURCE_ROOT}/.." "${file}")
   foreach(line IN LISTS lines)
-    if(NOT line MATCHES "#[ \t]*include[ \t]*([\"<])([^\">]*)[\">]")
+    if(NOT line MATCHES "#[ \t]*include[ \t]*\"([^\"]*)\"")
       continue()
     endif()
-    set(quoted "${CMAKE_MATCH_1}")
-    set(included "${CMAKE_MATCH_2}")
+    set(included "${CMAKE_MATCH_1}")
     if(included MATCHES "(^|/)\\.\\.(/|$)")
       list(APPEND problems "${shown}: ${line} climbs out of its folder with \"..\" (name the file from src, as \"core/Name.h\")")
-    elseif(quoted STREQUAL "\"" AND EXISTS "${folder}/${included}" AND NOT IS_DIRECTORY "${folder}/${included}")
-      file(RELATIVE_PATH beside "${SOURCE_ROOT}" "${folder}/${included}")
-      if(NOT EXISTS "${VIEW}/${beside}")
-        list(APPEND problems "${shown}: ${line} finds src/${beside} beside the file, which ${TARGET} may not include")
+      continue()
+    endif()
+    if(EXISTS "${folder}/${included}" AND NOT IS_DIRECTORY "${folder}/${included}")
+      file(RELATIVE_PATH found "${SOURCE_ROOT}" "${folder}/${included}")
+    elseif(EXISTS "${SOURCE_ROOT}/${included}" AND NOT IS_DIRECTORY "${SOURCE_ROOT}/${included}")
+      set(found "${included}")
+    else()
+      continue()
+    endif()
+    set(allowed FALSE)
+    foreach(path IN LISTS seen)
+      string(FIND "${found}/" "${path}/" at)
+      if(at EQUAL 0)
+        set(allowed TRUE)
+        break()
       endif()
+    endforeach()
+    if(NOT allowed)
+      list(APPEND problems "${shown}: ${line} finds src/${found}, which ${TARGET} may not include")
     endif()
   endforeach()
 endforeach()
