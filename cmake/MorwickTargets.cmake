@@ -1,5 +1,5 @@
 # Helpers that give every target of ours the same warnings and precompiled
-# header, and each library the include root of its layer.
+# header, and check what each library includes against its DEPS.
 
 set(MORWICK_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
 
