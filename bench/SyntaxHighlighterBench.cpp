@@ -197,9 +197,9 @@ double processCpuSeconds()
 }
 
 // Opening a 100 KB C++ file in a window of 1000 × 800 until its colours are
-// painted: the processor time of every thread (the worker's pass, reading
-// its runs, painting them) per open. The worker's script is loaded before
-// the first open, as it is once per process. Only what the window shows and
+// painted: the processor time of every thread of both processes (the pass
+// in the colouring process, reading its runs, painting them) per open. The
+// colouring process is started and its script loaded before the first open. Only what the window shows and
 // a little beyond is coloured on open: "coloured_share" is how much of the
 // text has its colours then, and an open that colours the whole file is an
 // error.

@@ -142,7 +142,8 @@ private:
     ColouringProcessHolder m_colouring;
     // How long requests pause before the process is ended (milliseconds).
     int m_idleEnd = idleEnd;
-    // Worker thread only: the grammar answers of the worker's script.
+    // Worker thread only: the script's grammar answers, the same in every
+    // process.
     QHash<QString, bool> m_supported;
     // Worker thread only: each receiver's last colouring and its language;
     // kept from one process to the next.
