@@ -1,9 +1,9 @@
 #pragma once
 
 #include "colouring/ColouringProcessHolder.h"
-#include "syntax/ColouringExtent.h"
 #include "colouring/IncrementalColouring.h"
 #include "colouring/SyntaxToken.h"
+#include "syntax/ColouringExtent.h"
 
 #include <QHash>
 #include <QList>
@@ -24,7 +24,6 @@
 class QThread;
 
 namespace morwick {
-
 
 // Colours texts off the GUI thread, so that re-colouring a large file never
 // makes typing wait. One worker thread works through the requests in the
