@@ -21,6 +21,8 @@ ColouringProcess* ColouringProcessHolder::process()
     m_process = std::move(started);
     m_socket = m_process->socket();
     m_processId = m_process->processId();
+    if (m_abandoned && m_abandoned->load())
+        ColouringProcess::interrupt(m_socket);
     return m_process.get();
 }
 

@@ -133,10 +133,8 @@ void BackgroundHighlighter::run()
                         continue;
                     lock.unlock();
                     dropForgottenColourings();
-                    ColouringProcess* running = m_colouring.process();
-                    toConfirm = running && confirmOne(*running);
-                    if (running && running->failed())
-                        m_colouring.end();
+                    toConfirm = m_colouring.ask([this](ColouringProcess& process) { return confirmOne(process); })
+                                    .value_or(false);
                     lock.relock();
                     continue;
                 }
@@ -163,6 +161,9 @@ void BackgroundHighlighter::run()
             QMutexLocker lock(&m_mutex);
             m_runningKey = nullptr;
             abandoned = m_abandon;
+            // Only the pass in flight is abandoned; a confirmation after it
+            // is not.
+            m_abandon = m_stopping;
         }
         // The process of an abandoned pass is ended (it may have stopped
         // half-way through building a grammar): the next pass starts anew.
@@ -175,16 +176,6 @@ void BackgroundHighlighter::run()
         deliver(std::move(shared), std::move(tokens), abandoned);
     }
     m_colouring.end();
-}
-
-ColouringProcess* BackgroundHighlighter::process()
-{
-    ColouringProcess* running = m_colouring.process();
-    // Abandoned while the process started, before the main thread could
-    // interrupt it: it is told now.
-    if (running && m_abandon)
-        m_colouring.interrupt();
-    return running;
 }
 
 void BackgroundHighlighter::deliver(std::shared_ptr<Request> request, QList<SyntaxToken> tokens, bool abandoned)
@@ -235,18 +226,8 @@ QList<SyntaxToken> BackgroundHighlighter::colour(const Request& request)
 {
     if (request.text.size() > SyntaxHighlighter::maximumLength)
         return {};
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        ColouringProcess* running = process();
-        if (!running)
-            return {};
-        QList<SyntaxToken> tokens = colourIn(*running, request);
-        if (!running->failed())
-            return tokens;
-        m_colouring.end();
-        if (m_abandon)
-            return {};
-    }
-    return {};
+    return m_colouring.ask([&](ColouringProcess& process) { return colourIn(process, request); })
+        .value_or(QList<SyntaxToken>());
 }
 
 QList<SyntaxToken> BackgroundHighlighter::colourIn(ColouringProcess& process, const Request& request)

@@ -112,9 +112,6 @@ private:
     // and the pass run once more in a new one.
     QList<SyntaxToken> colour(const Request& request);
     QList<SyntaxToken> colourIn(ColouringProcess& process, const Request& request);
-    // Worker thread: the running process, or a new one (told at once when
-    // the pass was abandoned meanwhile); null when none can be started.
-    ColouringProcess* process();
     // Worker thread: lets go of the colourings of the receivers forgotten
     // since the last time.
     void dropForgottenColourings();
@@ -138,7 +135,7 @@ private:
     // Lives on the main thread; the worker posts results to it.
     std::unique_ptr<QObject> m_mainThread;
     // The colouring process, which the main thread interrupts.
-    ColouringProcessHolder m_colouring;
+    ColouringProcessHolder m_colouring{&m_abandon};
     // How long requests pause before the process is ended (milliseconds).
     int m_idleEnd = idleEnd;
     // Worker thread only: the script's grammar answers, the same in every

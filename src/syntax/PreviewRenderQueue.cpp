@@ -89,30 +89,18 @@ void PreviewRenderQueue::run()
     // process that fails is replaced once.
     const MarkdownRenderer::Colourer colourer{
         [this](const QString& language) {
-            for (int attempt = 0; attempt < 2; ++attempt) {
-                ColouringProcess* process = m_colouring.process();
-                if (!process)
-                    return false;
-                if (const std::optional<bool> supported = process->supports(language))
-                    return *supported;
-                m_colouring.end();
-            }
-            return false;
+            const auto supported =
+                m_colouring.ask([&](ColouringProcess& process) { return process.supports(language); });
+            return supported && supported->value_or(false);
         },
         [this](const QString& code, const QString& language) {
             if (code.size() > SyntaxHighlighter::maximumLength)
                 return QList<SyntaxToken>();
-            for (int attempt = 0; attempt < 2; ++attempt) {
-                ColouringProcess* process = m_colouring.process();
-                if (!process)
-                    break;
-                const std::optional<QList<SyntaxToken>> tokens = IncrementalColouring::colourFromStart(
-                    code, int(code.size()), process->chunkColourer(code, language));
-                if (!process->failed())
-                    return tokens.value_or(QList<SyntaxToken>());
-                m_colouring.end();
-            }
-            return QList<SyntaxToken>();
+            const auto tokens = m_colouring.ask([&](ColouringProcess& process) {
+                return IncrementalColouring::colourFromStart(code, int(code.size()),
+                                                            process.chunkColourer(code, language));
+            });
+            return tokens && *tokens ? **tokens : QList<SyntaxToken>();
         }};
     for (;;) {
         std::unique_ptr<Job> job;
