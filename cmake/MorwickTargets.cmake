@@ -171,6 +171,28 @@ function(morwick_library name folder)
   endif()
 endfunction()
 
+# morwick_module(NAME ENTRY source SEES folder [file-or-folder...] LINKS ...
+#                OPENED_BY source MACRO name): a module beside the application
+# binary, built from its entry source apart from the libraries and linked
+# with LINKS alone (what it sees, see morwick_module_sees), showing only its
+# entry points. The source that opens it when first needed knows its file
+# name as MACRO.
+set_property(GLOBAL PROPERTY MORWICK_MODULES "")
+function(morwick_module name)
+  cmake_parse_arguments(ARG "" "ENTRY;OPENED_BY;MACRO" "SEES;LINKS" ${ARGN})
+  add_library(${name} MODULE ${ARG_ENTRY})
+  target_compile_options(${name} PRIVATE ${MORWICK_WARNINGS})
+  target_compile_definitions(${name} PRIVATE QT_NO_KEYWORDS QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+  morwick_module_sees(${name} ${ARG_SEES})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin"
+    CXX_VISIBILITY_PRESET hidden)
+  set_source_files_properties(${ARG_OPENED_BY} PROPERTIES COMPILE_DEFINITIONS
+    "${ARG_MACRO}=\"$<TARGET_FILE_NAME:${name}>\"")
+  set_property(GLOBAL APPEND PROPERTY MORWICK_MODULES ${name})
+endfunction()
+
 # morwick_module_sees(target folder [file-or-folder...]): a module or program
 # built from src/<folder> apart from the libraries may include that folder and
 # the given paths of src, nothing else (checked as a library's includes are).
