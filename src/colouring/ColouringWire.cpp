@@ -82,11 +82,6 @@ QByteArrayView ColouringWire::textBytes(QStringView text)
     return QByteArrayView(reinterpret_cast<const char*>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
 }
 
-QByteArray ColouringWire::textQuestion(QStringView language, QStringView text)
-{
-    return textQuestionHead(language, text) + textBytes(text);
-}
-
 QByteArray ColouringWire::chunkQuestion(const IncrementalColouring::Checkpoint& from, int stopAt)
 {
     return Writer()

@@ -60,7 +60,6 @@ public:
     // message (textBytes), so that a long text is not copied to be sent.
     static QByteArray textQuestionHead(QStringView language, QStringView text);
     static QByteArrayView textBytes(QStringView text);
-    static QByteArray textQuestion(QStringView language, QStringView text);
     static QByteArray chunkQuestion(const IncrementalColouring::Checkpoint& from, int stopAt);
 
     // A stretch's answer: the chunk, or none when the pass stopped.

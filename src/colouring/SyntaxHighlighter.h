@@ -26,12 +26,12 @@ namespace morwick {
 // cost far more than the one in use. A name that is no grammar's file name
 // (an alias such as "js") loads every grammar once.
 //
-// A highlighter owns one JavaScript context, created and used on one thread:
-// `shared()` is the main thread's, for the synchronous callers (Markdown code
-// blocks); the editor's views colour in the colouring process, which owns a
-// highlighter of its own (ColouringProcess), and the preview's worker thread
-// has one too. When the script could not be loaded
-// the context is absent and every question is answered with nothing.
+// A highlighter owns one JavaScript context, created and used on one thread.
+// The editor never makes one: it colours in the colouring process, which
+// owns one (ColouringProcess); `shared()` is a process's main-thread
+// highlighter, which tests and benchmarks compare with. When the script
+// could not be loaded the context is absent and every question is answered
+// with nothing.
 // Calls are independent: no state is kept between them, but for the states
 // stretches stop in, which a later call may go on from. A state is named by
 // its key, the same in every pass and in every highlighter of the script:

@@ -4,7 +4,6 @@
 #include "core/Theme.h"
 #include "syntax/MarkdownRuns.h"
 #include "syntax/MarkdownTables.h"
-#include "colouring/SyntaxHighlighter.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -91,14 +90,6 @@ Colors Colors::forScheme(ColorScheme scheme, bool increasedContrast)
 Colors Colors::current()
 {
     return forScheme(Theme::colorScheme(), Theme::increasesContrast());
-}
-
-Colourer Colourer::shared()
-{
-    return Colourer{[](const QString& language) { return SyntaxHighlighter::shared().supports(language); },
-                    [](const QString& code, const QString& language) {
-                        return SyntaxHighlighter::shared().tokens(code, language);
-                    }};
 }
 
 Style Style::current()

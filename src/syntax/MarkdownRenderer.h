@@ -84,8 +84,6 @@ struct Colors {
 struct Colourer {
     std::function<bool(const QString&)> supports;
     std::function<QList<SyntaxToken>(const QString&, const QString&)> tokens;
-    // The main thread's highlighter.
-    static Colourer shared();
 };
 
 struct Style {

@@ -20,6 +20,12 @@ namespace morwick {
 namespace {
 
 using K = SyntaxKind;
+
+// A text question whole, as the editor sends it in two parts.
+QByteArray textQuestion(QStringView language, QStringView text)
+{
+    return ColouringWire::textQuestionHead(language, text) + ColouringWire::textBytes(text);
+}
 using Chunk = IncrementalColouring::Chunk;
 using Checkpoint = IncrementalColouring::Checkpoint;
 
@@ -119,7 +125,7 @@ TEST(ColouringServer, AnswersAsTheHighlighterDoesAndRefusesWhatItCannotRead)
     for (const Source& source : sources) {
         const QString text = readSource(source);
         const QString language = QLatin1String(source.language);
-        ASSERT_EQ(server.answer(ColouringWire::textQuestion(language, text)), QByteArray(1, '\1'));
+        ASSERT_EQ(server.answer(textQuestion(language, text)), QByteArray(1, '\1'));
         const auto answered = colourInStretches(text, [&server](const Checkpoint& from, int stopAt) {
             const auto chunk = ColouringWire::readChunkAnswer(server.answer(ColouringWire::chunkQuestion(from, stopAt)));
             return chunk ? *chunk : std::nullopt;
@@ -138,7 +144,7 @@ TEST(ColouringServer, AnswersAsTheHighlighterDoesAndRefusesWhatItCannotRead)
                   ColouringWire::chunkAnswer(std::nullopt));
     }
 
-    const QByteArray cut = ColouringWire::textQuestion(u"cpp", u"int x;");
+    const QByteArray cut = textQuestion(u"cpp", u"int x;");
     EXPECT_TRUE(server.answer(cut.left(cut.size() - 1)).isEmpty());
     EXPECT_TRUE(server.answer(QByteArray(1, '\x7f')).isEmpty());
     EXPECT_TRUE(server.answer(QByteArray()).isEmpty());

@@ -1,5 +1,6 @@
 #include "MarkdownTestStyle.h"
 
+#include "colouring/SyntaxHighlighter.h"
 #include "syntax/MarkdownRenderer.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +169,10 @@ TEST(MarkdownRenderer, FenceLanguagesAreLowerCasedAndMappedThroughTheSynonyms)
 TEST(MarkdownRenderer, AZshFenceIsColouredAsBashByTheHighlighter)
 {
     const Style style = test::markdownTestStyle();
-    const auto document = render(QStringLiteral("```zsh\nif true; then echo hi; fi\n```"), style, Colourer::shared());
+    const Colourer highlighter{
+        [](const QString& language) { return SyntaxHighlighter::shared().supports(language); },
+        [](const QString& code, const QString& language) { return SyntaxHighlighter::shared().tokens(code, language); }};
+    const auto document = render(QStringLiteral("```zsh\nif true; then echo hi; fi\n```"), style, highlighter);
     EXPECT_EQ(shown(*document), u"if true; then echo hi; fi");
     EXPECT_EQ(formatAt(*document, 0).foreground().color(), style.colors.keyword);
     EXPECT_EQ(formatAt(*document, 0).font().pointSizeF(), 12);
