@@ -8,7 +8,6 @@
 #include "editor/LineNumberRulerView.h"
 #include "editor/SpellingFinder.h"
 #include "editor/SpellingUnderlines.h"
-#include "editor/TextLines.h"
 #include "base/DeferredCalls.h"
 #include "platform/SpellChecker.h"
 #include "platform/commands/ActionName.h"
@@ -30,19 +29,6 @@ namespace morwick {
 
 namespace {
 
-// A scope in which the paste flag is set; it is cleared however the scope ends.
-class PastingScope {
-public:
-    explicit PastingScope(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
-    ~PastingScope() { m_flag = m_was; }
-    PastingScope(const PastingScope&) = delete;
-    PastingScope& operator=(const PastingScope&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_was;
-};
-
 const DynamicColor& syntaxColor(SyntaxKind kind)
 {
     switch (kind) {
@@ -60,11 +46,6 @@ const DynamicColor& syntaxColor(SyntaxKind kind)
         return Theme::Syntax::attribute();
     }
     return Theme::Syntax::keyword();
-}
-
-QString indentationUnit(const IndentationStyle& style)
-{
-    return style.usesTabs ? QStringLiteral("\t") : QString(style.width, u' ');
 }
 
 } // namespace
@@ -330,17 +311,11 @@ void EditorTextView::cancelOperation()
     setCarets(carets().collapsed());
 }
 
-void EditorTextView::setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting)
+void EditorTextView::setCarets(const CaretSet& carets, const CaretUpdate& placement)
 {
-    // A caret visited while a change set is gathered: only the command
-    // working at it reads this selection.
-    if (isGathering()) {
-        TextView::setCarets(carets, affinity, stillSelecting);
-        return;
-    }
     const CaretSet before = this->carets();
-    TextView::setCarets(placingCaretsOutsideFolds(carets), affinity, stillSelecting);
-    caretsDidChange(before, stillSelecting);
+    TextView::setCarets(placingCaretsOutsideFolds(carets), placement);
+    caretsDidChange(before, placement.stillSelecting);
 }
 
 void EditorTextView::caretsDidChange(const CaretSet& before, bool stillSelecting)
@@ -417,122 +392,53 @@ void EditorTextView::finishFollowingEdits()
 
 // ---- Commands at every caret
 
-std::optional<QString> EditorTextView::plainMovement(const QString& selector)
-{
-    static const QString suffix = QStringLiteral("AndModifySelection:");
-    if (!selector.endsWith(suffix))
-        return std::nullopt;
-    return selector.left(selector.size() - suffix.size()) + u':';
-}
-
-bool EditorTextView::isPureMovement(const QString& selector)
-{
-    for (const char* prefix : {"move", "select", "scroll", "page", "center"}) {
-        if (selector.startsWith(QLatin1String(prefix)))
-            return true;
-    }
-    return false;
-}
-
 void EditorTextView::doCommand(const QString& selector)
 {
-    MultiCursorController& multi = cursors();
-    if (performLineCommand(selector))
-        return;
-    // Tab and Shift-Tab deal with several carets themselves.
-    if (selector == ActionName::insertTab || selector == ActionName::insertBacktab) {
+    if (!performLineCommand(selector))
         TextView::doCommand(selector);
-        return;
-    }
-    if (carets().size() >= 2 && selector != ActionName::cancelOperation) {
-        if (const auto plain = plainMovement(selector); plain && respondsTo(*plain)) {
-            multi.extendSelections([this, plain] { TextView::doCommand(*plain); });
-            return;
-        }
-        const auto group = isPureMovement(selector) ? MultiCursorController::UndoGroup::none
-                                                    : MultiCursorController::UndoGroup::open;
-        multi.apply(group, [this, selector] { TextView::doCommand(selector); });
-        return;
-    }
-    TextView::doCommand(selector);
 }
 
-// ---- Typing and Backspace
+// ---- Typing, Backspace, Tab, Shift-Tab and Return: the editor's rules at
+// every caret
 
-void EditorTextView::insertText(const QString& text, Range replacementRange)
+TypingRules::Options EditorTextView::typingOptions() const
 {
-    if (carets().size() >= 2 && !isGathering()) {
-        cursors().apply(MultiCursorController::UndoGroup::open, [this, text] {
-            typeCorrectingSpelling(text, Range::notFound(), [this, text] { insertPairing(text, Range::notFound()); });
-        });
-        return;
-    }
-    typeCorrectingSpelling(text, replacementRange,
-                           [this, text, replacementRange] { insertPairing(text, replacementRange); });
+    TypingRules::Options options;
+    options.autoPair = AppSettings::autoPair();
+    options.indentation = indentationStyle();
+    if (AppSettings::automaticSpellingCorrection())
+        options.correction = [this](Range word) { return spellingGuess(word); };
+    return options;
 }
 
-std::optional<QString> EditorTextView::pairableText(const QString& text, Range replacementRange) const
+void EditorTextView::insertText(const QString& text)
 {
-    if (!AppSettings::autoPair() || !isEditable() || hasMarkedText() || m_isPasting)
-        return std::nullopt;
-    if (replacementRange.isNotFound() || replacementRange == selectedRange())
-        return text;
-    return std::nullopt;
-}
-
-void EditorTextView::insertPairing(const QString& text, Range replacementRange)
-{
-    const auto typed = pairableText(text, replacementRange);
-    const auto action = typed ? AutoPair::action(*typed, selectedRange(), string()) : std::nullopt;
-    if (!action) {
-        TextView::insertText(text, replacementRange);
-        return;
-    }
-    if (const auto* insert = std::get_if<AutoPair::Insert>(&*action)) {
-        TextView::insertText(insert->text, insert->range);
-        setSelectedRange(insert->selection);
-        return;
-    }
-    setSelectedRange(Range(std::get<AutoPair::StepOver>(*action).caret, 0));
+    if (apply(TypingRules::typing(string(), carets(), text, typingOptions())))
+        unmarkText();
 }
 
 void EditorTextView::deleteBackward()
 {
-    cursors().apply(MultiCursorController::UndoGroup::open, [this] { deletePairing(); });
-}
-
-void EditorTextView::deletePairing()
-{
-    TextStorage* storage = textStorage();
-    if (AppSettings::autoPair() && isEditable() && !hasMarkedText() && storage) {
-        if (const auto pair = AutoPair::emptyPair(selectedRange(), string())) {
-            replaceText(*pair, QString(), QString(), Range(pair->loc, 0));
-            return;
-        }
-    }
-    TextView::deleteBackward();
+    apply(TypingRules::deletingBackward(string(), carets(), typingOptions()));
 }
 
 void EditorTextView::paste()
 {
-    PastingScope pasting(m_isPasting);
-    if (pasteLineCopy())
-        return;
-    // Any other text goes in whole at every caret, in one undo step.
-    cursors().apply(MultiCursorController::UndoGroup::open, [this] { TextView::paste(); });
+    // A line copy goes above every caret's line; any other text goes in
+    // whole at every caret.
+    if (!pasteLineCopy())
+        TextView::paste();
 }
-
-// ---- Tab, Shift-Tab and Return
 
 void EditorTextView::shiftLines(LineOperations::Shift shift)
 {
     if (!isEditable() || !textStorage())
         return;
     const IndentationStyle style = indentationStyle();
-    const auto plan = LineOperations::shiftLines(caretRanges(), string(), shift, indentationUnit(style),
+    const auto plan = LineOperations::shiftLines(caretRanges(), string(), shift, TypingRules::indentationUnit(style),
                                                  style.width);
     if (plan)
-        applyPlan(*plan);
+        apply(*plan);
 }
 
 void EditorTextView::insertTab()
@@ -541,20 +447,7 @@ void EditorTextView::insertTab()
         shiftLines(LineOperations::Shift::indent);
         return;
     }
-    cursors().apply(MultiCursorController::UndoGroup::open, [this] { insertTabAtCaret(); });
-}
-
-void EditorTextView::insertTabAtCaret()
-{
-    const IndentationStyle style = indentationStyle();
-    const Range selection = selectedRange();
-    const QString& text = string();
-    const int width = std::max(1, style.width);
-    int column = 0;
-    for (int i = TextLines::lineAt(text, selection.loc).start; i < selection.loc; ++i)
-        column = text.at(i) == u'\t' ? column + width - column % width : column + 1;
-    const QString indent = style.usesTabs ? QStringLiteral("\t") : QString(width - column % width, u' ');
-    insertText(indent, selection);
+    apply(TypingRules::tab(string(), carets(), typingOptions()));
 }
 
 void EditorTextView::insertBacktab()
@@ -568,58 +461,12 @@ void EditorTextView::insertBacktab()
 
 void EditorTextView::insertNewline()
 {
-    const Range selection = selectedRange();
-    // A reference, not a copy: a copy held across the edit would make the
-    // storage copy the whole text.
-    const QString& text = string();
-    const QString kept = LineOperations::leadingIndent(selection.loc, text);
-    if (isEditable() && AutoPair::opensBlock(selection, text)) {
-        const QString inner = kept + indentationUnit(indentationStyle());
-        insertText(u'\n' + inner + u'\n' + kept, selection);
-        setSelectedRange(Range(selection.loc + 1 + int(inner.size()), 0));
-        return;
-    }
-    if (!kept.isEmpty()) {
-        insertText(u'\n' + kept, selection);
-        return;
-    }
-    typeCorrectingSpelling(QStringLiteral("\n"), selection, [this] { TextView::insertNewline(); });
+    apply(TypingRules::newline(string(), carets(), typingOptions()));
 }
 
 void EditorTextView::insertLineBreak()
 {
     insertNewline();
-}
-
-// ---- Applying a plan
-
-void EditorTextView::applyPlan(const EditPlan& plan)
-{
-    TextStorage* storage = textStorage();
-    if (!isEditable() || !storage || plan.edits.isEmpty())
-        return;
-    UndoManager* undo = undoManager();
-    if (undo) {
-        undo->beginUndoGrouping();
-        undo->setActionName(plan.actionName);
-    }
-    QList<bool> applied(plan.edits.size(), false);
-    for (qsizetype i = plan.edits.size(); i-- > 0;) {
-        const TextEdit& edit = plan.edits[i];
-        if (!shouldChangeText(edit.range, edit.replacement))
-            continue;
-        storage->replaceCharacters(edit.range, edit.replacement);
-        didChangeText();
-        applied[i] = true;
-    }
-    if (undo)
-        undo->endUndoGrouping();
-    const auto carets = plan.caretsAfter(applied);
-    if (!carets || carets->isEmpty())
-        return;
-    setCaretRanges(*carets);
-    if (plan.scroll == EditPlan::Scroll::firstCaret)
-        scrollRangeToVisible(carets->first());
 }
 
 // ---- Drawing

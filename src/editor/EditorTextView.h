@@ -6,10 +6,10 @@
 #include "editor/ChordRecognizer.h"
 #include "editor/ColumnSelection.h"
 #include "editor/CommentSyntax.h"
-#include "editor/EditPlan.h"
 #include "editor/LineOperations.h"
 #include "editor/MultiCursorController.h"
 #include "editor/TextTransforms.h"
+#include "editor/TypingRules.h"
 #include "textview/LayoutManagerDelegate.h"
 #include "textmodel/RunList.h"
 #include "textview/TextView.h"
@@ -31,8 +31,9 @@ class SpellingUnderlines;
 
 // The editing surface of one pane tab: a text view with its own layout
 // manager on the shared text storage of a document. It routes keystrokes and
-// commands to its carets (several at once through its MultiCursorController),
-// applies the typing, pairing, Tab and Return rules at each caret, and colours
+// commands to its carets (drawn and blinked, when there are several, by its
+// MultiCursorController), applies the typing, pairing, Tab and Return rules
+// at every caret as plans (TypingRules), and colours
 // its own layout by syntax; the colours are temporary attributes, never part
 // of the shared text. It follows every edit of the text, whoever made it,
 // from the storage's edit hook: its folds before the layout, then its colours
@@ -89,23 +90,16 @@ public:
     // Shows or hides the gutter as the line-number setting says.
     void applyLineNumberSetting();
 
-    bool isPasting() const { return m_isPasting; }
     bool isSyntaxColored() const { return m_isSyntaxColored; }
     // Whether a debounced re-colouring is waiting.
     bool isSyntaxHighlightingPending() const { return m_pendingHighlight->isActive(); }
     // The re-colouring's delay and the carets' blink run on these timers too.
     void useTimers(const OneShotTimers& timers) override;
 
-    // Applies a command's plan: its edits from the last to the first in one
-    // undo group named after it, each through shouldChangeText, the storage
-    // and didChangeText (a refused edit is skipped); then the carets, and
-    // the scroll the plan asks for. The one place line commands edit text.
-    void applyPlan(const EditPlan& plan);
-
     // ---- Line commands, comments, case conversions, sorting and trimming,
     // and the line clipboard (EditorTextViewLineCommands.cpp). Each computes
     // its plan from every caret and the unedited text and edits through
-    // applyPlan, as one undo step named after it.
+    // apply, as one undo step named after it.
     void moveLinesUp();
     void moveLinesDown();
     void duplicateLines();
@@ -133,8 +127,7 @@ public:
     // a line copy on the clipboard.
     void copy() override;
     void cut() override;
-    // These commands and Copy, Cut and Paste, which deal with every caret
-    // themselves and are never replayed once per caret.
+    // These commands and Copy, Cut and Paste.
     static bool isLineCommand(const QString& action);
     // Performs one of them; false for any other action.
     bool performLineCommand(const QString& action);
@@ -158,14 +151,14 @@ public:
 
     // ---- Overrides of the text view
     using TextView::setCarets;
-    void setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting) override;
+    void setCarets(const CaretSet& carets, const CaretUpdate& placement) override;
     void editWillBeLaidOut(const TextChange& change) override;
     void caretsDidFollowEdit(const TextChange& change, const CaretSet& before) override;
     void didFollowEdit(const TextChange& change) override;
     // Whether the caret decorations, the gutter and the owner have still to
     // hear of an edit.
     bool isEditFollowUpPending() const { return m_editFollowUpPending; }
-    void insertText(const QString& text, Range replacementRange = Range::notFound()) override;
+    void insertText(const QString& text) override;
     void doCommand(const QString& selector) override;
     void deleteBackward() override;
     void insertTab() override;
@@ -244,25 +237,8 @@ public:
     // Redraws only the rows of the visible badges (after folds merely moved).
     void invalidateFoldBadges();
 
-    // The single-caret typing path: pairs, steps over or wraps.
-    void insertPairing(const QString& text, Range replacementRange);
-    // Runs `type`, which types `text` at the caret, and, when correcting
-    // spelling is on and the text ends a misspelled word that spelling
-    // looks at, replaces the word by the dictionary's first guess: one undo
-    // step with the typed text, so one undo brings the word back.
-    void typeCorrectingSpelling(const QString& text, Range replacementRange, const std::function<void()>& type);
-    // The typed text when auto-pairing may look at it.
-    std::optional<QString> pairableText(const QString& text, Range replacementRange) const;
-    // The single-caret Backspace path: removes an empty pair at once.
-    void deletePairing();
-    void insertTabAtCaret();
-
-    // A command name that ends in "AndModifySelection:" gives its plain
-    // movement ("moveWordLeft:"); others give none.
-    static std::optional<QString> plainMovement(const QString& selector);
-    // Commands that only move the carets or scroll, replayed without an undo
-    // group.
-    static bool isPureMovement(const QString& selector);
+    // The rules of typing as the settings and the document have them now.
+    TypingRules::Options typingOptions() const;
 
     // ---- Folding (EditorTextViewFolding.cpp). Folds belong to this view:
     // sorted by location, nested or touching, never partly overlapping.
@@ -431,12 +407,9 @@ private:
     bool consumeChordStroke(QKeyEvent* event);
     void abandonChord();
     void drawWhitespaceMarkers(QPainter* painter, const QRectF& rect);
-    // The word that typing `text` ends and its correction, if any.
-    struct SpellingCorrection {
-        Range word;
-        QString guess;
-    };
-    std::optional<SpellingCorrection> spellingCorrection(const QString& text, Range replacementRange) const;
+    // The dictionary's first guess for `word` of the text, when spelling
+    // looks at it and it is misspelled.
+    std::optional<QString> spellingGuess(Range word) const;
     // Whether spelling looks at `word` of the text.
     bool spellingCounts(Range word) const;
     // The colouring's comment and string runs, kept; and carried through an
@@ -450,7 +423,6 @@ private:
     std::unique_ptr<OneShotTimer> m_pendingHighlight;
     std::unique_ptr<MultiCursorController> m_cursors;
     std::unique_ptr<SpellingUnderlines> m_spelling;
-    bool m_isPasting = false;
     bool m_isSyntaxColored = false;
     // Counts character edits of the storage, so that colours computed from
     // an older text are dropped.

@@ -1,8 +1,7 @@
 // The editor view's line commands, comment toggling, case conversions,
 // sorting and trimming, and the line clipboard. The rules decide every edit
 // from all carets and the unedited text; the view only applies their plans
-// through applyPlan, so each command is one undo step under its name and a
-// refused edit leaves the carets where the edits actually made put them.
+// through apply, so each command is one undo step under its name.
 #include "editor/EditorTextView.h"
 
 #include "core/Document.h"
@@ -78,7 +77,7 @@ void EditorTextView::applyRule(
     if (!isEditable() || !textStorage())
         return;
     if (const auto plan = rule(caretRanges(), string()))
-        applyPlan(*plan);
+        apply(*plan);
 }
 
 // ---- Moving, duplicating, indenting and opening lines
@@ -266,7 +265,7 @@ void EditorTextView::cut()
     // The clipboard takes the lines even when there is nothing to remove.
     LineClipboard::writeLineCopy(QApplication::clipboard(), LineClipboard::copyText(*blocks, string()));
     if (const auto plan = LineClipboard::cut(caretRanges(), string()))
-        applyPlan(*plan);
+        apply(*plan);
 }
 
 bool EditorTextView::pasteLineCopy()
@@ -279,7 +278,7 @@ bool EditorTextView::pasteLineCopy()
     const auto plan = LineClipboard::pasteLines(caretRanges(), string(), *lines);
     if (!plan)
         return false;
-    applyPlan(*plan);
+    apply(*plan);
     return true;
 }
 

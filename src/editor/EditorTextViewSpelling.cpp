@@ -165,50 +165,18 @@ bool EditorTextView::spellingCounts(Range word) const
 
 // ---- Correcting as typing ends a word
 
-std::optional<EditorTextView::SpellingCorrection> EditorTextView::spellingCorrection(const QString& text,
-                                                                                     Range replacementRange) const
+std::optional<QString> EditorTextView::spellingGuess(Range word) const
 {
-    if (!AppSettings::automaticSpellingCorrection() || text.isEmpty() || !isEditable() || hasMarkedText()
-        || m_isPasting || !SpellingScope::endsWord(text.front()))
-        return std::nullopt;
-    const Range selection = selectedRange();
-    if (selection.len != 0 || (!replacementRange.isNotFound() && replacementRange != selection))
-        return std::nullopt;
-    const QString& current = string();
-    const std::optional<Range> word = SpellingScope::wordEndingAt(current, selection.loc);
-    if (!word || !spellingCounts(*word))
+    if (!isEditable() || !spellingCounts(word))
         return std::nullopt;
     SpellChecker& checker = SpellChecker::shared();
-    const QStringView spelled = QStringView(current).mid(word->loc, word->len);
+    const QStringView spelled = QStringView(string()).mid(word.loc, word.len);
     if (checker.isCorrect(spelled))
         return std::nullopt;
     const QStringList guesses = checker.guesses(spelled);
     if (guesses.isEmpty() || guesses.first() == spelled)
         return std::nullopt;
-    return SpellingCorrection{*word, guesses.first()};
-}
-
-void EditorTextView::typeCorrectingSpelling(const QString& text, Range replacementRange,
-                                            const std::function<void()>& type)
-{
-    const std::optional<SpellingCorrection> correction = spellingCorrection(text, replacementRange);
-    if (!correction) {
-        type();
-        return;
-    }
-    // Several carets are gathered into one change set, one undo step
-    // already; one caret groups its two edits itself.
-    UndoManager* undo = isGathering() ? nullptr : undoManager();
-    if (undo)
-        undo->beginUndoGrouping();
-    type();
-    // The typed text went in after the word, which is still where it was.
-    const int caret = selectedRange().loc + int(correction->guess.size()) - correction->word.len;
-    replaceText(correction->word, correction->guess, tr("Correct Spelling"), Range(caret, 0));
-    if (undo) {
-        undo->setActionName(tr("Correct Spelling"));
-        undo->endUndoGrouping();
-    }
+    return guesses.first();
 }
 
 } // namespace morwick

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/EditPlan.h"
+#include "textmodel/EditPlan.h"
 #include "editor/Indentation.h"
 #include "textmodel/Range.h"
 

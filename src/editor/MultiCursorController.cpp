@@ -5,7 +5,6 @@
 #include "core/Defaults.h"
 #include "textview/LayoutManager.h"
 #include "textmodel/TextStorage.h"
-#include "textmodel/UndoManager.h"
 
 #include <QPainter>
 
@@ -63,56 +62,6 @@ void MultiCursorController::useTimers(const OneShotTimers& timers)
     };
     if (blinking)
         m_blinkTimer->start(m_blinkMilliseconds);
-}
-
-void MultiCursorController::apply(UndoGroup group, const std::function<void()>& body)
-{
-    if (!m_textView || m_textView->carets().size() < 2 || m_textView->isGathering()) {
-        body();
-        return;
-    }
-    // Every caret is visited against the unedited text; the edits they make
-    // are one change set, made in one pass when the last caret is done.
-    UndoManager* undo = group == UndoGroup::open ? m_textView->undoManager() : nullptr;
-    if (undo)
-        undo->beginUndoGrouping();
-    const CaretSet visiting = m_textView->carets();
-    m_textView->beginGathering();
-    for (const CaretSet::Caret& caret : visiting.carets()) {
-        m_textView->gatherAt(caret.range());
-        body();
-    }
-    const QList<Range> after = m_textView->endGathering();
-    if (undo)
-        undo->endUndoGrouping();
-    if (!m_textView)
-        return;
-    // A refused change set leaves the carets as they were.
-    if (after.isEmpty())
-        m_textView->setCarets(visiting);
-    else
-        m_textView->setCaretRanges(after);
-}
-
-void MultiCursorController::extendSelections(const std::function<void()>& body)
-{
-    if (!m_textView || m_textView->carets().size() < 2 || m_textView->isGathering()) {
-        body();
-        return;
-    }
-    const CaretSet visiting = m_textView->carets();
-    m_textView->beginGathering();
-    for (const CaretSet::Caret& caret : visiting.carets()) {
-        m_textView->gatherAt(Range(caret.head, 0));
-        body();
-    }
-    const QList<Range> heads = m_textView->endGathering();
-    QList<CaretSet::Caret> recorded;
-    recorded.reserve(visiting.size());
-    for (qsizetype i = 0; i < visiting.size() && i < heads.size(); ++i)
-        recorded.append(CaretSet::Caret{visiting.carets()[i].anchor, heads[i].loc});
-    const int length = m_textView->textStorage() ? m_textView->textStorage()->length() : 0;
-    m_textView->setCarets(CaretSet(recorded, length));
 }
 
 void MultiCursorController::caretsDidChange(const CaretSet& before)

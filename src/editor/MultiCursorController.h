@@ -22,33 +22,20 @@ namespace morwick {
 class DefaultsStore;
 class EditorTextView;
 
-// Drawing, blinking and running commands at the carets of one editor view
-// with two or more carets. The carets themselves are the view's CaretSet:
-// the view shows their selections and its own caret at the one it reports;
-// the controller draws and blinks every caret head. A command at every
-// caret is one change set: each caret is visited against the unedited text
-// and the edits are made together, in one pass and one undo step.
+// Drawing and blinking the carets of one editor view with two or more
+// carets. The carets themselves are the view's CaretSet: the view shows
+// their selections and its own caret at the one it reports; the controller
+// draws and blinks every caret head. (Commands act at every caret
+// themselves, as plans the view applies.)
 //
 // It owns its blink timer; it does not own the view, which owns it.
 class MultiCursorController {
 public:
-    // Whether a replay wraps the whole pass in one undo group.
-    enum class UndoGroup { none, open };
-
     MultiCursorController(EditorTextView* view, const OneShotTimers& timers);
     ~MultiCursorController();
     MultiCursorController(const MultiCursorController&) = delete;
     MultiCursorController& operator=(const MultiCursorController&) = delete;
 
-    // Runs `body` once per caret, lowest first, with the view's selection set
-    // to that caret while the view gathers a change set; the edits the
-    // bodies make are then made at once, and the carets are where each body
-    // left the selection, carried through the whole change. With fewer than
-    // two carets, without a view, or inside another gathering, runs `body`
-    // once.
-    void apply(UndoGroup group, const std::function<void()>& body);
-    // Runs a plain movement once per caret head, keeping every anchor.
-    void extendSelections(const std::function<void()>& body);
     // After the view's carets changed from `before`: repaints the heads that
     // went and came, and blinks while there are two or more carets.
     void caretsDidChange(const CaretSet& before);

@@ -135,22 +135,15 @@ void FindBarView::applyReplacements(const QList<Document::Replacement>& replacem
     if (document) {
         if (!document->applyReplacements(replacements, QString()))
             return;
+        view->didChangeText();
     } else {
-        QList<Range> ranges;
-        QStringList texts;
-        for (const Document::Replacement& r : replacements) {
-            ranges.append(r.range);
-            texts.append(r.text);
-        }
-        if (!view->shouldChangeText(ranges, texts))
+        QList<TextEdit> edits;
+        edits.reserve(replacements.size());
+        for (const Document::Replacement& r : replacements)
+            edits.append(TextEdit{r.range, r.text});
+        if (!view->replaceTexts(edits, QString()))
             return;
-        TextStorage* storage = view->textStorage();
-        storage->beginEditing();
-        for (auto it = replacements.crbegin(); it != replacements.crend(); ++it)
-            storage->replaceCharacters(it->range, it->text);
-        storage->endEditing();
     }
-    view->didChangeText();
     // Replacing every match ends editing at many carets: the first one stays.
     if (view->carets().size() >= 2)
         view->setCarets(view->carets().collapsed());

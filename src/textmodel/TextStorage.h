@@ -62,6 +62,8 @@ public:
     void beginEditing();
     void endEditing();
     bool isEditing() const { return m_editingLevel > 0; }
+    // Whether an edit is being announced to the listeners now.
+    bool isProcessingEditing() const { return m_processing; }
     // While an edit of characters is announced: its pieces.
     const TextChange& processingChange() const { return m_processingChange; }
 

@@ -158,7 +158,9 @@ void TextView::layoutChanged()
 {
     // A character edit repaints only what it changed, once the view follows
     // it (textStorageDidProcessEditing).
-    if (!(m_followingEdit && textStorage() && m_layoutManager->hasPartialEditDamage()))
+    const TextStorage* storage = textStorage();
+    const bool followingEdit = storage && storage->isProcessingEditing() && !storage->processingChange().isEmpty();
+    if (!(followingEdit && m_layoutManager->hasPartialEditDamage()))
         update();
     updateScrollersSoon();
 }
@@ -191,7 +193,7 @@ void TextView::setSelectedRanges(const QList<Range>& ranges)
 
 void TextView::setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting)
 {
-    const int length = gatheringLength();
+    const int length = textStorage() ? textStorage()->length() : 0;
     CaretSet carets = CaretSet::selecting(ranges, length);
     // The anchor stays where an extension started; otherwise the range runs forward.
     const Range only = carets.primary().range();
@@ -205,22 +207,16 @@ void TextView::setCarets(const CaretSet& carets)
     setCarets(carets, Affinity::Downstream, false);
 }
 
-void TextView::setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting)
+void TextView::setCarets(const CaretSet& carets, const CaretUpdate& placement)
 {
-    Q_UNUSED(stillSelecting);
     if (!m_keepGoalX)
         m_goalX = -1;
-    if (m_gathering) {
-        // The caret being visited, in its own frame; nothing is announced.
-        m_carets = carets;
-        m_affinity = affinity;
-        return;
-    }
     // Typing goes on through the carets a typing edit places; any other
     // caret change ends it.
-    if (!(m_placement && m_placement->typing))
+    if (!placement.continuesTyping)
         m_typingStep = 0;
-    const CaretSet* untold = m_placement ? std::exchange(m_placement->untold, nullptr) : nullptr;
+    const Affinity affinity = placement.affinity;
+    const CaretSet* untold = placement.toldFrom;
     if (carets != m_carets || affinity != m_affinity) {
         // The rows of the old selection and of the new one.
         const QRectF before = selectionRepaintRect(m_carets.selectedRanges());
@@ -229,7 +225,7 @@ void TextView::setCarets(const CaretSet& carets, Affinity affinity, bool stillSe
         m_affinity = affinity;
         setNeedsDisplay(before.united(selectionRepaintRect(m_carets.selectedRanges())));
         restartBlink();
-        postSelectionChange(previous);
+        postSelectionChange(untold ? *untold : previous);
     } else if (untold && m_carets.selectedRanges() != untold->selectedRanges()) {
         // Carried through an edit to where it places them: the change is
         // the edit's, told now.
@@ -250,9 +246,7 @@ int TextView::selectionHead() const
 void TextView::postSelectionChange(const CaretSet& before)
 {
     Q_EMIT selectionChanged();
-    // An edit of the view's own tells only where its carets end up.
-    if (!m_ownEdit)
-        tellCaretChange(before);
+    tellCaretChange(before);
 }
 
 void TextView::tellCaretChange(const CaretSet& before)
@@ -294,37 +288,22 @@ QString TextView::accessibleAttributes(int offset, Range* run) const
 
 void TextView::textStorageDidProcessEditing(const TextChange& change)
 {
-    m_followingEdit = false;
     const int length = textStorage() ? textStorage()->length() : 0;
     const CaretSet before = m_carets;
     m_carets = m_carets.mapped(change, length);
-    if (!m_markedRange.isNotFound()) {
-        const Range marked = change.map(QList<Range>{m_markedRange}).first();
-        m_markedRange = marked;
-    }
+    if (!m_markedRanges.isEmpty())
+        m_markedRanges = change.map(m_markedRanges);
     // The reader hears the edit before the caret that moved with it.
     postAccessibleChange(change);
-    // An edit of the view's own that places its carets sets them once, when
-    // the view has followed it, and tells of them then.
-    const std::optional<QList<Range>> placed =
-        m_ownEdit ? std::exchange(m_ownEdit->selectionAfter, std::nullopt) : std::nullopt;
-    const EditKind kind = m_ownEdit ? m_ownEdit->kind : EditKind::Other;
-    if (!placed) {
+    // A plan of the view's own places its carets once the edit is made, and
+    // tells of them then.
+    if (!m_applying) {
         if (m_carets.selectedRanges() != before.selectedRanges())
             postSelectionChange(before);
         caretsDidFollowEdit(change, before);
     }
     repaintEdit(change);
     didFollowEdit(change);
-    if (placed)
-        placeEditCarets(*placed, kind, &before);
-}
-
-void TextView::placeEditCarets(const QList<Range>& ranges, EditKind kind, const CaretSet* untold)
-{
-    const PlacingEditCarets placing{kind == EditKind::Typing, untold};
-    const QScopedValueRollback<std::optional<PlacingEditCarets>> placement(m_placement, placing);
-    setSelectedRanges(ranges, Affinity::Downstream, false);
 }
 
 } // namespace morwick

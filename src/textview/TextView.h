@@ -3,7 +3,7 @@
 #include "platform/OneShotTimer.h"
 #include "platform/commands/Responder.h"
 #include "textmodel/CaretSet.h"
-#include "textmodel/ChangeSetBuilder.h"
+#include "textmodel/EditPlan.h"
 #include "textview/LayoutManager.h"
 #include "textmodel/TextStorageListener.h"
 #include "textmodel/Range.h"
@@ -43,20 +43,20 @@ class UndoManager;
 // the whole text, insets included; the widget shows the part at
 // visibleRect(). The text container starts at textContainerOrigin().
 //
-// Every edit goes through shouldChangeText (which refuses when the view is
-// not editable and registers the inverse for undo), the storage's replace,
-// then didChangeText. Every caret change goes through the virtual
-// setCarets(carets, affinity, stillSelecting); every storage edit, whoever
-// made it, carries the whole caret set once, and an edit of the view's own
-// that places its carets after it sets them once, as the view follows it.
+// Every edit of the view's own is a plan (EditPlan) that apply() makes, in
+// one place: checked by shouldChangeText (which refuses when the view is not
+// editable and registers the inverse for undo), made as one change to the
+// storage, then didChangeText; its carets are set once and told once. Every
+// caret change goes through the virtual setCarets(carets, placement); the
+// storage's edit hook carries the whole caret set through every edit,
+// whoever made it.
 //
 // Commands are virtual methods named after their selectors ("moveLeft:" is
-// moveLeft()), reached through doCommand(selector) from the key table.
+// moveLeft()), reached through doCommand(selector) from the key table; each
+// acts at every caret, as the table says.
 class TextView : public QWidget, public Responder, public TextStorageListener {
     Q_OBJECT
 public:
-    enum class EditKind { Other, Typing };
-
     // `layoutManager` may already be attached to a storage; the view becomes
     // its text view. The view does not own it.
     explicit TextView(LayoutManager* layoutManager, QWidget* parent = nullptr);
@@ -117,8 +117,21 @@ public:
     // ends where the selection was anchored keeps that anchor.
     void setSelectedRanges(const QList<Range>& ranges, Affinity affinity, bool stillSelecting);
     void setCarets(const CaretSet& carets);
+    void setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting)
+    {
+        setCarets(carets, CaretUpdate{affinity, stillSelecting, nullptr, false});
+    }
+    // How carets are placed: `toldFrom` are the carets assistive technology
+    // last heard of when an edit carried them here unannounced; typing goes
+    // on through carets a typing edit placed.
+    struct CaretUpdate {
+        Affinity affinity = Affinity::Downstream;
+        bool stillSelecting = false;
+        const CaretSet* toldFrom = nullptr;
+        bool continuesTyping = false;
+    };
     // The funnel of every caret change.
-    virtual void setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting);
+    virtual void setCarets(const CaretSet& carets, const CaretUpdate& placement);
 
     // The text attributes a screen reader is told at `offset`, in the
     // accessibility form ("invalid:spelling;"), and the run around the
@@ -130,43 +143,39 @@ public:
     bool shouldChangeText(Range range, const QString& replacement);
     bool shouldChangeText(const QList<Range>& ranges, const QStringList& replacements);
     virtual void didChangeText();
-    // One edit through the protocol, selecting `selectionAfter`; false when refused.
+    // Makes a command's plan, the one way the view edits its text: every
+    // edit checked and registered for undo as one step named after the plan
+    // (typing joins the typing before it; a composition is no step), made as
+    // one change to the storage (the inverse is one change too), the carets
+    // set once where the plan puts them and told once, then the scroll the
+    // plan asks for. A plan without edits only places the carets; one without
+    // carets leaves them where the edit carried them. False when refused:
+    // the view is not editable or has no text.
+    bool apply(const EditPlan& plan);
+    // One edit as a plan, selecting `selectionAfter`; false when refused.
     bool replaceText(Range range, const QString& text, const QString& actionName, Range selectionAfter,
-                     EditKind kind = EditKind::Other);
-    // A change set through the protocol: every edit (ascending, disjoint,
-    // measured in the current text) made in one pass over the text, as one
-    // undo entry whose inverse is one pass too. The selection is carried
-    // through the change; false when refused.
-    bool replaceTexts(const QList<TextEdit>& edits, const QString& actionName, EditKind kind = EditKind::Other);
+                     EditPlan::Kind kind = EditPlan::Kind::other);
+    // A change set as a plan: every edit (ascending, disjoint, measured in
+    // the current text), the carets left where it carries them; false when
+    // refused.
+    bool replaceTexts(const QList<TextEdit>& edits, const QString& actionName,
+                      EditPlan::Kind kind = EditPlan::Kind::other);
 
-    // ---- Gathering a change set at many carets
-    // Between beginGathering() and endGathering() edits through replaceText
-    // are noted, not made, and nothing is announced. Each caret is visited
-    // with gatherAt(); while a caret is visited, the selection and the
-    // offsets a command computes read as if only that caret's own edits were
-    // made to the unedited text, so a command written for one selection runs
-    // unchanged at each caret. endGathering() gives the view its carets from
-    // before the visits back, makes every noted edit as one change set (which
-    // carries those carets) and gives each visited caret's selection in the
-    // edited text.
-    // A command must read the text before it edits: the text stays unedited.
-    void beginGathering();
-    void gatherAt(Range caret);
-    bool isGathering() const { return m_gathering != nullptr; }
-    QList<Range> endGathering();
-
-    // ---- Marked text (input methods)
-    bool hasMarkedText() const { return !m_markedRange.isNotFound(); }
-    Range markedRange() const { return m_markedRange; }
-    void setMarkedText(const QString& text, Range selectedRange, Range replacementRange);
+    // ---- Marked text (input methods): a composition shows at every caret.
+    bool hasMarkedText() const { return !m_markedRanges.isEmpty(); }
+    const QList<Range>& markedRanges() const { return m_markedRanges; }
+    // Shows `text` as the marked text at every caret, over what each caret
+    // selected when the composition began (or over the marked text already
+    // there), with `selected` inside each; never an undo step.
+    void setMarkedText(const QString& text, Range selected);
     void unmarkText();
-    // Takes the composition back out of the text, with the carets it began
-    // at, when it began at several and nothing else edited the text since;
-    // whether it did.
-    bool takeBackCompositionAtSeveralCarets();
+    // Takes the composition back out of the text: what it replaced and the
+    // carets it began at come back. Whether there was one to take back.
+    bool takeBackComposition();
 
     // ---- Commands
-    virtual void insertText(const QString& text, Range replacementRange = Range::notFound());
+    // Types `text` at every caret.
+    virtual void insertText(const QString& text);
     virtual void doCommand(const QString& selector);
     // The base handling of a selector: its command method, whoever overrides it.
     bool performStandardCommand(const QString& selector);
@@ -305,11 +314,7 @@ public:
     // layout has it, the view carries the carets and the marked text
     // through every piece of it, repaints what it changed, and then its
     // subclass follows the edit once (didFollowEdit).
-    void textStorageWillLayOutEdit(const TextChange& change) override
-    {
-        m_followingEdit = true;
-        editWillBeLaidOut(change);
-    }
+    void textStorageWillLayOutEdit(const TextChange& change) override { editWillBeLaidOut(change); }
     void textStorageDidProcessEditing(const TextChange& change) override;
     void textStorageDidChangeTextColor() override { update(); }
     Kind listenerKind() const override { return Kind::View; }
@@ -403,58 +408,12 @@ private:
     bool m_awaitingFullPaint = false;
     void updateWrapWidth();
     // shouldChangeText for an edit of `kind`: typing joins the undo step of
-    // the typing before it.
-    bool shouldChangeText(const QList<Range>& ranges, const QStringList& replacements, EditKind kind);
-    void registerUndoForChange(Range range, const QString& replacement, EditKind kind);
-    void registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements, EditKind kind);
-    // An edit of the view's own through the protocol, in one pass: checked
-    // and registered for undo, named, made, its carets placed (once: where
-    // `selectionAfter` says, else carried through the edit) and told.
-    bool makeEdits(const QList<TextEdit>& edits, const QString& actionName, EditKind kind,
-                   const std::optional<QList<Range>>& selectionAfter);
-    // An edit of the view's own under way, from before it is checked until
-    // its carets are placed: the carets it started from (where assistive
-    // technology last heard they were) and the selection it places once the
-    // storage has made it. Only an EditScope makes one, for as long as it
-    // lasts.
-    struct OwnEdit {
-        CaretSet before;
-        EditKind kind = EditKind::Other;
-        std::optional<QList<Range>> selectionAfter;
-    };
-    class EditScope;
-    // Sets the carets an edit places after it, through setCarets. Typing
-    // goes on through carets a typing edit places; `untold` are the carets
-    // from before the edit when the view carried them through it without
-    // telling anyone.
-    void placeEditCarets(const QList<Range>& ranges, EditKind kind, const CaretSet* untold);
-    struct PlacingEditCarets {
-        bool typing = false;
-        const CaretSet* untold = nullptr;
-    };
-    // A change set being gathered at many carets (see beginGathering).
-    struct Gathering {
-        // What each caret visited so far did, in the order visited.
-        QList<ChangeSetBuilder::CaretEdit> visited;
-        bool visiting = false;
-        // The edit of the caret being visited, joined from all it made.
-        std::optional<TextEdit> current;
-        QString actionName;
-        EditKind kind = EditKind::Other;
-        bool hasKind = false;
-        bool wantsScroll = false;
-        // The carets as they were before the first visit: what the view has
-        // again once the visits are over, for the change to carry.
-        CaretSet carets;
-    };
-    // An edit through replaceText while a change set is gathered: noted
-    // for the caret being visited, not made.
-    bool gatherEdit(Range range, const QString& text, const QString& actionName, Range selectionAfter, EditKind kind);
-    void finishGatheredCaret();
-    int gatheringLength() const;
+    // the typing before it, and a composition registers nothing.
+    bool shouldChangeText(const QList<Range>& ranges, const QStringList& replacements, EditPlan::Kind kind);
+    void registerUndoForChange(Range range, const QString& replacement, EditPlan::Kind kind);
+    void registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements, EditPlan::Kind kind);
     // Announces a caret change from `before`: the signal, and what
-    // assistive technology is told (tellCaretChange), unless an edit of the
-    // view's own is under way (it tells where its carets end up, once).
+    // assistive technology is told (tellCaretChange).
     void postSelectionChange(const CaretSet& before);
     // Tells assistive technology of a caret change from `before`: where the
     // caret is, and the selection when what is selected changed.
@@ -464,17 +423,31 @@ private:
     // as the text it removed and the text it inserted, in order.
     void postAccessibleChange(const TextChange& change);
     void restartBlink();
-    void typeText(const QString& text, const QString& actionName = QStringLiteral("Typing"));
-    void deleteRange(Range range, const QString& actionName, EditKind kind);
-    void moveTo(int position, bool extend, Affinity affinity = Affinity::Downstream);
+    void deleteRange(Range range, const QString& actionName);
+    // At every caret: the span `span` gives for an empty caret deleted, or
+    // the caret's selection.
+    void deleteAtCarets(const std::function<Range(int caret)>& span, const QString& actionName, EditPlan::Kind kind);
+    // Every caret moved to where `target` puts its head, its selection
+    // extended from its anchor or not; the first caret is scrolled into view.
+    void moveCarets(const std::function<int(const CaretSet::Caret&)>& target, bool extend,
+                    Affinity affinity = Affinity::Downstream);
+    // moveCarets for a move by rows: with one caret, the x it started from
+    // is kept over the moves that follow; several carets each keep their own.
+    void moveCaretsByRows(int rows, bool extend);
     int selectionHead() const;
     int selectionAnchor() const;
-    int verticalTarget(int head, int rows);
+    int verticalTarget(int head, int rows, qreal goalX);
     int rowStart(int position);
     int rowEnd(int position);
     Range rangeForGranularity(int index, Granularity granularity) const;
     void extendMouseSelection(const QPointF& documentPoint);
-    void pasteText(const QString& text, Range range);
+    void pasteText(const QString& text);
+    // The input method's commit at every caret: in place of the marked text,
+    // or typed where there is none.
+    void commitComposition(const QString& text);
+    // What an edit of `range` replaces, for undo: what the composition
+    // replaced, for marked text.
+    QString replacedText(Range range) const;
     // Line breaks in memory are LF: pasted and dropped text is brought to that.
     static QString withLineFeeds(QString text);
     QMimeData* mimeForSelection() const;
@@ -499,23 +472,14 @@ private:
     qreal m_goalX = -1; // the x that vertical moves keep to
     bool m_keepGoalX = false;
 
-    Range m_markedRange = Range::notFound();
-    QString m_markedOriginal;
-    // The carets when the composition began, and the storage's edit count
-    // after its last marked text: while nothing else edited the text, the
-    // commit goes to each of them as typing does.
-    CaretSet m_caretsBeforeComposition;
-    quint64 m_compositionEditCount = 0;
+    // The composition's marked text at each caret, and what each replaced.
+    QList<Range> m_markedRanges;
+    QStringList m_markedOriginals;
 
     quint64 m_typingStep = 0;
-    // The edit of the view's own under way (see EditScope).
-    OwnEdit* m_ownEdit = nullptr;
-    // While the carets an edit places are set (see placeEditCarets).
-    std::optional<PlacingEditCarets> m_placement;
-    // From the storage's word that the layout is about to follow an edit
-    // (textStorageWillLayOutEdit) until the view has followed it: what the
-    // layout invalidates meanwhile is the edit's, which repaintEdit paints.
-    bool m_followingEdit = false;
+    // While apply() makes a plan's edits: the edit hook carries the carets
+    // without telling anyone, for the plan places them and tells once.
+    bool m_applying = false;
 
     void makeBlinkTimer();
     OneShotTimers m_timers;
@@ -562,8 +526,6 @@ private:
     bool m_layoutUpdatePending = false;
     // The undo or redo step this view last replayed an action of.
     quint64 m_replayRun = 0;
-    std::unique_ptr<Gathering> m_gathering;
-    // An edit of this view's text as a screen reader is told it: at
 };
 
 } // namespace morwick

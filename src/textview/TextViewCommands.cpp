@@ -5,6 +5,7 @@
 #include "textview/TextView.h"
 
 #include "platform/SpeechSynthesizer.h"
+#include "textmodel/EditingCommands.h"
 #include "textmodel/TextStorage.h"
 #include "textmodel/UndoManager.h"
 
@@ -46,32 +47,19 @@ void TextView::copy()
 void TextView::cut()
 {
     copy();
-    deleteSelection();
-    if (undoManager())
-        undoManager()->setActionName(tr("Cut"));
+    if (const auto plan = EditingCommands::deletingSelections(m_carets, tr("Cut")))
+        apply(*plan);
 }
 
 void TextView::deleteSelection()
 {
-    QList<Range> ranges;
-    for (Range r : m_carets.selectedRanges()) {
-        if (r.len > 0)
-            ranges.append(r);
-    }
-    if (ranges.isEmpty() || !textStorage())
-        return;
-    QList<TextEdit> deletions;
-    deletions.reserve(ranges.size());
-    for (Range r : ranges)
-        deletions.append(TextEdit{r, QString()});
-    const int caret = ranges.first().loc;
-    makeEdits(deletions, tr("Delete"), EditKind::Other, QList<Range>{Range(caret, 0)});
+    if (const auto plan = EditingCommands::deletingSelections(m_carets, tr("Delete")))
+        apply(*plan);
 }
 
-void TextView::pasteText(const QString& text, Range range)
+void TextView::pasteText(const QString& text)
 {
-    if (replaceText(range, text, tr("Paste"), Range(range.loc + int(text.size()), 0)))
-        scrollRangeToVisible(selectedRange());
+    apply(EditingCommands::typing(m_carets, text, tr("Paste"), EditPlan::Kind::other));
 }
 
 void TextView::paste()
@@ -79,7 +67,7 @@ void TextView::paste()
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     if (!mime || !mime->hasText())
         return;
-    pasteText(withLineFeeds(mime->text()), selectedRange());
+    pasteText(withLineFeeds(mime->text()));
 }
 
 void TextView::selectAll()

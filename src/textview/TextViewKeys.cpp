@@ -176,7 +176,7 @@ void TextView::keyDown(QKeyEvent* event)
     // A typed character is text: no binding or menu key types one.
     const bool types = m_pressTypesCharacter ? *m_pressTypesCharacter : typesCharacter(*event);
     if (types && m_editable) {
-        insertText(event->text(), Range::notFound());
+        insertText(event->text());
         event->accept();
         return;
     }
@@ -202,7 +202,7 @@ void TextView::keyDown(QKeyEvent* event)
     const bool printable = !text.isEmpty()
         && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c.isSurrogate(); });
     if (printable && !chord && m_editable) {
-        insertText(text, Range::notFound());
+        insertText(text);
         event->accept();
         return;
     }
@@ -285,35 +285,19 @@ void TextView::inputMethodEvent(QInputMethodEvent* event)
     }
     const QString commit = event->commitString();
     const QString preedit = event->preeditString();
-    if (!commit.isEmpty()) {
-        // The commit replaces the marked text while it is still marked; a
-        // composition begun at several carets is taken back first and the
-        // commit typed at each of them.
-        takeBackCompositionAtSeveralCarets();
-        insertText(commit, Range::notFound());
-    } else if (preedit.isEmpty() && takeBackCompositionAtSeveralCarets()) {
-        // Composition abandoned: the text and the carets from before it
-        // came back.
-    } else if (preedit.isEmpty() && hasMarkedText()) {
-        // Composition abandoned: the text from before it comes back.
-        const Range marked = m_markedRange;
-        const QString original = m_markedOriginal;
-        UndoManager* manager = undoManager();
-        manager->disableUndoRegistration();
-        textStorage()->replaceCharacters(marked, original);
-        manager->enableUndoRegistration();
-        unmarkText();
-        setSelectedRange(Range(marked.loc + int(original.size()), 0));
-    }
+    // The commit takes the marked text's place at every caret, as typing;
+    // an abandoned composition leaves the text as it was.
+    if (!commit.isEmpty())
+        commitComposition(commit);
+    else if (preedit.isEmpty())
+        takeBackComposition();
     if (!preedit.isEmpty()) {
         int cursor = int(preedit.size());
         for (const QInputMethodEvent::Attribute& a : event->attributes()) {
             if (a.type == QInputMethodEvent::Cursor)
                 cursor = a.start;
         }
-        setMarkedText(preedit, Range(cursor, 0), Range::notFound());
-    } else {
-        unmarkText();
+        setMarkedText(preedit, Range(cursor, 0));
     }
     event->accept();
 }
@@ -350,61 +334,97 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
     }
 }
 
-void TextView::setMarkedText(const QString& text, Range selected, Range replacementRange)
+void TextView::setMarkedText(const QString& text, Range selected)
 {
     TextStorage* storage = textStorage();
     if (!storage || !m_editable)
         return;
-    Range target = replacementRange;
-    if (target.isNotFound())
-        target = hasMarkedText() ? m_markedRange : selectedRange();
-    target = target.intersection(Range(0, storage->length()));
-    if (!hasMarkedText()) {
-        m_markedOriginal = storage->string().mid(target.loc, target.len);
-        m_caretsBeforeComposition = m_carets;
+    const bool beginning = !hasMarkedText();
+    const QList<Range> targets = beginning ? m_carets.ranges() : m_markedRanges;
+    const int length = storage->length();
+    EditPlan plan;
+    plan.kind = EditPlan::Kind::composition;
+    plan.scroll = EditPlan::Scroll::firstCaret;
+    QStringList originals;
+    const int size = int(text.size());
+    const int caret = std::clamp(selected.isNotFound() ? size : selected.loc, 0, size);
+    const int selectedLength = selected.isNotFound() ? 0 : std::clamp(selected.len, 0, size - caret);
+    for (const Range& target : targets) {
+        const Range clamped = target.intersection(Range(0, length));
+        originals.append(storage->string().mid(clamped.loc, clamped.len));
+        plan.edits.append(TextEdit{clamped, text});
+        plan.carets.append(EditPlan::Caret{Range(), int(plan.edits.size()) - 1, caret, selectedLength});
     }
-    UndoManager* manager = undoManager();
-    manager->disableUndoRegistration();
-    storage->replaceCharacters(target, text);
-    manager->enableUndoRegistration();
-    m_compositionEditCount = storage->editCount();
-    if (text.isEmpty()) {
-        m_markedRange = Range::notFound();
-    } else {
-        m_markedRange = Range(target.loc, int(text.size()));
+    if (beginning)
+        m_markedOriginals = originals;
+    // Where each marked text lands: the edits are in text order.
+    QList<Range> marked;
+    int delta = 0;
+    for (const TextEdit& e : std::as_const(plan.edits)) {
+        marked.append(Range(e.range.loc + delta, size));
+        delta += size - e.range.len;
     }
-    const int caret = target.loc + std::clamp(selected.isNotFound() ? int(text.size()) : selected.loc, 0, int(text.size()));
-    const int selectedLength =
-        selected.isNotFound() ? 0 : std::min(selected.len, int(text.size()) - (caret - target.loc));
-    placeEditCarets(QList<Range>{Range(caret, selectedLength)}, EditKind::Typing, nullptr);
+    if (!apply(plan))
+        return;
+    m_markedRanges = text.isEmpty() ? QList<Range>() : marked;
+    if (m_markedRanges.isEmpty())
+        unmarkText();
     update();
+}
+
+void TextView::commitComposition(const QString& text)
+{
+    if (!hasMarkedText()) {
+        insertText(text);
+        return;
+    }
+    // One typing step, whose undo brings back what the composition replaced.
+    EditPlan plan;
+    plan.kind = EditPlan::Kind::typing;
+    plan.scroll = EditPlan::Scroll::firstCaret;
+    for (qsizetype i = 0; i < m_markedRanges.size(); ++i) {
+        plan.edits.append(TextEdit{m_markedRanges[i], text});
+        plan.carets.append(EditPlan::Caret{Range(), int(i), int(text.size()), 0});
+    }
+    apply(plan);
+    unmarkText();
+}
+
+QString TextView::replacedText(Range range) const
+{
+    const qsizetype marked = m_markedRanges.indexOf(range);
+    if (marked >= 0 && marked < m_markedOriginals.size())
+        return m_markedOriginals[marked];
+    return string().mid(range.loc, range.len);
 }
 
 void TextView::unmarkText()
 {
-    if (!hasMarkedText())
+    if (!hasMarkedText() && m_markedOriginals.isEmpty())
         return;
-    m_markedRange = Range::notFound();
-    m_markedOriginal.clear();
-    m_caretsBeforeComposition = CaretSet();
+    m_markedRanges.clear();
+    m_markedOriginals.clear();
     update();
 }
 
-bool TextView::takeBackCompositionAtSeveralCarets()
+bool TextView::takeBackComposition()
 {
     TextStorage* storage = textStorage();
-    const CaretSet carets = m_caretsBeforeComposition;
-    if (!storage || !hasMarkedText() || carets.size() < 2 || storage->editCount() != m_compositionEditCount)
+    if (!storage || !hasMarkedText() || m_markedRanges.size() != m_markedOriginals.size()) {
+        unmarkText();
         return false;
-    const Range marked = m_markedRange;
-    const QString original = m_markedOriginal;
-    UndoManager* manager = undoManager();
-    manager->disableUndoRegistration();
-    storage->replaceCharacters(marked, original);
-    manager->enableUndoRegistration();
+    }
+    // What it replaced comes back, each caret selecting what it had
+    // selected when the composition began.
+    EditPlan plan;
+    plan.kind = EditPlan::Kind::composition;
+    plan.scroll = EditPlan::Scroll::firstCaret;
+    for (qsizetype i = 0; i < m_markedRanges.size(); ++i) {
+        plan.edits.append(TextEdit{m_markedRanges[i], m_markedOriginals[i]});
+        plan.carets.append(EditPlan::Caret{Range(), int(i), 0, int(m_markedOriginals[i].size())});
+    }
     unmarkText();
-    setCarets(carets);
-    return true;
+    return apply(plan);
 }
 
 } // namespace morwick

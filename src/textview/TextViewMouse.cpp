@@ -48,7 +48,8 @@ void TextView::mousePressEvent(QMouseEvent* event)
             const QString text = withLineFeeds(clipboard->text(QClipboard::Selection));
             if (!text.isEmpty()) {
                 const int at = characterIndexForInsertion(documentPoint(event->position()));
-                pasteText(text, Range(at, 0));
+                if (replaceText(Range(at, 0), text, tr("Paste"), Range(at + int(text.size()), 0)))
+                    scrollRangeToVisible(selectedRange());
             }
         }
         event->accept();
@@ -135,10 +136,10 @@ void TextView::mouseDown(QMouseEvent* event)
         // Extend from the fixed end of the current selection.
         const int anchor = selectionAnchor();
         m_mouseAnchorRange = Range(anchor, 0);
-        setCarets(CaretSet({CaretSet::Caret{anchor, index}}, gatheringLength()), Affinity::Downstream, true);
+        setCarets(CaretSet({CaretSet::Caret{anchor, index}}, (textStorage() ? textStorage()->length() : 0)), Affinity::Downstream, true);
         return;
     }
-    setCarets(CaretSet::fromRanges(QList<Range>{m_mouseAnchorRange}, gatheringLength()), Affinity::Downstream, true);
+    setCarets(CaretSet::fromRanges(QList<Range>{m_mouseAnchorRange}, (textStorage() ? textStorage()->length() : 0)), Affinity::Downstream, true);
 }
 
 void TextView::extendMouseSelection(const QPointF& point)
@@ -153,7 +154,7 @@ void TextView::extendMouseSelection(const QPointF& point)
     const Range joined = m_mouseAnchorRange.united(here);
     const int anchor = here.loc < m_mouseAnchorRange.loc ? m_mouseAnchorRange.end() : m_mouseAnchorRange.loc;
     const int head = anchor == joined.end() ? joined.loc : joined.end();
-    setCarets(CaretSet({CaretSet::Caret{anchor, head}}, gatheringLength()), Affinity::Downstream, true);
+    setCarets(CaretSet({CaretSet::Caret{anchor, head}}, (textStorage() ? textStorage()->length() : 0)), Affinity::Downstream, true);
 }
 
 void TextView::mouseDragged(QMouseEvent* event)
@@ -236,7 +237,7 @@ void TextView::startTextDrag()
     // A move to another widget takes the text away here; a move inside this
     // view was done by the drop.
     if (result == Qt::MoveAction && drag->target() != this && m_editable)
-        deleteRange(source, tr("Drag"), EditKind::Other);
+        deleteRange(source, tr("Drag"));
 }
 
 void TextView::dragEnterEvent(QDragEnterEvent* event)
@@ -276,14 +277,15 @@ void TextView::dropEvent(QDropEvent* event)
             update();
             return;
         }
-        UndoManager* manager = undoManager();
-        manager->beginUndoGrouping();
-        if (replaceText(source, QString(), QString(), Range(source.loc, 0))) {
-            if (at > source.loc)
-                at -= source.len;
-            replaceText(Range(at, 0), text, tr("Drag"), Range(at, int(text.size())));
-        }
-        manager->endUndoGrouping();
+        // One step: the text leaves its place and arrives at the drop, which
+        // it selects.
+        const TextEdit removal{source, QString()};
+        const TextEdit arrival{Range(at, 0), text};
+        EditPlan plan;
+        plan.actionName = tr("Drag");
+        plan.edits = at < source.loc ? QList<TextEdit>{arrival, removal} : QList<TextEdit>{removal, arrival};
+        plan.carets.append(EditPlan::Caret{Range(), at < source.loc ? 0 : 1, 0, int(text.size())});
+        apply(plan);
     } else {
         replaceText(Range(at, 0), text, tr("Drag"), Range(at, int(text.size())));
     }

@@ -12,17 +12,38 @@
 
 namespace morwick {
 
-void TextView::moveTo(int position, bool extend, Affinity affinity)
+void TextView::moveCarets(const std::function<int(const CaretSet::Caret&)>& target, bool extend, Affinity affinity)
 {
     const int length = textStorage() ? textStorage()->length() : 0;
-    // A move never stops behind hidden text: the caret would show before it
-    // and type after it.
-    position = m_layoutManager->caretStop(std::clamp(position, 0, length));
-    if (!extend)
-        setSelectedRanges(QList<Range>{Range(position, 0)}, affinity, false);
-    else
-        setCarets(CaretSet({CaretSet::Caret{selectionAnchor(), position}}, length), affinity, false);
-    scrollRangeToVisible(Range(position, 0));
+    QList<CaretSet::Caret> moved;
+    moved.reserve(m_carets.size());
+    for (const CaretSet::Caret& caret : m_carets.carets()) {
+        // A move never stops behind hidden text: the caret would show before
+        // it and type after it.
+        const int position = m_layoutManager->caretStop(std::clamp(target(caret), 0, length));
+        moved.append(CaretSet::Caret{extend ? caret.anchor : position, position});
+    }
+    setCarets(CaretSet(moved, length), affinity, false);
+    scrollRangeToVisible(Range(m_carets.carets().first().head, 0));
+}
+
+void TextView::moveCaretsByRows(int rows, bool extend)
+{
+    // One caret keeps the x it started from over the moves that follow;
+    // several each move from their own.
+    const bool several = m_carets.size() >= 2;
+    moveCarets(
+        [this, rows, extend, several](const CaretSet::Caret& caret) {
+            const Range r = caret.range();
+            const int from = extend ? caret.head : (rows < 0 ? r.loc : r.end());
+            qreal goalX = several ? -1 : m_goalX;
+            if (goalX < 0)
+                goalX = m_layoutManager->caretRect(from, m_affinity).x();
+            if (!several)
+                m_goalX = goalX;
+            return verticalTarget(from, rows, goalX);
+        },
+        extend);
 }
 
 int TextView::rowStart(int position)
@@ -48,177 +69,201 @@ int TextView::rowEnd(int position)
     return std::max(m_layoutManager->caretStop(end), position);
 }
 
-int TextView::verticalTarget(int head, int rows)
+int TextView::verticalTarget(int head, int rows, qreal goalX)
 {
     const QRectF caret = m_layoutManager->caretRect(head, m_affinity);
-    if (m_goalX < 0)
-        m_goalX = caret.x();
     const qreal y = caret.center().y() + rows * m_layoutManager->rowHeight();
     if (y < 0)
         return 0;
     if (y >= m_layoutManager->documentHeight())
         return textStorage() ? textStorage()->length() : 0;
-    return m_layoutManager->insertionIndex(QPointF(m_goalX, y));
+    return m_layoutManager->insertionIndex(QPointF(goalX, y));
 }
+
+namespace {
+
+int length(const TextStorage* storage)
+{
+    return storage ? storage->length() : 0;
+}
+
+} // namespace
 
 void TextView::moveLeft()
 {
-    const Range r = selectedRange();
-    moveTo(r.len > 0 ? r.loc : TextMovement::previousCharacter(string(), r.loc), false);
+    const QString& text = string();
+    moveCarets(
+        [&text](const CaretSet::Caret& c) {
+            const Range r = c.range();
+            return r.len > 0 ? r.loc : TextMovement::previousCharacter(text, r.loc);
+        },
+        false);
 }
 
 void TextView::moveRight()
 {
-    const Range r = selectedRange();
-    moveTo(r.len > 0 ? r.end() : TextMovement::nextCharacter(string(), r.end()), false);
+    const QString& text = string();
+    moveCarets(
+        [&text](const CaretSet::Caret& c) {
+            const Range r = c.range();
+            return r.len > 0 ? r.end() : TextMovement::nextCharacter(text, r.end());
+        },
+        false);
 }
 
 void TextView::moveUp()
 {
-    const Range r = selectedRange();
-    moveTo(verticalTarget(r.loc, -1), false);
+    moveCaretsByRows(-1, false);
 }
 
 void TextView::moveDown()
 {
-    const Range r = selectedRange();
-    moveTo(verticalTarget(r.end(), 1), false);
+    moveCaretsByRows(1, false);
 }
 
 void TextView::moveWordLeft()
 {
-    moveTo(TextMovement::previousWordStart(string(), selectedRange().loc), false);
+    const QString& text = string();
+    moveCarets([&text](const CaretSet::Caret& c) { return TextMovement::previousWordStart(text, c.range().loc); },
+               false);
 }
 
 void TextView::moveWordRight()
 {
-    moveTo(TextMovement::nextWordEnd(string(), selectedRange().end()), false);
+    const QString& text = string();
+    moveCarets([&text](const CaretSet::Caret& c) { return TextMovement::nextWordEnd(text, c.range().end()); }, false);
 }
 
 void TextView::moveToBeginningOfLine()
 {
-    moveTo(rowStart(selectedRange().loc), false);
+    moveCarets([this](const CaretSet::Caret& c) { return rowStart(c.range().loc); }, false);
 }
 
 void TextView::moveToEndOfLine()
 {
-    moveTo(rowEnd(selectedRange().end()), false, Affinity::Upstream);
+    moveCarets([this](const CaretSet::Caret& c) { return rowEnd(c.range().end()); }, false, Affinity::Upstream);
 }
 
 void TextView::moveToBeginningOfParagraph()
 {
-    TextStorage* s = textStorage();
-    moveTo(s ? s->paragraphStart(s->paragraphIndex(selectedRange().loc)) : 0, false);
+    const TextStorage* s = textStorage();
+    moveCarets([s](const CaretSet::Caret& c) { return s ? s->paragraphStart(s->paragraphIndex(c.range().loc)) : 0; },
+               false);
 }
 
 void TextView::moveToEndOfParagraph()
 {
-    TextStorage* s = textStorage();
-    moveTo(s ? s->paragraphContentsEnd(s->paragraphIndex(selectedRange().end())) : 0, false);
+    const TextStorage* s = textStorage();
+    moveCarets(
+        [s](const CaretSet::Caret& c) { return s ? s->paragraphContentsEnd(s->paragraphIndex(c.range().end())) : 0; },
+        false);
 }
 
 void TextView::moveToBeginningOfDocument()
 {
-    moveTo(0, false);
+    moveCarets([](const CaretSet::Caret&) { return 0; }, false);
 }
 
 void TextView::moveToEndOfDocument()
 {
-    moveTo(textStorage() ? textStorage()->length() : 0, false);
+    const int end = length(textStorage());
+    moveCarets([end](const CaretSet::Caret&) { return end; }, false);
 }
 
 void TextView::moveLeftAndModifySelection()
 {
-    moveTo(TextMovement::previousCharacter(string(), selectionHead()), true);
+    const QString& text = string();
+    moveCarets([&text](const CaretSet::Caret& c) { return TextMovement::previousCharacter(text, c.head); }, true);
 }
 
 void TextView::moveRightAndModifySelection()
 {
-    moveTo(TextMovement::nextCharacter(string(), selectionHead()), true);
+    const QString& text = string();
+    moveCarets([&text](const CaretSet::Caret& c) { return TextMovement::nextCharacter(text, c.head); }, true);
 }
 
 void TextView::moveUpAndModifySelection()
 {
-    moveTo(verticalTarget(selectionHead(), -1), true);
+    moveCaretsByRows(-1, true);
 }
 
 void TextView::moveDownAndModifySelection()
 {
-    moveTo(verticalTarget(selectionHead(), 1), true);
+    moveCaretsByRows(1, true);
 }
 
 void TextView::moveWordLeftAndModifySelection()
 {
-    moveTo(TextMovement::previousWordStart(string(), selectionHead()), true);
+    const QString& text = string();
+    moveCarets([&text](const CaretSet::Caret& c) { return TextMovement::previousWordStart(text, c.head); }, true);
 }
 
 void TextView::moveWordRightAndModifySelection()
 {
-    moveTo(TextMovement::nextWordEnd(string(), selectionHead()), true);
+    const QString& text = string();
+    moveCarets([&text](const CaretSet::Caret& c) { return TextMovement::nextWordEnd(text, c.head); }, true);
 }
 
 void TextView::moveToBeginningOfLineAndModifySelection()
 {
-    moveTo(rowStart(selectionHead()), true);
+    moveCarets([this](const CaretSet::Caret& c) { return rowStart(c.head); }, true);
 }
 
 void TextView::moveToEndOfLineAndModifySelection()
 {
-    moveTo(rowEnd(selectionHead()), true, Affinity::Upstream);
+    moveCarets([this](const CaretSet::Caret& c) { return rowEnd(c.head); }, true, Affinity::Upstream);
 }
 
 void TextView::moveToBeginningOfParagraphAndModifySelection()
 {
-    TextStorage* s = textStorage();
-    moveTo(s ? s->paragraphStart(s->paragraphIndex(selectionHead())) : 0, true);
+    const TextStorage* s = textStorage();
+    moveCarets([s](const CaretSet::Caret& c) { return s ? s->paragraphStart(s->paragraphIndex(c.head)) : 0; }, true);
 }
 
 void TextView::moveToEndOfParagraphAndModifySelection()
 {
-    TextStorage* s = textStorage();
-    moveTo(s ? s->paragraphContentsEnd(s->paragraphIndex(selectionHead())) : 0, true);
+    const TextStorage* s = textStorage();
+    moveCarets([s](const CaretSet::Caret& c) { return s ? s->paragraphContentsEnd(s->paragraphIndex(c.head)) : 0; },
+               true);
 }
 
 void TextView::moveToBeginningOfDocumentAndModifySelection()
 {
-    moveTo(0, true);
+    moveCarets([](const CaretSet::Caret&) { return 0; }, true);
 }
 
 void TextView::moveToEndOfDocumentAndModifySelection()
 {
-    moveTo(textStorage() ? textStorage()->length() : 0, true);
+    const int end = length(textStorage());
+    moveCarets([end](const CaretSet::Caret&) { return end; }, true);
 }
 
 void TextView::pageUp()
 {
     const int rows = std::max(1, int(height() / m_layoutManager->rowHeight()) - 1);
-    const int target = verticalTarget(selectedRange().loc, -rows);
     scrollPageUp();
-    moveTo(target, false);
+    moveCaretsByRows(-rows, false);
 }
 
 void TextView::pageDown()
 {
     const int rows = std::max(1, int(height() / m_layoutManager->rowHeight()) - 1);
-    const int target = verticalTarget(selectedRange().end(), rows);
     scrollPageDown();
-    moveTo(target, false);
+    moveCaretsByRows(rows, false);
 }
 
 void TextView::pageUpAndModifySelection()
 {
     const int rows = std::max(1, int(height() / m_layoutManager->rowHeight()) - 1);
-    const int target = verticalTarget(selectionHead(), -rows);
     scrollPageUp();
-    moveTo(target, true);
+    moveCaretsByRows(-rows, true);
 }
 
 void TextView::pageDownAndModifySelection()
 {
     const int rows = std::max(1, int(height() / m_layoutManager->rowHeight()) - 1);
-    const int target = verticalTarget(selectionHead(), rows);
     scrollPageDown();
-    moveTo(target, true);
+    moveCaretsByRows(rows, true);
 }
 
 } // namespace morwick

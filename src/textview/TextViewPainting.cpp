@@ -200,8 +200,10 @@ void TextView::draw(QPainter* painter, const QRectF& rect)
     if (hasMarkedText()) {
         painter->save();
         painter->setPen(QPen(m_layoutManager->textStorage()->textAttributes().foreground, 1));
-        for (const QRectF& box : rangeRects(m_markedRange, rect))
-            painter->drawLine(QPointF(box.left(), box.bottom() - 2), QPointF(box.right(), box.bottom() - 2));
+        for (const Range& marked : m_markedRanges) {
+            for (const QRectF& box : rangeRects(marked, rect))
+                painter->drawLine(QPointF(box.left(), box.bottom() - 2), QPointF(box.right(), box.bottom() - 2));
+        }
         painter->restore();
     }
     if (!m_findIndicator.isNotFound()) {

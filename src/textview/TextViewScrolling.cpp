@@ -111,10 +111,6 @@ void TextView::centerSelectionInVisibleArea()
 
 void TextView::scrollRangeToVisible(Range range)
 {
-    if (m_gathering) {
-        m_gathering->wantsScroll = true;
-        return;
-    }
     if (!m_scrollView || !textStorage())
         return;
     const QRectF r = m_layoutManager->boundingRect(range).translated(textContainerOrigin());

@@ -27,15 +27,13 @@ QList<TextEdit> inverseEdits(const QString& text, const QList<TextEdit>& edits)
 
 } // namespace
 
-void TextView::registerUndoForChange(Range range, const QString& replacement, EditKind kind)
+void TextView::registerUndoForChange(Range range, const QString& replacement, EditPlan::Kind kind)
 {
     UndoManager* manager = undoManager();
     TextStorage* storage = textStorage();
     if (!manager || !storage || !m_allowsUndo || !manager->isUndoRegistrationEnabled())
         return;
-    QString old = storage->string().mid(range.loc, range.len);
-    if (hasMarkedText() && range == m_markedRange)
-        old = m_markedOriginal; // the composed text replaces what was there before composing
+    const QString old = replacedText(range);
     const Range inverse(range.loc, int(replacement.size()));
     QPointer<TextStorage> target(storage);
     QPointer<UndoManager> undo(manager);
@@ -45,7 +43,7 @@ void TextView::registerUndoForChange(Range range, const QString& replacement, Ed
             replayEdit(target, undo, self, inverse, old);
     };
     const qsizetype bytes = old.size() * qsizetype(sizeof(QChar));
-    if (kind == EditKind::Typing && manager->isOnlyImplicitGroupOpen() && m_typingStep != 0) {
+    if (kind == EditPlan::Kind::typing && manager->isOnlyImplicitGroupOpen() && m_typingStep != 0) {
         if (manager->currentTopGroupId() == m_typingStep) {
             manager->registerUndo(storage, std::move(action), bytes);
             return;
@@ -54,7 +52,7 @@ void TextView::registerUndoForChange(Range range, const QString& replacement, Ed
             return;
     }
     manager->registerUndo(storage, std::move(action), bytes);
-    if (kind == EditKind::Typing) {
+    if (kind == EditPlan::Kind::typing) {
         manager->setActionName(tr("Typing"));
         m_typingStep = manager->currentTopGroupId() ? manager->currentTopGroupId() : manager->lastUndoStepId();
     } else {
@@ -109,7 +107,7 @@ void TextView::replayEdit(TextStorage* storage, UndoManager* undoManager, QPoint
 }
 
 void TextView::registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements,
-                                        EditKind kind)
+                                        EditPlan::Kind kind)
 {
     UndoManager* manager = undoManager();
     TextStorage* storage = textStorage();
@@ -119,7 +117,11 @@ void TextView::registerUndoForChangeSet(const QList<Range>& ranges, const QStrin
     edits.reserve(ranges.size());
     for (qsizetype i = 0; i < ranges.size(); ++i)
         edits.append(TextEdit{ranges[i], replacements[i]});
-    const QList<TextEdit> inverse = inverseEdits(storage->string(), edits);
+    QList<TextEdit> inverse = inverseEdits(storage->string(), edits);
+    if (hasMarkedText()) {
+        for (qsizetype i = 0; i < edits.size(); ++i)
+            inverse[i].replacement = replacedText(edits[i].range);
+    }
     QPointer<TextStorage> target(storage);
     QPointer<UndoManager> undo(manager);
     QPointer<TextView> self(this);
@@ -127,7 +129,7 @@ void TextView::registerUndoForChangeSet(const QList<Range>& ranges, const QStrin
         if (target && undo)
             replayEdits(target, undo, self, inverse);
     });
-    if (kind == EditKind::Typing)
+    if (kind == EditPlan::Kind::typing)
         manager->setActionName(tr("Typing"));
     m_typingStep = 0;
 }
@@ -144,7 +146,10 @@ void TextView::replayEdits(TextStorage* storage, UndoManager* undoManager, QPoin
         view->unmarkText();
         // The first restored piece is selected; the others follow the text.
         const Range restored(edits.first().range.loc, int(edits.first().replacement.size()));
-        if (view->makeEdits(edits, QString(), EditKind::Other, QList<Range>{restored})) {
+        EditPlan plan;
+        plan.edits = edits;
+        plan.carets.append(EditPlan::Caret{Range(), 0, 0, restored.len});
+        if (view->apply(plan)) {
             view->m_replayRun = undoManager->runId();
             view->scrollRangeToVisible(restored);
             return;

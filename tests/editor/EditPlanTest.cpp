@@ -1,7 +1,7 @@
 #include "MarkedText.h"
 
 #include "editor/CommentSyntax.h"
-#include "editor/EditPlan.h"
+#include "textmodel/EditPlan.h"
 #include "editor/LineOperations.h"
 
 #include <gtest/gtest.h>
@@ -22,67 +22,20 @@ TEST(MarkedText, ParsesAndPrintsCaretsAndSelections)
 TEST(EditPlanCarried, EmptyCaretPassesInsertionAtItsOffsetButSelectionGrows)
 {
     const QList<TextEdit> edits{{Range(2, 0), QStringLiteral("XX")}};
-    const QList<bool> made{true};
-    EXPECT_EQ(EditPlan::carried(Range(2, 0), edits, made), Range(4, 0));
-    EXPECT_EQ(EditPlan::carried(Range(2, 3), edits, made), Range(2, 5));
-    EXPECT_EQ(EditPlan::carried(Range(0, 2), edits, made), Range(0, 2));
-    EXPECT_EQ(EditPlan::carried(Range(1, 0), edits, made), Range(1, 0));
+    EXPECT_EQ(EditPlan::carried(Range(2, 0), edits), Range(4, 0));
+    EXPECT_EQ(EditPlan::carried(Range(2, 3), edits), Range(2, 5));
+    EXPECT_EQ(EditPlan::carried(Range(0, 2), edits), Range(0, 2));
+    EXPECT_EQ(EditPlan::carried(Range(1, 0), edits), Range(1, 0));
 }
 
 TEST(EditPlanCarried, OffsetsInsideRemovedTextLandAtItsStart)
 {
     // "    foo" losing its four spaces.
     const QList<TextEdit> edits{{Range(0, 4), QString()}};
-    const QList<bool> made{true};
-    EXPECT_EQ(EditPlan::carried(Range(2, 0), edits, made), Range(0, 0));
-    EXPECT_EQ(EditPlan::carried(Range(6, 0), edits, made), Range(2, 0));
-    EXPECT_EQ(EditPlan::carried(Range(0, 7), edits, made), Range(0, 3));
-    EXPECT_EQ(EditPlan::carried(Range(3, 2), QList<TextEdit>{{Range(3, 2), QString()}}, made), Range(3, 0));
-}
-
-TEST(EditPlanCarried, EditsNotMadeAreIgnored)
-{
-    const QList<TextEdit> edits{{Range(0, 0), QStringLiteral("ab")}, {Range(5, 1), QString()}};
-    EXPECT_EQ(EditPlan::carried(Range(9, 0), edits, {false, true}), Range(8, 0));
-    EXPECT_EQ(EditPlan::carried(Range(9, 0), edits, {true, false}), Range(11, 0));
-}
-
-TEST(EditPlanCaretsAfter, NoEditMadeLeavesCaretsAlone)
-{
-    const MarkedText input = parseMarked(QStringLiteral("a|\nb|"));
-    const auto plan = LineOperations::duplicateLines(input.carets, input.text);
-    ASSERT_TRUE(plan);
-    EXPECT_EQ(plan->caretsAfter({false, false}), std::nullopt);
-}
-
-// Carets are placed for the edits actually made when the view refuses some.
-TEST(EditPlanCaretsAfter, RefusedDuplicateLeavesItsCaretInPlace)
-{
-    const MarkedText input = parseMarked(QStringLiteral("a|\nb|"));
-    const auto plan = LineOperations::duplicateLines(input.carets, input.text);
-    ASSERT_TRUE(plan);
-    ASSERT_EQ(plan->edits.size(), 2);
-    EXPECT_EQ(printAfter(input.text, *plan, {false, true}), QStringLiteral("a|\nb\nb|"));
-    EXPECT_EQ(printAfter(input.text, *plan, {true, false}), QStringLiteral("a\na|\nb|"));
-}
-
-TEST(EditPlanCaretsAfter, RefusedMoveKeepsOnlyThatGroupsCarets)
-{
-    const MarkedText input = parseMarked(QStringLiteral("a\nb|\nc\nd|"));
-    const auto plan = LineOperations::moveLines(input.carets, input.text, LineOperations::Direction::up);
-    ASSERT_TRUE(plan);
-    ASSERT_EQ(plan->edits.size(), 2);
-    EXPECT_EQ(printAfter(input.text, *plan, {false, true}), QStringLiteral("a\nb|\nd|\nc"));
-    EXPECT_EQ(printAfter(input.text, *plan, {true, false}), QStringLiteral("b|\na\nc\nd|"));
-}
-
-TEST(EditPlanCaretsAfter, RefusedCommentMarkerDoesNotShiftLaterCarets)
-{
-    const MarkedText input = parseMarked(QStringLiteral("a|\nb|"));
-    const auto plan = CommentSyntax::toggleLineComment(input.carets, input.text,
-                                                       CommentSyntax::LineMarker::line(QStringLiteral("//")), 4);
-    ASSERT_TRUE(plan);
-    EXPECT_EQ(printAfter(input.text, *plan, {false, true}), QStringLiteral("a|\n// b|"));
+    EXPECT_EQ(EditPlan::carried(Range(2, 0), edits), Range(0, 0));
+    EXPECT_EQ(EditPlan::carried(Range(6, 0), edits), Range(2, 0));
+    EXPECT_EQ(EditPlan::carried(Range(0, 7), edits), Range(0, 3));
+    EXPECT_EQ(EditPlan::carried(Range(3, 2), QList<TextEdit>{{Range(3, 2), QString()}}), Range(3, 0));
 }
 
 TEST(EditPlanCaretsAfter, RefusedRearrangementKeepsBlockSelected)

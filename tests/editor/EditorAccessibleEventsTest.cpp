@@ -67,9 +67,8 @@ TEST_F(EditorAccessibleEvents, APasteOverTwoSelectionsTellsEachReplacement)
     EXPECT_EQ(textEvents(), QStringLiteral("update@0 -ab +XYZ\nupdate@4 -cd +XYZ"));
 }
 
-// An edit plan is made from its last edit to its first, each told as it
-// is made.
-TEST_F(EditorAccessibleEvents, AnEditPlanTellsEachEditAsItIsMade)
+// An edit plan is one change of the text, each of its edits told.
+TEST_F(EditorAccessibleEvents, AnEditPlanTellsEachEditOfItsChange)
 {
     open(QStringLiteral("[ab\ncd]"));
     record();
@@ -77,7 +76,9 @@ TEST_F(EditorAccessibleEvents, AnEditPlanTellsEachEditAsItIsMade)
     const QString indent = view->string().left(view->string().indexOf(QLatin1Char('a')));
     ASSERT_FALSE(indent.isEmpty());
     ASSERT_EQ(view->string(), indent + QStringLiteral("ab\n") + indent + QStringLiteral("cd"));
-    EXPECT_EQ(textEvents(), QStringLiteral("insert@3 +%1\ninsert@0 +%1").arg(indent));
+    // One change, told piece by piece in text order: each piece where the
+    // pieces before it left the text.
+    EXPECT_EQ(textEvents(), QStringLiteral("insert@0 +%1\ninsert@%2 +%1").arg(indent).arg(3 + indent.size()));
 }
 
 } // namespace

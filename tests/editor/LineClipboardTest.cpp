@@ -72,16 +72,6 @@ INSTANTIATE_TEST_SUITE_P(Table, Cut, testing::Values(
     CutRow{"selection_makes_it_an_ordinary_cut", "[a]\nb", "(nothing)"}),
     RowName());
 
-TEST(Cut, RefusedDeletionLeavesCaretInItsLine)
-{
-    const MarkedText input = parseMarked(QStringLiteral("a|\nb\nc|\nd"));
-    const auto plan = cut(input.carets, input.text);
-    ASSERT_TRUE(plan);
-    ASSERT_EQ(plan->edits.size(), 2);
-    EXPECT_EQ(printAfter(input.text, *plan, {false, true}), QStringLiteral("a|\nb\nd|"));
-    EXPECT_EQ(printAfter(input.text, *plan, {true, false}), QStringLiteral("b|\nc|\nd"));
-}
-
 TEST(CutHelpers, TargetsAndPlacementAgreeWithThePlan)
 {
     const QString text = QStringLiteral("aa\nbbb\ncc\nd");

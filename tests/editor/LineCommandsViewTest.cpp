@@ -249,46 +249,44 @@ TEST_F(LineCommandsView, ReadOnlyViewIgnoresEveryLineCommand)
     EXPECT_FALSE(document->undoManager()->canUndo());
 }
 
-struct RefusalRow {
+struct OneChangeRow {
     const char* name;
     const char* before;
     const char* action;
-    // Only the last edit is made: the view stops taking edits after it.
     const char* after;
 };
 
-void PrintTo(const RefusalRow& row, std::ostream* os)
+void PrintTo(const OneChangeRow& row, std::ostream* os)
 {
     *os << row.name;
 }
 
-class LineCommandRefused : public LineCommandsView, public testing::WithParamInterface<RefusalRow> {};
+class LineCommandOneChange : public LineCommandsView, public testing::WithParamInterface<OneChangeRow> {};
 
-TEST_P(LineCommandRefused, PlacesCaretsForTheEditsMade)
+// A command at several carets is one change of the text: the storage and
+// the view hear it once, and one undo takes all of it back.
+TEST_P(LineCommandOneChange, MakesEveryEditAtOnce)
 {
-    const RefusalRow& row = GetParam();
+    const OneChangeRow& row = GetParam();
     open(QString::fromUtf8(row.before));
-    // Edits are made from the last to the first; after the first one made,
-    // the view refuses the rest.
-    QObject::connect(view, &TextView::textChanged, view, [this] { view->setEditable(false); });
+    int changes = 0;
+    QObject::connect(view, &TextView::textChanged, view, [&changes] { ++changes; });
+    const quint64 edits = view->textStorage()->editCount();
 
     send(row.action);
 
     EXPECT_EQ(marked(), QString::fromUtf8(row.after));
-    view->setEditable(true);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(view->textStorage()->editCount(), edits + 1);
     undo();
     EXPECT_EQ(view->string(), parseMarked(QString::fromUtf8(row.before)).text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LineCommandRefused, testing::Values(
-    RefusalRow{"move_down_moves_only_the_carets_of_the_moved_group", "a|\nb\nc|\nd", "moveLinesDown:",
-               "a|\nb\nd\nc|"},
-    RefusalRow{"duplicate_puts_only_the_caret_of_the_made_copy_on_it", "a|\nb|\nc|", "duplicateLines:",
-               "a|\nb|\nc\nc|"},
-    RefusalRow{"indent_moves_only_the_caret_of_the_indented_line", "a|\nb|\nc|", "indentLines:",
-               "a|\nb|\n    c|"},
-    RefusalRow{"snake_case_selects_the_converted_word_and_keeps_the_others", "fooBar| barBaz|", "convertToSnakeCase:",
-               "[fooBar] [bar_baz]"}
+INSTANTIATE_TEST_SUITE_P(Table, LineCommandOneChange, testing::Values(
+    OneChangeRow{"move_down_two_groups", "a|\nb\nc|\nd", "moveLinesDown:", "b\na|\nd\nc|"},
+    OneChangeRow{"duplicate_three_lines", "a|\nb|\nc|", "duplicateLines:", "a\na|\nb\nb|\nc\nc|"},
+    OneChangeRow{"indent_three_lines", "a|\nb|\nc|", "indentLines:", "    a|\n    b|\n    c|"},
+    OneChangeRow{"snake_case_two_words", "fooBar| barBaz|", "convertToSnakeCase:", "[foo_bar] [bar_baz]"}
 ), RowName());
 
 // ---- The caret readout

@@ -61,14 +61,11 @@ QString printMarked(const QString& text, const QList<Range>& carets)
     return out + bad;
 }
 
-QString applyEdits(const QString& text, const QList<TextEdit>& edits, const QList<bool>& applied)
+QString applyEdits(const QString& text, const QList<TextEdit>& edits)
 {
     QString result = text;
-    for (qsizetype k = edits.size() - 1; k >= 0; --k) {
-        if (!applied.isEmpty() && !applied.value(k, false))
-            continue;
+    for (qsizetype k = edits.size() - 1; k >= 0; --k)
         result.replace(edits[k].range.loc, edits[k].range.len, edits[k].replacement);
-    }
     return result;
 }
 
@@ -77,12 +74,6 @@ QString printAfter(const QString& text, const std::optional<EditPlan>& plan)
     if (!plan)
         return QStringLiteral("(nothing)");
     return printMarked(applyEdits(text, plan->edits), plan->caretsAfter());
-}
-
-QString printAfter(const QString& text, const EditPlan& plan, const QList<bool>& applied)
-{
-    const auto carets = plan.caretsAfter(applied);
-    return printMarked(applyEdits(text, plan.edits, applied), carets.value_or(QList<Range>()));
 }
 
 } // namespace morwick

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/EditPlan.h"
+#include "textmodel/EditPlan.h"
 #include "textmodel/TextEdit.h"
 #include "textmodel/Range.h"
 
@@ -26,14 +26,11 @@ struct MarkedText {
 MarkedText parseMarked(const QString& marked);
 QString printMarked(const QString& text, const QList<Range>& carets);
 
-// The text after the edits whose flags are set (all when no flags are given),
-// applied from the last to the first as the view does.
-QString applyEdits(const QString& text, const QList<TextEdit>& edits, const QList<bool>& applied = {});
+// The text after the edits, applied from the last to the first.
+QString applyEdits(const QString& text, const QList<TextEdit>& edits);
 
 // The marked text after a whole plan, or "(nothing)" when there is no plan.
 QString printAfter(const QString& text, const std::optional<EditPlan>& plan);
-// The same with only the flagged edits made, as when the view refuses some.
-QString printAfter(const QString& text, const EditPlan& plan, const QList<bool>& applied);
 
 // Names the rows of a parameterised table after their `name` field.
 struct RowName {

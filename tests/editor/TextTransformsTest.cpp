@@ -129,16 +129,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ConvertCase, testing::Values(
     CaseRow{"combining_mark_kept_in_snake_case", "cafe\xCC\x81" "Au|Lait", Conversion::snakeCase, "[cafe\xCC\x81_au_lait]"}),
     RowName());
 
-TEST(ConvertCase, RefusedEditLeavesItsRangeAndShiftsNothing)
+TEST(ConvertCase, GrowingWordsShiftTheCaretsAfterThem)
 {
     const MarkedText input = parseMarked(QString::fromUtf8("\xC3\x9F| \xC3\x9F|"));
     const auto plan = convertCase(input.carets, input.text, Conversion::upperCase);
     ASSERT_TRUE(plan);
     ASSERT_EQ(plan->edits.size(), 2);
-    // Only the second made: the first word keeps its text and is selected as
-    // it was, and the second is not shifted by a growth that did not happen.
-    EXPECT_EQ(printAfter(input.text, *plan, {false, true}), QString::fromUtf8("[\xC3\x9F] [SS]"));
-    EXPECT_EQ(printAfter(input.text, *plan, {true, false}), QString::fromUtf8("[SS] [\xC3\x9F]"));
+    EXPECT_EQ(printAfter(input.text, plan), QString::fromUtf8("[SS] [SS]"));
 }
 
 } // namespace

@@ -20,10 +20,10 @@ class CaretCountingView final : public TextView {
 public:
     using TextView::TextView;
     using TextView::setCarets;
-    void setCarets(const CaretSet& carets, Affinity affinity, bool stillSelecting) override
+    void setCarets(const CaretSet& carets, const CaretUpdate& placement) override
     {
         ++sets;
-        TextView::setCarets(carets, affinity, stillSelecting);
+        TextView::setCarets(carets, placement);
     }
     int sets = 0;
 };

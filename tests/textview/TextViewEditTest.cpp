@@ -81,12 +81,12 @@ TEST(TextViewEdit, InputMethodPreeditIsMarkedAndCommitReplacesIt)
     QInputMethodEvent preedit(QStringLiteral("ni"), {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1)});
     QCoreApplication::sendEvent(view.get(), &preedit);
     EXPECT_TRUE(view->hasMarkedText());
-    EXPECT_EQ(view->markedRange(), Range(1, 2));
+    EXPECT_EQ(view->markedRanges(), QList<Range>{Range(1, 2)});
     EXPECT_EQ(marked(*view), QStringLiteral("ani|b"));
 
     QInputMethodEvent longer(QStringLiteral("nih"), {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 3, 1)});
     QCoreApplication::sendEvent(view.get(), &longer);
-    EXPECT_EQ(view->markedRange(), Range(1, 3));
+    EXPECT_EQ(view->markedRanges(), QList<Range>{Range(1, 3)});
 
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("你"));
@@ -100,15 +100,17 @@ TEST(TextViewEdit, InputMethodPreeditIsMarkedAndCommitReplacesIt)
     EXPECT_EQ(view->string(), QStringLiteral("axyb"));
 }
 
-TEST(TextViewEdit, CommitReachesInsertTextWhileStillMarked)
+// A commit takes the marked text's place as it is: a subclass's typing
+// rules (pairing, corrections) never rewrite composed text.
+TEST(TextViewEdit, CommitReplacesTheMarkedTextWithoutTheTypingRules)
 {
     struct Probe : TextView {
         using TextView::TextView;
-        bool sawMarked = false;
-        void insertText(const QString& text, Range range) override
+        int typed = 0;
+        void insertText(const QString& text) override
         {
-            sawMarked = hasMarkedText();
-            TextView::insertText(text, range);
+            ++typed;
+            TextView::insertText(text);
         }
     };
     SharedText doc;
@@ -121,7 +123,8 @@ TEST(TextViewEdit, CommitReachesInsertTextWhileStillMarked)
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("á"));
     QCoreApplication::sendEvent(&view, &commit);
-    EXPECT_TRUE(view.sawMarked);
+    EXPECT_EQ(view.typed, 0);
+    EXPECT_FALSE(view.hasMarkedText());
     EXPECT_EQ(view.string(), QStringLiteral("á"));
     doc.storage.removeListener(layout);
     delete layout;
