@@ -179,6 +179,13 @@ public:
     virtual void doCommand(const QString& selector);
     // The base handling of a selector: its command method, whoever overrides it.
     bool performStandardCommand(const QString& selector);
+    // How a command treats several carets: it acts at each caret on its
+    // own (typing, deleting, moving), on the selections together (the
+    // clipboard), or once for the view (undo, select all, scrolling).
+    enum class Carets { each, selections, once };
+    // The commands of the table and how each treats several carets.
+    static QStringList commandNames();
+    static std::optional<Carets> commandCarets(const QString& selector);
     bool respondsTo(const QString& selector) const override;
     void perform(const QString& action, QObject* sender) override;
     bool validate(MenuItem* item) override;

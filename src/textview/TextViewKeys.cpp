@@ -25,62 +25,67 @@ namespace morwick {
 
 namespace {
 
-using Command = void (TextView::*)();
+struct Command {
+    void (TextView::*method)();
+    TextView::Carets carets;
+};
 
+using Carets = TextView::Carets;
+
+// Every command of the text view: its action name, its method and how it
+// treats several carets.
 const QHash<QString, Command>& commandTable()
 {
     static const QHash<QString, Command> table{
-        {ActionName::insertTab, &TextView::insertTab},
-        {ActionName::insertBacktab, &TextView::insertBacktab},
-        {ActionName::insertNewline, &TextView::insertNewline},
-        {ActionName::insertLineBreak, &TextView::insertLineBreak},
-        {ActionName::deleteBackward, &TextView::deleteBackward},
-        {ActionName::deleteForward, &TextView::deleteForward},
-        {ActionName::deleteWordBackward, &TextView::deleteWordBackward},
-        {ActionName::deleteWordForward, &TextView::deleteWordForward},
-        {ActionName::deleteToBeginningOfLine, &TextView::deleteToBeginningOfLine},
-        {ActionName::deleteToEndOfLine, &TextView::deleteToEndOfLine},
-        {ActionName::cancelOperation, &TextView::cancelOperation},
-        {ActionName::copy, &TextView::copy},
-        {ActionName::cut, &TextView::cut},
-        {ActionName::paste, &TextView::paste},
-        {ActionName::delete_, &TextView::deleteSelection},
-        {ActionName::selectAll, &TextView::selectAll},
-        {ActionName::undo, &TextView::undo},
-        {ActionName::redo, &TextView::redo},
-        {ActionName::moveLeft, &TextView::moveLeft},
-        {ActionName::moveRight, &TextView::moveRight},
-        {ActionName::moveUp, &TextView::moveUp},
-        {ActionName::moveDown, &TextView::moveDown},
-        {ActionName::moveWordLeft, &TextView::moveWordLeft},
-        {ActionName::moveWordRight, &TextView::moveWordRight},
-        {ActionName::moveToBeginningOfLine, &TextView::moveToBeginningOfLine},
-        {ActionName::moveToEndOfLine, &TextView::moveToEndOfLine},
-        {ActionName::moveToBeginningOfParagraph, &TextView::moveToBeginningOfParagraph},
-        {ActionName::moveToEndOfParagraph, &TextView::moveToEndOfParagraph},
-        {ActionName::moveToBeginningOfDocument, &TextView::moveToBeginningOfDocument},
-        {ActionName::moveToEndOfDocument, &TextView::moveToEndOfDocument},
-        {ActionName::moveLeftAndModifySelection, &TextView::moveLeftAndModifySelection},
-        {ActionName::moveRightAndModifySelection, &TextView::moveRightAndModifySelection},
-        {ActionName::moveUpAndModifySelection, &TextView::moveUpAndModifySelection},
-        {ActionName::moveDownAndModifySelection, &TextView::moveDownAndModifySelection},
-        {ActionName::moveWordLeftAndModifySelection, &TextView::moveWordLeftAndModifySelection},
-        {ActionName::moveWordRightAndModifySelection, &TextView::moveWordRightAndModifySelection},
-        {ActionName::moveToBeginningOfLineAndModifySelection, &TextView::moveToBeginningOfLineAndModifySelection},
-        {ActionName::moveToEndOfLineAndModifySelection, &TextView::moveToEndOfLineAndModifySelection},
-        {ActionName::moveToBeginningOfParagraphAndModifySelection,
-         &TextView::moveToBeginningOfParagraphAndModifySelection},
-        {ActionName::moveToEndOfParagraphAndModifySelection, &TextView::moveToEndOfParagraphAndModifySelection},
-        {ActionName::moveToBeginningOfDocumentAndModifySelection,
-         &TextView::moveToBeginningOfDocumentAndModifySelection},
-        {ActionName::moveToEndOfDocumentAndModifySelection, &TextView::moveToEndOfDocumentAndModifySelection},
-        {ActionName::pageUp, &TextView::pageUp},
-        {ActionName::pageDown, &TextView::pageDown},
-        {ActionName::pageUpAndModifySelection, &TextView::pageUpAndModifySelection},
-        {ActionName::pageDownAndModifySelection, &TextView::pageDownAndModifySelection},
-        {ActionName::scrollPageUp, &TextView::scrollPageUp},
-        {ActionName::scrollPageDown, &TextView::scrollPageDown},
-        {ActionName::centerSelectionInVisibleArea, &TextView::centerSelectionInVisibleArea},
+        {ActionName::insertTab, {&TextView::insertTab, Carets::each}},
+        {ActionName::insertBacktab, {&TextView::insertBacktab, Carets::each}},
+        {ActionName::insertNewline, {&TextView::insertNewline, Carets::each}},
+        {ActionName::insertLineBreak, {&TextView::insertLineBreak, Carets::each}},
+        {ActionName::deleteBackward, {&TextView::deleteBackward, Carets::each}},
+        {ActionName::deleteForward, {&TextView::deleteForward, Carets::each}},
+        {ActionName::deleteWordBackward, {&TextView::deleteWordBackward, Carets::each}},
+        {ActionName::deleteWordForward, {&TextView::deleteWordForward, Carets::each}},
+        {ActionName::deleteToBeginningOfLine, {&TextView::deleteToBeginningOfLine, Carets::each}},
+        {ActionName::deleteToEndOfLine, {&TextView::deleteToEndOfLine, Carets::each}},
+        {ActionName::cancelOperation, {&TextView::cancelOperation, Carets::once}},
+        {ActionName::copy, {&TextView::copy, Carets::selections}},
+        {ActionName::cut, {&TextView::cut, Carets::selections}},
+        {ActionName::paste, {&TextView::paste, Carets::each}},
+        {ActionName::delete_, {&TextView::deleteSelection, Carets::selections}},
+        {ActionName::selectAll, {&TextView::selectAll, Carets::once}},
+        {ActionName::undo, {&TextView::undo, Carets::once}},
+        {ActionName::redo, {&TextView::redo, Carets::once}},
+        {ActionName::moveLeft, {&TextView::moveLeft, Carets::each}},
+        {ActionName::moveRight, {&TextView::moveRight, Carets::each}},
+        {ActionName::moveUp, {&TextView::moveUp, Carets::each}},
+        {ActionName::moveDown, {&TextView::moveDown, Carets::each}},
+        {ActionName::moveWordLeft, {&TextView::moveWordLeft, Carets::each}},
+        {ActionName::moveWordRight, {&TextView::moveWordRight, Carets::each}},
+        {ActionName::moveToBeginningOfLine, {&TextView::moveToBeginningOfLine, Carets::each}},
+        {ActionName::moveToEndOfLine, {&TextView::moveToEndOfLine, Carets::each}},
+        {ActionName::moveToBeginningOfParagraph, {&TextView::moveToBeginningOfParagraph, Carets::each}},
+        {ActionName::moveToEndOfParagraph, {&TextView::moveToEndOfParagraph, Carets::each}},
+        {ActionName::moveToBeginningOfDocument, {&TextView::moveToBeginningOfDocument, Carets::each}},
+        {ActionName::moveToEndOfDocument, {&TextView::moveToEndOfDocument, Carets::each}},
+        {ActionName::moveLeftAndModifySelection, {&TextView::moveLeftAndModifySelection, Carets::each}},
+        {ActionName::moveRightAndModifySelection, {&TextView::moveRightAndModifySelection, Carets::each}},
+        {ActionName::moveUpAndModifySelection, {&TextView::moveUpAndModifySelection, Carets::each}},
+        {ActionName::moveDownAndModifySelection, {&TextView::moveDownAndModifySelection, Carets::each}},
+        {ActionName::moveWordLeftAndModifySelection, {&TextView::moveWordLeftAndModifySelection, Carets::each}},
+        {ActionName::moveWordRightAndModifySelection, {&TextView::moveWordRightAndModifySelection, Carets::each}},
+        {ActionName::moveToBeginningOfLineAndModifySelection, {&TextView::moveToBeginningOfLineAndModifySelection, Carets::each}},
+        {ActionName::moveToEndOfLineAndModifySelection, {&TextView::moveToEndOfLineAndModifySelection, Carets::each}},
+        {ActionName::moveToBeginningOfParagraphAndModifySelection, {&TextView::moveToBeginningOfParagraphAndModifySelection, Carets::each}},
+        {ActionName::moveToEndOfParagraphAndModifySelection, {&TextView::moveToEndOfParagraphAndModifySelection, Carets::each}},
+        {ActionName::moveToBeginningOfDocumentAndModifySelection, {&TextView::moveToBeginningOfDocumentAndModifySelection, Carets::each}},
+        {ActionName::moveToEndOfDocumentAndModifySelection, {&TextView::moveToEndOfDocumentAndModifySelection, Carets::each}},
+        {ActionName::pageUp, {&TextView::pageUp, Carets::each}},
+        {ActionName::pageDown, {&TextView::pageDown, Carets::each}},
+        {ActionName::pageUpAndModifySelection, {&TextView::pageUpAndModifySelection, Carets::each}},
+        {ActionName::pageDownAndModifySelection, {&TextView::pageDownAndModifySelection, Carets::each}},
+        {ActionName::scrollPageUp, {&TextView::scrollPageUp, Carets::once}},
+        {ActionName::scrollPageDown, {&TextView::scrollPageDown, Carets::once}},
+        {ActionName::centerSelectionInVisibleArea, {&TextView::centerSelectionInVisibleArea, Carets::once}},
     };
     return table;
 }
@@ -225,8 +230,21 @@ bool TextView::performStandardCommand(const QString& selector)
     const bool vertical = selector.startsWith(QLatin1String("moveUp")) || selector.startsWith(QLatin1String("moveDown"))
         || selector.startsWith(QLatin1String("page"));
     const QScopedValueRollback<bool> keepGoalX(m_keepGoalX, vertical);
-    (this->*it.value())();
+    (this->*it.value().method)();
     return true;
+}
+
+std::optional<TextView::Carets> TextView::commandCarets(const QString& selector)
+{
+    const auto it = commandTable().constFind(selector);
+    if (it == commandTable().constEnd())
+        return std::nullopt;
+    return it.value().carets;
+}
+
+QStringList TextView::commandNames()
+{
+    return commandTable().keys();
 }
 
 bool TextView::respondsTo(const QString& selector) const

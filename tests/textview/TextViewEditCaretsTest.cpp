@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include <functional>
@@ -68,7 +69,7 @@ TEST_P(EditCarets, AnEditSetsAndAnnouncesItsCaretsOnce)
 
     row.edit(view);
 
-    EXPECT_EQ(marked(view), row.after);
+    EXPECT_EQ(printMarked(view.string(), view.carets().ranges()), row.after);
     EXPECT_EQ(view.sets, 1);
     EXPECT_EQ(announced, 1);
 }
@@ -80,6 +81,23 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TextView& v) { QTest::keyClicks(&v, QStringLiteral("c")); }, QStringLiteral("abc|")},
         CaretsRow{"backspace", QStringLiteral("ab|c"), {}, [](TextView& v) { key(v, Qt::Key_Backspace); },
                   QStringLiteral("a|c")},
+        CaretsRow{"typing_at_three_carets", QStringLiteral("|a|c|"), {},
+                  [](TextView& v) { QTest::keyClicks(&v, QStringLiteral("x")); }, QStringLiteral("x|ax|cx|")},
+        CaretsRow{"backspace_at_two_carets", QStringLiteral("ab|cd|"), {},
+                  [](TextView& v) { key(v, Qt::Key_Backspace); }, QStringLiteral("a|c|")},
+        CaretsRow{"moving_down_at_two_carets", QStringLiteral("a|b\nc|d\nef"), {},
+                  [](TextView& v) { v.doCommand(QStringLiteral("moveDown:")); }, QStringLiteral("ab\nc|d\ne|f")},
+        CaretsRow{"committing_a_composition_at_three_carets", QStringLiteral("|a|b|"),
+                  [](TextView& v) {
+                      QInputMethodEvent composing(QStringLiteral("ka"), {});
+                      QCoreApplication::sendEvent(&v, &composing);
+                  },
+                  [](TextView& v) {
+                      QInputMethodEvent commit;
+                      commit.setCommitString(QStringLiteral("\u304B"));
+                      QCoreApplication::sendEvent(&v, &commit);
+                  },
+                  QStringLiteral("\u304B|a\u304B|b\u304B|")},
         CaretsRow{"typing_over_a_selection", QStringLiteral("a[bc]d"), {},
                   [](TextView& v) { QTest::keyClicks(&v, QStringLiteral("x")); }, QStringLiteral("ax|d")},
         CaretsRow{"paste", QStringLiteral("a|d"), {},
