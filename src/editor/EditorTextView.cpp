@@ -8,6 +8,7 @@
 #include "editor/LineNumberRulerView.h"
 #include "editor/SpellingFinder.h"
 #include "editor/SpellingUnderlines.h"
+#include "editor/TypingRules.h"
 #include "base/DeferredCalls.h"
 #include "platform/SpellChecker.h"
 #include "platform/commands/ActionName.h"

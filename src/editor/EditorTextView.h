@@ -9,7 +9,6 @@
 #include "editor/LineOperations.h"
 #include "editor/MultiCursorController.h"
 #include "editor/TextTransforms.h"
-#include "editor/TypingRules.h"
 #include "textview/LayoutManagerDelegate.h"
 #include "textmodel/RunList.h"
 #include "textview/TextView.h"
@@ -28,6 +27,9 @@ class EditorScrollView;
 class MenuItem;
 class SpellingFinder;
 class SpellingUnderlines;
+namespace TypingRules {
+struct Options;
+}
 
 // The editing surface of one pane tab: a text view with its own layout
 // manager on the shared text storage of a document. It routes keystrokes and
