@@ -11,10 +11,10 @@
 namespace morwick {
 
 // One change set made of an edit at every caret, and where each caret lands
-// in the edited text. A command written for one selection runs once per
-// caret, each time against the unedited text with only that caret's own
-// edits made (the caret's "frame"); what each caret did is gathered here and
-// turned into one list of edits, made in one pass over the text.
+// in the edited text. A command decides what it does at each caret against
+// the unedited text (the caret's "frame" is that text with only the caret's
+// own edit made); what each caret did is put together here into one list of
+// edits, made in one pass over the text.
 namespace ChangeSetBuilder {
 
 // What one caret did: its own edit (in the unedited text), if it made one,

@@ -13,9 +13,9 @@ namespace morwick {
 // ("moveWordLeft:"), which the view performs through doCommand().
 //
 // The menu commands (undo:, redo:, cut:, copy:, paste:, selectAll:) are not
-// in this table: they come from the command layer, so that a multi-caret
-// view never replays them once per caret. menuAction() names them for a view
-// that lives outside a window with a menu.
+// in this table: they come from the command layer, through the window's
+// menu. menuAction() names them for a view that lives outside a window with
+// a menu.
 namespace KeyBindings {
 
 // The selector bound to the key, or an empty string.
