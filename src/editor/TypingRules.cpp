@@ -116,17 +116,15 @@ EditPlan tab(const QString& text, const CaretSet& carets, const Options& options
 
 EditPlan deletingBackward(const QString& text, const CaretSet& carets, const Options& options)
 {
-    return EditingCommands::atEachCaret(
+    // At an empty caret between an empty pair, both halves go.
+    return EditingCommands::deleting(
         carets,
-        [&](Range selection) {
+        [&](int caret) {
             if (options.autoPair) {
-                if (const auto pair = AutoPair::emptyPair(selection, text))
-                    return EditingCommands::replacing(*pair, QString());
+                if (const auto pair = AutoPair::emptyPair(Range(caret, 0), text))
+                    return *pair;
             }
-            const Range gone = selection.len > 0 ? selection : EditingCommands::previousCharacter(text, selection.loc);
-            if (gone.len <= 0)
-                return CaretEdit{selection, std::nullopt};
-            return EditingCommands::replacing(gone, QString());
+            return EditingCommands::previousCharacter(text, caret);
         },
         QString(), EditPlan::Kind::typing);
 }
