@@ -6,11 +6,17 @@
 #include "editor/AutoPair.h"
 #include "editor/EditorScrollView.h"
 #include "editor/LineNumberRulerView.h"
-#include "editor/SpellingFinder.h"
-#include "editor/SpellingUnderlines.h"
+#include "editor/BookmarksPart.h"
+#include "editor/CaretCommandsPart.h"
+#include "editor/CaretDecorationsPart.h"
+#include "editor/FoldingPart.h"
+#include "editor/IndentGuidesPart.h"
+#include "editor/KeyChordsPart.h"
+#include "editor/LineCommandsPart.h"
+#include "editor/LineOperations.h"
+#include "editor/SpellingPart.h"
 #include "editor/TypingRules.h"
-#include "base/DeferredCalls.h"
-#include "platform/SpellChecker.h"
+#include "editor/WhitespaceMarkersPart.h"
 #include "platform/commands/ActionName.h"
 #include "platform/commands/CommandRouter.h"
 #include "textview/LayoutManager.h"
@@ -53,7 +59,23 @@ const DynamicColor& syntaxColor(SyntaxKind kind)
 
 EditorTextView::EditorTextView(LayoutManager* layoutManager, QWidget* parent) : TextView(layoutManager, parent)
 {
-    m_spelling = std::make_unique<SpellingUnderlines>(*this, SpellChecker::shared(), SpellingUnderlines::sharedPool());
+    m_folding = std::make_unique<FoldingPart>(*this);
+    m_spellingPart = std::make_unique<SpellingPart>(*this);
+    m_indentGuides = std::make_unique<IndentGuidesPart>(*this, *m_folding);
+    m_whitespaceMarkers = std::make_unique<WhitespaceMarkersPart>(*this);
+    m_caretDecorations = std::make_unique<CaretDecorationsPart>(*this, *m_folding);
+    m_lineCommands = std::make_unique<LineCommandsPart>(*this);
+    m_caretCommands = std::make_unique<CaretCommandsPart>(*this, *m_folding);
+    m_bookmarks = std::make_unique<BookmarksPart>(*this);
+    m_keyChords = std::make_unique<KeyChordsPart>(*this);
+    m_cursors = std::make_unique<MultiCursorController>(this, timers());
+    // The order in which they draw over the text and hear of changes: the
+    // extra carets are drawn last, over everything else.
+    for (TextViewPart* part : std::initializer_list<TextViewPart*>{
+             m_spellingPart.get(), m_indentGuides.get(), m_whitespaceMarkers.get(), m_folding.get(),
+             m_caretDecorations.get(), m_lineCommands.get(), m_caretCommands.get(), m_bookmarks.get(),
+             m_keyChords.get(), m_cursors.get()})
+        attachPart(*part);
     makeHighlightTimer();
 }
 
@@ -61,8 +83,7 @@ void EditorTextView::useTimers(const OneShotTimers& timers)
 {
     TextView::useTimers(timers);
     makeHighlightTimer();
-    if (m_cursors)
-        m_cursors->useTimers(timers);
+    m_cursors->useTimers(timers);
 }
 
 void EditorTextView::makeHighlightTimer()
@@ -82,9 +103,9 @@ EditorTextView::~EditorTextView()
     // A pass still colouring this view's text would only be thrown away.
     BackgroundHighlighter::forget(this);
     disconnect(m_styleConnection);
-    // The controllers refer back to the view; they go first.
-    m_spelling.reset();
-    m_cursors.reset();
+    // The parts refer back to the view; they go first.
+    for (TextViewPart* part : QList<TextViewPart*>(parts()))
+        detachPart(*part);
 }
 
 EditorTextView* EditorTextView::make(Document& document)
@@ -120,14 +141,25 @@ EditorScrollView* EditorTextView::makeScrollView(EditorTextView* view)
 
 MultiCursorController& EditorTextView::cursors()
 {
-    if (!m_cursors)
-        m_cursors = std::make_unique<MultiCursorController>(this, timers());
     return *m_cursors;
 }
 
 const MultiCursorController& EditorTextView::cursors() const
 {
-    return const_cast<EditorTextView*>(this)->cursors();
+    return *m_cursors;
+}
+
+int EditorTextView::tabWidth() const
+{
+    return std::max(1, indentationStyle().width);
+}
+
+QFont EditorTextView::viewFont() const
+{
+    if (TextStorage* storage = textStorage())
+        return storage->textAttributes().font;
+    const std::optional<QString> path = m_document ? m_document->filePath() : std::nullopt;
+    return AppSettings::font(AppSettings::category(path));
 }
 
 IndentationStyle EditorTextView::indentationStyle() const
@@ -188,7 +220,7 @@ void EditorTextView::applyEditorStyle()
     applyWrapSetting();
     applyLineNumberSetting();
     applySyntaxHighlighting();
-    refreshCaretDecorations();
+    m_caretDecorations->refresh();
 }
 
 void EditorTextView::applyWrapSetting()
@@ -236,7 +268,6 @@ void EditorTextView::colouringFollowsEdit(const TextChange& change)
         else
             m_colouredEnd = std::min(change.map(m_colouredEnd), length);
     }
-    spellingRunsFollowEdit(change);
     setNeedsSyntaxHighlighting();
 }
 
@@ -283,7 +314,6 @@ bool EditorTextView::becomeFirstResponder()
 {
     if (!TextView::becomeFirstResponder())
         return false;
-    repaintCaretDecorations();
     if (onDidBecomeFocused) {
         const auto callback = onDidBecomeFocused;
         callback();
@@ -298,8 +328,6 @@ bool EditorTextView::resignFirstResponder()
     // every one of them.
     if (carets().size() >= 2 && !isKeyboardLent())
         setCarets(carets().collapsed());
-    abandonChord();
-    repaintCaretDecorations();
     return TextView::resignFirstResponder();
 }
 
@@ -314,73 +342,28 @@ void EditorTextView::cancelOperation()
 
 void EditorTextView::setCarets(const CaretSet& carets, const CaretUpdate& placement)
 {
-    const CaretSet before = this->carets();
-    TextView::setCarets(placingCaretsOutsideFolds(carets), placement);
-    caretsDidChange(before, placement.stillSelecting);
-}
-
-void EditorTextView::caretsDidChange(const CaretSet& before, bool stillSelecting)
-{
-    if (m_cursors || carets().size() >= 2)
-        cursors().caretsDidChange(before);
-    if (!stillSelecting)
-        revealFoldIfCaretLandedInside();
-    // Carets placed after an edit (by the view that made it, say) are
-    // decorated and reported with the edit, once.
-    if (m_editFollowUpPending) {
-        finishFollowingEdits();
-        return;
-    }
-    refreshCaretDecorations();
-    m_spelling->caretsMoved();
-    if (onSelectionChange) {
-        const auto callback = onSelectionChange;
-        callback();
-    }
+    TextView::setCarets(m_folding->placingCaretsOutsideFolds(carets), placement);
 }
 
 // ---- Following edits of the text, whoever made them
 
-void EditorTextView::editWillBeLaidOut(const TextChange& change)
-{
-    // The layout asks for the folds as it lays the edit out: they move first.
-    adjustFoldRanges(change);
-    m_caretDecorationsAreStale = true;
-}
-
-void EditorTextView::caretsDidFollowEdit(const TextChange& change, const CaretSet& before)
-{
-    Q_UNUSED(change);
-    // One caret follows an edit quietly; many carets that moved are
-    // repainted and reported like any other change of them.
-    if (before.size() < 2 || carets() == before)
-        return;
-    caretsDidChange(before, false);
-}
-
 void EditorTextView::didFollowEdit(const TextChange& change)
 {
     colouringFollowsEdit(change);
-    m_spelling->textDidChange(change);
-    m_gutterFollowsWholeEdit = m_gutterFollowsWholeEdit || lastEditMovedRows() || !lastEditKeptIndentation();
-    if (m_editFollowUpPending)
-        return;
-    // The rest waits for the carets: until the view that made the edit
-    // places them after it, or else until the edits of this turn are made
-    // (a command may make several); either comes before the view is painted.
-    m_editFollowUpPending = true;
-    DeferredCalls::post(this, [this] {
-        if (m_editFollowUpPending)
-            finishFollowingEdits();
-    });
+    m_gutterFollowsWholeEdit
+        = m_gutterFollowsWholeEdit || lastEditMovedRows() || !m_indentGuides->lastEditKeptIndentation();
 }
 
-void EditorTextView::finishFollowingEdits()
+void EditorTextView::caretsDidSettle(bool afterEdits)
 {
-    m_editFollowUpPending = false;
+    if (!afterEdits) {
+        if (onSelectionChange) {
+            const auto callback = onSelectionChange;
+            callback();
+        }
+        return;
+    }
     const bool whole = std::exchange(m_gutterFollowsWholeEdit, false);
-    refreshCaretDecorations();
-    m_spelling->editsFollowed();
     if (TextScrollView* scrollView = enclosingScrollView()) {
         if (auto* gutter = qobject_cast<LineNumberRulerView*>(scrollView->verticalRuler()))
             gutter->textDidChange(whole);
@@ -391,12 +374,22 @@ void EditorTextView::finishFollowingEdits()
     }
 }
 
-// ---- Commands at every caret
-
-void EditorTextView::doCommand(const QString& selector)
+int EditorTextView::characterIndexForInsertion(const QPointF& point)
 {
-    if (!performLineCommand(selector))
-        TextView::doCommand(selector);
+    const int index = TextView::characterIndexForInsertion(point);
+    if (const auto hiding = m_folding->outermostFold(index))
+        return hiding->loc;
+    return index;
+}
+
+QList<Range> EditorTextView::hiddenRanges(const LayoutManager*, Range range) const
+{
+    return m_folding->hiddenRanges(range);
+}
+
+QString EditorTextView::accessibleAttributes(int offset, Range* run) const
+{
+    return m_spellingPart->accessibleAttributes(offset, run);
 }
 
 // ---- Typing, Backspace, Tab, Shift-Tab and Return: the editor's rules at
@@ -408,7 +401,7 @@ TypingRules::Options EditorTextView::typingOptions() const
     options.autoPair = AppSettings::autoPair();
     options.indentation = indentationStyle();
     if (AppSettings::automaticSpellingCorrection())
-        options.correction = [this](Range word) { return spellingGuess(word); };
+        options.correction = [this](Range word) { return m_spellingPart->guess(word); };
     return options;
 }
 
@@ -423,29 +416,10 @@ void EditorTextView::deleteBackward()
     apply(TypingRules::deletingBackward(string(), carets(), typingOptions()));
 }
 
-void EditorTextView::paste()
-{
-    // A line copy goes above every caret's line; any other text goes in
-    // whole at every caret.
-    if (!pasteLineCopy())
-        TextView::paste();
-}
-
-void EditorTextView::shiftLines(LineOperations::Shift shift)
-{
-    if (!isEditable() || !textStorage())
-        return;
-    const IndentationStyle style = indentationStyle();
-    const auto plan = LineOperations::shiftLines(caretRanges(), string(), shift, TypingRules::indentationUnit(style),
-                                                 style.width);
-    if (plan)
-        apply(*plan);
-}
-
 void EditorTextView::insertTab()
 {
     if (isEditable() && LineOperations::spansMultipleLines(caretRanges(), string())) {
-        shiftLines(LineOperations::Shift::indent);
+        m_lineCommands->shiftLines(LineOperations::Shift::indent);
         return;
     }
     apply(TypingRules::tab(string(), carets(), typingOptions()));
@@ -454,7 +428,7 @@ void EditorTextView::insertTab()
 void EditorTextView::insertBacktab()
 {
     if (isEditable()) {
-        shiftLines(LineOperations::Shift::unindent);
+        m_lineCommands->shiftLines(LineOperations::Shift::unindent);
         return;
     }
     TextView::insertBacktab();
@@ -475,13 +449,27 @@ void EditorTextView::insertLineBreak()
 void EditorTextView::draw(QPainter* painter, const QRectF& rect)
 {
     TextView::draw(painter, rect);
-    m_spelling->draw(painter, rect);
     colourFurtherWhenShown();
-    drawIndentGuides(painter, rect);
-    drawWhitespaceMarkers(painter, rect);
-    drawFoldBadges(painter, rect);
-    if (m_cursors)
-        m_cursors->drawCarets(painter);
+}
+
+QRectF EditorTextView::insertionPointBand(const QRectF& rect) const
+{
+    if (!layoutManager())
+        return rect;
+    const qreal lineHeight = LayoutManager::defaultLineHeight(viewFont());
+    if (rect.height() > lineHeight)
+        return QRectF(rect.left(), rect.top(), rect.width(), lineHeight);
+    return rect;
+}
+
+void EditorTextView::drawInsertionPoint(QPainter* painter, const QRectF& rect, const QColor& color, bool on)
+{
+    if (rect.width() > 0)
+        m_systemInsertionPointWidth = rect.width();
+    // With several carets the caret controller draws every one of them.
+    if (carets().size() >= 2)
+        return;
+    TextView::drawInsertionPoint(painter, insertionPointBand(rect), color, on);
 }
 
 // ---- Syntax colouring
@@ -503,7 +491,7 @@ void EditorTextView::applySyntaxHighlighting()
 {
     if (!layoutManager())
         return;
-    m_spelling->syntaxMayHaveChanged();
+    m_spellingPart->syntaxMayHaveChanged();
     const quint64 request = ++m_highlightRequest;
     const std::optional<QString> language = syntaxLanguage();
     // A text the highlighter would refuse is not handed to it either: the
@@ -614,8 +602,7 @@ void EditorTextView::paintSyntaxTokens(const QList<SyntaxToken>& tokens)
     if (!layout)
         return;
     const int length = textStorage() ? textStorage()->length() : 0;
-    m_spelling->syntaxRunsDidChange(tokens);
-    keepSpellingRuns(tokens);
+    m_spellingPart->syntaxRunsDidChange(tokens);
     if (!m_isSyntaxColored && tokens.isEmpty())
         return;
     std::vector<RunList::Run> fresh;

@@ -1,5 +1,5 @@
-// The editor view's own commands: the action table that routes menu items and
-// chords to the view, the enabling rules, and the context menu.
+// When the editor's commands are enabled, and the editor view's context menu.
+// The commands themselves belong to the view's parts.
 #include "editor/EditorTextView.h"
 
 #include "core/Document.h"
@@ -22,37 +22,11 @@ namespace morwick {
 
 namespace {
 
-using Command = void (EditorTextView::*)();
-
-// The bookmark and spelling commands by action name. The line commands and
-// the caret commands keep tables of their own; the text view's standard
-// commands come last.
-const QHash<QString, Command>& commandTable()
-{
-    static const QHash<QString, Command> table{
-        {ActionName::toggleBookmark, &EditorTextView::toggleBookmark},
-        {ActionName::nextBookmark, &EditorTextView::nextBookmark},
-        {ActionName::previousBookmark, &EditorTextView::previousBookmark},
-        {ActionName::selectAllBookmarks, &EditorTextView::selectAllBookmarks},
-        {ActionName::clearBookmarks, &EditorTextView::clearBookmarks},
-        {ActionName::checkSpelling, &EditorTextView::checkSpelling},
-        {ActionName::showSpellingPanel, &EditorTextView::showSpellingPanel},
-    };
-    return table;
-}
-
 QSet<QString> actionSet(std::initializer_list<const char*> names)
 {
     QSet<QString> set;
     for (const char* name : names)
         set.insert(QString::fromLatin1(name));
-    return set;
-}
-
-const QSet<QString>& bookmarkActions()
-{
-    static const QSet<QString> set =
-        actionSet({ActionName::nextBookmark, ActionName::previousBookmark, ActionName::selectAllBookmarks, ActionName::clearBookmarks});
     return set;
 }
 
@@ -117,24 +91,6 @@ MenuItem* addItem(QMenu* menu, const QString& title, const QString& action)
 
 } // namespace
 
-bool EditorTextView::respondsTo(const QString& action) const
-{
-    return commandTable().contains(action) || isLineCommand(action) || isCaretAction(action)
-        || TextView::respondsTo(action);
-}
-
-void EditorTextView::perform(const QString& action, QObject* sender)
-{
-    if (performLineCommand(action) || performCaretAction(action))
-        return;
-    const auto it = commandTable().constFind(action);
-    if (it == commandTable().constEnd()) {
-        TextView::perform(action, sender);
-        return;
-    }
-    (this->*it.value())();
-}
-
 bool EditorTextView::validate(MenuItem* item)
 {
     return validateUserInterfaceItem(item);
@@ -148,16 +104,6 @@ bool EditorTextView::validateUserInterfaceItem(MenuItem* item)
         return isSelectable();
     if (action == ActionName::cut)
         return isEditable();
-    if (action == ActionName::foldAtCaret || action == ActionName::unfoldAtCaret)
-        return !text.isEmpty();
-    if (action == ActionName::unfoldAll)
-        return !foldedRanges().isEmpty();
-    if (action == ActionName::goToMatchingBracket)
-        return !text.isEmpty();
-    if (action == ActionName::toggleBookmark)
-        return document() != nullptr;
-    if (bookmarkActions().contains(action))
-        return document() && !document()->bookmarks().empty();
     if (editingActions().contains(action))
         return isEditable();
     if (action == ActionName::toggleComment || action == ActionName::toggleBlockComment) {

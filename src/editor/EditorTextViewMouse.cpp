@@ -8,6 +8,8 @@
 #include "core/AppSettings.h"
 #include "core/Document.h"
 #include "editor/ColumnSelection.h"
+#include "editor/FoldingPart.h"
+#include "editor/KeyChordsPart.h"
 #include "textview/LayoutManager.h"
 #include "textview/TextScrollView.h"
 #include "textmodel/TextStorage.h"
@@ -36,19 +38,11 @@ Gesture gestureFor(Qt::KeyboardModifiers modifiers)
 
 } // namespace
 
-QFont EditorTextView::viewFont() const
-{
-    if (TextStorage* storage = textStorage())
-        return storage->textAttributes().font;
-    const std::optional<QString> path = m_document ? m_document->filePath() : std::nullopt;
-    return AppSettings::font(AppSettings::category(path));
-}
-
 int EditorTextView::pointerIndex(const QPointF& point)
 {
     // The platform's index, then moved out of any fold that hides it.
     const int index = TextView::characterIndexForInsertion(point);
-    if (const auto hiding = outermostFold(index))
+    if (const auto hiding = m_folding->outermostFold(index))
         return hiding->loc;
     return index;
 }
@@ -73,14 +67,14 @@ ColumnSelection::Point EditorTextView::columnPoint(const QPointF& point)
 
 void EditorTextView::selectColumn(ColumnSelection::Point from, ColumnSelection::Point to)
 {
-    const QList<Range> ranges = ColumnSelection::ranges(from, to, string(), tabWidth(), m_foldedRanges);
+    const QList<Range> ranges = ColumnSelection::ranges(from, to, string(), tabWidth(), m_folding->foldedRanges());
     if (!ranges.isEmpty())
         setCaretRanges(ranges);
 }
 
 void EditorTextView::mouseDown(QMouseEvent* event)
 {
-    abandonChord();
+    m_keyChords->abandon();
     const Gesture gesture = event->button() == Qt::LeftButton ? gestureFor(event->modifiers()) : Gesture::platform;
     if (gesture == Gesture::column && isEditable() && !AppSettings::wordWrap() && textStorage()) {
         setFocus(Qt::MouseFocusReason);

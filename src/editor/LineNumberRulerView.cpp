@@ -5,7 +5,9 @@
 #include "core/Document.h"
 #include "core/Theme.h"
 #include "editor/CurrentLine.h"
+#include "editor/BookmarksPart.h"
 #include "editor/EditorTextView.h"
+#include "editor/FoldingPart.h"
 #include "platform/DefaultsStore.h"
 #include "textview/LayoutManager.h"
 #include "textview/TextScrollView.h"
@@ -38,8 +40,8 @@ bool bandHolds(const LineNumberRulerView::LineLabel& label, qreal y)
 // The end of the outermost fold around a hidden character.
 int foldEndCeiling(const EditorTextView& view, int hidden)
 {
-    const QList<Range>& folds = view.foldedRanges();
-    const QList<int>& ceilings = view.foldEndCeilings();
+    const QList<Range>& folds = view.folding().foldedRanges();
+    const QList<int>& ceilings = view.folding().foldEndCeilings();
     const auto after = std::upper_bound(folds.begin(), folds.end(), hidden,
                                         [](int at, Range fold) { return at < fold.loc; });
     const qsizetype k = after - folds.begin();
@@ -272,7 +274,7 @@ QList<LineNumberRulerView::LineLabel> LineNumberRulerView::visibleLineLabels() c
     int paragraph = text->paragraphIndex(std::min(characters.loc, length));
     int start = text->paragraphStart(paragraph);
     while (start < length && start <= characters.end()) {
-        if (editor && editor->isHiddenCharacter(start)) {
+        if (editor && editor->folding().isHiddenCharacter(start)) {
             // A hidden line has no label but keeps its number. Every line
             // that starts inside the fold is hidden, so the walk goes on at
             // the line that holds the fold's end.
@@ -280,7 +282,7 @@ QList<LineNumberRulerView::LineLabel> LineNumberRulerView::visibleLineLabels() c
         } else {
             // A line right after a fold continues its header's row, which
             // already has its label.
-            if (!editor || start == 0 || !editor->isHiddenCharacter(start - 1)) {
+            if (!editor || start == 0 || !editor->folding().isHiddenCharacter(start - 1)) {
                 const QRectF row = layout->lineFragmentRect(start);
                 labels.append({paragraph + 1, row.top() + inset - visible.top(),
                                std::max<qreal>(0, row.height() - spacing), start});
@@ -326,9 +328,9 @@ QHash<int, LineNumberRulerView::FoldMark> LineNumberRulerView::foldMarks(const Q
     }
     for (const LineLabel& label : labels) {
         const bool underPointer = hovered && *hovered == label.number;
-        if (editor->hasFold(label.charStart))
+        if (editor->folding().hasFold(label.charStart))
             marks.insert(label.number, {true, underPointer});
-        else if (m_hoverPoint && editor->isFoldable(label.charStart))
+        else if (m_hoverPoint && editor->folding().isFoldable(label.charStart))
             marks.insert(label.number, {false, underPointer});
     }
     return marks;
@@ -340,7 +342,7 @@ std::optional<LineNumberRulerView::LineLabel> LineNumberRulerView::foldTarget(co
     if (!editor)
         return std::nullopt;
     const auto label = labelAt(point.y(), visibleLineLabels());
-    if (!label || !(editor->hasFold(label->charStart) || editor->isFoldable(label->charStart)))
+    if (!label || !(editor->folding().hasFold(label->charStart) || editor->folding().isFoldable(label->charStart)))
         return std::nullopt;
     return label;
 }
@@ -449,8 +451,8 @@ void LineNumberRulerView::mousePressEvent(QMouseEvent* event)
     EditorTextView* editor = editorView();
     if (editor && event->button() == Qt::LeftButton) {
         if (const auto target = foldTarget(event->position())) {
-            if (!editor->removeFold(target->charStart))
-                editor->applyFold(target->charStart);
+            if (!editor->folding().removeFold(target->charStart))
+                editor->folding().applyFold(target->charStart);
             event->accept();
             return;
         }
@@ -498,7 +500,7 @@ void LineNumberRulerView::contextToggleBookmark()
     if (!m_menuLineStart || !doc)
         return;
     doc->toggleBookmark(*m_menuLineStart);
-    editor->announceBookmark(*m_menuLineStart, doc);
+    editor->bookmarks().announceBookmark(*m_menuLineStart, doc);
 }
 
 void LineNumberRulerView::contextClearBookmarks()

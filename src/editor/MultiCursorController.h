@@ -4,6 +4,7 @@
 #include "platform/OneShotTimer.h"
 #include "textmodel/CaretSet.h"
 #include "textmodel/Range.h"
+#include "textview/TextViewPart.h"
 
 #include <QList>
 #include <QPointer>
@@ -28,11 +29,13 @@ class EditorTextView;
 // draws and blinks every caret head. (Commands act at every caret
 // themselves, as plans the view applies.)
 //
-// It owns its blink timer; it does not own the view, which owns it.
-class MultiCursorController {
+// It owns its blink timer; it does not own the view, which owns it. It
+// attaches to the view as a part: it hears the carets change and draws over
+// the text.
+class MultiCursorController final : public TextViewPart {
 public:
     MultiCursorController(EditorTextView* view, const OneShotTimers& timers);
-    ~MultiCursorController();
+    ~MultiCursorController() override;
     MultiCursorController(const MultiCursorController&) = delete;
     MultiCursorController& operator=(const MultiCursorController&) = delete;
 
@@ -52,6 +55,18 @@ public:
     // or more carets, they are lit, and the view is editable, focused and in
     // the active window.
     void drawCarets(QPainter* painter) const;
+
+    // ---- TextViewPart
+    void drawOverText(QPainter* painter, const QRectF& rect) override
+    {
+        Q_UNUSED(rect);
+        drawCarets(painter);
+    }
+    void caretsChanged(const CaretSet& before, bool stillSelecting) override
+    {
+        Q_UNUSED(stillSelecting);
+        caretsDidChange(before);
+    }
 
     // ---- Pure helpers
     // A range carried through line edits of the unedited `text`, or through

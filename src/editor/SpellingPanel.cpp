@@ -1,6 +1,7 @@
 #include "editor/SpellingPanel.h"
 
 #include "editor/EditorTextView.h"
+#include "editor/SpellingPart.h"
 #include "editor/SpellingScope.h"
 #include "platform/Appearance.h"
 #include "platform/SpellChecker.h"
@@ -170,7 +171,7 @@ void SpellingPanel::findNext()
     }
     QPointer<SpellingPanel> self(this);
     QPointer<EditorTextView> view = m_target;
-    m_target->findNextMisspelling([self, view](std::optional<Range> word) {
+    m_target->spelling().findNextMisspelling([self, view](std::optional<Range> word) {
         if (!self || !view || self->m_target != view)
             return;
         if (word)

@@ -7,6 +7,7 @@
 #include "core/Theme.h"
 #include "editor/ColourRepaint.h"
 #include "editor/EditorTextView.h"
+#include "editor/FoldingPart.h"
 #include "editor/SpellingScope.h"
 #include "editor/TextLines.h"
 #include "base/DeferredCalls.h"
@@ -147,7 +148,7 @@ QList<Range> SpellingUnderlines::underlines(Range range) const
     m_misspelled.collect(range, words);
     for (const RunList::Run& run : words) {
         const Range word = Range::fromBounds(run.start, run.end);
-        if (!isBeingTyped(word) && !m_view.isHiddenCharacter(word.loc))
+        if (!isBeingTyped(word) && !m_view.folding().isHiddenCharacter(word.loc))
             result.append(word);
     }
     return result;

@@ -10,6 +10,7 @@
 #include "textmodel/TextStorage.h"
 #include "textview/TextViewAccessible.h"
 #include "textview/TextViewDelegate.h"
+#include "textview/TextViewPart.h"
 #include "textmodel/UndoManager.h"
 
 #include <QAccessible>
@@ -209,6 +210,7 @@ void TextView::setCarets(const CaretSet& carets)
 
 void TextView::setCarets(const CaretSet& carets, const CaretUpdate& placement)
 {
+    const CaretSet was = m_carets;
     if (!m_keepGoalX)
         m_goalX = -1;
     // Typing goes on through the carets a typing edit places; any other
@@ -231,6 +233,47 @@ void TextView::setCarets(const CaretSet& carets, const CaretUpdate& placement)
         // the edit's, told now.
         postSelectionChange(*untold);
     }
+    caretsDidChange(was, placement.stillSelecting);
+}
+
+void TextView::caretsDidChange(const CaretSet& before, bool stillSelecting)
+{
+    for (TextViewPart* part : m_parts)
+        part->caretsChanged(before, stillSelecting);
+    // Carets placed after an edit (by the view that made it, say) settle
+    // with the edit, once.
+    if (m_editFollowUpPending) {
+        finishFollowingEdits();
+        return;
+    }
+    for (TextViewPart* part : m_parts)
+        part->caretsSettled(false);
+    caretsDidSettle(false);
+}
+
+void TextView::finishFollowingEdits()
+{
+    m_editFollowUpPending = false;
+    for (TextViewPart* part : m_parts)
+        part->caretsSettled(true);
+    caretsDidSettle(true);
+}
+
+void TextView::attachPart(TextViewPart& part)
+{
+    if (!m_parts.contains(&part))
+        m_parts.append(&part);
+}
+
+void TextView::detachPart(TextViewPart& part)
+{
+    m_parts.removeAll(&part);
+}
+
+void TextView::textStorageWillLayOutEdit(const TextChange& change)
+{
+    for (TextViewPart* part : m_parts)
+        part->editWillBeLaidOut(change);
 }
 
 int TextView::selectionAnchor() const
@@ -300,10 +343,24 @@ void TextView::textStorageDidProcessEditing(const TextChange& change)
     if (!m_applying) {
         if (m_carets.selectedRanges() != before.selectedRanges())
             postSelectionChange(before);
-        caretsDidFollowEdit(change, before);
+        // One caret follows an edit quietly; many carets that moved are
+        // heard of like any other change of them.
+        if (before.size() >= 2 && m_carets != before)
+            caretsDidChange(before, false);
     }
     repaintEdit(change);
+    for (TextViewPart* part : m_parts)
+        part->editFollowed(change);
     didFollowEdit(change);
+    if (m_editFollowUpPending)
+        return;
+    // What waits for the carets hears of the edit once they are placed: by
+    // the view that made it, or else once the edits of this turn are made.
+    m_editFollowUpPending = true;
+    DeferredCalls::post(this, [this] {
+        if (m_editFollowUpPending)
+            finishFollowingEdits();
+    });
 }
 
 } // namespace morwick

@@ -32,6 +32,7 @@ namespace morwick {
 class TextScrollView;
 class TextStorage;
 class TextViewDelegate;
+class TextViewPart;
 class UndoManager;
 
 // The text view of one pane: one view of a shared TextStorage through its
@@ -179,6 +180,8 @@ public:
     virtual void doCommand(const QString& selector);
     // The base handling of a selector: its command method, whoever overrides it.
     bool performStandardCommand(const QString& selector);
+    // Offers `action` to the parts in turn; whether one performed it.
+    bool performPartCommand(const QString& action);
     // How a command treats several carets: it acts at each caret on its
     // own (typing, deleting, moving), on the selections together (the
     // clipboard), or once for the view (undo, select all, scrolling).
@@ -314,16 +317,29 @@ public:
     bool isCaretOn() const { return m_caretOn; }
     bool isCaretBlinking() const { return m_blinkTimer->isActive(); }
 
+    // ---- Parts: what is added to the view from outside (TextViewPart).
+    // The view calls them in the order they were attached; the caller owns
+    // each and detaches it before it goes.
+    void attachPart(TextViewPart& part);
+    void detachPart(TextViewPart& part);
+    const QList<TextViewPart*>& parts() const { return m_parts; }
+
     // The view's edit hook: the storage calls it for each character edit,
     // whoever made it, at two points of the one announcement. Before any
-    // layout manager lays the edit out, what the layout asks of the view
-    // (its folds) follows the edit first (editWillBeLaidOut); once the
-    // layout has it, the view carries the carets and the marked text
+    // layout manager lays the edit out, what the layout asks of the view's
+    // parts (its folds) follows the edit first (editWillBeLaidOut); once
+    // the layout has it, the view carries the carets and the marked text
     // through every piece of it, repaints what it changed, and then its
-    // subclass follows the edit once (didFollowEdit).
-    void textStorageWillLayOutEdit(const TextChange& change) override { editWillBeLaidOut(change); }
+    // parts and its subclass follow the edit once (editFollowed,
+    // didFollowEdit). What waits for the carets (caretsSettled) comes once
+    // the view that made the edits places them after it, or else once the
+    // edits of the turn are made; either comes before the view is painted.
+    void textStorageWillLayOutEdit(const TextChange& change) override;
     void textStorageDidProcessEditing(const TextChange& change) override;
     void textStorageDidChangeTextColor() override { update(); }
+    // Whether the parts have still to hear, with the carets placed, of the
+    // edits of this turn.
+    bool isEditFollowUpPending() const { return m_editFollowUpPending; }
     Kind listenerKind() const override { return Kind::View; }
 
     // Undo replay: applies (range -> text) through a live view of the storage
@@ -344,30 +360,11 @@ Q_SIGNALS:
     void textChanged();
 
 protected:
-    // Before an edit of this view is made, with its ranges in the text as it
-    // still is.
-    virtual void textWillChange(const QList<Range>& ranges) { Q_UNUSED(ranges); }
-    // Before the layout follows a storage edit (see textStorageWillLayOutEdit).
-    virtual void editWillBeLaidOut(const TextChange& change) { Q_UNUSED(change); }
-    // After the carets were carried through a storage edit; `before` are
-    // the carets as they were.
-    virtual void caretsDidFollowEdit(const TextChange& change, const CaretSet& before)
-    {
-        Q_UNUSED(change);
-        Q_UNUSED(before);
-    }
     // Last in the view's edit hook, once per storage edit, after the
-    // carets and the repaint followed it.
+    // carets, the repaint and the parts followed it.
     virtual void didFollowEdit(const TextChange& change) { Q_UNUSED(change); }
-    // What an edit makes the view repaint: `rows`, the rows of the edited
-    // paragraphs (and all below them when they moved), in document
-    // coordinates. A subclass that draws something the edit can change
-    // outside those rows widens it.
-    virtual QRectF editRepaintRect(const TextChange& change, const QRectF& rows)
-    {
-        Q_UNUSED(change);
-        return rows;
-    }
+    // After the parts heard that the carets settled (see caretsSettled).
+    virtual void caretsDidSettle(bool afterEdits) { Q_UNUSED(afterEdits); }
     // The rows that show the selection `ranges` (the caret's rectangle for
     // an empty one), within the visible rectangle; what a selection change
     // repaints.
@@ -430,6 +427,10 @@ private:
     // as the text it removed and the text it inserted, in order.
     void postAccessibleChange(const TextChange& change);
     void restartBlink();
+    // After the carets were set, or carried by an edit, from `before`: the
+    // parts hear of it, and of the edits of the turn when those waited.
+    void caretsDidChange(const CaretSet& before, bool stillSelecting);
+    void finishFollowingEdits();
     void deleteRange(Range range, const QString& actionName);
     // At every caret: the span `span` gives for an empty caret deleted, or
     // the caret's selection.
@@ -533,6 +534,8 @@ private:
     bool m_layoutUpdatePending = false;
     // The undo or redo step this view last replayed an action of.
     quint64 m_replayRun = 0;
+    QList<TextViewPart*> m_parts;
+    bool m_editFollowUpPending = false;
 };
 
 } // namespace morwick

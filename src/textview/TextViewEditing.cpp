@@ -2,6 +2,7 @@
 // and the typing and deleting commands, each at every caret.
 
 #include "textview/TextView.h"
+#include "textview/TextViewPart.h"
 
 #include "textview/LayoutManager.h"
 #include "textmodel/EditingCommands.h"
@@ -32,7 +33,8 @@ bool TextView::shouldChangeText(const QList<Range>& ranges, const QStringList& r
 {
     if (!m_editable || !textStorage() || ranges.size() != replacements.size())
         return false;
-    textWillChange(ranges);
+    for (TextViewPart* part : m_parts)
+        part->editWillBeMade(ranges);
     if (kind == EditPlan::Kind::composition)
         return true;
     if (ranges.size() == 1)

@@ -2,6 +2,7 @@
 // the keyboard to an overlay that hands it back.
 
 #include "textview/TextView.h"
+#include "textview/TextViewPart.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -71,11 +72,15 @@ bool TextView::becomeFirstResponder()
 {
     restartBlink();
     update();
+    for (TextViewPart* part : m_parts)
+        part->focusChanged(true);
     return true;
 }
 
 bool TextView::resignFirstResponder()
 {
+    for (TextViewPart* part : m_parts)
+        part->focusChanged(false);
     m_blinkTimer->stop();
     update();
     return true;

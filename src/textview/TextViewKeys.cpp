@@ -3,6 +3,7 @@
 // input methods with their marked text.
 
 #include "textview/TextView.h"
+#include "textview/TextViewPart.h"
 
 #include "platform/SpeechSynthesizer.h"
 #include "platform/commands/ActionName.h"
@@ -142,9 +143,9 @@ bool TextView::event(QEvent* event)
     return QWidget::event(event);
 }
 
-bool TextView::performKeyEquivalent(QKeyEvent*)
+bool TextView::performKeyEquivalent(QKeyEvent* event)
 {
-    return false;
+    return std::any_of(m_parts.begin(), m_parts.end(), [event](TextViewPart* part) { return part->handleKey(event); });
 }
 
 std::optional<TextView::OfferedKey> TextView::takeOfferedKey(const QKeyEvent& event)
@@ -216,9 +217,14 @@ void TextView::keyDown(QKeyEvent* event)
 
 // ---- Commands
 
+bool TextView::performPartCommand(const QString& action)
+{
+    return std::any_of(m_parts.begin(), m_parts.end(), [&action](TextViewPart* part) { return part->perform(action); });
+}
+
 void TextView::doCommand(const QString& selector)
 {
-    if (!performStandardCommand(selector))
+    if (!performPartCommand(selector) && !performStandardCommand(selector))
         QApplication::beep();
 }
 
@@ -249,12 +255,16 @@ QStringList TextView::commandNames()
 
 bool TextView::respondsTo(const QString& selector) const
 {
-    return commandTable().contains(selector) || selector == ActionName::startSpeaking;
+    return commandTable().contains(selector) || selector == ActionName::startSpeaking
+        || std::any_of(m_parts.begin(), m_parts.end(),
+                       [&selector](const TextViewPart* part) { return part->respondsTo(selector); });
 }
 
 void TextView::perform(const QString& action, QObject* sender)
 {
     Q_UNUSED(sender);
+    if (performPartCommand(action))
+        return;
     // Speaking is the synthesizer's business; the text view says what to
     // read. Stopping is the application's, whatever has the keyboard by then.
     if (action == ActionName::startSpeaking) {
@@ -267,6 +277,10 @@ void TextView::perform(const QString& action, QObject* sender)
 bool TextView::validate(MenuItem* item)
 {
     const QString action = item->actionName();
+    for (const TextViewPart* part : std::as_const(m_parts)) {
+        if (const std::optional<bool> enabled = part->validate(action))
+            return *enabled;
+    }
     const bool hasSelection = selectedRange().len > 0;
     if (action == ActionName::undo) {
         UndoManager* manager = undoManager();

@@ -3,6 +3,7 @@
 // insertion point.
 
 #include "textview/TextView.h"
+#include "textview/TextViewPart.h"
 
 #include "platform/SettlingWindow.h"
 #include "textview/LayoutManager.h"
@@ -75,7 +76,9 @@ void TextView::repaintEdit(const TextChange& change)
     const qreal top = damage->top + m_inset.height() - 1;
     const qreal bottom = damage->toEnd ? std::max(visible.bottom(), top) : damage->bottom + m_inset.height() + 1;
     const QRectF rows(visible.left(), top, visible.width(), bottom - top);
-    const QRectF repaint = editRepaintRect(change, rows);
+    QRectF repaint = rows;
+    for (TextViewPart* part : m_parts)
+        repaint = part->editRepaintRect(change, repaint);
     if (repaint != rows || damage->toEnd) {
         setNeedsDisplay(repaint);
         return;
@@ -190,6 +193,8 @@ void TextView::draw(QPainter* painter, const QRectF& rect)
     drawBackground(painter, rect);
     if (!textStorage())
         return;
+    for (TextViewPart* part : m_parts)
+        part->drawUnderText(painter, rect);
     const QPointF origin = textContainerOrigin();
     const QColor selection = selectedTextBackgroundColor();
     for (Range r : m_carets.selectedRanges()) {
@@ -222,6 +227,8 @@ void TextView::draw(QPainter* painter, const QRectF& rect)
     } else if (m_dropCaret >= 0) {
         drawInsertionPoint(painter, insertionPointRect(m_dropCaret), m_insertionPointColor, true);
     }
+    for (TextViewPart* part : m_parts)
+        part->drawOverText(painter, rect);
 }
 
 void TextView::drawInsertionPoint(QPainter* painter, const QRectF& rect, const QColor& color, bool on)

@@ -6,6 +6,7 @@
 #include "core/Theme.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
+#include "editor/KeyChordsPart.h"
 #include "platform/NativePath.h"
 #include "platform/commands/ActionName.h"
 #include "textmodel/TextStorage.h"
@@ -449,11 +450,11 @@ void PaneViewController::adopt(EditorTextView* view)
             self->m_host.onActiveDocumentEdited();
     };
     // The Ctrl+K chord hint shows in the window while the chord is armed.
-    view->onChordPending = [self](const QString& hint) {
+    view->keyChords().onChordPending = [self](const QString& hint) {
         if (self && self->m_host.onChordHint)
             self->m_host.onChordHint(hint);
     };
-    view->onChordEnded = [self] {
+    view->keyChords().onChordEnded = [self] {
         if (self && self->m_host.onChordHint)
             self->m_host.onChordHint(std::nullopt);
     };
@@ -466,8 +467,8 @@ void PaneViewController::detach(const Tab& tab)
     tab.textView->onDidBecomeFocused = nullptr;
     tab.textView->onSelectionChange = nullptr;
     tab.textView->onTextEdited = nullptr;
-    tab.textView->onChordPending = nullptr;
-    tab.textView->onChordEnded = nullptr;
+    tab.textView->keyChords().onChordPending = nullptr;
+    tab.textView->keyChords().onChordEnded = nullptr;
     tab.textView->setDelegate(nullptr);
     // The tab's view is no longer on the text, though it is deleted only on
     // the next turn.

@@ -58,8 +58,9 @@ public:
     LayoutManagerDelegate* layoutManagerDelegate() override { return nullptr; }
 
     // The view's edit hook, as the storage calls it.
-    void editWillBeLaidOut(const TextChange& change) override
+    void textStorageWillLayOutEdit(const TextChange& change) override
     {
+        TextView::textStorageWillLayOutEdit(change);
         for (const TextChange::Piece& piece : change.pieces)
             foldEdits.append({piece.newRange(), piece.delta()});
     }

@@ -1,4 +1,5 @@
 #include "EditorViewFixture.h"
+#include "editor/CaretDecorationsPart.h"
 
 #include "editor/BracketMatch.h"
 #include "editor/CurrentLine.h"
@@ -76,21 +77,21 @@ TEST(CurrentLineRules, LinesOfTheCarets)
 
 class EditorBrackets : public EditorViewTest {
 protected:
-    QList<EditorTextView::Decoration::Kind> kinds()
+    QList<CaretDecorationsPart::Decoration::Kind> kinds()
     {
-        QList<EditorTextView::Decoration::Kind> result;
-        for (const auto& d : view->caretDecorations())
+        QList<CaretDecorationsPart::Decoration::Kind> result;
+        for (const auto& d : view->caretDecorations().caretDecorations())
             result.append(d.kind);
         return result;
     }
 };
 
-using DecorationKind = EditorTextView::Decoration::Kind;
+using DecorationKind = CaretDecorationsPart::Decoration::Kind;
 
 TEST_F(EditorBrackets, GoToMatchingBracketMovesOnlyCaretsNextToAMatchedBracket)
 {
     open(QStringLiteral("f(a|) x| (b)"));
-    view->goToMatchingBracket();
+    view->caretDecorations().goToMatchingBracket();
     EXPECT_EQ(marked(), QStringLiteral("f|(a) x| (b)"));
     view->perform(QStringLiteral("goToMatchingBracket:"), nullptr);
     EXPECT_EQ(marked(), QStringLiteral("f(a|) x| (b)"));
@@ -100,7 +101,7 @@ TEST_F(EditorBrackets, BracketWithAPartnerTooFarAwayIsUnmatchedAndGoToDoesNothin
 {
     open(QStringLiteral("(|") + QString(BracketMatch::searchLimit, u'x') + u')');
     EXPECT_EQ(kinds(), (QList<DecorationKind>{DecorationKind::currentLine, DecorationKind::unmatchedBracket}));
-    view->goToMatchingBracket();
+    view->caretDecorations().goToMatchingBracket();
     EXPECT_EQ(view->selectedRange(), Range(1, 0));
 }
 
@@ -113,7 +114,7 @@ TEST_F(EditorBrackets, BandAndBoxesFollowTheCaretsAndSelectionsDropTheBand)
     view->setSelectedRange(Range(5, 0));
     EXPECT_EQ(kinds(), (QList<DecorationKind>{DecorationKind::currentLine}));
     // The band on the last line covers the view's width.
-    const auto decorations = view->caretDecorations();
+    const auto decorations = view->caretDecorations().caretDecorations();
     EXPECT_EQ(decorations.first().rect.left(), 0);
     EXPECT_GE(decorations.first().rect.width(), view->width());
 }
@@ -126,7 +127,7 @@ TEST_F(EditorBrackets, BandOfAWrappedLineCoversItsFirstAndLastRows)
         words += QStringLiteral("word ");
     open(QStringLiteral("a\n") + words + QStringLiteral("|\nb"));
     ASSERT_TRUE(view->wrapsLines());
-    const auto decorations = view->caretDecorations();
+    const auto decorations = view->caretDecorations().caretDecorations();
     ASSERT_EQ(kinds(), (QList<DecorationKind>{DecorationKind::currentLine}));
     LayoutManager* layout = view->layoutManager();
     const qreal origin = view->textContainerOrigin().y();
@@ -146,13 +147,13 @@ TEST_F(EditorBrackets, BandOfAWrappedLineCoversItsFirstAndLastRows)
 TEST_F(EditorBrackets, MovingWithinALineRepaintsNothingAndAddingABoxRepaintsOldAndNew)
 {
     open(QStringLiteral("abc|d (x)"));
-    view->refreshCaretDecorations();
-    const QList<QRectF> before = view->repaintedRows();
+    view->caretDecorations().refresh();
+    const QList<QRectF> before = view->caretDecorations().repaintedRows();
     view->setSelectedRange(Range(2, 0));
-    EXPECT_EQ(view->repaintedRows(), before);
+    EXPECT_EQ(view->caretDecorations().repaintedRows(), before);
     view->setSelectedRange(Range(6, 0));
     // Old band, then the new band and the two boxes.
-    EXPECT_EQ(view->repaintedRows().size(), 4);
+    EXPECT_EQ(view->caretDecorations().repaintedRows().size(), 4);
 }
 
 TEST_F(EditorBrackets, SettingsSwitchTheBandAndTheBoxes)
@@ -161,18 +162,18 @@ TEST_F(EditorBrackets, SettingsSwitchTheBandAndTheBoxes)
     open(QStringLiteral("(|)"));
     EXPECT_EQ(kinds(), (QList<DecorationKind>{DecorationKind::matchedBracket, DecorationKind::matchedBracket}));
     AppSettings::setMatchBrackets(false); // the style change refreshes the decorations
-    EXPECT_TRUE(view->paintedDecorations().isEmpty());
+    EXPECT_TRUE(view->caretDecorations().paintedDecorations().isEmpty());
 }
 
 TEST_F(EditorBrackets, EmptyDocumentAndEmptyLastLineGetABand)
 {
     open(QStringLiteral("|"));
-    auto decorations = view->caretDecorations();
+    auto decorations = view->caretDecorations().caretDecorations();
     ASSERT_EQ(decorations.size(), 1);
     EXPECT_GT(decorations.first().rect.height(), 0);
     view->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("ab\n"));
     view->setSelectedRange(Range(3, 0));
-    decorations = view->caretDecorations();
+    decorations = view->caretDecorations().caretDecorations();
     ASSERT_EQ(decorations.size(), 1);
     // Half the line spacing above the row, as on every line.
     EXPECT_EQ(decorations.first().rect.top(), view->layoutManager()->extraLineFragmentRect()->top()
@@ -184,7 +185,7 @@ TEST_F(EditorBrackets, DecorationsArePaintedOnlyWhileTheViewHasTheFocus)
 {
     open(QStringLiteral("(a)\nb|"));
     // The band of the caret's line, left of the text where no glyph covers it.
-    const auto decorations = view->caretDecorations();
+    const auto decorations = view->caretDecorations().caretDecorations();
     ASSERT_FALSE(decorations.isEmpty());
     const QRectF band = decorations.first().rect;
     const QPoint probe = view->widgetPoint(QPointF(band.left() + 3, band.center().y())).toPoint();

@@ -1,4 +1,5 @@
 #include "EditorViewFixture.h"
+#include "editor/CaretCommandsPart.h"
 
 #include "editor/CaretPlacement.h"
 
@@ -80,20 +81,20 @@ class EditorCaretCommands : public EditorViewTest {};
 TEST_F(EditorCaretCommands, AddNextOccurrenceSelectsTheWordThenAddsMatchesWrappingAround)
 {
     open(QStringLiteral("foo bar\nfoo b|ar bar"));
-    view->addNextOccurrence();
+    view->caretCommands().addNextOccurrence();
     EXPECT_EQ(marked(), QStringLiteral("foo bar\nfoo [bar] bar"));
-    view->addNextOccurrence();
+    view->caretCommands().addNextOccurrence();
     EXPECT_EQ(marked(), QStringLiteral("foo bar\nfoo [bar] [bar]"));
-    view->addNextOccurrence(); // wraps to the start
+    view->caretCommands().addNextOccurrence(); // wraps to the start
     EXPECT_EQ(marked(), QStringLiteral("foo [bar]\nfoo [bar] [bar]"));
-    view->addNextOccurrence(); // every match is selected
+    view->caretCommands().addNextOccurrence(); // every match is selected
     EXPECT_EQ(marked(), QStringLiteral("foo [bar]\nfoo [bar] [bar]"));
 }
 
 TEST_F(EditorCaretCommands, AddNextOccurrenceOnACaretTouchingNoWordDoesNothing)
 {
     open(QStringLiteral("ab | cd"));
-    view->addNextOccurrence();
+    view->caretCommands().addNextOccurrence();
     EXPECT_EQ(marked(), QStringLiteral("ab | cd"));
 }
 
@@ -107,13 +108,13 @@ TEST_F(EditorCaretCommands, SelectAllOccurrencesFromACaretInsideAWord)
 TEST_F(EditorCaretCommands, AddCursorBelowTwiceAndSplitSelection)
 {
     open(QStringLiteral("ab|cd\nabcd\nabcd"));
-    view->addCursorBelow();
-    view->addCursorBelow();
+    view->caretCommands().addCursorBelow();
+    view->caretCommands().addCursorBelow();
     EXPECT_EQ(marked(), QStringLiteral("ab|cd\nab|cd\nab|cd"));
-    view->addCursorAbove(); // nothing above the first line
+    view->caretCommands().addCursorAbove(); // nothing above the first line
     EXPECT_EQ(view->carets().size(), 3);
     view->setSelectedRange(Range(0, 14));
-    view->splitSelectionIntoLines();
+    view->caretCommands().splitSelectionIntoLines();
     EXPECT_EQ(marked(), QStringLiteral("[abcd]\n[abcd]\n[abcd]"));
 }
 

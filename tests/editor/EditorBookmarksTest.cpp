@@ -1,4 +1,5 @@
 #include "EditorViewFixture.h"
+#include "editor/BookmarksPart.h"
 
 #include "platform/AnnouncementView.h"
 #include "platform/Appearance.h"
@@ -43,9 +44,9 @@ TEST_F(EditorBookmarks, ToggleTwiceAnnouncesBothStatesWhenAScreenReaderListens)
 {
     Appearance::setAssistiveTechnologyActive(true);
     open(QStringLiteral("a\nb\nc|c"));
-    view->toggleBookmark();
+    view->bookmarks().toggleBookmark();
     EXPECT_EQ(announced(), QStringLiteral("Bookmarked line 3"));
-    view->toggleBookmark();
+    view->bookmarks().toggleBookmark();
     EXPECT_EQ(announced(), QStringLiteral("Bookmark removed from line 3"));
 }
 
@@ -53,7 +54,7 @@ TEST_F(EditorBookmarks, NoAnnouncementWithoutAScreenReader)
 {
     Appearance::setAssistiveTechnologyActive(false);
     open(QStringLiteral("a|"));
-    view->toggleBookmark();
+    view->bookmarks().toggleBookmark();
     EXPECT_EQ(document->bookmarks(), std::vector<int>{0});
     EXPECT_EQ(announced(), QString());
 }
@@ -134,10 +135,10 @@ TEST_F(EditorBookmarks, CommandsWithoutADocumentDoNothing)
     open(QStringLiteral("a|\nb"));
     document->setBookmarks({2});
     view->setDocument(nullptr);
-    view->toggleBookmark();
-    view->nextBookmark();
-    view->selectAllBookmarks();
-    view->clearBookmarks();
+    view->bookmarks().toggleBookmark();
+    view->bookmarks().nextBookmark();
+    view->bookmarks().selectAllBookmarks();
+    view->bookmarks().clearBookmarks();
     EXPECT_EQ(document->bookmarks(), std::vector<int>{2});
     EXPECT_EQ(marked(), QStringLiteral("a|\nb"));
 }

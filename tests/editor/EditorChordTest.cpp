@@ -1,4 +1,6 @@
 #include "EditorViewFixture.h"
+#include "editor/FoldingPart.h"
+#include "editor/KeyChordsPart.h"
 
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
@@ -34,8 +36,8 @@ protected:
         save = new MenuItem(QStringLiteral("Save"), QStringLiteral("saveDocument:"), window.get());
         save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
         window->addAction(save);
-        view->onChordPending = [this](const QString& hint) { hints.append(hint); };
-        view->onChordEnded = [this] { hints.append(QStringLiteral("(ended)")); };
+        view->keyChords().onChordPending = [this](const QString& hint) { hints.append(hint); };
+        view->keyChords().onChordEnded = [this] { hints.append(QStringLiteral("(ended)")); };
     }
 
     void TearDown() override
@@ -70,23 +72,23 @@ TEST_F(EditorChords, CommandKThenCommandUUpperCasesTheSelectionAndEndsTheHint)
 TEST_F(EditorChords, CommandKThenCommandJUnfoldsEverything)
 {
     openWithSaveItem(QStringLiteral("a|\n  b\nc\n  d\n"));
-    ASSERT_TRUE(view->applyFold(0));
-    ASSERT_TRUE(view->applyFold(6));
-    ASSERT_EQ(view->foldedRanges().size(), 2);
+    ASSERT_TRUE(view->folding().applyFold(0));
+    ASSERT_TRUE(view->folding().applyFold(6));
+    ASSERT_EQ(view->folding().foldedRanges().size(), 2);
     press(Qt::Key_K, Qt::ControlModifier);
     press(Qt::Key_J, Qt::ControlModifier);
-    EXPECT_TRUE(view->foldedRanges().isEmpty());
+    EXPECT_TRUE(view->folding().foldedRanges().isEmpty());
 }
 
 TEST_F(EditorChords, CommandKThenCommandSDoesNotSave)
 {
     openWithSaveItem(QStringLiteral("ab|c"));
     press(Qt::Key_K, Qt::ControlModifier);
-    EXPECT_TRUE(view->chords().isArmed());
+    EXPECT_TRUE(view->keyChords().chords().isArmed());
     EXPECT_EQ(hints, QStringList{QStringLiteral("Ctrl+K…")});
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(controller.saves, 0);
-    EXPECT_FALSE(view->chords().isArmed());
+    EXPECT_FALSE(view->keyChords().chords().isArmed());
     EXPECT_EQ(hints, (QStringList{QStringLiteral("Ctrl+K…"), QStringLiteral("(ended)")}));
     EXPECT_EQ(marked(), QStringLiteral("ab|c"));
     // The chord is over: the next Ctrl+S saves.
@@ -100,7 +102,7 @@ TEST_F(EditorChords, CommandKThenPlainLetterTypesNothingAndEndsTheChord)
     press(Qt::Key_K, Qt::ControlModifier);
     press(Qt::Key_U);
     EXPECT_EQ(marked(), QStringLiteral("ab|c"));
-    EXPECT_FALSE(view->chords().isArmed());
+    EXPECT_FALSE(view->keyChords().chords().isArmed());
     type(QStringLiteral("u"));
     EXPECT_EQ(marked(), QStringLiteral("abu|c"));
 }
@@ -109,7 +111,7 @@ TEST_F(EditorChords, CommandShiftKIsNoChord)
 {
     openWithSaveItem(QStringLiteral("ab|c"));
     press(Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_FALSE(view->chords().isArmed());
+    EXPECT_FALSE(view->keyChords().chords().isArmed());
     EXPECT_TRUE(hints.isEmpty());
 }
 
@@ -118,7 +120,7 @@ TEST_F(EditorChords, ReadOnlyViewLetsCommandKThrough)
     openWithSaveItem(QStringLiteral("ab|c"));
     view->setEditable(false);
     press(Qt::Key_K, Qt::ControlModifier);
-    EXPECT_FALSE(view->chords().isArmed());
+    EXPECT_FALSE(view->keyChords().chords().isArmed());
     press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(controller.saves, 1);
 }
@@ -131,7 +133,7 @@ TEST_F(EditorChords, LosingFocusEndsTheChord)
     other->show();
     other->setFocus(Qt::MouseFocusReason);
     ASSERT_EVENTUALLY(other->hasFocus());
-    EXPECT_FALSE(view->chords().isArmed());
+    EXPECT_FALSE(view->keyChords().chords().isArmed());
     EXPECT_EQ(hints.last(), QStringLiteral("(ended)"));
 }
 
@@ -141,7 +143,7 @@ TEST_F(EditorChords, ClickInTheTextEndsTheChord)
     press(Qt::Key_K, Qt::ControlModifier);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(40, 20));
     nextTurn();
-    EXPECT_FALSE(view->chords().isArmed());
+    EXPECT_FALSE(view->keyChords().chords().isArmed());
     EXPECT_EQ(hints.last(), QStringLiteral("(ended)"));
 }
 

@@ -1,4 +1,6 @@
 #include "EditorViewFixture.h"
+#include "editor/CaretDecorationsPart.h"
+#include "editor/FoldingPart.h"
 
 #include "core/Theme.h"
 
@@ -56,7 +58,7 @@ TEST_F(EditorFoldPicture, FoldedBlockThreeCaretsAndAMatchedPair)
         "}\n"));
     const QString text = view->string();
     const int loop = int(text.indexOf(QStringLiteral("    for")));
-    const auto fold = view->applyFold(loop);
+    const auto fold = view->folding().applyFold(loop);
     ASSERT_TRUE(fold);
     const int clampEnd = int(text.indexOf(QStringLiteral("100)"))) + 4;
     const int total = int(text.indexOf(QStringLiteral("total = 0"))) + 5;
@@ -66,14 +68,14 @@ TEST_F(EditorFoldPicture, FoldedBlockThreeCaretsAndAMatchedPair)
     view->applySyntaxHighlighting();
     ASSERT_EVENTUALLY_WITHIN((applied.count()) == (1), 30000);
     ASSERT_EQ(view->carets().size(), 3);
-    ASSERT_TRUE(view->isHiddenCharacter(fold->loc + 5));
+    ASSERT_TRUE(view->folding().isHiddenCharacter(fold->loc + 5));
 
     const QImage image = window->grab().toImage();
     EXPECT_GT(countNear(image, Theme::matchedBracketFill().current()), 0);
     EXPECT_GT(countNear(image, Theme::currentLineFill().current()), 0);
     int boxes = 0;
-    for (const auto& d : view->paintedDecorations())
-        boxes += d.kind == EditorTextView::Decoration::Kind::matchedBracket ? 1 : 0;
+    for (const auto& d : view->caretDecorations().paintedDecorations())
+        boxes += d.kind == CaretDecorationsPart::Decoration::Kind::matchedBracket ? 1 : 0;
     EXPECT_EQ(boxes, 2);
 
     const QString folder = qEnvironmentVariable("MORWICK_SCREENSHOT_DIR");

@@ -1,4 +1,6 @@
 #include "EditorViewFixture.h"
+#include "editor/FoldingPart.h"
+#include "editor/IndentGuidesPart.h"
 
 #include "core/Theme.h"
 #include "editor/LineNumberRulerView.h"
@@ -65,7 +67,7 @@ TEST_F(EditorGutterPicture, GutterBookmarkFoldBadgeGuidesAndWhitespace)
         "    [return sum;\t// the\ttotal]\n"
         "}\n"));
     document->setBookmarks({int(view->string().indexOf(QStringLiteral("double total")))});
-    ASSERT_TRUE(view->applyFold(int(view->string().indexOf(QStringLiteral("struct Shape")))));
+    ASSERT_TRUE(view->folding().applyFold(int(view->string().indexOf(QStringLiteral("struct Shape")))));
     QSignalSpy applied(view, &EditorTextView::syntaxHighlightingApplied);
     view->applySyntaxHighlighting();
     ASSERT_TRUE(applied.wait(30000) || applied.count() > 0);
@@ -78,8 +80,8 @@ TEST_F(EditorGutterPicture, GutterBookmarkFoldBadgeGuidesAndWhitespace)
     // The bookmark dot in the accent colour, in the gutter.
     EXPECT_GT(pixelsNear(image, gutterArea, gutter->palette().color(QPalette::Active, QPalette::Highlight)), 4);
     // The indent guides over the text.
-    EXPECT_FALSE(view->indentGuideRects(view->visibleRect()).isEmpty());
-    EXPECT_EQ(view->foldBadgeRects(view->visibleRect()).size(), 1);
+    EXPECT_FALSE(view->indentGuides().indentGuideRects(view->visibleRect()).isEmpty());
+    EXPECT_EQ(view->folding().foldBadgeRects(view->visibleRect()).size(), 1);
 
     const QString folder = qEnvironmentVariable("MORWICK_SCREENSHOT_DIR");
     if (!folder.isEmpty()) {

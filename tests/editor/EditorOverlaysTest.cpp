@@ -1,4 +1,6 @@
 #include "EditorViewFixture.h"
+#include "editor/FoldingPart.h"
+#include "editor/IndentGuidesPart.h"
 
 #include "core/Theme.h"
 #include "editor/IndentGuides.h"
@@ -123,7 +125,7 @@ protected:
         ASSERT_EQ(document->indentation().width, 4);
     }
 
-    QList<QRectF> guides() { return view->indentGuideRects(view->visibleRect()); }
+    QList<QRectF> guides() { return view->indentGuides().indentGuideRects(view->visibleRect()); }
 
     // The x of the guides at the top of a line.
     QList<qreal> guideXs(int lineStart)
@@ -172,7 +174,7 @@ TEST_F(EditorOverlays, ProseAndUntitledDocumentsHaveNoGuides)
 TEST_F(EditorOverlays, FoldedLinesHaveNoGuidesAndTheHeaderKeepsItsOwn)
 {
     openCode(QStringLiteral("|    a\n        b\n        c\nd"));
-    ASSERT_TRUE(view->applyFold(0));
+    ASSERT_TRUE(view->folding().applyFold(0));
     nextTurn();
     EXPECT_EQ(guideXs(0), QList<qreal>{column(0)});
     EXPECT_EQ(guides().size(), 1);
@@ -181,19 +183,19 @@ TEST_F(EditorOverlays, FoldedLinesHaveNoGuidesAndTheHeaderKeepsItsOwn)
 TEST_F(EditorOverlays, OneBadgeForNestedFoldsUntilTheOuterOneOpens)
 {
     openCode(QStringLiteral("|a\n  b\n    c\n  d\ne"));
-    ASSERT_TRUE(view->applyFold(2));
-    ASSERT_TRUE(view->applyFold(0));
+    ASSERT_TRUE(view->folding().applyFold(2));
+    ASSERT_TRUE(view->folding().applyFold(0));
     nextTurn();
-    ASSERT_EQ(view->foldedRanges().size(), 2);
-    QList<QRectF> badges = view->foldBadgeRects(view->visibleRect());
+    ASSERT_EQ(view->folding().foldedRanges().size(), 2);
+    QList<QRectF> badges = view->folding().foldBadgeRects(view->visibleRect());
     ASSERT_EQ(badges.size(), 1);
     const QRectF header = view->layoutManager()->lineFragmentUsedRect(0).translated(view->textContainerOrigin());
     EXPECT_EQ(badges.first().left(), header.right() + 6);
     EXPECT_EQ(badges.first().top(), header.top());
 
-    ASSERT_TRUE(view->removeFold(0));
+    ASSERT_TRUE(view->folding().removeFold(0));
     nextTurn();
-    badges = view->foldBadgeRects(view->visibleRect());
+    badges = view->folding().foldBadgeRects(view->visibleRect());
     ASSERT_EQ(badges.size(), 1);
     const QRectF inner = view->layoutManager()->lineFragmentUsedRect(5).translated(view->textContainerOrigin());
     EXPECT_EQ(badges.first().top(), inner.top());
@@ -202,12 +204,12 @@ TEST_F(EditorOverlays, OneBadgeForNestedFoldsUntilTheOuterOneOpens)
 TEST_F(EditorOverlays, BadgeAfterAWrappedHeaderFollowsItsLastRow)
 {
     open(QStringLiteral("|") + QString(300, u'w') + QStringLiteral(" end\n  b\nc"));
-    ASSERT_TRUE(view->applyFold(0));
+    ASSERT_TRUE(view->folding().applyFold(0));
     nextTurn();
     const int last = 304;
     const QRectF row = view->layoutManager()->lineFragmentUsedRect(last - 1).translated(view->textContainerOrigin());
     ASSERT_GT(row.top(), view->textContainerOrigin().y());
-    const QList<QRectF> badges = view->foldBadgeRects(view->visibleRect());
+    const QList<QRectF> badges = view->folding().foldBadgeRects(view->visibleRect());
     ASSERT_EQ(badges.size(), 1);
     EXPECT_EQ(badges.first().top(), row.top());
     EXPECT_EQ(badges.first().left(), row.right() + 6);
@@ -217,12 +219,12 @@ TEST(EditorBadgeFont, IsThreePointsBelowTheEditorFontAndNeverBelowNine)
 {
     QFont editor;
     editor.setPointSizeF(13);
-    EXPECT_EQ(EditorTextView::foldBadgeFont(editor).pointSizeF(), 10);
-    EXPECT_EQ(EditorTextView::foldBadgeFont(editor).weight(), QFont::DemiBold);
+    EXPECT_EQ(FoldingPart::foldBadgeFont(editor).pointSizeF(), 10);
+    EXPECT_EQ(FoldingPart::foldBadgeFont(editor).weight(), QFont::DemiBold);
     editor.setPointSizeF(12);
-    EXPECT_EQ(EditorTextView::foldBadgeFont(editor).pointSizeF(), 9);
+    EXPECT_EQ(FoldingPart::foldBadgeFont(editor).pointSizeF(), 9);
     editor.setPointSizeF(8);
-    EXPECT_EQ(EditorTextView::foldBadgeFont(editor).pointSizeF(), 9);
+    EXPECT_EQ(FoldingPart::foldBadgeFont(editor).pointSizeF(), 9);
 }
 
 TEST_F(EditorOverlays, SelectedSpaceShowsADotAndDeselectingHidesIt)

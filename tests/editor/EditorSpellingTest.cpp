@@ -2,6 +2,7 @@
 // a real editor view and the American English dictionary the setup installs.
 
 #include "EditorViewFixture.h"
+#include "editor/SpellingPart.h"
 #include "support/AccessibleEventLog.h"
 
 #include "editor/SpellingScope.h"
@@ -42,11 +43,11 @@ protected:
     void checkDocument()
     {
         view->perform(QStringLiteral("checkSpelling:"), nullptr);
-        ASSERT_EVENTUALLY(!view->isFindingMisspelling());
+        ASSERT_EVENTUALLY(!view->spelling().isFindingMisspelling());
     }
 
     // Waits until the view's colouring has marked comments or strings.
-    void waitForColours() { ASSERT_EVENTUALLY(!view->spellingRuns().isEmpty()); }
+    void waitForColours() { ASSERT_EVENTUALLY(!view->spelling().runs().isEmpty()); }
 
     QTemporaryDir folder;
     int beeps = 0;
@@ -91,7 +92,7 @@ TEST_F(EditorSpelling, InASourceFileOnlyCommentsAndStringsAreChecked)
 {
     const QString path = writeFile(QStringLiteral("main.cpp"), QByteArray());
     openFile(path, QStringLiteral("|int wrold = grnd(2);\n// a commment here\nconst char* s = \"a misteak\";\n"));
-    ASSERT_FALSE(view->spellingCoversWholeText());
+    ASSERT_FALSE(view->spelling().coversWholeText());
     checkDocument();
     EXPECT_EQ(marked(), QStringLiteral("int wrold = grnd(2);\n// a [commment] here\nconst char* s = \"a misteak\";\n"));
     checkDocument();
@@ -104,7 +105,7 @@ TEST_F(EditorSpelling, APlainTextFileIsCheckedWhole)
 {
     const QString path = writeFile(QStringLiteral("notes.txt"), QByteArray());
     openFile(path, QStringLiteral("|int wrold = 2;\n"));
-    EXPECT_TRUE(view->spellingCoversWholeText());
+    EXPECT_TRUE(view->spelling().coversWholeText());
     checkDocument();
     EXPECT_EQ(marked(), QStringLiteral("int [wrold] = 2;\n"));
 }
@@ -131,9 +132,9 @@ TEST_F(EditorSpelling, ALargeDocumentIsSearchedOffTheWindowsThread)
     document->textStorage()->setString(text + QStringLiteral("A lasst word.\n"));
     view->setSelectedRange(Range(0, 0));
     view->perform(QStringLiteral("checkSpelling:"), nullptr);
-    EXPECT_TRUE(view->isFindingMisspelling());
+    EXPECT_TRUE(view->spelling().isFindingMisspelling());
     EXPECT_EQ(view->selectedRange(), Range(0, 0));
-    ASSERT_TRUE(waitUntil([this] { return !view->isFindingMisspelling(); }, 300000));
+    ASSERT_TRUE(waitUntil([this] { return !view->spelling().isFindingMisspelling(); }, 300000));
     EXPECT_EQ(view->selectedRange(), Range(int(text.size()) + 2, 5));
 }
 
@@ -142,7 +143,7 @@ TEST_F(EditorSpelling, AnEditWhileTheSearchRunsIsFollowed)
     open(QStringLiteral("|One wrold here."));
     view->perform(QStringLiteral("checkSpelling:"), nullptr);
     document->textStorage()->replaceCharacters(Range(0, 0), QStringLiteral("Hello. "));
-    ASSERT_EVENTUALLY(!view->isFindingMisspelling());
+    ASSERT_EVENTUALLY(!view->spelling().isFindingMisspelling());
     EXPECT_EQ(view->string().mid(view->selectedRange().loc, view->selectedRange().len), QStringLiteral("wrold"));
 }
 

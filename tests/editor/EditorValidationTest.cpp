@@ -1,4 +1,5 @@
 #include "EditorViewFixture.h"
+#include "editor/FoldingPart.h"
 
 #include "platform/commands/MenuItem.h"
 
@@ -54,7 +55,7 @@ TEST_P(EditorValidation, EnablesTheItemAsItsRuleSays)
     if (!row.setup.bookmarks.empty())
         document->setBookmarks(row.setup.bookmarks);
     if (row.setup.foldFirstLine) {
-        ASSERT_TRUE(view->applyFold(0));
+        ASSERT_TRUE(view->folding().applyFold(0));
     }
     view->setEditable(!row.setup.readOnly);
     view->setSelectable(!row.setup.unselectable);

@@ -1,4 +1,5 @@
 #include "EditorViewFixture.h"
+#include "editor/FoldingPart.h"
 
 #include "core/LineIndex.h"
 #include "editor/CaretReadout.h"
@@ -154,7 +155,7 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
         openFile(path, marked);
-        ASSERT_TRUE(view->isMarkdownDocument());
+        ASSERT_TRUE(view->folding().isMarkdownDocument());
     }
 
     // The top of the row showing the character.
@@ -165,50 +166,50 @@ TEST_F(EditorFolding, MarkdownSectionHidesItsLinesAndKeepsTheBlankLinesBreak)
 {
     openMarkdown(QStringLiteral("# A|\ntext\n\n# B"));
     const qreal secondHeadingBefore = rowOf(view, 10);
-    view->foldAtCaret();
-    EXPECT_EQ(view->foldedRanges(), (QList<Range>{Range(3, 6)}));
+    view->folding().foldAtCaret();
+    EXPECT_EQ(view->folding().foldedRanges(), (QList<Range>{Range(3, 6)}));
     EXPECT_EQ(marked(), QStringLiteral("# A|\ntext\n\n# B"));
     for (int hidden : {3, 4, 7, 8})
-        EXPECT_TRUE(view->isHiddenCharacter(hidden)) << hidden;
-    EXPECT_FALSE(view->isHiddenCharacter(9));
+        EXPECT_TRUE(view->folding().isHiddenCharacter(hidden)) << hidden;
+    EXPECT_FALSE(view->folding().isHiddenCharacter(9));
     // The heading is now the second visible row.
     const qreal row = view->layoutManager()->rowHeight();
     EXPECT_EQ(rowOf(view, 10), rowOf(view, 0) + row);
     EXPECT_LT(rowOf(view, 10), secondHeadingBefore);
-    EXPECT_TRUE(view->hasFold(1));
-    view->unfoldAtCaret();
-    EXPECT_TRUE(view->foldedRanges().isEmpty());
+    EXPECT_TRUE(view->folding().hasFold(1));
+    view->folding().unfoldAtCaret();
+    EXPECT_TRUE(view->folding().foldedRanges().isEmpty());
     EXPECT_EQ(rowOf(view, 10), secondHeadingBefore);
 }
 
 TEST_F(EditorFolding, InnerThenOuterFoldNestAndUnfoldingTheOuterKeepsTheInner)
 {
     open(QStringLiteral("a\n  b\n    c\n  d\ne"));
-    ASSERT_TRUE(view->applyFold(3)); // "  b" heads "    c"
-    ASSERT_TRUE(view->applyFold(0)); // "a" heads everything up to "  d"
-    EXPECT_EQ(view->foldedRanges(), (QList<Range>{Range(1, 14), Range(5, 6)}));
-    EXPECT_EQ(view->applyFold(0), std::nullopt); // already folded
+    ASSERT_TRUE(view->folding().applyFold(3)); // "  b" heads "    c"
+    ASSERT_TRUE(view->folding().applyFold(0)); // "a" heads everything up to "  d"
+    EXPECT_EQ(view->folding().foldedRanges(), (QList<Range>{Range(1, 14), Range(5, 6)}));
+    EXPECT_EQ(view->folding().applyFold(0), std::nullopt); // already folded
     view->setSelectedRange(Range(0, 0));
-    view->unfoldAtCaret();
-    EXPECT_EQ(view->foldedRanges(), (QList<Range>{Range(5, 6)}));
-    view->unfoldAll();
-    EXPECT_TRUE(view->foldedRanges().isEmpty());
+    view->folding().unfoldAtCaret();
+    EXPECT_EQ(view->folding().foldedRanges(), (QList<Range>{Range(5, 6)}));
+    view->folding().unfoldAll();
+    EXPECT_TRUE(view->folding().foldedRanges().isEmpty());
 }
 
 TEST_F(EditorFolding, EditInsideAFoldRemovesItAndAnEditBeforeMovesIt)
 {
     open(QStringLiteral("a|\n  b\n  c\nd"));
-    view->foldAtCaret();
-    ASSERT_EQ(view->foldedRanges(), (QList<Range>{Range(1, 8)}));
+    view->folding().foldAtCaret();
+    ASSERT_EQ(view->folding().foldedRanges(), (QList<Range>{Range(1, 8)}));
     type(QStringLiteral("x")); // at the end of the header, before the fold
-    EXPECT_EQ(view->foldedRanges(), (QList<Range>{Range(2, 8)}));
+    EXPECT_EQ(view->folding().foldedRanges(), (QList<Range>{Range(2, 8)}));
     press(Qt::Key_Backspace);
-    EXPECT_EQ(view->foldedRanges(), (QList<Range>{Range(1, 8)}));
+    EXPECT_EQ(view->folding().foldedRanges(), (QList<Range>{Range(1, 8)}));
     // An edit inside the folded text (from another caret placement) unfolds it.
     document->textStorage()->replaceCharacters(Range(5, 0), QStringLiteral("!"));
-    EXPECT_TRUE(view->foldedRanges().isEmpty());
+    EXPECT_TRUE(view->folding().foldedRanges().isEmpty());
     nextTurn();
-    EXPECT_FALSE(view->isHiddenCharacter(5));
+    EXPECT_FALSE(view->folding().isHiddenCharacter(5));
     EXPECT_EQ(view->layoutManager()->lineFragmentRect(5).top(), view->layoutManager()->rowHeight());
 }
 
@@ -219,20 +220,20 @@ TEST_F(EditorFolding, FoldInOneViewLeavesAnotherViewOfTheDocumentUnfolded)
     ASSERT_NE(second, nullptr);
     std::unique_ptr<EditorScrollView> secondScroll(EditorTextView::makeScrollView(second));
     secondScroll->resize(400, 300);
-    view->foldAtCaret();
-    ASSERT_EQ(view->foldedRanges().size(), 1);
-    EXPECT_TRUE(second->foldedRanges().isEmpty());
-    EXPECT_TRUE(view->isHiddenCharacter(4));
-    EXPECT_FALSE(second->isHiddenCharacter(4));
+    view->folding().foldAtCaret();
+    ASSERT_EQ(view->folding().foldedRanges().size(), 1);
+    EXPECT_TRUE(second->folding().foldedRanges().isEmpty());
+    EXPECT_TRUE(view->folding().isHiddenCharacter(4));
+    EXPECT_FALSE(second->folding().isHiddenCharacter(4));
     EXPECT_EQ(second->layoutManager()->lineFragmentRect(10).top(), 3 * second->layoutManager()->rowHeight());
     EXPECT_EQ(view->layoutManager()->lineFragmentRect(10).top(), view->layoutManager()->rowHeight());
     // An edit in the other view shifts this view's fold and its selection.
     second->setSelectedRange(Range(0, 0));
     second->insertText(QStringLiteral(">> "));
     nextTurn();
-    EXPECT_EQ(view->foldedRanges(), (QList<Range>{Range(4, 8)}));
+    EXPECT_EQ(view->folding().foldedRanges(), (QList<Range>{Range(4, 8)}));
     EXPECT_EQ(view->selectedRange(), Range(4, 0));
-    EXPECT_TRUE(second->foldedRanges().isEmpty());
+    EXPECT_TRUE(second->folding().foldedRanges().isEmpty());
 }
 
 TEST_F(EditorFolding, TypingAboveAFoldInALongDocumentLaysOutOnlyAFewLines)
@@ -242,45 +243,45 @@ TEST_F(EditorFolding, TypingAboveAFoldInALongDocumentLaysOutOnlyAFewLines)
         text += QStringLiteral("block\n    inner\n    inner\n");
     open(QStringLiteral("|") + text);
     for (int i = 0; i < 50; ++i)
-        ASSERT_TRUE(view->applyFold(i * 2000 * 26));
+        ASSERT_TRUE(view->folding().applyFold(i * 2000 * 26));
     nextTurn();
     view->layoutManager()->resetLayoutCount();
     type(QStringLiteral("x"));
-    EXPECT_EQ(view->foldedRanges().size(), 50);
-    EXPECT_EQ(view->foldedRanges().first(), Range(6, 20));
-    EXPECT_EQ(view->foldedRanges().last(), Range(49 * 2000 * 26 + 6, 20));
+    EXPECT_EQ(view->folding().foldedRanges().size(), 50);
+    EXPECT_EQ(view->folding().foldedRanges().first(), Range(6, 20));
+    EXPECT_EQ(view->folding().foldedRanges().last(), Range(49 * 2000 * 26 + 6, 20));
     EXPECT_LT(view->layoutManager()->layoutCount(), 40);
 }
 
 TEST_F(EditorFolding, ClickIntoFoldedTextPutsTheCaretAtTheFoldsStart)
 {
     open(QStringLiteral("a|\n  b\n  c\nd"));
-    view->foldAtCaret();
+    view->folding().foldAtCaret();
     // Far right of the header's row: the hidden text is behind it.
     const QPointF point(300, view->textContainerOrigin().y() + view->layoutManager()->rowHeight() / 2);
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->widgetPoint(point).toPoint());
     nextTurn();
     EXPECT_EQ(view->selectedRange(), Range(1, 0));
-    EXPECT_EQ(view->foldedRanges().size(), 1);
+    EXPECT_EQ(view->folding().foldedRanges().size(), 1);
 }
 
 TEST_F(EditorFolding, KeyboardCaretIntoFoldedTextOpensTheFold)
 {
     open(QStringLiteral("a\n  b\n  c\nd|"));
-    ASSERT_TRUE(view->applyFold(0));
+    ASSERT_TRUE(view->folding().applyFold(0));
     view->setSelectedRange(Range(6, 0));
-    EXPECT_TRUE(view->foldedRanges().isEmpty());
+    EXPECT_TRUE(view->folding().foldedRanges().isEmpty());
 }
 
 TEST_F(EditorFolding, NothingToFoldOrUnfoldChangesNothing)
 {
     open(QStringLiteral("a|\nb"));
-    view->foldAtCaret();
-    view->unfoldAtCaret();
-    view->unfoldAll();
-    EXPECT_TRUE(view->foldedRanges().isEmpty());
+    view->folding().foldAtCaret();
+    view->folding().unfoldAtCaret();
+    view->folding().unfoldAll();
+    EXPECT_TRUE(view->folding().foldedRanges().isEmpty());
     EXPECT_EQ(marked(), QStringLiteral("a|\nb"));
-    EXPECT_FALSE(view->isFoldable(0));
+    EXPECT_FALSE(view->folding().isFoldable(0));
 }
 
 TEST_F(EditorFolding, FoldCommandsArriveByActionName)
@@ -288,9 +289,9 @@ TEST_F(EditorFolding, FoldCommandsArriveByActionName)
     open(QStringLiteral("a|\n  b\nc"));
     ASSERT_TRUE(view->respondsTo(QStringLiteral("foldAtCaret:")));
     view->perform(QStringLiteral("foldAtCaret:"), nullptr);
-    EXPECT_EQ(view->foldedRanges().size(), 1);
+    EXPECT_EQ(view->folding().foldedRanges().size(), 1);
     view->perform(QStringLiteral("unfoldAll:"), nullptr);
-    EXPECT_TRUE(view->foldedRanges().isEmpty());
+    EXPECT_TRUE(view->folding().foldedRanges().isEmpty());
 }
 
 // ---- Carets at the end of a folded header
@@ -327,9 +328,9 @@ TEST_P(CaretAtAFoldedHeader, MoveStopsWhereTheHeaderShowsAndTypingGoesThere)
 {
     const CaretMoveRow& row = GetParam();
     open(FoldedFunction);
-    ASSERT_EQ(view->applyFold(HeaderStart), FunctionFold);
+    ASSERT_EQ(view->folding().applyFold(HeaderStart), FunctionFold);
     view->setSelectedRange(Range(row.caret, 0));
-    ASSERT_EQ(view->foldedRanges(), QList<Range>{FunctionFold});
+    ASSERT_EQ(view->folding().foldedRanges(), QList<Range>{FunctionFold});
     if (row.key != Qt::Key_unknown) {
         press(row.key, row.modifiers);
     } else {
@@ -339,10 +340,10 @@ TEST_P(CaretAtAFoldedHeader, MoveStopsWhereTheHeaderShowsAndTypingGoesThere)
         nextTurn();
     }
     EXPECT_EQ(view->selectedRange(), row.selected);
-    EXPECT_EQ(view->foldedRanges(), row.folds);
+    EXPECT_EQ(view->folding().foldedRanges(), row.folds);
     type(QStringLiteral("Q"));
     EXPECT_EQ(view->string(), row.typed);
-    EXPECT_EQ(view->foldedRanges(), row.foldsAfterTyping);
+    EXPECT_EQ(view->folding().foldedRanges(), row.foldsAfterTyping);
 }
 
 QString replaced(int from, int to, const QString& with)
@@ -387,14 +388,14 @@ TEST_F(EditorFolding, EndOnAFoldedFunctionThenTypingSavesTheLetterOnTheHeader)
     openFile(path, QStringLiteral("def foo():\n    x = 1\n    return x\n\nz = 2\n|"));
     press(Qt::Key_Home, Qt::ControlModifier);
     view->perform(QStringLiteral("foldAtCaret:"), nullptr);
-    ASSERT_EQ(view->foldedRanges(), (QList<Range>{Range(10, 23)}));
+    ASSERT_EQ(view->folding().foldedRanges(), (QList<Range>{Range(10, 23)}));
     press(Qt::Key_End);
     type(QStringLiteral("Q"));
     const QString& text = view->string();
     EXPECT_EQ(CaretReadout::describe(LineIndex::position(view->selectedRange().loc, text, LineIndex::starts(text)),
                                      std::nullopt),
               QStringLiteral("Line 1, Column 12"));
-    EXPECT_EQ(view->foldedRanges(), (QList<Range>{Range(11, 23)}));
+    EXPECT_EQ(view->folding().foldedRanges(), (QList<Range>{Range(11, 23)}));
     document->save(path, Document::CaretLines::spared);
     QFile saved(path);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -416,14 +417,14 @@ TEST_P(EditAtAFoldsEnd, OpensTheFoldFirst)
 {
     const HiddenEditRow& row = GetParam();
     open(QStringLiteral("def foo():\n    x = 1\n    return x\n\nz = 2\n"));
-    ASSERT_EQ(view->applyFold(0), Range(10, 23));
+    ASSERT_EQ(view->folding().applyFold(0), Range(10, 23));
     row.reach(view);
     nextTurn();
     ASSERT_EQ(view->selectedRange(), Range(33, 0));
     type(QStringLiteral("Q"));
     EXPECT_EQ(view->string(), row.text);
-    EXPECT_TRUE(view->foldedRanges().isEmpty());
-    EXPECT_FALSE(view->isHiddenCharacter(30));
+    EXPECT_TRUE(view->folding().foldedRanges().isEmpty());
+    EXPECT_FALSE(view->folding().isHiddenCharacter(30));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,6 @@
 #include "EditorViewFixture.h"
+#include "editor/BookmarksPart.h"
+#include "editor/FoldingPart.h"
 
 #include "core/Defaults.h"
 #include "editor/LineNumberRulerView.h"
@@ -178,7 +180,7 @@ TEST_F(Gutter, WrappedLineHasOneNumber)
 TEST_F(Gutter, FoldedLinesHaveNoNumberAndTheNextLineKeepsItsOwn)
 {
     open(QStringLiteral("a|\n  b\n  c\nd"));
-    ASSERT_TRUE(view->applyFold(0));
+    ASSERT_TRUE(view->folding().applyFold(0));
     nextTurn();
     EXPECT_EQ(numbers(), (QList<int>{1, 4}));
 }
@@ -192,7 +194,7 @@ TEST_F(Gutter, LinesWithACaretAreCurrent)
 TEST_F(Gutter, OnlyFoldedLinesShowAChevronUntilThePointerComesOver)
 {
     open(QStringLiteral("a|\n  b\nc\n  d\ne"));
-    ASSERT_TRUE(view->applyFold(6));
+    ASSERT_TRUE(view->folding().applyFold(6));
     nextTurn();
     // The pointer leaves the gutter.
     QEvent leave(QEvent::Leave);
@@ -224,13 +226,13 @@ TEST_F(Gutter, ClickOnAFoldChevronFoldsAndClickingAgainUnfolds)
     QTest::mouseMove(gutter(), inFoldColumn(1));
     QTest::mouseClick(gutter(), Qt::LeftButton, Qt::NoModifier, inFoldColumn(1));
     nextTurn();
-    ASSERT_EQ(view->foldedRanges(), (QList<Range>{Range(1, 8)}));
+    ASSERT_EQ(view->folding().foldedRanges(), (QList<Range>{Range(1, 8)}));
     EXPECT_EQ(numbers(), (QList<int>{1, 4}));
     EXPECT_EQ(view->selectedRange(), selection);
 
     QTest::mouseClick(gutter(), Qt::LeftButton, Qt::NoModifier, inFoldColumn(1));
     nextTurn();
-    EXPECT_TRUE(view->foldedRanges().isEmpty());
+    EXPECT_TRUE(view->folding().foldedRanges().isEmpty());
     EXPECT_EQ(numbers(), (QList<int>{1, 2, 3, 4}));
 }
 
@@ -240,7 +242,7 @@ TEST_F(Gutter, ClickOnTheNumberOfAFoldableLineFoldsItToo)
     const auto l = label(1);
     QTest::mouseClick(gutter(), Qt::LeftButton, Qt::NoModifier, QPoint(4, int(l.top + l.height / 2)));
     nextTurn();
-    EXPECT_EQ(view->foldedRanges().size(), 1);
+    EXPECT_EQ(view->folding().foldedRanges().size(), 1);
 }
 
 TEST_F(Gutter, ClickOnALineThatIsNeitherFoldedNorFoldableFoldsNothing)
@@ -248,7 +250,7 @@ TEST_F(Gutter, ClickOnALineThatIsNeitherFoldedNorFoldableFoldsNothing)
     open(QStringLiteral("a\nb\nc|"));
     QTest::mouseClick(gutter(), Qt::LeftButton, Qt::NoModifier, inFoldColumn(2));
     nextTurn();
-    EXPECT_TRUE(view->foldedRanges().isEmpty());
+    EXPECT_TRUE(view->folding().foldedRanges().isEmpty());
     EXPECT_EQ(marked(), QStringLiteral("a\nb\nc|"));
 }
 

@@ -3,6 +3,7 @@
 // and what a screen reader reads of it.
 
 #include "EditorViewFixture.h"
+#include "editor/SpellingPart.h"
 #include "support/AccessibleEventLog.h"
 
 #include "editor/SpellingPanel.h"
@@ -43,7 +44,7 @@ protected:
     static bool shows(SpellingPanel* panel, const QString& word)
     {
         return waitUntil([panel, &word] {
-            return !panel->target()->isFindingMisspelling() && panel->word() == word;
+            return !panel->target()->spelling().isFindingMisspelling() && panel->word() == word;
         });
     }
 
@@ -88,7 +89,7 @@ TEST_F(SpellingPanelTest, ASelectedMisspellingIsShownAtOnce)
     open(QStringLiteral("Thsi and [wrold]."));
     SpellingPanel* panel = showPanel();
     EXPECT_EQ(panel->word(), QStringLiteral("wrold"));
-    EXPECT_FALSE(view->isFindingMisspelling());
+    EXPECT_FALSE(view->spelling().isFindingMisspelling());
 }
 
 TEST_F(SpellingPanelTest, ChangeReplacesTheWordInOneUndoStepAndGoesOn)

@@ -1,4 +1,6 @@
 #include "EditorViewFixture.h"
+#include "editor/FoldingPart.h"
+#include "editor/SpellingPart.h"
 
 #include "core/SpellingWords.h"
 #include "editor/SpellingUnderlines.h"
@@ -24,7 +26,7 @@ protected:
         AppSettings::setContinuousSpellChecking(true);
     }
 
-    SpellingUnderlines& spelling() { return view->spellingUnderlines(); }
+    SpellingUnderlines& spelling() { return view->spelling().underlines(); }
 
     // Opens a file of that name holding the marked text.
     void openNamed(const QString& name, const QString& marked)
@@ -264,11 +266,11 @@ TEST_F(SpellingUnderlinesTest, FoldedWordsAreUnderlinedOnceUnfolded)
 {
     AppSettings::setContinuousSpellChecking(false);
     open(QStringLiteral("|A heading line\n    with an indented wrold\n    and a secnd line\nThe end, wiht a typo.\n"));
-    ASSERT_TRUE(view->applyFold(0).has_value());
+    ASSERT_TRUE(view->folding().applyFold(0).has_value());
     AppSettings::setContinuousSpellChecking(true);
     waitUntilChecked();
     EXPECT_EQ(underlinedWords(), QStringLiteral("wiht"));
-    view->unfoldAll();
+    view->folding().unfoldAll();
     ASSERT_EVENTUALLY(underlinedWords() == QStringLiteral("wrold|secnd|wiht"));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/AppSettings.h"
 #include "editor/EditorTextView.h"
+#include "editor/CaretDecorationsPart.h"
 #include "editor/LineNumberRulerView.h"
 #include "textview/TextScrollView.h"
 #include "search/FindBarView.h"
@@ -39,7 +40,7 @@ protected:
     Counts counts(int index) const
     {
         EditorTextView* view = views[index];
-        return {gutter(view)->editsFollowed(), view->caretDecorationPasses(), reports[index]};
+        return {gutter(view)->editsFollowed(), view->caretDecorations().passes(), reports[index]};
     }
 
     // Counts the view's reports to its pane, passing each on.

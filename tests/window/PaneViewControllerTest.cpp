@@ -5,6 +5,7 @@
 
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
+#include "editor/KeyChordsPart.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "textmodel/TextStorage.h"
@@ -214,9 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostRow{"SplitDown", false, [](PaneViewController& pane) { pane.tabBar()->onSplitDown(); },
                 {"focus", "split down"}},
         HostRow{"ChordArmed", false,
-                [](PaneViewController& pane) { pane.activeTab()->textView->onChordPending(QStringLiteral("K")); },
+                [](PaneViewController& pane) { pane.activeTab()->textView->keyChords().onChordPending(QStringLiteral("K")); },
                 {"chord K"}},
-        HostRow{"ChordEnded", false, [](PaneViewController& pane) { pane.activeTab()->textView->onChordEnded(); },
+        HostRow{"ChordEnded", false, [](PaneViewController& pane) { pane.activeTab()->textView->keyChords().onChordEnded(); },
                 {"chord ended"}},
         HostRow{"RevealFromTheTabMenu", false,
                 [](PaneViewController& pane) { pane.tabBar()->onRevealInSidebar(QStringLiteral("/a/b.txt")); },

@@ -1,17 +1,14 @@
-// What the view paints under the text around its carets: a band across the
-// view behind each caret's line and a box behind the bracket next to each
-// caret and behind its partner. The geometry is kept, so that a refresh
-// repaints only the rectangles that changed.
-
-#include "editor/EditorTextView.h"
+#include "editor/CaretDecorationsPart.h"
 
 #include "core/AppSettings.h"
 #include "core/Theme.h"
-#include "editor/BracketMatch.h"
 #include "editor/CurrentLine.h"
+#include "editor/EditorTextView.h"
+#include "editor/FoldingPart.h"
 #include "editor/TextLines.h"
-#include "textview/LayoutManager.h"
+#include "platform/commands/ActionName.h"
 #include "textmodel/TextStorage.h"
+#include "textview/LayoutManager.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -21,23 +18,32 @@
 
 namespace morwick {
 
-void EditorTextView::recomputeCaretDecorationsIfNeeded()
-{
-    if (!m_caretDecorationsAreStale)
-        return;
-    m_caretDecorationsAreStale = false;
-    const QList<Range> ranges = caretRanges();
-    const QString& text = string();
-    const bool allEmpty = std::all_of(ranges.begin(), ranges.end(), [](Range r) { return r.len == 0; });
-    m_caretLineRanges = AppSettings::highlightCurrentLine() && allEmpty ? CurrentLine::lines(ranges, *textStorage())
-                                                                        : QList<Range>();
-    m_caretBrackets = AppSettings::matchBrackets() ? BracketMatch::matches(ranges, text) : QList<BracketMatch::Match>();
+namespace {
+constexpr qsizetype ManyCarets = 64;
 }
 
-std::optional<QRectF> EditorTextView::currentLineBand(Range line)
+CaretDecorationsPart::CaretDecorationsPart(EditorTextView& view, const FoldingPart& folding)
+    : m_view(view), m_folding(folding)
 {
-    LayoutManager* layout = layoutManager();
-    TextStorage* storage = textStorage();
+}
+
+void CaretDecorationsPart::recomputeIfNeeded()
+{
+    if (!m_stale)
+        return;
+    m_stale = false;
+    const QList<Range> ranges = m_view.caretRanges();
+    const bool allEmpty = std::all_of(ranges.begin(), ranges.end(), [](Range r) { return r.len == 0; });
+    m_lines = AppSettings::highlightCurrentLine() && allEmpty ? CurrentLine::lines(ranges, *m_view.textStorage())
+                                                              : QList<Range>();
+    m_brackets = AppSettings::matchBrackets() ? BracketMatch::matches(ranges, m_view.string())
+                                              : QList<BracketMatch::Match>();
+}
+
+std::optional<QRectF> CaretDecorationsPart::currentLineBand(Range line) const
+{
+    LayoutManager* layout = m_view.layoutManager();
+    TextStorage* storage = m_view.textStorage();
     if (!layout || !storage)
         return std::nullopt;
     const int length = storage->length();
@@ -58,41 +64,37 @@ std::optional<QRectF> EditorTextView::currentLineBand(Range line)
         box = *extra;
         fragment = *extra;
     }
-    const qreal spacing = typingAttributes().lineSpacing;
-    const qreal inside = std::min(std::max<qreal>(fragment.height() - LayoutManager::defaultLineHeight(viewFont()), 0),
-                                  spacing);
-    const qreal y = box.top() + textContainerOrigin().y() - spacing * 0.5;
-    const qreal width = std::max(documentSize().width(), visibleRect().right());
+    const qreal spacing = m_view.typingAttributes().lineSpacing;
+    const qreal inside = std::min(
+        std::max<qreal>(fragment.height() - LayoutManager::defaultLineHeight(m_view.viewFont()), 0), spacing);
+    const qreal y = box.top() + m_view.textContainerOrigin().y() - spacing * 0.5;
+    const qreal width = std::max(m_view.documentSize().width(), m_view.visibleRect().right());
     return QRectF(0, y, width, std::max<qreal>(box.height() - inside, 0) + spacing);
 }
 
-namespace {
-constexpr qsizetype ManyCarets = 64;
-}
-
-QList<EditorTextView::Decoration> EditorTextView::caretDecorations()
+QList<CaretDecorationsPart::Decoration> CaretDecorationsPart::caretDecorations()
 {
-    LayoutManager* layout = layoutManager();
-    TextStorage* storage = textStorage();
+    LayoutManager* layout = m_view.layoutManager();
+    TextStorage* storage = m_view.textStorage();
     if (!layout || !storage)
         return {};
-    recomputeCaretDecorationsIfNeeded();
+    recomputeIfNeeded();
     // With many carets only what is in view is measured: measuring lays out
     // a line, and most of them are elsewhere in the text.
-    const bool many = m_caretLineRanges.size() + m_caretBrackets.size() > ManyCarets;
-    const Range visible = many ? layout->characterRange(visibleRect().translated(-textContainerOrigin())) : Range();
+    const bool many = m_lines.size() + m_brackets.size() > ManyCarets;
+    const QPointF origin = m_view.textContainerOrigin();
+    const Range visible = many ? layout->characterRange(m_view.visibleRect().translated(-origin)) : Range();
     const auto inView = [many, &visible](Range r) { return !many || (r.end() >= visible.loc && r.loc <= visible.end()); };
     QList<Decoration> decorations;
-    for (Range line : m_caretLineRanges) {
+    for (Range line : m_lines) {
         if (!inView(line))
             continue;
         if (const auto band = currentLineBand(line))
             decorations.append({Decoration::Kind::currentLine, *band});
     }
     const int length = storage->length();
-    const qreal lineHeight = LayoutManager::defaultLineHeight(viewFont());
-    const QPointF origin = textContainerOrigin();
-    for (const BracketMatch::Match& match : m_caretBrackets) {
+    const qreal lineHeight = LayoutManager::defaultLineHeight(m_view.viewFont());
+    for (const BracketMatch::Match& match : m_brackets) {
         const Decoration::Kind kind
             = match.partner ? Decoration::Kind::matchedBracket : Decoration::Kind::unmatchedBracket;
         QList<Range> boxes{match.bracket};
@@ -100,7 +102,7 @@ QList<EditorTextView::Decoration> EditorTextView::caretDecorations()
             boxes.append(*match.partner);
         for (Range r : boxes) {
             // Folded brackets have no glyph to box.
-            if (r.end() > length || !inView(r) || isHiddenCharacter(r.loc))
+            if (r.end() > length || !inView(r) || m_folding.isHiddenCharacter(r.loc))
                 continue;
             const QRectF bounds = layout->boundingRect(r);
             if (bounds.width() <= 0)
@@ -110,15 +112,15 @@ QList<EditorTextView::Decoration> EditorTextView::caretDecorations()
                                              std::min(lineHeight, bounds.height()))});
         }
     }
-    m_paintedDecorations = decorations;
+    m_painted = decorations;
     return decorations;
 }
 
-void EditorTextView::refreshCaretDecorations()
+void CaretDecorationsPart::refresh()
 {
-    const QList<Decoration> before = m_paintedDecorations;
-    m_caretDecorationsAreStale = true;
-    ++m_caretDecorationPasses;
+    const QList<Decoration> before = m_painted;
+    m_stale = true;
+    ++m_passes;
     const QList<Decoration> after = caretDecorations();
     if (after == before)
         return;
@@ -127,21 +129,20 @@ void EditorTextView::refreshCaretDecorations()
         for (const Decoration& d : *list) {
             const QRectF grown = d.rect.adjusted(-1, -1, 1, 1);
             m_repaintedRows.append(grown);
-            setNeedsDisplay(grown, true);
+            m_view.setNeedsDisplay(grown, true);
         }
     }
 }
 
-void EditorTextView::repaintCaretDecorations()
+void CaretDecorationsPart::repaint()
 {
     for (const Decoration& d : caretDecorations())
-        setNeedsDisplay(d.rect.adjusted(-1, -1, 1, 1), true);
+        m_view.setNeedsDisplay(d.rect.adjusted(-1, -1, 1, 1), true);
 }
 
-void EditorTextView::drawBackground(QPainter* painter, const QRectF& rect)
+void CaretDecorationsPart::drawUnderText(QPainter* painter, const QRectF& rect)
 {
-    TextView::drawBackground(painter, rect);
-    if (!isFirstResponderOfWindow())
+    if (!m_view.isFirstResponderOfWindow())
         return;
     for (const Decoration& d : caretDecorations()) {
         if (!d.rect.intersects(rect))
@@ -163,30 +164,28 @@ void EditorTextView::drawBackground(QPainter* painter, const QRectF& rect)
     }
 }
 
-QRectF EditorTextView::insertionPointBand(const QRectF& rect) const
+void CaretDecorationsPart::editWillBeLaidOut(const TextChange& change)
 {
-    if (!layoutManager())
-        return rect;
-    const qreal lineHeight = LayoutManager::defaultLineHeight(viewFont());
-    if (rect.height() > lineHeight)
-        return QRectF(rect.left(), rect.top(), rect.width(), lineHeight);
-    return rect;
+    Q_UNUSED(change);
+    m_stale = true;
 }
 
-void EditorTextView::drawInsertionPoint(QPainter* painter, const QRectF& rect, const QColor& color, bool on)
+void CaretDecorationsPart::caretsSettled(bool afterEdits)
 {
-    if (rect.width() > 0)
-        m_systemInsertionPointWidth = rect.width();
-    // With several carets the caret controller draws every one of them.
-    if (carets().size() >= 2)
-        return;
-    TextView::drawInsertionPoint(painter, insertionPointBand(rect), color, on);
+    Q_UNUSED(afterEdits);
+    refresh();
 }
 
-void EditorTextView::goToMatchingBracket()
+void CaretDecorationsPart::focusChanged(bool focused)
 {
-    const QString& text = string();
-    QList<Range> ranges = caretRanges();
+    Q_UNUSED(focused);
+    repaint();
+}
+
+void CaretDecorationsPart::goToMatchingBracket()
+{
+    const QString& text = m_view.string();
+    QList<Range> ranges = m_view.caretRanges();
     bool moved = false;
     for (Range& r : ranges) {
         if (r.len != 0)
@@ -201,8 +200,28 @@ void EditorTextView::goToMatchingBracket()
         QApplication::beep();
         return;
     }
-    setCaretRanges(ranges);
-    scrollRangeToVisible(ranges.first());
+    m_view.setCaretRanges(ranges);
+    m_view.scrollRangeToVisible(ranges.first());
+}
+
+bool CaretDecorationsPart::respondsTo(const QString& action) const
+{
+    return action == ActionName::goToMatchingBracket;
+}
+
+bool CaretDecorationsPart::perform(const QString& action)
+{
+    if (action != ActionName::goToMatchingBracket)
+        return false;
+    goToMatchingBracket();
+    return true;
+}
+
+std::optional<bool> CaretDecorationsPart::validate(const QString& action) const
+{
+    if (action == ActionName::goToMatchingBracket)
+        return !m_view.string().isEmpty();
+    return std::nullopt;
 }
 
 } // namespace morwick

@@ -1,6 +1,6 @@
-// Two-stroke key chords of the editor view: Ctrl+K, then a second stroke.
-#include "editor/EditorTextView.h"
+#include "editor/KeyChordsPart.h"
 
+#include "editor/EditorTextView.h"
 #include "editor/KeyChords.h"
 
 #include <QKeyEvent>
@@ -28,19 +28,12 @@ ChordRecognizer::Stroke chordStroke(const QKeyEvent* event)
 
 } // namespace
 
-// The text view offers every key here once, before its press is handled.
-bool EditorTextView::performKeyEquivalent(QKeyEvent* event)
-{
-    if (consumeChordStroke(event))
-        return true;
-    return TextView::performKeyEquivalent(event);
-}
-
-bool EditorTextView::consumeChordStroke(QKeyEvent* event)
+// The view offers every key here once, before its press is handled.
+bool KeyChordsPart::handleKey(QKeyEvent* event)
 {
     if (ChordRecognizer::isModifierKey(event->key()))
         return false;
-    const bool eligible = isEditable() && isFirstResponderOfWindow();
+    const bool eligible = m_view.isEditable() && m_view.isFirstResponderOfWindow();
     const ChordRecognizer::Outcome outcome = m_chords.consume(chordStroke(event), eligible);
     switch (outcome.kind) {
     case ChordRecognizer::Outcome::Kind::passed:
@@ -52,25 +45,32 @@ bool EditorTextView::consumeChordStroke(QKeyEvent* event)
         }
         return true;
     case ChordRecognizer::Outcome::Kind::finished:
-        if (onChordEnded) {
-            const auto callback = onChordEnded;
-            callback();
-        }
+        chordEnded();
         if (outcome.action)
-            perform(*outcome.action, this);
+            m_view.perform(*outcome.action, &m_view);
         return true;
     }
     return false;
 }
 
-void EditorTextView::abandonChord()
+void KeyChordsPart::chordEnded()
 {
-    if (!m_chords.abandon())
-        return;
     if (onChordEnded) {
         const auto callback = onChordEnded;
         callback();
     }
+}
+
+void KeyChordsPart::abandon()
+{
+    if (m_chords.abandon())
+        chordEnded();
+}
+
+void KeyChordsPart::focusChanged(bool focused)
+{
+    if (!focused)
+        abandon();
 }
 
 } // namespace morwick
