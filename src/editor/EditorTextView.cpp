@@ -3,7 +3,6 @@
 #include "core/AppSettings.h"
 #include "core/Document.h"
 #include "core/Theme.h"
-#include "editor/AutoPair.h"
 #include "editor/EditorScrollView.h"
 #include "editor/LineNumberRulerView.h"
 #include "editor/BookmarksPart.h"
@@ -13,12 +12,10 @@
 #include "editor/IndentGuidesPart.h"
 #include "editor/KeyChordsPart.h"
 #include "editor/LineCommandsPart.h"
-#include "editor/LineOperations.h"
 #include "editor/SpellingPart.h"
+#include "editor/TypingPart.h"
 #include "editor/TypingRules.h"
 #include "editor/WhitespaceMarkersPart.h"
-#include "platform/commands/ActionName.h"
-#include "platform/commands/CommandRouter.h"
 #include "textview/LayoutManager.h"
 #include "textmodel/TextStorage.h"
 #include "textmodel/UndoManager.h"
@@ -68,13 +65,14 @@ EditorTextView::EditorTextView(LayoutManager* layoutManager, QWidget* parent) : 
     m_caretCommands = std::make_unique<CaretCommandsPart>(*this, *m_folding);
     m_bookmarks = std::make_unique<BookmarksPart>(*this);
     m_keyChords = std::make_unique<KeyChordsPart>(*this);
+    m_typing = std::make_unique<TypingPart>(*this, *m_lineCommands);
     m_cursors = std::make_unique<MultiCursorController>(this, timers());
     // The order in which they draw over the text and hear of changes: the
     // extra carets are drawn last, over everything else.
     for (TextViewPart* part : std::initializer_list<TextViewPart*>{
              m_spellingPart.get(), m_indentGuides.get(), m_whitespaceMarkers.get(), m_folding.get(),
              m_caretDecorations.get(), m_lineCommands.get(), m_caretCommands.get(), m_bookmarks.get(),
-             m_keyChords.get(), m_cursors.get()})
+             m_keyChords.get(), m_typing.get(), m_cursors.get()})
         attachPart(*part);
     makeHighlightTimer();
 }
@@ -331,15 +329,6 @@ bool EditorTextView::resignFirstResponder()
     return TextView::resignFirstResponder();
 }
 
-void EditorTextView::cancelOperation()
-{
-    if (carets().size() < 2) {
-        CommandRouter::send(ActionName::hideFindBar, this, window());
-        return;
-    }
-    setCarets(carets().collapsed());
-}
-
 void EditorTextView::setCarets(const CaretSet& carets, const CaretUpdate& placement)
 {
     TextView::setCarets(m_folding->placingCaretsOutsideFolds(carets), placement);
@@ -392,8 +381,7 @@ QString EditorTextView::accessibleAttributes(int offset, Range* run) const
     return m_spellingPart->accessibleAttributes(offset, run);
 }
 
-// ---- Typing, Backspace, Tab, Shift-Tab and Return: the editor's rules at
-// every caret
+// ---- Typing: the editor's rules at every caret
 
 TypingRules::Options EditorTextView::typingOptions() const
 {
@@ -409,39 +397,6 @@ void EditorTextView::insertText(const QString& text)
 {
     if (apply(TypingRules::typing(string(), carets(), text, typingOptions())))
         unmarkText();
-}
-
-void EditorTextView::deleteBackward()
-{
-    apply(TypingRules::deletingBackward(string(), carets(), typingOptions()));
-}
-
-void EditorTextView::insertTab()
-{
-    if (isEditable() && LineOperations::spansMultipleLines(caretRanges(), string())) {
-        m_lineCommands->shiftLines(LineOperations::Shift::indent);
-        return;
-    }
-    apply(TypingRules::tab(string(), carets(), typingOptions()));
-}
-
-void EditorTextView::insertBacktab()
-{
-    if (isEditable()) {
-        m_lineCommands->shiftLines(LineOperations::Shift::unindent);
-        return;
-    }
-    TextView::insertBacktab();
-}
-
-void EditorTextView::insertNewline()
-{
-    apply(TypingRules::newline(string(), carets(), typingOptions()));
-}
-
-void EditorTextView::insertLineBreak()
-{
-    insertNewline();
 }
 
 // ---- Drawing

@@ -27,6 +27,7 @@ class IndentGuidesPart;
 class KeyChordsPart;
 class LineCommandsPart;
 class SpellingPart;
+class TypingPart;
 class WhitespaceMarkersPart;
 namespace TypingRules {
 struct Options;
@@ -97,7 +98,7 @@ public:
     // ---- The parts the editor adds to the text view, in the order they
     // draw and hear: spelling, indent guides, whitespace markers, folds,
     // caret decorations (current line and brackets), line commands, caret
-    // commands, bookmarks, key chords and the extra carets.
+    // commands, bookmarks, key chords, the typing keys and the extra carets.
     FoldingPart& folding() { return *m_folding; }
     const FoldingPart& folding() const { return *m_folding; }
     SpellingPart& spelling() { return *m_spellingPart; }
@@ -136,12 +137,6 @@ public:
     // Carets that a mouse event put inside a fold go to its start.
     void setCarets(const CaretSet& carets, const CaretUpdate& placement) override;
     void insertText(const QString& text) override;
-    void deleteBackward() override;
-    void insertTab() override;
-    void insertBacktab() override;
-    void insertNewline() override;
-    void insertLineBreak() override;
-    void cancelOperation() override;
     void draw(QPainter* painter, const QRectF& rect) override;
     void appearanceChanged() override;
     bool becomeFirstResponder() override;
@@ -239,6 +234,7 @@ private:
     std::unique_ptr<CaretCommandsPart> m_caretCommands;
     std::unique_ptr<BookmarksPart> m_bookmarks;
     std::unique_ptr<KeyChordsPart> m_keyChords;
+    std::unique_ptr<TypingPart> m_typing;
     std::unique_ptr<MultiCursorController> m_cursors;
     bool m_isSyntaxColored = false;
     // Counts character edits of the storage, so that colours computed from

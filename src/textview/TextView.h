@@ -52,9 +52,10 @@ class UndoManager;
 // storage's edit hook carries the whole caret set through every edit,
 // whoever made it.
 //
-// Commands are virtual methods named after their selectors ("moveLeft:" is
-// moveLeft()), reached through doCommand(selector) from the key table; each
-// acts at every caret, as the table says.
+// Commands are named by their selectors ("moveLeft:"), reached through
+// doCommand(selector) from the key table and perform(action) from menus:
+// the view's parts (TextViewPart) are offered each first, then the standard
+// commands (StandardCommands), which act at every caret as their table says.
 class TextView : public QWidget, public Responder, public TextStorageListener {
     Q_OBJECT
 public:
@@ -177,18 +178,15 @@ public:
     // ---- Commands
     // Types `text` at every caret.
     virtual void insertText(const QString& text);
-    virtual void doCommand(const QString& selector);
-    // The base handling of a selector: its command method, whoever overrides it.
+    // Performs a command of the key bindings ("moveLeft:"): the parts are
+    // offered it first, then the standard commands (StandardCommands); a
+    // beep when nothing performs it.
+    void doCommand(const QString& selector);
+    // The base handling of a selector: its standard command, whatever the
+    // parts would do.
     bool performStandardCommand(const QString& selector);
     // Offers `action` to the parts in turn; whether one performed it.
     bool performPartCommand(const QString& action);
-    // How a command treats several carets: it acts at each caret on its
-    // own (typing, deleting, moving), on the selections together (the
-    // clipboard), or once for the view (undo, select all, scrolling).
-    enum class Carets { each, selections, once };
-    // The commands of the table and how each treats several carets.
-    static QStringList commandNames();
-    static std::optional<Carets> commandCarets(const QString& selector);
     bool respondsTo(const QString& selector) const override;
     void perform(const QString& action, QObject* sender) override;
     bool validate(MenuItem* item) override;
@@ -199,57 +197,18 @@ public:
     // between two, or the whole text when nothing is selected.
     QString textToSpeak() const;
 
-    virtual void insertTab();
-    virtual void insertBacktab();
-    virtual void insertNewline();
-    virtual void insertLineBreak();
-    virtual void deleteBackward();
-    virtual void deleteForward();
-    virtual void deleteWordBackward();
-    virtual void deleteWordForward();
-    virtual void deleteToBeginningOfLine();
-    virtual void deleteToEndOfLine();
-    virtual void cancelOperation();
-    virtual void copy();
-    virtual void cut();
-    virtual void paste();
-    // "delete:" (a C++ keyword): deletes the selected text.
-    virtual void deleteSelection();
-    virtual void selectAll();
-    virtual void undo();
-    virtual void redo();
-
-    virtual void moveLeft();
-    virtual void moveRight();
-    virtual void moveUp();
-    virtual void moveDown();
-    virtual void moveWordLeft();
-    virtual void moveWordRight();
-    virtual void moveToBeginningOfLine();
-    virtual void moveToEndOfLine();
-    virtual void moveToBeginningOfParagraph();
-    virtual void moveToEndOfParagraph();
-    virtual void moveToBeginningOfDocument();
-    virtual void moveToEndOfDocument();
-    virtual void moveLeftAndModifySelection();
-    virtual void moveRightAndModifySelection();
-    virtual void moveUpAndModifySelection();
-    virtual void moveDownAndModifySelection();
-    virtual void moveWordLeftAndModifySelection();
-    virtual void moveWordRightAndModifySelection();
-    virtual void moveToBeginningOfLineAndModifySelection();
-    virtual void moveToEndOfLineAndModifySelection();
-    virtual void moveToBeginningOfParagraphAndModifySelection();
-    virtual void moveToEndOfParagraphAndModifySelection();
-    virtual void moveToBeginningOfDocumentAndModifySelection();
-    virtual void moveToEndOfDocumentAndModifySelection();
-    virtual void pageUp();
-    virtual void pageDown();
-    virtual void pageUpAndModifySelection();
-    virtual void pageDownAndModifySelection();
-    virtual void scrollPageUp();
-    virtual void scrollPageDown();
-    virtual void centerSelectionInVisibleArea();
+    // ---- What commands are made of
+    // Every caret moved to where `target` puts its head, its selection
+    // extended from its anchor or not; the first caret is scrolled into view.
+    void moveCarets(const std::function<int(const CaretSet::Caret&)>& target, bool extend,
+                    Affinity affinity = Affinity::Downstream);
+    // moveCarets for a move by rows: with one caret, the x it started from
+    // is kept over the moves that follow; several carets each keep their own.
+    void moveCaretsByRows(int rows, bool extend);
+    // Where the row holding `position` starts, and where its visible text
+    // ends (before its line break).
+    int rowStart(int position);
+    int rowEnd(int position);
 
     void scrollRangeToVisible(Range range);
     // Flashes a highlight around the range for a moment.
@@ -432,33 +391,17 @@ private:
     void caretsDidChange(const CaretSet& before, bool stillSelecting);
     void finishFollowingEdits();
     void deleteRange(Range range, const QString& actionName);
-    // At every caret: the span `span` gives for an empty caret deleted, or
-    // the caret's selection.
-    void deleteAtCarets(const std::function<Range(int caret)>& span, const QString& actionName, EditPlan::Kind kind);
-    // Every caret moved to where `target` puts its head, its selection
-    // extended from its anchor or not; the first caret is scrolled into view.
-    void moveCarets(const std::function<int(const CaretSet::Caret&)>& target, bool extend,
-                    Affinity affinity = Affinity::Downstream);
-    // moveCarets for a move by rows: with one caret, the x it started from
-    // is kept over the moves that follow; several carets each keep their own.
-    void moveCaretsByRows(int rows, bool extend);
     int selectionHead() const;
     int selectionAnchor() const;
     int verticalTarget(int head, int rows, qreal goalX);
-    int rowStart(int position);
-    int rowEnd(int position);
     Range rangeForGranularity(int index, Granularity granularity) const;
     void extendMouseSelection(const QPointF& documentPoint);
-    void pasteText(const QString& text);
     // The input method's commit at every caret: in place of the marked text,
     // or typed where there is none.
     void commitComposition(const QString& text);
     // What an edit of `range` replaces, for undo: what the composition
     // replaced, for marked text.
     QString replacedText(Range range) const;
-    // Line breaks in memory are LF: pasted and dropped text is brought to that.
-    static QString withLineFeeds(QString text);
-    QMimeData* mimeForSelection() const;
     void startTextDrag();
 
     QPointer<LayoutManager> m_layoutManager;

@@ -3,6 +3,7 @@
 // input methods with their marked text.
 
 #include "textview/TextView.h"
+#include "textview/StandardCommands.h"
 #include "textview/TextViewPart.h"
 
 #include "platform/SpeechSynthesizer.h"
@@ -25,71 +26,6 @@
 namespace morwick {
 
 namespace {
-
-struct Command {
-    void (TextView::*method)();
-    TextView::Carets carets;
-};
-
-using Carets = TextView::Carets;
-
-// Every command of the text view: its action name, its method and how it
-// treats several carets.
-const QHash<QString, Command>& commandTable()
-{
-    static const QHash<QString, Command> table{
-        {ActionName::insertTab, {&TextView::insertTab, Carets::each}},
-        {ActionName::insertBacktab, {&TextView::insertBacktab, Carets::each}},
-        {ActionName::insertNewline, {&TextView::insertNewline, Carets::each}},
-        {ActionName::insertLineBreak, {&TextView::insertLineBreak, Carets::each}},
-        {ActionName::deleteBackward, {&TextView::deleteBackward, Carets::each}},
-        {ActionName::deleteForward, {&TextView::deleteForward, Carets::each}},
-        {ActionName::deleteWordBackward, {&TextView::deleteWordBackward, Carets::each}},
-        {ActionName::deleteWordForward, {&TextView::deleteWordForward, Carets::each}},
-        {ActionName::deleteToBeginningOfLine, {&TextView::deleteToBeginningOfLine, Carets::each}},
-        {ActionName::deleteToEndOfLine, {&TextView::deleteToEndOfLine, Carets::each}},
-        {ActionName::cancelOperation, {&TextView::cancelOperation, Carets::once}},
-        {ActionName::copy, {&TextView::copy, Carets::selections}},
-        {ActionName::cut, {&TextView::cut, Carets::selections}},
-        {ActionName::paste, {&TextView::paste, Carets::each}},
-        {ActionName::delete_, {&TextView::deleteSelection, Carets::selections}},
-        {ActionName::selectAll, {&TextView::selectAll, Carets::once}},
-        {ActionName::undo, {&TextView::undo, Carets::once}},
-        {ActionName::redo, {&TextView::redo, Carets::once}},
-        {ActionName::moveLeft, {&TextView::moveLeft, Carets::each}},
-        {ActionName::moveRight, {&TextView::moveRight, Carets::each}},
-        {ActionName::moveUp, {&TextView::moveUp, Carets::each}},
-        {ActionName::moveDown, {&TextView::moveDown, Carets::each}},
-        {ActionName::moveWordLeft, {&TextView::moveWordLeft, Carets::each}},
-        {ActionName::moveWordRight, {&TextView::moveWordRight, Carets::each}},
-        {ActionName::moveToBeginningOfLine, {&TextView::moveToBeginningOfLine, Carets::each}},
-        {ActionName::moveToEndOfLine, {&TextView::moveToEndOfLine, Carets::each}},
-        {ActionName::moveToBeginningOfParagraph, {&TextView::moveToBeginningOfParagraph, Carets::each}},
-        {ActionName::moveToEndOfParagraph, {&TextView::moveToEndOfParagraph, Carets::each}},
-        {ActionName::moveToBeginningOfDocument, {&TextView::moveToBeginningOfDocument, Carets::each}},
-        {ActionName::moveToEndOfDocument, {&TextView::moveToEndOfDocument, Carets::each}},
-        {ActionName::moveLeftAndModifySelection, {&TextView::moveLeftAndModifySelection, Carets::each}},
-        {ActionName::moveRightAndModifySelection, {&TextView::moveRightAndModifySelection, Carets::each}},
-        {ActionName::moveUpAndModifySelection, {&TextView::moveUpAndModifySelection, Carets::each}},
-        {ActionName::moveDownAndModifySelection, {&TextView::moveDownAndModifySelection, Carets::each}},
-        {ActionName::moveWordLeftAndModifySelection, {&TextView::moveWordLeftAndModifySelection, Carets::each}},
-        {ActionName::moveWordRightAndModifySelection, {&TextView::moveWordRightAndModifySelection, Carets::each}},
-        {ActionName::moveToBeginningOfLineAndModifySelection, {&TextView::moveToBeginningOfLineAndModifySelection, Carets::each}},
-        {ActionName::moveToEndOfLineAndModifySelection, {&TextView::moveToEndOfLineAndModifySelection, Carets::each}},
-        {ActionName::moveToBeginningOfParagraphAndModifySelection, {&TextView::moveToBeginningOfParagraphAndModifySelection, Carets::each}},
-        {ActionName::moveToEndOfParagraphAndModifySelection, {&TextView::moveToEndOfParagraphAndModifySelection, Carets::each}},
-        {ActionName::moveToBeginningOfDocumentAndModifySelection, {&TextView::moveToBeginningOfDocumentAndModifySelection, Carets::each}},
-        {ActionName::moveToEndOfDocumentAndModifySelection, {&TextView::moveToEndOfDocumentAndModifySelection, Carets::each}},
-        {ActionName::pageUp, {&TextView::pageUp, Carets::each}},
-        {ActionName::pageDown, {&TextView::pageDown, Carets::each}},
-        {ActionName::pageUpAndModifySelection, {&TextView::pageUpAndModifySelection, Carets::each}},
-        {ActionName::pageDownAndModifySelection, {&TextView::pageDownAndModifySelection, Carets::each}},
-        {ActionName::scrollPageUp, {&TextView::scrollPageUp, Carets::once}},
-        {ActionName::scrollPageDown, {&TextView::scrollPageDown, Carets::once}},
-        {ActionName::centerSelectionInVisibleArea, {&TextView::centerSelectionInVisibleArea, Carets::once}},
-    };
-    return table;
-}
 
 // A key that types a character: shortcuts of the application all need Ctrl,
 // Alt or Meta, or are keys that type nothing.
@@ -230,32 +166,13 @@ void TextView::doCommand(const QString& selector)
 
 bool TextView::performStandardCommand(const QString& selector)
 {
-    const auto it = commandTable().constFind(selector);
-    if (it == commandTable().constEnd())
-        return false;
-    const bool vertical = selector.startsWith(QLatin1String("moveUp")) || selector.startsWith(QLatin1String("moveDown"))
-        || selector.startsWith(QLatin1String("page"));
-    const QScopedValueRollback<bool> keepGoalX(m_keepGoalX, vertical);
-    (this->*it.value().method)();
-    return true;
-}
-
-std::optional<TextView::Carets> TextView::commandCarets(const QString& selector)
-{
-    const auto it = commandTable().constFind(selector);
-    if (it == commandTable().constEnd())
-        return std::nullopt;
-    return it.value().carets;
-}
-
-QStringList TextView::commandNames()
-{
-    return commandTable().keys();
+    const QScopedValueRollback<bool> keepGoalX(m_keepGoalX, StandardCommands::movesByRows(selector));
+    return StandardCommands::perform(*this, selector);
 }
 
 bool TextView::respondsTo(const QString& selector) const
 {
-    return commandTable().contains(selector) || selector == ActionName::startSpeaking
+    return StandardCommands::carets(selector).has_value() || selector == ActionName::startSpeaking
         || std::any_of(m_parts.begin(), m_parts.end(),
                        [&selector](const TextViewPart* part) { return part->respondsTo(selector); });
 }

@@ -6,6 +6,7 @@
 #include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 #include "textview/LayoutManager.h"
+#include "textview/StandardCommands.h"
 #include "textmodel/TextMovement.h"
 #include "textmodel/TextStorage.h"
 #include "textmodel/UndoManager.h"
@@ -45,7 +46,7 @@ void TextView::mousePressEvent(QMouseEvent* event)
         // Paste the primary selection where the pointer is.
         QClipboard* clipboard = QApplication::clipboard();
         if (m_editable && clipboard->supportsSelection()) {
-            const QString text = withLineFeeds(clipboard->text(QClipboard::Selection));
+            const QString text = StandardCommands::withLineFeeds(clipboard->text(QClipboard::Selection));
             if (!text.isEmpty()) {
                 const int at = characterIndexForInsertion(documentPoint(event->position()));
                 if (replaceText(Range(at, 0), text, tr("Paste"), Range(at + int(text.size()), 0)))
@@ -228,7 +229,7 @@ void TextView::startTextDrag()
     m_mouseState = MouseState::Idle;
     const Range source = selectedRange();
     auto* drag = new QDrag(this);
-    drag->setMimeData(mimeForSelection());
+    drag->setMimeData(StandardCommands::selectionMime(*this));
     QPointer<TextView> self(this);
     const Qt::DropAction result = drag->exec(m_editable ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction,
                                              Qt::MoveAction);
@@ -267,7 +268,7 @@ void TextView::dropEvent(QDropEvent* event)
     m_dropCaret = -1;
     if (!m_editable || !event->mimeData()->hasText() || !textStorage())
         return;
-    const QString text = withLineFeeds(event->mimeData()->text());
+    const QString text = StandardCommands::withLineFeeds(event->mimeData()->text());
     int at = characterIndexForInsertion(documentPoint(event->position()));
     const bool inside = event->source() == this;
     const Range source = selectedRange();

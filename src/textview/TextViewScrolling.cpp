@@ -89,26 +89,6 @@ void TextView::resizeEvent(QResizeEvent* event)
 
 // ---- Scrolling
 
-void TextView::scrollPageUp()
-{
-    if (m_scrollView)
-        m_scrollView->scrollToPoint(scrollOffset() - QPointF(0, height() - m_layoutManager->rowHeight()));
-}
-
-void TextView::scrollPageDown()
-{
-    if (m_scrollView)
-        m_scrollView->scrollToPoint(scrollOffset() + QPointF(0, height() - m_layoutManager->rowHeight()));
-}
-
-void TextView::centerSelectionInVisibleArea()
-{
-    if (!m_scrollView)
-        return;
-    const QRectF r = m_layoutManager->boundingRect(selectedRange()).translated(textContainerOrigin());
-    m_scrollView->scrollToPoint(QPointF(scrollOffset().x(), r.center().y() - height() / 2.0));
-}
-
 void TextView::scrollRangeToVisible(Range range)
 {
     if (!m_scrollView || !textStorage())

@@ -2,6 +2,7 @@
 // own commands, another view of the document, an undo, a reload, a
 // whole-buffer replacement.
 #include "EditorViewFixture.h"
+#include "platform/commands/ActionName.h"
 
 #include "core/TextFormat.h"
 
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t.second->insertText(QStringLiteral(">> "));
                       t.nextTurn();
                       ASSERT_EQ(t.marked(), QStringLiteral(">> one\ntwo|\nthree|\n"));
-                      t.second->undo();
+                      t.second->doCommand(ActionName::undo);
                   },
                   QStringLiteral("one\ntwo|\nthree|\n"), QStringLiteral("one\ntwoX|\nthreeX|\n")},
         // A reload keeps every caret at its offset, within the new text.

@@ -2,6 +2,7 @@
 // on screen afterwards must be exactly what a full repaint draws. A view kept
 // off screen by its pane is coloured when it is first shown.
 #include "EditorViewFixture.h"
+#include "platform/commands/ActionName.h"
 
 #include "core/AppSettings.h"
 #include "core/SyntaxLanguage.h"
@@ -79,9 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"TypingInALine", "    in|ner();\n<code>",
                  [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("xyz")); }},
         EditCase{"NewLineMovesTheRowsBelow", "block {\n    in|ner();\n<code>",
-                 [](EditorTextView* view, Document*) { view->insertNewline(); }},
+                 [](EditorTextView* view, Document*) { view->doCommand(ActionName::insertNewline); }},
         EditCase{"JoiningLines", "block {\n|    inner();\n<code>",
-                 [](EditorTextView* view, Document*) { view->deleteBackward(); }},
+                 [](EditorTextView* view, Document*) { view->doCommand(ActionName::deleteBackward); }},
         EditCase{"TypingThatWrapsTheLine", "    inner();|\n<code>",
                  [](EditorTextView* view, Document*) { view->insertText(QString(120, u'w')); }},
         EditCase{"IndentingMovesTheGuidesOfBlankLines", "block {\n|inner();\n\n\n<code>",
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                      view->insertText(QStringLiteral("abc"));
                      QCoreApplication::processEvents();
                      QCoreApplication::processEvents();
-                     view->undo();
+                     view->doCommand(ActionName::undo);
                  }},
         EditCase{"TypingFarAlongALine", "    inner(first, second, third);|\n<code>",
                  [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("x")); }},
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"TypingInARightToLeftLine", "    value = \u05D0\u05D1\u05D2 + other|;\n<code>",
                  [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("x")); }},
         EditCase{"RemovingTheOnlyRightToLeftLetter", "    (((((((((((((((((((((( \u05D0|\n<code>",
-                 [](EditorTextView* view, Document*) { view->deleteBackward(); }},
+                 [](EditorTextView* view, Document*) { view->doCommand(ActionName::deleteBackward); }},
         EditCase{"ACombiningMark", "    written as cafe|\n<code>",
                  [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("\u0301")); }},
         EditCase{"CaretsOnTwoRows", "    first line of the text|\n    the second line of it|\n<code>",
@@ -112,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                      view->insertText(QStringLiteral(", one, \u05D0\u05D1\u05D2, two"));
                      QCoreApplication::processEvents();
                      QCoreApplication::processEvents();
-                     view->undo();
+                     view->doCommand(ActionName::undo);
                  }},
         EditCase{"ComposingText", "    inner(first, second, third)|;\n<code>",
                  [](EditorTextView* view, Document*) {

@@ -2,6 +2,7 @@
 // a real editor view and the American English dictionary the setup installs.
 
 #include "EditorViewFixture.h"
+#include "platform/commands/ActionName.h"
 #include "editor/SpellingPart.h"
 #include "support/AccessibleEventLog.h"
 
@@ -210,7 +211,7 @@ TEST_F(EditorSpelling, SplittingAWordOrPastingCorrectsNothing)
     EXPECT_EQ(marked(), QStringLiteral("x teh |n"));
     QGuiApplication::clipboard()->setText(QStringLiteral("teh "));
     setMarked(QStringLiteral("y |"));
-    view->paste();
+    view->doCommand(ActionName::paste);
     nextTurn();
     EXPECT_EQ(marked(), QStringLiteral("y teh |"));
 }

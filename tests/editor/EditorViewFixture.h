@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MarkedText.h"
+#include "platform/commands/ActionName.h"
 #include "support/ManualClock.h"
 #include "support/Wait.h"
 
@@ -85,7 +86,7 @@ protected:
 
     void undo()
     {
-        view->undo();
+        view->doCommand(ActionName::undo);
         nextTurn();
     }
 

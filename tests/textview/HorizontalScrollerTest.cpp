@@ -3,6 +3,7 @@
 // changes, after the text is deleted and undone, and with the widest line
 // scrolled out of view; the wheel, and Shift with it, scrolls sideways.
 #include "TextViewFixture.h"
+#include "platform/commands/ActionName.h"
 
 #include "textview/TextScrollView.h"
 #include "support/RowName.h"
@@ -114,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Unwrapped& u) {
                         u.doc.storage.setString(longLine() + QStringLiteral("\n") + shortLines(3));
                         ASSERT_EVENTUALLY(u.sideways()->maximum() > 0);
-                        u.view->selectAll();
-                        u.view->deleteBackward();
+                        u.view->doCommand(ActionName::selectAll);
+                        u.view->doCommand(ActionName::deleteBackward);
                         ASSERT_TRUE(u.doc.storage.string().isEmpty());
                     },
                     nullptr},
@@ -124,18 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
                         u.doc.storage.setString(longLine() + QStringLiteral("\n") + shortLines(3));
                         ASSERT_EVENTUALLY(u.sideways()->maximum() > 0);
                         u.view->setSelectedRange(Range(40, int(longLine().size()) - 40));
-                        u.view->deleteBackward();
+                        u.view->doCommand(ActionName::deleteBackward);
                     },
                     [] { return longLine().left(40); }},
         ScrollerRow{"everything_deleted_then_undone",
                     [](Unwrapped& u) {
                         u.doc.storage.setString(longLine() + QStringLiteral("\n") + shortLines(3));
                         ASSERT_EVENTUALLY(u.sideways()->maximum() > 0);
-                        u.view->selectAll();
-                        u.view->deleteBackward();
+                        u.view->doCommand(ActionName::selectAll);
+                        u.view->doCommand(ActionName::deleteBackward);
                         nextTurn();
                         ASSERT_EVENTUALLY(u.sideways()->maximum() == 0);
-                        u.view->undo();
+                        u.view->doCommand(ActionName::undo);
                         ASSERT_EQ(u.doc.storage.string().size(), longLine().size() + 1 + shortLines(3).size());
                     },
                     longLine},

@@ -4,6 +4,7 @@
 // selection.
 
 #include "TextViewFixture.h"
+#include "platform/commands/ActionName.h"
 
 #include "support/AccessibleEventRecorder.h"
 
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"paste_over_a_selection", "a[bc]d",
                  [](TextView& v) {
                      QGuiApplication::clipboard()->setText(QStringLiteral("XYZ"));
-                     v.paste();
+                     v.doCommand(ActionName::paste);
                  },
                  "update@1 -bc +XYZ", "aXYZ|d"},
         EditCase{"return_inserts_a_line_break", "ab|", [](TextView& v) { key(v, Qt::Key_Return); }, "insert@2 +\n",
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](TextView& v) {
                      QTest::keyClicks(&v, QStringLiteral("c"));
                      QCoreApplication::processEvents();
-                     v.undo();
+                     v.doCommand(ActionName::undo);
                  },
                  "insert@2 +c\nremove@2 -c", "ab|"},
         // Each edit of a change set is told where the ones before it left
@@ -208,7 +209,7 @@ TEST(TextViewAccessibleEvents, AHugeEditIsToldInPartsThatMakeTheSameEdit)
     const QString huge = QString(limit - 1, QLatin1Char('a')) + surrogatePair() + QString(limit, QLatin1Char('b'))
         + QStringLiteral("tail");
     QGuiApplication::clipboard()->setText(huge);
-    view->paste();
+    view->doCommand(ActionName::paste);
     ASSERT_EQ(view->string(), QStringLiteral("<") + huge + QStringLiteral(">"));
     QString mirror = QStringLiteral("<>");
     const QList<AccessibleEventRecorder::Event> inserts = recorder.events(view.get(), Kind::Insert);
@@ -222,7 +223,7 @@ TEST(TextViewAccessibleEvents, AHugeEditIsToldInPartsThatMakeTheSameEdit)
     EXPECT_EQ(mirror, view->string());
 
     recorder.clear();
-    view->selectAll();
+    view->doCommand(ActionName::selectAll);
     key(*view, Qt::Key_Backspace);
     ASSERT_EQ(view->string(), QString());
     for (const AccessibleEventRecorder::Event& remove : recorder.events(view.get(), Kind::Remove)) {
@@ -235,7 +236,7 @@ TEST(TextViewAccessibleEvents, AHugeEditIsToldInPartsThatMakeTheSameEdit)
     const QString exact(limit, QLatin1Char('b'));
     recorder.clear();
     QGuiApplication::clipboard()->setText(exact);
-    view->paste();
+    view->doCommand(ActionName::paste);
     const QList<AccessibleEventRecorder::Event> one = recorder.events(view.get(), Kind::Insert);
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one.first().inserted, exact);
@@ -340,7 +341,7 @@ TEST(TextViewAccessibleEvents, SelectionChangesAreToldAndBareCaretMovesAreNot)
     EXPECT_EQ(caretEvents(recorder, *view), QStringLiteral("cursor 2\nselection 2-2 cursor 2"));
 
     recorder.clear();
-    view->selectAll();
+    view->doCommand(ActionName::selectAll);
     EXPECT_EQ(caretEvents(recorder, *view), QStringLiteral("cursor 4\nselection 0-4 cursor 4"));
 
     // Typing over the selection: the text first, then where the caret

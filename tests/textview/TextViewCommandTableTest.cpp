@@ -1,6 +1,7 @@
 #include "TextViewFixture.h"
 
 #include "platform/commands/ActionName.h"
+#include "textview/StandardCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,10 @@ void PrintTo(const CaretsCase& c, std::ostream* os)
 std::vector<CaretsCase> eachCaretCommands()
 {
     std::vector<CaretsCase> cases;
-    QStringList names = TextView::commandNames();
+    QStringList names = StandardCommands::names();
     names.sort();
     for (const QString& name : std::as_const(names)) {
-        if (TextView::commandCarets(name) != TextView::Carets::each)
+        if (StandardCommands::carets(name) != StandardCommands::Carets::each)
             continue;
         cases.push_back(CaretsCase{name, false});
         cases.push_back(CaretsCase{name, true});
@@ -84,13 +85,13 @@ INSTANTIATE_TEST_SUITE_P(Table, EachCaretCommand, testing::ValuesIn(eachCaretCom
 
 TEST(CommandTable, NamesEveryCommandOnceWithHowItTreatsCarets)
 {
-    const QStringList names = TextView::commandNames();
+    const QStringList names = StandardCommands::names();
     EXPECT_GT(names.size(), 40);
     for (const QString& name : names)
-        EXPECT_TRUE(TextView::commandCarets(name).has_value()) << name.toStdString();
-    EXPECT_EQ(TextView::commandCarets(ActionName::undo), TextView::Carets::once);
-    EXPECT_EQ(TextView::commandCarets(ActionName::copy), TextView::Carets::selections);
-    EXPECT_FALSE(TextView::commandCarets(QStringLiteral("noSuchCommand:")));
+        EXPECT_TRUE(StandardCommands::carets(name).has_value()) << name.toStdString();
+    EXPECT_EQ(StandardCommands::carets(ActionName::undo), StandardCommands::Carets::once);
+    EXPECT_EQ(StandardCommands::carets(ActionName::copy), StandardCommands::Carets::selections);
+    EXPECT_FALSE(StandardCommands::carets(QStringLiteral("noSuchCommand:")));
 }
 
 } // namespace command_table_test

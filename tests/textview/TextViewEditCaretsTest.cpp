@@ -1,4 +1,5 @@
 #include "TextViewFixture.h"
+#include "platform/commands/ActionName.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         CaretsRow{"paste", QStringLiteral("a|d"), {},
                   [](TextView& v) {
                       QGuiApplication::clipboard()->setText(QStringLiteral("bc"));
-                      v.paste();
+                      v.doCommand(ActionName::paste);
                   },
                   QStringLiteral("abc|d")},
         // The edit carries the caret along, then selects elsewhere.
@@ -113,9 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   QStringLiteral("[XY]bc")},
         CaretsRow{"deleting_two_selections_leaves_one_caret", QStringLiteral("[a]b[c]d"), {},
-                  [](TextView& v) { v.deleteSelection(); }, QStringLiteral("|bd")},
+                  [](TextView& v) { v.doCommand(ActionName::delete_); }, QStringLiteral("|bd")},
         CaretsRow{"undo_selects_what_it_restores", QStringLiteral("a[bc]"),
-                  [](TextView& v) { key(v, Qt::Key_Backspace); }, [](TextView& v) { v.undo(); },
+                  [](TextView& v) { key(v, Qt::Key_Backspace); }, [](TextView& v) { v.doCommand(ActionName::undo); },
                   QStringLiteral("a[bc]")}),
     [](const testing::TestParamInfo<CaretsRow>& info) { return std::string(info.param.name); });
 

@@ -1,4 +1,5 @@
 #include "TextViewFixture.h"
+#include "platform/commands/ActionName.h"
 
 #include "textview/LayoutManagerDelegate.h"
 #include "textview/TextScrollView.h"
@@ -153,11 +154,11 @@ TEST_F(TwoViews, AnEditInEitherShowsInBothAndUndoesAsOneHistory)
     QCoreApplication::processEvents();
     EXPECT_TRUE(narrow->string().endsWith(QStringLiteral("tail")));
 
-    wide->undo(); // the wide view's edit
+    wide->doCommand(ActionName::undo); // the wide view's edit
     EXPECT_FALSE(narrow->string().endsWith(QStringLiteral("tail")));
-    narrow->undo(); // then the narrow view's, from either
+    narrow->doCommand(ActionName::undo); // then the narrow view's, from either
     EXPECT_EQ(doc.storage.string(), Sample);
-    wide->redo();
+    wide->doCommand(ActionName::redo);
     EXPECT_TRUE(doc.storage.string().startsWith(QStringLiteral(">> ")));
 }
 
