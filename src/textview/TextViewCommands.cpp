@@ -8,6 +8,7 @@
 #include "textmodel/EditingCommands.h"
 #include "textmodel/TextStorage.h"
 #include "textmodel/UndoManager.h"
+#include "textview/SelectionMime.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,24 +25,12 @@ QString TextView::withLineFeeds(QString text)
     return text;
 }
 
-QMimeData* TextView::mimeForSelection() const
-{
-    QStringList parts;
-    for (Range r : m_carets.selectedRanges()) {
-        if (r.len > 0)
-            parts.append(string().mid(r.loc, r.len));
-    }
-    auto* mime = new QMimeData;
-    mime->setText(parts.join(u'\n'));
-    return mime;
-}
-
 void TextView::copy()
 {
     const bool hasSelection = selectedRange().len > 0;
     if (!hasSelection)
         return;
-    QApplication::clipboard()->setMimeData(mimeForSelection());
+    QApplication::clipboard()->setMimeData(mimeForSelection(m_carets.selectedRanges(), string()));
 }
 
 void TextView::cut()
