@@ -324,7 +324,7 @@ bool EditorTextView::resignFirstResponder()
     // An overlay that borrowed the keyboard hands it back to this view: the
     // carets wait for it, so that a command run from the overlay acts at
     // every one of them.
-    if (carets().size() >= 2 && !isKeyboardLent())
+    if (carets().size() >= 2 && !keyboardLoan().isLent())
         setCarets(carets().collapsed());
     return TextView::resignFirstResponder();
 }

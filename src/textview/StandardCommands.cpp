@@ -6,6 +6,7 @@
 #include "textmodel/TextStorage.h"
 #include "textmodel/UndoManager.h"
 #include "textview/LayoutManager.h"
+#include "textview/SelectionMime.h"
 #include "textview/TextScrollView.h"
 #include "textview/TextView.h"
 
@@ -143,7 +144,7 @@ void deleteToRowEnd(TextView& view)
 void copy(TextView& view)
 {
     if (view.selectedRange().len > 0)
-        QApplication::clipboard()->setMimeData(selectionMime(view));
+        QApplication::clipboard()->setMimeData(mimeForSelection(view.selectedRanges(), view.string()));
 }
 
 void deleteSelections(TextView& view, const QString& actionName)
@@ -291,18 +292,6 @@ bool perform(TextView& view, const QString& action)
         return false;
     it.value().run(view);
     return true;
-}
-
-QMimeData* selectionMime(const TextView& view)
-{
-    QStringList parts;
-    for (Range r : view.carets().selectedRanges()) {
-        if (r.len > 0)
-            parts.append(view.string().mid(r.loc, r.len));
-    }
-    auto* mime = new QMimeData;
-    mime->setText(parts.join(u'\n'));
-    return mime;
 }
 
 QString withLineFeeds(QString text)

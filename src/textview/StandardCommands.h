@@ -5,8 +5,6 @@
 
 #include <optional>
 
-class QMimeData;
-
 namespace morwick {
 
 class TextView;
@@ -33,9 +31,6 @@ bool movesByRows(const QString& action);
 // Performs `action` on `view`; false when the table has no such command.
 bool perform(TextView& view, const QString& action);
 
-// The selected text as the clipboard and a drag take it: the selections in
-// text order, a line break between two. The caller owns it.
-QMimeData* selectionMime(const TextView& view);
 // Line breaks in memory are LF: pasted and dropped text is brought to that.
 QString withLineFeeds(QString text);
 

@@ -6,6 +6,7 @@
 #include "base/DeferredCalls.h"
 #include "platform/QtOneShotTimer.h"
 #include "textview/LayoutManager.h"
+#include "textview/MouseSelection.h"
 #include "textview/TextScrollView.h"
 #include "textmodel/TextStorage.h"
 #include "textview/TextViewAccessible.h"
@@ -24,6 +25,13 @@ namespace morwick {
 
 TextView::TextView(LayoutManager* layoutManager, QWidget* parent) : QWidget(parent), m_layoutManager(layoutManager)
 {
+    m_timers = QtOneShotTimer::make;
+    m_caretBlink = std::make_unique<CaretBlink>(m_timers, [this] {
+        setNeedsDisplay(insertionPointRect(selectionHead(), m_affinity).adjusted(-2, -1, 2, 1), true);
+    });
+    m_keyboardLoan = std::make_unique<KeyboardLoan>(*this, [this] { resignFirstResponder(); });
+    m_mouse = std::make_unique<MouseSelection>(*this);
+
     TextViewAccessible::install();
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -37,15 +45,6 @@ TextView::TextView(LayoutManager* layoutManager, QWidget* parent) : QWidget(pare
     if (textStorage())
         m_typingAttributes = textStorage()->textAttributes();
 
-    const int flash = QApplication::cursorFlashTime();
-    m_blinkInterval = flash > 0 ? flash / 2 : 0;
-    m_timers = QtOneShotTimer::make;
-    makeBlinkTimer();
-    m_autoscrollTimer.setInterval(40);
-    connect(&m_autoscrollTimer, &QTimer::timeout, this, [this] {
-        if (m_mouseState == MouseState::Selecting && autoscroll(m_lastMousePoint))
-            extendMouseSelection(documentPoint(m_lastMousePoint));
-    });
     m_findIndicatorTimer.setSingleShot(true);
     m_findIndicatorTimer.setInterval(1000);
     connect(&m_findIndicatorTimer, &QTimer::timeout, this, [this] {
@@ -58,20 +57,7 @@ TextView::TextView(LayoutManager* layoutManager, QWidget* parent) : QWidget(pare
 void TextView::useTimers(const OneShotTimers& timers)
 {
     m_timers = timers;
-    makeBlinkTimer();
-}
-
-void TextView::makeBlinkTimer()
-{
-    const bool blinking = m_blinkTimer && m_blinkTimer->isActive();
-    m_blinkTimer = m_timers();
-    m_blinkTimer->onTimeout = [this] {
-        m_caretOn = !m_caretOn;
-        m_blinkTimer->start(m_blinkInterval);
-        setNeedsDisplay(insertionPointRect(selectionHead(), m_affinity).adjusted(-2, -1, 2, 1), true);
-    };
-    if (blinking)
-        m_blinkTimer->start(m_blinkInterval);
+    m_caretBlink->useTimers(m_timers);
 }
 
 TextView::~TextView()
@@ -226,7 +212,7 @@ void TextView::setCarets(const CaretSet& carets, const CaretUpdate& placement)
         m_carets = carets;
         m_affinity = affinity;
         setNeedsDisplay(before.united(selectionRepaintRect(m_carets.selectedRanges())));
-        restartBlink();
+        m_caretBlink->restart(hasFocus());
         postSelectionChange(untold ? *untold : previous);
     } else if (untold && m_carets.selectedRanges() != untold->selectedRanges()) {
         // Carried through an edit to where it places them: the change is

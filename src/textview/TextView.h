@@ -10,9 +10,10 @@
 #include "textmodel/TextAttributes.h"
 #include "textmodel/TextChange.h"
 #include "textmodel/TextEdit.h"
+#include "textview/CaretBlink.h"
+#include "textview/KeyboardLoan.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QList>
 #include <QPointer>
@@ -25,10 +26,10 @@
 #include <optional>
 
 class QMenu;
-class QMimeData;
 
 namespace morwick {
 
+class MouseSelection;
 class TextScrollView;
 class TextStorage;
 class TextViewDelegate;
@@ -240,6 +241,7 @@ public:
     virtual void appearanceChanged();
 
     // ---- Events and focus
+    // Selecting with the mouse and dragging text (MouseSelection).
     virtual void mouseDown(QMouseEvent* event);
     virtual void mouseDragged(QMouseEvent* event);
     virtual void mouseUp(QMouseEvent* event);
@@ -254,27 +256,17 @@ public:
     virtual bool becomeFirstResponder();
     virtual bool resignFirstResponder();
     // An overlay that takes the keyboard only to hand it back (a palette, a
-    // go-to field) borrows it from the view that has it: while `borrower`
-    // or a widget inside it holds the keyboard, the view has resigned, but
-    // whatever waits for the keyboard's return stays (isKeyboardLent, read
-    // as the view resigns). The loan ends when the keyboard comes back, or
-    // when it goes anywhere else in the window, which resigns the view as
-    // any other loss of the keyboard does. A view without the keyboard
-    // lends nothing.
-    void lendKeyboard(QWidget* borrower);
-    bool isKeyboardLent() const { return !m_keyboardBorrower.isNull(); }
+    // go-to field) borrows it from the view that has it (KeyboardLoan).
+    KeyboardLoan& keyboardLoan() { return *m_keyboardLoan; }
     bool isFirstResponderOfWindow() const;
     bool isWindowKey() const;
-    int clickCount() const { return m_clickCount; }
 
     // The view's delays (the caret's blink, and what a subclass adds) run
     // on timers from `timers`: Qt's unless a test runs a clock of its own.
     virtual void useTimers(const OneShotTimers& timers);
     const OneShotTimers& timers() const { return m_timers; }
-    // Whether the caret shows now, and whether it blinks (focused, with a
-    // flash time).
-    bool isCaretOn() const { return m_caretOn; }
-    bool isCaretBlinking() const { return m_blinkTimer->isActive(); }
+    // Whether the caret shows now, and whether it blinks.
+    const CaretBlink& caretBlink() const { return *m_caretBlink; }
 
     // ---- Parts: what is added to the view from outside (TextViewPart).
     // The view calls them in the order they were attached; the caller owns
@@ -355,8 +347,9 @@ protected:
 
 private:
     friend class TextScrollView;
-    enum class Granularity { Character, Word, Line };
-    enum class MouseState { Idle, Selecting, PendingTextDrag };
+    // The mouse sets the event type a caret change comes from, and drops
+    // and drags text as the view's own edits.
+    friend class MouseSelection;
 
     void setScrollView(TextScrollView* view) { m_scrollView = view; }
     // The scroll offset changed by (dx, dy) pixels: the view's pixels move
@@ -385,7 +378,6 @@ private:
     // view, another view of the text, the document, a reload): each piece
     // as the text it removed and the text it inserted, in order.
     void postAccessibleChange(const TextChange& change);
-    void restartBlink();
     // After the carets were set, or carried by an edit, from `before`: the
     // parts hear of it, and of the edits of the turn when those waited.
     void caretsDidChange(const CaretSet& before, bool stillSelecting);
@@ -394,15 +386,12 @@ private:
     int selectionHead() const;
     int selectionAnchor() const;
     int verticalTarget(int head, int rows, qreal goalX);
-    Range rangeForGranularity(int index, Granularity granularity) const;
-    void extendMouseSelection(const QPointF& documentPoint);
     // The input method's commit at every caret: in place of the marked text,
     // or typed where there is none.
     void commitComposition(const QString& text);
     // What an edit of `range` replaces, for undo: what the composition
     // replaced, for marked text.
     QString replacedText(Range range) const;
-    void startTextDrag();
 
     QPointer<LayoutManager> m_layoutManager;
     TextViewDelegate* m_delegate = nullptr;
@@ -432,31 +421,11 @@ private:
     // without telling anyone, for the plan places them and tells once.
     bool m_applying = false;
 
-    void makeBlinkTimer();
     OneShotTimers m_timers;
-    std::unique_ptr<OneShotTimer> m_blinkTimer;
-    // Half the flash time; none: the caret does not blink.
-    int m_blinkInterval = 0;
-    bool m_caretOn = true;
-
-    // The widget the keyboard is lent to, and the watch on where the
-    // keyboard goes while the borrower has it.
-    bool borrowerHolds(const QWidget* widget) const;
-    void watchKeyboardLoan();
-    void endKeyboardLoan();
-    QPointer<QWidget> m_keyboardBorrower;
-    QMetaObject::Connection m_keyboardLoanWatch;
-
-    MouseState m_mouseState = MouseState::Idle;
-    Granularity m_granularity = Granularity::Character;
-    Range m_mouseAnchorRange;
-    QPointF m_pressPoint;
-    QPointF m_lastMousePoint;
-    QElapsedTimer m_lastClick;
-    int m_clickCount = 0;
-    QTimer m_autoscrollTimer;
+    std::unique_ptr<CaretBlink> m_caretBlink;
+    std::unique_ptr<KeyboardLoan> m_keyboardLoan;
+    std::unique_ptr<MouseSelection> m_mouse;
     QEvent::Type m_currentEventType = QEvent::None;
-    int m_dropCaret = -1;
     // The key last offered to the key equivalents as a shortcut override,
     // until its press comes: whether they took it, and whether it types a
     // character.

@@ -1,78 +1,22 @@
-// The text view's mouse: selecting by character, word and line, the
-// primary-selection paste, the context menu, and dragging text in and out.
+// The text view's mouse: the context menu, and the mouse and drag events,
+// which its MouseSelection handles (selecting by character, word and line,
+// the primary-selection paste, and dragging text in and out).
 
 #include "textview/TextView.h"
 
 #include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
-#include "textview/LayoutManager.h"
-#include "textview/StandardCommands.h"
-#include "textmodel/TextMovement.h"
-#include "textmodel/TextStorage.h"
-#include "textmodel/UndoManager.h"
+#include "textview/MouseSelection.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QMenu>
-#include <QMimeData>
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace morwick {
 
-Range TextView::rangeForGranularity(int index, Granularity granularity) const
-{
-    TextStorage* storage = textStorage();
-    if (!storage)
-        return Range(0, 0);
-    switch (granularity) {
-    case Granularity::Character:
-        return Range(index, 0);
-    case Granularity::Word:
-        return TextMovement::wordRange(storage->string(), std::min(index, std::max(0, storage->length() - 1)));
-    case Granularity::Line:
-        return storage->paragraphRange(storage->paragraphIndex(index));
-    }
-    return Range(index, 0);
-}
-
 void TextView::mousePressEvent(QMouseEvent* event)
 {
-    m_currentEventType = event->type();
-    if (event->button() == Qt::MiddleButton) {
-        // Paste the primary selection where the pointer is.
-        QClipboard* clipboard = QApplication::clipboard();
-        if (m_editable && clipboard->supportsSelection()) {
-            const QString text = StandardCommands::withLineFeeds(clipboard->text(QClipboard::Selection));
-            if (!text.isEmpty()) {
-                const int at = characterIndexForInsertion(documentPoint(event->position()));
-                if (replaceText(Range(at, 0), text, tr("Paste"), Range(at + int(text.size()), 0)))
-                    scrollRangeToVisible(selectedRange());
-            }
-        }
-        event->accept();
-        return;
-    }
-    if (event->button() != Qt::LeftButton) {
+    if (!m_mouse->press(event))
         QWidget::mousePressEvent(event);
-        return;
-    }
-    const int interval = QApplication::doubleClickInterval();
-    const QPointF delta = event->position() - m_pressPoint;
-    if (event->type() == QEvent::MouseButtonDblClick)
-        m_clickCount = 2;
-    else if (m_lastClick.isValid() && m_lastClick.elapsed() < interval
-             && std::abs(delta.x()) + std::abs(delta.y()) < QApplication::startDragDistance())
-        m_clickCount = m_clickCount % 3 + 1;
-    else
-        m_clickCount = 1;
-    m_lastClick.start();
-    m_pressPoint = event->position();
-    mouseDown(event);
-    m_currentEventType = QEvent::None;
 }
 
 void TextView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -83,115 +27,27 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void TextView::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
-    m_currentEventType = QEvent::MouseMove;
-    mouseDragged(event);
-    m_currentEventType = QEvent::None;
+    m_mouse->move(event);
 }
 
 void TextView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_currentEventType = QEvent::MouseButtonRelease;
-    mouseUp(event);
-    m_currentEventType = QEvent::None;
+    m_mouse->release(event);
 }
 
 void TextView::mouseDown(QMouseEvent* event)
 {
-    setFocus(Qt::MouseFocusReason);
-    if (!m_selectable || !textStorage())
-        return;
-    const QPointF point = documentPoint(event->position());
-    const int index = characterIndexForInsertion(point);
-    m_lastMousePoint = event->position();
-    if (m_clickCount == 1 && !(event->modifiers() & Qt::ShiftModifier)) {
-        for (Range r : m_carets.selectedRanges()) {
-            if (r.len > 0 && index >= r.loc && index < r.end() && m_editable) {
-                m_mouseState = MouseState::PendingTextDrag;
-                return;
-            }
-        }
-    }
-    m_mouseState = MouseState::Selecting;
-    switch (m_clickCount) {
-    case 2:
-        m_granularity = Granularity::Word;
-        break;
-    case 3:
-        m_granularity = Granularity::Line;
-        break;
-    default:
-        m_granularity = Granularity::Character;
-        break;
-    }
-    if (m_granularity == Granularity::Word) {
-        const int character = m_layoutManager->characterIndex(point - textContainerOrigin());
-        m_mouseAnchorRange = rangeForGranularity(character, Granularity::Word);
-    } else {
-        m_mouseAnchorRange = rangeForGranularity(index, m_granularity);
-    }
-    if ((event->modifiers() & Qt::ShiftModifier) && m_clickCount == 1) {
-        // Extend from the fixed end of the current selection.
-        const int anchor = selectionAnchor();
-        m_mouseAnchorRange = Range(anchor, 0);
-        setCarets(CaretSet({CaretSet::Caret{anchor, index}}, (textStorage() ? textStorage()->length() : 0)), Affinity::Downstream, true);
-        return;
-    }
-    setCarets(CaretSet::fromRanges(QList<Range>{m_mouseAnchorRange}, (textStorage() ? textStorage()->length() : 0)), Affinity::Downstream, true);
-}
-
-void TextView::extendMouseSelection(const QPointF& point)
-{
-    const int index = characterIndexForInsertion(point);
-    Range here = Range(index, 0);
-    if (m_granularity == Granularity::Word) {
-        here = rangeForGranularity(m_layoutManager->characterIndex(point - textContainerOrigin()), Granularity::Word);
-    } else if (m_granularity == Granularity::Line) {
-        here = rangeForGranularity(index, Granularity::Line);
-    }
-    const Range joined = m_mouseAnchorRange.united(here);
-    const int anchor = here.loc < m_mouseAnchorRange.loc ? m_mouseAnchorRange.end() : m_mouseAnchorRange.loc;
-    const int head = anchor == joined.end() ? joined.loc : joined.end();
-    setCarets(CaretSet({CaretSet::Caret{anchor, head}}, (textStorage() ? textStorage()->length() : 0)), Affinity::Downstream, true);
+    m_mouse->down(event);
 }
 
 void TextView::mouseDragged(QMouseEvent* event)
 {
-    m_lastMousePoint = event->position();
-    if (m_mouseState == MouseState::PendingTextDrag) {
-        if ((event->position() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance())
-            startTextDrag();
-        return;
-    }
-    if (m_mouseState != MouseState::Selecting)
-        return;
-    extendMouseSelection(documentPoint(event->position()));
-    if (!rect().contains(event->position().toPoint()))
-        m_autoscrollTimer.start();
-    else
-        m_autoscrollTimer.stop();
+    m_mouse->dragged(event);
 }
 
 void TextView::mouseUp(QMouseEvent* event)
 {
-    m_autoscrollTimer.stop();
-    if (m_mouseState == MouseState::PendingTextDrag) {
-        // A click inside the selection that never became a drag.
-        const int index = characterIndexForInsertion(documentPoint(event->position()));
-        m_mouseState = MouseState::Idle;
-        setSelectedRanges(QList<Range>{Range(index, 0)}, Affinity::Downstream, false);
-        return;
-    }
-    if (m_mouseState == MouseState::Selecting) {
-        m_mouseState = MouseState::Idle;
-        setCarets(m_carets, m_affinity, false);
-        QClipboard* clipboard = QApplication::clipboard();
-        if (clipboard->supportsSelection() && selectedRange().len > 0)
-            clipboard->setText(string().mid(selectedRange().loc, selectedRange().len), QClipboard::Selection);
-    }
+    m_mouse->up(event);
 }
 
 QMenu* TextView::menu(QContextMenuEvent*)
@@ -224,74 +80,24 @@ void TextView::contextMenuEvent(QContextMenuEvent* event)
 
 // ---- Drag and drop
 
-void TextView::startTextDrag()
-{
-    m_mouseState = MouseState::Idle;
-    const Range source = selectedRange();
-    auto* drag = new QDrag(this);
-    drag->setMimeData(StandardCommands::selectionMime(*this));
-    QPointer<TextView> self(this);
-    const Qt::DropAction result = drag->exec(m_editable ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction,
-                                             Qt::MoveAction);
-    if (!self)
-        return;
-    // A move to another widget takes the text away here; a move inside this
-    // view was done by the drop.
-    if (result == Qt::MoveAction && drag->target() != this && m_editable)
-        deleteRange(source, tr("Drag"));
-}
-
 void TextView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_editable && event->mimeData()->hasText())
-        event->acceptProposedAction();
+    m_mouse->dragEnter(event);
 }
 
 void TextView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!m_editable || !event->mimeData()->hasText())
-        return;
-    m_dropCaret = characterIndexForInsertion(documentPoint(event->position()));
-    autoscroll(event->position());
-    update();
-    event->acceptProposedAction();
+    m_mouse->dragMove(event);
 }
 
 void TextView::dragLeaveEvent(QDragLeaveEvent*)
 {
-    m_dropCaret = -1;
-    update();
+    m_mouse->dragLeave();
 }
 
 void TextView::dropEvent(QDropEvent* event)
 {
-    m_dropCaret = -1;
-    if (!m_editable || !event->mimeData()->hasText() || !textStorage())
-        return;
-    const QString text = StandardCommands::withLineFeeds(event->mimeData()->text());
-    int at = characterIndexForInsertion(documentPoint(event->position()));
-    const bool inside = event->source() == this;
-    const Range source = selectedRange();
-    if (inside && event->dropAction() == Qt::MoveAction) {
-        if (at >= source.loc && at <= source.end()) {
-            event->acceptProposedAction();
-            update();
-            return;
-        }
-        // One step: the text leaves its place and arrives at the drop, which
-        // it selects.
-        const TextEdit removal{source, QString()};
-        const TextEdit arrival{Range(at, 0), text};
-        EditPlan plan;
-        plan.actionName = tr("Drag");
-        plan.edits = at < source.loc ? QList<TextEdit>{arrival, removal} : QList<TextEdit>{removal, arrival};
-        plan.carets.append(EditPlan::Caret{Range(), at < source.loc ? 0 : 1, 0, int(text.size())});
-        apply(plan);
-    } else {
-        replaceText(Range(at, 0), text, tr("Drag"), Range(at, int(text.size())));
-    }
-    event->acceptProposedAction();
-    update();
+    m_mouse->drop(event);
 }
 
 } // namespace morwick

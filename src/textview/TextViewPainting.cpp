@@ -3,6 +3,7 @@
 // insertion point.
 
 #include "textview/TextView.h"
+#include "textview/MouseSelection.h"
 #include "textview/TextViewPart.h"
 
 #include "platform/SettlingWindow.h"
@@ -219,13 +220,14 @@ void TextView::draw(QPainter* painter, const QRectF& rect)
         painter->restore();
     }
     const Range primary = selectedRange();
-    if (primary.len == 0 && m_editable && (hasFocus() || m_dropCaret >= 0)) {
-        const int at = m_dropCaret >= 0 ? m_dropCaret : primary.loc;
+    const int dropCaret = m_mouse->dropCaret();
+    if (primary.len == 0 && m_editable && (hasFocus() || dropCaret >= 0)) {
+        const int at = dropCaret >= 0 ? dropCaret : primary.loc;
         const QRectF caret = insertionPointRect(at, m_affinity);
         if (caret.intersects(rect.adjusted(-2, -2, 2, 2)))
-            drawInsertionPoint(painter, caret, m_insertionPointColor, m_caretOn || m_dropCaret >= 0);
-    } else if (m_dropCaret >= 0) {
-        drawInsertionPoint(painter, insertionPointRect(m_dropCaret), m_insertionPointColor, true);
+            drawInsertionPoint(painter, caret, m_insertionPointColor, m_caretBlink->isOn() || dropCaret >= 0);
+    } else if (dropCaret >= 0) {
+        drawInsertionPoint(painter, insertionPointRect(dropCaret), m_insertionPointColor, true);
     }
     for (TextViewPart* part : m_parts)
         part->drawOverText(painter, rect);
@@ -250,13 +252,6 @@ void TextView::changeEvent(QEvent* event)
         || event->type() == QEvent::StyleChange)
         appearanceChanged();
     QWidget::changeEvent(event);
-}
-
-void TextView::restartBlink()
-{
-    m_caretOn = true;
-    if (m_blinkInterval > 0 && hasFocus())
-        m_blinkTimer->start(m_blinkInterval);
 }
 
 } // namespace morwick

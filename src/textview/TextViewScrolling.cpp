@@ -4,6 +4,7 @@
 #include "textview/TextView.h"
 
 #include "textview/LayoutManager.h"
+#include "textview/MouseSelection.h"
 #include "textview/TextScrollView.h"
 #include "textmodel/TextStorage.h"
 
@@ -120,24 +121,7 @@ void TextView::showFindIndicator(Range range)
 
 bool TextView::autoscroll(const QPointF& widgetPoint)
 {
-    if (!m_scrollView)
-        return false;
-    QPointF delta(0, 0);
-    if (widgetPoint.y() < 0)
-        delta.setY(widgetPoint.y());
-    else if (widgetPoint.y() > height())
-        delta.setY(widgetPoint.y() - height());
-    if (!m_wrapsLines) {
-        if (widgetPoint.x() < 0)
-            delta.setX(widgetPoint.x());
-        else if (widgetPoint.x() > width())
-            delta.setX(widgetPoint.x() - width());
-    }
-    if (delta.isNull())
-        return false;
-    const QPointF before = scrollOffset();
-    m_scrollView->scrollToPoint(before + delta);
-    return scrollOffset() != before;
+    return m_mouse->autoscroll(widgetPoint);
 }
 
 } // namespace morwick

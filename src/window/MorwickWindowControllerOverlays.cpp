@@ -108,7 +108,7 @@ void MorwickWindowController::makeWayForOverlay(const QObject* overlay)
     if (!focused)
         return;
     if (const std::optional<PaneViewController::Tab> tab = focused->activeTab(); tab && tab->textView)
-        tab->textView->lendKeyboard(layer);
+        tab->textView->keyboardLoan().lend(layer);
 }
 
 void MorwickWindowController::returnKeyboardFromOverlay()

@@ -99,34 +99,34 @@ TEST_F(EditorView, TheCaretBlinksEveryHalfFlashWhileFocusedAndShowsAtOnceWhenItM
     view->useTimers(clock.timers());
     const int half = QApplication::cursorFlashTime() / 2;
     ASSERT_GT(half, 0);
-    ASSERT_TRUE(view->isCaretBlinking());
-    ASSERT_TRUE(view->isCaretOn());
+    ASSERT_TRUE(view->caretBlink().isBlinking());
+    ASSERT_TRUE(view->caretBlink().isOn());
     clock.advance(half - 1);
-    EXPECT_TRUE(view->isCaretOn());
+    EXPECT_TRUE(view->caretBlink().isOn());
     clock.advance(1);
-    EXPECT_FALSE(view->isCaretOn());
+    EXPECT_FALSE(view->caretBlink().isOn());
     clock.advance(half);
-    EXPECT_TRUE(view->isCaretOn());
+    EXPECT_TRUE(view->caretBlink().isOn());
     clock.advance(half);
-    EXPECT_FALSE(view->isCaretOn());
+    EXPECT_FALSE(view->caretBlink().isOn());
 
     // A moved caret shows, and is on for a whole half again.
     press(Qt::Key_Left);
-    EXPECT_TRUE(view->isCaretOn());
+    EXPECT_TRUE(view->caretBlink().isOn());
     clock.advance(half - 1);
-    EXPECT_TRUE(view->isCaretOn());
+    EXPECT_TRUE(view->caretBlink().isOn());
     clock.advance(1);
-    EXPECT_FALSE(view->isCaretOn());
+    EXPECT_FALSE(view->caretBlink().isOn());
 
     // Without the keyboard the caret stops blinking.
     auto* other = new QLineEdit(window.get());
     other->show();
     other->setFocus(Qt::MouseFocusReason);
     ASSERT_EVENTUALLY_WITHIN(other->hasFocus(), 5000);
-    EXPECT_FALSE(view->isCaretBlinking());
-    const bool shown = view->isCaretOn();
+    EXPECT_FALSE(view->caretBlink().isBlinking());
+    const bool shown = view->caretBlink().isOn();
     clock.advance(4 * half);
-    EXPECT_EQ(view->isCaretOn(), shown);
+    EXPECT_EQ(view->caretBlink().isOn(), shown);
 }
 
 TEST_F(EditorView, ScrollViewFollowsTheWrapSetting)
