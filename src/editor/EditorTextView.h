@@ -6,7 +6,6 @@
 #include "editor/MultiCursorController.h"
 #include "textview/LayoutManagerDelegate.h"
 #include "textview/TextView.h"
-#include "colouring/SyntaxToken.h"
 
 #include <QPointer>
 
@@ -27,6 +26,7 @@ class IndentGuidesPart;
 class KeyChordsPart;
 class LineCommandsPart;
 class SpellingPart;
+class SyntaxColouringPart;
 class TypingPart;
 class WhitespaceMarkersPart;
 namespace TypingRules {
@@ -55,9 +55,6 @@ struct Options;
 class EditorTextView final : public TextView, public DocumentTextView, public LayoutManagerDelegate {
     Q_OBJECT
 public:
-    // Re-colouring waits this long after the last edit of a burst.
-    static constexpr int highlightDelayMilliseconds = 120;
-
     explicit EditorTextView(LayoutManager* layoutManager, QWidget* parent = nullptr);
     ~EditorTextView() override;
 
@@ -89,19 +86,17 @@ public:
     // Shows or hides the gutter as the line-number setting says.
     void applyLineNumberSetting();
 
-    bool isSyntaxColored() const { return m_isSyntaxColored; }
-    // Whether a debounced re-colouring is waiting.
-    bool isSyntaxHighlightingPending() const { return m_pendingHighlight->isActive(); }
     // The re-colouring's delay and the carets' blink run on these timers too.
     void useTimers(const OneShotTimers& timers) override;
 
     // ---- The parts the editor adds to the text view, in the order they
-    // draw and hear: spelling, indent guides, whitespace markers, folds,
+    // draw and hear: spelling, syntax colours, indent guides, whitespace markers, folds,
     // caret decorations (current line and brackets), line commands, caret
     // commands, bookmarks, key chords, the typing keys and the extra carets.
     FoldingPart& folding() { return *m_folding; }
     const FoldingPart& folding() const { return *m_folding; }
     SpellingPart& spelling() { return *m_spellingPart; }
+    SyntaxColouringPart& colouring() { return *m_colouring; }
     const SpellingPart& spelling() const { return *m_spellingPart; }
     IndentGuidesPart& indentGuides() { return *m_indentGuides; }
     CaretDecorationsPart& caretDecorations() { return *m_caretDecorations; }
@@ -121,11 +116,6 @@ public:
     void setDocument(Document* document) override;
     void configureForMorwick() override;
     void applySyntaxHighlighting() override;
-    // Set by the pane: while this view is not on screen (a background tab)
-    // its colouring waits until it is first shown.
-    void setColoursOnlyWhenShown(bool only) { m_coloursOnlyWhenShown = only; }
-    // Whether a colouring waits for the view to be shown.
-    bool isSyntaxHighlightingWaitingToBeShown() const { return m_highlightWhenShown; }
     void setNeedsSyntaxHighlighting() override;
     void refreshLineNumberRuler() override;
     QList<Range> caretRanges() const override;
@@ -137,7 +127,6 @@ public:
     // Carets that a mouse event put inside a fold go to its start.
     void setCarets(const CaretSet& carets, const CaretUpdate& placement) override;
     void insertText(const QString& text) override;
-    void draw(QPainter* painter, const QRectF& rect) override;
     void appearanceChanged() override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
@@ -188,9 +177,6 @@ Q_SIGNALS:
     void syntaxHighlightingApplied();
 
 private:
-    // The colours follow an edit: those still being computed describe the
-    // text before it, and the coloured end moves with the text.
-    void colouringFollowsEdit(const TextChange& change);
     int pointerIndex(const QPointF& point);
     ColumnSelection::Point columnPoint(const QPointF& point);
     void selectColumn(ColumnSelection::Point from, ColumnSelection::Point to);
@@ -202,31 +188,17 @@ private:
     std::optional<int> m_cursorDragAnchor;
     QList<Range> m_cursorDragOthers;
     std::optional<ColumnSelection::Point> m_columnDragAnchor;
-    bool m_coloursOnlyWhenShown = false;
-    bool m_highlightWhenShown = false;
-    bool m_highlightTurnPosted = false;
-    // Asks for the colours of what the window shows and a little beyond
-    // (up to `wanted` when given, or else as far as ColouringExtent says).
-    void requestSyntaxHighlighting(quint64 request, const QString& language, std::optional<int> wanted = std::nullopt);
-    // The characters of the rows the window shows.
-    Range shownCharacters();
-    // Called as the view paints: when the window nears the end of a
-    // colouring that stopped short of the text's end, colours further.
-    void colourFurtherWhenShown();
     qreal m_systemInsertionPointWidth = 1.0;
 
     void applyEditorStyle();
     void applyTypingAttributes();
     void applyWrapSetting();
-    std::optional<QString> syntaxLanguage() const;
-    void paintSyntaxTokens(const QList<SyntaxToken>& tokens);
 
     QPointer<Document> m_document;
     QMetaObject::Connection m_styleConnection;
-    void makeHighlightTimer();
-    std::unique_ptr<OneShotTimer> m_pendingHighlight;
     std::unique_ptr<FoldingPart> m_folding;
     std::unique_ptr<SpellingPart> m_spellingPart;
+    std::unique_ptr<SyntaxColouringPart> m_colouring;
     std::unique_ptr<IndentGuidesPart> m_indentGuides;
     std::unique_ptr<WhitespaceMarkersPart> m_whitespaceMarkers;
     std::unique_ptr<CaretDecorationsPart> m_caretDecorations;
@@ -236,19 +208,6 @@ private:
     std::unique_ptr<KeyChordsPart> m_keyChords;
     std::unique_ptr<TypingPart> m_typing;
     std::unique_ptr<MultiCursorController> m_cursors;
-    bool m_isSyntaxColored = false;
-    // Counts character edits of the storage, so that colours computed from
-    // an older text are dropped.
-    quint64 m_textGeneration = 0;
-    // Counts colouring requests; only the latest one may paint.
-    quint64 m_highlightRequest = 0;
-    // The colours are right up to here (carried through edits; the text's
-    // length once the whole text is coloured), and the latest request will
-    // make them right up to m_requestedColourEnd. A colouring that stops
-    // short of the end grows as the window nears it (m_colouringStopsShort).
-    int m_colouredEnd = 0;
-    int m_requestedColourEnd = 0;
-    bool m_colouringStopsShort = false;
     // Some edit of the turn moved rows or changed indentation: the whole
     // gutter is drawn again.
     bool m_gutterFollowsWholeEdit = false;

@@ -6,6 +6,7 @@
 #include "core/Theme.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
+#include "editor/SyntaxColouringPart.h"
 #include "editor/KeyChordsPart.h"
 #include "platform/NativePath.h"
 #include "platform/commands/ActionName.h"
@@ -177,7 +178,7 @@ std::pair<EditorTextView*, EditorScrollView*> PaneViewController::makeViews(Docu
     if (document.assetKind())
         textView->setEditable(false);
     // A background tab is coloured when it is first shown.
-    textView->setColoursOnlyWhenShown(true);
+    textView->colouring().setOnlyWhenShown(true);
     adopt(textView);
     EditorScrollView* scrollView = EditorTextView::makeScrollView(textView);
     return {textView, scrollView};

@@ -2,6 +2,7 @@
 // on screen afterwards must be exactly what a full repaint draws. A view kept
 // off screen by its pane is coloured when it is first shown.
 #include "EditorViewFixture.h"
+#include "editor/SyntaxColouringPart.h"
 #include "platform/commands/ActionName.h"
 
 #include "core/AppSettings.h"
@@ -245,18 +246,18 @@ TEST_F(EditorRepaintEconomy, ABackgroundViewIsColouredWhenFirstShown)
     std::unique_ptr<Document> hidden = Document::contentsOf(path);
     EditorTextView* background = EditorTextView::make(*hidden);
     ASSERT_NE(background, nullptr);
-    background->setColoursOnlyWhenShown(true);
+    background->colouring().setOnlyWhenShown(true);
     std::unique_ptr<EditorScrollView> pane(EditorTextView::makeScrollView(background));
     QSignalSpy applied(background, &EditorTextView::syntaxHighlightingApplied);
     nextTurn();
-    EXPECT_TRUE(background->isSyntaxHighlightingWaitingToBeShown());
-    EXPECT_FALSE(background->isSyntaxColored());
+    EXPECT_TRUE(background->colouring().isWaitingToBeShown());
+    EXPECT_FALSE(background->colouring().isColoured());
     EXPECT_EQ(applied.count(), 0);
     pane->resize(400, 300);
     pane->show();
     ASSERT_EVENTUALLY_WITHIN(applied.count() == 1, 30000);
-    EXPECT_TRUE(background->isSyntaxColored());
-    EXPECT_FALSE(background->isSyntaxHighlightingWaitingToBeShown());
+    EXPECT_TRUE(background->colouring().isColoured());
+    EXPECT_FALSE(background->colouring().isWaitingToBeShown());
     pane.reset();
 }
 

@@ -1,4 +1,5 @@
 #include "EditorViewFixture.h"
+#include "editor/SyntaxColouringPart.h"
 
 #include "core/Theme.h"
 #include "platform/commands/CommandRouter.h"
@@ -179,7 +180,7 @@ TEST_F(EditorColouring, ColoursTheLayoutNotTheText)
 {
     openCpp(QStringLiteral("int x = 42; // note|"));
     ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
-    EXPECT_TRUE(view->isSyntaxColored());
+    EXPECT_TRUE(view->colouring().isColoured());
     EXPECT_EQ(colourAt(0), painted(Theme::Syntax::type()));
     EXPECT_EQ(colourAt(8), painted(Theme::Syntax::number()));
     EXPECT_EQ(colourAt(13), painted(Theme::Syntax::comment()));
@@ -188,7 +189,7 @@ TEST_F(EditorColouring, ColoursTheLayoutNotTheText)
 
     // Plain text removes every colour at once.
     document->setSyntax(SyntaxLanguage::Choice::plainText());
-    EXPECT_FALSE(view->isSyntaxColored());
+    EXPECT_FALSE(view->colouring().isColoured());
     EXPECT_FALSE(view->layoutManager()->temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, 0).isValid());
 }
 
@@ -204,16 +205,16 @@ TEST_F(EditorColouring, ReColoursOnceAfterTheLastOfSeveralQuickEdits)
         // again just before it would have run out.
         QTest::keyClicks(view, QString::fromLatin1(key));
         QCoreApplication::sendPostedEvents();
-        EXPECT_TRUE(view->isSyntaxHighlightingPending());
-        clock.advance(EditorTextView::highlightDelayMilliseconds - 1);
-        EXPECT_TRUE(view->isSyntaxHighlightingPending()) << "the delay ran out inside the burst, at " << key;
+        EXPECT_TRUE(view->colouring().isPending());
+        clock.advance(SyntaxColouringPart::delayMilliseconds - 1);
+        EXPECT_TRUE(view->colouring().isPending()) << "the delay ran out inside the burst, at " << key;
     }
     runQueuedEvents(2);
     EXPECT_EQ(spy->count(), 0);
-    EXPECT_TRUE(view->isSyntaxHighlightingPending());
+    EXPECT_TRUE(view->colouring().isPending());
     clock.advance(1);
     // Nothing else is scheduled: the burst re-coloured once.
-    EXPECT_FALSE(view->isSyntaxHighlightingPending());
+    EXPECT_FALSE(view->colouring().isPending());
     ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
     EXPECT_EQ(colourAt(11), painted(Theme::Syntax::type()));
 }
@@ -254,7 +255,7 @@ TEST_F(EditorColouring, PlainDocumentIsNeverColoured)
     type(QStringLiteral("x"));
     view->applySyntaxHighlighting();
     EXPECT_EQ(applied.count(), 0);
-    EXPECT_FALSE(view->isSyntaxColored());
+    EXPECT_FALSE(view->colouring().isColoured());
 }
 
 } // namespace
@@ -266,7 +267,7 @@ TEST_F(EditorColouring, TurningHighlightingOffClearsAtOnce)
     openCpp(QStringLiteral("int x = 42;|"));
     ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
     AppSettings::setSyntaxHighlighting(false);
-    EXPECT_FALSE(view->isSyntaxColored());
+    EXPECT_FALSE(view->colouring().isColoured());
     EXPECT_FALSE(view->layoutManager()->temporaryAttribute(LayoutManager::TemporaryAttribute::Foreground, 0).isValid());
     AppSettings::setSyntaxHighlighting(true);
 }
@@ -325,7 +326,7 @@ TEST_P(EditorColouringInPlace, MatchesAColouringFromScratch)
         const std::vector<QRgb> inPlace = colours();
         // Colouring from scratch: plain text clears every colour first.
         document->setSyntax(SyntaxLanguage::Choice::plainText());
-        ASSERT_FALSE(view->isSyntaxColored());
+        ASSERT_FALSE(view->colouring().isColoured());
         const qsizetype before = spy->count();
         document->setSyntax(SyntaxLanguage::Choice::language(QStringLiteral("cpp")));
         ASSERT_EVENTUALLY_WITHIN(spy->count() > before, 30000);
@@ -398,7 +399,7 @@ TEST_F(EditorColouring, TextOverTheHighlighterLimitIsShownUncoloured)
     ASSERT_EVENTUALLY_WITHIN(spy->count() == 1, 30000);
     document->textStorage()->setString(QString(int(SyntaxHighlighter::maximumLength) + 1, u'1'));
     view->applySyntaxHighlighting();
-    EXPECT_FALSE(view->isSyntaxColored());
+    EXPECT_FALSE(view->colouring().isColoured());
 }
 
 TEST_F(EditorView, LineNumbersFollowTheSetting)

@@ -1,4 +1,5 @@
 #include "EditorViewFixture.h"
+#include "editor/SyntaxColouringPart.h"
 #include "editor/FoldingPart.h"
 #include "editor/SpellingPart.h"
 
@@ -104,7 +105,7 @@ TEST_P(SpellingUnderlinesByKind, UnderlinesTheMisspelledWordsThatCount)
     const KindCase& c = GetParam();
     openNamed(QString::fromUtf8(c.fileName), QString::fromUtf16(c.text));
     if (c.coloured) {
-        ASSERT_EVENTUALLY_WITHIN(view->isSyntaxColored(), 30000);
+        ASSERT_EVENTUALLY_WITHIN(view->colouring().isColoured(), 30000);
     }
     waitUntilChecked();
     EXPECT_EQ(underlinedWords(), QString::fromUtf8(c.underlined));
@@ -180,7 +181,7 @@ TEST_F(SpellingUnderlinesTest, AWordIsUnderlinedOnceItIsNoLongerBeingTyped)
 TEST_F(SpellingUnderlinesTest, AMisspellingTypedIntoACommentIsUnderlined)
 {
     openNamed(QStringLiteral("main.cpp"), QStringLiteral("int main() { return 0; } // all good |\nint wrongg;\n"));
-    ASSERT_EVENTUALLY_WITHIN(view->isSyntaxColored(), 30000);
+    ASSERT_EVENTUALLY_WITHIN(view->colouring().isColoured(), 30000);
     waitUntilChecked();
     EXPECT_EQ(underlinedWords(), QString());
     type(QStringLiteral("the wrold is "));
