@@ -7,6 +7,7 @@
 #include "core/Document.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
+#include "editor/SpellingPart.h"
 #include "platform/SpellChecker.h"
 #include "textmodel/TextStorage.h"
 
@@ -107,7 +108,7 @@ void checkDocumentNow(benchmark::State& state, const QStringList& words)
         double blockedMs = double(blocked.nsecsElapsed()) / 1e6;
         // Each turn of the event loop is timed on its own: the one that
         // takes the word is the other stretch the main thread is busy.
-        while (view->isFindingMisspelling()) {
+        while (view->spelling().isFindingMisspelling()) {
             QThread::msleep(1);
             blocked.restart();
             QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "core/Document.h"
 #include "editor/BracketMatch.h"
 #include "editor/EditorTextView.h"
+#include "editor/FoldingPart.h"
 #include "editor/Folding.h"
 #include "textmodel/TextStorage.h"
 
@@ -55,7 +56,7 @@ void BM_KeystrokeAboveManyFolds(benchmark::State& state)
     std::unique_ptr<EditorTextView> view(EditorTextView::make(*document));
     view->resize(800, 600);
     for (int i = 0; i < 1'000; ++i)
-        view->applyFold(i * 100 * 26);
+        view->folding().applyFold(i * 100 * 26);
     QCoreApplication::processEvents();
     TextStorage* storage = document->textStorage();
     for (auto _ : state) {
@@ -65,7 +66,7 @@ void BM_KeystrokeAboveManyFolds(benchmark::State& state)
         const auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    state.counters["folds"] = double(view->foldedRanges().size());
+    state.counters["folds"] = double(view->folding().foldedRanges().size());
     view.reset();
 }
 

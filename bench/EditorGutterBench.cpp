@@ -5,6 +5,7 @@
 #include "core/Document.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
+#include "editor/IndentGuidesPart.h"
 #include "editor/LineNumberRulerView.h"
 #include "textmodel/TextStorage.h"
 
@@ -93,7 +94,7 @@ void BM_IndentGuides_1MLines(benchmark::State& state)
     QTemporaryDir folder;
     Pane pane = openMiddle(folder.path(), 1'000'000);
     for (auto _ : state)
-        benchmark::DoNotOptimize(pane.view->indentGuideRects(pane.view->visibleRect()));
+        benchmark::DoNotOptimize(pane.view->indentGuides().indentGuideRects(pane.view->visibleRect()));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // the area a keystroke repaints in the text view and in the gutter (the
 // edited row and the caret, not the visible text).
 #include "core/Document.h"
+#include "platform/commands/ActionName.h"
 #include "core/TextFormat.h"
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
@@ -195,7 +196,7 @@ void BM_KeystrokePaintedArea(benchmark::State& state)
     for (auto _ : state) {
         view->insertText(QStringLiteral("x"));
         QCoreApplication::processEvents();
-        view->deleteBackward();
+        view->doCommand(ActionName::deleteBackward);
         QCoreApplication::processEvents();
         textArea += text.take();
         gutterArea += numbers.take();

@@ -15,6 +15,7 @@
 // paint included).
 #include "core/AppSettings.h"
 #include "editor/EditorTextView.h"
+#include "editor/SpellingPart.h"
 #include "editor/SpellingUnderlines.h"
 #include "platform/SpellChecker.h"
 #include "textmodel/TextStorage.h"
@@ -114,7 +115,7 @@ double median(std::vector<double> samples)
 // off until the shown words are checked and painted.
 KeyCosts typeAt(EditorTextView* view, int offset, int keys)
 {
-    SpellingUnderlines& spelling = view->spellingUnderlines();
+    SpellingUnderlines& spelling = view->spelling().underlines();
     view->setSelectedRange(Range(offset, 0));
     view->scrollRangeToVisible(Range(offset, 0));
     waitFor([&spelling] { return spelling.isUpToDate(); }, 10000);
@@ -151,7 +152,7 @@ void spellingWhileTyping(benchmark::State& state)
         AppSettings::setContinuousSpellChecking(false);
         TypingWindow window(QStringLiteral("big.txt"), contents);
         EditorTextView* view = window.view();
-        SpellingUnderlines& spelling = view->spellingUnderlines();
+        SpellingUnderlines& spelling = view->spelling().underlines();
         QElapsedTimer turnedOn;
         turnedOn.start();
         AppSettings::setContinuousSpellChecking(true);
