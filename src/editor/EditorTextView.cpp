@@ -338,7 +338,7 @@ TypingRules::Options EditorTextView::typingOptions() const
 void EditorTextView::insertText(const QString& text)
 {
     if (apply(TypingRules::typing(string(), carets(), text, typingOptions())))
-        unmarkText();
+        composition().unmark();
 }
 
 // ---- Drawing

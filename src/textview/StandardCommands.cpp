@@ -1,5 +1,6 @@
 #include "textview/StandardCommands.h"
 
+#include "platform/SpeechSynthesizer.h"
 #include "platform/commands/ActionName.h"
 #include "textmodel/EditingCommands.h"
 #include "textmodel/TextMovement.h"
@@ -16,6 +17,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <utility>
 
 namespace morwick::StandardCommands {
 
@@ -180,9 +182,28 @@ void undoOrRedo(TextView& view, bool redo)
         manager->undo();
 }
 
+// ---- Speaking
+
+// Reads aloud what textToSpeak gives, with the application's speech
+// synthesizer. Speaking is the synthesizer's business; the text view says
+// what to read. Stopping is the application's, whatever has the keyboard by
+// then.
+void startSpeaking(TextView& view)
+{
+    SpeechSynthesizer::shared().speak(textToSpeak(view));
+}
+
+bool canSpeak(const TextView& view)
+{
+    return view.textStorage() && view.textStorage()->length() > 0 && SpeechSynthesizer::shared().isAvailable();
+}
+
 struct Command {
     Carets carets;
     void (*run)(TextView&);
+    // Whether it can be performed now, for a command that says so; the
+    // view judges the others.
+    bool (*enabled)(const TextView&) = nullptr;
 };
 
 const QHash<QString, Command>& table()
@@ -260,6 +281,7 @@ const QHash<QString, Command>& table()
         {ActionName::scrollPageUp, {Carets::once, [](TextView& v) { scrollPage(v, -1); }}},
         {ActionName::scrollPageDown, {Carets::once, [](TextView& v) { scrollPage(v, 1); }}},
         {ActionName::centerSelectionInVisibleArea, {Carets::once, &centerSelection}},
+        {ActionName::startSpeaking, {Carets::once, &startSpeaking, &canSpeak}},
     };
     return commands;
 }
@@ -292,6 +314,33 @@ bool perform(TextView& view, const QString& action)
         return false;
     it.value().run(view);
     return true;
+}
+
+std::optional<bool> enabled(const TextView& view, const QString& action)
+{
+    const auto it = table().constFind(action);
+    if (it == table().constEnd() || !it.value().enabled)
+        return std::nullopt;
+    return it.value().enabled(view);
+}
+
+QString textToSpeak(const TextView& view)
+{
+    const QString& text = view.string();
+    QList<Range> selections;
+    for (const Range& range : view.selectedRanges()) {
+        if (range.len > 0)
+            selections.append(range.intersection(Range(0, int(text.size()))));
+    }
+    // A copy of its own: sharing the storage's string would make the next
+    // edit, made while the text is read aloud, copy the whole text.
+    if (selections.isEmpty())
+        return QString(text.constData(), text.size());
+    std::sort(selections.begin(), selections.end(), [](Range a, Range b) { return a.loc < b.loc; });
+    QStringList pieces;
+    for (const Range& range : std::as_const(selections))
+        pieces.append(text.mid(range.loc, range.len));
+    return pieces.join(u'\n');
 }
 
 QString withLineFeeds(QString text)

@@ -5,6 +5,7 @@
 
 #include "base/DeferredCalls.h"
 #include "platform/QtOneShotTimer.h"
+#include "textview/EditUndo.h"
 #include "textview/LayoutManager.h"
 #include "textview/MouseSelection.h"
 #include "textview/TextScrollView.h"
@@ -14,8 +15,6 @@
 #include "textview/TextViewPart.h"
 #include "textmodel/UndoManager.h"
 
-#include <QAccessible>
-#include <QApplication>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -31,6 +30,8 @@ TextView::TextView(LayoutManager* layoutManager, QWidget* parent) : QWidget(pare
     });
     m_keyboardLoan = std::make_unique<KeyboardLoan>(*this, [this] { resignFirstResponder(); });
     m_mouse = std::make_unique<MouseSelection>(*this);
+    m_composition = std::make_unique<Composition>(*this);
+    m_editUndo = std::make_unique<EditUndo>(*this);
 
     TextViewAccessible::install();
     setAttribute(Qt::WA_InputMethodEnabled);
@@ -202,7 +203,7 @@ void TextView::setCarets(const CaretSet& carets, const CaretUpdate& placement)
     // Typing goes on through the carets a typing edit places; any other
     // caret change ends it.
     if (!placement.continuesTyping)
-        m_typingStep = 0;
+        m_editUndo->endTyping();
     const Affinity affinity = placement.affinity;
     const CaretSet* untold = placement.toldFrom;
     if (carets != m_carets || affinity != m_affinity) {
@@ -213,11 +214,14 @@ void TextView::setCarets(const CaretSet& carets, const CaretUpdate& placement)
         m_affinity = affinity;
         setNeedsDisplay(before.united(selectionRepaintRect(m_carets.selectedRanges())));
         m_caretBlink->restart(hasFocus());
-        postSelectionChange(untold ? *untold : previous);
+        // Announced: the signal, then what assistive technology is told.
+        Q_EMIT selectionChanged();
+        TextViewAccessible::postCaretChange(this, untold ? *untold : previous);
     } else if (untold && m_carets.selectedRanges() != untold->selectedRanges()) {
         // Carried through an edit to where it places them: the change is
         // the edit's, told now.
-        postSelectionChange(*untold);
+        Q_EMIT selectionChanged();
+        TextViewAccessible::postCaretChange(this, *untold);
     }
     caretsDidChange(was, placement.stillSelecting);
 }
@@ -272,42 +276,6 @@ int TextView::selectionHead() const
     return m_carets.selected().head;
 }
 
-void TextView::postSelectionChange(const CaretSet& before)
-{
-    Q_EMIT selectionChanged();
-    tellCaretChange(before);
-}
-
-void TextView::tellCaretChange(const CaretSet& before)
-{
-    if (!QAccessible::isActive() || m_carets == before)
-        return;
-    // A reader follows the caret of the text the keyboard is in: while
-    // another widget of the window has the keyboard, this view's caret moves
-    // (an edit made from the find bar, a preview from quick open) are not
-    // told, or a reader would take them for the focus arriving here and then
-    // pass over the focus when it does arrive.
-    if (const QWidget* focused = QApplication::focusWidget(); focused && focused != this && focused->window() == window())
-        return;
-    QAccessibleTextCursorEvent cursor(this, selectionHead());
-    QAccessible::updateAccessibility(&cursor);
-    // Selected text is what a reader hears of a selection: a caret that
-    // only moves selects nothing, and nothing changed for it.
-    const auto selectsText = [](const CaretSet& carets) {
-        const QList<Range> ranges = carets.selectedRanges();
-        return !(ranges.size() == 1 && ranges.first().len == 0);
-    };
-    const bool selects = selectsText(m_carets);
-    if (!selects && !selectsText(before))
-        return;
-    if (selects && m_carets.selectedRanges() == before.selectedRanges())
-        return;
-    const Range selected = m_carets.selected().range();
-    QAccessibleTextSelectionEvent selection(this, selected.loc, selected.end());
-    selection.setCursorPosition(selectionHead());
-    QAccessible::updateAccessibility(&selection);
-}
-
 QString TextView::accessibleAttributes(int offset, Range* run) const
 {
     Q_UNUSED(offset);
@@ -320,15 +288,16 @@ void TextView::textStorageDidProcessEditing(const TextChange& change)
     const int length = textStorage() ? textStorage()->length() : 0;
     const CaretSet before = m_carets;
     m_carets = m_carets.mapped(change, length);
-    if (!m_markedRanges.isEmpty())
-        m_markedRanges = change.map(m_markedRanges);
+    m_composition->followEdit(change);
     // The reader hears the edit before the caret that moved with it.
-    postAccessibleChange(change);
+    TextViewAccessible::postStorageEdit(this, change);
     // A plan of the view's own places its carets once the edit is made, and
     // tells of them then.
     if (!m_applying) {
-        if (m_carets.selectedRanges() != before.selectedRanges())
-            postSelectionChange(before);
+        if (m_carets.selectedRanges() != before.selectedRanges()) {
+            Q_EMIT selectionChanged();
+            TextViewAccessible::postCaretChange(this, before);
+        }
         // One caret follows an edit quietly; many carets that moved are
         // heard of like any other change of them.
         if (before.size() >= 2 && m_carets != before)

@@ -11,6 +11,7 @@
 #include "textmodel/TextChange.h"
 #include "textmodel/TextEdit.h"
 #include "textview/CaretBlink.h"
+#include "textview/Composition.h"
 #include "textview/KeyboardLoan.h"
 
 #include <QColor>
@@ -29,6 +30,7 @@ class QMenu;
 
 namespace morwick {
 
+class EditUndo;
 class MouseSelection;
 class TextScrollView;
 class TextStorage;
@@ -38,8 +40,9 @@ class UndoManager;
 
 // The text view of one pane: one view of a shared TextStorage through its
 // own LayoutManager. It owns its carets (one CaretSet: every caret and
-// selection), its marked (input-method) text and its caret blink; it owns neither the storage, the layout manager nor
-// the undo manager (its delegate's).
+// selection), its marked (input-method) text (Composition), what it
+// registers for undo (EditUndo) and its caret blink; it owns neither the
+// storage, the layout manager nor the undo manager (its delegate's).
 //
 // Coordinates: "document" coordinates have their origin at the top left of
 // the whole text, insets included; the widget shows the part at
@@ -165,16 +168,8 @@ public:
                       EditPlan::Kind kind = EditPlan::Kind::other);
 
     // ---- Marked text (input methods): a composition shows at every caret.
-    bool hasMarkedText() const { return !m_markedRanges.isEmpty(); }
-    const QList<Range>& markedRanges() const { return m_markedRanges; }
-    // Shows `text` as the marked text at every caret, over what each caret
-    // selected when the composition began (or over the marked text already
-    // there), with `selected` inside each; never an undo step.
-    void setMarkedText(const QString& text, Range selected);
-    void unmarkText();
-    // Takes the composition back out of the text: what it replaced and the
-    // carets it began at come back. Whether there was one to take back.
-    bool takeBackComposition();
+    Composition& composition() { return *m_composition; }
+    const Composition& composition() const { return *m_composition; }
 
     // ---- Commands
     // Types `text` at every caret.
@@ -191,12 +186,6 @@ public:
     bool respondsTo(const QString& selector) const override;
     void perform(const QString& action, QObject* sender) override;
     bool validate(MenuItem* item) override;
-    // "startSpeaking:": reads aloud what textToSpeak() gives, with the
-    // application's speech synthesizer.
-    void startSpeaking();
-    // The selected text, the selections in text order with a line break
-    // between two, or the whole text when nothing is selected.
-    QString textToSpeak() const;
 
     // ---- What commands are made of
     // Every caret moved to where `target` puts its head, its selection
@@ -293,17 +282,6 @@ public:
     bool isEditFollowUpPending() const { return m_editFollowUpPending; }
     Kind listenerKind() const override { return Kind::View; }
 
-    // Undo replay: applies (range -> text) through a live view of the storage
-    // (the preferred one if it is still attached), or straight to the storage.
-    static void replayEdit(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred, Range range,
-                           const QString& text);
-    // The view an undo entry is replayed through: the preferred one while it
-    // is still attached, else the first attached view; none without one.
-    static TextView* replayingView(TextStorage* storage, const QPointer<TextView>& preferred);
-    // The same for a change set, in one pass.
-    static void replayEdits(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred,
-                            const QList<TextEdit>& edits);
-
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 Q_SIGNALS:
@@ -350,6 +328,9 @@ private:
     // The mouse sets the event type a caret change comes from, and drops
     // and drags text as the view's own edits.
     friend class MouseSelection;
+    // An undo step is replayed through a view of the storage, which keeps
+    // the step it last replayed.
+    friend class EditUndo;
 
     void setScrollView(TextScrollView* view) { m_scrollView = view; }
     // The scroll offset changed by (dx, dy) pixels: the view's pixels move
@@ -366,18 +347,6 @@ private:
     // shouldChangeText for an edit of `kind`: typing joins the undo step of
     // the typing before it, and a composition registers nothing.
     bool shouldChangeText(const QList<Range>& ranges, const QStringList& replacements, EditPlan::Kind kind);
-    void registerUndoForChange(Range range, const QString& replacement, EditPlan::Kind kind);
-    void registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements, EditPlan::Kind kind);
-    // Announces a caret change from `before`: the signal, and what
-    // assistive technology is told (tellCaretChange).
-    void postSelectionChange(const CaretSet& before);
-    // Tells assistive technology of a caret change from `before`: where the
-    // caret is, and the selection when what is selected changed.
-    void tellCaretChange(const CaretSet& before);
-    // Tells assistive technology of a storage edit, whoever made it (this
-    // view, another view of the text, the document, a reload): each piece
-    // as the text it removed and the text it inserted, in order.
-    void postAccessibleChange(const TextChange& change);
     // After the carets were set, or carried by an edit, from `before`: the
     // parts hear of it, and of the edits of the turn when those waited.
     void caretsDidChange(const CaretSet& before, bool stillSelecting);
@@ -386,12 +355,6 @@ private:
     int selectionHead() const;
     int selectionAnchor() const;
     int verticalTarget(int head, int rows, qreal goalX);
-    // The input method's commit at every caret: in place of the marked text,
-    // or typed where there is none.
-    void commitComposition(const QString& text);
-    // What an edit of `range` replaces, for undo: what the composition
-    // replaced, for marked text.
-    QString replacedText(Range range) const;
 
     QPointer<LayoutManager> m_layoutManager;
     TextViewDelegate* m_delegate = nullptr;
@@ -412,11 +375,10 @@ private:
     qreal m_goalX = -1; // the x that vertical moves keep to
     bool m_keepGoalX = false;
 
-    // The composition's marked text at each caret, and what each replaced.
-    QList<Range> m_markedRanges;
-    QStringList m_markedOriginals;
-
-    quint64 m_typingStep = 0;
+    // The input method's marked text, and what the view's edits register
+    // for undo.
+    std::unique_ptr<Composition> m_composition;
+    std::unique_ptr<EditUndo> m_editUndo;
     // While apply() makes a plan's edits: the edit hook carries the carets
     // without telling anyone, for the plan places them and tells once.
     bool m_applying = false;
@@ -444,8 +406,6 @@ private:
     Range m_findIndicator = Range::notFound();
     QTimer m_findIndicatorTimer;
     bool m_layoutUpdatePending = false;
-    // The undo or redo step this view last replayed an action of.
-    quint64 m_replayRun = 0;
     QList<TextViewPart*> m_parts;
     bool m_editFollowUpPending = false;
 };

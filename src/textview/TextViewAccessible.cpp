@@ -1,9 +1,12 @@
 #include "textview/TextViewAccessible.h"
 
 #include "textview/LayoutManager.h"
+#include "textmodel/CaretSet.h"
+#include "textmodel/TextChange.h"
 #include "textmodel/TextStorage.h"
 #include "textview/TextView.h"
 
+#include <QApplication>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
@@ -79,6 +82,51 @@ void TextViewAccessible::postTextEdit(TextView* view, int position, QStringView 
         QAccessible::updateAccessibility(&event);
         at += int(part.size());
     }
+}
+
+void TextViewAccessible::postStorageEdit(TextView* view, const TextChange& change)
+{
+    if (!QAccessible::isActive() || !view->textStorage())
+        return;
+    // Each piece's new place is where the pieces before it left the text,
+    // so the events, taken in order, turn the old text into the new one.
+    const QStringView text(view->textStorage()->string());
+    for (size_t i = 0; i < change.pieces.size(); ++i) {
+        const TextChange::Piece& piece = change.pieces[i];
+        postTextEdit(view, piece.newLoc, change.removedText(i), text.mid(piece.newLoc, piece.newLength));
+    }
+}
+
+void TextViewAccessible::postCaretChange(TextView* view, const CaretSet& before)
+{
+    const CaretSet& carets = view->carets();
+    if (!QAccessible::isActive() || carets == before)
+        return;
+    // A reader follows the caret of the text the keyboard is in: while
+    // another widget of the window has the keyboard, this view's caret moves
+    // (an edit made from the find bar, a preview from quick open) are not
+    // told, or a reader would take them for the focus arriving here and then
+    // pass over the focus when it does arrive.
+    if (const QWidget* focused = QApplication::focusWidget();
+        focused && focused != view && focused->window() == view->window())
+        return;
+    QAccessibleTextCursorEvent cursor(view, carets.selected().head);
+    QAccessible::updateAccessibility(&cursor);
+    // Selected text is what a reader hears of a selection: a caret that
+    // only moves selects nothing, and nothing changed for it.
+    const auto selectsText = [](const CaretSet& c) {
+        const QList<Range> ranges = c.selectedRanges();
+        return !(ranges.size() == 1 && ranges.first().len == 0);
+    };
+    const bool selects = selectsText(carets);
+    if (!selects && !selectsText(before))
+        return;
+    if (selects && carets.selectedRanges() == before.selectedRanges())
+        return;
+    const Range selected = carets.selected().range();
+    QAccessibleTextSelectionEvent selection(view, selected.loc, selected.end());
+    selection.setCursorPosition(carets.selected().head);
+    QAccessible::updateAccessibility(&selection);
 }
 
 TextView* TextViewAccessible::view() const

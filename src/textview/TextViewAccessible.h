@@ -10,11 +10,14 @@
 
 namespace morwick {
 
+class CaretSet;
 class TextView;
+struct TextChange;
 
 // The accessible text interface of a text view: its text, caret, selections
-// and character geometry, for screen readers. Offsets are the storage's
-// UTF-16 offsets.
+// and character geometry, for screen readers, and the events that tell them
+// of the view's edits and caret changes. Offsets are the storage's UTF-16
+// offsets.
 class TextViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit TextViewAccessible(TextView* view);
@@ -38,6 +41,15 @@ public:
     // A text over the limit goes as several removals or insertions that,
     // taken in order, make the same edit. Nothing while none listens.
     static void postTextEdit(TextView* view, int position, QStringView removed, QStringView inserted);
+    // Tells assistive technology of a storage edit the view followed,
+    // whoever made it (this view, another view of the text, the document, a
+    // reload): each piece as the text it removed and the text it inserted,
+    // in order.
+    static void postStorageEdit(TextView* view, const TextChange& change);
+    // Tells assistive technology of a caret change of the view from
+    // `before`: where the caret is, and the selection when what is selected
+    // changed.
+    static void postCaretChange(TextView* view, const CaretSet& before);
 
     // Which unit of text around an offset: the one before it, the one it
     // stands in, or the one after it.

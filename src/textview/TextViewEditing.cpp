@@ -4,13 +4,12 @@
 #include "textview/TextView.h"
 #include "textview/TextViewPart.h"
 
+#include "textview/EditUndo.h"
 #include "textview/LayoutManager.h"
 #include "textmodel/EditingCommands.h"
 #include "textmodel/TextStorage.h"
-#include "textview/TextViewAccessible.h"
 #include "textmodel/UndoManager.h"
 
-#include <QAccessible>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -38,23 +37,10 @@ bool TextView::shouldChangeText(const QList<Range>& ranges, const QStringList& r
     if (kind == EditPlan::Kind::composition)
         return true;
     if (ranges.size() == 1)
-        registerUndoForChange(ranges.first(), replacements.first(), kind);
+        m_editUndo->registerChange(ranges.first(), replacements.first(), kind);
     else
-        registerUndoForChangeSet(ranges, replacements, kind);
+        m_editUndo->registerChangeSet(ranges, replacements, kind);
     return true;
-}
-
-void TextView::postAccessibleChange(const TextChange& change)
-{
-    if (!QAccessible::isActive() || !textStorage())
-        return;
-    // Each piece's new place is where the pieces before it left the text,
-    // so the events, taken in order, turn the old text into the new one.
-    const QStringView text(textStorage()->string());
-    for (size_t i = 0; i < change.pieces.size(); ++i) {
-        const TextChange::Piece& piece = change.pieces[i];
-        TextViewAccessible::postTextEdit(this, piece.newLoc, change.removedText(i), text.mid(piece.newLoc, piece.newLength));
-    }
 }
 
 void TextView::didChangeText()
@@ -137,7 +123,7 @@ void TextView::insertText(const QString& text)
 {
     if (!apply(EditingCommands::typing(m_carets, text)))
         return;
-    unmarkText();
+    m_composition->unmark();
 }
 
 void TextView::deleteRange(Range range, const QString& actionName)

@@ -6,7 +6,6 @@
 #include "textview/StandardCommands.h"
 #include "textview/TextViewPart.h"
 
-#include "platform/SpeechSynthesizer.h"
 #include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
 #include "textview/KeyBindings.h"
@@ -172,7 +171,7 @@ bool TextView::performStandardCommand(const QString& selector)
 
 bool TextView::respondsTo(const QString& selector) const
 {
-    return StandardCommands::carets(selector).has_value() || selector == ActionName::startSpeaking
+    return StandardCommands::carets(selector).has_value()
         || std::any_of(m_parts.begin(), m_parts.end(),
                        [&selector](const TextViewPart* part) { return part->respondsTo(selector); });
 }
@@ -182,12 +181,6 @@ void TextView::perform(const QString& action, QObject* sender)
     Q_UNUSED(sender);
     if (performPartCommand(action))
         return;
-    // Speaking is the synthesizer's business; the text view says what to
-    // read. Stopping is the application's, whatever has the keyboard by then.
-    if (action == ActionName::startSpeaking) {
-        startSpeaking();
-        return;
-    }
     performStandardCommand(action);
 }
 
@@ -219,8 +212,8 @@ bool TextView::validate(MenuItem* item)
     }
     if (action == ActionName::selectAll)
         return m_selectable && textStorage() && textStorage()->length() > 0;
-    if (action == ActionName::startSpeaking)
-        return textStorage() && textStorage()->length() > 0 && SpeechSynthesizer::shared().isAvailable();
+    if (const std::optional<bool> enabled = StandardCommands::enabled(*this, action))
+        return *enabled;
     return respondsTo(action);
 }
 
@@ -237,16 +230,16 @@ void TextView::inputMethodEvent(QInputMethodEvent* event)
     // The commit takes the marked text's place at every caret, as typing;
     // an abandoned composition leaves the text as it was.
     if (!commit.isEmpty())
-        commitComposition(commit);
+        m_composition->commit(commit);
     else if (preedit.isEmpty())
-        takeBackComposition();
+        m_composition->takeBack();
     if (!preedit.isEmpty()) {
         int cursor = int(preedit.size());
         for (const QInputMethodEvent::Attribute& a : event->attributes()) {
             if (a.type == QInputMethodEvent::Cursor)
                 cursor = a.start;
         }
-        setMarkedText(preedit, Range(cursor, 0));
+        m_composition->setMarkedText(preedit, Range(cursor, 0));
     }
     event->accept();
 }
@@ -281,99 +274,6 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const
     default:
         return QWidget::inputMethodQuery(query);
     }
-}
-
-void TextView::setMarkedText(const QString& text, Range selected)
-{
-    TextStorage* storage = textStorage();
-    if (!storage || !m_editable)
-        return;
-    const bool beginning = !hasMarkedText();
-    const QList<Range> targets = beginning ? m_carets.ranges() : m_markedRanges;
-    const int length = storage->length();
-    EditPlan plan;
-    plan.kind = EditPlan::Kind::composition;
-    plan.scroll = EditPlan::Scroll::firstCaret;
-    QStringList originals;
-    const int size = int(text.size());
-    const int caret = std::clamp(selected.isNotFound() ? size : selected.loc, 0, size);
-    const int selectedLength = selected.isNotFound() ? 0 : std::clamp(selected.len, 0, size - caret);
-    for (const Range& target : targets) {
-        const Range clamped = target.intersection(Range(0, length));
-        originals.append(storage->string().mid(clamped.loc, clamped.len));
-        plan.edits.append(TextEdit{clamped, text});
-        plan.carets.append(EditPlan::Caret{Range(), int(plan.edits.size()) - 1, caret, selectedLength});
-    }
-    if (beginning)
-        m_markedOriginals = originals;
-    // Where each marked text lands: the edits are in text order.
-    QList<Range> marked;
-    int delta = 0;
-    for (const TextEdit& e : std::as_const(plan.edits)) {
-        marked.append(Range(e.range.loc + delta, size));
-        delta += size - e.range.len;
-    }
-    if (!apply(plan))
-        return;
-    m_markedRanges = text.isEmpty() ? QList<Range>() : marked;
-    if (m_markedRanges.isEmpty())
-        unmarkText();
-    update();
-}
-
-void TextView::commitComposition(const QString& text)
-{
-    if (!hasMarkedText()) {
-        insertText(text);
-        return;
-    }
-    // One typing step, whose undo brings back what the composition replaced.
-    EditPlan plan;
-    plan.kind = EditPlan::Kind::typing;
-    plan.scroll = EditPlan::Scroll::firstCaret;
-    for (qsizetype i = 0; i < m_markedRanges.size(); ++i) {
-        plan.edits.append(TextEdit{m_markedRanges[i], text});
-        plan.carets.append(EditPlan::Caret{Range(), int(i), int(text.size()), 0});
-    }
-    apply(plan);
-    unmarkText();
-}
-
-QString TextView::replacedText(Range range) const
-{
-    const qsizetype marked = m_markedRanges.indexOf(range);
-    if (marked >= 0 && marked < m_markedOriginals.size())
-        return m_markedOriginals[marked];
-    return string().mid(range.loc, range.len);
-}
-
-void TextView::unmarkText()
-{
-    if (!hasMarkedText() && m_markedOriginals.isEmpty())
-        return;
-    m_markedRanges.clear();
-    m_markedOriginals.clear();
-    update();
-}
-
-bool TextView::takeBackComposition()
-{
-    TextStorage* storage = textStorage();
-    if (!storage || !hasMarkedText() || m_markedRanges.size() != m_markedOriginals.size()) {
-        unmarkText();
-        return false;
-    }
-    // What it replaced comes back, each caret selecting what it had
-    // selected when the composition began.
-    EditPlan plan;
-    plan.kind = EditPlan::Kind::composition;
-    plan.scroll = EditPlan::Scroll::firstCaret;
-    for (qsizetype i = 0; i < m_markedRanges.size(); ++i) {
-        plan.edits.append(TextEdit{m_markedRanges[i], m_markedOriginals[i]});
-        plan.carets.append(EditPlan::Caret{Range(), int(i), 0, int(m_markedOriginals[i].size())});
-    }
-    unmarkText();
-    return apply(plan);
 }
 
 } // namespace morwick

@@ -33,7 +33,7 @@ qreal typedRowRight(const TextView& view, const TextChange& change, qreal top, q
     // there on (its background, its band). A row height of room is left
     // for a glyph that reaches past its advance.
     TextStorage* storage = view.textStorage();
-    if (!storage || change.pieces.size() != 1 || view.hasMarkedText())
+    if (!storage || change.pieces.size() != 1 || view.composition().hasMarkedText())
         return right;
     const TextChange::Piece& piece = change.pieces.front();
     const int end = piece.newLoc + piece.newLength;
@@ -203,10 +203,10 @@ void TextView::draw(QPainter* painter, const QRectF& rect)
             painter->fillRect(box, selection);
     }
     m_layoutManager->drawText(painter, rect.translated(-origin), origin);
-    if (hasMarkedText()) {
+    if (m_composition->hasMarkedText()) {
         painter->save();
         painter->setPen(QPen(m_layoutManager->textStorage()->textAttributes().foreground, 1));
-        for (const Range& marked : m_markedRanges) {
+        for (const Range& marked : m_composition->markedRanges()) {
             for (const QRectF& box : rangeRects(marked, rect))
                 painter->drawLine(QPointF(box.left(), box.bottom() - 2), QPointF(box.right(), box.bottom() - 2));
         }

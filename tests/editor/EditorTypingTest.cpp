@@ -148,7 +148,7 @@ TEST_F(EditorTyping, ComposingAtThreeCaretsCommitsAtEachInOneUndoStep)
     }
     // The composition shows, marked, at every caret while it goes on.
     EXPECT_EQ(marked(), QStringLiteral("ka|01234ka|56789ka|abcdef"));
-    EXPECT_EQ(view->markedRanges(), (QList<Range>{Range(0, 2), Range(7, 2), Range(14, 2)}));
+    EXPECT_EQ(view->composition().markedRanges(), (QList<Range>{Range(0, 2), Range(7, 2), Range(14, 2)}));
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("\u304B"));
     QCoreApplication::sendEvent(view, &commit);

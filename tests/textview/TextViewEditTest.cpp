@@ -80,18 +80,18 @@ TEST(TextViewEdit, InputMethodPreeditIsMarkedAndCommitReplacesIt)
 
     QInputMethodEvent preedit(QStringLiteral("ni"), {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 2, 1)});
     QCoreApplication::sendEvent(view.get(), &preedit);
-    EXPECT_TRUE(view->hasMarkedText());
-    EXPECT_EQ(view->markedRanges(), QList<Range>{Range(1, 2)});
+    EXPECT_TRUE(view->composition().hasMarkedText());
+    EXPECT_EQ(view->composition().markedRanges(), QList<Range>{Range(1, 2)});
     EXPECT_EQ(marked(*view), QStringLiteral("ani|b"));
 
     QInputMethodEvent longer(QStringLiteral("nih"), {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 3, 1)});
     QCoreApplication::sendEvent(view.get(), &longer);
-    EXPECT_EQ(view->markedRanges(), QList<Range>{Range(1, 3)});
+    EXPECT_EQ(view->composition().markedRanges(), QList<Range>{Range(1, 3)});
 
     QInputMethodEvent commit;
     commit.setCommitString(QStringLiteral("你"));
     QCoreApplication::sendEvent(view.get(), &commit);
-    EXPECT_FALSE(view->hasMarkedText());
+    EXPECT_FALSE(view->composition().hasMarkedText());
     EXPECT_EQ(marked(*view), QStringLiteral("a你|b"));
     nextTurn();
 
@@ -124,7 +124,7 @@ TEST(TextViewEdit, CommitReplacesTheMarkedTextWithoutTheTypingRules)
     commit.setCommitString(QStringLiteral("á"));
     QCoreApplication::sendEvent(&view, &commit);
     EXPECT_EQ(view.typed, 0);
-    EXPECT_FALSE(view.hasMarkedText());
+    EXPECT_FALSE(view.composition().hasMarkedText());
     EXPECT_EQ(view.string(), QStringLiteral("á"));
     doc.storage.removeListener(layout);
     delete layout;
@@ -140,7 +140,7 @@ TEST(TextViewEdit, AbandonedCompositionRestoresTheSelection)
     QInputMethodEvent cancel(QString(), {});
     QCoreApplication::sendEvent(view.get(), &cancel);
     EXPECT_EQ(view->string(), QStringLiteral("axyb"));
-    EXPECT_FALSE(view->hasMarkedText());
+    EXPECT_FALSE(view->composition().hasMarkedText());
     EXPECT_FALSE(doc.undo.canUndo());
 }
 

@@ -1,11 +1,11 @@
-// What the text view registers for undo, and how an undo or redo step is
-// replayed through a view of the storage (or the storage alone).
+#include "textview/EditUndo.h"
 
-#include "textview/TextView.h"
-
-#include "textview/LayoutManager.h"
 #include "textmodel/TextStorage.h"
 #include "textmodel/UndoManager.h"
+#include "textview/Composition.h"
+#include "textview/TextView.h"
+
+#include <utility>
 
 namespace morwick {
 
@@ -27,17 +27,19 @@ QList<TextEdit> inverseEdits(const QString& text, const QList<TextEdit>& edits)
 
 } // namespace
 
-void TextView::registerUndoForChange(Range range, const QString& replacement, EditPlan::Kind kind)
+EditUndo::EditUndo(TextView& view) : m_view(view) {}
+
+void EditUndo::registerChange(Range range, const QString& replacement, EditPlan::Kind kind)
 {
-    UndoManager* manager = undoManager();
-    TextStorage* storage = textStorage();
-    if (!manager || !storage || !m_allowsUndo || !manager->isUndoRegistrationEnabled())
+    UndoManager* manager = m_view.undoManager();
+    TextStorage* storage = m_view.textStorage();
+    if (!manager || !storage || !m_view.allowsUndo() || !manager->isUndoRegistrationEnabled())
         return;
-    const QString old = replacedText(range);
+    const QString old = m_view.composition().replacedText(range);
     const Range inverse(range.loc, int(replacement.size()));
     QPointer<TextStorage> target(storage);
     QPointer<UndoManager> undo(manager);
-    QPointer<TextView> self(this);
+    QPointer<TextView> self(&m_view);
     auto action = [target, undo, self, inverse, old] {
         if (target && undo)
             replayEdit(target, undo, self, inverse, old);
@@ -53,14 +55,14 @@ void TextView::registerUndoForChange(Range range, const QString& replacement, Ed
     }
     manager->registerUndo(storage, std::move(action), bytes);
     if (kind == EditPlan::Kind::typing) {
-        manager->setActionName(tr("Typing"));
+        manager->setActionName(TextView::tr("Typing"));
         m_typingStep = manager->currentTopGroupId() ? manager->currentTopGroupId() : manager->lastUndoStepId();
     } else {
         m_typingStep = 0;
     }
 }
 
-TextView* TextView::replayingView(TextStorage* storage, const QPointer<TextView>& preferred)
+TextView* EditUndo::replayingView(TextStorage* storage, const QPointer<TextView>& preferred)
 {
     if (preferred && storage->listeners().contains(preferred.data()))
         return preferred;
@@ -71,21 +73,21 @@ TextView* TextView::replayingView(TextStorage* storage, const QPointer<TextView>
     return nullptr;
 }
 
-void TextView::replayEdit(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred, Range range,
+void EditUndo::replayEdit(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred, Range range,
                           const QString& text)
 {
     TextView* view = replayingView(storage, preferred);
     range = range.intersection(Range(0, storage->length()));
     if (view) {
-        view->unmarkText();
+        view->composition().unmark();
         // The pieces one step restores are selected together when they touch.
         Range restored(range.loc, int(text.size()));
         const Range previous = view->selectedRange();
-        if (view->m_replayRun == undoManager->runId()
+        if (view->m_editUndo->m_replayRun == undoManager->runId()
             && (previous.end() == restored.loc || restored.end() == previous.loc))
             restored = restored.united(previous);
         if (view->replaceText(range, text, QString(), restored)) {
-            view->m_replayRun = undoManager->runId();
+            view->m_editUndo->m_replayRun = undoManager->runId();
             view->scrollRangeToVisible(restored);
             return;
         }
@@ -106,35 +108,34 @@ void TextView::replayEdit(TextStorage* storage, UndoManager* undoManager, QPoint
     storage->replaceCharacters(range, text);
 }
 
-void TextView::registerUndoForChangeSet(const QList<Range>& ranges, const QStringList& replacements,
-                                        EditPlan::Kind kind)
+void EditUndo::registerChangeSet(const QList<Range>& ranges, const QStringList& replacements, EditPlan::Kind kind)
 {
-    UndoManager* manager = undoManager();
-    TextStorage* storage = textStorage();
-    if (!manager || !storage || !m_allowsUndo || !manager->isUndoRegistrationEnabled() || ranges.isEmpty())
+    UndoManager* manager = m_view.undoManager();
+    TextStorage* storage = m_view.textStorage();
+    if (!manager || !storage || !m_view.allowsUndo() || !manager->isUndoRegistrationEnabled() || ranges.isEmpty())
         return;
     QList<TextEdit> edits;
     edits.reserve(ranges.size());
     for (qsizetype i = 0; i < ranges.size(); ++i)
         edits.append(TextEdit{ranges[i], replacements[i]});
     QList<TextEdit> inverse = inverseEdits(storage->string(), edits);
-    if (hasMarkedText()) {
+    if (m_view.composition().hasMarkedText()) {
         for (qsizetype i = 0; i < edits.size(); ++i)
-            inverse[i].replacement = replacedText(edits[i].range);
+            inverse[i].replacement = m_view.composition().replacedText(edits[i].range);
     }
     QPointer<TextStorage> target(storage);
     QPointer<UndoManager> undo(manager);
-    QPointer<TextView> self(this);
+    QPointer<TextView> self(&m_view);
     manager->registerUndo(storage, [target, undo, self, inverse] {
         if (target && undo)
             replayEdits(target, undo, self, inverse);
     });
     if (kind == EditPlan::Kind::typing)
-        manager->setActionName(tr("Typing"));
+        manager->setActionName(TextView::tr("Typing"));
     m_typingStep = 0;
 }
 
-void TextView::replayEdits(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred,
+void EditUndo::replayEdits(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred,
                            const QList<TextEdit>& edits)
 {
     if (edits.size() == 1) {
@@ -143,14 +144,14 @@ void TextView::replayEdits(TextStorage* storage, UndoManager* undoManager, QPoin
     }
     TextView* view = replayingView(storage, preferred);
     if (view && view->isEditable()) {
-        view->unmarkText();
+        view->composition().unmark();
         // The first restored piece is selected; the others follow the text.
         const Range restored(edits.first().range.loc, int(edits.first().replacement.size()));
         EditPlan plan;
         plan.edits = edits;
         plan.carets.append(EditPlan::Caret{Range(), 0, 0, restored.len});
         if (view->apply(plan)) {
-            view->m_replayRun = undoManager->runId();
+            view->m_editUndo->m_replayRun = undoManager->runId();
             view->scrollRangeToVisible(restored);
             return;
         }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "textmodel/Range.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace morwick {
+
+struct TextChange;
+class TextView;
+
+// A text view's input-method composition: the marked text it shows at every
+// caret, over what each caret selected when the composition began (or over
+// the marked text already there), and the commit or the taking back that
+// ends it. It owns the marked ranges and what each replaced; the edits are
+// the view's own plans (TextView::apply), never an undo step until the
+// commit, whose undo brings back what the composition replaced.
+class Composition {
+public:
+    explicit Composition(TextView& view);
+    Composition(const Composition&) = delete;
+    Composition& operator=(const Composition&) = delete;
+
+    bool hasMarkedText() const { return !m_markedRanges.isEmpty(); }
+    const QList<Range>& markedRanges() const { return m_markedRanges; }
+    // Shows `text` as the marked text at every caret, over what each caret
+    // selected when the composition began (or over the marked text already
+    // there), with `selected` inside each; never an undo step.
+    void setMarkedText(const QString& text, Range selected);
+    void unmark();
+    // Takes the composition back out of the text: what it replaced and the
+    // carets it began at come back. Whether there was one to take back.
+    bool takeBack();
+    // The input method's commit at every caret: in place of the marked text,
+    // or typed where there is none.
+    void commit(const QString& text);
+    // What an edit of `range` replaces, for undo: what the composition
+    // replaced, for marked text.
+    QString replacedText(Range range) const;
+    // The marked text follows a storage edit, whoever made it.
+    void followEdit(const TextChange& change);
+
+private:
+    TextView& m_view;
+    // The composition's marked text at each caret, and what each replaced.
+    QList<Range> m_markedRanges;
+    QStringList m_markedOriginals;
+};
+
+} // namespace morwick
