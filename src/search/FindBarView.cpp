@@ -3,6 +3,7 @@
 #include "search/FindBarView.h"
 
 #include "core/Theme.h"
+#include "textview/FindIndicator.h"
 #include "textview/TextScrollView.h"
 #include "textmodel/TextStorage.h"
 #include "search/FindPushButton.h"
@@ -251,7 +252,7 @@ void FindBarView::commitSelectionToEditor()
     m_textView->setSelectedRange(match);
     m_anchoredCaret = match.loc;
     m_textView->scrollRangeToVisible(match);
-    m_textView->showFindIndicator(match);
+    m_textView->findIndicator().show(match);
 }
 
 // ---- Count and tone

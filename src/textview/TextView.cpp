@@ -12,6 +12,7 @@
 #include "textmodel/TextStorage.h"
 #include "textview/TextViewAccessible.h"
 #include "textview/TextViewDelegate.h"
+#include "textview/FindIndicator.h"
 #include "textview/TextViewPart.h"
 #include "textmodel/UndoManager.h"
 
@@ -46,12 +47,8 @@ TextView::TextView(LayoutManager* layoutManager, QWidget* parent) : QWidget(pare
     if (textStorage())
         m_typingAttributes = textStorage()->textAttributes();
 
-    m_findIndicatorTimer.setSingleShot(true);
-    m_findIndicatorTimer.setInterval(1000);
-    connect(&m_findIndicatorTimer, &QTimer::timeout, this, [this] {
-        m_findIndicator = Range::notFound();
-        update();
-    });
+    m_findIndicator = std::make_unique<FindIndicator>(*this);
+    attachPart(*m_findIndicator);
     updateWrapWidth();
 }
 

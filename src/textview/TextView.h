@@ -31,6 +31,7 @@ class QMenu;
 namespace morwick {
 
 class EditUndo;
+class FindIndicator;
 class MouseSelection;
 class TextScrollView;
 class TextStorage;
@@ -201,9 +202,8 @@ public:
     int rowEnd(int position);
 
     void scrollRangeToVisible(Range range);
-    // Flashes a highlight around the range for a moment.
-    void showFindIndicator(Range range);
-    Range findIndicatorRange() const { return m_findIndicator; }
+    // The ring that flashes around a found range: a part of every view.
+    FindIndicator& findIndicator() { return *m_findIndicator; }
 
     // ---- Painting and geometry (document coordinates)
     virtual int characterIndexForInsertion(const QPointF& point);
@@ -403,8 +403,7 @@ private:
     // While a press is handled: whether it types a character.
     std::optional<bool> m_pressTypesCharacter;
 
-    Range m_findIndicator = Range::notFound();
-    QTimer m_findIndicatorTimer;
+    std::unique_ptr<FindIndicator> m_findIndicator;
     bool m_layoutUpdatePending = false;
     QList<TextViewPart*> m_parts;
     bool m_editFollowUpPending = false;

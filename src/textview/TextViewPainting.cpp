@@ -212,13 +212,6 @@ void TextView::draw(QPainter* painter, const QRectF& rect)
         }
         painter->restore();
     }
-    if (!m_findIndicator.isNotFound()) {
-        painter->save();
-        painter->setPen(QPen(QColor(0xd0, 0xa0, 0x00), 2));
-        for (const QRectF& box : rangeRects(m_findIndicator, rect))
-            painter->drawRoundedRect(box.adjusted(-1, 0, 1, 0), 3, 3);
-        painter->restore();
-    }
     const Range primary = selectedRange();
     const int dropCaret = m_mouse->dropCaret();
     if (primary.len == 0 && m_editable && (hasFocus() || dropCaret >= 0)) {

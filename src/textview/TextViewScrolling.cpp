@@ -112,13 +112,6 @@ void TextView::scrollRangeToVisible(Range range)
         m_scrollView->scrollToPoint(to);
 }
 
-void TextView::showFindIndicator(Range range)
-{
-    m_findIndicator = range;
-    m_findIndicatorTimer.start();
-    update();
-}
-
 bool TextView::autoscroll(const QPointF& widgetPoint)
 {
     return m_mouse->autoscroll(widgetPoint);

@@ -13,6 +13,7 @@
 #include "core/LocalizedError.h"
 #include "core/RecentDocuments.h"
 #include "editor/EditorTextView.h"
+#include "textview/FindIndicator.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "platform/commands/ActionName.h"
@@ -320,7 +321,7 @@ void DocumentOpener::jump(Range range, EditorTextView* view)
         if (!guard)
             return;
         guard->centerRangeInViewport(clamped);
-        guard->showFindIndicator(clamped);
+        guard->findIndicator().show(clamped);
     });
 }
 
