@@ -63,9 +63,12 @@ EditorTextView::~EditorTextView()
     if (m_document)
         m_document->forgetView(this);
     disconnect(m_styleConnection);
-    // The parts refer back to the view; they go first.
+    // The parts refer back to the view; they go first, and the layout
+    // (which outlives them a moment) no longer asks the folds.
     for (TextViewPart* part : QList<TextViewPart*>(parts()))
         detachPart(*part);
+    if (LayoutManager* layout = layoutManager(); layout && layout->delegate() == m_folding.get())
+        layout->setDelegate(nullptr);
 }
 
 EditorTextView* EditorTextView::make(Document& document)
@@ -313,9 +316,9 @@ int EditorTextView::characterIndexForInsertion(const QPointF& point)
     return index;
 }
 
-QList<Range> EditorTextView::hiddenRanges(const LayoutManager*, Range range) const
+LayoutManagerDelegate* EditorTextView::layoutManagerDelegate()
 {
-    return m_folding->hiddenRanges(range);
+    return m_folding.get();
 }
 
 QString EditorTextView::accessibleAttributes(int offset, Range* run) const

@@ -4,7 +4,6 @@
 #include "core/IndentationStyle.h"
 #include "editor/ColumnSelection.h"
 #include "editor/MultiCursorController.h"
-#include "textview/LayoutManagerDelegate.h"
 #include "textview/TextView.h"
 
 #include <QPointer>
@@ -52,7 +51,7 @@ struct Options;
 // onSelectionChange and onTextEdited, and its chord part's callbacks.
 //
 // Made for a document by make(); the pane wraps it with makeScrollView().
-class EditorTextView final : public TextView, public DocumentTextView, public LayoutManagerDelegate {
+class EditorTextView final : public TextView, public DocumentTextView {
     Q_OBJECT
 public:
     explicit EditorTextView(LayoutManager* layoutManager, QWidget* parent = nullptr);
@@ -120,7 +119,8 @@ public:
     void refreshLineNumberRuler() override;
     QList<Range> caretRanges() const override;
     void setCaretRanges(const QList<Range>& ranges) override;
-    LayoutManagerDelegate* layoutManagerDelegate() override { return this; }
+    // The folds are the layout's delegate.
+    LayoutManagerDelegate* layoutManagerDelegate() override;
 
     // ---- Overrides of the text view
     using TextView::setCarets;
@@ -133,9 +133,6 @@ public:
     int characterIndexForInsertion(const QPointF& point) override;
     // A misspelled word underlined is "invalid:spelling" to a reader.
     QString accessibleAttributes(int offset, Range* run) const override;
-
-    // ---- LayoutManagerDelegate: the folds hide text in the layout.
-    QList<Range> hiddenRanges(const LayoutManager* layoutManager, Range range) const override;
 
     // ---- The editor's enabling rules and context menu
     // (EditorTextViewCommands.cpp); its parts perform its commands.

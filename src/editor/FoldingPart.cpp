@@ -71,7 +71,7 @@ void FoldingPart::rebuildFoldEndCeilings()
     m_ceilings = Folding::endCeilings(m_folds);
 }
 
-QList<Range> FoldingPart::hiddenRanges(Range range) const
+QList<Range> FoldingPart::hiddenRanges(const LayoutManager*, Range range) const
 {
     return Folding::foldsMeeting(range, m_folds, m_ceilings);
 }

@@ -2,6 +2,7 @@
 
 #include "textmodel/CaretSet.h"
 #include "textmodel/Range.h"
+#include "textview/LayoutManagerDelegate.h"
 #include "textview/TextViewPart.h"
 
 #include <QFont>
@@ -17,10 +18,11 @@ class EditorTextView;
 // layout (the layout asks hiddenRanges() as it lays out), shift with edits
 // before them, drop when an edit touches them, keep carets out of folded
 // text and draw a "…" badge after each outermost fold's header. Folds are
-// sorted by location, nested or touching, never partly overlapping.
+// sorted by location, nested or touching, never partly overlapping. It is
+// the layout's delegate: what it folds, the layout hides.
 //
 // Owned by its view; it holds no reference beyond the view.
-class FoldingPart final : public TextViewPart {
+class FoldingPart final : public TextViewPart, public LayoutManagerDelegate {
 public:
     explicit FoldingPart(EditorTextView& view);
 
@@ -49,8 +51,8 @@ public:
     // The largest end among the folds that start at or before `location`;
     // none when no fold does.
     std::optional<int> hiddenThrough(int location) const;
-    // The folds that meet `range`, as the layout hides them.
-    QList<Range> hiddenRanges(Range range) const;
+    // ---- LayoutManagerDelegate: the folds that meet `range`.
+    QList<Range> hiddenRanges(const LayoutManager* layoutManager, Range range) const override;
     // Whether the document is Markdown, whose headings fold their sections.
     bool isMarkdownDocument() const;
     // Moves empty carets that a mouse event put inside a fold to its start.

@@ -396,7 +396,7 @@ QList<Range> SpellingUnderlines::wantedRanges(Margin margin)
     const Range rows = layout->characterRange(visible.translated(-m_view.textContainerOrigin()));
     if (margin == Margin::none) {
         const Range shown = Range::fromBounds(boundaryBefore(rows.loc), boundaryAfter(rows.end()));
-        return without(shown, m_view.hiddenRanges(layout, shown));
+        return without(shown, m_view.folding().hiddenRanges(layout, shown));
     }
     // The margin is counted in paragraphs, not in rows: finding rows past the
     // window would lay them out.
@@ -408,7 +408,7 @@ QList<Range> SpellingUnderlines::wantedRanges(Margin margin)
     const int end = std::min(storage->paragraphEnd(lastParagraph), rows.end() + marginCharacters);
     const Range wanted = Range::fromBounds(boundaryBefore(start), boundaryAfter(end));
     // Folded text is checked once it is shown.
-    return without(wanted, m_view.hiddenRanges(layout, wanted));
+    return without(wanted, m_view.folding().hiddenRanges(layout, wanted));
 }
 
 QList<Range> SpellingUnderlines::uncheckedStretches(const QList<Range>& ranges) const
