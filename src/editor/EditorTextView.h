@@ -33,22 +33,20 @@ struct Options;
 }
 
 // The editing surface of one pane tab: a text view with its own layout
-// manager on the shared text storage of a document. It applies the typing,
-// pairing, Tab and Return rules at every caret as plans (TypingRules), and
-// colours its own layout by syntax; the colours are temporary attributes,
-// never part of the shared text, and follow every edit of the text, whoever
-// made it.
+// manager on the shared text storage of a document. Characters typed go in
+// by the editor's typing rules at every caret (TypingRules).
 //
 // What the editor adds beyond that are parts of the view (TextViewPart),
-// each in its own file: folds, spelling, indent guides, whitespace markers,
-// the current line and brackets, line commands, caret commands, bookmarks,
-// key chords and the extra carets. The view makes and attaches them, and
+// each in its own file: syntax colours, folds (the layout's delegate),
+// spelling, indent guides, whitespace markers, the current line and
+// brackets, line commands, caret commands, bookmarks, key chords, the
+// typing keys and the extra carets. The view makes and attaches them, and
 // wires the few places where one part reads another.
 //
-// It owns its parts, its re-colouring timer and its settings observer; it
-// does not own its document (held weakly), its layout manager or its scroll
-// view. It reports upward only through onDidBecomeFocused,
-// onSelectionChange and onTextEdited, and its chord part's callbacks.
+// It owns its parts and its settings observer; it does not own its document
+// (held weakly), its layout manager or its scroll view. It reports upward
+// only through onDidBecomeFocused, onSelectionChange and onTextEdited, and
+// its chord part's callbacks.
 //
 // Made for a document by make(); the pane wraps it with makeScrollView().
 class EditorTextView final : public TextView, public DocumentTextView {
