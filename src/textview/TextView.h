@@ -219,14 +219,13 @@ public:
     void update();
     void update(const QRect& rect);
     void update(const QRegion& region);
-    // The base draws the background, the selection, the text with its
-    // temporary attributes, the marked-text underline and the insertion
-    // point; overrides draw their overlays after calling it.
-    virtual void draw(QPainter* painter, const QRectF& rect);
-    virtual void drawBackground(QPainter* painter, const QRectF& rect);
+    // The base draws the background, the parts' decorations under the
+    // text, the selection, the text with its temporary attributes, the
+    // marked-text underline, the insertion point and the parts' decorations
+    // over the text.
+    void draw(QPainter* painter, const QRectF& rect);
+    void drawBackground(QPainter* painter, const QRectF& rect);
     virtual void drawInsertionPoint(QPainter* painter, const QRectF& rect, const QColor& color, bool on);
-    // The last pass of every paint, after draw().
-    virtual void drawOverlay(QPainter* painter, const QRectF& rect);
     virtual void appearanceChanged();
 
     // ---- Events and focus
@@ -239,8 +238,9 @@ public:
     QEvent::Type currentEventType() const { return m_currentEventType; }
     // The context menu; the base offers Cut, Copy, Paste and Select All.
     virtual QMenu* menu(QContextMenuEvent* event);
-    virtual void keyDown(QKeyEvent* event);
-    // Runs before menu shortcuts; true when the view handled the key.
+    void keyDown(QKeyEvent* event);
+    // Runs before menu shortcuts, offering the key to the parts; true when
+    // one took it.
     virtual bool performKeyEquivalent(QKeyEvent* event);
     virtual bool becomeFirstResponder();
     virtual bool resignFirstResponder();

@@ -180,7 +180,6 @@ void TextView::paintEvent(QPaintEvent* event)
     painter.translate(-offset);
     const QRectF rect = QRectF(event->rect()).translated(offset);
     draw(&painter, rect);
-    drawOverlay(&painter, rect);
     SettlingWindow::notePainted(*this, painter, event->region());
 }
 
@@ -231,8 +230,6 @@ void TextView::drawInsertionPoint(QPainter* painter, const QRectF& rect, const Q
     if (on)
         painter->fillRect(rect, color);
 }
-
-void TextView::drawOverlay(QPainter*, const QRectF&) {}
 
 void TextView::appearanceChanged()
 {
