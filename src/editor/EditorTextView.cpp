@@ -3,15 +3,15 @@
 #include "core/AppSettings.h"
 #include "core/Document.h"
 #include "core/Theme.h"
-#include "editor/EditorScrollView.h"
-#include "editor/LineNumberRulerView.h"
 #include "editor/BookmarksPart.h"
 #include "editor/CaretCommandsPart.h"
 #include "editor/CaretDecorationsPart.h"
+#include "editor/EditorScrollView.h"
 #include "editor/FoldingPart.h"
 #include "editor/IndentGuidesPart.h"
 #include "editor/KeyChordsPart.h"
 #include "editor/LineCommandsPart.h"
+#include "editor/LineNumberRulerView.h"
 #include "editor/SpellingPart.h"
 #include "editor/SyntaxColouringPart.h"
 #include "editor/TypingPart.h"
@@ -19,14 +19,10 @@
 #include "editor/WhitespaceMarkersPart.h"
 #include "textview/LayoutManager.h"
 #include "textmodel/TextStorage.h"
-#include "textmodel/UndoManager.h"
-
-#include <QTimer>
 
 #include <utility>
 
 namespace morwick {
-
 
 EditorTextView::EditorTextView(LayoutManager* layoutManager, QWidget* parent) : TextView(layoutManager, parent)
 {
