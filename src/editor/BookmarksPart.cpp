@@ -53,23 +53,13 @@ void BookmarksPart::announceBookmark(int offset, Document* doc)
     Appearance::announce(&m_view, message);
 }
 
-void BookmarksPart::nextBookmark()
+void BookmarksPart::goToBookmark(bool after)
 {
     Document* doc = m_view.document();
     if (!doc)
         return;
-    if (const auto target = doc->bookmarkAfter(m_view.selectedRange().loc)) {
-        m_view.setSelectedRange(Range(*target, 0));
-        m_view.centerRangeInViewport(Range(*target, 0));
-    }
-}
-
-void BookmarksPart::previousBookmark()
-{
-    Document* doc = m_view.document();
-    if (!doc)
-        return;
-    if (const auto target = doc->bookmarkBefore(m_view.selectedRange().loc)) {
+    const int caret = m_view.selectedRange().loc;
+    if (const auto target = after ? doc->bookmarkAfter(caret) : doc->bookmarkBefore(caret)) {
         m_view.setSelectedRange(Range(*target, 0));
         m_view.centerRangeInViewport(Range(*target, 0));
     }

@@ -15,8 +15,8 @@ public:
     explicit BookmarksPart(EditorTextView& view) : m_view(view) {}
 
     void toggleBookmark();
-    void nextBookmark();
-    void previousBookmark();
+    void nextBookmark() { goToBookmark(true); }
+    void previousBookmark() { goToBookmark(false); }
     void selectAllBookmarks();
     void clearBookmarks();
     // Tells a screen reader whether the line holding `offset` is bookmarked
@@ -29,6 +29,9 @@ public:
     std::optional<bool> validate(const QString& action) const override;
 
 private:
+    // Puts the caret on the next (or previous) bookmark, centred.
+    void goToBookmark(bool after);
+
     EditorTextView& m_view;
 };
 

@@ -354,8 +354,6 @@ QRectF EditorTextView::insertionPointBand(const QRectF& rect) const
 
 void EditorTextView::drawInsertionPoint(QPainter* painter, const QRectF& rect, const QColor& color, bool on)
 {
-    if (rect.width() > 0)
-        m_systemInsertionPointWidth = rect.width();
     // With several carets the caret controller draws every one of them.
     if (carets().size() >= 2)
         return;

@@ -157,7 +157,6 @@ public:
     // A caret rectangle cut to one line of the font.
     QRectF insertionPointBand(const QRectF& rect) const;
     void drawInsertionPoint(QPainter* painter, const QRectF& rect, const QColor& color, bool on) override;
-    qreal systemInsertionPointWidth() const { return m_systemInsertionPointWidth; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -183,7 +182,6 @@ private:
     std::optional<int> m_cursorDragAnchor;
     QList<Range> m_cursorDragOthers;
     std::optional<ColumnSelection::Point> m_columnDragAnchor;
-    qreal m_systemInsertionPointWidth = 1.0;
 
     void applyEditorStyle();
     void applyTypingAttributes();

@@ -80,14 +80,9 @@ bool isClipboardCommand(const QString& action)
 
 } // namespace
 
-bool LineCommandsPart::isLineCommand(const QString& action)
-{
-    return ruleTable().contains(action) || isContextCommand(action) || isClipboardCommand(action);
-}
-
 bool LineCommandsPart::respondsTo(const QString& action) const
 {
-    return isLineCommand(action);
+    return ruleTable().contains(action) || isContextCommand(action) || isClipboardCommand(action);
 }
 
 bool LineCommandsPart::perform(const QString& action)

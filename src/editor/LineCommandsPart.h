@@ -21,12 +21,11 @@ class LineCommandsPart final : public TextViewPart {
 public:
     explicit LineCommandsPart(EditorTextView& view) : m_view(view) {}
 
-    // The actions of these commands, Copy, Cut and Paste included.
-    static bool isLineCommand(const QString& action);
     // Indents or outdents every line a caret touches.
     void shiftLines(LineOperations::Shift shift);
 
     // ---- TextViewPart
+    // The actions of these commands, Copy, Cut and Paste included.
     bool respondsTo(const QString& action) const override;
     // Copy, Cut and Paste are performed here only for a line copy; the
     // view's own take the rest.

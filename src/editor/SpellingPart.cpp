@@ -64,7 +64,7 @@ void SpellingPart::findNextMisspelling(std::function<void(std::optional<Range>)>
     const bool markdown = documentLanguage && *documentLanguage == QLatin1String("markdown");
     const std::optional<QString> language
         = markdown ? documentLanguage : coversWholeText() ? std::nullopt : documentLanguage;
-    const quint64 edits = m_edits;
+    const quint64 edits = m_view.textStorage() ? m_view.textStorage()->editCount() : 0;
     QPointer<EditorTextView> view(&m_view);
     m_finder->find(m_view.string(), language, m_view.selectedRange().end(),
                    [view, edits, done = std::move(done)](std::optional<Range> word) {
@@ -72,7 +72,7 @@ void SpellingPart::findNextMisspelling(std::function<void(std::optional<Range>)>
                            return;
                        // The text changed while the worker read it: its
                        // answer may point anywhere.
-                       if (view->spelling().m_edits != edits) {
+                       if (view->textStorage() && view->textStorage()->editCount() != edits) {
                            view->spelling().findNextMisspelling(done);
                            return;
                        }
@@ -205,7 +205,6 @@ void SpellingPart::drawOverText(QPainter* painter, const QRectF& rect)
 
 void SpellingPart::editFollowed(const TextChange& change)
 {
-    ++m_edits;
     runsFollowEdit(change);
     m_underlines->textDidChange(change);
 }

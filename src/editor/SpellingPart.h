@@ -74,9 +74,6 @@ private:
     std::unique_ptr<SpellingUnderlines> m_underlines;
     std::unique_ptr<SpellingFinder> m_finder;
     RunList m_runs;
-    // Counts the edits of the text, so that a search an edit overtook looks
-    // again.
-    quint64 m_edits = 0;
 };
 
 } // namespace morwick

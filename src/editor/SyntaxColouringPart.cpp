@@ -82,8 +82,6 @@ void SyntaxColouringPart::setNeeded()
 
 void SyntaxColouringPart::editFollowed(const TextChange& change)
 {
-    // Any colours still being computed describe the text before this edit.
-    ++m_textGeneration;
     // The end of the colours moves with the text (a whole coloured text
     // stays whole); a text replaced as a whole has no colours yet.
     if (const TextStorage* storage = m_view.textStorage(); storage && !change.isEmpty()) {
@@ -167,13 +165,15 @@ void SyntaxColouringPart::request(quint64 request, const QString& language, std:
     const ColouringExtent::Pass pass = ColouringExtent::pass(text, *wanted);
     m_requestedEnd = pass.keptEnd;
     m_stopsShort = !pass.coversWholeText(int(text.size()));
-    const quint64 generation = m_textGeneration;
+    // Colours computed from an older text (the storage's edit count moved
+    // on) are dropped.
+    const quint64 generation = m_view.textStorage() ? m_view.textStorage()->editCount() : 0;
     QPointer<EditorTextView> view(&m_view);
     BackgroundHighlighter::shared().highlight(
         &m_view, text, language,
         [view, request, generation] {
-            return view && view->colouring().m_request == request
-                && view->colouring().m_textGeneration == generation;
+            return view && view->colouring().m_request == request && view->textStorage()
+                && view->textStorage()->editCount() == generation;
         },
         [view, keptEnd = pass.keptEnd](QList<SyntaxToken> tokens) {
             if (!view)

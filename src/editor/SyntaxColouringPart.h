@@ -54,8 +54,8 @@ public:
     // Draws nothing: as the view paints, a colouring that stopped short of
     // the text's end is carried further when the window nears its end.
     void drawOverText(QPainter* painter, const QRectF& rect) override;
-    // The colours follow an edit: those still being computed describe the
-    // text before it, and the coloured end moves with the text.
+    // The coloured end moves with an edit, and the text is coloured again
+    // after the delay.
     void editFollowed(const TextChange& change) override;
 
 private:
@@ -74,9 +74,6 @@ private:
     bool m_onlyWhenShown = false;
     bool m_whenShown = false;
     bool m_turnPosted = false;
-    // Counts character edits of the storage, so that colours computed from
-    // an older text are dropped.
-    quint64 m_textGeneration = 0;
     // Counts colouring requests; only the latest one may paint.
     quint64 m_request = 0;
     // The colours are right up to here (carried through edits; the text's

@@ -179,11 +179,6 @@ public:
     // offered it first, then the standard commands (StandardCommands); a
     // beep when nothing performs it.
     void doCommand(const QString& selector);
-    // The base handling of a selector: its standard command, whatever the
-    // parts would do.
-    bool performStandardCommand(const QString& selector);
-    // Offers `action` to the parts in turn; whether one performed it.
-    bool performPartCommand(const QString& action);
     bool respondsTo(const QString& selector) const override;
     void perform(const QString& action, QObject* sender) override;
     bool validate(MenuItem* item) override;
@@ -350,6 +345,10 @@ private:
     // After the carets were set, or carried by an edit, from `before`: the
     // parts hear of it, and of the edits of the turn when those waited.
     void caretsDidChange(const CaretSet& before, bool stillSelecting);
+    // A selector's standard command, whatever the parts would do.
+    bool performStandardCommand(const QString& selector);
+    // Offers `action` to the parts in turn; whether one performed it.
+    bool performPartCommand(const QString& action);
     void finishFollowingEdits();
     void deleteRange(Range range, const QString& actionName);
     int selectionHead() const;
