@@ -6,6 +6,7 @@
 
 #include "core/Defaults.h"
 #include "core/Theme.h"
+#include "platform/AnnouncementView.h"
 #include "search/FindPushButton.h"
 #include "search/FindToggleButton.h"
 #include "search/ProjectSearchOutlineView.h"
@@ -87,6 +88,7 @@ void ProjectSearchPanelView::runSearchNow()
         palette.setColor(QPalette::WindowText, Theme::errorText().current());
         m_summaryLabel->setPalette(palette);
         setSummary(ProjectSearchText::message(failure));
+        tellSummary();
         return;
     }
     setSearchTone(int(RoundedFieldBox::Tone::plain));
@@ -112,7 +114,18 @@ void ProjectSearchPanelView::runSearchNow()
                             return;
                         self->m_isSearching = false;
                         progress(p);
+                        self->tellSummary();
                     });
+}
+
+void ProjectSearchPanelView::tellSummary()
+{
+    // The count is only a label's text: a reader hears it as news, once the
+    // search has ended (not at each step of a running one).
+    if (m_summaryText.isEmpty() || !isVisible())
+        return;
+    if (AnnouncementView* announcer = AnnouncementView::of(this))
+        announcer->say(m_summaryText);
 }
 
 void ProjectSearchPanelView::requestReplaceAll()

@@ -115,6 +115,9 @@ private:
     void showResults(QList<SearchFileResult> results, bool hitLimit);
     void updateSummary();
     void setSummary(const QString& text);
+    // Tells a reader the summary as news (the search ended, or its pattern
+    // is not one).
+    void tellSummary();
     void elideSummary();
     void setSearchTone(int tone);
     void openRow(const QModelIndex& index);

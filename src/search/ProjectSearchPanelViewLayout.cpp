@@ -51,6 +51,7 @@ void ProjectSearchPanelView::buildUI()
     m_outline->setModel(m_model);
     m_outline->setItemDelegate(m_delegate);
     m_outline->setHeaderHidden(true);
+    m_outline->setAccessibleName(QStringLiteral("Results"));
     m_outline->setUniformRowHeights(true);
     m_outline->setExpandsOnDoubleClick(false);
     m_outline->setFrameShape(QFrame::NoFrame);

@@ -5,11 +5,13 @@
 #include "core/Defaults.h"
 #include "core/Theme.h"
 #include "platform/Prompter.h"
+#include "settings/FontPopupButton.h"
 #include "settings/HairlineView.h"
 #include "settings/SettingsLayout.h"
 #include "settings/SettingsStepper.h"
 #include "settings/SettingsSwitch.h"
 #include "settings/UtilityWindow.h"
+#include "widgets/RinglessItemDelegate.h"
 #include "widgets/RoundedFieldBox.h"
 
 #include <QCheckBox>
@@ -205,13 +207,17 @@ QWidget* SettingsWindowController::makeEditorPane()
     writesStraight(m_keepUnsavedSwitch, AppSettings::keepsUnsavedChangesKey);
     connect(m_restoreSessionSwitch, &QCheckBox::toggled, this, [this](bool on) { restoreSessionToggled(on); });
 
-    m_proseFontButton = makePopup("proseFontButton", {});
-    m_codeFontButton = makePopup("codeFontButton", {});
-    for (auto [button, category] : {std::pair{m_proseFontButton, AppSettings::FontCategory::prose},
-                                    std::pair{m_codeFontButton, AppSettings::FontCategory::code}}) {
+    auto* proseFontButton = new FontPopupButton;
+    proseFontButton->setObjectName(QStringLiteral("proseFontButton"));
+    auto* codeFontButton = new FontPopupButton;
+    codeFontButton->setObjectName(QStringLiteral("codeFontButton"));
+    m_proseFontButton = proseFontButton;
+    m_codeFontButton = codeFontButton;
+    for (auto [button, category] : {std::pair{proseFontButton, AppSettings::FontCategory::prose},
+                                    std::pair{codeFontButton, AppSettings::FontCategory::code}}) {
         button->setMinimumWidth(190);
         const AppSettings::FontCategory mine = category;
-        connect(button, &QComboBox::activated, this, [this, mine](int index) { fontButtonPicked(index, mine); });
+        connect(button, &FontPopupButton::picked, this, [this, mine](int index) { fontButtonPicked(index, mine); });
     }
     rebuildFontButton(m_proseFontButton, AppSettings::FontCategory::prose);
     rebuildFontButton(m_codeFontButton, AppSettings::FontCategory::code);
@@ -290,7 +296,11 @@ QWidget* SettingsWindowController::makeEditorPane()
     m_editorSectionTable->setObjectName(QStringLiteral("editorSectionTable"));
     m_editorSectionTable->setSelectionMode(QAbstractItemView::SingleSelection);
     m_editorSectionTable->setFrameShape(QFrame::NoFrame);
-    m_editorSectionTable->setFocusPolicy(Qt::NoFocus);
+    // It takes the keyboard like any list (arrows choose a section) but
+    // draws no focus ring: its selected row shows where the keyboard is.
+    m_editorSectionTable->setFocusPolicy(Qt::StrongFocus);
+    m_editorSectionTable->setItemDelegate(new RinglessItemDelegate(m_editorSectionTable));
+    m_editorSectionTable->setAccessibleName(QStringLiteral("Sections"));
     m_editorSectionTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editorSectionTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SettingsLayout::clearBackground(m_editorSectionTable);
@@ -311,6 +321,8 @@ QWidget* SettingsWindowController::makeEditorPane()
     columnsLayout->setSpacing(18);
     columnsLayout->addWidget(m_editorSectionTable, 0, Qt::AlignTop);
     columnsLayout->addWidget(host, 0, Qt::AlignTop);
+    // Tab reaches the list first, then the shown section, as they read.
+    QWidget::setTabOrder(m_editorSectionTable, m_proseFontButton);
 
     auto* content = new QWidget;
     content->setFixedWidth(SettingsLayout::paneWidth);

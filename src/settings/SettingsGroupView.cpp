@@ -3,6 +3,7 @@
 #include "core/ChromeFont.h"
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
+#include "settings/SettingsComboAccessible.h"
 #include "settings/SettingsLabel.h"
 
 #include <QComboBox>
@@ -20,19 +21,21 @@ namespace {
 constexpr int rowInset = 13;
 
 // Every control of a row is named by the row's label: the control beside
-// the label is the label's buddy (a reader's labelled-by relation; a combo
-// box on Linux is named by its value and labelled through the relation),
-// and every control in it that takes the focus and has no name of its own
-// takes the label's text as its name.
+// the label is the label's buddy (a reader's labelled-by relation), and
+// every control in it that takes the focus and has no name of its own takes
+// the label's text as its name. A pop-up keeps the item it shows as its
+// value, so that a reader hears the label, then the value.
 void nameSettingsRowControls(QLabel* label, QWidget* control)
 {
     label->setBuddy(control);
     QList<QWidget*> controls{control};
     controls += control->findChildren<QWidget*>();
     for (QWidget* widget : controls) {
-        if (widget->focusPolicy() == Qt::NoFocus || qobject_cast<QComboBox*>(widget)
-            || !widget->accessibleName().isEmpty())
+        if (widget->focusPolicy() == Qt::NoFocus || !widget->accessibleName().isEmpty())
             continue;
+        // Presented so before anything makes the pop-up's element.
+        if (auto* combo = qobject_cast<QComboBox*>(widget))
+            SettingsComboAccessible::present(combo);
         widget->setAccessibleName(label->text());
     }
 }

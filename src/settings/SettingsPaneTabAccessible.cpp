@@ -56,9 +56,9 @@ void SettingsPaneTabAccessible::postSelection(QAbstractButton* button)
 {
     if (!QAccessible::isActive())
         return;
-    QAccessible::State selected;
-    selected.selected = true;
-    QAccessibleStateChangeEvent event(button, selected);
+    // Qt's bridge drops a change of the selected state but forwards a
+    // selection event as one.
+    QAccessibleEvent event(button, button->isChecked() ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
     QAccessible::updateAccessibility(&event);
 }
 

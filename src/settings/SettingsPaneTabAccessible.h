@@ -18,7 +18,8 @@ public:
     static void install();
     static void markSwitcher(QWidget* bar);
     static void markTab(QAbstractButton* button);
-    // Tells a reader that `button` became selected or unselected.
+    // Tells a reader that `button` became selected or unselected (as it is
+    // now checked or not).
     static void postSelection(QAbstractButton* button);
 
     QAccessible::State state() const override;

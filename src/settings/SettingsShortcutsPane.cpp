@@ -125,6 +125,8 @@ QWidget* SettingsWindowController::makeShortcutsPane()
     m_shortcutSearchField = new QLineEdit;
     m_shortcutSearchField->setObjectName(QStringLiteral("shortcutSearchField"));
     m_shortcutSearchField->setPlaceholderText(QStringLiteral("Search commands"));
+    // A placeholder is only a description to a reader: the field is named by it.
+    m_shortcutSearchField->setAccessibleName(QStringLiteral("Search commands"));
     m_shortcutSearchField->setFrame(false);
     m_shortcutSearchField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
     m_shortcutSearchField->setFont(ChromeFont::system(13));
@@ -254,7 +256,11 @@ void SettingsWindowController::filterShortcuts()
     for (const ShortcutCatalog::Command& command : std::as_const(m_visibleShortcuts)) {
         auto* item = new QListWidgetItem;
         item->setSizeHint(QSize(SettingsLayout::contentWidth - 16, 26));
-        item->setData(Qt::AccessibleTextRole, command.path);
+        // A reader hears the command and its chord, as the row shows them.
+        const KeyBinding binding = overrides.value(command.id, command.defaultBinding);
+        const QString chord = binding.isUnbound() || binding.displayText().isEmpty() ? QStringLiteral("no shortcut")
+                                                                                      : binding.displayText();
+        item->setData(Qt::AccessibleTextRole, QString(command.path + QStringLiteral(", ") + chord));
         m_shortcutTable->addItem(item);
         m_shortcutTable->setItemWidget(item, shortcutCell(command, overrides));
     }

@@ -14,33 +14,81 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace morwick {
 
 namespace {
 
-// The cell reads as a text field whose value is the text it shows.
-class RecorderAccessible final : public QAccessibleWidget {
+// The cell reads as a text field named "Shortcut" whose text (and value) is
+// the text it shows: a reader reads a text field's text, and Qt's bridge
+// forwards a change of it as text replaced (a value change of a text field
+// it drops).
+class RecorderAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit RecorderAccessible(ShortcutRecorderView* view)
         : QAccessibleWidget(view, QAccessible::EditableText)
     {
     }
 
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
     QString text(QAccessible::Text kind) const override
     {
-        auto* view = static_cast<ShortcutRecorderView*>(widget());
         switch (kind) {
         case QAccessible::Name:
             return QStringLiteral("Shortcut");
         case QAccessible::Value:
-            return view->displayText();
+            return shown();
         case QAccessible::Help:
         case QAccessible::Description:
-            return view->accessibilityHelp();
+            return view()->accessibilityHelp();
         default:
             return QAccessibleWidget::text(kind);
         }
     }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString value = shown();
+        const int start = std::clamp(startOffset, 0, int(value.size()));
+        const int end = endOffset < 0 ? int(value.size()) : std::clamp(endOffset, start, int(value.size()));
+        return value.mid(start, end - start);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* startOffset, int* endOffset) const override
+    {
+        // One run over the whole text, so that a reader does not split it.
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return QString();
+    }
+
+private:
+    ShortcutRecorderView* view() const { return static_cast<ShortcutRecorderView*>(widget()); }
+    QString shown() const { return view()->displayText(); }
 };
 
 QAccessibleInterface* recorderAccessibleFactory(const QString& className, QObject* object)
@@ -137,7 +185,7 @@ void ShortcutRecorderView::restyle()
     if (const QString help = accessibilityHelp(); accessibleDescription() != help)
         setAccessibleDescription(help);
     if (QAccessible::isActive() && isVisible() && text != m_toldValue) {
-        QAccessibleValueChangeEvent change(this, text);
+        QAccessibleTextUpdateEvent change(this, 0, m_toldValue, text);
         QAccessible::updateAccessibility(&change);
     }
     m_toldValue = text;

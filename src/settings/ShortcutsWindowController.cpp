@@ -5,18 +5,17 @@
 #include "editor/KeyChords.h"
 #include "platform/commands/ActionName.h"
 #include "settings/SettingsLayout.h"
+#include "settings/ShortcutCardView.h"
+#include "platform/QuietAccessibility.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>
@@ -233,31 +232,14 @@ ShortcutsWindowController::splitIntoColumns(const QList<Section>& sections)
     return {sections.mid(0, best), sections.mid(best)};
 }
 
-QWidget* ShortcutsWindowController::makeColumn(const QList<Section>& sections)
+QList<ShortcutCardView::Column> ShortcutsWindowController::cardColumn(const QList<Section>& sections)
 {
-    auto* column = new QWidget;
-    auto* stack = new QVBoxLayout(column);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(0);
-    stack->setSizeConstraint(QLayout::SetFixedSize);
-    for (qsizetype s = 0; s < sections.size(); ++s) {
-        const Section& section = sections.at(s);
-        stack->addWidget(SettingsLayout::label(section.title.toUpper(), 11, QFont::DemiBold, SettingsLayout::Tone::secondary));
-        stack->addSpacing(12);
-        auto* gridHost = new QWidget;
-        auto* grid = new QGridLayout(gridHost);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setVerticalSpacing(9);
-        grid->setHorizontalSpacing(24);
-        for (qsizetype r = 0; r < section.rows.size(); ++r) {
-            const Row& row = section.rows.at(r);
-            grid->addWidget(SettingsLayout::label(row.action, 13), int(r), 0);
-            QLabel* keys = SettingsLayout::label(row.keys, 13, QFont::Normal, SettingsLayout::Tone::secondary);
-            grid->addWidget(keys, int(r), 1, Qt::AlignRight);
-        }
-        stack->addWidget(gridHost, 0, Qt::AlignLeft);
-        if (s + 1 < sections.size())
-            stack->addSpacing(26);
+    QList<ShortcutCardView::Column> column;
+    for (const Section& section : sections) {
+        ShortcutCardView::Column part{section.title, {}};
+        for (const Row& row : section.rows)
+            part.rows.append({row.action, row.keys});
+        column.append(part);
     }
     return column;
 }
@@ -265,14 +247,7 @@ QWidget* ShortcutsWindowController::makeColumn(const QList<Section>& sections)
 QWidget* ShortcutsWindowController::makeColumnsView(const QMenu* menu)
 {
     const auto [left, right] = splitIntoColumns(sections(menu));
-    auto* columns = new QWidget;
-    auto* row = new QHBoxLayout(columns);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(40);
-    row->setSizeConstraint(QLayout::SetFixedSize);
-    row->addWidget(makeColumn(left), 0, Qt::AlignTop);
-    row->addWidget(makeColumn(right), 0, Qt::AlignTop);
-    return columns;
+    return new ShortcutCardView(cardColumn(left), cardColumn(right));
 }
 
 QScrollArea* ShortcutsWindowController::makeScrollingColumnsView(const QMenu* menu, int maxHeight)
@@ -304,10 +279,14 @@ void ShortcutsWindowController::rebuildContent()
     QWidget* content = m_window.get();
     if (!content)
         return;
+    // What goes and what comes is found by a reader when it looks: the card
+    // is told as it takes the keyboard.
+    const QuietAccessibility quiet;
     for (QWidget* child : content->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         delete child;
     const QMenu* menu = m_menuProvider ? m_menuProvider() : nullptr;
     QScrollArea* scroll = makeScrollingColumnsView(menu, maximumListHeight);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setParent(content);
     scroll->move(24, 20);
     QLabel* note = SettingsLayout::label(
@@ -324,6 +303,14 @@ void ShortcutsWindowController::rebuildContent()
     m_scrollView = scroll;
     m_noteLabel = note;
     content->setFixedSize(scroll->width() + 48, scroll->height() + 40 + 14 + noteHeight);
+    // The card is what the keyboard reads: the window's focus from the start.
+    if (ShortcutCardView* rows = card())
+        rows->setFocus(Qt::OtherFocusReason);
+}
+
+ShortcutCardView* ShortcutsWindowController::card() const
+{
+    return m_scrollView ? qobject_cast<ShortcutCardView*>(m_scrollView->widget()->findChild<ShortcutCardView*>()) : nullptr;
 }
 
 } // namespace morwick

@@ -1,6 +1,8 @@
 #pragma once
 
 
+#include "settings/ShortcutCardView.h"
+
 #include <QLabel>
 #include <QList>
 #include <QObject>
@@ -50,6 +52,8 @@ public:
     void rebuildContent();
     // The scrolling list and the note below it, as last built.
     QScrollArea* scrollView() const { return m_scrollView; }
+    // The card in the scroll view, which takes the keyboard.
+    ShortcutCardView* card() const;
     QLabel* noteLabel() const { return m_noteLabel; }
 
     // The sections of a menu: one per top-level menu, then the pane, tab
@@ -70,7 +74,7 @@ public:
 
 
 private:
-    static QWidget* makeColumn(const QList<Section>& sections);
+    static QList<ShortcutCardView::Column> cardColumn(const QList<Section>& sections);
     // One section of the hidden aliases of `actions`, each row named after
     // its action's visible item; none when no such alias is in the menu.
     static QList<Section> aliasSections(const QMenu* menu, const QString& title, const QStringList& actions);

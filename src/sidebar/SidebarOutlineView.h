@@ -5,6 +5,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <memory>
 
 class QDragEnterEvent;
 class QDragLeaveEvent;
@@ -67,7 +68,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    // Tells a reader that the folder at `index` opened or closed.
+    // Tells a reader that the folder at `index`, the current row, opened or
+    // closed: the row as the reader's focus again, with its new state.
     void tellExpansion(const QModelIndex& index);
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -92,6 +94,8 @@ private:
     QPersistentModelIndex m_dropRow;
     // Marks this view's drags apart from other trees' and other programs'.
     QByteArray m_dragMark;
+    // Never shown: its element holds a number while a row's element is made.
+    std::unique_ptr<QWidget> m_elementStandIn;
 
     void validate(QDropEvent* event);
 };

@@ -137,13 +137,14 @@ void SidebarViewController::buildView()
     // The strip of mode buttons, flush right: files, terminals, search,
     // pinned; the spacer keeps room for the window's own buttons.
     m_modeRow = new QWidget(root);
+    // Made in the order they show, which is the order Tab walks them.
     m_filesButton = new SidebarModeButton(QStringLiteral("list.bullet.indent"), tr("Files"), m_modeRow);
+    m_terminalsButton = new SidebarModeButton(QStringLiteral("terminal"), tr("Terminal View"), m_modeRow);
     m_searchButton = new SidebarModeButton(
         QStringLiteral("magnifyingglass"),
         tr("Find in Folder (%1)").arg(QKeySequence(QStringLiteral("Ctrl+Shift+F")).toString(QKeySequence::NativeText)),
         m_modeRow);
     m_pinnedButton = new SidebarModeButton(QStringLiteral("pin"), tr("Pinned Files"), m_modeRow);
-    m_terminalsButton = new SidebarModeButton(QStringLiteral("terminal"), tr("Terminal View"), m_modeRow);
     auto* modes = new QHBoxLayout(m_modeRow);
     modes->setSpacing(0);
     m_insetSpacer = new QSpacerItem(int(m_windowButtonInset), 0, QSizePolicy::Preferred, QSizePolicy::Minimum);

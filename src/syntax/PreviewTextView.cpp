@@ -3,13 +3,14 @@
 #include "core/Document.h"
 #include "core/Theme.h"
 #include "platform/commands/ActionName.h"
+#include "platform/Workspace.h"
 #include "platform/commands/MenuItem.h"
 #include "textmodel/UndoManager.h"
 #include "syntax/MarkdownRenderer.h"
 #include "syntax/PreviewDocumentLayout.h"
+#include "syntax/PreviewTextAccessible.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -44,7 +45,12 @@ PreviewTextView::PreviewTextView(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
+    // Tab and Shift+Tab walk the links (then leave the view), and Return
+    // follows the link walked to.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse
+                            | Qt::LinksAccessibleByKeyboard);
+    setFocusPolicy(Qt::StrongFocus);
+    PreviewTextAccessible::install();
     setWordWrapMode(wrapMode);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
@@ -53,7 +59,7 @@ PreviewTextView::PreviewTextView(QWidget* parent)
     connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl& url) {
         const QString scheme = url.scheme().toLower();
         if (scheme == u"http" || scheme == u"https" || scheme == u"mailto")
-            QDesktopServices::openUrl(url);
+            Workspace::openUrl(url);
     });
 }
 

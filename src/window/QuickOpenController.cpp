@@ -155,10 +155,33 @@ void QuickOpenController::close(Keyboard keyboard)
     });
 }
 
+QString QuickOpenController::fieldName(const GoToQuery& query)
+{
+    if (!query.fileQuery.isEmpty())
+        return QStringLiteral("Go to file…");
+    switch (query.destination.kind) {
+    case GoToDestination::Kind::line:
+        return QStringLiteral("Go to line…");
+    case GoToDestination::Kind::symbol:
+        return QStringLiteral("Go to symbol…");
+    case GoToDestination::Kind::text:
+        return QStringLiteral("Go to text…");
+    case GoToDestination::Kind::bookmark:
+        return QStringLiteral("Go to bookmark…");
+    case GoToDestination::Kind::none:
+        break;
+    }
+    return QStringLiteral("Go to file…");
+}
+
 void QuickOpenController::refilter()
 {
     cancelPendingPreview();
     const GoToQuery query = GoToQuery::parse(m_panel->field()->text());
+    // The field is named by what it goes to (the placeholder names only the
+    // files): a reader hears "Go to line…" for Go to Line.
+    if (const QString name = fieldName(query); m_panel->field()->accessibleName() != name)
+        m_panel->field()->setAccessibleName(name);
     if (query.fileQuery.isEmpty() && query.destination.kind != GoToDestination::Kind::none) {
         enterMode(query.destination);
         return;

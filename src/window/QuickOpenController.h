@@ -39,6 +39,8 @@ class MorwickWindowController;
 class QuickOpenController : public QObject {
     Q_OBJECT
 public:
+    // The field's name for a query: what the field goes to.
+    static QString fieldName(const GoToQuery& query);
     enum class RowSource { files, symbols, matches, bookmarks };
 
     // The overlay waits on `timers` before it tells rows that replaced others.

@@ -17,6 +17,7 @@
 #include "window/TabBarView.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -291,6 +292,18 @@ void SidebarPresenter::refocusEditor()
 void SidebarPresenter::showForFolder()
 {
     setSidebarVisible(true, m_window && m_window->isVisible());
+    // A folder opened with no text open left the keyboard on the empty
+    // pane, which a reader cannot name: the tree takes it, on its first row.
+    QPointer<SidebarPresenter> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || !self->m_window)
+            return;
+        PaneViewController* pane = self->m_panes.focusedPane();
+        const QWidget* focus = self->m_window->focusWidget();
+        const bool onEmptyPane = pane && !pane->activeDocument() && (!focus || pane->view()->isAncestorOf(focus));
+        if (onEmptyPane && self->m_sidebar.mode() == SidebarViewController::Mode::files)
+            self->m_sidebar.focusFileTree();
+    });
 }
 
 void SidebarPresenter::runOnFileTree(std::function<void(SidebarViewController&)> command)

@@ -5,6 +5,7 @@
 #include "core/AppSettings.h"
 #include "core/ChromeMetrics.h"
 #include "core/Defaults.h"
+#include "platform/AnnouncementView.h"
 #include "search/FindPushButton.h"
 #include "search/FindToggleButton.h"
 #include "search/ProjectSearchOutlineView.h"
@@ -77,6 +78,23 @@ TEST_F(Panel, theFieldsAreNamedByTheirPlaceholders)
               QStringLiteral("Find in folder…"));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(panel->replaceField())->text(QAccessible::Name),
               QStringLiteral("Replace with"));
+}
+
+// The count is news to a reader once the search ends (a label's text alone
+// is never spoken), and the results are a named tree.
+TEST_F(Panel, theCountIsAnnouncedWhenTheSearchEndsAndTheResultsAreNamed)
+{
+    activate(QStringLiteral("needle"));
+    AnnouncementView* announcer = AnnouncementView::of(panel.get(), AnnouncementView::Make::never);
+    ASSERT_NE(announcer, nullptr);
+    EXPECT_EQ(announcer->text(), QStringLiteral("3 matches in 2 files"));
+    panel->searchField()->setText(QStringLiteral("("));
+    panel->regexButton()->click();
+    ASSERT_EVENTUALLY(!panel->isSearching());
+    EXPECT_EQ(announcer->text(), panel->summaryText());
+    QAccessibleInterface* results = QAccessible::queryAccessibleInterface(panel->outline());
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->text(QAccessible::Name), QStringLiteral("Results"));
 }
 
 TEST_F(Panel, activatesWithASingleLineSeedAndStoresTheQuery)

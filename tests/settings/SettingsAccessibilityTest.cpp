@@ -87,13 +87,16 @@ TEST_F(SettingsAccessibility, ThePaneSwitcherIsAListOfPageTabs)
     EXPECT_EQ(controller->window()->windowTitle(), QStringLiteral("Shortcuts"));
     EXPECT_TRUE(shortcuts->state().selected);
     EXPECT_FALSE(selected->state().selected);
-    QList<const QObject*> told;
-    for (const AccessibleEventRecorder::Event& e : recorder.of(QAccessible::StateChanged)) {
-        if (e.changed.selected)
-            told << e.object;
-    }
-    EXPECT_TRUE(told.contains(before));
-    EXPECT_TRUE(told.contains(shortcuts->object()));
+    // As selection events, which Qt's bridge forwards as the selected state
+    // changing (a state change event of that state it drops).
+    QList<const QObject*> added;
+    QList<const QObject*> removed;
+    for (const AccessibleEventRecorder::Event& e : recorder.of(QAccessible::SelectionAdd))
+        added << e.object;
+    for (const AccessibleEventRecorder::Event& e : recorder.of(QAccessible::SelectionRemove))
+        removed << e.object;
+    EXPECT_EQ(removed, QList<const QObject*>{before});
+    EXPECT_EQ(added, QList<const QObject*>{shortcuts->object()});
 }
 
 // Each control is named by the label of its row: a field by its name, a

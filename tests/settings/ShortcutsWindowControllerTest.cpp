@@ -4,6 +4,11 @@
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
 #include "settings/ShortcutsWindowController.h"
+#include "support/AccessibleEventRecorder.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +248,52 @@ TEST(ShortcutsWindow, TheWindowFitsTheCardAndTheNote)
     EXPECT_FALSE(window->isVisible());
 }
 
+// The card takes the keyboard: Down and Up walk its rows, each told to a
+// reader as the focus, named by its command and its keys; Escape closes the
+// window. Opening it tells a reader nothing row by row.
+TEST(ShortcutsWindow, TheCardIsReadByTheKeyboardAndEscapeClosesTheWindow)
+{
+    QMenu menu;
+    QMenu* file = menu.addMenu(QStringLiteral("File"));
+    for (const auto& [title, key] : {std::pair{"New Tab", Qt::Key_T}, std::pair{"Save", Qt::Key_S}}) {
+        auto* item = new MenuItem(QString::fromLatin1(title), QStringLiteral("command:"), file, int(key));
+        item->setShortcut(QKeySequence(QKeyCombination(Qt::ControlModifier, key)));
+        file->addAction(item);
+    }
+    morwick::test::AccessibleEventRecorder recorder;
+    ShortcutsWindowController controller([&menu] { return &menu; });
+    QWidget* window = controller.window();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ShortcutCardView* card = controller.card();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), card);
+    EXPECT_LE(recorder.events().size(), 40u) << "opening the window told a reader of each row";
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_GE(list->childCount(), 2);
+    const QString save = QStringLiteral("Save, ") + QKeySequence(Qt::ControlModifier | Qt::Key_S).toString(QKeySequence::NativeText);
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), save);
+    EXPECT_EQ(list->child(1)->role(), QAccessible::ListItem);
+
+    recorder.clear();
+    QTest::keyClick(card, Qt::Key_Down);
+    EXPECT_EQ(card->currentRow(), 1);
+    QStringList told;
+    for (const auto& e : recorder.of(QAccessible::Focus))
+        told << e.name;
+    EXPECT_EQ(told, QStringList{save});
+    EXPECT_TRUE(list->child(1)->state().focused);
+    QTest::keyClick(card, Qt::Key_Up);
+    EXPECT_EQ(card->currentRow(), 0);
+
+    QTest::keyClick(card, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
 // Through the application: the window follows the user's overrides, and
 // its menu item reads "Hide Keyboard Shortcuts" while it shows.
 class ShortcutsWindowInApplication : public ::testing::Test {
@@ -271,15 +322,8 @@ protected:
 
     static QString keysOf(ShortcutsWindowController* controller, const QString& title)
     {
-        for (QLabel* label : controller->scrollView()->findChildren<QLabel*>()) {
-            if (label->text() != title)
-                continue;
-            // The keys sit in the next cell of the same grid row.
-            const QList<QLabel*> siblings = label->parentWidget()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-            const qsizetype index = siblings.indexOf(label);
-            return siblings.value(index + 1) ? siblings.value(index + 1)->text() : QString();
-        }
-        return {};
+        ShortcutCardView* card = controller->card();
+        return card ? card->keysOf(title) : QString();
     }
 
     std::unique_ptr<AppDelegate> delegate;

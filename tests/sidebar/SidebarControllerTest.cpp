@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "sidebar/FileCellView.h"
 #include "sidebar/PinStore.h"
+#include "sidebar/SidebarModeButton.h"
 #include "sidebar/ShownSidebarFixture.h"
 #include "sidebar/SidebarTestSupport.h"
 #include "support/ByteNamedFiles.h"
@@ -475,6 +476,26 @@ TEST_F(SidebarControllerTest, TheButtonGutterKeepsTheFirstModeButtonClearWhileTh
     // Too narrow: the gutter gives way and the buttons stay whole.
     EXPECT_LT(sidebar->filesButton()->mapTo(sidebar->view(), QPoint(0, 0)).x(), 70);
     EXPECT_EQ(sidebar->filesButton()->width(), int(Chrome::pad(22)));
+}
+
+// The mode buttons are walked by Tab in the order they show, left to right.
+TEST_F(SidebarControllerTest, TabWalksTheModeButtonsAsTheyShow)
+{
+    folder(QStringLiteral("root"));
+    sidebar->setRoot(path(QStringLiteral("root")));
+    QList<SidebarModeButton*> shown{sidebar->filesButton(), sidebar->searchButton(), sidebar->pinnedButton(),
+                                    sidebar->terminalsButton()};
+    std::sort(shown.begin(), shown.end(), [this](QWidget* a, QWidget* b) {
+        return a->mapTo(sidebar->view(), QPoint(0, 0)).x() < b->mapTo(sidebar->view(), QPoint(0, 0)).x();
+    });
+    ASSERT_EQ(shown.first(), sidebar->filesButton());
+    QList<QWidget*> walked{shown.first()};
+    for (QWidget* next = shown.first()->nextInFocusChain(); walked.size() < shown.size() && next != shown.first();
+         next = next->nextInFocusChain()) {
+        if (qobject_cast<SidebarModeButton*>(next) && next->focusPolicy() & Qt::TabFocus)
+            walked << next;
+    }
+    EXPECT_EQ(walked, (QList<QWidget*>{shown.begin(), shown.end()}));
 }
 
 TEST_F(SidebarControllerTest, RowsAreDraggedOutAsFileAddressesExceptTheOneBeingNamed)

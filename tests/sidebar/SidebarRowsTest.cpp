@@ -169,16 +169,23 @@ TEST(FileCellView, DrawsTheIconInItsColourAndAFolderAlwaysAsAFolder)
 }
 
 // A reader knows the tree by its name and hears a folder open and close, on
-// the folder's own row.
+// the folder's own row: Qt's bridge forwards no change of the expanded
+// state, so the row is told again as the focus, each time as an element the
+// reader has not met (a reader is silent about a focus on the element it is
+// on already), in its new state. A folder opened on the way to a file moves
+// no reader.
 TEST_F(SidebarRowsTest, TheTreeIsNamedAndAFolderOpeningAndClosingIsTold)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("other")));
     QFile inner(dir.filePath(QStringLiteral("sub/inner.txt")));
     ASSERT_TRUE(inner.open(QIODevice::WriteOnly));
     inner.close();
     auto fresh = std::make_unique<FileTreeModel>(FileNode::make(dir.path(), true));
     outline->setModel(fresh.get());
     model = std::move(fresh);
+    outline->onExpandRow = [this] { outline->expand(outline->currentIndex()); };
+    outline->onCollapseRow = [this] { outline->collapse(outline->currentIndex()); };
 
     morwick::test::AccessibleEventRecorder recorder;
     QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(outline);
@@ -186,26 +193,54 @@ TEST_F(SidebarRowsTest, TheTreeIsNamedAndAFolderOpeningAndClosingIsTold)
     EXPECT_EQ(tree->text(QAccessible::Name), QStringLiteral("Files"));
 
     QModelIndex folder;
-    const auto findFolder = [&] {
+    QModelIndex otherFolder;
+    const auto findFolders = [&] {
         if (model->canFetchMore(QModelIndex()))
             model->fetchMore(QModelIndex());
         for (int row = 0; row < model->rowCount(); ++row) {
-            if (model->index(row, 0).data().toString() == QStringLiteral("sub"))
+            const QString name = model->index(row, 0).data().toString();
+            if (name == QStringLiteral("sub"))
                 folder = model->index(row, 0);
+            if (name == QStringLiteral("other"))
+                otherFolder = model->index(row, 0);
         }
-        return folder.isValid();
+        return folder.isValid() && otherFolder.isValid();
     };
-    ASSERT_EVENTUALLY(findFolder());
+    ASSERT_EVENTUALLY(findFolders());
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    outline->setFocus();
+    outline->setCurrentIndex(folder);
+    ASSERT_TRUE(outline->hasFocus());
+    recorder.clear();
+
+    // The focus events on the folder's row, as (element, expanded) pairs.
+    std::vector<std::pair<QAccessible::Id, bool>> seen;
     const auto told = [&] {
-        QStringList names;
-        for (const auto& e : recorder.of(QAccessible::StateChanged)) {
-            if (e.changed.expanded)
-                names << e.name;
+        seen.clear();
+        for (const auto& e : recorder.of(QAccessible::Focus)) {
+            if (e.name != QStringLiteral("sub"))
+                continue;
+            QAccessibleInterface* element = QAccessible::accessibleInterface(e.id);
+            seen.emplace_back(e.id, element && element->state().expanded);
         }
-        return names;
+        return seen.size();
     };
-    outline->expand(folder);
-    EXPECT_EQ(told(), QStringList{QStringLiteral("sub")});
-    outline->collapse(folder);
-    EXPECT_EQ(told(), (QStringList{QStringLiteral("sub"), QStringLiteral("sub")}));
+    const QAccessible::Id onRow = QAccessible::uniqueId(tree->focusChild());
+    QTest::keyClick(outline, Qt::Key_Right);
+    ASSERT_TRUE(outline->isExpanded(folder));
+    ASSERT_EQ(told(), 1u);
+    EXPECT_NE(seen.at(0).first, onRow);
+    EXPECT_TRUE(seen.at(0).second);
+    const QAccessible::Id opened = seen.at(0).first;
+    QTest::keyClick(outline, Qt::Key_Left);
+    ASSERT_FALSE(outline->isExpanded(folder));
+    ASSERT_EQ(told(), 2u);
+    EXPECT_NE(seen.at(1).first, opened);
+    EXPECT_FALSE(seen.at(1).second);
+
+    // Another folder opened while the keyboard stays on this row.
+    recorder.clear();
+    outline->expand(otherFolder);
+    EXPECT_TRUE(recorder.of(QAccessible::Focus).empty());
 }

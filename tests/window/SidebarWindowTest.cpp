@@ -186,6 +186,35 @@ TEST_F(SidebarWindowTest, FocusFileTreeGivesTheTreeTheKeyboard)
     EXPECT_EQ(controller->window()->focusWidget(), sidebar()->outlineView());
 }
 
+// A folder opened with no text open leaves the keyboard on the tree (its
+// first row), something a reader can name, not on the empty pane; with a
+// text open, the editor keeps it.
+TEST_F(SidebarWindowTest, AFolderOpenedWithNoTextOpenGivesTheTreeTheKeyboard)
+{
+    write(QStringLiteral("a.txt"), "a\n");
+    controller->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    pane()->focusEditor();
+    openFolder();
+    ASSERT_EVENTUALLY(controller->window()->focusWidget() == sidebar()->outlineView());
+    EXPECT_TRUE(sidebar()->selectedNode());
+}
+
+TEST_F(SidebarWindowTest, AFolderOpenedBesideAnOpenTextLeavesTheEditorTheKeyboard)
+{
+    write(QStringLiteral("a.txt"), "a\n");
+    controller->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
+    pane()->open(std::make_shared<Document>(), nullptr, true, OpenPolicy::insertAfterActive);
+    pane()->focusEditor();
+    QWidget* editor = controller->window()->focusWidget();
+    ASSERT_NE(editor, nullptr);
+    openFolder();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller->window()->focusWidget(), editor);
+}
+
 TEST_F(SidebarWindowTest, TheTitleStepSetsTheHeaderTooltip)
 {
     openFolder();
