@@ -357,11 +357,16 @@ void BM_Tokens_Python2000Lines(benchmark::State& state)
 }
 BENCHMARK(BM_Tokens_Python2000Lines)->Unit(benchmark::kMillisecond);
 
-// One key typed at the start, in the middle (argument 50) or at the end
-// (100) of a 100 KB C++ text, and the worker's pass after it: the script
-// colours from a stop before the key until the colours meet the last
+// One key typed at the start, in the middle (first argument 50) or at the
+// end (100) of a 100 KB C++ text, and the worker's pass after it: the
+// script colours from a stop before the key until the colours meet the last
 // pass's again. "read_units" is what the script went through. (A pass that
-// reads the whole text costs what BM_FirstColouringOf100KB reports.)
+// reads the whole text costs what BM_FirstColouringOf100KB reports.) With
+// the second argument 1 the pass first reads how far back the key can
+// matter, as the worker's does, and its colours are then exact; with 0 it
+// starts a fixed way before the key and leaves the rest to a confirmation.
+// Each key is another "x" of one word, which the backward reading goes
+// through whole: a word of a few hundred letters by the end.
 void BM_RecolourAfterAKey_100KB(benchmark::State& state)
 {
     QString text = cppOfLength(100000);
@@ -371,19 +376,44 @@ void BM_RecolourAfterAKey_100KB(benchmark::State& state)
     qsizetype at = text.size() * state.range(0) / 100;
     for (auto _ : state) {
         text.insert(at++, u'x');
-        benchmark::DoNotOptimize(
-            colouring.colour(text, int(text.size()), highlighter.chunkColourer(text, QStringLiteral("cpp"))));
+        const IncrementalColouring::Colourers colourers = highlighter.colourers(text, QStringLiteral("cpp"));
+        const IncrementalColouring::FindReach findReach =
+            state.range(1) != 0 ? colourers.findReach : IncrementalColouring::FindReach();
+        benchmark::DoNotOptimize(colouring.colour(text, int(text.size()), colourers.colourChunk, findReach));
     }
     state.counters["read_units"] = colouring.lastReadLength();
 }
-BENCHMARK(BM_RecolourAfterAKey_100KB)->Arg(0)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecolourAfterAKey_100KB)
+    ->ArgsProduct({{0, 50, 100}, {0, 1}})
+    ->ArgNames({"at", "reach"})
+    ->Unit(benchmark::kMillisecond);
 
-// Once keys pause, the worker confirms the colours of an edited text: it
-// colours it from the start up to where the colours meet the last pass's
-// again past the edit. One key in the middle (argument 50) or at the end
-// (100) of a 400,000-character C++ text, then the confirmation; only the
-// confirmation is timed. It runs on the worker, between keys, and yields to
-// the next key's pass.
+// How far back a key at the end of a 100 KB C file can matter: the backward
+// reading of the grammar's patterns the pass after the key starts with.
+void BM_FindReachOfAKeyAtTheEnd_100KB(benchmark::State& state)
+{
+    QString text = cppOfLength(100000) + QStringLiteral("xxxx");
+    int reach = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        text += u'x';
+        const IncrementalColouring::Colourers colourers =
+            SyntaxHighlighter::shared().colourers(text, QStringLiteral("cpp"));
+        state.ResumeTiming();
+        reach = colourers.findReach(100000).value_or(-1);
+    }
+    state.counters["units_back"] = double(100000 - reach);
+}
+BENCHMARK(BM_FindReachOfAKeyAtTheEnd_100KB)->Unit(benchmark::kMillisecond);
+
+// Once keys pause, the worker confirms the colours of an edited text that
+// a pass kept from before the edit though a search there may have read as
+// far as the edit: it colours it from there up to where the colours meet
+// the last pass's again past the edit. One key in the middle (argument 50)
+// or at the end (100) of a 400,000-character C++ text, the pass after it,
+// then the confirmation; only the confirmation is timed. It runs on the
+// worker, between keys, and yields to the next key's pass. "read_units" is
+// what the confirmation read, "confirmed" the share of keys that left any.
 void BM_ConfirmAfterAPause_400000Chars(benchmark::State& state)
 {
     QString text = cppOfLength(SyntaxHighlighter::maximumLength);
@@ -391,16 +421,63 @@ void BM_ConfirmAfterAPause_400000Chars(benchmark::State& state)
     IncrementalColouring colouring;
     colouring.colour(text, int(text.size()), highlighter.chunkColourer(text, QStringLiteral("cpp")));
     qsizetype at = (text.size() - 1) * state.range(0) / 100;
+    int confirmed = 0;
+    int read = 0;
     for (auto _ : state) {
         state.PauseTiming();
         text.insert(at++, u'x');
-        colouring.colour(text, int(text.size()), highlighter.chunkColourer(text, QStringLiteral("cpp")));
+        const IncrementalColouring::Colourers colourers = highlighter.colourers(text, QStringLiteral("cpp"));
+        colouring.colour(text, int(text.size()), colourers.colourChunk, colourers.findReach);
+        const bool needed = colouring.needsConfirming();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(colouring.confirm(highlighter.chunkColourer(text, QStringLiteral("cpp"))));
+        benchmark::DoNotOptimize(colouring.confirm(colourers.colourChunk));
+        if (needed) {
+            ++confirmed;
+            read = colouring.lastReadLength();
+        }
     }
-    state.counters["read_units"] = colouring.lastReadLength();
+    state.counters["read_units"] = read;
+    state.counters["confirmed"] = double(confirmed) / double(state.iterations());
 }
 BENCHMARK(BM_ConfirmAfterAPause_400000Chars)->Arg(50)->Arg(100)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A confirmation that must start at the text's start: a tag at the top of a
+// 400,000-character script counts as one only if its closing tag comes
+// later, and a key at the end may be that closing tag. Only the
+// confirmation is timed; "one_call_ms" is one call of the script over the
+// whole text, which it should not cost more than.
+void BM_ConfirmFromTheStart_400000Chars(benchmark::State& state)
+{
+    QString text = QStringLiteral("const view = <div>\n");
+    for (int i = 0; text.size() < SyntaxHighlighter::maximumLength - 100; ++i)
+        text += QStringLiteral("let value%1 = compute(%1, \"text\"); // note\n").arg(i);
+    const QString language = QStringLiteral("javascript");
+    const SyntaxHighlighter& highlighter = SyntaxHighlighter::shared();
+    IncrementalColouring colouring;
+    colouring.colour(text, int(text.size()), highlighter.chunkColourer(text, language));
+    double oneCall = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(highlighter.tokensInOneCall(text, language).constData());
+        oneCall = std::min(oneCall, double(timer.nsecsElapsed()) / 1e6);
+    }
+    state.counters["one_call_ms"] = oneCall;
+    int read = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        text += u'x';
+        const IncrementalColouring::Colourers colourers = highlighter.colourers(text, language);
+        colouring.colour(text, int(text.size()), colourers.colourChunk, colourers.findReach);
+        if (!colouring.needsConfirming())
+            state.SkipWithError("the key left nothing to confirm");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(colouring.confirm(colourers.colourChunk));
+        read = colouring.lastReadLength();
+    }
+    state.counters["read_units"] = read;
+}
+BENCHMARK(BM_ConfirmFromTheStart_400000Chars)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The process's resident memory in MiB.
 double residentMiB()

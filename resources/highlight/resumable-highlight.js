@@ -3,7 +3,8 @@
   // later call go on exactly where it stopped: `resumption` gives the state
   // to go on from, where, and where to stop. Without it the function is the
   // original, but that a continuation's scopes are named as the modes named
-  // them when they began.
+  // them when they began, and that the result says whether a grammar's
+  // callback read the text itself (`_readAhead`).
 
   function _highlight(languageName, codeToHighlight, ignoreIllegals, continuation, resumption) {
     const keywordHits = Object.create(null);
@@ -163,7 +164,7 @@
       if (matched) {
         if (mode["on:end"]) {
           const resp = new Response(mode);
-          mode["on:end"](match, resp);
+          callGrammar(mode["on:end"], match, resp);
           if (resp.isMatchIgnored) matched = false;
         }
 
@@ -212,10 +213,12 @@
 
       const resp = new Response(newMode);
       // first internal before callbacks, then the public ones
-      const beforeCallbacks = [newMode.__beforeBegin, newMode["on:begin"]];
-      for (const cb of beforeCallbacks) {
-        if (!cb) continue;
-        cb(match, resp);
+      if (newMode.__beforeBegin) {
+        newMode.__beforeBegin(match, resp);
+        if (resp.isMatchIgnored) return doIgnore(lexeme);
+      }
+      if (newMode["on:begin"]) {
+        callGrammar(newMode["on:begin"], match, resp);
         if (resp.isMatchIgnored) return doIgnore(lexeme);
       }
 
@@ -293,6 +296,27 @@
 
     /** @type {{type?: MatchType, index?: number, rule?: Mode}}} */
     let lastMatch = {};
+
+    // Whether a grammar's callback read the text itself, which it may do
+    // past where any pattern read (a tag looking for its closing tag).
+    let readAhead = false;
+
+    function callGrammar(callback, match, resp) {
+      const input = match.input;
+      Object.defineProperty(match, "input", {
+        configurable: true,
+        enumerable: true,
+        get() {
+          readAhead = true;
+          return input;
+        }
+      });
+      try {
+        callback(match, resp);
+      } finally {
+        Object.defineProperty(match, "input", { configurable: true, enumerable: true, writable: true, value: input });
+      }
+    }
 
     /**
      *  Process an individual match
@@ -455,7 +479,8 @@
         illegal: false,
         _emitter: emitter,
         _top: top,
-        _stop: stop
+        _stop: stop,
+        _readAhead: readAhead
       };
     } catch (err) {
       if (err.message && err.message.includes('Illegal')) {

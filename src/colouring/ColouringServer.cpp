@@ -23,7 +23,9 @@ QByteArray ColouringServer::answer(const QByteArray& question)
         const std::optional<QString> text = reader.string();
         if (!text || !reader.atEnd())
             return {};
-        m_colourChunk = m_highlighter.chunkColourer(*text, *language);
+        IncrementalColouring::Colourers colourers = m_highlighter.colourers(*text, *language);
+        m_colourChunk = std::move(colourers.colourChunk);
+        m_findReach = std::move(colourers.findReach);
         m_textLength = text->size();
         return ColouringWire::Writer().byte(1).bytes();
     }
@@ -41,6 +43,17 @@ QByteArray ColouringServer::answer(const QByteArray& question)
             || from.emitStart > from.offset)
             return ColouringWire::chunkAnswer(std::nullopt);
         return ColouringWire::chunkAnswer(m_colourChunk(from, *stopAt));
+    }
+    case ColouringWire::Question::reach: {
+        const std::optional<qint32> at = reader.number();
+        if (!at || !reader.atEnd())
+            return {};
+        // Without a text, or asked of a place outside it, the answer is
+        // its start: no stretch is taken as left alone.
+        if (!m_findReach || *at < 0 || *at > m_textLength)
+            return ColouringWire::reachAnswer(0);
+        const std::optional<int> reach = m_findReach(*at);
+        return ColouringWire::reachAnswer(reach.value_or(0));
     }
     }
     return {};

@@ -10,8 +10,9 @@ class SyntaxHighlighter;
 
 // The colouring process's side of ColouringWire: answers each question with
 // its highlighter. The text of the last text question is the one later
-// stretches colour; a stretch asked for before any text is answered with
-// none, as is a question it cannot read.
+// stretches colour and reaches are found in; a stretch asked for before any
+// text is answered with none, a reach with the text's start, and a question
+// it cannot read with nothing.
 class ColouringServer {
 public:
     explicit ColouringServer(const SyntaxHighlighter& highlighter) : m_highlighter(highlighter) {}
@@ -27,6 +28,7 @@ private:
     const SyntaxHighlighter& m_highlighter;
     qsizetype m_textLength = 0;
     IncrementalColouring::ColourChunk m_colourChunk;
+    IncrementalColouring::FindReach m_findReach;
 };
 
 } // namespace morwick

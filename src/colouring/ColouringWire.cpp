@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <sys/types.h>
@@ -94,12 +95,31 @@ QByteArray ColouringWire::chunkQuestion(const IncrementalColouring::Checkpoint& 
         .bytes();
 }
 
+QByteArray ColouringWire::reachQuestion(int at)
+{
+    return Writer().byte(quint8(Question::reach)).number(at).bytes();
+}
+
+QByteArray ColouringWire::reachAnswer(int reach)
+{
+    return Writer().number(reach).bytes();
+}
+
+std::optional<int> ColouringWire::readReachAnswer(const QByteArray& answer)
+{
+    Reader reader(answer);
+    const std::optional<qint32> reach = reader.number();
+    if (!reach || *reach < 0 || !reader.atEnd())
+        return std::nullopt;
+    return *reach;
+}
+
 QByteArray ColouringWire::chunkAnswer(const std::optional<IncrementalColouring::Chunk>& chunk)
 {
     Writer writer;
     if (!chunk)
         return writer.byte(0).bytes();
-    writer.byte(1).byte(chunk->uncoloured ? 1 : 0).byte(chunk->stop ? 1 : 0);
+    writer.byte(1).byte(chunk->uncoloured ? 1 : 0).byte(chunk->stop ? 1 : 0).byte(chunk->readAhead ? 1 : 0);
     const IncrementalColouring::Checkpoint stop = chunk->stop.value_or(IncrementalColouring::Checkpoint());
     writer.number(stop.offset).number(stop.emitStart).string(stop.state).number(stop.steps);
     writer.number(qint32(chunk->tokens.size()));
@@ -122,15 +142,17 @@ std::optional<std::optional<IncrementalColouring::Chunk>> ColouringWire::readChu
     IncrementalColouring::Chunk chunk;
     const std::optional<quint8> uncoloured = reader.byte();
     const std::optional<quint8> stopped = reader.byte();
+    const std::optional<quint8> readAhead = reader.byte();
     IncrementalColouring::Checkpoint stop;
     const std::optional<qint32> offset = reader.number();
     const std::optional<qint32> emitStart = reader.number();
     const std::optional<QString> state = reader.string();
     const std::optional<qint32> steps = reader.number();
     const std::optional<qint32> count = reader.number();
-    if (!count || *count < 0 || *uncoloured > 1 || *stopped > 1)
+    if (!count || *count < 0 || *uncoloured > 1 || *stopped > 1 || *readAhead > 1)
         return std::nullopt;
     chunk.uncoloured = *uncoloured == 1;
+    chunk.readAhead = *readAhead == 1;
     if (*stopped == 1)
         chunk.stop = IncrementalColouring::Checkpoint{*offset, *emitStart, *state, *steps};
     // Each token takes nine bytes: a count the message cannot hold is refused
@@ -153,16 +175,29 @@ std::optional<std::optional<IncrementalColouring::Chunk>> ColouringWire::readChu
 
 namespace {
 
+// Waits as long as it takes.
+bool waitForever(int socket, short events)
+{
+    pollfd ready{socket, events, 0};
+    for (;;) {
+        const int polled = ::poll(&ready, 1, -1);
+        if (polled >= 0 || errno != EINTR)
+            return polled > 0;
+    }
+}
+
 // Writes every byte of the parts, in order.
-bool sendAll(int socket, iovec* parts, int count)
+bool sendAll(int socket, iovec* parts, int count, const ColouringWire::Wait& wait)
 {
     while (count > 0) {
         msghdr message{};
         message.msg_iov = parts;
         message.msg_iovlen = size_t(count);
-        ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL);
+        ssize_t sent = ::sendmsg(socket, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0) {
             if (errno == EINTR)
+                continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait(socket, POLLOUT))
                 continue;
             return false;
         }
@@ -179,13 +214,18 @@ bool sendAll(int socket, iovec* parts, int count)
     return true;
 }
 
-bool receiveAll(int socket, char* data, qsizetype size)
+bool receiveAll(int socket, char* data, qsizetype size, const ColouringWire::Wait& wait)
 {
     while (size > 0) {
-        const ssize_t got = ::recv(socket, data, size_t(size), 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+        const ssize_t got = ::recv(socket, data, size_t(size), MSG_DONTWAIT);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait(socket, POLLIN))
+                continue;
+            return false;
+        }
+        if (got == 0)
             return false;
         data += got;
         size -= got;
@@ -195,7 +235,7 @@ bool receiveAll(int socket, char* data, qsizetype size)
 
 } // namespace
 
-bool ColouringWire::send(int socket, QByteArrayView head, QByteArrayView tail)
+bool ColouringWire::send(int socket, QByteArrayView head, QByteArrayView tail, const Wait& wait)
 {
     if (head.size() + tail.size() > maximumMessage)
         return false;
@@ -203,16 +243,18 @@ bool ColouringWire::send(int socket, QByteArrayView head, QByteArrayView tail)
     iovec parts[] = {{&length, sizeof length},
                      {const_cast<char*>(head.data()), size_t(head.size())},
                      {const_cast<char*>(tail.data()), size_t(tail.size())}};
-    return sendAll(socket, parts, 3);
+    return sendAll(socket, parts, 3, wait ? wait : Wait(waitForever));
 }
 
-std::optional<QByteArray> ColouringWire::receive(int socket)
+std::optional<QByteArray> ColouringWire::receive(int socket, const Wait& wait)
 {
+    const Wait& waiting = wait ? wait : Wait(waitForever);
     quint32 length = 0;
-    if (!receiveAll(socket, reinterpret_cast<char*>(&length), sizeof length) || length > quint64(maximumMessage))
+    if (!receiveAll(socket, reinterpret_cast<char*>(&length), sizeof length, waiting)
+        || length > quint64(maximumMessage))
         return std::nullopt;
     QByteArray message(qsizetype(length), Qt::Uninitialized);
-    if (!receiveAll(socket, message.data(), message.size()))
+    if (!receiveAll(socket, message.data(), message.size(), waiting))
         return std::nullopt;
     return message;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace morwick {
@@ -18,10 +19,12 @@ namespace morwick {
 // question has one answer:
 // - supports(language): one byte, whether the script has that grammar;
 // - text(language, text): one byte, 1; later stretches colour this text;
-// - chunk(from, stopAt): a stretch of the last text (IncrementalColouring).
+// - chunk(from, stopAt): a stretch of the last text (IncrementalColouring);
+// - reach(at): a number, how far back a search of the script can have read
+//   up to `at` in the last text (IncrementalColouring::FindReach).
 class ColouringWire {
 public:
-    enum class Question : quint8 { supports = 1, text = 2, chunk = 3 };
+    enum class Question : quint8 { supports = 1, text = 2, chunk = 3, reach = 4 };
 
     // No message is longer: a text is at most a few hundred thousand units.
     static constexpr qsizetype maximumMessage = qsizetype(64) << 20;
@@ -61,19 +64,29 @@ public:
     static QByteArray textQuestionHead(QStringView language, QStringView text);
     static QByteArrayView textBytes(QStringView text);
     static QByteArray chunkQuestion(const IncrementalColouring::Checkpoint& from, int stopAt);
+    static QByteArray reachQuestion(int at);
 
     // A stretch's answer: the chunk, or none when the pass stopped.
     static QByteArray chunkAnswer(const std::optional<IncrementalColouring::Chunk>& chunk);
     // Nothing when the answer is not a well-formed chunk answer; else the
     // chunk or its absence.
     static std::optional<std::optional<IncrementalColouring::Chunk>> readChunkAnswer(const QByteArray& answer);
+    // A reach's answer: the place.
+    static QByteArray reachAnswer(int reach);
+    // Nothing when the answer is not a well-formed reach answer.
+    static std::optional<int> readReachAnswer(const QByteArray& answer);
+
+    // Waits until `socket` is ready for `events` (POLLIN or POLLOUT); false
+    // gives up. None waits as long as it takes.
+    using Wait = std::function<bool(int socket, short events)>;
 
     // Writes one message whole, of `head` and then `tail` (a closed peer is
-    // a failure, never a signal); whether it was.
-    static bool send(int socket, QByteArrayView head, QByteArrayView tail = {});
+    // a failure, never a signal); whether it was. While the socket cannot
+    // take more, `wait` waits.
+    static bool send(int socket, QByteArrayView head, QByteArrayView tail = {}, const Wait& wait = {});
     // Reads one message whole; nothing at the end of the stream, on an
-    // error, or when the length is over the maximum.
-    static std::optional<QByteArray> receive(int socket);
+    // error, when the length is over the maximum, or when `wait` gives up.
+    static std::optional<QByteArray> receive(int socket, const Wait& wait = {});
 };
 
 } // namespace morwick

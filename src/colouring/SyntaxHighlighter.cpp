@@ -152,13 +152,17 @@ var morwickColourChunk = (function () {
     }
     if (!result || result.value === undefined || result.value === null) return undefined;
     if (result.errorRaised) return { uncoloured: true };
+    var readAhead = result._readAhead ? 1 : 0;
     var stop = result._stop;
-    if (!stop) return { value: result.value };
+    if (!stop) return { value: result.value, readAhead: readAhead };
     if (!states.has(stop.state.key)) states.set(stop.state.key, stop.state);
     return { value: result.value, stopped: true, state: stop.state.key, at: stop.at, emitStart: stop.emitStart,
-             steps: stop.iterations };
+             steps: stop.iterations, readAhead: readAhead };
   };
 })();
+var morwickReach = function (code, language, at, budget) {
+  return typeof hljs.resumableReach === "function" ? hljs.resumableReach(language, code, at, budget) : 0;
+};
 var morwickColourWhole = function (code, language) {
   var result = hljs.highlight(code, { language: language, ignoreIllegals: true });
   return result ? result.value : undefined;
@@ -344,14 +348,39 @@ int clampedInt(double number, int fallback)
 
 IncrementalColouring::ColourChunk SyntaxHighlighter::chunkColourer(QStringView text, const QString& language) const
 {
-    if (!m_context)
-        return [](const IncrementalColouring::Checkpoint&, int) { return std::optional<IncrementalColouring::Chunk>(); };
+    return colourers(text, language).colourChunk;
+}
+
+IncrementalColouring::Colourers SyntaxHighlighter::colourers(QStringView text, const QString& language) const
+{
+    if (!m_context) {
+        return {[](const IncrementalColouring::Checkpoint&, int) { return std::optional<IncrementalColouring::Chunk>(); },
+                [](int) { return std::optional<int>(); }};
+    }
     if (!m_grammarFolder.isEmpty())
         loadGrammar(language, true);
     JSContextRef context = m_context;
     const ScriptString source(text);
     auto code = std::make_shared<HeldValue>(context, engine().valueMakeString(context, source.get()));
-    return [this, code, language](const IncrementalColouring::Checkpoint& from,
+    const auto findReach = [this, code, language](int at) -> std::optional<int> {
+        JSContextRef context = m_context;
+        const ScriptString languageName(language);
+        const JSValueRef arguments[] = {code->get(), engine().valueMakeString(context, languageName.get()),
+                                        engine().valueMakeNumber(context, at),
+                                        engine().valueMakeNumber(context, reachBudget)};
+        const JSValueRef result = callHighlighter(context, engine().contextGetGlobalObject(context), "morwickReach",
+                                                  arguments, 4);
+        if (!result)
+            return std::nullopt;
+        JSValueRef exception = nullptr;
+        const double reach = engine().valueToNumber(context, result, &exception);
+        if (exception) {
+            reportException(context, exception);
+            return std::nullopt;
+        }
+        return reach >= 0 && reach <= at ? int(reach) : 0;
+    };
+    const auto colourChunk = [this, code, language](const IncrementalColouring::Checkpoint& from,
                                   int stopAt) -> std::optional<IncrementalColouring::Chunk> {
         JSContextRef context = m_context;
         if (!highlighterObject(context))
@@ -388,6 +417,7 @@ IncrementalColouring::ColourChunk SyntaxHighlighter::chunkColourer(QStringView t
             return std::nullopt;
         const AdoptedString html(exception ? nullptr : engine().valueToStringCopy(context, value, &exception));
         const bool stopped = numberProperty(context, resultObject, "stopped", 0, &exception) != 0;
+        const bool readAhead = numberProperty(context, resultObject, "readAhead", 0, &exception) != 0;
         IncrementalColouring::Checkpoint stop;
         stop.state = stringProperty(context, resultObject, "state", &exception);
         stop.offset = clampedInt(numberProperty(context, resultObject, "at", -1, &exception), -1);
@@ -400,6 +430,7 @@ IncrementalColouring::ColourChunk SyntaxHighlighter::chunkColourer(QStringView t
         if (!html)
             return std::nullopt;
         coloured.tokens = parse(html.view());
+        coloured.readAhead = readAhead;
         if (stopped) {
             // A stop must lie ahead of where the stretch began.
             if (stop.offset <= from.offset || stop.emitStart < from.emitStart || stop.emitStart > stop.offset)
@@ -408,6 +439,7 @@ IncrementalColouring::ColourChunk SyntaxHighlighter::chunkColourer(QStringView t
         }
         return coloured;
     };
+    return {colourChunk, findReach};
 }
 
 bool SyntaxHighlighter::supports(const QString& language) const

@@ -76,6 +76,14 @@ public:
     // outlive the highlighter.
     IncrementalColouring::ColourChunk chunkColourer(QStringView text, const QString& language) const;
 
+    // The same, with a way to find how far back in `text` a search of the
+    // script can have read up to a place (IncrementalColouring::FindReach),
+    // both on one copy of the text.
+    IncrementalColouring::Colourers colourers(QStringView text, const QString& language) const;
+    // How many steps finding a reach may take before it gives up (and
+    // answers the text's start).
+    static constexpr int reachBudget = 1000000;
+
     // Whether the script has a grammar named `language`.
     bool supports(const QString& language) const;
 

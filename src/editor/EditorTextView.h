@@ -45,8 +45,8 @@ struct Options;
 //
 // It owns its parts and its settings observer; it does not own its document
 // (held weakly), its layout manager or its scroll view. It reports upward
-// only through onDidBecomeFocused, onSelectionChange and onTextEdited, and
-// its chord part's callbacks.
+// only through onDidBecomeFocused, onSelectionChange, onTextEdited and
+// onColouringProblem, and its chord part's callbacks.
 //
 // Made for a document by make(); the pane wraps it with makeScrollView().
 class EditorTextView final : public TextView, public DocumentTextView {
@@ -73,6 +73,10 @@ public:
     std::function<void()> onDidBecomeFocused;
     std::function<void()> onSelectionChange;
     std::function<void()> onTextEdited;
+    // Set by the pane: says why the view's text is shown without colours
+    // (or with colours that may be out of date), once until colours come
+    // again.
+    std::function<void(const QString& problem)> onColouringProblem;
 
     MultiCursorController& cursors();
     const MultiCursorController& cursors() const;

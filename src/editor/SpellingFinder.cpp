@@ -55,6 +55,14 @@ void SpellingFinder::find(const QString& text, const std::optional<QString>& lan
             // The worker would otherwise keep this colouring to build on.
             BackgroundHighlighter::forget(self);
             self->search(job, SpellingScope::regions(tokens));
+        },
+        std::nullopt,
+        [self, job](const BackgroundHighlighter::Failure&) {
+            if (!self || job != self->m_job)
+                return;
+            // Without colours nothing in the text is known to be prose.
+            BackgroundHighlighter::forget(self);
+            self->search(job, QList<Range>());
         });
 }
 

@@ -95,6 +95,9 @@ void SyntaxColouringPart::editFollowed(const TextChange& change)
         else
             m_colouredEnd = std::min(change.map(m_colouredEnd), length);
     }
+    // The colouring program is kept while coloured texts are edited.
+    if (m_isColoured)
+        BackgroundHighlighter::stillEditing();
     setNeeded();
 }
 
@@ -179,9 +182,47 @@ void SyntaxColouringPart::request(quint64 request, const QString& language, std:
             if (!view)
                 return;
             view->colouring().m_colouredEnd = keptEnd;
+            view->colouring().m_toldProblem.clear();
             view->colouring().paint(tokens);
         },
-        pass);
+        pass,
+        [view](const BackgroundHighlighter::Failure& failure) {
+            if (view)
+                view->colouring().failed(failure);
+        });
+}
+
+void SyntaxColouringPart::failed(const BackgroundHighlighter::Failure& failure)
+{
+    const Document* document = m_view.document();
+    const QString name = document ? document->displayName() : QString();
+    switch (failure.kind) {
+    case BackgroundHighlighter::Failure::Kind::tooSlow:
+    case BackgroundHighlighter::Failure::Kind::tooBig:
+        // The text is shown without colours, and colouring it further as
+        // the window nears its end would fail alike.
+        m_colouredEnd = 0;
+        m_stopsShort = false;
+        paint({});
+        tell(failure.kind == BackgroundHighlighter::Failure::Kind::tooSlow
+                 ? QStringLiteral("“%1” is shown without colours: colouring it took too long.").arg(name)
+                 : QStringLiteral("“%1” is shown without colours: colouring it needed too much memory.").arg(name));
+        break;
+    case BackgroundHighlighter::Failure::Kind::unavailable:
+        // The colours shown stay; the pass is tried again later.
+        tell(QStringLiteral("Syntax colours may be missing or out of date: the colouring program %1.")
+                 .arg(failure.problem));
+        break;
+    }
+}
+
+void SyntaxColouringPart::tell(const QString& problem)
+{
+    if (problem == m_toldProblem)
+        return;
+    m_toldProblem = problem;
+    if (const auto onProblem = m_view.onColouringProblem)
+        onProblem(problem);
 }
 
 Range SyntaxColouringPart::shownCharacters() const

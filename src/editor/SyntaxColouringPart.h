@@ -2,6 +2,7 @@
 
 #include "colouring/SyntaxToken.h"
 #include "platform/OneShotTimer.h"
+#include "syntax/BackgroundHighlighter.h"
 #include "textmodel/Range.h"
 #include "textview/TextViewPart.h"
 
@@ -21,6 +22,12 @@ class SpellingPart;
 // a short delay; a view not on screen is coloured once it is placed (or,
 // for a background tab, when first shown). The comment and string runs go
 // to spelling as they are painted.
+//
+// When the text could not be coloured (colouring it took too long or
+// needed too much memory) it is shown without colours; when the colouring
+// program is unavailable the colours shown stay. Either way the view's
+// owner hears why, once, until colours come again (the view's
+// onColouringProblem).
 //
 // Owned by its view; it owns its re-colouring timer.
 class SyntaxColouringPart final : public TextViewPart {
@@ -66,6 +73,10 @@ private:
     // The characters of the rows the window shows.
     Range shownCharacters() const;
     void paint(const QList<SyntaxToken>& tokens);
+    // A pass failed: what the view shows, and what its owner hears.
+    void failed(const BackgroundHighlighter::Failure& failure);
+    // Tells the view's owner `problem`, unless it was the last told.
+    void tell(const QString& problem);
 
     EditorTextView& m_view;
     SpellingPart& m_spelling;
@@ -83,6 +94,8 @@ private:
     int m_colouredEnd = 0;
     int m_requestedEnd = 0;
     bool m_stopsShort = false;
+    // The problem last told (empty once colours came since).
+    QString m_toldProblem;
 };
 
 } // namespace morwick

@@ -29,8 +29,8 @@ namespace morwick {
 // makes typing wait. One worker thread works through the requests in the
 // order they came; the colouring engine itself runs in a colouring process
 // (ColouringProcess) that the worker starts when a request comes and ends
-// once requests have paused for a while: the engine's library and heap are
-// in memory only while texts are being coloured.
+// once requests and edits have paused for a while: the engine's library
+// and heap are in memory only while texts are being coloured or edited.
 //
 // A request carries a snapshot of the text: QString is implicitly shared, so
 // taking it costs the GUI thread nothing, and the owner's next edit copies
@@ -48,18 +48,44 @@ namespace morwick {
 // A language the script has no grammar for is checked once and from then on
 // answered with no runs, without asking the process.
 //
-// When requests pause, the worker confirms the colours of the texts edited
-// since (IncrementalColouring::confirm) and hands any that changed to their
-// requesters; a request that comes in meanwhile goes first.
+// When requests and edits pause, the worker confirms the colours of the
+// texts edited since (IncrementalColouring::confirm) and hands any that
+// changed to their requesters; a request that comes in meanwhile goes
+// first.
 //
 // A pass in flight can be abandoned: the process colouring it is ended, so
 // neither quitting nor closing a view waits for the colouring of a large
-// text. A process that ends during a pass (it failed) is replaced and the
-// pass run again once; a pass that fails twice gives no runs.
+// text.
+//
+// What can go wrong is told to the requester, never as an empty colouring:
+// - a question of the pass ran past its deadline (the process stopped,
+//   went silent or spins on the text), or the process outgrew its memory:
+//   the process is ended and replaced, and the text is `tooSlow` or
+//   `tooBig`; after `mostTextFailures` such failures the requester's texts
+//   are no longer asked about (until it asks in another language or is
+//   forgotten), and every other text goes on being coloured;
+// - the program could not be started, or it failed twice during the pass
+//   (ended, answered nonsense): `unavailable`, with the program's problem;
+//   the requester keeps the colours it has, and the pass is tried again
+//   later, each time after a longer wait, at most `mostAttempts` times.
 class BackgroundHighlighter {
 public:
+    struct Failure {
+        enum class Kind { tooSlow, tooBig, unavailable };
+        Kind kind;
+        // Why the program is unavailable, in a few words.
+        QString problem;
+    };
+
     using IsCurrent = std::function<bool()>;
     using Completion = std::function<void(QList<SyntaxToken>)>;
+    using Failed = std::function<void(const Failure&)>;
+
+    // How many times a pass is tried while the program is unavailable.
+    static constexpr int mostAttempts = 3;
+    // How many times a requester's texts may run past the deadline or the
+    // memory bound before they are no longer asked about.
+    static constexpr int mostTextFailures = 2;
 
     // The process's worker, made on first use on the main thread; the
     // thread starts with the first request and stops when the application
@@ -71,13 +97,13 @@ public:
     BackgroundHighlighter& operator=(const BackgroundHighlighter&) = delete;
 
     // Colours `text` as `language` on the worker thread. On the main thread,
-    // `done` receives the runs when `receiver` is still alive and
-    // `isCurrent()` (if given) answers true. A request of the same receiver
-    // that is still waiting is replaced by this one. With `pass`, the runs
-    // end at `pass->keptEnd`, and the text is read only as far as the chunk
-    // that holds it. Main thread only.
+    // `done` receives the runs (or `failed` what went wrong) when `receiver`
+    // is still alive and `isCurrent()` (if given) answers true. A request of
+    // the same receiver that is still waiting is replaced by this one. With
+    // `pass`, the runs end at `pass->keptEnd`, and the text is read only as
+    // far as the chunk that holds it. Main thread only.
     void highlight(QObject* receiver, const QString& text, const QString& language, IsCurrent isCurrent,
-                   Completion done, std::optional<ColouringExtent::Pass> pass = std::nullopt);
+                   Completion done, std::optional<ColouringExtent::Pass> pass = std::nullopt, Failed failed = {});
 
     // The receiver is going away, or wants no colours for now: its waiting
     // request is dropped, its pass in flight abandoned and its last
@@ -85,14 +111,19 @@ public:
     // process never coloured anything.
     static void forget(const QObject* receiver);
 
+    // A coloured text was edited: the colouring process is kept while the
+    // user edits, and confirmations wait until edits pause. Any thread;
+    // nothing happens when the process never coloured anything.
+    static void stillEditing();
+
 private:
     friend struct BackgroundHighlighterTestAccess;
 
-    // When requests have paused this long (milliseconds), edited colours
-    // are confirmed.
+    // When requests and edits have paused this long (milliseconds), edited
+    // colours are confirmed.
     static constexpr int confirmPause = 1000;
-    // When requests have paused this long (milliseconds) and nothing is
-    // left to confirm, the colouring process is ended.
+    // When requests and edits have paused this long (milliseconds) and
+    // nothing is left to confirm, the colouring process is ended.
     static constexpr int idleEnd = 5000;
 
     struct Request {
@@ -103,29 +134,54 @@ private:
         std::optional<ColouringExtent::Pass> pass;
         IsCurrent isCurrent;
         Completion done;
+        Failed failed;
+        // Passes of it that failed while the program was unavailable.
+        int attempts = 0;
+    };
+    // A request tried again once its time has come.
+    struct Retry {
+        std::shared_ptr<Request> request;
+        QDeadlineTimer due;
+    };
+    // What a pass came to: the runs, or why there are none.
+    struct Coloured {
+        std::optional<QList<SyntaxToken>> tokens;
+        std::optional<Failure> failure;
     };
 
     BackgroundHighlighter();
     void run();
     // Worker thread: the runs of a request, from the running process (or
-    // one started for it); a process that fails during the pass is ended
-    // and the pass run once more in a new one.
-    QList<SyntaxToken> colour(const Request& request);
+    // one started for it).
+    Coloured colour(const Request& request);
     QList<SyntaxToken> colourIn(ColouringProcess& process, const Request& request);
+    // Worker thread: what the last question of the process came to, as a
+    // failure (none when it was answered or abandoned).
+    std::optional<Failure> failureOfLastQuestion() const;
     // Worker thread: lets go of the colourings of the receivers forgotten
     // since the last time.
     void dropForgottenColourings();
     // Worker thread: confirms one edited colouring, unless a request comes
     // in first; whether any is left to confirm.
-    bool confirmOne(ColouringProcess& process);
-    // Posts runs to the requester of `request` on the main thread.
-    void deliver(std::shared_ptr<Request> request, QList<SyntaxToken> tokens, bool abandoned);
+    bool confirmOne();
+    // Worker thread: a request's pass failed as `failure`.
+    void passFailed(const std::shared_ptr<Request>& request, const Failure& failure);
+    // With the mutex held: moves the retries whose time has come to the
+    // queue; when the next is due.
+    QDeadlineTimer takeDueRetries();
+    // Posts runs, or a failure, to the requester of `request` on the main
+    // thread.
+    void deliver(std::shared_ptr<Request> request, QList<SyntaxToken> tokens);
+    void deliverFailure(std::shared_ptr<Request> request, const Failure& failure);
     void stop();
     void drop(const QObject* receiver);
+    // When requests and edits last came, on the monotonic clock (ms).
+    static qint64 now();
 
     QMutex m_mutex;
     QWaitCondition m_wake;
-    std::deque<std::unique_ptr<Request>> m_queue;
+    std::deque<std::shared_ptr<Request>> m_queue;
+    std::vector<Retry> m_retries;
     bool m_stopping = false;
     // The receiver of the pass in flight (guarded by the mutex), and whether
     // it has been abandoned.
@@ -136,8 +192,10 @@ private:
     std::unique_ptr<QObject> m_mainThread;
     // The colouring process, which the main thread interrupts.
     ColouringProcessHolder m_colouring{&m_abandon};
-    // How long requests pause before the process is ended (milliseconds).
+    // How long requests and edits pause before the process is ended
+    // (milliseconds; guarded by the mutex), and when the last came.
     int m_idleEnd = idleEnd;
+    std::atomic<qint64> m_lastActivity{0};
     // Worker thread only: the script's grammar answers, the same in every
     // process.
     QHash<QString, bool> m_supported;
@@ -149,11 +207,28 @@ private:
         // The request that last coloured it, whose requester a confirmation
         // answers.
         std::shared_ptr<Request> request;
+        // Confirmations that failed while the program was unavailable.
+        int failedConfirmations = 0;
     };
     std::unordered_map<const QObject*, Remembered> m_remembered;
+    // Worker thread only: the receivers whose texts ran past the deadline
+    // or the memory bound, in which language, how often, and the last way.
+    struct TextFailures {
+        QString language;
+        int count = 0;
+        Failure last;
+    };
+    std::unordered_map<const QObject*, TextFailures> m_textFailures;
     // The receivers forgotten since the worker last looked (guarded by the
     // mutex).
     std::vector<const QObject*> m_forgotten;
+    // A program (and its limits) to colour with from the next request on,
+    // which the worker takes over (guarded by the mutex).
+    struct Program {
+        QByteArray path;
+        ColouringProcess::Limits limits;
+    };
+    std::optional<Program> m_nextProgram;
 };
 
 } // namespace morwick

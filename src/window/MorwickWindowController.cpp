@@ -9,6 +9,7 @@
 #include "core/Theme.h"
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
+#include "platform/Appearance.h"
 #include "platform/Prompter.h"
 #include "platform/QtOneShotTimer.h"
 #include "platform/SettlingWindow.h"
@@ -259,6 +260,16 @@ PaneViewController* MorwickWindowController::makePane()
             bar->showHint(*hint);
         else if (!bar->hasMessageTimer() && !bar->messageText().isEmpty())
             bar->fadeOutMessage();
+    };
+    // Why an editor's text is shown without colours, said once in the
+    // status bar (and to a screen reader, which reads the bar only when
+    // looked at).
+    host.onColouringProblem = [self](const QString& problem) {
+        if (!self || !self->m_statusBar || self->m_toldColouringProblems.contains(problem))
+            return;
+        self->m_toldColouringProblems.insert(problem);
+        self->m_statusBar->showMessage(problem, 6);
+        Appearance::announce(self->m_statusBar, problem);
     };
     host.split = [self, pane](bool vertical) {
         if (self)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -210,6 +211,9 @@ private:
     std::unique_ptr<DocumentSaver> m_saver;
     std::unique_ptr<DocumentCloser> m_closer; // saves through m_saver
     std::unique_ptr<DiskChangeReview> m_diskChanges;
+    // Why texts are shown without colours, as the window said it: each is
+    // said once.
+    QSet<QString> m_toldColouringProblems;
     std::unique_ptr<SidebarPresenter> m_sidebarPresenter;
     std::unique_ptr<FolderSearchPresenter> m_folderSearch;
     // The feature presenters of the window, each with its own command table,

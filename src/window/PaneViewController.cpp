@@ -459,6 +459,10 @@ void PaneViewController::adopt(EditorTextView* view)
         if (self && self->m_host.onChordHint)
             self->m_host.onChordHint(std::nullopt);
     };
+    view->onColouringProblem = [self](const QString& problem) {
+        if (self && self->m_host.onColouringProblem)
+            self->m_host.onColouringProblem(problem);
+    };
 }
 
 void PaneViewController::detach(const Tab& tab)
@@ -468,6 +472,7 @@ void PaneViewController::detach(const Tab& tab)
     tab.textView->onDidBecomeFocused = nullptr;
     tab.textView->onSelectionChange = nullptr;
     tab.textView->onTextEdited = nullptr;
+    tab.textView->onColouringProblem = nullptr;
     tab.textView->keyChords().onChordPending = nullptr;
     tab.textView->keyChords().onChordEnded = nullptr;
     tab.textView->setDelegate(nullptr);

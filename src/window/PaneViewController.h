@@ -64,6 +64,8 @@ public:
         std::function<void()> onActiveDocumentEdited;
         // A key chord of an editor is armed (its hint) or ended (none).
         std::function<void(const std::optional<QString>& hint)> onChordHint;
+        // An editor of the pane says why its text is shown without colours.
+        std::function<void(const QString& problem)> onColouringProblem;
         // The tab bar's requests: split the pane, close a tab (it may close
         // the pane: called last).
         std::function<void(bool vertical)> split;

@@ -224,6 +224,75 @@ TEST(ColouringFixtures, colour_as_one_call_wherever_a_stretch_ends)
     }
 }
 
+// Real files edited at random places, a key or a piece of a construct at a
+// time: after each pass the colours are one call's wherever the pass left
+// nothing to confirm, and after the confirmation everywhere. The slow path
+// (one call over the whole text) is the reference; the files are the
+// fixtures (behind a few hundred lines, so that stretches come before
+// them) and sources of the checkout.
+TEST(ColouringFixtures, edited_at_random_colour_as_one_call_after_each_pass_or_confirmation)
+{
+    struct Edited {
+        const char* file;
+        const char* language;
+        const char* filler;
+        QStringList pieces;
+    };
+    const QStringList common{QStringLiteral("\n"), QStringLiteral("x"), QStringLiteral("\""), QStringLiteral("("),
+                             QStringLiteral(")"), QStringLiteral("<"), QStringLiteral(">"), QStringLiteral(" ")};
+    const Edited files[] = {
+        {"tests/syntax/fixtures/decl.h", "c", "int filler;\n", common + QStringList{QStringLiteral("/*"), QStringLiteral("*/")}},
+        {"tests/syntax/fixtures/define.h", "c", "int filler;\n", common + QStringList{QStringLiteral("\\\n"), QStringLiteral("#define Y ")}},
+        {"tests/syntax/fixtures/heredoc-two.sh", "bash", "echo \"a filler line\"\n",
+         common + QStringList{QStringLiteral("<<EOF\n"), QStringLiteral("\nEOF\n"), QStringLiteral("'")}},
+        {"tests/syntax/fixtures/script.html", "xml", "<p>filler</p>\n",
+         common + QStringList{QStringLiteral("<script>"), QStringLiteral("</script>"), QStringLiteral("<!--"), QStringLiteral("-->")}},
+        {"src/colouring/IncrementalColouring.cpp", "cpp", "", common + QStringList{QStringLiteral("/*"), QStringLiteral("R\"(")}},
+        {"resources/highlight/reading-reach.js", "javascript", "",
+         common + QStringList{QStringLiteral("`"), QStringLiteral("=>"), QStringLiteral("/"), QStringLiteral("<div>")}},
+    };
+    const auto highlighter = SyntaxHighlighterTestAccess::make();
+    std::uint32_t seed = 2024;
+    const auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    int exactAtOnce = 0;
+    for (const Edited& file : files) {
+        const std::optional<QString> read = readText(QStringLiteral(MORWICK_SOURCE_DIR "/") + QString::fromUtf8(file.file));
+        ASSERT_TRUE(read) << file.file;
+        const QString language = QString::fromUtf8(file.language);
+        QString text = QString::fromUtf8(file.filler).repeated(300) + *read;
+        IncrementalColouring colouring;
+        ASSERT_TRUE(colouring.colour(text, int(text.size()), highlighter->chunkColourer(text, language)));
+        for (int step = 0; step < 12; ++step) {
+            // Edits in the file itself, after the filler.
+            const int from = int(text.size() - read->size());
+            const int at = from + int(next(std::uint32_t(text.size() - from + 1)));
+            if (next(3) != 0)
+                text.insert(at, file.pieces[qsizetype(next(std::uint32_t(file.pieces.size())))]);
+            else
+                text.remove(at, qsizetype(next(40)) + 1);
+            const IncrementalColouring::Colourers colourers = highlighter->colourers(text, language);
+            const std::optional<QList<SyntaxToken>> tokens =
+                colouring.colour(text, int(text.size()), colourers.colourChunk, colourers.findReach);
+            ASSERT_TRUE(tokens);
+            const QString name = QStringLiteral("%1, step %2").arg(QString::fromUtf8(file.file)).arg(step);
+            if (!colouring.needsConfirming()) {
+                ++exactAtOnce;
+                ASSERT_TRUE(coloursAsOneCall(*highlighter, *tokens, text, language, name + QStringLiteral(", the pass")));
+                continue;
+            }
+            const std::optional<QList<SyntaxToken>> confirmed = colouring.confirm(colourers.colourChunk);
+            ASSERT_FALSE(colouring.needsConfirming());
+            ASSERT_TRUE(coloursAsOneCall(*highlighter, confirmed.value_or(*tokens), text, language,
+                                         name + QStringLiteral(", confirmed")));
+        }
+    }
+    // Most passes need no confirmation at all.
+    EXPECT_GT(exactAtOnce, 6 * 12 / 2);
+}
+
 // ---- Constructs a stretch's end falls inside
 
 struct CutCase {
@@ -392,6 +461,11 @@ struct FarEdit {
     QString construct;
     QString replaced;
     QString replacement;
+    // Whether the searches of the grammar say that nothing before the
+    // construct can read as far as the edit (a pattern that reads across
+    // any text without parentheses, as the arrow functions' does, may read
+    // from anywhere before it).
+    bool confirmsFromTheConstruct = true;
 
     QString text() const { return opening + filler.repeated(400) + construct; }
 };
@@ -431,11 +505,11 @@ std::vector<FarEdit> farEdits()
         {"javascript_arrow_parameters", "javascript", {}, QStringLiteral("let filler = 1;\n"),
          QStringLiteral("const f = (\n") + repeatedLines(QStringLiteral("  argumentNumber%1, // note\n"), 80)
              + QStringLiteral(");\nconst after = 2;\n"),
-         QStringLiteral(");"), QStringLiteral(") => 0;")},
+         QStringLiteral(");"), QStringLiteral(") => 0;"), false},
         {"typescript_arrow_parameters", "typescript", {}, QStringLiteral("let filler = 1;\n"),
          QStringLiteral("const f = (\n") + repeatedLines(QStringLiteral("  argumentNumber%1, // note\n"), 80)
              + QStringLiteral(");\nconst after = 2;\n"),
-         QStringLiteral(");"), QStringLiteral(") => 0;")},
+         QStringLiteral(");"), QStringLiteral(") => 0;"), false},
         // A here-document that counts as one once its closing word comes.
         {"ruby_heredoc_closed_far_below", "ruby", {}, QStringLiteral("filler = 1\n"),
          QStringLiteral("text = <<~EOS\n")
@@ -464,13 +538,16 @@ TEST_P(FarReachingEdits, colour_as_one_call_after_the_pause)
     ASSERT_GT(at, IncrementalColouring::editLookahead) << "the edit is too near the start to reach far";
     // The old text is selected and deleted, the new one typed a key at a
     // time, each edit coloured as it comes.
+    const auto colourAgain = [&] {
+        const IncrementalColouring::Colourers colourers = highlighter->colourers(text, language);
+        return colouring.colour(text, int(text.size()), colourers.colourChunk, colourers.findReach);
+    };
     text.remove(at, edit.replaced.size());
-    std::optional<QList<SyntaxToken>> edited =
-        colouring.colour(text, int(text.size()), highlighter->chunkColourer(text, language));
+    std::optional<QList<SyntaxToken>> edited = colourAgain();
     ASSERT_TRUE(edited);
     for (qsizetype typed = 0; typed < edit.replacement.size(); ++typed) {
         text.insert(at + typed, edit.replacement.at(typed));
-        edited = colouring.colour(text, int(text.size()), highlighter->chunkColourer(text, language));
+        edited = colourAgain();
         ASSERT_TRUE(edited);
     }
     // The grammar does decide something further before the edit than the
@@ -484,6 +561,13 @@ TEST_P(FarReachingEdits, colour_as_one_call_after_the_pause)
     // what it kept from further before is not yet what one call gives.
     ASSERT_FALSE(coloursAsOneCall(*highlighter, *edited, text, language, QStringLiteral("after typing")));
     ASSERT_TRUE(colouring.needsConfirming());
+    // The confirmation starts at the stretch of the construct, not at the
+    // text's start, where the grammar's searches say they cannot read far.
+    if (edit.confirmsFromTheConstruct) {
+        const qsizetype construct = edit.opening.size() + edit.filler.size() * 400;
+        EXPECT_LE(colouring.confirmationStart(), construct);
+        EXPECT_GT(colouring.confirmationStart(), construct - ColouringChunks::maximumLength - 80);
+    }
     const std::optional<QList<SyntaxToken>> confirmed = colouring.confirm(highlighter->chunkColourer(text, language));
     EXPECT_FALSE(colouring.needsConfirming());
     EXPECT_TRUE(coloursAsOneCall(*highlighter, confirmed.value_or(*edited), text, language,

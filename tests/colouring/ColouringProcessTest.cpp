@@ -34,6 +34,8 @@ std::string describeChunk(const std::optional<Chunk>& chunk)
     if (!chunk)
         return "none";
     std::string out = chunk->uncoloured ? "uncoloured" : "coloured";
+    if (chunk->readAhead)
+        out += " read ahead";
     if (chunk->stop)
         out += " stop " + std::to_string(chunk->stop->offset) + "/" + std::to_string(chunk->stop->emitStart) + "/"
                + chunk->stop->state.toStdString() + "/" + std::to_string(chunk->stop->steps);
@@ -51,6 +53,7 @@ TEST(ColouringWire, ChunkAnswersComeBackAsTheyWent)
         Chunk{{{0, 6, K::keyword}, {7, 1, K::number}}, std::nullopt, false},
         Chunk{{{3, 2, K::attribute}}, Checkpoint{4096, 4090, QStringLiteral("[\"cpp\",[[4],[0]],[],0]"), 880}, false},
         Chunk{{}, Checkpoint{10, 10, QString(), 0}, false},
+        Chunk{{{1, 2, K::type}}, Checkpoint{300, 290, QStringLiteral("local:1"), 12}, false, true},
     };
     for (const std::optional<Chunk>& chunk : cases) {
         const auto read = ColouringWire::readChunkAnswer(ColouringWire::chunkAnswer(chunk));
@@ -67,9 +70,9 @@ TEST(ColouringWire, AnAnswerThatIsNotAChunkIsRefused)
     QByteArray emptyRun = good;
     std::fill(emptyRun.end() - 5, emptyRun.end() - 1, '\0');
     QByteArray tooMany = good;
-    // The count, after the three flags and the stop's numbers and empty state.
+    // The count, after the four flags and the stop's numbers and empty state.
     const qint32 many = 1 << 30;
-    std::memcpy(tooMany.data() + 3 + 16, &many, sizeof many);
+    std::memcpy(tooMany.data() + 4 + 16, &many, sizeof many);
     const struct {
         const char* name;
         QByteArray answer;
@@ -144,6 +147,17 @@ TEST(ColouringServer, AnswersAsTheHighlighterDoesAndRefusesWhatItCannotRead)
                   ColouringWire::chunkAnswer(std::nullopt));
     }
 
+    // How far back a place can matter: never after it; without a text, or
+    // outside it, the text's start.
+    const QString code = QStringLiteral("int a = 1;\nint b = 2;\n");
+    ASSERT_EQ(server.answer(textQuestion(u"cpp", code)), QByteArray(1, '\1'));
+    const std::optional<int> reach = ColouringWire::readReachAnswer(server.answer(ColouringWire::reachQuestion(15)));
+    ASSERT_TRUE(reach);
+    EXPECT_LE(*reach, 15);
+    EXPECT_GT(*reach, 10) << "nothing on the first line reads into the second";
+    EXPECT_EQ(server.answer(ColouringWire::reachQuestion(int(code.size()) + 1)), ColouringWire::reachAnswer(0));
+    EXPECT_EQ(ColouringServer(highlighter).answer(ColouringWire::reachQuestion(3)), ColouringWire::reachAnswer(0));
+
     const QByteArray cut = textQuestion(u"cpp", u"int x;");
     EXPECT_TRUE(server.answer(cut.left(cut.size() - 1)).isEmpty());
     EXPECT_TRUE(server.answer(QByteArray(1, '\x7f')).isEmpty());
@@ -153,18 +167,27 @@ TEST(ColouringServer, AnswersAsTheHighlighterDoesAndRefusesWhatItCannotRead)
 TEST(ColouringProcess, ColoursRealFilesExactlyAsTheEngineHereDoes)
 {
     QString error;
-    const std::unique_ptr<ColouringProcess> process = ColouringProcess::start(ColouringProcess::besideThisProgram(), &error);
+    const std::unique_ptr<ColouringProcess> process = ColouringProcess::start(ColouringProcess::besideThisProgram(), {}, &error);
     ASSERT_TRUE(process) << error.toStdString();
     EXPECT_EQ(process->supports(QStringLiteral("cpp")), std::optional<bool>(true));
     EXPECT_EQ(process->supports(QStringLiteral("no-such-language")), std::optional<bool>(false));
     for (const Source& source : sources) {
         const QString text = readSource(source);
         const QString language = QLatin1String(source.language);
-        const auto coloured = colourInStretches(text, process->chunkColourer(text, language));
+        const IncrementalColouring::Colourers colourers = process->colourers(text, language);
+        const auto coloured = colourInStretches(text, colourers.colourChunk);
         ASSERT_TRUE(coloured.has_value()) << source.path;
         EXPECT_EQ(describe(*coloured, text),
                   describe(SyntaxHighlighter::shared().tokensInOneCall(text, language), text))
             << source.path;
+        // How far back a place can matter, as the engine here says.
+        const IncrementalColouring::Colourers here = SyntaxHighlighter::shared().colourers(text, language);
+        for (const int at : {0, int(text.size()) / 3, int(text.size()) / 2, int(text.size())}) {
+            const std::optional<int> reach = colourers.findReach(at);
+            ASSERT_TRUE(reach) << source.path;
+            EXPECT_LE(*reach, at);
+            EXPECT_EQ(reach, here.findReach(at)) << source.path << " at " << at;
+        }
     }
     EXPECT_FALSE(process->failed());
 }
@@ -172,7 +195,7 @@ TEST(ColouringProcess, ColoursRealFilesExactlyAsTheEngineHereDoes)
 TEST(ColouringProcess, AnInterruptedOrEndedProcessFailsItsQuestionsAndIsReaped)
 {
     QString error;
-    std::unique_ptr<ColouringProcess> process = ColouringProcess::start(ColouringProcess::besideThisProgram(), &error);
+    std::unique_ptr<ColouringProcess> process = ColouringProcess::start(ColouringProcess::besideThisProgram(), {}, &error);
     ASSERT_TRUE(process) << error.toStdString();
     ASSERT_EQ(process->supports(QStringLiteral("cpp")), std::optional<bool>(true));
     ColouringProcess::interrupt(process->socket());
@@ -186,7 +209,7 @@ TEST(ColouringProcess, AnInterruptedOrEndedProcessFailsItsQuestionsAndIsReaped)
 
     // One that ended on its own fails the next question, with no signal
     // to the editor for writing to it.
-    process = ColouringProcess::start(ColouringProcess::besideThisProgram(), &error);
+    process = ColouringProcess::start(ColouringProcess::besideThisProgram(), {}, &error);
     ASSERT_TRUE(process) << error.toStdString();
     ASSERT_EQ(::kill(process->processId(), SIGKILL), 0);
     EXPECT_EQ(process->chunkColourer(QString(100000, u'x'), QStringLiteral("cpp"))(Checkpoint(), 100), std::nullopt);
@@ -196,7 +219,7 @@ TEST(ColouringProcess, AnInterruptedOrEndedProcessFailsItsQuestionsAndIsReaped)
 TEST(ColouringProcess, AProgramThatCannotStartSaysWhy)
 {
     QString error;
-    EXPECT_EQ(ColouringProcess::start("/nonexistent/morwick-colouring", &error), nullptr);
+    EXPECT_EQ(ColouringProcess::start("/nonexistent/morwick-colouring", {}, &error), nullptr);
     EXPECT_TRUE(error.contains(QLatin1String("/nonexistent/morwick-colouring"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(ENOENT)))) << error.toStdString();
 }

@@ -142,12 +142,16 @@ public:
             wordStart = i;
         }
         read += (out.stop ? out.stop->offset : size) - from.offset;
+        out.readAhead = text.sliced(from.offset, (out.stop ? out.stop->offset : size) - from.offset).contains(readsAhead);
         return out;
     }
 
     int read = 0;
     int failAfter = -1;
     int calls = 0;
+    // A stretch that reads this unit says it read ahead, as a grammar that
+    // reads the text itself does.
+    QChar readsAhead = u'@';
 };
 
 IncrementalColouring::ColourChunk script(ToyScript& toy, const QString& text)
@@ -284,6 +288,83 @@ TEST(IncrementalColouring, a_pass_that_fails_gives_nothing_and_the_next_goes_on_
     text.insert(text.size() / 4, QStringLiteral("12"));
     EXPECT_EQ(kindsUpTo(colouring.colour(text, int(text.size()), script(toy, text)), int(text.size())),
               fromStart(text, int(text.size())));
+}
+
+// How far back an edit can matter, as the script says: a pass starts at
+// the stretch holding that place when it is nearer the edit than the pass
+// would start anyway (and is then exact at once); otherwise it starts where
+// it would, and what lies before is left to confirm, from that stretch on.
+struct Reach {
+    const char* name;
+    // Where the script says a search could have started and read up to
+    // the edit, before the edit.
+    int before;
+    // Whether the pass leaves anything to confirm.
+    bool leavesSome;
+};
+
+class IncrementalColouringReach : public testing::TestWithParam<Reach> {};
+
+TEST_P(IncrementalColouringReach, decides_where_the_pass_and_the_confirmation_start)
+{
+    const Reach& reach = GetParam();
+    QString text = program();
+    IncrementalColouring colouring;
+    ToyScript toy;
+    ASSERT_TRUE(colouring.colour(text, int(text.size()), script(toy, text)));
+    const int at = int(text.size()) / 2;
+    int asked = -1;
+    const IncrementalColouring::FindReach findReach = [&](int place) {
+        asked = place;
+        return std::optional<int>(std::max(0, place - reach.before));
+    };
+    text.insert(at, u'7');
+    const std::optional<QList<SyntaxToken>> tokens = colouring.colour(text, int(text.size()), script(toy, text), findReach);
+    ASSERT_TRUE(tokens);
+    EXPECT_EQ(asked, at);
+    EXPECT_EQ(kindsPerUnit(*tokens, text.size()), fromStart(text, int(text.size())));
+    EXPECT_EQ(colouring.needsConfirming(), reach.leavesSome);
+    if (!reach.leavesSome) {
+        // From the stretch that holds the place: less than a stretch or two
+        // before the edit.
+        EXPECT_LE(colouring.lastReadLength(), reach.before + 2 * ColouringChunks::maximumLength);
+        return;
+    }
+    const int start = colouring.confirmationStart();
+    const int reached = std::max(0, at - reach.before);
+    EXPECT_LE(start, reached);
+    EXPECT_GT(start, reached - ColouringChunks::maximumLength - 80);
+    EXPECT_FALSE(colouring.confirm(script(toy, text))) << "the toy's colours do not reach back";
+    EXPECT_FALSE(colouring.needsConfirming());
+    EXPECT_LT(colouring.lastReadLength(), at - start + 2 * ColouringChunks::maximumLength);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, IncrementalColouringReach,
+    testing::Values(Reach{"in_the_edited_line", 3, false}, Reach{"a_few_lines_before", 300, false},
+                    Reach{"far_before", 20000, true}, Reach{"at_the_start", 1000000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IncrementalColouring, a_stretch_that_read_ahead_before_an_edit_is_left_to_confirm)
+{
+    QString text = program();
+    const int marked = int(text.size()) / 4;
+    text.insert(marked, u'@');
+    IncrementalColouring colouring;
+    ToyScript toy;
+    ASSERT_TRUE(colouring.colour(text, int(text.size()), script(toy, text)));
+    const IncrementalColouring::FindReach nearby = [](int place) { return std::optional<int>(place - 1); };
+
+    // An edit before the stretch that read ahead leaves nothing to confirm.
+    text.insert(marked / 2, u'7');
+    ASSERT_TRUE(colouring.colour(text, int(text.size()), script(toy, text), nearby));
+    EXPECT_FALSE(colouring.needsConfirming());
+    // One after it does, from that stretch on.
+    text.insert(int(text.size()) * 3 / 4, u'7');
+    ASSERT_TRUE(colouring.colour(text, int(text.size()), script(toy, text), nearby));
+    ASSERT_TRUE(colouring.needsConfirming());
+    EXPECT_LE(colouring.confirmationStart(), marked + 1);
+    EXPECT_GT(colouring.confirmationStart(), marked - ColouringChunks::maximumLength - 80);
 }
 
 TEST(IncrementalColouring, a_prefix_is_cut_at_the_wanted_end_and_later_passes_colour_further)

@@ -3,6 +3,7 @@
 #include "syntax/BackgroundHighlighter.h"
 #include "colouring/SyntaxHighlighter.h"
 #include "colouring/SyntaxTokenPrinting.h"
+#include "support/ColouringProgramAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -19,21 +20,6 @@
 #include <signal.h>
 
 namespace morwick {
-
-// The worker's colouring process, and how long requests pause before it ends.
-struct BackgroundHighlighterTestAccess {
-    static pid_t processId()
-    {
-        return BackgroundHighlighter::shared().m_colouring.processId();
-    }
-    static void setIdleEnd(int milliseconds)
-    {
-        BackgroundHighlighter& worker = BackgroundHighlighter::shared();
-        QMutexLocker lock(&worker.m_mutex);
-        worker.m_idleEnd = milliseconds;
-        worker.m_wake.wakeAll();
-    }
-};
 
 namespace {
 
@@ -52,13 +38,17 @@ bool waitFor(Condition done, int milliseconds = 180000)
     return true;
 }
 
-// A stand-in for an editor view: an edit counter and the runs it last got.
+// A stand-in for an editor view: an edit counter, the runs it last got and
+// the failures it heard of.
 struct Requester {
     QObject object;
     int generation = 0;
     int deliveries = 0;
     QList<SyntaxToken> tokens;
     QThread* deliveredOn = nullptr;
+    std::vector<BackgroundHighlighter::Failure> failures;
+
+    ~Requester() { BackgroundHighlighter::forget(&object); }
 
     void request(const QString& text, const QString& language)
     {
@@ -69,7 +59,8 @@ struct Requester {
                 tokens = std::move(result);
                 deliveredOn = QThread::currentThread();
                 ++deliveries;
-            });
+            },
+            std::nullopt, [this](const BackgroundHighlighter::Failure& failure) { failures.push_back(failure); });
     }
 };
 
@@ -347,6 +338,154 @@ TEST(BackgroundHighlighter, unsupported_language_and_overlong_text_give_no_runs_
     EXPECT_TRUE(overlong.tokens.isEmpty());
 
     EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u'\n').toStdString();
+}
+
+// ---- Bounds of the colouring program
+
+using Kind = BackgroundHighlighter::Failure::Kind;
+
+// Limits quick enough for a test and generous enough for a loaded machine
+// (a process of the sanitized build holds about 50 MB once it has coloured
+// a short text).
+ColouringProcess::Limits testLimits()
+{
+    ColouringProcess::Limits limits;
+    limits.questionMilliseconds = 1500;
+    limits.memoryBytes = qint64(256) << 20;
+    return limits;
+}
+
+// The real program within test limits while it lives.
+struct RealProgramWithin {
+    explicit RealProgramWithin(const ColouringProcess::Limits& limits)
+    {
+        BackgroundHighlighterTestAccess::useProgram(ColouringProcess::besideThisProgram(), limits);
+    }
+    ~RealProgramWithin()
+    {
+        BackgroundHighlighterTestAccess::useProgram(ColouringProcess::besideThisProgram(), ColouringProcess::Limits());
+    }
+};
+
+const QString cppText = QStringLiteral("int main() { return 0x10; } // done\n");
+
+// The runs of cppText, as the synchronous call gives them.
+std::vector<std::string> cppRuns()
+{
+    return describe(SyntaxHighlighter::shared().tokens(cppText, QStringLiteral("cpp")), cppText);
+}
+
+TEST(BackgroundHighlighter, a_stopped_process_fails_its_pass_at_the_deadline_and_a_new_one_colours_the_rest)
+{
+    const RealProgramWithin program(testLimits());
+    Requester first;
+    first.request(QStringLiteral("int x;"), QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return first.deliveries == 1; }));
+    const pid_t stopped = BackgroundHighlighterTestAccess::processId();
+    ASSERT_NE(stopped, 0);
+    ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+
+    Requester caught;
+    caught.request(cppText, QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return !caught.failures.empty(); }));
+    EXPECT_EQ(caught.failures.front().kind, Kind::tooSlow);
+    EXPECT_EQ(caught.deliveries, 0);
+    // The stopped process was ended, and no trace of it is left.
+    EXPECT_TRUE(waitFor([&] { return reaped(stopped); }));
+
+    Requester next;
+    next.request(cppText, QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return next.deliveries == 1; }));
+    EXPECT_EQ(describe(next.tokens, cppText), cppRuns());
+    // The text that was caught is tried again once it changes.
+    ++caught.generation;
+    caught.request(cppText + QStringLiteral("int y;"), QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return caught.deliveries == 1; }));
+    EXPECT_EQ(caught.failures.size(), 1u);
+}
+
+struct ProgramFault {
+    const char* mode;
+    Kind kind;
+};
+
+class ColouringProgramFaults : public ::testing::TestWithParam<ProgramFault> {};
+
+// The program fails on the first stretch of a marked text: the requester
+// hears how, a text that is the program's trouble is given up after a
+// bounded number of tries, and another text is coloured meanwhile.
+TEST_P(ColouringProgramFaults, are_told_once_bounded_and_leave_other_texts_coloured)
+{
+    const ProgramFault& fault = GetParam();
+    ColouringProcess::Limits limits = testLimits();
+    // A loaded machine takes a while to hand a swelling process its memory:
+    // the deadline is not what that row is about.
+    if (fault.kind == Kind::tooBig)
+        limits.questionMilliseconds = 60000;
+    const test::FaultyColouringProgram program(QString::fromLatin1(fault.mode), limits);
+    const QString marked = QStringLiteral("int x; // MORWICK-FAULT\n");
+    Requester faulty;
+    faulty.request(marked, QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return !faulty.failures.empty(); }));
+    EXPECT_EQ(faulty.failures.front().kind, fault.kind);
+    if (fault.kind == Kind::unavailable) {
+        EXPECT_EQ(faulty.failures.front().problem, QStringLiteral("keeps failing"));
+    }
+
+    Requester other;
+    other.request(cppText, QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return other.deliveries == 1; }));
+    EXPECT_EQ(describe(other.tokens, cppText), cppRuns());
+
+    if (fault.kind == Kind::unavailable) {
+        // Tried again later, a bounded number of times, each after a wait.
+        ASSERT_TRUE(waitFor([&] { return int(faulty.failures.size()) == BackgroundHighlighter::mostAttempts; }));
+        ASSERT_TRUE(waitFor([] { return BackgroundHighlighterTestAccess::waiting() == 0; }));
+    } else {
+        // Once more after an edit, then no more: the program is not
+        // started for it again.
+        ++faulty.generation;
+        faulty.request(marked + QStringLiteral("int y;"), QStringLiteral("cpp"));
+        ASSERT_TRUE(waitFor([&] { return faulty.failures.size() == 2; }));
+        const int starts = program.starts();
+        ++faulty.generation;
+        faulty.request(marked + QStringLiteral("int z;"), QStringLiteral("cpp"));
+        ASSERT_TRUE(waitFor([&] { return faulty.failures.size() == 3; }));
+        EXPECT_EQ(faulty.failures.back().kind, fault.kind);
+        EXPECT_EQ(program.starts(), starts);
+    }
+    EXPECT_EQ(faulty.deliveries, 0);
+    EXPECT_LE(program.starts(), 2 * BackgroundHighlighter::mostAttempts + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ColouringProgramFaults,
+                         ::testing::Values(ProgramFault{"silent", Kind::tooSlow}, ProgramFault{"swells", Kind::tooBig},
+                                           ProgramFault{"exits", Kind::unavailable},
+                                           ProgramFault{"garbage", Kind::unavailable}),
+                         [](const auto& info) { return std::string(info.param.mode); });
+
+TEST(BackgroundHighlighter, a_missing_program_is_told_once_with_why_and_not_tried_in_a_loop)
+{
+    const CapturedMessages messages;
+    BackgroundHighlighterTestAccess::useProgram("/nonexistent/morwick-colouring", testLimits());
+    struct Restore {
+        ~Restore()
+        {
+            BackgroundHighlighterTestAccess::useProgram(ColouringProcess::besideThisProgram(), ColouringProcess::Limits());
+        }
+    } restore;
+    Requester view;
+    view.request(cppText, QStringLiteral("cpp"));
+    ASSERT_TRUE(waitFor([&] { return !view.failures.empty(); }));
+    EXPECT_EQ(view.failures.front().kind, Kind::unavailable);
+    EXPECT_TRUE(view.failures.front().problem.startsWith(QStringLiteral("could not be started (/nonexistent/morwick-colouring")))
+        << view.failures.front().problem.toStdString();
+    ASSERT_TRUE(waitFor([&] { return int(view.failures.size()) == BackgroundHighlighter::mostAttempts; }));
+    ASSERT_TRUE(waitFor([] { return BackgroundHighlighterTestAccess::waiting() == 0; }));
+    EXPECT_EQ(view.deliveries, 0);
+    // Logged once, however often it failed.
+    EXPECT_EQ(messages.lines.filter(QStringLiteral("could not start the colouring program")).size(), 1)
+        << messages.lines.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The editor's requests that the window answers: the Command-K chord hint in
-// the status bar, and Escape closing the focused pane's find bar.
+// the status bar, why a text is shown without colours, and Escape closing
+// the focused pane's find bar.
 #include "WindowFixture.h"
 
 #include "editor/EditorTextView.h"
@@ -39,6 +40,20 @@ TEST_F(EditorWiring, ChordHintShowsInTheStatusBarUntilTheSecondStroke)
     ASSERT_EVENTUALLY(controller->statusBar()->messageText().isEmpty());
     // The second stroke was the chord's: it typed nothing.
     EXPECT_EQ(editor->string(), QStringLiteral("alpha\nbeta\n"));
+}
+
+// Why an editor's text is shown without colours is said in the status bar,
+// once however often an editor says it.
+TEST_F(EditorWiring, AColouringProblemIsSaidInTheStatusBarOnce)
+{
+    openAndFocus();
+    ASSERT_TRUE(editor->onColouringProblem);
+    const QString problem = QStringLiteral("“a.txt” is shown without colours: colouring it took too long.");
+    editor->onColouringProblem(problem);
+    EXPECT_EQ(controller->statusBar()->messageText(), problem);
+    controller->statusBar()->showMessage(QStringLiteral("Something else"), 2);
+    editor->onColouringProblem(problem);
+    EXPECT_EQ(controller->statusBar()->messageText(), QStringLiteral("Something else"));
 }
 
 TEST_F(EditorWiring, EscapeInTheEditorClosesTheFindBarAndKeepsTheFocus)
