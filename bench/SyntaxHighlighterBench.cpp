@@ -388,23 +388,35 @@ BENCHMARK(BM_RecolourAfterAKey_100KB)
     ->ArgNames({"at", "reach"})
     ->Unit(benchmark::kMillisecond);
 
-// How far back a key at the end of a 100 KB C file can matter: the backward
-// reading of the grammar's patterns the pass after the key starts with.
+// How far back a key at the end of a 100 KB C++ file (argument 0) or of a
+// 100 KB script (1) can matter: the backward reading of the grammar's
+// patterns the pass after the key starts with. The script's patterns
+// include one that reads across any text without parentheses: its reading
+// goes on until it gives up, at SyntaxHighlighter::reachBudget steps, and
+// the confirmation then starts at the text's start.
 void BM_FindReachOfAKeyAtTheEnd_100KB(benchmark::State& state)
 {
-    QString text = cppOfLength(100000) + QStringLiteral("xxxx");
+    const bool script = state.range(0) == 1;
+    QString text;
+    if (script) {
+        for (int i = 0; text.size() < 100000; ++i)
+            text += QStringLiteral("function f%1(a, b) { return compute(a, \"text\") + b * %1; } // note\n").arg(i);
+    } else {
+        text = cppOfLength(100000);
+    }
+    const int at = int(text.size());
+    const QString language = script ? QStringLiteral("javascript") : QStringLiteral("cpp");
     int reach = 0;
     for (auto _ : state) {
         state.PauseTiming();
         text += u'x';
-        const IncrementalColouring::Colourers colourers =
-            SyntaxHighlighter::shared().colourers(text, QStringLiteral("cpp"));
+        const IncrementalColouring::Colourers colourers = SyntaxHighlighter::shared().colourers(text, language);
         state.ResumeTiming();
-        reach = colourers.findReach(100000).value_or(-1);
+        reach = colourers.findReach(at).value_or(-1);
     }
-    state.counters["units_back"] = double(100000 - reach);
+    state.counters["units_back"] = double(at - reach);
 }
-BENCHMARK(BM_FindReachOfAKeyAtTheEnd_100KB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindReachOfAKeyAtTheEnd_100KB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Once keys pause, the worker confirms the colours of an edited text that
 // a pass kept from before the edit though a search there may have read as

@@ -317,22 +317,23 @@
     return automaton;
   }
 
-  // Whether atom `index` of the automaton reads the unit `code`; a
-  // surrogate, which a pattern of code points reads as half of one, is read
-  // by every atom. The answers are kept per unit.
-  function atomReads(automaton, index, code) {
-    if (code >= 0xD800 && code <= 0xDFFF) return true;
+  // Which atoms of the automaton read the unit `code`: 1 for those that
+  // do, 0 for those that do not, -1 for those not asked yet (atomReads
+  // answers them). A surrogate, which a pattern of code points reads as
+  // half of one, is read by every atom.
+  function atomRow(automaton, code) {
     let row = automaton.rows[code];
     if (row === undefined) {
-      row = new Int8Array(automaton.atoms.length).fill(-1);
+      row = new Int8Array(automaton.atoms.length).fill(code >= 0xD800 && code <= 0xDFFF ? 1 : -1);
       automaton.rows[code] = row;
     }
-    let answer = row[index];
-    if (answer < 0) {
-      const test = automaton.atoms[index];
-      answer = !test || test.test(String.fromCharCode(code)) ? 1 : 0;
-      row[index] = answer;
-    }
+    return row;
+  }
+
+  function atomReads(automaton, row, index, code) {
+    const test = automaton.atoms[index];
+    const answer = !test || test.test(String.fromCharCode(code)) ? 1 : 0;
+    row[index] = answer;
     return answer === 1;
   }
 
@@ -359,6 +360,7 @@
     // `into` (at `offset`): the states from which some path reads it into
     // one of them, and those that reach them reading nothing. The new size.
     const stepBack = (states, size, unit, into, offset, generation) => {
+      const row = atomRow(automaton, unit);
       let added = offset;
       for (let i = 0; i < size; i++) {
         const state = states[i];
@@ -366,7 +368,9 @@
         budget -= end - incoming[state] + 1;
         for (let e = incoming[state]; e < end; e++) {
           const before = from[e];
-          if (marks[before] !== generation && atomReads(automaton, atom[e], unit)) {
+          if (marks[before] === generation) continue;
+          const reads = row[atom[e]];
+          if (reads === 1 || (reads < 0 && atomReads(automaton, row, atom[e], unit))) {
             marks[before] = generation;
             into[added++] = before;
           }
