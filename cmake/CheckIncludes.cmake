@@ -1,20 +1,50 @@
-# Run by the build (see morwick_check_includes): fails, naming each file and
-# include, when a source of TARGET includes a file of src that TARGET may not
-# include (one outside the paths SEEN lists, files and folders of src), found
-# beside the source (where the compiler looks first) or from src, or names a
-# folder by ".." in an include. Includes of no file of src (the system's, the
-# build's generated files) are left alone.
-#   -DTARGET=name -DSEEN=<file listing the paths> -DSOURCE_ROOT=<src> -DSOURCES=<file listing the sources>
+# Run by the build (see cmake/IncludeRights.cmake): fails, naming each file
+# and include, when a source of TARGET includes a file of src that TARGET may
+# not include (one outside the paths SEEN lists, files and folders of src),
+# found where the compiler finds it (a quoted name beside the source first,
+# then from src; a name in angle brackets from src alone), or names a folder
+# by ".." in an include; and names each DEP among TARGET's DEPS of whose own
+# paths (the lines of DEPS, "DEP path") TARGET includes nothing. Includes of
+# no file of src (the system's, the build's generated files) are left alone.
+#   -DTARGET=name -DSEEN=<file listing the paths> -DSOURCE_ROOT=<src>
+#   -DSOURCES=<file listing the sources> [-DDEPS=<file listing "DEP path" lines>]
 
+cmake_minimum_required(VERSION 3.25)
 file(STRINGS "${SOURCES}" files)
 file(STRINGS "${SEEN}" seen)
+set(deps "")
+set(dep_lines "")
+if(DEFINED DEPS AND NOT DEPS STREQUAL "")
+  file(STRINGS "${DEPS}" dep_lines)
+  foreach(dep_line IN LISTS dep_lines)
+    string(REGEX REPLACE " .*" "" dep "${dep_line}")
+    list(APPEND deps "${dep}")
+  endforeach()
+  list(REMOVE_DUPLICATES deps)
+endif()
+set(used "")
+
+# Whether `path` (relative to src) is `prefix` or lies under it.
+macro(morwick_path_under path prefix result)
+  string(FIND "${path}/" "${prefix}/" morwick_at)
+  if(morwick_at EQUAL 0)
+    set(${result} TRUE)
+  else()
+    set(${result} FALSE)
+  endif()
+endmacro()
+
 set(problems "")
 foreach(file IN LISTS files)
-  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   get_filename_component(folder "${file}" DIRECTORY)
   file(RELATIVE_PATH shown "${SOURCE_ROOT}/.." "${file}")
   foreach(line IN LISTS lines)
-    if(NOT line MATCHES "#[ \t]*include[ \t]*\"([^\"]*)\"")
+    if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]*)\"")
+      set(quoted TRUE)
+    elseif(line MATCHES "#[ \t]*include[ \t]*<([^>]*)>")
+      set(quoted FALSE)
+    else()
       continue()
     endif()
     set(included "${CMAKE_MATCH_1}")
@@ -22,7 +52,7 @@ foreach(file IN LISTS files)
       list(APPEND problems "${shown}: ${line} climbs out of its folder with \"..\" (name the file from src, as \"core/Name.h\")")
       continue()
     endif()
-    if(EXISTS "${folder}/${included}" AND NOT IS_DIRECTORY "${folder}/${included}")
+    if(quoted AND EXISTS "${folder}/${included}" AND NOT IS_DIRECTORY "${folder}/${included}")
       file(RELATIVE_PATH found "${SOURCE_ROOT}" "${folder}/${included}")
     elseif(EXISTS "${SOURCE_ROOT}/${included}" AND NOT IS_DIRECTORY "${SOURCE_ROOT}/${included}")
       set(found "${included}")
@@ -31,18 +61,30 @@ foreach(file IN LISTS files)
     endif()
     set(allowed FALSE)
     foreach(path IN LISTS seen)
-      string(FIND "${found}/" "${path}/" at)
-      if(at EQUAL 0)
-        set(allowed TRUE)
+      morwick_path_under("${found}" "${path}" allowed)
+      if(allowed)
         break()
       endif()
     endforeach()
     if(NOT allowed)
       list(APPEND problems "${shown}: ${line} finds src/${found}, which ${TARGET} may not include")
+      continue()
     endif()
+    foreach(dep_line IN LISTS dep_lines)
+      string(REGEX MATCH "^([^ ]+) (.*)$" ignored "${dep_line}")
+      morwick_path_under("${found}" "${CMAKE_MATCH_2}" under)
+      if(under)
+        list(APPEND used "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
   endforeach()
+endforeach()
+foreach(dep IN LISTS deps)
+  if(NOT dep IN_LIST used)
+    list(APPEND problems "${TARGET} names ${dep} among its DEPS but includes nothing of it")
+  endif()
 endforeach()
 if(problems)
   list(JOIN problems "\n  " listed)
-  message(FATAL_ERROR "Includes that reach past the folders ${TARGET} may see:\n  ${listed}\n")
+  message(FATAL_ERROR "Includes that reach past the folders ${TARGET} may see, or DEPS it does not use:\n  ${listed}\n")
 endif()

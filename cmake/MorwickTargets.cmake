@@ -1,6 +1,8 @@
 # Helpers that give every target of ours the same warnings and precompiled
 # header, and check what each library includes against its DEPS.
 
+include("${CMAKE_CURRENT_LIST_DIR}/IncludeRights.cmake")
+
 set(MORWICK_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
 
 # Every target compiles its sources a batch at a time, each batch one
@@ -51,66 +53,6 @@ function(morwick_common target)
   target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src")
 endfunction()
 
-# The paths under src (files and folders) that make up src/<folder> less its
-# excluded parts (paths relative to the folder): the folder itself when
-# nothing in it is excluded, else its entries one by one, going down only
-# into the folders that hold an excluded part. Entries that come and go make
-# CMake run again.
-function(morwick_folder_entries out folder excludes)
-  if(NOT excludes)
-    set(${out} "${folder}" PARENT_SCOPE)
-    return()
-  endif()
-  file(GLOB names CONFIGURE_DEPENDS LIST_DIRECTORIES true
-    RELATIVE "${PROJECT_SOURCE_DIR}/src/${folder}" "${PROJECT_SOURCE_DIR}/src/${folder}/*")
-  set(entries "")
-  foreach(entry IN LISTS names)
-    if(entry IN_LIST excludes)
-      continue()
-    endif()
-    set(inner "")
-    foreach(excluded IN LISTS excludes)
-      string(FIND "${excluded}" "${entry}/" at)
-      if(at EQUAL 0)
-        string(LENGTH "${entry}/" length)
-        string(SUBSTRING "${excluded}" ${length} -1 rest)
-        list(APPEND inner "${rest}")
-      endif()
-    endforeach()
-    if(inner)
-      morwick_folder_entries(within "${folder}/${entry}" "${inner}")
-      list(APPEND entries ${within})
-    else()
-      list(APPEND entries "${folder}/${entry}")
-    endif()
-  endforeach()
-  set(${out} "${entries}" PARENT_SCOPE)
-endfunction()
-
-# Fails the build of `target` (at the next build, before its objects) when
-# one of its sources includes a file of src outside `seen` (the paths of src,
-# files and folders, that it may include), found on the include path or
-# beside the source, or names a folder by ".." in an include.
-function(morwick_check_includes target seen)
-  set(list_file "${PROJECT_BINARY_DIR}/include/${target}.sources")
-  set(seen_file "${PROJECT_BINARY_DIR}/include/${target}.seen")
-  string(REPLACE ";" "\n" listed "${ARGN}")
-  string(REPLACE ";" "\n" seen_listed "${seen}")
-  # Written only when they change, so the check reruns only then.
-  file(CONFIGURE OUTPUT "${list_file}" CONTENT "${listed}\n" @ONLY)
-  file(CONFIGURE OUTPUT "${seen_file}" CONTENT "${seen_listed}\n" @ONLY)
-  set(stamp "${PROJECT_BINARY_DIR}/include/${target}.checked")
-  add_custom_command(OUTPUT "${stamp}"
-    COMMAND "${CMAKE_COMMAND}" "-DTARGET=${target}" "-DSEEN=${seen_file}"
-      "-DSOURCE_ROOT=${PROJECT_SOURCE_DIR}/src" "-DSOURCES=${list_file}"
-      -P "${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake"
-    COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
-    DEPENDS ${ARGN} "${list_file}" "${seen_file}" "${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake"
-    COMMENT "Checking the includes of ${target}"
-    VERBATIM)
-  target_sources(${target} PRIVATE "${stamp}")
-endfunction()
-
 # morwick_library(NAME folder [EXCLUDE subfolder-or-file...]
 #                 [WITHOUT_WIDGETS | CORE_ONLY] DEPS ...): a static library of
 # every source in src/<folder> (recursively, less the excluded subfolders and
@@ -118,8 +60,9 @@ endfunction()
 # and go, linked with its DEPS. The DEPS of the libraries in src/CMakeLists.txt
 # are the table of what may include what: a library may include its own
 # folder (less the excluded parts) and what the libraries in its DEPS may
-# (nested folders as they are), and the build checks every include against
-# that (morwick_check_includes).
+# (nested folders as they are), whatever the order the libraries are
+# declared in, and the build checks every include against that and that
+# each library of its DEPS is included from (cmake/IncludeRights.cmake).
 set(MORWICK_LIBRARIES "" CACHE INTERNAL "")
 function(morwick_library name folder)
   cmake_parse_arguments(ARG "WITHOUT_WIDGETS;CORE_ONLY" "" "DEPS;EXCLUDE" ${ARGN})
@@ -135,15 +78,6 @@ function(morwick_library name folder)
       set(has_cpp TRUE)
     endif()
   endforeach()
-  # What it sees: its own folder and what each library among its DEPS sees.
-  morwick_folder_entries(seen "${folder}" "${ARG_EXCLUDE}")
-  foreach(dep IN LISTS ARG_DEPS)
-    get_property(dep_seen GLOBAL PROPERTY MORWICK_SEES_${dep})
-    list(APPEND seen ${dep_seen})
-  endforeach()
-  list(REMOVE_DUPLICATES seen)
-  list(SORT seen)
-  set_property(GLOBAL PROPERTY MORWICK_SEES_${name} ${seen})
   if(has_cpp)
     add_library(${name} STATIC ${sources})
     if(ARG_WITHOUT_WIDGETS OR ARG_CORE_ONLY)
@@ -163,11 +97,12 @@ function(morwick_library name folder)
     endif()
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    morwick_check_includes(${name} "${seen}" ${sources})
+    morwick_include_rights(${name} "${folder}" EXCLUDE ${ARG_EXCLUDE} DEPS ${ARG_DEPS} SOURCES ${sources})
     set(MORWICK_LIBRARIES ${MORWICK_LIBRARIES} ${name} CACHE INTERNAL "")
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE morwick_qt ${ARG_DEPS})
+    morwick_include_rights(${name} "${folder}" EXCLUDE ${ARG_EXCLUDE} DEPS ${ARG_DEPS})
   endif()
 endfunction()
 
@@ -201,43 +136,7 @@ function(morwick_module_sees target folder)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp"
     "${PROJECT_SOURCE_DIR}/src/${folder}/*.h")
-  morwick_check_includes(${target} "${folder};${ARGN}" ${sources})
-endfunction()
-
-# The build's check of includes (cmake/CheckIncludes.cmake), run by ctest on
-# a small tree of its own as layering/check-of-<case>-includes.
-function(morwick_layering_tests)
-  # A tree whose library "outer" may include its own folder less "nested"
-  # (another library's) and the file "shared/Shared.h".
-  set(tree "${PROJECT_BINARY_DIR}/layering/check")
-  file(MAKE_DIRECTORY "${tree}/src/outer/nested" "${tree}/src/other" "${tree}/src/shared")
-  file(WRITE "${tree}/src/outer/Climbing.cpp" "#include \"../other/Other.h\"\n")
-  file(WRITE "${tree}/src/outer/Beside.cpp" "#include \"nested/Nested.h\"\n#include \"outer/Outer.h\"\n")
-  file(WRITE "${tree}/src/outer/Upward.cpp" "#include \"outer/Outer.h\"\n#include \"other/Other.h\"\n")
-  file(WRITE "${tree}/src/outer/Plain.cpp"
-    "#include \"Outer.h\"\n#include \"outer/Outer.h\"\n#include \"shared/Shared.h\"\n#include <vector>\n#include \"moc_Plain.cpp\"\n")
-  file(WRITE "${tree}/src/outer/Outer.h" "#pragma once\n")
-  file(WRITE "${tree}/src/outer/nested/Nested.h" "#pragma once\n")
-  file(WRITE "${tree}/src/other/Other.h" "#pragma once\n")
-  file(WRITE "${tree}/src/shared/Shared.h" "#pragma once\n")
-  file(WRITE "${tree}/outer.seen" "outer/Beside.cpp\nouter/Climbing.cpp\nouter/Outer.h\nouter/Plain.cpp\nouter/Upward.cpp\nshared/Shared.h\n")
-  # A dot in a pattern also matches itself.
-  set(climbing_source Climbing.cpp)
-  set(climbing_names "src/outer/Climbing.cpp: #include \"../other/Other.h\" climbs out of its folder")
-  set(beside_source Beside.cpp)
-  set(beside_names "src/outer/Beside.cpp: #include \"nested/Nested.h\" finds src/outer/nested/Nested.h, which outer may not include")
-  set(upward_source Upward.cpp)
-  set(upward_names "src/outer/Upward.cpp: #include \"other/Other.h\" finds src/other/Other.h, which outer may not include")
-  set(plain_source Plain.cpp)
-  foreach(case climbing beside upward plain)
-    file(WRITE "${tree}/${case}.sources" "${tree}/src/outer/${${case}_source}\n")
-    add_test(NAME layering/check-of-${case}-includes
-      COMMAND "${CMAKE_COMMAND}" -DTARGET=outer "-DSEEN=${tree}/outer.seen" "-DSOURCE_ROOT=${tree}/src"
-        "-DSOURCES=${tree}/${case}.sources" -P "${PROJECT_SOURCE_DIR}/cmake/CheckIncludes.cmake")
-    if(DEFINED ${case}_names)
-      set_tests_properties(layering/check-of-${case}-includes PROPERTIES PASS_REGULAR_EXPRESSION "${${case}_names}")
-    endif()
-  endforeach()
+  morwick_include_paths(${target} "${folder}" ${ARGN} SOURCES ${sources})
 endfunction()
 
 # morwick_sees_qt_private_headers(source...): the sources (of the calling
