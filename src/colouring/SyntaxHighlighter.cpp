@@ -579,8 +579,8 @@ QList<SyntaxToken> SyntaxHighlighter::parse(QStringView html)
                 ++i;
                 continue;
             }
-            // Every reference decodes to one unit: one of the entity table to
-            // its character, any other to a "?".
+            // Every reference, whichever character it names, stands for one
+            // unit of the text.
             ++position;
             i = semicolon + 1;
             continue;
@@ -656,17 +656,6 @@ const QHash<QString, SyntaxKind>& SyntaxHighlighter::kinds()
                                     u"bullet", u"link"});
         return result;
     }();
-    return table;
-}
-
-const QHash<QString, QChar>& SyntaxHighlighter::entities()
-{
-    static const QHash<QString, QChar> table = {
-        {QStringLiteral("&amp;"), QChar(u'&')},   {QStringLiteral("&lt;"), QChar(u'<')},
-        {QStringLiteral("&gt;"), QChar(u'>')},    {QStringLiteral("&quot;"), QChar(u'"')},
-        {QStringLiteral("&#x27;"), QChar(u'\'')}, {QStringLiteral("&#39;"), QChar(u'\'')},
-        {QStringLiteral("&nbsp;"), QChar(0x00A0)},
-    };
     return table;
 }
 

@@ -97,9 +97,6 @@ public:
     // highlight.js class names (without "hljs-") that have a kind.
     static const QHash<QString, SyntaxKind>& kinds();
 
-    // The character references the HTML reader decodes.
-    static const QHash<QString, QChar>& entities();
-
 private:
     friend struct SyntaxHighlighterTestAccess;
 

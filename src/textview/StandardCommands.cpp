@@ -211,7 +211,9 @@ const QHash<QString, Command>& table()
     using K = EditPlan::Kind;
     static const QHash<QString, Command> commands{
         {ActionName::insertTab, {Carets::each, [](TextView& v) { v.insertText(QStringLiteral("\t")); }}},
-        {ActionName::insertBacktab, {Carets::each, [](TextView&) {}}},
+        // The plain view has no backtab of its own (the editor's typing
+        // outdents the lines of every caret at once): taken, and nothing done.
+        {ActionName::insertBacktab, {Carets::once, [](TextView&) {}}},
         {ActionName::insertNewline, {Carets::each, [](TextView& v) { v.insertText(QStringLiteral("\n")); }}},
         {ActionName::insertLineBreak, {Carets::each, [](TextView& v) { v.insertText(QString(QChar(0x2028))); }}},
         {ActionName::deleteBackward, {Carets::each, [](TextView& v) {

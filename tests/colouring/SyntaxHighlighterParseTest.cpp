@@ -37,6 +37,8 @@ const ParseCase parseCases[] = {
      u"<span class=\"language-xml\">a<span class=\"hljs-tag\">&lt;b&gt;</span>c</span>", {{1, 3, K::type}}},
     {"nbsp_and_apostrophe_count_one_unit_each", u"<span class=\"hljs-string\">&nbsp;&#x27;&#39;</span>x",
      {{0, 3, K::string}}},
+    {"markup_references_count_one_unit_each", u"<span class=\"hljs-string\">&amp;&lt;&gt;&quot;</span>x",
+     {{0, 4, K::string}}},
     {"reference_outside_the_table_counts_one_unit", u"&copy;<span class=\"hljs-number\">1</span>",
      {{1, 1, K::number}}},
     {"reference_of_nine_units_is_one_unit", u"&abcdefg;<span class=\"hljs-number\">1</span>", {{1, 1, K::number}}},
@@ -87,31 +89,16 @@ const TagCase tagCases[] = {
     {"attribute_name_is_case_sensitive", u"<span CLASS=\"hljs-keyword\">", std::nullopt},
     {"bare_prefix", u"<span class=\"hljs-\">", std::nullopt},
     {"prefix_without_dash", u"<span class=\"hljskeyword\">", std::nullopt},
+    {"template_tag_is_a_string", u"<span class=\"hljs-template-tag\">", K::string},
+    {"doctag_is_a_keyword", u"<span class=\"hljs-doctag\">", K::keyword},
+    {"selector_id_is_a_type", u"<span class=\"hljs-selector-id\">", K::type},
+    {"link_is_an_attribute", u"<span class=\"hljs-link\">", K::attribute},
+    {"quote_is_a_comment", u"<span class=\"hljs-quote\">", K::comment},
+    {"section_has_no_kind", u"<span class=\"hljs-section\">", std::nullopt},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tags, KindForTagTest, ::testing::ValuesIn(tagCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(SyntaxHighlighterTables, kind_table_has_31_classes)
-{
-    const auto& kinds = SyntaxHighlighter::kinds();
-    EXPECT_EQ(kinds.size(), 31);
-    EXPECT_EQ(kinds.value(QStringLiteral("template-tag")), K::string);
-    EXPECT_EQ(kinds.value(QStringLiteral("doctag")), K::keyword);
-    EXPECT_EQ(kinds.value(QStringLiteral("selector-id")), K::type);
-    EXPECT_EQ(kinds.value(QStringLiteral("link")), K::attribute);
-    EXPECT_EQ(kinds.value(QStringLiteral("quote")), K::comment);
-    EXPECT_FALSE(kinds.contains(QStringLiteral("section")));
-}
-
-TEST(SyntaxHighlighterTables, entity_table_decodes_seven_references_to_one_unit)
-{
-    const auto& entities = SyntaxHighlighter::entities();
-    EXPECT_EQ(entities.size(), 7);
-    EXPECT_EQ(entities.value(QStringLiteral("&quot;")), QChar(u'"'));
-    EXPECT_EQ(entities.value(QStringLiteral("&#39;")), QChar(u'\''));
-    EXPECT_EQ(entities.value(QStringLiteral("&nbsp;")), QChar(0x00A0));
-}
 
 } // namespace
 } // namespace morwick

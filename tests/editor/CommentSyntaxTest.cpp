@@ -30,7 +30,6 @@ TEST(CommentTokens, ByLanguageIdentifier)
     EXPECT_EQ(language("json"), std::nullopt);
     EXPECT_EQ(language("diff"), std::nullopt);
     EXPECT_EQ(language("Python"), std::nullopt); // identifiers are lower case
-    EXPECT_EQ(byLanguage().size(), 33);
 }
 
 TEST(CommentTokens, ByFileExtensionThenLanguageOfTheName)

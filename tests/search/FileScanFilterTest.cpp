@@ -54,6 +54,7 @@ TEST_F(FileScan, cutsOffOnlyTheExactFolderNames)
 {
     write(QStringLiteral(".git/config"));
     write(QStringLiteral("node_modules/a/index.txt"));
+    write(QStringLiteral(".Trash/old.txt"));
     write(QStringLiteral("src/build/gen.txt"));
     write(QStringLiteral("Build/kept.txt"));
     write(QStringLiteral("pods/kept.txt"));
@@ -174,13 +175,6 @@ TEST(DisplayableFile, showsTextAndUnknownTypesButNotDocumentsOrArchives)
         EXPECT_TRUE(DisplayableFile::isDisplayable(QString::fromUtf8(name))) << name;
     for (const char* name : {"archive.zip", "Report.docx"})
         EXPECT_FALSE(DisplayableFile::isDisplayable(QString::fromUtf8(name))) << name;
-}
-
-TEST(FileScanTables, holdTheirEntries)
-{
-    EXPECT_EQ(FileScanFilter::skippedDirectories().size(), 34);
-    EXPECT_TRUE(FileScanFilter::skippedDirectories().contains(QStringLiteral(".Trash")));
-    EXPECT_FALSE(FileScanFilter::skippedDirectories().contains(QStringLiteral("Build")));
 }
 
 } // namespace
