@@ -1,6 +1,7 @@
 // Colouring a text a stretch at a time, and again after edits, gives the
-// colours of one call of the script over the whole text: on real files of
-// the machine and of the checkout, on constructs cut where a stretch ends,
+// colours of one call of the script over the whole text: on real files the
+// checkout holds (its own sources, the pinned script packages, fixtures in
+// several languages), on constructs cut where a stretch ends,
 // after another text was coloured in between, and with every stretch going
 // on in another highlighter from the state the one before stopped in.
 #include "colouring/ColouringChunks.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -89,12 +91,14 @@ QList<SyntaxToken> tokensInTurns(const SyntaxHighlighter& one, const SyntaxHighl
 struct FileGroup {
     const char* name;
     const char* language;
-    // Folders searched (a path starting with "@" is in the checkout), and
-    // the file names taken.
-    std::vector<const char*> folders;
+    // Folders and files of the checkout searched, and the file names taken.
+    std::vector<const char*> paths;
     QStringList patterns;
     // At most how many files of the group are compared.
     int most;
+    // A fixture shorter than three stretches is repeated until it is that
+    // long; other files that short are passed over.
+    bool repeated = false;
 };
 
 std::optional<QString> readText(const QString& path)
@@ -110,19 +114,25 @@ std::optional<QString> readText(const QString& path)
     return text;
 }
 
-// The files of a group, in the order of their paths: only those long enough
-// to be coloured in several stretches and short enough to be coloured.
+// The files of a group, in the order of their paths: only those short
+// enough to be coloured and, unless the group's are repeated, long enough to
+// be coloured in several stretches.
 QStringList filesOf(const FileGroup& group)
 {
     QStringList found;
-    for (const char* folder : group.folders) {
-        QString path = QString::fromUtf8(folder);
-        if (path.startsWith(u'@'))
-            path = QStringLiteral(MORWICK_SOURCE_DIR) + path.mid(1);
-        QDirIterator it(path, group.patterns, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QFileInfo info(it.next());
-            if (info.size() >= 3 * ColouringChunks::maximumLength && info.size() <= 120000
+    for (const char* relative : group.paths) {
+        const QString path = QStringLiteral(MORWICK_SOURCE_DIR "/") + QString::fromUtf8(relative);
+        QStringList candidates;
+        if (QFileInfo(path).isFile()) {
+            candidates.append(path);
+        } else {
+            QDirIterator it(path, group.patterns, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                candidates.append(it.next());
+        }
+        for (const QString& candidate : std::as_const(candidates)) {
+            const QFileInfo info(candidate);
+            if ((group.repeated || info.size() >= 3 * ColouringChunks::maximumLength) && info.size() <= 120000
                 && !info.fileName().contains(QStringLiteral(".min.")))
                 found.append(info.filePath());
         }
@@ -136,6 +146,19 @@ QStringList filesOf(const FileGroup& group)
     return taken;
 }
 
+// The text a group compares for a file: a fixture repeated to three
+// stretches at least.
+std::optional<QString> groupText(const FileGroup& group, const QString& path)
+{
+    std::optional<QString> text = readText(path);
+    if (!text || !group.repeated || text->isEmpty())
+        return text;
+    QString repeated;
+    while (repeated.size() < 3 * ColouringChunks::maximumLength)
+        repeated += *text;
+    return repeated;
+}
+
 class RealFiles : public ::testing::TestWithParam<FileGroup> {
 protected:
     // Colours each of `files` with `colour` and compares with one call;
@@ -146,7 +169,7 @@ protected:
         const QString language = QString::fromUtf8(GetParam().language);
         int compared = 0;
         for (const QString& path : files) {
-            const std::optional<QString> text = readText(path);
+            const std::optional<QString> text = groupText(GetParam(), path);
             if (!text)
                 continue;
             ++compared;
@@ -160,8 +183,7 @@ protected:
 TEST_P(RealFiles, colour_as_one_call)
 {
     const QStringList files = filesOf(GetParam());
-    if (files.isEmpty())
-        GTEST_SKIP() << "no " << GetParam().name << " files on this machine";
+    ASSERT_FALSE(files.isEmpty()) << "no " << GetParam().name << " files in the checkout";
     const SyntaxHighlighter& highlighter = SyntaxHighlighter::shared();
     RecordProperty("files", compareWithOneCall(files, [&](const QString& text, const QString& language) {
                        return highlighter.tokens(text, language);
@@ -174,8 +196,7 @@ TEST_P(RealFiles, colour_as_one_call_going_on_in_another_highlighter_at_every_st
     // looked at, and every group has many.
     QStringList files = filesOf(GetParam());
     files = files.mid(0, std::max<qsizetype>(1, files.size() / 3));
-    if (files.isEmpty())
-        GTEST_SKIP() << "no " << GetParam().name << " files on this machine";
+    ASSERT_FALSE(files.isEmpty()) << "no " << GetParam().name << " files in the checkout";
     const std::unique_ptr<SyntaxHighlighter> other = anotherHighlighter();
     compareWithOneCall(files, [&](const QString& text, const QString& language) {
         return tokensInTurns(SyntaxHighlighter::shared(), *other, text, language);
@@ -183,17 +204,19 @@ TEST_P(RealFiles, colour_as_one_call_going_on_in_another_highlighter_at_every_st
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Machine, RealFiles,
+    Checkout, RealFiles,
     ::testing::Values(
-        FileGroup{"javascript", "javascript", {"@/node_modules"}, {QStringLiteral("*.js")}, 25},
-        FileGroup{"qt_headers", "cpp", {"/usr/include/x86_64-linux-gnu/qt6/QtCore", "/usr/include/x86_64-linux-gnu/qt6/QtGui"},
-                  {QStringLiteral("*.h")}, 20},
-        FileGroup{"c_headers", "c", {"/usr/include"}, {QStringLiteral("*.h")}, 25},
-        FileGroup{"markdown", "markdown", {"/usr/share/doc", "@/node_modules"}, {QStringLiteral("*.md")}, 20},
-        FileGroup{"perl", "perl", {"/usr/share/perl", "/usr/share/perl5"}, {QStringLiteral("*.pm")}, 20},
-        FileGroup{"python", "python", {"/usr/lib/python3"}, {QStringLiteral("*.py")}, 15},
-        FileGroup{"shell", "bash", {"/usr/bin", "/usr/sbin", "/usr/share/debconf"}, {QStringLiteral("*.sh"), QStringLiteral("*-*")}, 15},
-        FileGroup{"html", "xml", {"/usr/share/doc"}, {QStringLiteral("*.html")}, 15}),
+        FileGroup{"javascript", "javascript", {"node_modules", "resources/highlight"}, {QStringLiteral("*.js")}, 25},
+        FileGroup{"cpp_sources", "cpp", {"src"}, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, 8},
+        FileGroup{"c", "c", {"tests/colouring/fixtures/ring_buffer.c"}, {}, 1, true},
+        FileGroup{"markdown", "markdown", {"node_modules", "tests/colouring/fixtures/guide.md"},
+                  {QStringLiteral("*.md")}, 20, true},
+        FileGroup{"perl", "perl", {"tests/colouring/fixtures/inventory.pl"}, {}, 1, true},
+        FileGroup{"python", "python", {"tests/colouring/fixtures/scheduler.py"}, {}, 1, true},
+        FileGroup{"shell", "bash",
+                  {"tests/colouring/fixtures/backup.sh", "scripts/setup", "scripts/check-batches", "scripts/screenshot"},
+                  {}, 4, true},
+        FileGroup{"html", "xml", {"tests/colouring/fixtures/catalogue.html"}, {}, 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The small fixtures are shorter than a stretch: each is coloured again
