@@ -6,6 +6,7 @@
 #include "core/Theme.h"
 #include "base/DeferredCalls.h"
 #include "platform/NativePath.h"
+#include "platform/QtOneShotTimer.h"
 #include "textview/LayoutManager.h"
 #include "textmodel/TextStorage.h"
 #include "textview/TextView.h"
@@ -82,9 +83,7 @@ Document::Document(TextFollows)
     , m_indentation(IndentationStyle::defaultStyle())
 {
     m_textStorage->addListener(this);
-    m_pendingTitleUpdate.setSingleShot(true);
-    m_pendingTitleUpdate.setInterval(titleDelayMs);
-    connect(&m_pendingTitleUpdate, &QTimer::timeout, this, &Document::updateUntitledTitle);
+    useTimers(QtOneShotTimer::make);
     // The observer dies with the document (it is the observer's context).
     connect(&AppSettings::shared(), &AppSettings::editorStyleChanged, this, &Document::editorStyleDidChange);
 }
@@ -364,9 +363,18 @@ std::optional<QString> Document::firstLineTitle(const QString& text)
     return std::nullopt;
 }
 
+void Document::useTimers(const OneShotTimers& timers)
+{
+    const bool waiting = m_pendingTitleUpdate && m_pendingTitleUpdate->isActive();
+    m_pendingTitleUpdate = timers();
+    m_pendingTitleUpdate->onTimeout = [this] { updateUntitledTitle(); };
+    if (waiting)
+        m_pendingTitleUpdate->start(titleDelayMs);
+}
+
 void Document::setNeedsTitleUpdate()
 {
-    m_pendingTitleUpdate.start();
+    m_pendingTitleUpdate->start(titleDelayMs);
 }
 
 void Document::updateUntitledTitle()

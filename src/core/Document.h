@@ -7,6 +7,7 @@
 #include "core/LocalizedError.h"
 #include "core/SyntaxLanguage.h"
 #include "core/TextFormat.h"
+#include "platform/OneShotTimer.h"
 #include "textmodel/Range.h"
 #include "textmodel/TextAttributes.h"
 #include "textmodel/TextChange.h"
@@ -19,7 +20,6 @@
 #include <QObject>
 #include <QPointF>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -130,6 +130,10 @@ public:
     // of an untitled one.
     Document();
     ~Document() override;
+
+    // The timer of its pause before an untitled title follows the text (the
+    // real clock's until given another).
+    void useTimers(const OneShotTimers& timers);
 
     // A clean document holding the file. Throws TextFileError (tooLarge,
     // notText) and FileError.
@@ -334,7 +338,7 @@ private:
     QString m_untitledName = QStringLiteral("untitled");
     bool m_isLoadingProgrammatically = false;
     std::optional<QString> m_untitledTitle;
-    QTimer m_pendingTitleUpdate;
+    std::unique_ptr<OneShotTimer> m_pendingTitleUpdate;
     std::vector<int> m_bookmarks;
     bool m_isApplyingBatch = false;
     mutable std::optional<LineIndex::Starts> m_cachedLineStarts;

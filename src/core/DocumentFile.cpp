@@ -377,7 +377,7 @@ void Document::save(const QString& path, CaretLines caretLines)
     m_notedUnreadableOnDisk = false;
     m_ignoresExternalChanges = false;
     setDirty(false);
-    m_pendingTitleUpdate.stop();
+    m_pendingTitleUpdate->stop();
     m_untitledTitle.reset();
     RecentDocuments::note(*m_filePath);
     refreshStyling();

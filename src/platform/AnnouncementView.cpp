@@ -1,5 +1,7 @@
 #include "platform/AnnouncementView.h"
 
+#include "platform/QtOneShotTimer.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 
@@ -38,8 +40,16 @@ AnnouncementView::AnnouncementView(QWidget* window) : QWidget(window)
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 1, 1);
     hide();
-    m_hide.setSingleShot(true);
-    connect(&m_hide, &QTimer::timeout, this, [this] { withdraw(); });
+    useTimers(QtOneShotTimer::make);
+}
+
+void AnnouncementView::useTimers(const OneShotTimers& timers)
+{
+    const bool wasWaiting = m_hide && m_hide->isActive();
+    m_hide = timers();
+    m_hide->onTimeout = [this] { withdraw(); };
+    if (wasWaiting)
+        m_hide->start(shownMilliseconds);
 }
 
 void AnnouncementView::say(const QString& text)
@@ -49,7 +59,7 @@ void AnnouncementView::say(const QString& text)
     setAccessibleName(text);
     raise();
     show();
-    m_hide.start(shownMilliseconds);
+    m_hide->start(shownMilliseconds);
 }
 
 void AnnouncementView::withdraw()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
+
 #include <QString>
-#include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 namespace morwick {
 
@@ -25,6 +28,9 @@ public:
     void say(const QString& text);
     // What it says now; empty once it hid.
     QString text() const { return accessibleName(); }
+    // Takes the timer that hides it from `timers` (the real clock's until
+    // then).
+    void useTimers(const OneShotTimers& timers);
 
     static constexpr int shownMilliseconds = 4000;
 
@@ -32,7 +38,7 @@ private:
     explicit AnnouncementView(QWidget* window);
     void withdraw();
 
-    QTimer m_hide;
+    std::unique_ptr<OneShotTimer> m_hide;
 };
 
 } // namespace morwick

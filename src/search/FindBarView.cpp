@@ -3,6 +3,7 @@
 #include "search/FindBarView.h"
 
 #include "core/Theme.h"
+#include "platform/QtOneShotTimer.h"
 #include "textview/FindIndicator.h"
 #include "textview/TextScrollView.h"
 #include "textmodel/TextStorage.h"
@@ -31,14 +32,22 @@ FindBarView::FindBarView(QWidget* parent)
     : QWidget(parent)
 {
     setMinimumHeight(0);
-    m_pendingSearch.setSingleShot(true);
-    connect(&m_pendingSearch, &QTimer::timeout, this, [this] { runSearch(m_pendingMovesSelection); });
+    useTimers(QtOneShotTimer::make);
     buildUI();
+}
+
+void FindBarView::useTimers(const OneShotTimers& timers)
+{
+    const bool waiting = m_pendingSearch && m_pendingSearch->isActive();
+    m_pendingSearch = timers();
+    m_pendingSearch->onTimeout = [this] { runSearch(m_pendingMovesSelection); };
+    if (waiting)
+        m_pendingSearch->start(debounceMilliseconds);
 }
 
 FindBarView::~FindBarView()
 {
-    m_pendingSearch.stop();
+    m_pendingSearch->stop();
     m_search.cancel();
 }
 
@@ -83,12 +92,12 @@ void FindBarView::activate(const std::optional<QString>& seed)
 void FindBarView::setNeedsSearch(bool moveSelection)
 {
     m_pendingMovesSelection = moveSelection;
-    m_pendingSearch.start(debounceMilliseconds);
+    m_pendingSearch->start(debounceMilliseconds);
 }
 
 void FindBarView::flushPendingSearch()
 {
-    if (m_pendingSearch.isActive())
+    if (m_pendingSearch->isActive())
         runSearch(m_pendingMovesSelection);
 }
 
@@ -112,7 +121,7 @@ std::optional<SearchQuery> FindBarView::currentQuery() const
 
 void FindBarView::runSearch(bool moveSelection)
 {
-    m_pendingSearch.stop();
+    m_pendingSearch->stop();
     m_search.cancel();
     m_afterSearch.clear();
     m_matches.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
 #include "textmodel/Range.h"
 #include "textview/TextView.h"
 #include "search/BackgroundSearch.h"
@@ -8,10 +9,10 @@
 
 #include <QList>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
 
     explicit FindBarView(QWidget* parent = nullptr);
     ~FindBarView() override;
+
+    // The timer of its pause after typing (the real clock's until given
+    // another).
+    void useTimers(const OneShotTimers& timers);
 
     // ---- What the pane drives
     TextView* textView() const { return m_textView; }
@@ -176,7 +181,7 @@ private:
     std::optional<QString> m_patternError;
     // Why the last search ended without an answer (the expression's limit).
     std::optional<QString> m_searchFailure;
-    QTimer m_pendingSearch;
+    std::unique_ptr<OneShotTimer> m_pendingSearch;
     bool m_pendingMovesSelection = false;
     BackgroundSearch m_search;
     std::vector<void (FindBarView::*)()> m_afterSearch;

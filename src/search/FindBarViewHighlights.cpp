@@ -91,7 +91,7 @@ void FindBarView::applyHighlights()
 
 void FindBarView::clearHighlights(TextView* given)
 {
-    m_pendingSearch.stop();
+    m_pendingSearch->stop();
     m_search.cancel();
     m_afterSearch.clear();
     m_washSuppressed = true;

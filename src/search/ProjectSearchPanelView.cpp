@@ -7,6 +7,7 @@
 #include "core/Defaults.h"
 #include "core/Theme.h"
 #include "platform/AnnouncementView.h"
+#include "platform/QtOneShotTimer.h"
 #include "search/FindPushButton.h"
 #include "search/FindToggleButton.h"
 #include "search/ProjectSearchOutlineView.h"
@@ -24,10 +25,17 @@ namespace morwick {
 ProjectSearchPanelView::ProjectSearchPanelView(QWidget* parent)
     : QWidget(parent)
 {
-    m_pendingSearch.setSingleShot(true);
-    m_pendingSearch.setInterval(debounceMilliseconds);
-    connect(&m_pendingSearch, &QTimer::timeout, this, [this] { runSearchNow(); });
+    useTimers(QtOneShotTimer::make);
     buildUI();
+}
+
+void ProjectSearchPanelView::useTimers(const OneShotTimers& timers)
+{
+    const bool waiting = m_pendingSearch && m_pendingSearch->isActive();
+    m_pendingSearch = timers();
+    m_pendingSearch->onTimeout = [this] { runSearchNow(); };
+    if (waiting)
+        m_pendingSearch->start(debounceMilliseconds);
 }
 
 ProjectSearchPanelView::~ProjectSearchPanelView()
@@ -53,14 +61,14 @@ void ProjectSearchPanelView::activate(const QString& root, const std::optional<Q
 
 void ProjectSearchPanelView::cancelSearch()
 {
-    m_pendingSearch.stop();
+    m_pendingSearch->stop();
     m_runner.cancel();
     m_isSearching = false;
 }
 
 void ProjectSearchPanelView::runSearchNow()
 {
-    m_pendingSearch.stop();
+    m_pendingSearch->stop();
     m_runner.cancel();
     if (!m_root)
         return;

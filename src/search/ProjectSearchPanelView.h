@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
 #include "search/FieldKeyFilter.h"
 #include "search/ProjectSearchRunner.h"
 #include "search/SearchFileResult.h"
@@ -10,10 +11,10 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -52,6 +53,10 @@ public:
 
     explicit ProjectSearchPanelView(QWidget* parent = nullptr);
     ~ProjectSearchPanelView() override;
+
+    // The timer of its pause after typing (the real clock's until given
+    // another).
+    void useTimers(const OneShotTimers& timers);
 
     // Asks the owner to close the panel (Escape).
     std::function<void()> onDismiss;
@@ -147,7 +152,7 @@ private:
 
     std::optional<QString> m_root;
     QSet<QString> m_collapsedFiles;
-    QTimer m_pendingSearch;
+    std::unique_ptr<OneShotTimer> m_pendingSearch;
     std::optional<QString> m_ranQuery;
     std::optional<SearchQuery> m_ranSearchQuery;
     bool m_isSearching = false;

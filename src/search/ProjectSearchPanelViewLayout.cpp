@@ -67,7 +67,7 @@ void ProjectSearchPanelView::buildUI()
     m_fieldKeys.watch(m_replaceField, m_replaceBox);
     connect(m_searchField, &QLineEdit::textEdited, this, [this] {
         userActed();
-        m_pendingSearch.start();
+        m_pendingSearch->start(debounceMilliseconds);
     });
     connect(m_replaceField, &QLineEdit::textEdited, this, [this] { userActed(); });
     for (FindToggleButton* toggle : {m_caseButton, m_wordButton, m_regexButton})

@@ -19,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace morwick {
@@ -145,11 +144,11 @@ void SettingsWindowController::copySupportAddress()
     QGuiApplication::clipboard()->setText(supportAddress());
     m_copyAddressButton->setText(QStringLiteral("Copied"));
     // Each click puts the title back 1.2 s after itself.
-    QPointer<SettingsWindowController> self(this);
-    QTimer::singleShot(1200, this, [self] {
-        if (self)
-            self->m_copyAddressButton->setText(copyAddressTitle);
-    });
+    std::erase_if(m_copiedTimers, [](const std::unique_ptr<OneShotTimer>& timer) { return !timer->isActive(); });
+    std::unique_ptr<OneShotTimer> timer = timers();
+    timer->onTimeout = [this] { m_copyAddressButton->setText(copyAddressTitle); };
+    timer->start(1200);
+    m_copiedTimers.push_back(std::move(timer));
 }
 
 } // namespace morwick

@@ -4,6 +4,8 @@
 #include "core/KeyBinding.h"
 #include "core/ShortcutCatalog.h"
 #include "core/ShortcutOverrides.h"
+#include "platform/OneShotTimer.h"
+#include "platform/QtOneShotTimer.h"
 #include "sidebar/VaultStore.h"
 
 #include <QFontDialog>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -87,6 +90,8 @@ public:
     // Deletes the saved session and its copies of unsaved text; set by the
     // application, which owns them.
     std::function<void()> clearSavedSession;
+    // Makes the timers of the window's passing messages.
+    OneShotTimers timers = QtOneShotTimer::make;
 
     // ---- Editor and Appearance tabs
     static int nearestLineHeightIndex();
@@ -234,6 +239,8 @@ private:
     QPushButton* m_removeVaultButton = nullptr;
 
     QPushButton* m_copyAddressButton = nullptr;
+    // One a click on it: each puts the button's title back.
+    std::vector<std::unique_ptr<OneShotTimer>> m_copiedTimers;
     FeedbackFormView* m_feedbackForm = nullptr;
     QPushButton* m_updateButton = nullptr;
     QLabel* m_updateStatusLabel = nullptr;

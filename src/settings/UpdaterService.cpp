@@ -44,10 +44,12 @@ UpdaterService::UpdaterService(const Configuration& configuration, QObject* pare
 {
     if (!hasController())
         return;
-    m_timer = new QTimer(this);
-    m_timer->setInterval(checkIntervalMilliseconds);
-    connect(m_timer, &QTimer::timeout, this, &UpdaterService::checkInBackground);
-    m_timer->start();
+    m_timer = configuration.timers();
+    m_timer->onTimeout = [this] {
+        m_timer->start(checkIntervalMilliseconds);
+        checkInBackground();
+    };
+    m_timer->start(checkIntervalMilliseconds);
     QTimer::singleShot(0, this, &UpdaterService::checkInBackground);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
+#include "platform/QtOneShotTimer.h"
 #include "settings/UpdateFeed.h"
 
 #include <QLatin1String>
@@ -8,9 +10,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
-class QTimer;
 class QWidget;
 
 namespace morwick {
@@ -38,6 +40,8 @@ public:
         QString shortVersion;
         QString buildNumber;
         HttpSession* session = nullptr;
+        // The timer between two background checks.
+        OneShotTimers timers = QtOneShotTimer::make;
     };
     // What this build and its environment give.
     static Configuration buildConfiguration();
@@ -84,7 +88,7 @@ private:
     QString m_shortVersion;
     QString m_buildNumber;
     HttpSession* m_session = nullptr;
-    QTimer* m_timer = nullptr;
+    std::unique_ptr<OneShotTimer> m_timer;
     bool m_checking = false;
     std::optional<QString> m_pendingVersion;
 };

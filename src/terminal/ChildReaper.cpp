@@ -1,7 +1,6 @@
 #include "terminal/ChildReaper.h"
 
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -15,14 +14,40 @@ struct ChildReaper::Child {
     int processDescriptor = -1;
     int terminalDescriptor = -1;
     QSocketNotifier* notifier = nullptr;
-    QTimer* poll = nullptr;
-    QTimer* grace = nullptr;
+    std::unique_ptr<OneShotTimer> poll;
+    std::unique_ptr<OneShotTimer> grace;
 };
+
+ChildReaper::~ChildReaper() = default;
 
 ChildReaper& ChildReaper::instance()
 {
     static ChildReaper* reaper = new ChildReaper;
     return *reaper;
+}
+
+void ChildReaper::useTimers(const OneShotTimers& timers)
+{
+    m_timers = timers;
+    m_forgotten.clear();
+    for (Child* child : std::as_const(m_children))
+        startTimers(child);
+}
+
+// A shell still there after the grace period gets SIGKILL. Polling as well
+// covers systems without process descriptors, and a descriptor that never
+// reports.
+void ChildReaper::startTimers(Child* child)
+{
+    child->grace = m_timers();
+    child->grace->onTimeout = [child] { ::kill(child->pid, SIGKILL); };
+    child->grace->start(gracePeriodMilliseconds);
+    child->poll = m_timers();
+    child->poll->onTimeout = [this, child] {
+        child->poll->start(pollMilliseconds);
+        collect(child);
+    };
+    child->poll->start(pollMilliseconds);
 }
 
 void ChildReaper::adopt(pid_t pid, int processDescriptor, int terminalDescriptor)
@@ -34,6 +59,7 @@ void ChildReaper::adopt(pid_t pid, int processDescriptor, int terminalDescriptor
         }
         return;
     }
+    m_forgotten.clear();
     auto* child = new Child;
     child->pid = pid;
     child->processDescriptor = processDescriptor;
@@ -46,52 +72,44 @@ void ChildReaper::adopt(pid_t pid, int processDescriptor, int terminalDescriptor
     ::kill(pid, SIGHUP);
     ::kill(pid, SIGCONT);
 
-    child->grace = new QTimer(this);
-    child->grace->setSingleShot(true);
-    connect(child->grace, &QTimer::timeout, this, [child] { ::kill(child->pid, SIGKILL); });
-    child->grace->start(gracePeriodMilliseconds);
-
+    startTimers(child);
     if (processDescriptor >= 0) {
         child->notifier = new QSocketNotifier(processDescriptor, QSocketNotifier::Read, this);
         connect(child->notifier, &QSocketNotifier::activated, this, [this, child] { collect(child); });
     }
-    // Polling as well covers systems without process descriptors, and a
-    // descriptor that never reports.
-    child->poll = new QTimer(this);
-    child->poll->setInterval(100);
-    connect(child->poll, &QTimer::timeout, this, [this, child] { collect(child); });
-    child->poll->start();
     collect(child);
 }
 
-void ChildReaper::collect(Child* child)
+bool ChildReaper::collect(Child* child)
 {
     int status = 0;
     const pid_t result = ::waitpid(child->pid, &status, WNOHANG);
     if (result == 0 || (result < 0 && errno == EINTR))
-        return;
+        return false;
     // Collected, or no longer ours to collect: either way the id may now
     // belong to another process, so nothing more is sent to it.
     forget(child);
+    return true;
 }
 
 void ChildReaper::forget(Child* child)
 {
     m_children.removeOne(child);
-    // Possibly from inside one of these objects' own signals.
-    for (QObject* object : std::initializer_list<QObject*>{child->notifier, child->poll, child->grace}) {
-        if (object)
-            object->deleteLater();
-    }
-    if (child->notifier)
+    // Possibly from inside the notifier's signal or a timer's call: the
+    // notifier goes later, the timers stop and stay until the next
+    // adoption.
+    if (child->notifier) {
         child->notifier->setEnabled(false);
+        child->notifier->deleteLater();
+        child->notifier = nullptr;
+    }
     child->poll->stop();
     child->grace->stop();
     for (const int descriptor : {child->processDescriptor, child->terminalDescriptor}) {
         if (descriptor >= 0)
             ::close(descriptor);
     }
-    delete child;
+    m_forgotten.emplace_back(child);
 }
 
 int ChildReaper::pendingCount() const

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
+#include "platform/QtOneShotTimer.h"
+
 #include <QObject>
+
+#include <memory>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -27,15 +33,27 @@ public:
     void adopt(pid_t pid, int processDescriptor, int terminalDescriptor = -1);
     // The shells not collected yet.
     int pendingCount() const;
+    // The timers of its grace periods and polls (the real clock's until
+    // given others); the shells not collected yet start theirs again on
+    // them.
+    void useTimers(const OneShotTimers& timers);
 
     static constexpr int gracePeriodMilliseconds = 1500;
+    static constexpr int pollMilliseconds = 100;
 
 private:
     ChildReaper() = default;
+    ~ChildReaper() override;
     struct Child;
-    void collect(Child* child);
+    void startTimers(Child* child);
+    // Whether the child was collected (and forgotten).
+    bool collect(Child* child);
     void forget(Child* child);
+    OneShotTimers m_timers = QtOneShotTimer::make;
     QList<Child*> m_children;
+    // Collected children whose timers may still be running their own call;
+    // deleted at the next adoption or change of timers.
+    std::vector<std::unique_ptr<Child>> m_forgotten;
 };
 
 } // namespace morwick

@@ -22,12 +22,20 @@ bool isLargeEnough(const QSizeF& size)
 MorwickTerminalView::MorwickTerminalView(QWidget* parent)
     : TerminalView(parent)
 {
-    m_settleTimer.setSingleShot(true);
-    m_settleTimer.setInterval(settleDelayMilliseconds);
-    connect(&m_settleTimer, &QTimer::timeout, this, [this] {
+    useTimers(timers());
+}
+
+void MorwickTerminalView::useTimers(const OneShotTimers& timers)
+{
+    TerminalView::useTimers(timers);
+    const bool waiting = m_settleTimer && m_settleTimer->isActive();
+    m_settleTimer = timers();
+    m_settleTimer->onTimeout = [this] {
         if (!freezePTYSize)
             settlePTYToCurrentSize();
-    });
+    };
+    if (waiting)
+        m_settleTimer->start(settleDelayMilliseconds);
 }
 
 void MorwickTerminalView::clearDisplay()
@@ -52,7 +60,7 @@ void MorwickTerminalView::setFrameSize(const QSizeF& size)
     }
     if (processID() > 0) {
         setFrameOnly(size);
-        m_settleTimer.start();
+        m_settleTimer->start(settleDelayMilliseconds);
         return;
     }
     resizeGridToFrame(size);
@@ -60,7 +68,7 @@ void MorwickTerminalView::setFrameSize(const QSizeF& size)
 
 void MorwickTerminalView::cancelSettle()
 {
-    m_settleTimer.stop();
+    m_settleTimer->stop();
     freezePTYSize = false;
 }
 

@@ -47,7 +47,9 @@ public:
     bool isInLiveResize() const { return m_inLiveResize; }
 
     // Whether a grid resize waits for the size to settle.
-    bool hasPendingSettle() const { return m_settleTimer.isActive(); }
+    bool hasPendingSettle() const { return m_settleTimer->isActive(); }
+
+    void useTimers(const OneShotTimers& timers) override;
 
     static constexpr double minimumWidth = 40;
     static constexpr double minimumHeight = 24;
@@ -62,7 +64,7 @@ private:
     // only, when `size` gives an idle shell fewer columns.
     void preventPromptReflowWrap(const QSizeF& size);
 
-    QTimer m_settleTimer;
+    std::unique_ptr<OneShotTimer> m_settleTimer;
     bool m_inLiveResize = false;
 };
 

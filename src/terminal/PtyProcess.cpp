@@ -115,25 +115,24 @@ bool PtyProcess::start(const StartSpec& spec)
     m_readNotifier = new QSocketNotifier(m_primary, QSocketNotifier::Read, this);
     connect(m_readNotifier, &QSocketNotifier::activated, this, &PtyProcess::readAvailable);
     m_outputClosed = false;
-    m_readPause = new QTimer(this);
-    m_readPause->setSingleShot(true);
-    m_readPause->setTimerType(Qt::PreciseTimer);
-    m_readPause->setInterval(floodPauseMilliseconds);
-    connect(m_readPause, &QTimer::timeout, this, [this] {
+    m_readPause = m_timers();
+    m_readPause->onTimeout = [this] {
         if (m_readNotifier && !m_outputClosed) {
             m_readNotifier->setEnabled(true);
             readAvailable();
         }
-    });
+    };
     m_processDescriptor = openProcessDescriptor(pid);
     if (m_processDescriptor >= 0) {
         m_exitNotifier = new QSocketNotifier(m_processDescriptor, QSocketNotifier::Read, this);
         connect(m_exitNotifier, &QSocketNotifier::activated, this, &PtyProcess::childMayHaveExited);
     } else {
-        m_exitPoll = new QTimer(this);
-        m_exitPoll->setInterval(100);
-        connect(m_exitPoll, &QTimer::timeout, this, &PtyProcess::childMayHaveExited);
-        m_exitPoll->start();
+        m_exitPoll = m_timers();
+        m_exitPoll->onTimeout = [this] {
+            m_exitPoll->start(exitPollMilliseconds);
+            childMayHaveExited();
+        };
+        m_exitPoll->start(exitPollMilliseconds);
     }
     return true;
 }
@@ -194,7 +193,7 @@ void PtyProcess::readAvailable()
             m_floodWindowBytes += total;
             if (m_floodWindowBytes >= floodBytes && !m_outputClosed && m_readNotifier && m_readPause) {
                 m_readNotifier->setEnabled(false);
-                m_readPause->start();
+                m_readPause->start(floodPauseMilliseconds);
             }
             return;
         }
@@ -220,11 +219,9 @@ void PtyProcess::childMayHaveExited()
         ::close(m_processDescriptor);
         m_processDescriptor = -1;
     }
-    if (m_exitPoll) {
+    // Stopped, not deleted: this may run from its own call.
+    if (m_exitPoll)
         m_exitPoll->stop();
-        m_exitPoll->deleteLater();
-        m_exitPoll = nullptr;
-    }
     reportExitOnceDrained();
 }
 
@@ -325,11 +322,9 @@ void PtyProcess::closeChannel()
         }
     }
     m_pendingWrite.clear();
-    if (m_readPause) {
+    // Stopped, not deleted: this may run from its own call.
+    if (m_readPause)
         m_readPause->stop();
-        m_readPause->deleteLater();
-        m_readPause = nullptr;
-    }
     if (m_primary >= 0) {
         ::close(m_primary);
         m_primary = -1;
@@ -349,11 +344,8 @@ void PtyProcess::terminate()
         m_exitNotifier->deleteLater();
         m_exitNotifier = nullptr;
     }
-    if (m_exitPoll) {
+    if (m_exitPoll)
         m_exitPoll->stop();
-        m_exitPoll->deleteLater();
-        m_exitPoll = nullptr;
-    }
     const pid_t pid = m_pid;
     m_pid = 0;
     ChildReaper::instance().adopt(pid, std::exchange(m_processDescriptor, -1), terminal);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
+#include "platform/QtOneShotTimer.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -7,11 +10,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sys/types.h>
 
 class QSocketNotifier;
-class QTimer;
 
 namespace morwick {
 
@@ -38,6 +41,8 @@ public:
     };
     // False (with nothing started) when the pseudo-terminal cannot be made.
     bool start(const StartSpec& spec);
+    // The timers of the next start's pauses and polls.
+    void useTimers(const OneShotTimers& timers) { m_timers = timers; }
 
     // The child's process id, 0 when there is none.
     pid_t pid() const { return m_pid; }
@@ -72,6 +77,7 @@ public:
     static constexpr std::size_t floodBytes = 1 << 14;
     static constexpr int floodWindowMilliseconds = 20;
     static constexpr int floodPauseMilliseconds = 2;
+    static constexpr int exitPollMilliseconds = 100;
     static constexpr std::size_t maximumOutputAfterExit = 64 * maximumSlice;
 
 private:
@@ -87,9 +93,11 @@ private:
     bool m_outputClosed = false;
     QElapsedTimer m_floodClock;
     std::size_t m_floodWindowBytes = 0;
-    QTimer* m_readPause = nullptr;
+    OneShotTimers m_timers = QtOneShotTimer::make;
+    std::unique_ptr<OneShotTimer> m_readPause;
     QSocketNotifier* m_exitNotifier = nullptr;
-    QTimer* m_exitPoll = nullptr;
+    // Where the system gives no process descriptor: polls for the end.
+    std::unique_ptr<OneShotTimer> m_exitPoll;
     QByteArray m_pendingWrite;
     QSocketNotifier* m_writeNotifier = nullptr;
     // The collected child's wait status, until its output is read.

@@ -1,6 +1,7 @@
 #include "terminal/TerminalView.h"
 
 #include "platform/NativePath.h"
+#include "platform/QtOneShotTimer.h"
 #include "platform/SettlingWindow.h"
 #include "terminal/PtyProcess.h"
 #include "terminal/TerminalCommandKeys.h"
@@ -148,8 +149,7 @@ TerminalView::TerminalView(QWidget* parent)
     m_colors = {QColor(Qt::black), QColor(Qt::white), QColor(Qt::black), QColor(0, 0, 255, 40), QColor(Qt::black)};
     m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     updateCellSize();
-    m_frameTimer.setSingleShot(true);
-    connect(&m_frameTimer, &QTimer::timeout, this, [this] { update(); });
+    useTimers(QtOneShotTimer::make);
 
     m_screen->onOutput = [this](const char* data, std::size_t length) {
         if (m_process)
@@ -171,6 +171,18 @@ TerminalView::~TerminalView()
     terminateProcess();
 }
 
+void TerminalView::useTimers(const OneShotTimers& timers)
+{
+    m_timers = timers;
+    const bool waiting = m_frameTimer && m_frameTimer->isActive();
+    m_frameTimer = m_timers();
+    m_frameTimer->onTimeout = [this] { update(); };
+    if (waiting)
+        m_frameTimer->start(frameMilliseconds);
+    if (m_process)
+        m_process->useTimers(m_timers);
+}
+
 void TerminalView::setScrollbackLines(int lines)
 {
     m_screen->setScrollbackLimit(lines);
@@ -183,6 +195,7 @@ bool TerminalView::startProcess(const QString& executable, const QStringList& ar
         return false;
     delete m_process;
     m_process = new PtyProcess(this);
+    m_process->useTimers(m_timers);
     m_process->onOutput = [this](const char* data, std::size_t length) { receive(data, length); };
     m_process->onExit = [this](int status) { processExited(status); };
     PtyProcess::StartSpec spec;
@@ -239,11 +252,11 @@ void TerminalView::receive(const char* data, std::size_t length)
 void TerminalView::scheduleRepaint()
 {
     TerminalViewAccessible::screenChanged(this);
-    if (m_frameTimer.isActive())
+    if (m_frameTimer->isActive())
         return;
     // During a flood of output nobody reads along: fewer frames leave the
     // time to the output.
-    m_frameTimer.start(m_floodingSincePaint ? floodFrameMilliseconds : frameMilliseconds);
+    m_frameTimer->start(m_floodingSincePaint ? floodFrameMilliseconds : frameMilliseconds);
 }
 
 void TerminalView::setTerminalFont(const QFont& font)

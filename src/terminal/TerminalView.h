@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
 #include "platform/commands/Responder.h"
 #include "terminal/TerminalFind.h"
 #include "terminal/TerminalScreen.h"
@@ -8,7 +9,6 @@
 #include <QFont>
 #include <QHash>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -50,6 +50,11 @@ class TerminalView : public QWidget, public Responder {
 public:
     explicit TerminalView(QWidget* parent = nullptr);
     ~TerminalView() override;
+
+    // The timers of its frames, its settling and what it tells a reader
+    // (the real clock's until given others).
+    virtual void useTimers(const OneShotTimers& timers);
+    const OneShotTimers& timers() const { return m_timers; }
 
     // Whether `responder` (a focus widget, say) is a terminal view.
     static bool isTerminalView(const QObject* responder);
@@ -223,7 +228,8 @@ private:
     static constexpr int frameMilliseconds = 16;
     static constexpr int floodFrameMilliseconds = 50;
     static constexpr std::size_t floodBytes = 1 << 16;
-    QTimer m_frameTimer;
+    OneShotTimers m_timers;
+    std::unique_ptr<OneShotTimer> m_frameTimer;
     std::size_t m_bytesSincePaint = 0;
     bool m_floodingSincePaint = false;
     int m_scrollOffset = 0;

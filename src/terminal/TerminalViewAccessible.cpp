@@ -3,8 +3,6 @@
 #include "terminal/TerminalView.h"
 
 #include <QAccessible>
-#include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -92,14 +90,13 @@ void TerminalViewAccessible::scheduleReport()
 {
     if (m_reportPending)
         return;
+    TerminalView* target = view();
+    if (!target)
+        return;
     m_reportPending = true;
-    QPointer<TerminalView> target(view());
-    QTimer::singleShot(m_flooding ? floodMilliseconds : burstMilliseconds, target, [target] {
-        if (!target)
-            return;
-        if (auto* accessible = dynamic_cast<TerminalViewAccessible*>(QAccessible::queryAccessibleInterface(target)))
-            accessible->report();
-    });
+    m_reportTimer = target->timers()();
+    m_reportTimer->onTimeout = [this] { report(); };
+    m_reportTimer->start(m_flooding ? floodMilliseconds : burstMilliseconds);
 }
 
 void TerminalViewAccessible::catchUp() const
@@ -113,6 +110,8 @@ void TerminalViewAccessible::catchUp() const
 void TerminalViewAccessible::report()
 {
     m_reportPending = false;
+    if (m_reportTimer)
+        m_reportTimer->stop();
     if (!QAccessible::isActive())
         return;
     TerminalView* terminal = view();

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
+
 #include <QAccessibleWidget>
 #include <QElapsedTimer>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace morwick {
@@ -75,6 +78,8 @@ private:
     Screen m_told;
     bool m_reportPending = false;
     bool m_flooding = false;
+    // Made from the view's timers when a report is due.
+    std::unique_ptr<OneShotTimer> m_reportTimer;
 };
 
 } // namespace morwick

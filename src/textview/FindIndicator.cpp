@@ -8,18 +8,25 @@ namespace morwick {
 
 FindIndicator::FindIndicator(TextView& view) : m_view(view)
 {
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(showMilliseconds);
-    QObject::connect(&m_timer, &QTimer::timeout, &m_view, [this] {
+    useTimers(view.timers());
+}
+
+void FindIndicator::useTimers(const OneShotTimers& timers)
+{
+    const bool showing = m_timer && m_timer->isActive();
+    m_timer = timers();
+    m_timer->onTimeout = [this] {
         m_range = Range::notFound();
         m_view.update();
-    });
+    };
+    if (showing)
+        m_timer->start(showMilliseconds);
 }
 
 void FindIndicator::show(Range range)
 {
     m_range = range;
-    m_timer.start();
+    m_timer->start(showMilliseconds);
     m_view.update();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
 #include "textmodel/Range.h"
 #include "textview/TextViewPart.h"
 
-#include <QTimer>
+#include <memory>
 
 namespace morwick {
 
@@ -16,7 +17,9 @@ public:
     // How long the ring shows.
     static constexpr int showMilliseconds = 1000;
 
+    // Its timer comes from the view's timers.
     explicit FindIndicator(TextView& view);
+    void useTimers(const OneShotTimers& timers);
 
     // Rings `range` (replacing a ring still showing) for a moment.
     void show(Range range);
@@ -28,7 +31,7 @@ public:
 private:
     TextView& m_view;
     Range m_range = Range::notFound();
-    QTimer m_timer;
+    std::unique_ptr<OneShotTimer> m_timer;
 };
 
 } // namespace morwick

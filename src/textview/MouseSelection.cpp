@@ -25,11 +25,21 @@ namespace morwick {
 
 MouseSelection::MouseSelection(TextView& view) : m_view(view)
 {
-    m_autoscrollTimer.setInterval(40);
-    QObject::connect(&m_autoscrollTimer, &QTimer::timeout, &m_autoscrollTimer, [this] {
+    useTimers(view.timers());
+}
+
+void MouseSelection::useTimers(const OneShotTimers& timers)
+{
+    const bool scrolling = m_autoscrollTimer && m_autoscrollTimer->isActive();
+    m_autoscrollTimer = timers();
+    // A step every 40 ms while the pointer is held outside the view.
+    m_autoscrollTimer->onTimeout = [this] {
+        m_autoscrollTimer->start(autoscrollMilliseconds);
         if (m_state == State::Selecting && autoscroll(m_lastPoint))
             extendSelection(m_view.documentPoint(m_lastPoint));
-    });
+    };
+    if (scrolling)
+        m_autoscrollTimer->start(autoscrollMilliseconds);
 }
 
 int MouseSelection::countClick(int previous, bool doubleClick, std::optional<qint64> sinceLast, const QPointF& moved,
@@ -181,14 +191,14 @@ void MouseSelection::dragged(QMouseEvent* event)
         return;
     extendSelection(m_view.documentPoint(event->position()));
     if (!m_view.rect().contains(event->position().toPoint()))
-        m_autoscrollTimer.start();
+        m_autoscrollTimer->start(autoscrollMilliseconds);
     else
-        m_autoscrollTimer.stop();
+        m_autoscrollTimer->stop();
 }
 
 void MouseSelection::up(QMouseEvent* event)
 {
-    m_autoscrollTimer.stop();
+    m_autoscrollTimer->stop();
     if (m_state == State::PendingTextDrag) {
         // A click inside the selection that never became a drag.
         const int index = m_view.characterIndexForInsertion(m_view.documentPoint(event->position()));

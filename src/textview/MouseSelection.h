@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
 #include "textmodel/Range.h"
 
 #include <QElapsedTimer>
 #include <QPointF>
-#include <QTimer>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
 
 class QDragEnterEvent;
@@ -27,9 +28,13 @@ class TextView;
 // would go. The view forwards its mouse and drag events here.
 class MouseSelection {
 public:
+    // Its timer comes from the view's timers.
     explicit MouseSelection(TextView& view);
     MouseSelection(const MouseSelection&) = delete;
     MouseSelection& operator=(const MouseSelection&) = delete;
+    void useTimers(const OneShotTimers& timers);
+
+    static constexpr int autoscrollMilliseconds = 40;
 
     // The view's mouse events. A press of a button other than the left or
     // the middle one is not the text's: false.
@@ -79,7 +84,7 @@ private:
     QPointF m_lastPoint;
     QElapsedTimer m_lastClick;
     int m_clickCount = 0;
-    QTimer m_autoscrollTimer;
+    std::unique_ptr<OneShotTimer> m_autoscrollTimer;
     int m_dropCaret = -1;
 };
 

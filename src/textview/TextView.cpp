@@ -56,6 +56,8 @@ void TextView::useTimers(const OneShotTimers& timers)
 {
     m_timers = timers;
     m_caretBlink->useTimers(m_timers);
+    m_mouse->useTimers(m_timers);
+    m_findIndicator->useTimers(m_timers);
 }
 
 TextView::~TextView()

@@ -233,6 +233,7 @@ PaneViewController* MorwickWindowController::makePane()
     auto* pane = new PaneViewController(this);
     const QPointer<MorwickWindowController> self(this);
     PaneViewController::Host host;
+    host.timers = m_services->timers;
     host.isFocused = [self, pane] { return self && self->m_paneSet->focusedPane() == pane; };
     host.focus = [self, pane] {
         if (self)

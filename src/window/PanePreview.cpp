@@ -38,11 +38,9 @@ private:
 
 } // namespace
 
-PanePreview::PanePreview(QObject* parent) : QObject(parent)
+PanePreview::PanePreview(QObject* parent, const OneShotTimers& timers) : QObject(parent), m_refresh(timers())
 {
-    m_refresh.setSingleShot(true);
-    m_refresh.setInterval(refreshDelayMs);
-    connect(&m_refresh, &QTimer::timeout, this, [this] {
+    m_refresh->onTimeout = [this] {
         Document* document = previewedDocument ? previewedDocument() : nullptr;
         if (!document)
             return;
@@ -50,7 +48,7 @@ PanePreview::PanePreview(QObject* parent) : QObject(parent)
             render(*document, false);
         else if (onRefreshDrawing)
             onRefreshDrawing();
-    });
+    };
 }
 
 PanePreview::~PanePreview()
@@ -134,12 +132,12 @@ void PanePreview::show(std::unique_ptr<QTextDocument> rendered, bool fresh, std:
 void PanePreview::scheduleRefresh()
 {
     if (previewedDocument && previewedDocument())
-        m_refresh.start();
+        m_refresh->start(refreshDelayMs);
 }
 
 void PanePreview::cancelRefresh()
 {
-    m_refresh.stop();
+    m_refresh->stop();
 }
 
 void PanePreview::toggleTask(int sourceOffset, bool expectedChecked)

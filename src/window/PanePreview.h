@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/OneShotTimer.h"
+#include "platform/QtOneShotTimer.h"
 #include "syntax/PreviewScrollSync.h"
 #include "syntax/PreviewTextView.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -32,7 +33,8 @@ class PanePreview : public QObject {
 public:
     static constexpr int refreshDelayMs = 150;
 
-    explicit PanePreview(QObject* parent = nullptr);
+    // Its refresh waits on `timers`.
+    explicit PanePreview(QObject* parent = nullptr, const OneShotTimers& timers = QtOneShotTimer::make);
     ~PanePreview() override;
 
     // Whether a document previews as Markdown: a file whose extension is a
@@ -61,7 +63,7 @@ public:
     // drawing is shown again instead).
     void scheduleRefresh();
     void cancelRefresh();
-    bool isRefreshPending() const { return m_refresh.isActive(); }
+    bool isRefreshPending() const { return m_refresh->isActive(); }
     // True while a render is on its way.
     bool isRendering() const { return m_rendering > 0; }
 
@@ -87,7 +89,7 @@ private:
     void renderAgain();
 
     QPointer<PreviewTextView> m_view;
-    QTimer m_refresh;
+    std::unique_ptr<OneShotTimer> m_refresh;
     int m_rendering = 0;
     quint64 m_generation = 0;
     bool m_pendingFresh = false;

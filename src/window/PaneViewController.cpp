@@ -375,7 +375,7 @@ std::optional<QString> PaneViewController::drawnAssetURL() const
 PanePreview* PaneViewController::preview()
 {
     if (!m_preview) {
-        m_preview = new PanePreview(this);
+        m_preview = new PanePreview(this, m_host.timers);
         m_preview->previewedDocument = [this]() -> Document* {
             return isPreviewingActiveTab() ? activeDocument() : nullptr;
         };

@@ -2,6 +2,8 @@
 
 #include "editor/EditorScrollView.h"
 #include "editor/EditorTextView.h"
+#include "platform/OneShotTimer.h"
+#include "platform/QtOneShotTimer.h"
 #include "platform/commands/Responder.h"
 #include "window/OpenPolicy.h"
 
@@ -81,6 +83,8 @@ public:
         std::function<void(const QString& token, const QPoint& point)> dropTabOutside;
         // How one of the pane's commands is offered now.
         std::function<bool(MenuItem* item)> validate;
+        // The timers of the pane's waits (its preview's refresh).
+        OneShotTimers timers = QtOneShotTimer::make;
     };
 
     struct Tab {

@@ -33,9 +33,8 @@ QuickOpenController::QuickOpenController(const OneShotTimers& timers, QObject* p
           QStringLiteral("magnifyingglass"), QStringLiteral("Go to file…"), fileRowHeight, 680,
           OverlayRowDelegate::Style::twoLines, timers}))
 {
-    m_previewTimer.setSingleShot(true);
-    m_previewTimer.setInterval(60);
-    connect(&m_previewTimer, &QTimer::timeout, this, [this] { flushPendingPreview(); });
+    m_previewTimer = timers();
+    m_previewTimer->onTimeout = [this] { flushPendingPreview(); };
     m_arrivalTimer.setSingleShot(true);
     m_arrivalTimer.setInterval(0);
     connect(&m_arrivalTimer, &QTimer::timeout, this, [this] { takeArrivals(); });

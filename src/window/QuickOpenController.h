@@ -153,7 +153,9 @@ private:
     QList<Document::BookmarkRow> m_filteredBookmarks;
     RowSource m_rowSource = RowSource::files;
     std::optional<qint64> m_pendingPreviewLine;
-    QTimer m_previewTimer;
+    // The wait before the place under the selection is previewed.
+    static constexpr int previewDelayMilliseconds = 60;
+    std::unique_ptr<OneShotTimer> m_previewTimer;
     int m_previewCount = 0;
 };
 

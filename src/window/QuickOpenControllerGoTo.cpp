@@ -191,12 +191,12 @@ void QuickOpenController::previewLine(std::optional<qint64> line)
     if (!line)
         return;
     m_pendingPreviewLine = line;
-    m_previewTimer.start();
+    m_previewTimer->start(previewDelayMilliseconds);
 }
 
 void QuickOpenController::flushPendingPreview()
 {
-    m_previewTimer.stop();
+    m_previewTimer->stop();
     if (!m_pendingPreviewLine)
         return;
     const qint64 line = *std::exchange(m_pendingPreviewLine, std::nullopt);
@@ -211,7 +211,7 @@ void QuickOpenController::flushPendingPreview()
 
 void QuickOpenController::cancelPendingPreview()
 {
-    m_previewTimer.stop();
+    m_previewTimer->stop();
     m_pendingPreviewLine.reset();
 }
 

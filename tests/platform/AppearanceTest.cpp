@@ -4,6 +4,7 @@
 #include "platform/DefaultsStore.h"
 #include "platform/PrivateSessionBus.h"
 #include "support/AccessibleEventRecorder.h"
+#include "support/ManualClock.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,8 @@ protected:
         window.show();
     }
     void TearDown() override { Appearance::setAssistiveTechnologyActive(std::nullopt); }
+    // Outlives the window, whose announcer's timer runs on it.
+    morwick::test::ManualClock clock;
     QWidget window;
     QLabel* status = nullptr;
 };
@@ -322,6 +325,7 @@ TEST_F(AppearanceAnnounce, TheWindowsNotificationShowsWithEachAnnouncement)
 {
     morwick::test::AccessibleEventRecorder recorder;
     ASSERT_TRUE(Appearance::assistiveTechnologyActive());
+    AnnouncementView::of(&window)->useTimers(clock.timers());
     Appearance::announce(status, QStringLiteral("Bookmarked line 3"));
     AnnouncementView* announcer = AnnouncementView::of(&window, AnnouncementView::Make::never);
     ASSERT_NE(announcer, nullptr);
@@ -350,7 +354,12 @@ TEST_F(AppearanceAnnounce, TheWindowsNotificationShowsWithEachAnnouncement)
     Appearance::announce(nullptr, QStringLiteral("x"));
     EXPECT_EQ(announcedIn(window), QStringLiteral("Bookmark removed from line 3"));
 
-    ASSERT_EVENTUALLY_WITHIN(announcer->isHidden() && announcer->text().isEmpty(), 3 * AnnouncementView::shownMilliseconds);
+    // It hides, its name cleared, a while after the last announcement.
+    clock.advance(AnnouncementView::shownMilliseconds - 1);
+    EXPECT_FALSE(announcer->isHidden());
+    clock.advance(1);
+    EXPECT_TRUE(announcer->isHidden());
+    EXPECT_TRUE(announcer->text().isEmpty());
 }
 
 } // namespace

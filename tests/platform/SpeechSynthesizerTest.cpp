@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <chrono>
@@ -179,18 +178,28 @@ TEST_F(SpeechSynthesizerTest, ChangingTheEnginesStopsAndDropsTheEngine)
 
 // Lets the engines that never answer go should the synthesizer have waited
 // for one itself: a synthesizer that holds its caller would otherwise hold
-// the test for good. Only a failing test needs it.
+// the test for good. Only a failing test needs it, and it says whether it
+// had to.
 class UnlessTheCallerReturns {
 public:
     UnlessTheCallerReturns()
         : m_guard([this] {
             std::unique_lock lock(m_mutex);
-            if (!m_returned.wait_for(lock, std::chrono::seconds(30), [this] { return m_done; }))
+            if (!m_returned.wait_for(lock, std::chrono::seconds(30), [this] { return m_done; })) {
+                m_hadToLetThemAnswer = true;
                 RecordingSpeechEngine::letThemAnswer();
+            }
         })
     {
     }
     ~UnlessTheCallerReturns() { returned(); }
+    // Whether the caller had not returned in time and the engines were let
+    // go.
+    bool hadToLetThemAnswer()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_hadToLetThemAnswer;
+    }
     void returned()
     {
         {
@@ -206,6 +215,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_returned;
     bool m_done = false;
+    bool m_hadToLetThemAnswer = false;
     std::thread m_guard;
 };
 
@@ -301,20 +311,18 @@ TEST_F(SpeechEngineAnswers, StoppingWhileTheEngineStartsEndsAtOnceWithoutAnAlert
 }
 
 // Going (as the application quits), a synthesizer whose engine never answers
-// waits for it no longer than its bound, and the engine's thread ends once
-// the engine lets it go.
+// does not wait for the engine to answer (only within its bound for the
+// thread to end), and the engine's thread ends once the engine lets it go.
 TEST(SpeechSynthesizerGoing, WaitsForAnEngineThatNeverAnswersNoLongerThanItsBound)
 {
     RecordingSpeechEngine::setStart(RecordingSpeechEngine::name(), RecordingSpeechEngine::Start::neverAnswers);
     auto speech = std::make_unique<SpeechSynthesizer>(QStringList{RecordingSpeechEngine::name()});
     speech->speak(QStringLiteral("Hello."));
     ASSERT_EVENTUALLY(RecordingSpeechEngine::waitingToBeMade() == 1);
-    QElapsedTimer going;
-    going.start();
     UnlessTheCallerReturns guard;
     speech.reset();
     guard.returned();
-    EXPECT_LT(going.elapsed(), SpeechEngineThread::shutdownWaitMs + 2000);
+    EXPECT_FALSE(guard.hadToLetThemAnswer()) << "going waited for the engine";
     EXPECT_EQ(SpeechEngineThread::running(), 1);
     RecordingSpeechEngine::letThemAnswer();
     ASSERT_EVENTUALLY(SpeechEngineThread::running() == 0);

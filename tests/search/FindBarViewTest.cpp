@@ -9,6 +9,7 @@
 #include "textmodel/TextStorage.h"
 #include "textmodel/UndoManager.h"
 #include "search/FindBarView.h"
+#include "support/ManualClock.h"
 #include "search/FindPushButton.h"
 #include "widgets/ChromeButton.h"
 #include "widgets/RoundedFieldBox.h"
@@ -78,6 +79,7 @@ protected:
 
     QString count() const { return bar->countLabel()->text(); }
 
+    ManualClock clock; // outlives the bar's timer
     std::unique_ptr<Document> document;
     std::unique_ptr<QWidget> window;
     FindBarView* bar = nullptr;
@@ -200,10 +202,13 @@ TEST_F(FindBar, typingSearchesAfterAPauseAndScrollsToTheMatch)
         text += QStringLiteral("line %1\n").arg(i);
     text += QStringLiteral("needle\n");
     setText(text);
+    bar->useTimers(clock.timers());
     bar->setTextView(view);
     bar->searchField()->setFocus();
     QTest::keyClicks(bar->searchField(), QStringLiteral("need"));
+    clock.advance(FindBarView::debounceMilliseconds - 1);
     EXPECT_TRUE(bar->matches().empty()); // waits for the pause
+    clock.advance(1);
     ASSERT_EVENTUALLY(count() == QStringLiteral("1 of 1"));
     const QRectF match = view->layoutManager()->boundingRect(bar->matches().front());
     EXPECT_TRUE(view->visibleRect().intersects(match.translated(view->textContainerOrigin())));

@@ -1,11 +1,11 @@
 #include "SettingsWindowFixture.h"
+#include "support/ManualClock.h"
 
 #include "settings/Acknowledgements.h"
 #include "settings/FeedbackFormView.h"
 #include "settings/UpdaterService.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -76,8 +76,11 @@ protected:
     void SetUp() override
     {
         SettingsWindowTest::SetUp();
+        controller->timers = clock.timers();
         controller->selectPane(QStringLiteral("Help"));
     }
+
+    morwick::test::ManualClock clock;
 };
 
 TEST_F(HelpTab, HoldsTheFeedbackFormAndTheAddress)
@@ -108,17 +111,18 @@ TEST_F(HelpTab, WithoutAServiceTheFormSaysFeedbackIsNotSetUp)
 TEST_F(HelpTab, CopyingTheAddressSaysCopiedForAWhile)
 {
     auto* copy = child<QPushButton>("copyAddressButton");
-    QElapsedTimer clock;
-    clock.start();
     copy->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), SettingsWindowController::supportAddress());
     EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
     // A second click does not hold the title back: the first one's time
     // still puts it back.
+    clock.advance(500);
     copy->click();
     EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
-    ASSERT_EVENTUALLY(copy->text() == QStringLiteral("Copy Email Address"));
-    EXPECT_GE(clock.elapsed(), 1150);
+    clock.advance(699);
+    EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
+    clock.advance(1);
+    EXPECT_EQ(copy->text(), QStringLiteral("Copy Email Address"));
 }
 
 } // namespace

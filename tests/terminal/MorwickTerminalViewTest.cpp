@@ -1,10 +1,9 @@
 #include "terminal/ChildReaper.h"
 #include "terminal/TerminalSession.h"
 
+#include "support/ManualClock.h"
 #include "support/Wait.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -17,7 +16,7 @@ using morwick::test::waitUntil;
 
 namespace {
 
-// Counts grid resizes through the view's size notification.
+// A session's view on a clock the test runs.
 class SizingTest : public testing::Test {
 protected:
     void SetUp() override
@@ -26,6 +25,7 @@ protected:
         window->resize(800, 600);
         session = std::make_unique<TerminalSession>(QStringLiteral("/bin/bash"), QDir::homePath(), std::nullopt, 1);
         session->shellArguments = {QStringLiteral("--norc"), QStringLiteral("--noprofile")};
+        view()->useTimers(clock.timers());
         view()->setParent(window.get());
         view()->setGeometry(0, 0, 600, 400);
         window->show();
@@ -43,6 +43,7 @@ protected:
     MorwickTerminalView* view() { return session->terminalView(); }
     QSize grid() { return QSize(view()->columns(), view()->rows()); }
 
+    morwick::test::ManualClock clock; // outlives the view's timers
     std::unique_ptr<QWidget> window;
     std::unique_ptr<TerminalSession> session;
 };
@@ -64,7 +65,11 @@ TEST_F(SizingTest, ABurstWithARunningShellResizesTheGridOnceAfterIt)
         view()->resize(600 - step * 20, 400 - step * 10);
     EXPECT_EQ(grid(), before); // only the frame followed
     EXPECT_TRUE(view()->hasPendingSettle());
-    EXPECT_TRUE(waitUntil([&] { return grid() == view()->gridSizeFor(QSizeF(400, 300)); }, 60000));
+    clock.advance(MorwickTerminalView::settleDelayMilliseconds - 1);
+    EXPECT_EQ(grid(), before);
+    clock.advance(1);
+    EXPECT_EQ(grid(), view()->gridSizeFor(QSizeF(400, 300)));
+    EXPECT_FALSE(view()->hasPendingSettle());
 }
 
 TEST_F(SizingTest, FrozenViewsChangeOnlyTheirFrameUntilSettled)
@@ -74,12 +79,8 @@ TEST_F(SizingTest, FrozenViewsChangeOnlyTheirFrameUntilSettled)
     view()->freezePTYSize = true;
     view()->resize(300, 200);
     EXPECT_FALSE(view()->hasPendingSettle());
-    // A settle would have come settleDelayMilliseconds after the resize: a
-    // timer started now for twice that fires after it would have.
-    bool pastTheSettle = false;
-    QTimer::singleShot(2 * MorwickTerminalView::settleDelayMilliseconds, Qt::PreciseTimer,
-                       [&] { pastTheSettle = true; });
-    ASSERT_TRUE(waitUntil([&] { return pastTheSettle; }, 60000));
+    // Past the time a settle would have come.
+    clock.advance(2 * MorwickTerminalView::settleDelayMilliseconds);
     EXPECT_EQ(grid(), before);
     view()->settlePTYToCurrentSize();
     EXPECT_FALSE(view()->freezePTYSize);
@@ -240,7 +241,8 @@ TEST_P(ShellNarrowingTest, OnlyAnIdleShellsNarrowingShortensTheLineAboveTheCurso
     const int coming = view()->gridSizeFor(QSizeF(width, 300)).width();
     ASSERT_EQ(coming, 60 + c.columnChange);
     view()->resize(width, 300);
-    ASSERT_TRUE(waitUntil([&] { return view()->columns() == coming; }, wait));
+    clock.advance(MorwickTerminalView::settleDelayMilliseconds);
+    ASSERT_EQ(view()->columns(), coming);
 
     if (!c.programRuns) {
         // The shell has taken the new size and drawn its input line again

@@ -1,8 +1,11 @@
+#include "platform/QtOneShotTimer.h"
 #include "terminal/ChildReaper.h"
 #include "terminal/TerminalSession.h"
 
+#include "support/ManualClock.h"
 #include "support/Wait.h"
 
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -225,9 +228,24 @@ TEST_F(SessionTest, EndingASessionCollectsAShellThatIgnoresTheHangUp)
     type(QStringLiteral("trap '' HUP TERM; echo ignoring$((2*3))"));
     ASSERT_TRUE(waitForLine(QStringLiteral("ignoring6")));
     const pid_t shell = session->terminalView()->processID();
+    // The grace period runs on a clock of the test's.
+    test::ManualClock clock;
+    ChildReaper::instance().useTimers(clock.timers());
+    const auto realClockAgain = qScopeGuard([] { ChildReaper::instance().useTimers(QtOneShotTimer::make); });
     session->terminate();
     EXPECT_FALSE(session->isRunning());
-    EXPECT_TRUE(waitUntil([] { return ChildReaper::instance().pendingCount() == 0; }, test::processWaitMs));
+    ASSERT_EQ(ChildReaper::instance().pendingCount(), 1);
+    clock.advance(ChildReaper::gracePeriodMilliseconds - 1);
+    EXPECT_EQ(::kill(shell, 0), 0) << "still there within its grace";
+    EXPECT_EQ(ChildReaper::instance().pendingCount(), 1);
+    clock.advance(1);
+    // Killed; collected when its end is reported, or at the next poll.
+    EXPECT_TRUE(waitUntil(
+        [&clock] {
+            clock.advance(ChildReaper::pollMilliseconds);
+            return ChildReaper::instance().pendingCount() == 0;
+        },
+        test::processWaitMs));
     EXPECT_NE(::kill(shell, 0), 0); // collected: no zombie either
 }
 
