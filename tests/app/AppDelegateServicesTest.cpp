@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 
 #include "core/AppVersion.h"
 #include "core/Defaults.h"
@@ -99,11 +100,10 @@ TEST(LaunchEvents, NothingIsSentWithoutAConfiguredService)
     Defaults::store().setString(WebAPI::baseURLKey, server.url().toString()); // no token
     std::vector<WebAPI::Result<WebAPI::AppEventReceipt>> answers;
     {
-        AppDelegate delegate;
-        delegate.submitAppEvent = recordingAnswers(delegate.submitAppEvent, &answers);
-        delegate.applicationWillFinishLaunching();
-        delegate.applicationDidFinishLaunching();
-        delegate.recordLaunchEvent();
+        auto unlaunched = std::make_unique<AppDelegate>();
+        unlaunched->submitAppEvent = recordingAnswers(unlaunched->submitAppEvent, &answers);
+        const auto delegate = morwick::test::launch(std::move(unlaunched));
+        delegate->recordLaunchEvent();
         // Both launch events are answered without going out: a request
         // would have brought the server's acceptance instead.
         ASSERT_EVENTUALLY(answers.size() == 2);
@@ -120,10 +120,8 @@ TEST(LaunchEvents, AConfiguredServiceIsPingedAndGetsTheLaunchEvent)
 {
     LoopbackHttpServer server;
     configureService(server);
-    AppDelegate delegate;
-    delegate.applicationWillFinishLaunching();
-    server.respond(201, R"({"id":77})");
-    delegate.applicationDidFinishLaunching();
+    const auto delegate =
+        morwick::test::launch([&server](AppDelegate&) { server.respond(201, R"({"id":77})"); });
     ASSERT_EVENTUALLY_WITHIN(server.requests().size() == 2, 30000);
     // Both go out at once; their order on the wire is the network's.
     const auto sentTo = [&server](const QByteArray& path) -> std::optional<LoopbackHttpServer::Request> {
@@ -149,30 +147,28 @@ TEST(LaunchEvents, AConfiguredServiceIsPingedAndGetsTheLaunchEvent)
 
 TEST(UpdateCommands, TheMenuAndTheStatusBarFollowTheUpdateService)
 {
-    AppDelegate delegate;
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
+    const auto delegate = morwick::test::launch();
     // A build without the feed's public key has no updater to drive.
-    ASSERT_TRUE(delegate.updaterService());
-    EXPECT_FALSE(delegate.updaterService()->hasController());
+    ASSERT_TRUE(delegate->updaterService());
+    EXPECT_FALSE(delegate->updaterService()->hasController());
     MenuItem item(QString(), QStringLiteral("checkForUpdates:"));
-    EXPECT_FALSE(delegate.validate(&item));
+    EXPECT_FALSE(delegate->validate(&item));
     EXPECT_EQ(item.text(), QStringLiteral("Check for Updates…"));
-    delegate.perform(QStringLiteral("checkForUpdates:"), &item); // does nothing
+    delegate->perform(QStringLiteral("checkForUpdates:"), &item); // does nothing
 
     UpdaterService::Configuration keyless;
-    auto* service = new UpdaterService(keyless, &delegate);
-    delegate.setUpdaterService(service);
-    StatusBarView* bar = delegate.windowControllers().value(0)->statusBar();
+    auto* service = new UpdaterService(keyless, delegate.get());
+    delegate->setUpdaterService(service);
+    StatusBarView* bar = delegate->windowControllers().value(0)->statusBar();
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->updateButton()->isHidden());
     service->setPendingVersion(QStringLiteral("2.0"));
-    EXPECT_FALSE(delegate.validate(&item)) << "no updater without a key";
+    EXPECT_FALSE(delegate->validate(&item)) << "no updater without a key";
     EXPECT_EQ(item.text(), QStringLiteral("Update Available…"));
     EXPECT_FALSE(bar->updateButton()->isHidden());
     service->setPendingVersion(std::nullopt);
     EXPECT_TRUE(bar->updateButton()->isHidden());
-    delegate.validate(&item);
+    delegate->validate(&item);
     EXPECT_EQ(item.text(), QStringLiteral("Check for Updates…"));
 }
 

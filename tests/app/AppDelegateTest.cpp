@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 
 #include "app/HiddenKeyEquivalents.h"
 #include "core/MenuTableBuilder.h"
@@ -78,9 +79,7 @@ class Launched : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
+        delegate = morwick::test::launch();
     }
 
     MorwickWindowController* only() const { return delegate->windowControllers().value(0); }
@@ -164,12 +163,9 @@ TEST(AppDelegateLaunch, FilesOpenedBeforeLaunchFinishesReplaceTheUntitledWindow)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("hello\n");
     file.close();
-    AppDelegate delegate;
-    delegate.applicationWillFinishLaunching();
-    delegate.openPaths({file.fileName()});
-    delegate.applicationDidFinishLaunching();
-    ASSERT_EQ(delegate.windowControllers().size(), 1);
-    const QList<Document*> documents = documentsOf(delegate.windowControllers().front());
+    const auto delegate = morwick::test::launchOpening({file.fileName()});
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    const QList<Document*> documents = documentsOf(delegate->windowControllers().front());
     ASSERT_EQ(documents.size(), 1);
     EXPECT_EQ(documents.front()->filePath(), file.fileName());
 }

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "platform/Prompter.h"
 #include "settings/FeedbackFormView.h"
 #include "settings/SettingsWindowController.h"
@@ -81,11 +82,10 @@ protected:
     void SetUp() override
     {
         Prompter::setScript([](const std::shared_ptr<Prompter::Pending>&) {});
-        delegate = std::make_unique<AppDelegate>();
         // The windows are built in one appearance, then the other is chosen.
-        delegate->setTheme(GetParam().before);
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
+        auto unlaunched = std::make_unique<AppDelegate>();
+        unlaunched->setTheme(GetParam().before);
+        delegate = morwick::test::launch(std::move(unlaunched));
         ASSERT_EQ(delegate->windowControllers().size(), 1);
         controller = delegate->windowControllers().front();
         controller->window()->show();

@@ -2,6 +2,7 @@
 // name is no UTF-8 taken from them through the real application: opened,
 // typed into, saved and brought back by the session under its exact bytes.
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "app/OpenRouting.h"
 #include "app/Session.h"
 #include "core/Document.h"
@@ -68,11 +69,7 @@ protected:
     // The launch with "caf\xe9.txt" on the command line, run in the folder.
     std::unique_ptr<AppDelegate> launchWithTheFile()
     {
-        auto delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->openPaths(OpenRouting::fromCommandLine({QByteArray("caf\xe9.txt")}, dir.path()));
-        delegate->applicationDidFinishLaunching();
-        return delegate;
+        return morwick::test::launchOpening(OpenRouting::fromCommandLine({QByteArray("caf\xe9.txt")}, dir.path()));
     }
 
     QTemporaryDir dir;
@@ -117,12 +114,9 @@ TEST_F(NameOfBytes, TheSessionBringsTheFileBackByItsBytes)
         ASSERT_EQ(delegate->windowControllers().front()->panes().front()->tabs().size(), 1);
         Session::capture(delegate->windowControllers());
     }
-    AppDelegate delegate;
-    delegate.applicationWillFinishLaunching();
-    delegate.restoreSession();
-    delegate.applicationDidFinishLaunching();
-    ASSERT_EQ(delegate.windowControllers().size(), 1);
-    const QList<PaneViewController::Tab>& tabs = delegate.windowControllers().front()->panes().front()->tabs();
+    const auto delegate = morwick::test::launch([](AppDelegate& launching) { launching.restoreSession(); });
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    const QList<PaneViewController::Tab>& tabs = delegate->windowControllers().front()->panes().front()->tabs();
     ASSERT_EQ(tabs.size(), 1) << alerts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(tabs.front().document->filePath(), NativePath::decode(file));
     EXPECT_EQ(tabs.front().document->textStorage()->string(), QStringLiteral("bonjour\n"));

@@ -4,6 +4,7 @@
 // is still on disk and named by the new session, so it comes back.
 
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "app/Session.h"
 #include "app/SessionStore.h"
 #include "core/Document.h"
@@ -185,9 +186,7 @@ protected:
 
     void launch()
     {
-        m_delegate = std::make_unique<AppDelegate>();
-        m_delegate->applicationWillFinishLaunching();
-        m_delegate->applicationDidFinishLaunching();
+        m_delegate = morwick::test::launch();
     }
 
     // The texts of the open tabs of every window.

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "core/KeyBinding.h"
 #include "editor/KeyChords.h"
 #include "platform/Prompter.h"
@@ -126,9 +127,7 @@ protected:
     void SetUp() override
     {
         Prompter::setScript([](const std::shared_ptr<Prompter::Pending>&) {});
-        delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
+        delegate = morwick::test::launch();
         ASSERT_EQ(delegate->windowControllers().size(), 1);
         controller = delegate->windowControllers().front();
     }

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "core/KeyBindingPrinting.h"
 #include "core/ShortcutOverrides.h"
 #include "platform/commands/MenuItem.h"
@@ -33,18 +34,16 @@ constexpr KeyBinding::Modifiers shiftCommand = KeyBinding::shift | KeyBinding::c
 TEST(InstalledShortcuts, TheUsersBindingsReachTheMenuOfEveryWindow)
 {
     ShortcutOverrides::write({{QStringLiteral("newWindow:"), KeyBinding("y", shiftCommand)}});
-    AppDelegate delegate;
-    delegate.applicationWillFinishLaunching();
-    delegate.applicationDidFinishLaunching();
+    const auto delegate = morwick::test::launch();
     ASSERT_TRUE(installedItem(QStringLiteral("newWindow:")));
     EXPECT_EQ(installedItem(QStringLiteral("newWindow:"))->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Y));
 
     // The chord works in a second window too.
-    QWidget* second = delegate.makeWindow(true)->window();
+    QWidget* second = delegate->makeWindow(true)->window();
     second->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(second));
     QTest::keyClick(second, Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_EVENTUALLY(delegate.windowControllers().size() == 3);
+    ASSERT_EVENTUALLY(delegate->windowControllers().size() == 3);
 
     // Removing the binding rebuilds the menu without it.
     ShortcutOverrides::set(KeyBinding::unbound(), QStringLiteral("newWindow:"));

@@ -5,6 +5,7 @@
 // MainMenuRespondersTest's.
 
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "core/Defaults.h"
 #include "core/MainMenuTable.h"
 #include "core/MenuTableBuilder.h"
@@ -428,8 +429,7 @@ TEST(MainMenu, EmptyVaultListShowsOneDisabledItemWithoutAction)
 
 TEST(MainMenu, InstalledVaultsSubmenuFollowsTheVaultList)
 {
-    AppDelegate delegate;
-    delegate.applicationWillFinishLaunching();
+    const auto delegate = morwick::test::launchBegun();
     QMenu* vaults = AppDelegate::liveVaultsMenu();
     ASSERT_NE(vaults, nullptr);
     QTemporaryDir dir;

@@ -4,6 +4,7 @@
 // chooses it, and an Alt chord no binding takes types nothing.
 
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "editor/EditorTextView.h"
 #include "platform/Prompter.h"
 #include "platform/SpeechSynthesizer.h"
@@ -47,19 +48,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(sourceText.toUtf8()), sourceText.toUtf8().size());
         file.close();
-        delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->openPaths({file.fileName()});
-        delegate->applicationDidFinishLaunching();
-        ASSERT_EQ(delegate->windowControllers().size(), 1);
-        controller = delegate->windowControllers().front();
-        window = controller->window();
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        editor = controller->focusedPane()->activeTab()->textView;
-        editor->setFocus();
-        ASSERT_EVENTUALLY(editor->hasFocus());
+        delegate = morwick::test::launchOpening({file.fileName()});
+        ASSERT_NO_FATAL_FAILURE(morwick::test::showWithTheEditorFocused(*delegate, controller, window, editor));
         bar = window->findChild<QMenuBar*>();
         ASSERT_NE(bar, nullptr);
     }

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "app/SessionStore.h"
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
@@ -51,9 +52,7 @@ protected:
         // Every quit writes the session: a test starts without the one an
         // earlier test left, or its windows would come back here.
         SessionStore::clear();
-        delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
+        delegate = morwick::test::launch();
     }
 
     void TearDown() override

@@ -3,6 +3,7 @@
 // finish opens as it is on disk, with the complete text that was being saved
 // beside it as an unsaved tab, and an alert naming the file.
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "core/Document.h"
 #include "core/SaveJournal.h"
 #include "platform/Prompter.h"
@@ -62,9 +63,7 @@ protected:
 
     void launch()
     {
-        m_delegate = std::make_unique<AppDelegate>();
-        m_delegate->applicationWillFinishLaunching();
-        m_delegate->applicationDidFinishLaunching();
+        m_delegate = morwick::test::launch();
     }
 
     QList<std::shared_ptr<Document>> documents() const

@@ -2,6 +2,7 @@
 // window of a launched application.
 
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "core/Document.h"
 #include "platform/Prompter.h"
 #include "platform/commands/CommandRouter.h"
@@ -39,9 +40,7 @@ protected:
         file.write("notes\n");
         file.close();
         Prompter::setScript([this](const std::shared_ptr<Prompter::Pending>& pending) { prompts.push_back(pending); });
-        delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
+        delegate = morwick::test::launch();
         ASSERT_EQ(delegate->windowControllers().size(), 1);
         controller = delegate->windowControllers().first();
         controller->documentOpener().applyFolder(folder.path());

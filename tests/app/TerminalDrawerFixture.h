@@ -4,6 +4,7 @@
 // shells are real bash shells.
 
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "core/ShortcutOverrides.h"
 #include "platform/commands/MenuItem.h"
 #include "support/Wait.h"
@@ -36,9 +37,7 @@ protected:
     {
         qputenv("SHELL", "/bin/bash");
         ASSERT_TRUE(folder.isValid());
-        delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
+        delegate = morwick::test::launch();
         ASSERT_EQ(delegate->windowControllers().size(), 1);
         controller = delegate->windowControllers().first();
         controller->documentOpener().applyFolder(folder.path());

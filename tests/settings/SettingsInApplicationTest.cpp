@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "app/SessionStore.h"
 #include "core/AppSettings.h"
 #include "core/KeyBinding.h"
@@ -31,9 +32,7 @@ protected:
     void SetUp() override
     {
         Prompter::setScript([this](const std::shared_ptr<Prompter::Pending>& pending) { prompts.push_back(pending); });
-        delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
+        delegate = morwick::test::launch();
     }
 
     void TearDown() override

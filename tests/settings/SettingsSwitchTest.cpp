@@ -4,6 +4,7 @@
 // anywhere on one flips it while it is enabled.
 
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "platform/Prompter.h"
 #include "settings/SettingsWindowController.h"
 
@@ -36,9 +37,7 @@ protected:
     void SetUp() override
     {
         Prompter::setScript([](const std::shared_ptr<Prompter::Pending>&) {});
-        delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
+        delegate = morwick::test::launch();
     }
 
     void TearDown() override

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "core/KeyBinding.h"
 #include "core/ShortcutOverrides.h"
 #include "platform/commands/CommandRouter.h"
@@ -300,9 +301,7 @@ class ShortcutsWindowInApplication : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
+        delegate = morwick::test::launch();
     }
 
     static MenuItem* item(const QString& action)

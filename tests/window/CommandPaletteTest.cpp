@@ -6,6 +6,7 @@
 #include <QAction>
 
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "platform/commands/MenuItem.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
@@ -43,19 +44,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("hello world\n");
         file.close();
-        delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->openPaths({file.fileName()});
-        delegate->applicationDidFinishLaunching();
-        ASSERT_EQ(delegate->windowControllers().size(), 1);
-        controller = delegate->windowControllers().front();
-        window = controller->window();
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-        editor = controller->focusedPane()->activeTab()->textView;
-        editor->setFocus();
-        ASSERT_EVENTUALLY(editor->hasFocus());
+        delegate = morwick::test::launchOpening({file.fileName()});
+        ASSERT_NO_FATAL_FAILURE(morwick::test::showWithTheEditorFocused(*delegate, controller, window, editor));
     }
 
     void TearDown() override

@@ -4,6 +4,7 @@
 // find bar.
 
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
 #include "platform/commands/CommandRouter.h"
@@ -38,20 +39,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->openPaths({write(QStringLiteral("notes.txt"), "one x two x three x\n")});
-        delegate->applicationDidFinishLaunching();
-        ASSERT_EQ(delegate->windowControllers().size(), 1);
-        controller = delegate->windowControllers().front();
-        window = controller->window();
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        delegate = morwick::test::launchOpening({write(QStringLiteral("notes.txt"), "one x two x three x\n")});
+        ASSERT_NO_FATAL_FAILURE(morwick::test::showWithTheEditorFocused(*delegate, controller, window, editor));
         pane = controller->focusedPane();
-        editor = pane->activeTab()->textView;
-        editor->setFocus();
-        ASSERT_EVENTUALLY(editor->hasFocus());
     }
 
     void TearDown() override

@@ -4,6 +4,7 @@
 // reading position survives switching and toggling.
 
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
 #include "platform/commands/CommandRouter.h"
@@ -43,9 +44,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        delegate = std::make_unique<AppDelegate>();
-        delegate->applicationWillFinishLaunching();
-        delegate->applicationDidFinishLaunching();
+        delegate = morwick::test::launch();
         ASSERT_EQ(delegate->windowControllers().size(), 1);
         controller = delegate->windowControllers().front();
         window = controller->window();

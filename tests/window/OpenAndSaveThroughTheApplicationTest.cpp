@@ -3,6 +3,7 @@
 // window writes the edit back in the file's own encoding and line endings.
 
 #include "app/AppDelegate.h"
+#include "app/Launching.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
 #include "support/Wait.h"
@@ -47,12 +48,9 @@ TEST_P(OpenAndSaveThroughTheApplication, TitleNamesTheFileAndCtrlSWritesItBackBy
         file.write(GetParam().before);
     }
 
-    AppDelegate delegate;
-    delegate.applicationWillFinishLaunching();
-    delegate.openPaths({path});
-    delegate.applicationDidFinishLaunching();
-    ASSERT_EQ(delegate.windowControllers().size(), 1);
-    MorwickWindowController* controller = delegate.windowControllers().front();
+    const auto delegate = morwick::test::launchOpening({path});
+    ASSERT_EQ(delegate->windowControllers().size(), 1);
+    MorwickWindowController* controller = delegate->windowControllers().front();
     QWidget* window = controller->window();
     window->show();
     window->activateWindow();
