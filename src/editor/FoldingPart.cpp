@@ -94,6 +94,7 @@ std::optional<Range> FoldingPart::applyFold(int offset)
     m_folds.insert(*at, *fold);
     rebuildFoldEndCeilings();
     invalidateFoldLayout(*fold);
+    m_view.hiddenTextChanged();
     return fold;
 }
 
@@ -102,6 +103,7 @@ void FoldingPart::dropFold(qsizetype index)
     const Range fold = m_folds.takeAt(index);
     rebuildFoldEndCeilings();
     invalidateFoldLayout(fold);
+    m_view.hiddenTextChanged();
 }
 
 bool FoldingPart::removeFold(int offset)
@@ -158,6 +160,7 @@ void FoldingPart::unfoldAll()
     m_folds.clear();
     rebuildFoldEndCeilings();
     invalidateFoldLayout(Range(0, m_view.textStorage() ? m_view.textStorage()->length() : 0));
+    m_view.hiddenTextChanged();
 }
 
 qreal FoldingPart::rowTop(int offset) const

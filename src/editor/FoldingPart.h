@@ -19,7 +19,9 @@ class EditorTextView;
 // before them, drop when an edit touches them, keep carets out of folded
 // text and draw a "…" badge after each outermost fold's header. Folds are
 // sorted by location, nested or touching, never partly overlapping. It is
-// the layout's delegate: what it folds, the layout hides.
+// the layout's delegate: what it folds, the layout hides. A screen reader
+// reads each fold as a word in its place (ShownText): it hears a fold made
+// or opened as the hidden text giving way to the word, or back.
 //
 // Owned by its view; it holds no reference beyond the view.
 class FoldingPart final : public TextViewPart, public LayoutManagerDelegate {

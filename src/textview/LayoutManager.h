@@ -106,6 +106,9 @@ public:
     void ensureLayoutForRect(const QRectF& rect);
     void invalidateLayout(Range range);
     bool isHidden(int index) const;
+    // The hidden ranges that meet `range`, sorted and joined where they
+    // overlap or touch.
+    std::vector<Range> mergedHiddenIn(Range range) const;
     // Where a caret move to `position` stops: where hidden text ends, at that
     // text's start (where the caret shows); anywhere else, at `position`.
     int caretStop(int position) const;
@@ -249,9 +252,6 @@ private:
 
     // ---- Hidden text (LayoutManagerFolds.cpp)
     QList<Range> hiddenIn(Range range) const;
-    // The hidden ranges that meet `range`, sorted and joined where they
-    // overlap or touch.
-    std::vector<Range> mergedHiddenIn(Range range) const;
     int resolveVisible(int position) const;
 
     // ---- Temporary attributes (LayoutManagerAttributes.cpp)

@@ -282,6 +282,11 @@ QString TextView::accessibleAttributes(int offset, Range* run) const
     return QString();
 }
 
+void TextView::hiddenTextChanged()
+{
+    TextViewAccessible::postHiddenTextChange(this);
+}
+
 void TextView::textStorageDidProcessEditing(const TextChange& change)
 {
     const int length = textStorage() ? textStorage()->length() : 0;

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 
@@ -145,6 +146,12 @@ public:
     // offset that has them (set to the whole text when there are none).
     // A plain text view has none.
     virtual QString accessibleAttributes(int offset, Range* run) const;
+    // What the layout's delegate hides (folds) changed outside an edit:
+    // assistive technology hears the text that came or went.
+    void hiddenTextChanged();
+    // The hidden runs as assistive technology last heard of them, kept by
+    // TextViewAccessible as it tells their changes.
+    std::vector<Range>& hiddenRunsToldToReader() { return m_hiddenRunsTold; }
 
     // ---- Edit protocol
     bool shouldChangeText(Range range, const QString& replacement);
@@ -406,6 +413,7 @@ private:
     bool m_layoutUpdatePending = false;
     QList<TextViewPart*> m_parts;
     bool m_editFollowUpPending = false;
+    std::vector<Range> m_hiddenRunsTold;
 };
 
 } // namespace morwick

@@ -10,6 +10,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <functional>
 
 namespace morwick {
 
@@ -25,7 +26,33 @@ QAccessibleInterface* textViewFactory(const QString& className, QObject* object)
         return new TextViewAccessible(view);
     return nullptr;
 }
+
+// The hidden runs a reader was told of, as runs of a text of `length`
+// units: a run that does not fit it (the view was given another text) is
+// no longer the reader's.
+ShownText toldRuns(TextView* view, int length)
+{
+    std::vector<Range> told = view->hiddenRunsToldToReader();
+    told.erase(std::remove_if(told.begin(), told.end(),
+                              [length](Range r) { return r.loc < 0 || r.len <= 0 || r.end() > length; }),
+               told.end());
+    return ShownText(std::move(told));
+}
+
 } // namespace
+
+ShownText TextViewAccessible::shownText(const TextView* view)
+{
+    LayoutManager* layout = view->layoutManager();
+    const TextStorage* storage = view->textStorage();
+    if (!layout || !storage || !layout->delegate())
+        return ShownText();
+    const int length = storage->length();
+    std::vector<Range> runs = layout->mergedHiddenIn(Range(0, length));
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [length](Range r) { return r.loc < 0 || r.end() > length; }),
+               runs.end());
+    return ShownText(std::move(runs));
+}
 
 TextViewAccessible::TextViewAccessible(TextView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
 
@@ -86,15 +113,37 @@ void TextViewAccessible::postTextEdit(TextView* view, int position, QStringView 
 
 void TextViewAccessible::postStorageEdit(TextView* view, const TextChange& change)
 {
-    if (!QAccessible::isActive() || !view->textStorage())
+    const TextStorage* storage = view->textStorage();
+    if (!storage)
         return;
-    // Each piece's new place is where the pieces before it left the text,
-    // so the events, taken in order, turn the old text into the new one.
-    const QStringView text(view->textStorage()->string());
-    for (size_t i = 0; i < change.pieces.size(); ++i) {
-        const TextChange::Piece& piece = change.pieces[i];
-        postTextEdit(view, piece.newLoc, change.removedText(i), text.mid(piece.newLoc, piece.newLength));
+    // The folds followed the edit before the view heard of it: the reader
+    // hears the folds it touched open, then each piece where the pieces
+    // before it left the text, so the events, taken in order, turn the old
+    // text into the new one.
+    const ShownText now = shownText(view);
+    if (QAccessible::isActive()) {
+        ShownText::tellStorageChange(QStringView(storage->string()), change,
+                                     toldRuns(view, storage->length() - change.changeInLength()), now,
+                                     [view](int at, QStringView removed, QStringView inserted) {
+                                         postTextEdit(view, at, removed, inserted);
+                                     });
     }
+    view->hiddenRunsToldToReader() = now.runs();
+}
+
+void TextViewAccessible::postHiddenTextChange(TextView* view)
+{
+    const TextStorage* storage = view->textStorage();
+    if (!storage)
+        return;
+    const ShownText now = shownText(view);
+    if (QAccessible::isActive()) {
+        ShownText::tellRunChanges(QStringView(storage->string()), toldRuns(view, storage->length()), now,
+                                  [view](int at, QStringView removed, QStringView inserted) {
+                                      postTextEdit(view, at, removed, inserted);
+                                  });
+    }
+    view->hiddenRunsToldToReader() = now.runs();
 }
 
 void TextViewAccessible::postCaretChange(TextView* view, const CaretSet& before)
@@ -110,7 +159,8 @@ void TextViewAccessible::postCaretChange(TextView* view, const CaretSet& before)
     if (const QWidget* focused = QApplication::focusWidget();
         focused && focused != view && focused->window() == view->window())
         return;
-    QAccessibleTextCursorEvent cursor(view, carets.selected().head);
+    const ShownText shown = shownText(view);
+    QAccessibleTextCursorEvent cursor(view, shown.shown(carets.selected().head));
     QAccessible::updateAccessibility(&cursor);
     // Selected text is what a reader hears of a selection: a caret that
     // only moves selects nothing, and nothing changed for it.
@@ -123,9 +173,9 @@ void TextViewAccessible::postCaretChange(TextView* view, const CaretSet& before)
         return;
     if (selects && carets.selectedRanges() == before.selectedRanges())
         return;
-    const Range selected = carets.selected().range();
+    const Range selected = shown.shown(carets.selected().range());
     QAccessibleTextSelectionEvent selection(view, selected.loc, selected.end());
-    selection.setCursorPosition(carets.selected().head);
+    selection.setCursorPosition(shown.shown(carets.selected().head));
     QAccessible::updateAccessibility(&selection);
 }
 
@@ -143,8 +193,13 @@ void* TextViewAccessible::interface_cast(QAccessible::InterfaceType type)
 
 QString TextViewAccessible::text(QAccessible::Text t) const
 {
-    if (t == QAccessible::Value)
-        return reportedText(view()->string());
+    if (t == QAccessible::Value) {
+        // As much as is reported, and the unit after it, which says whether
+        // the cut would split a surrogate pair.
+        const ShownText shown = shownText(view());
+        QString buffer;
+        return reportedText(shown.text(view()->string(), 0, ReportedTextLimit + 1, buffer));
+    }
     return QAccessibleWidget::text(t);
 }
 
@@ -167,8 +222,9 @@ void TextViewAccessible::selection(int selectionIndex, int* startOffset, int* en
         *startOffset = *endOffset = 0;
         return;
     }
-    *startOffset = nonEmpty[selectionIndex].loc;
-    *endOffset = nonEmpty[selectionIndex].end();
+    const Range shown = shownText(view()).shown(nonEmpty[selectionIndex]);
+    *startOffset = shown.loc;
+    *endOffset = shown.end();
 }
 
 int TextViewAccessible::selectionCount() const
@@ -180,7 +236,8 @@ int TextViewAccessible::selectionCount() const
 void TextViewAccessible::addSelection(int startOffset, int endOffset)
 {
     QList<Range> ranges = view()->selectedRanges();
-    ranges.append(Range::fromBounds(std::min(startOffset, endOffset), std::max(startOffset, endOffset)));
+    ranges.append(shownText(view()).stored(
+        Range::fromBounds(std::min(startOffset, endOffset), std::max(startOffset, endOffset))));
     view()->setSelectedRanges(ranges);
 }
 
@@ -199,7 +256,8 @@ void TextViewAccessible::removeSelection(int selectionIndex)
 void TextViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
 {
     QList<Range> ranges = view()->selectedRanges();
-    const Range r = Range::fromBounds(std::min(startOffset, endOffset), std::max(startOffset, endOffset));
+    const Range r = shownText(view()).stored(
+        Range::fromBounds(std::min(startOffset, endOffset), std::max(startOffset, endOffset)));
     if (selectionIndex >= 0 && selectionIndex < ranges.size())
         ranges[selectionIndex] = r;
     else
@@ -211,30 +269,29 @@ int TextViewAccessible::cursorPosition() const
 {
     // The moving end of the selection, where the caret is drawn: the start
     // of a selection made backwards.
-    return view()->carets().selected().head;
+    return shownText(view()).shown(view()->carets().selected().head);
 }
 
 void TextViewAccessible::setCursorPosition(int position)
 {
-    view()->setSelectedRange(Range(position, 0));
+    view()->setSelectedRange(Range(shownText(view()).stored(position), 0));
 }
 
 QString TextViewAccessible::text(int startOffset, int endOffset) const
 {
-    const QString& s = view()->string();
-    startOffset = std::clamp(startOffset, 0, int(s.size()));
-    endOffset = std::clamp(endOffset, startOffset, int(s.size()));
-    return s.mid(startOffset, endOffset - startOffset);
+    return shownText(view()).text(view()->string(), startOffset, endOffset);
 }
 
 int TextViewAccessible::characterCount() const
 {
-    return int(view()->string().size());
+    return shownText(view()).length(int(view()->string().size()));
 }
 
 QRect TextViewAccessible::characterRect(int offset) const
 {
     TextView* v = view();
+    // A fold's word stands where the fold starts.
+    offset = shownText(v).stored(offset);
     const QRectF r = v->layoutManager()->boundingRect(Range(offset, 1)).translated(v->textContainerOrigin());
     const QPointF widgetTopLeft = v->widgetPoint(r.topLeft());
     return QRect(v->mapToGlobal(widgetTopLeft.toPoint()), r.size().toSize());
@@ -244,53 +301,96 @@ int TextViewAccessible::offsetAtPoint(const QPoint& point) const
 {
     TextView* v = view();
     const QPointF local = v->mapFromGlobal(point);
-    return v->layoutManager()->characterIndex(v->documentPoint(local) - v->textContainerOrigin());
+    return shownText(v).shown(v->layoutManager()->characterIndex(v->documentPoint(local) - v->textContainerOrigin()));
 }
 
 void TextViewAccessible::scrollToSubstring(int startIndex, int endIndex)
 {
-    view()->scrollRangeToVisible(Range::fromBounds(startIndex, std::max(startIndex, endIndex)));
+    view()->scrollRangeToVisible(shownText(view()).stored(Range::fromBounds(startIndex, std::max(startIndex, endIndex))));
 }
 
 QString TextViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const
 {
-    const int length = characterCount();
+    const ShownText shown = shownText(view());
+    const int storageLength = int(view()->string().size());
+    const int length = shown.length(storageLength);
     offset = std::clamp(offset, 0, length);
-    Range run(0, length);
-    const QString attributes = view()->accessibleAttributes(offset, &run);
-    *startOffset = std::clamp(run.loc, 0, length);
-    *endOffset = std::clamp(run.end(), *startOffset, length);
+    // A fold's word has no attributes of its own, and a run stops at it.
+    if (const std::optional<size_t> word = shown.wordAt(offset)) {
+        *startOffset = shown.word(*word).loc;
+        *endOffset = shown.word(*word).end();
+        return QString();
+    }
+    Range run(0, storageLength);
+    const QString attributes = view()->accessibleAttributes(shown.stored(offset), &run);
+    const Range between = shown.between(offset, storageLength);
+    const Range mapped = shown.shown(run.intersection(Range(0, storageLength)));
+    *startOffset = std::clamp(mapped.loc, between.loc, offset);
+    *endOffset = std::clamp(mapped.end(), *startOffset, between.end());
     return attributes;
 }
 
-std::optional<Range> TextViewAccessible::unitAt(int offset, QAccessible::TextBoundaryType type) const
+namespace {
+
+// A unit of the storage, grown over the hidden runs it starts or ends in
+// (a paragraph whose line break is folded away goes on to the line after
+// the fold), with `unitOf` giving the unit holding a storage offset.
+Range grownOverRuns(Range unit, const ShownText& shown, const std::function<Range(int)>& unitOf)
+{
+    for (auto run = shown.runs().rbegin(); run != shown.runs().rend(); ++run) {
+        if (run->loc < unit.loc && unit.loc <= run->end())
+            unit = unit.united(unitOf(run->loc));
+    }
+    for (Range run : shown.runs()) {
+        if (run.loc < unit.end() && unit.end() <= run.end())
+            unit = unit.united(unitOf(run.end()));
+    }
+    return unit;
+}
+
+} // namespace
+
+std::optional<Range> TextViewAccessible::unitAt(const ShownText& shown, int offset,
+                                                QAccessible::TextBoundaryType type) const
 {
     TextStorage* storage = view()->textStorage();
-    const int length = storage ? storage->length() : 0;
+    const int storageLength = storage ? storage->length() : 0;
+    const int length = shown.length(storageLength);
     if (!storage || offset < 0 || offset > length)
         return std::nullopt;
-    const bool endsWithBreak = length > 0 && storage->string().at(length - 1) == u'\n';
+    QString last;
+    const bool endsWithBreak = length > 0 && shown.text(storage->string(), length - 1, length, last) == u"\n";
+    const int at = std::min(shown.stored(offset), storageLength - 1);
     switch (type) {
     case QAccessible::NoBoundary:
         return Range(0, length);
-    case QAccessible::ParagraphBoundary:
+    case QAccessible::ParagraphBoundary: {
         if (offset == length && (length == 0 || endsWithBreak))
             return Range(length, 0);
-        return storage->paragraphRange(storage->paragraphIndex(std::min(offset, length - 1)));
+        const auto paragraphOf = [storage, storageLength](int i) {
+            return storage->paragraphRange(storage->paragraphIndex(std::clamp(i, 0, storageLength - 1)));
+        };
+        return shown.shown(grownOverRuns(paragraphOf(at), shown, paragraphOf));
+    }
     case QAccessible::LineBoundary: {
         // The empty row after a final line break holds only the end.
         if (offset == length && (length == 0 || endsWithBreak))
             return Range(length, 0);
-        Range row;
-        view()->layoutManager()->lineFragmentRect(std::min(offset, length - 1), &row);
-        return row.intersection(Range(0, length));
+        LayoutManager* layout = view()->layoutManager();
+        const auto rowOf = [layout, storageLength](int i) {
+            Range row;
+            layout->lineFragmentRect(std::clamp(i, 0, storageLength - 1), &row);
+            return row.intersection(Range(0, storageLength));
+        };
+        return shown.shown(grownOverRuns(rowOf(at), shown, rowOf));
     }
     default:
         return std::nullopt;
     }
 }
 
-QString TextViewAccessible::unitText(std::optional<Range> unit, int* startOffset, int* endOffset) const
+QString TextViewAccessible::unitText(const ShownText& shown, std::optional<Range> unit, int* startOffset,
+                                     int* endOffset) const
 {
     if (!unit) {
         *startOffset = *endOffset = -1;
@@ -298,7 +398,7 @@ QString TextViewAccessible::unitText(std::optional<Range> unit, int* startOffset
     }
     *startOffset = unit->loc;
     *endOffset = unit->end();
-    return text(unit->loc, unit->end());
+    return shown.text(view()->string(), unit->loc, unit->end());
 }
 
 namespace {
@@ -399,33 +499,41 @@ namespace {
 // that window may go on past it (a run of blanks and line breaks is one
 // unit): the window then widens until the unit ends inside it, at the
 // text's ends or at BoundaryReach either side.
-std::optional<Range> textWindowUnit(const TextStorage& storage, int offset, QAccessible::TextBoundaryType type,
-                                    TextViewAccessible::Side side)
+std::optional<Range> textWindowUnit(const TextStorage& storage, const ShownText& shown, int offset,
+                                    QAccessible::TextBoundaryType type, TextViewAccessible::Side side)
 {
     const int length = storage.length();
-    const int at = std::min(offset, std::max(0, length - 1));
+    const int shownLength = shown.length(length);
+    // The window is measured in the storage, around the storage offset,
+    // and read as shown.
+    const int stored = shown.stored(offset);
+    const int at = std::min(stored, std::max(0, length - 1));
     const int paragraph = storage.paragraphIndex(at);
+    QString buffer;
     for (int around = 1;; around *= 2) {
         const int reach = std::min(BoundaryReach, 256 * around);
-        const int from = std::max(storage.paragraphStart(std::max(0, paragraph - around)), offset - reach);
+        const int from = std::max(storage.paragraphStart(std::max(0, paragraph - around)), stored - reach);
         const int to = std::min(storage.paragraphEnd(std::min(storage.paragraphCount() - 1, paragraph + around)),
-                                offset + reach);
-        const QStringView window = QStringView(storage.string()).mid(from, to - from);
-        const std::optional<Range> unit = TextViewAccessible::boundaryUnit(window, offset - from, type, side);
+                                stored + reach);
+        const Range span = shown.shown(Range::fromBounds(from, to));
+        const QStringView window = shown.text(QStringView(storage.string()), span.loc, span.end(), buffer);
+        const std::optional<Range> unit =
+            TextViewAccessible::boundaryUnit(window, std::clamp(offset - span.loc, 0, span.len), type, side);
         const bool whole = from == 0 && to == length;
         const bool widest = reach == BoundaryReach;
-        const bool meetsEdge = !unit || (unit->loc == 0 && from > 0) || (unit->end() == to - from && to < length);
+        const bool meetsEdge =
+            !unit || (unit->loc == 0 && span.loc > 0) || (unit->end() == span.len && span.end() < shownLength);
         if (!meetsEdge || whole || widest)
-            return unit ? std::optional<Range>(Range(unit->loc + from, unit->len)) : std::nullopt;
+            return unit ? std::optional<Range>(Range(unit->loc + span.loc, unit->len)) : std::nullopt;
     }
 }
 
 } // namespace
 
-int TextViewAccessible::resolvedOffset(int offset, int length) const
+int TextViewAccessible::resolvedOffset(const ShownText& shown, int offset, int length) const
 {
     if (offset == -2)
-        return cursorPosition();
+        return shown.shown(view()->carets().selected().head);
     return offset == -1 ? length : offset;
 }
 
@@ -437,44 +545,50 @@ bool TextViewAccessible::looksInWindow(int offset, int length, QAccessible::Text
 QString TextViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                                          int* endOffset) const
 {
-    const int length = characterCount();
-    offset = resolvedOffset(offset, length);
+    const ShownText shown = shownText(view());
+    const int length = shown.length(int(view()->string().size()));
+    offset = resolvedOffset(shown, offset, length);
     if (looksInWindow(offset, length, boundaryType))
-        return unitText(textWindowUnit(*view()->textStorage(), offset, boundaryType, Side::at), startOffset, endOffset);
-    return unitText(unitAt(offset, boundaryType), startOffset, endOffset);
+        return unitText(shown, textWindowUnit(*view()->textStorage(), shown, offset, boundaryType, Side::at),
+                        startOffset, endOffset);
+    return unitText(shown, unitAt(shown, offset, boundaryType), startOffset, endOffset);
 }
 
 QString TextViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                              int* startOffset, int* endOffset) const
 {
-    const int length = characterCount();
-    offset = resolvedOffset(offset, length);
+    const ShownText shown = shownText(view());
+    const int length = shown.length(int(view()->string().size()));
+    offset = resolvedOffset(shown, offset, length);
     if (looksInWindow(offset, length, boundaryType))
-        return unitText(textWindowUnit(*view()->textStorage(), offset, boundaryType, Side::before), startOffset,
-                        endOffset);
-    const std::optional<Range> unit = unitAt(offset, boundaryType);
+        return unitText(shown, textWindowUnit(*view()->textStorage(), shown, offset, boundaryType, Side::before),
+                        startOffset, endOffset);
+    const std::optional<Range> unit = unitAt(shown, offset, boundaryType);
     if (!unit || unit->loc == 0 || boundaryType == QAccessible::NoBoundary)
-        return unitText(std::nullopt, startOffset, endOffset);
-    return unitText(unitAt(unit->loc - 1, boundaryType), startOffset, endOffset);
+        return unitText(shown, std::nullopt, startOffset, endOffset);
+    return unitText(shown, unitAt(shown, unit->loc - 1, boundaryType), startOffset, endOffset);
 }
 
 QString TextViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                                             int* startOffset, int* endOffset) const
 {
-    const int length = characterCount();
-    offset = resolvedOffset(offset, length);
+    const ShownText shown = shownText(view());
+    const int length = shown.length(int(view()->string().size()));
+    offset = resolvedOffset(shown, offset, length);
     if (looksInWindow(offset, length, boundaryType))
-        return unitText(textWindowUnit(*view()->textStorage(), offset, boundaryType, Side::after), startOffset,
-                        endOffset);
-    const std::optional<Range> unit = unitAt(offset, boundaryType);
+        return unitText(shown, textWindowUnit(*view()->textStorage(), shown, offset, boundaryType, Side::after),
+                        startOffset, endOffset);
+    const std::optional<Range> unit = unitAt(shown, offset, boundaryType);
     if (!unit || boundaryType == QAccessible::NoBoundary || unit->len == 0)
-        return unitText(std::nullopt, startOffset, endOffset);
+        return unitText(shown, std::nullopt, startOffset, endOffset);
     if (unit->end() >= length) {
         // Only a final line break has a unit after it: the empty last row.
-        const bool endsWithBreak = view()->string().endsWith(QLatin1Char('\n'));
-        return unitText(endsWithBreak ? std::optional<Range>(Range(length, 0)) : std::nullopt, startOffset, endOffset);
+        QString last;
+        const bool endsWithBreak = length > 0 && shown.text(view()->string(), length - 1, length, last) == u"\n";
+        return unitText(shown, endsWithBreak ? std::optional<Range>(Range(length, 0)) : std::nullopt, startOffset,
+                        endOffset);
     }
-    return unitText(unitAt(unit->end(), boundaryType), startOffset, endOffset);
+    return unitText(shown, unitAt(shown, unit->end(), boundaryType), startOffset, endOffset);
 }
 
 } // namespace morwick

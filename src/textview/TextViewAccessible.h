@@ -1,6 +1,7 @@
 #pragma once
 
 #include "textmodel/Range.h"
+#include "textview/ShownText.h"
 
 #include <QAccessibleWidget>
 #include <QList>
@@ -50,6 +51,14 @@ public:
     // `before`: where the caret is, and the selection when what is selected
     // changed.
     static void postCaretChange(TextView* view, const CaretSet& before);
+    // Tells assistive technology that the view's hidden text (its folds)
+    // changed outside an edit: each fold that came as its text replaced by
+    // the word it reads as, each that went as the word replaced by its text.
+    static void postHiddenTextChange(TextView* view);
+    // The view's text as a reader is given it: each hidden run (a fold)
+    // read as a word (ShownText). Every offset of this interface is one of
+    // that text.
+    static ShownText shownText(const TextView* view);
 
     // Which unit of text around an offset: the one before it, the one it
     // stands in, or the one after it.
@@ -77,10 +86,10 @@ public:
     int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
-    // Lines are the view's rows (wrapping and folds as it shows them);
-    // paragraphs end at line breaks; sentences, words and characters are
-    // found as Qt's text boundary finder finds them, within the paragraphs
-    // around the offset.
+    // Lines are the view's rows (wrapping and folds as it shows them, a
+    // fold read as its word); paragraphs end at shown line breaks;
+    // sentences, words and characters are found as Qt's text boundary
+    // finder finds them, within the paragraphs around the offset.
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
                              int* endOffset) const override;
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
@@ -90,11 +99,12 @@ public:
 
 private:
     TextView* view() const;
-    // The unit of `type` holding `offset` (0 to the text's length), or none.
-    std::optional<Range> unitAt(int offset, QAccessible::TextBoundaryType type) const;
-    QString unitText(std::optional<Range> unit, int* startOffset, int* endOffset) const;
+    // The unit of `type` holding shown offset `offset` (0 to the shown
+    // text's length), or none.
+    std::optional<Range> unitAt(const ShownText& shown, int offset, QAccessible::TextBoundaryType type) const;
+    QString unitText(const ShownText& shown, std::optional<Range> unit, int* startOffset, int* endOffset) const;
     // An offset as a reader gives it (-1 the end, -2 the caret) as a plain one.
-    int resolvedOffset(int offset, int length) const;
+    int resolvedOffset(const ShownText& shown, int offset, int length) const;
     // Whether the unit of `type` at `offset` is looked for in the paragraphs
     // around it (words and sentences) rather than by unitAt.
     bool looksInWindow(int offset, int length, QAccessible::TextBoundaryType type) const;

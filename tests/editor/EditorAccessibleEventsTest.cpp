@@ -6,6 +6,10 @@
 
 #include "support/AccessibleEventRecorder.h"
 
+#include "editor/FoldingPart.h"
+
+#include <QAccessible>
+
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -79,6 +83,105 @@ TEST_F(EditorAccessibleEvents, AnEditPlanTellsEachEditOfItsChange)
     // One change, told piece by piece in text order: each piece where the
     // pieces before it left the text.
     EXPECT_EQ(textEvents(), QStringLiteral("insert@0 +%1\ninsert@%2 +%1").arg(indent).arg(3 + indent.size()));
+}
+
+// ---- Folds: a reader is given the text as the view shows it, each fold
+// read as the word " folded" after its header's text.
+
+class EditorFoldReading : public EditorAccessibleEvents {
+protected:
+    QAccessibleTextInterface* text() const
+    {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(view);
+        return element ? element->textInterface() : nullptr;
+    }
+    // The row at `offset`, as a reader asks for it: "text [start, end)".
+    QString rowAt(int offset) const
+    {
+        int start = -1;
+        int end = -1;
+        const QString row = text()->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+        return QStringLiteral("%1 [%2, %3)").arg(row).arg(start).arg(end);
+    }
+    QString all() const { return text()->text(0, text()->characterCount()); }
+};
+
+TEST_F(EditorFoldReading, AFoldedRowReadsAsItsHeaderAndTheWordFolded)
+{
+    open(QStringLiteral("def f():|\n    a = 1\n    b = 2\nnext line\n"));
+    record();
+    ASSERT_NE(text(), nullptr);
+    ASSERT_EQ(rowAt(0), QStringLiteral("def f():\n [0, 9)"));
+    view->folding().foldAtCaret();
+    ASSERT_EQ(view->folding().foldedRanges(), (QList<Range>{Range(8, 20)}));
+    // The row holding the fold says so, and none of what it hides.
+    EXPECT_EQ(rowAt(0), QStringLiteral("def f(): folded\n [0, 16)"));
+    EXPECT_EQ(rowAt(10), QStringLiteral("def f(): folded\n [0, 16)"));
+    EXPECT_EQ(rowAt(16), QStringLiteral("next line\n [16, 26)"));
+    EXPECT_EQ(all(), QStringLiteral("def f(): folded\nnext line\n"));
+    EXPECT_EQ(text()->characterCount(), 26);
+    // Told as the hidden text giving way to the word.
+    EXPECT_EQ(textEvents(), QStringLiteral("update@8 -\n    a = 1\n    b = 2 + folded"));
+
+    // The caret on the row after the fold is where the reader has it.
+    recorder->clear();
+    press(Qt::Key_Down);
+    const int caret = view->selectedRange().loc;
+    ASSERT_TRUE(caret >= 29 && caret <= 38) << caret;
+    // Less the hidden text and more the word.
+    const int shown = caret - 20 + 7;
+    EXPECT_EQ(text()->cursorPosition(), shown);
+    ASSERT_FALSE(recorder->events(view, EventKind::Cursor).isEmpty());
+    EXPECT_EQ(recorder->events(view, EventKind::Cursor).last().cursor, shown);
+    // Typing there is told where the reader has the text.
+    view->setSelectedRange(Range(29, 0));
+    type(QStringLiteral("x"));
+    EXPECT_EQ(textEvents(), QStringLiteral("insert@16 +x"));
+    EXPECT_EQ(all(), QStringLiteral("def f(): folded\nxnext line\n"));
+    // A reader that puts the caret in the word puts it at the fold's start.
+    text()->setCursorPosition(12);
+    EXPECT_EQ(view->selectedRange(), Range(8, 0));
+    EXPECT_EQ(view->folding().foldedRanges().size(), 1);
+}
+
+TEST_F(EditorFoldReading, OpeningAFoldIsToldAsTheWordGivingWayToTheText)
+{
+    open(QStringLiteral("a|\n  b\n  c\nd"));
+    view->folding().foldAtCaret();
+    record();
+    view->folding().unfoldAtCaret();
+    EXPECT_EQ(textEvents(), QStringLiteral("update@1 - folded +\n  b\n  c"));
+    EXPECT_EQ(all(), view->string());
+    EXPECT_EQ(rowAt(0), QStringLiteral("a\n [0, 2)"));
+}
+
+TEST_F(EditorFoldReading, AnEditThatTouchesAFoldOpensItForTheReaderFirst)
+{
+    open(QStringLiteral("a|\n  b\n  c\nd"));
+    view->folding().foldAtCaret();
+    record();
+    // An edit inside the folded text, as another view or a reload makes it.
+    document->textStorage()->replaceCharacters(Range(5, 0), QStringLiteral("!"));
+    nextTurn();
+    ASSERT_TRUE(view->folding().foldedRanges().isEmpty());
+    EXPECT_EQ(textEvents(), QStringLiteral("update@1 - folded +\n  b\n  c\ninsert@5 +!"));
+    EXPECT_EQ(all(), QStringLiteral("a\n  b!\n  c\nd"));
+}
+
+TEST_F(EditorFoldReading, NestedFoldsReadAsTheOuterOnesWord)
+{
+    open(QStringLiteral("a\n  b\n    c\n  d\ne"));
+    ASSERT_TRUE(view->folding().applyFold(3));
+    ASSERT_TRUE(view->folding().applyFold(0));
+    EXPECT_EQ(all(), QStringLiteral("a folded\ne"));
+    record();
+    view->setSelectedRange(Range(0, 0));
+    view->folding().unfoldAtCaret();
+    // The outer fold opens; the inner one still reads as its word.
+    EXPECT_EQ(all(), QStringLiteral("a\n  b folded\n  d\ne"));
+    EXPECT_EQ(textEvents(), QStringLiteral("update@1 - folded +\n  b folded\n  d"));
+    view->folding().unfoldAll();
+    EXPECT_EQ(all(), view->string());
 }
 
 } // namespace
