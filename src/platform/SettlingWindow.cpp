@@ -68,17 +68,14 @@ void SettlingWindow::notePainted(const QWidget& widget, const QPainter& painter,
 bool SettlingWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowTitleChange || event->type() == QEvent::ModifiedChange) {
-        // The window's name follows its title as shown (a new title and a
-        // new edited mark often come together: the name changes once).
+        // The window's name follows its title as shown. A new title and a
+        // new edited mark often come one after the other ("a.txt*" to
+        // "b.txt" passes "b.txt*"): the name is told once the turn's
+        // changes are made, and only when it changed.
         const bool handled = QWidget::event(event);
-        if (!QAccessible::isActive())
-            return handled;
-        const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this);
-        const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
-        if (name != m_announcedName) {
-            m_announcedName = name;
-            QAccessibleEvent renamed(this, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&renamed);
+        if (QAccessible::isActive() && !m_nameCheckPending) {
+            m_nameCheckPending = true;
+            QMetaObject::invokeMethod(this, [this] { tellNameIfChanged(); }, Qt::QueuedConnection);
         }
         return handled;
     }
@@ -93,6 +90,20 @@ bool SettlingWindow::event(QEvent* event)
     if (pixel && store)
         m_settle(*store, *pixel);
     return handled;
+}
+
+void SettlingWindow::tellNameIfChanged()
+{
+    m_nameCheckPending = false;
+    if (!QAccessible::isActive())
+        return;
+    const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(this);
+    const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
+    if (name == m_announcedName)
+        return;
+    m_announcedName = name;
+    QAccessibleEvent renamed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
 }
 
 } // namespace morwick

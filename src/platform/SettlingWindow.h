@@ -50,7 +50,11 @@ private:
     Settle m_settle;
     bool m_sendingFrame = false;
     std::optional<QRect> m_paintedPixel;
+    // Tells screen readers the window's name when it is not the one they
+    // were last told.
+    void tellNameIfChanged();
     QString m_announcedName; // the name screen readers were last told
+    bool m_nameCheckPending = false;
 };
 
 } // namespace morwick

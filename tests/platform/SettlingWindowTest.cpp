@@ -135,8 +135,10 @@ TEST_F(SettlingWindowFixture, IsAWindowToScreenReadersNamedByItsTitle)
     EXPECT_EQ(accessible->role(), QAccessible::Window);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("notes.md* — Projects"));
 
+    // The name is told once the turn's changes are made.
     test::AccessibleEventRecorder recorder;
     window.setWindowTitle(QStringLiteral("todo.txt[*] — Projects"));
+    test::runQueuedEvents();
     std::vector<const QObject*> renamed;
     for (const test::AccessibleEventRecorder::Event& event : recorder.of(QAccessible::NameChanged))
         renamed.push_back(event.object);
@@ -146,12 +148,24 @@ TEST_F(SettlingWindowFixture, IsAWindowToScreenReadersNamedByItsTitle)
     // Saving takes the edited mark off the title, and so off the name.
     recorder.clear();
     window.setWindowModified(false);
+    test::runQueuedEvents();
     EXPECT_EQ(recorder.of(QAccessible::NameChanged).size(), 1u);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("todo.txt — Projects"));
 
+    // A new title and a new mark together (a tab with unsaved changes
+    // after one without): one name, never the one between them.
+    recorder.clear();
+    window.setWindowTitle(QStringLiteral("notes.md[*] — Projects"));
+    window.setWindowModified(true);
+    test::runQueuedEvents();
+    ASSERT_EQ(recorder.of(QAccessible::NameChanged).size(), 1u);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("notes.md* — Projects"));
+
     // A title without the mark's place reads the same edited or not.
     window.setWindowTitle(QStringLiteral("Morwick"));
+    test::runQueuedEvents();
     recorder.clear();
-    window.setWindowModified(true);
+    window.setWindowModified(false);
+    test::runQueuedEvents();
     EXPECT_TRUE(recorder.of(QAccessible::NameChanged).empty());
 }

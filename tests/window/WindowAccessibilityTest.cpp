@@ -15,6 +15,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace morwick::test {
@@ -163,7 +165,8 @@ TEST_F(WindowAccessibility, TheWindowIsAFrameNamedByItsTitle)
     AccessibleEventRecorder recorder;
     tab(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("a.txt — ") + QFileInfo(folder.path()).fileName());
-    // The new name is told once.
+    // The new name is told once, when the turn's changes are made.
+    runQueuedEvents();
     int told = 0;
     for (const AccessibleEventRecorder::Event& e : recorder.of(QAccessible::NameChanged))
         told += e.object == controller->window() ? 1 : 0;
@@ -173,6 +176,48 @@ TEST_F(WindowAccessibility, TheWindowIsAFrameNamedByItsTitle)
     controller->window()->showMinimized();
     ASSERT_TRUE(controller->window()->isMinimized());
     EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("a.txt — ") + QFileInfo(folder.path()).fileName());
+}
+
+// Between a tab with unsaved changes and one without, the window's title
+// and its edited mark both change; a reader hears the new name once, never
+// the name in between ("a.txt* — …" on the way from "c.txt* — …" to
+// "a.txt — …").
+TEST_F(WindowAccessibility, MovingBetweenADirtyTabAndACleanOneTellsTheNewNameOnce)
+{
+    const QString folderName = QFileInfo(folder.path()).fileName();
+    const auto named = [&folderName](const char* name) -> QString { return QString::fromUtf8(name) + QStringLiteral(" — ") + folderName; };
+    std::optional<PaneViewController::Tab> dirty = pane()->activeTab();
+    ASSERT_TRUE(dirty && dirty->document);
+    type(*dirty->document, QStringLiteral("x"));
+    ASSERT_EVENTUALLY(title() == named("c.txt*"));
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(controller->window());
+    ASSERT_NE(window, nullptr);
+
+    struct Step {
+        const char* what;
+        std::function<void()> make;
+        const char* name;
+    };
+    const std::vector<Step> steps{
+        {"pressing a clean tab", [this] { tab(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); },
+         "a.txt"},
+        {"pressing the dirty tab", [this] { tab(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); },
+         "c.txt*"},
+        {"a new tab", [this] { controller->documentOpener().newTab(); }, "untitled"},
+        {"closing it, back to the dirty tab",
+         [this] { tab(3)->actionInterface()->doAction(TabBarAccessible::closeTabActionName()); }, "c.txt*"},
+    };
+    for (const Step& step : steps) {
+        AccessibleEventRecorder recorder;
+        step.make();
+        ASSERT_EVENTUALLY(title() == named(step.name)) << step.what << ": " << title().toStdString();
+        runQueuedEvents(2);
+        int told = 0;
+        for (const AccessibleEventRecorder::Event& e : recorder.of(QAccessible::NameChanged))
+            told += e.object == controller->window() ? 1 : 0;
+        EXPECT_EQ(told, 1) << step.what;
+        EXPECT_EQ(window->text(QAccessible::Name), named(step.name)) << step.what;
+    }
 }
 
 } // namespace
