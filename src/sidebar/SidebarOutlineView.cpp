@@ -2,9 +2,9 @@
 
 #include "core/AccentColor.h"
 #include "core/ChromeMetrics.h"
+#include "platform/Appearance.h"
 #include "widgets/SidebarRowView.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
@@ -55,35 +55,15 @@ SidebarOutlineView::SidebarOutlineView(QWidget* parent)
 void SidebarOutlineView::tellExpansion(const QModelIndex& index)
 {
     // Only the row the user opened or closed: folders opened on the way to
-    // a file (a reveal) move no reader anywhere.
-    if (!QAccessible::isActive() || !index.isValid() || index != currentIndex() || !hasFocus())
+    // a file (a reveal) tell nothing.
+    if (!index.isValid() || index != currentIndex() || !hasFocus())
         return;
-    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(this);
-    QAccessibleTableInterface* table = tree ? tree->tableInterface() : nullptr;
-    if (!table)
-        return;
-    // Qt's bridge forwards no change of the expanded state. A reader speaks
-    // a row it is moved to, with the state it has, but not the row it is on
-    // already: the tree's cells are made anew (a reset) and the row is told
-    // as the focus, a new element to the reader.
-    QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
-    QAccessible::updateAccessibility(&reset);
-    // The element made last may have been the row's own, whose number the
-    // next element made would take again (and so its address on the bus): a
-    // stand-in holds that number while the row's new element is made.
-    if (!m_elementStandIn)
-        m_elementStandIn = std::make_unique<QWidget>();
-    QAccessibleInterface* standIn = QAccessible::queryAccessibleInterface(m_elementStandIn.get());
-    // The tree's cells are counted by the rows shown above them.
-    int row = 0;
-    for (QModelIndex above = indexAbove(index); above.isValid(); above = indexAbove(above))
-        ++row;
-    if (QAccessibleInterface* cell = table->cellAt(row, 0)) {
-        QAccessibleEvent focus(cell, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
-    }
-    if (standIn)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(standIn));
+    // Qt's bridge forwards no change of the expanded state, and a reader
+    // told of the row again takes it for the row it is on already (same
+    // name, same place) and says nothing: the new state is announced.
+    const QVariant spoken = index.data(Qt::AccessibleTextRole);
+    const QString name = spoken.isValid() ? spoken.toString() : index.data(Qt::DisplayRole).toString();
+    Appearance::announce(this, (isExpanded(index) ? QStringLiteral("%1 expanded") : QStringLiteral("%1 collapsed")).arg(name));
 }
 
 void SidebarOutlineView::setActiveItem(const QModelIndex& index)

@@ -5,7 +5,6 @@
 #include <QTreeView>
 
 #include <functional>
-#include <memory>
 
 class QDragEnterEvent;
 class QDragLeaveEvent;
@@ -69,7 +68,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Tells a reader that the folder at `index`, the current row, opened or
-    // closed: the row as the reader's focus again, with its new state.
+    // closed: "docs expanded", "docs collapsed".
     void tellExpansion(const QModelIndex& index);
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -94,8 +93,6 @@ private:
     QPersistentModelIndex m_dropRow;
     // Marks this view's drags apart from other trees' and other programs'.
     QByteArray m_dragMark;
-    // Never shown: its element holds a number while a row's element is made.
-    std::unique_ptr<QWidget> m_elementStandIn;
 
     void validate(QDropEvent* event);
 };

@@ -2,6 +2,7 @@
 #include "sidebar/FileCellDelegate.h"
 #include "sidebar/FileTreeModel.h"
 #include "sidebar/SidebarOutlineView.h"
+#include "platform/AnnouncementView.h"
 #include "widgets/SidebarRowView.h"
 
 #include "core/ChromeMetrics.h"
@@ -174,7 +175,7 @@ TEST(FileCellView, DrawsTheIconInItsColourAndAFolderAlwaysAsAFolder)
 // reader has not met (a reader is silent about a focus on the element it is
 // on already), in its new state. A folder opened on the way to a file moves
 // no reader.
-TEST_F(SidebarRowsTest, TheTreeIsNamedAndAFolderOpeningAndClosingIsTold)
+TEST_F(SidebarRowsTest, TheTreeIsNamedAndAFolderOpeningAndClosingIsAnnounced)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("other")));
@@ -214,33 +215,24 @@ TEST_F(SidebarRowsTest, TheTreeIsNamedAndAFolderOpeningAndClosingIsTold)
     ASSERT_TRUE(outline->hasFocus());
     recorder.clear();
 
-    // The focus events on the folder's row, as (element, expanded) pairs.
-    std::vector<std::pair<QAccessible::Id, bool>> seen;
-    const auto told = [&] {
-        seen.clear();
-        for (const auto& e : recorder.of(QAccessible::Focus)) {
-            if (e.name != QStringLiteral("sub"))
-                continue;
-            QAccessibleInterface* element = QAccessible::accessibleInterface(e.id);
-            seen.emplace_back(e.id, element && element->state().expanded);
-        }
-        return seen.size();
+    // What the window announces: the row's name and its new state. (Told
+    // as the focus again, the row would be the one the reader is on, and
+    // go unsaid.)
+    const auto announced = [this] {
+        const AnnouncementView* announcer = AnnouncementView::of(&window, AnnouncementView::Make::never);
+        return announcer ? announcer->text() : QString();
     };
-    const QAccessible::Id onRow = QAccessible::uniqueId(tree->focusChild());
     QTest::keyClick(outline, Qt::Key_Right);
     ASSERT_TRUE(outline->isExpanded(folder));
-    ASSERT_EQ(told(), 1u);
-    EXPECT_NE(seen.at(0).first, onRow);
-    EXPECT_TRUE(seen.at(0).second);
-    const QAccessible::Id opened = seen.at(0).first;
+    EXPECT_EQ(announced(), QStringLiteral("sub expanded"));
     QTest::keyClick(outline, Qt::Key_Left);
     ASSERT_FALSE(outline->isExpanded(folder));
-    ASSERT_EQ(told(), 2u);
-    EXPECT_NE(seen.at(1).first, opened);
-    EXPECT_FALSE(seen.at(1).second);
+    EXPECT_EQ(announced(), QStringLiteral("sub collapsed"));
+    EXPECT_TRUE(recorder.of(QAccessible::Focus).empty()) << "the row told as the focus again";
 
-    // Another folder opened while the keyboard stays on this row.
-    recorder.clear();
+    // Another folder opened while the keyboard stays on this row (a
+    // reveal): nothing.
+    AnnouncementView::of(&window)->say(QStringLiteral("before"));
     outline->expand(otherFolder);
-    EXPECT_TRUE(recorder.of(QAccessible::Focus).empty());
+    EXPECT_EQ(announced(), QStringLiteral("before"));
 }
