@@ -40,6 +40,12 @@ void SettingsComboAccessible::present(QComboBox* combo)
     Q_UNUSED(installed);
     combo->setProperty(presentedProperty, true);
     combo->setProperty(toldProperty, combo->currentText());
+    // A pop-up filled while a reader listened already has Qt's own element
+    // (its name the value, no text): it goes, so that the next one asked
+    // for is this one.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(combo);
+        made && !dynamic_cast<SettingsComboAccessible*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
     QObject::connect(combo, &QComboBox::currentTextChanged, combo, [combo](const QString& now) {
         const QString before = combo->property(toldProperty).toString();
         combo->setProperty(toldProperty, now);

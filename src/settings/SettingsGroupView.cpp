@@ -33,7 +33,6 @@ void nameSettingsRowControls(QLabel* label, QWidget* control)
     for (QWidget* widget : controls) {
         if (widget->focusPolicy() == Qt::NoFocus || !widget->accessibleName().isEmpty())
             continue;
-        // Presented so before anything makes the pop-up's element.
         if (auto* combo = qobject_cast<QComboBox*>(widget))
             SettingsComboAccessible::present(combo);
         widget->setAccessibleName(label->text());

@@ -8,6 +8,7 @@
 #include "SettingsWindowFixture.h"
 
 #include "core/AppSettings.h"
+#include "settings/SettingsComboAccessible.h"
 #include "settings/ShortcutTableView.h"
 #include "support/AccessibleEventRecorder.h"
 #include "support/Wait.h"
@@ -92,6 +93,24 @@ TEST_F(SettingsWindowTest, ArrowingThroughAFontPopupOpensNoPickerAndReturnOnChoo
     EXPECT_TRUE(controller->fontDialog()->isVisible());
     EXPECT_EQ(controller->editingFontCategory(), AppSettings::FontCategory::prose);
     EXPECT_EQ(prose->currentIndex(), 0) << "the pop-up shows the font in use again";
+}
+
+// A pop-up filled while a reader listened (Qt made its element then, named
+// by the value and without text) still reads as its label, then its value.
+TEST(SettingsPopup, MadeWhileAReaderListenedReadsAsItsLabelThenItsValue)
+{
+    AccessibleEventRecorder listening;
+    QComboBox combo;
+    combo.addItems({QStringLiteral("System"), QStringLiteral("Choose…")});
+    QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&combo);
+    ASSERT_NE(made, nullptr);
+    SettingsComboAccessible::present(&combo);
+    combo.setAccessibleName(QStringLiteral("Prose Font"));
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(&combo);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Prose Font"));
+    ASSERT_NE(element->textInterface(), nullptr) << "Qt's own element: a reader hears no value";
+    EXPECT_EQ(element->textInterface()->text(0, element->textInterface()->characterCount()), QStringLiteral("System"));
 }
 
 // Left on "Choose…" without choosing, the pop-up shows the font in use.
