@@ -16,6 +16,7 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <tuple>
@@ -31,6 +32,10 @@ constexpr unsigned long downKey = 0xff54;
 constexpr unsigned long graveKey = 0x60;
 constexpr unsigned long commaKey = 0x2c;
 constexpr unsigned long fKey = 0x66;
+constexpr unsigned long homeKey = 0xff50;
+constexpr unsigned long endKey = 0xff57;
+constexpr unsigned long rightKey = 0xff53;
+constexpr unsigned long mKey = 0x6d;
 
 const QString eventInterface = QStringLiteral("org.a11y.atspi.Event.Object");
 const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
@@ -431,6 +436,174 @@ TEST_F(AccessibilityBlackBox, RowsReplaceAllTheTerminalAndTheSettingsWindowReach
     }
     EXPECT_TRUE(names.contains(QStringLiteral("Editor")) && names.contains(QStringLiteral("Shortcuts")))
         << names.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(application.state(), QProcess::Running) << fate();
+}
+
+// The file tree's folders, the shortcut lists and the Markdown preview as
+// a reader meets them: a folder opened or closed from the keyboard is
+// announced with its new state; each shortcut row is named by its command
+// and its chord; the preview is a document whose text is the preview's.
+TEST_F(AccessibilityBlackBox, TheTreesFoldersTheShortcutRowsAndThePreviewReachAReader)
+{
+    channels = QProcess::SeparateChannels;
+    // The focus moving, heard from the start.
+    QDBusMessage registration = QDBusMessage::createMethodCall(registryService, registryPath, registryService,
+                                                               QStringLiteral("RegisterEvent"));
+    registration << QStringLiteral("object:state-changed");
+    ASSERT_NE(a11y->call(registration, QDBus::Block, 30000).type(), QDBusMessage::ErrorMessage);
+    ASSERT_TRUE(a11y->connect(QString(), QString(), eventInterface, QStringLiteral("StateChanged"), &listener,
+                              SLOT(stateChanged(QDBusMessage))));
+
+    const QString project = home.path() + QStringLiteral("/fruit");
+    ASSERT_TRUE(QDir().mkpath(project + QStringLiteral("/docs")));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(project + QStringLiteral("/docs/guide.md"), "# Guide\n"));
+    ASSERT_TRUE(write(project + QStringLiteral("/notes.md"),
+                      "# Notes\n\n- first apple\n\n| Fruit | Colour |\n| --- | --- |\n| banana | yellow |\n"));
+
+    // A folder opened with no text open: the tree has the keyboard.
+    std::optional<WindowOnScreen> window;
+    for (int attempt = 0; attempt < 3 && !window; ++attempt) {
+        if (attempt > 0) {
+            application.kill();
+            application.waitForFinished(10000);
+        }
+        start({project});
+        waitUntil([&] {
+            window = viewableWindowTitled(environment, QStringLiteral("fruit"));
+            return window && listener.applications > 0;
+        }, 30000);
+    }
+    ASSERT_TRUE(window.has_value()) << fate();
+    // The editor is whoever speaks first: the tree taking the keyboard.
+    std::optional<QString> sender;
+    ASSERT_TRUE(waitUntil([&] {
+        if (!listener.heard.isEmpty())
+            sender = listener.heard.first().sender;
+        return sender.has_value();
+    }, 30000)) << fate();
+    std::optional<QString> tree;
+    ASSERT_TRUE(waitUntil([&] {
+        tree = findBelow(*sender, rootPath, [](const QString& r, const QString& n) {
+            return r == QStringLiteral("tree") && n == QStringLiteral("Files");
+        });
+        return tree && isFocused(*sender, *tree);
+    }, 30000)) << fate();
+    // The window takes the keys once clicked: a click in the tree below its
+    // rows, which leaves the keyboard there and chooses no row.
+    const QDBusMessage extents = callOn(*sender, *tree, QStringLiteral("org.a11y.atspi.Component"),
+                                        QStringLiteral("GetExtents"), {uint(0)});
+    ASSERT_FALSE(extents.arguments().isEmpty());
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    const QDBusArgument box = extents.arguments().first().value<QDBusArgument>();
+    box.beginStructure();
+    box >> x >> y >> width >> height;
+    box.endStructure();
+    ASSERT_GT(height, 40);
+    input->click(x + width / 2, y + height - 10);
+    ASSERT_TRUE(waitUntil([&] { return isFocused(*sender, *tree); }, 30000)) << fate();
+
+    // The first row, a folder, as the focus.
+    const auto focusedNamed = [&](const QString& name, qsizetype from) -> std::optional<QString> {
+        const QList<AccessibilityListener::Heard> heard = listener.heard.mid(from);
+        for (const AccessibilityListener::Heard& h : heard) {
+            if (h.sender == *sender && h.line == QStringLiteral("state-changed:focused 1") && nameOf(h.sender, h.path) == name)
+                return h.path;
+        }
+        return std::nullopt;
+    };
+    constexpr uint expandedState = 10;
+    // To the last row and back to the first, which the reader is told of.
+    qsizetype from = listener.heard.size();
+    input->press(endKey);
+    ASSERT_TRUE(waitUntil([&] { return bool(focusedNamed(QStringLiteral("notes.md"), from)); }, 30000)) << fate();
+    from = listener.heard.size();
+    input->press(homeKey);
+    std::optional<QString> row;
+    const auto heardSince = [&](qsizetype since) {
+        QStringList lines;
+        for (const AccessibilityListener::Heard& h : listener.heard.mid(since))
+            lines << h.line + QStringLiteral(" [") + nameOf(h.sender, h.path) + QStringLiteral("]");
+        return lines.join(QStringLiteral(" | ")).toStdString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return bool(row = focusedNamed(QStringLiteral("docs"), from)); }, 30000))
+        << fate() << "; heard: " << heardSince(0);
+    EXPECT_FALSE(hasState(*sender, *row, expandedState));
+
+    // Opened, then closed: the window announces the row and its new state
+    // (a notification that shows, which readers speak).
+    const auto announced = [&](const QString& text, qsizetype since) {
+        for (const AccessibilityListener::Heard& h : listener.heard.mid(since)) {
+            if (h.sender == *sender && h.line == QStringLiteral("state-changed:showing 1")
+                && roleName(h.sender, h.path) == QStringLiteral("notification") && nameOf(h.sender, h.path) == text)
+                return true;
+        }
+        return false;
+    };
+    from = listener.heard.size();
+    input->press(rightKey);
+    ASSERT_TRUE(waitUntil([&] { return announced(QStringLiteral("docs expanded"), from); }, 30000))
+        << fate() << "; heard: " << heardSince(from);
+    EXPECT_TRUE(hasState(*sender, *row, expandedState));
+    from = listener.heard.size();
+    input->press(leftKey);
+    ASSERT_TRUE(waitUntil([&] { return announced(QStringLiteral("docs collapsed"), from); }, 30000))
+        << fate() << "; heard: " << heardSince(from);
+    EXPECT_FALSE(hasState(*sender, *row, expandedState));
+
+    // notes.md opened from the tree, then its preview: a document whose
+    // text is what the preview shows, line by line, a table's cells apart.
+    input->press(downKey);
+    input->press(typedReturnKey);
+    ASSERT_TRUE(waitUntil([&] { return bool(windowTitled(environment, QStringLiteral("notes.md — fruit"))); }, 30000))
+        << fate();
+    input->press(mKey, {controlKey, shiftKey});
+    std::optional<QString> preview;
+    ASSERT_TRUE(waitUntil([&] {
+        preview = findBelow(*sender, rootPath, [](const QString& r, const QString& n) {
+            return r == QStringLiteral("document") && n == QStringLiteral("Preview of notes.md");
+        }, [&](const QString& path) { return isShowing(*sender, path); });
+        return preview.has_value();
+    }, 30000)) << fate();
+    const QDBusMessage read = callOn(*sender, *preview, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1});
+    ASSERT_FALSE(read.arguments().isEmpty());
+    const QString text = read.arguments().first().toString();
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.value(0), QStringLiteral("Notes")) << text.toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.endsWith(QStringLiteral("first apple")); }))
+        << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Fruit\tColour"))) << text.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("banana\tyellow"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0xfdd0)) || text.contains(QChar(0xfdd1))) << text.toStdString();
+
+    // Settings ▸ Shortcuts: each row its command and its chord.
+    input->press(commaKey, {controlKey});
+    std::optional<QString> settings;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const QString& child : childrenOf(*sender, rootPath)) {
+            if (roleName(*sender, child) == QStringLiteral("frame") && nameOf(*sender, child) == QStringLiteral("Editor"))
+                settings = child;
+        }
+        return settings.has_value();
+    }, 30000)) << fate();
+    const std::optional<QString> shortcutsTab = findBelow(*sender, *settings, [](const QString& r, const QString& n) {
+        return r == QStringLiteral("page tab") && n == QStringLiteral("Shortcuts");
+    });
+    ASSERT_TRUE(shortcutsTab.has_value());
+    callOn(*sender, *shortcutsTab, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0});
+    std::optional<QString> newTabRow;
+    ASSERT_TRUE(waitUntil([&] {
+        newTabRow = findBelow(*sender, *settings, [](const QString&, const QString& n) {
+            return n == QStringLiteral("File: New Tab, Ctrl+N");
+        }, [&](const QString& path) { return isShowing(*sender, path); }, 16);
+        return newTabRow.has_value();
+    }, 60000)) << fate();
     EXPECT_EQ(application.state(), QProcess::Running) << fate();
 }
 

@@ -11,7 +11,8 @@ namespace morwick::test {
 
 // What a screen reader hears over the accessibility bus, one event a line:
 // "text-changed:insert 0 1 a" (the kind, the offset, the length, the
-// text), "text-caret-moved 2", "text-selection-changed". Its slots are
+// text), "text-caret-moved 2", "text-selection-changed",
+// "state-changed:focused 1". Its slots are
 // connected to the bus's event signals by the test.
 class AccessibilityListener : public QObject {
     Q_OBJECT
@@ -52,6 +53,15 @@ public Q_SLOTS:
     void textChanged(const QDBusMessage& message) { note(message, QStringLiteral("text-changed:")); }
     void caretMoved(const QDBusMessage& message) { note(message, QStringLiteral("text-caret-moved")); }
     void selectionChanged(const QDBusMessage& message) { note(message, QStringLiteral("text-selection-changed")); }
+    // "state-changed:focused 1": the state and whether it is now set.
+    void stateChanged(const QDBusMessage& message)
+    {
+        const QList<QVariant> arguments = message.arguments();
+        if (arguments.size() < 2)
+            return;
+        heard.append({message.service(), message.path(),
+                      QStringLiteral("state-changed:%1 %2").arg(arguments[0].toString()).arg(arguments[1].toInt())});
+    }
 
 private:
     void note(const QDBusMessage& message, const QString& event)
