@@ -9,6 +9,7 @@
 #include "platform/QtOneShotTimer.h"
 #include "textview/LayoutManager.h"
 #include "textmodel/TextStorage.h"
+#include "textview/Composition.h"
 #include "textview/TextView.h"
 #include "textmodel/UndoManager.h"
 
@@ -258,10 +259,23 @@ void Document::editorStyleDidChange()
 
 // ---- Whole-buffer edits
 
+void Document::endCompositions()
+{
+    const bool replaying = m_undoManager->isUndoing() || m_undoManager->isRedoing();
+    for (DocumentTextView* view : textViews()) {
+        TextView* textView = view->textView();
+        if (replaying)
+            textView->composition().takeBack();
+        else
+            textView->endComposition();
+    }
+}
+
 bool Document::applyReplacements(const QList<Replacement>& replacements, const QString& actionName)
 {
     if (replacements.isEmpty())
         return false;
+    endCompositions();
     const QString& text = m_textStorage->string();
     const int length = int(text.size());
     // Every range is checked before anything changes: one out of bounds,

@@ -319,6 +319,10 @@ private:
     // caret when asked.
     QList<Range> trailingWhitespaceRunsToTrim(CaretLines caretLines) const;
     void postDidChange();
+    // What is saved or replaced is the text the user sees: a composition
+    // still open in a view ends first. A step of the history being replayed
+    // was measured without it, so then it is taken back out instead.
+    void endCompositions();
 
     std::unique_ptr<TextStorage> m_textStorage;
     QList<DocumentTextView*> m_views;

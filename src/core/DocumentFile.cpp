@@ -332,6 +332,7 @@ void Document::save(const QString& path, CaretLines caretLines)
 {
     if (m_assetKind)
         return;
+    endCompositions();
     if (std::optional<DiskSnapshot> conflict = conflictOnSaving(path))
         throw SaveConflict(path, std::move(*conflict));
 

@@ -40,6 +40,11 @@ public:
     void registerUndo(QObject* target, Action action, qsizetype bytes = 0);
     void setActionName(const QString& name);
 
+    // Closes the step the registrations of this event-loop turn have made
+    // so far (when no explicit group is open), so that what the turn
+    // registers next is a step of its own.
+    void closeCurrentStep() { closeImplicitGroup(); }
+
     void beginUndoGrouping();
     void endUndoGrouping();
     // How many groups are open, the implicit one included.

@@ -5,6 +5,8 @@
 #include "textmodel/TextStorage.h"
 #include "textview/TextView.h"
 
+#include <QScopedValueRollback>
+
 #include <algorithm>
 #include <utility>
 
@@ -57,6 +59,7 @@ void Composition::commit(const QString& text)
         return;
     }
     // One typing step, whose undo brings back what the composition replaced.
+    const QScopedValueRollback<bool> committing(m_committing, true);
     EditPlan plan;
     plan.kind = EditPlan::Kind::typing;
     plan.scroll = EditPlan::Scroll::firstCaret;

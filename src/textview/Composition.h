@@ -16,7 +16,9 @@ class TextView;
 // the marked text already there), and the commit or the taking back that
 // ends it. It owns the marked ranges and what each replaced; the edits are
 // the view's own plans (TextView::apply), never an undo step until the
-// commit, whose undo brings back what the composition replaced.
+// commit, whose undo brings back what the composition replaced. Nothing
+// else edits the text, undoes, saves or moves the carets while it lasts: the
+// view ends it first (TextView::endComposition).
 class Composition {
 public:
     explicit Composition(TextView& view);
@@ -36,6 +38,8 @@ public:
     // The input method's commit at every caret: in place of the marked text,
     // or typed where there is none.
     void commit(const QString& text);
+    // While a commit is made: its own edit does not end the composition.
+    bool isCommitting() const { return m_committing; }
     // What an edit of `range` replaces, for undo: what the composition
     // replaced, for marked text.
     QString replacedText(Range range) const;
@@ -47,6 +51,7 @@ private:
     // The composition's marked text at each caret, and what each replaced.
     QList<Range> m_markedRanges;
     QStringList m_markedOriginals;
+    bool m_committing = false;
 };
 
 } // namespace morwick

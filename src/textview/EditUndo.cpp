@@ -25,6 +25,18 @@ QList<TextEdit> inverseEdits(const QString& text, const QList<TextEdit>& edits)
     return inverse;
 }
 
+// The steps of the history were measured in the text without any marked
+// text: a composition still open in a view of the storage (the view's own
+// commands end it before they undo) is taken back out before one is
+// replayed.
+void takeBackCompositions(TextStorage* storage)
+{
+    for (TextStorageListener* listener : storage->listeners()) {
+        if (auto* view = dynamic_cast<TextView*>(listener); view && view->composition().hasMarkedText())
+            view->composition().takeBack();
+    }
+}
+
 } // namespace
 
 EditUndo::EditUndo(TextView& view) : m_view(view) {}
@@ -76,10 +88,10 @@ TextView* EditUndo::replayingView(TextStorage* storage, const QPointer<TextView>
 void EditUndo::replayEdit(TextStorage* storage, UndoManager* undoManager, QPointer<TextView> preferred, Range range,
                           const QString& text)
 {
+    takeBackCompositions(storage);
     TextView* view = replayingView(storage, preferred);
     range = range.intersection(Range(0, storage->length()));
     if (view) {
-        view->composition().unmark();
         // The pieces one step restores are selected together when they touch.
         Range restored(range.loc, int(text.size()));
         const Range previous = view->selectedRange();
@@ -142,9 +154,9 @@ void EditUndo::replayEdits(TextStorage* storage, UndoManager* undoManager, QPoin
         replayEdit(storage, undoManager, preferred, edits.first().range, edits.first().replacement);
         return;
     }
+    takeBackCompositions(storage);
     TextView* view = replayingView(storage, preferred);
     if (view && view->isEditable()) {
-        view->composition().unmark();
         // The first restored piece is selected; the others follow the text.
         const Range restored(edits.first().range.loc, int(edits.first().replacement.size()));
         EditPlan plan;

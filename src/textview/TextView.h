@@ -178,6 +178,13 @@ public:
     // ---- Marked text (input methods): a composition shows at every caret.
     Composition& composition() { return *m_composition; }
     const Composition& composition() const { return *m_composition; }
+    // Ends a composition the platform's way, before anything that would
+    // act on the text behind it (an undo or redo, a save, a command, a
+    // click, a caret key, a focus change, a menu, an edit of another's):
+    // the input method commits what it composes, or else the marked text is
+    // kept as it shows; either way it is typing, which undo takes back out,
+    // and the input method forgets it. Nothing without a composition.
+    void endComposition();
 
     // ---- Commands
     // Types `text` at every caret.
@@ -349,6 +356,10 @@ private:
     // shouldChangeText for an edit of `kind`: typing joins the undo step of
     // the typing before it, and a composition registers nothing.
     bool shouldChangeText(const QList<Range>& ranges, const QStringList& replacements, EditPlan::Kind kind);
+    // The marked text stays as it shows, recorded as typing (its undo brings
+    // back what the composition replaced), each caret after it; the input
+    // method forgets its composition. No edit is made.
+    void keepComposition();
     // After the carets were set, or carried by an edit, from `before`: the
     // parts hear of it, and of the edits of the turn when those waited.
     void caretsDidChange(const CaretSet& before, bool stillSelecting);

@@ -53,6 +53,12 @@ bool TextView::apply(const EditPlan& plan)
     TextStorage* storage = textStorage();
     if (!storage || !m_editable)
         return false;
+    // An edit other than the composition's own: the marked text is kept
+    // as it shows first, so the edit and its undo see the text the user
+    // sees (kept in place, it moves nothing the plan measured).
+    if (plan.kind != EditPlan::Kind::composition && m_composition->hasMarkedText()
+        && !m_composition->isCommitting())
+        keepComposition();
     const CaretSet before = m_carets;
     if (!plan.edits.isEmpty()) {
         QList<TextEdit> clamped;

@@ -18,10 +18,14 @@ void TextView::focusInEvent(QFocusEvent* event)
 
 void TextView::focusOutEvent(QFocusEvent* event)
 {
+    // Whatever takes the keyboard, a composition ends as it shows.
+    endComposition();
     QWidget::focusOutEvent(event);
-    // Leaving the window or opening a popup keeps the view the window's
-    // first responder.
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+    // Leaving the window, opening a popup or lending the keyboard to the
+    // menu bar (which hands it back) keeps the view the window's first
+    // responder.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason
+        || event->reason() == Qt::MenuBarFocusReason) {
         m_caretBlink->stop();
         update();
         return;

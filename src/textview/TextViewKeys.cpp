@@ -8,6 +8,7 @@
 
 #include "platform/commands/ActionName.h"
 #include "platform/commands/MenuItem.h"
+#include "textview/EditUndo.h"
 #include "textview/KeyBindings.h"
 #include "textmodel/TextStorage.h"
 #include "textview/TextViewAccessible.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QScopedValueRollback>
@@ -35,12 +37,47 @@ bool typesCharacter(const QKeyEvent& key)
         && !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+// Keys that only change what other keys mean: an input method composes
+// with them, and they end no composition.
+bool modifiesOnly(const QKeyEvent& key)
+{
+    switch (key.key()) {
+    case 0:
+    case Qt::Key_unknown:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_Multi_key:
+        return true;
+    default:
+        return key.key() >= Qt::Key_Dead_Grave && key.key() <= Qt::Key_Dead_Longsolidusoverlay;
+    }
+}
+
 } // namespace
 
 // ---- Keys
 
 bool TextView::event(QEvent* event)
 {
+    // A key the input method let through, or a shortcut, acts on the text
+    // as it shows: a composition ends first. So does a focus change, while
+    // the input method still serves the view.
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && !modifiesOnly(*static_cast<QKeyEvent*>(event)))
+        endComposition();
+    else if (event->type() == QEvent::FocusAboutToChange)
+        endComposition();
     if (event->type() == QEvent::ShortcutOverride) {
         // The key is offered to the key equivalents and classified here,
         // once: its press, when it comes, is neither offered nor classified
@@ -159,6 +196,7 @@ bool TextView::performPartCommand(const QString& action)
 
 void TextView::doCommand(const QString& selector)
 {
+    endComposition();
     if (!performPartCommand(selector) && !performStandardCommand(selector))
         QApplication::beep();
 }
@@ -179,6 +217,7 @@ bool TextView::respondsTo(const QString& selector) const
 void TextView::perform(const QString& action, QObject* sender)
 {
     Q_UNUSED(sender);
+    endComposition();
     if (performPartCommand(action))
         return;
     performStandardCommand(action);
@@ -242,6 +281,53 @@ void TextView::inputMethodEvent(QInputMethodEvent* event)
         m_composition->setMarkedText(preedit, Range(cursor, 0));
     }
     event->accept();
+}
+
+void TextView::endComposition()
+{
+    if (!m_composition->hasMarkedText() || m_composition->isCommitting())
+        return;
+    // The platform's way: the input method commits what it composes (through
+    // inputMethodEvent) when it serves this view and the text takes an edit
+    // now.
+    const TextStorage* storage = textStorage();
+    if (QGuiApplication::focusObject() == this && !m_applying && storage && !storage->isEditing()
+        && !storage->isProcessingEditing())
+        QGuiApplication::inputMethod()->commit();
+    // An input method that commits nothing (or none at all): the marked text
+    // is kept as it shows.
+    if (m_composition->hasMarkedText())
+        keepComposition();
+    // The composition was typed before whatever ends it: a step of its own.
+    if (UndoManager* manager = undoManager())
+        manager->closeCurrentStep();
+}
+
+void TextView::keepComposition()
+{
+    const QList<Range> marked = m_composition->markedRanges();
+    QStringList texts;
+    QList<Range> ends;
+    for (const Range& range : marked) {
+        texts.append(string().mid(range.loc, range.len));
+        ends.append(Range(range.end(), 0));
+    }
+    if (marked.size() == 1)
+        m_editUndo->registerChange(marked.first(), texts.first(), EditPlan::Kind::typing);
+    else
+        m_editUndo->registerChangeSet(marked, texts, EditPlan::Kind::typing);
+    m_composition->unmark();
+    // Typed before what ends it, it is a step of its own.
+    if (UndoManager* manager = undoManager())
+        manager->closeCurrentStep();
+    // The input method forgets what it composed, unless it serves another
+    // editor by now.
+    QObject* focus = QGuiApplication::focusObject();
+    auto* focusWidget = qobject_cast<QWidget*>(focus);
+    if (focus == this || !focusWidget || !focusWidget->testAttribute(Qt::WA_InputMethodEnabled))
+        QGuiApplication::inputMethod()->reset();
+    setCarets(CaretSet::fromRanges(ends, textStorage() ? textStorage()->length() : 0),
+              CaretUpdate{Affinity::Downstream, false, nullptr, true});
 }
 
 QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const

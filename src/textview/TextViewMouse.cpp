@@ -15,6 +15,8 @@ namespace morwick {
 
 void TextView::mousePressEvent(QMouseEvent* event)
 {
+    // A click acts where the text shows: a composition ends first.
+    endComposition();
     if (!m_mouse->press(event))
         QWidget::mousePressEvent(event);
 }

@@ -5,6 +5,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/Launching.h"
+#include "core/Document.h"
 #include "editor/EditorTextView.h"
 #include "platform/Prompter.h"
 #include "platform/SpeechSynthesizer.h"
@@ -23,6 +24,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -153,6 +156,132 @@ TEST_F(MenuBarKeys, AMenuOpenedByItsAltKeyOffersTheEditorsItemsAndEscapeGivesThe
     ASSERT_EVENTUALLY(QApplication::focusWidget() == editor);
     QTest::keyClicks(editor, QStringLiteral("y"));
     EXPECT_TRUE(text().startsWith(QStringLiteral("xy"))) << text().toStdString();
+}
+
+// The letter an item of an open menu is chosen by.
+Qt::Key letterOf(const QAction* item)
+{
+    const QKeySequence letter = QKeySequence::mnemonic(item->text());
+    return letter.isEmpty() ? Qt::Key_unknown : Qt::Key(letter[0].key());
+}
+
+// A menu opened by its Alt letter borrows the keyboard: the editor keeps
+// every caret, and a command chosen from it acts at each.
+TEST_F(MenuBarKeys, AMenuOpenedByItsLetterKeepsEveryCaret)
+{
+    editor->setCaretRanges({Range(0, 0), Range(15, 0)});
+    ASSERT_EQ(editor->carets().size(), 2);
+    QTest::keyClick(editor, Qt::Key_E, Qt::AltModifier);
+    QMenu* edit = menuTitled(QStringLiteral("Edit"));
+    ASSERT_EVENTUALLY(QApplication::activePopupWidget() == edit);
+    settle();
+    EXPECT_EQ(editor->carets().size(), 2);
+    MenuItem* toggle = test::menuItem(edit, QStringLiteral("toggleComment:"));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(toggle->isEnabled());
+    // The letter may be shared: it is pressed until the item is the one chosen.
+    const Qt::Key letter = letterOf(toggle);
+    ASSERT_NE(letter, Qt::Key_unknown);
+    for (int presses = 0; presses < 8 && QApplication::activePopupWidget() == edit && edit->activeAction() != toggle;
+         ++presses)
+        QTest::keyClick(edit, letter);
+    if (QApplication::activePopupWidget() == edit)
+        QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EVENTUALLY(text().startsWith(QStringLiteral("// int main(void)\n// {\n")));
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == editor);
+
+    // Opened and left with Escape, it leaves both carets to type at.
+    editor->setCaretRanges({Range(0, 0), Range(int(text().indexOf(u'\n')) + 1, 0)});
+    ASSERT_EQ(editor->carets().size(), 2);
+    QTest::keyClick(editor, Qt::Key_E, Qt::AltModifier);
+    ASSERT_EVENTUALLY(QApplication::activePopupWidget() == edit);
+    settle();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == editor);
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    EXPECT_TRUE(text().startsWith(QStringLiteral("x// int main(void)\nx// {\n"))) << text().toStdString();
+}
+
+// Spelling and Grammar offers the same whichever way Edit was opened.
+TEST_F(MenuBarKeys, SpellingItemsAreOfferedAlikeFromTheKeyboardAndTheMouse)
+{
+    QMenu* edit = menuTitled(QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    QMenu* spelling = nullptr;
+    for (QAction* action : edit->actions()) {
+        if (action->menu() && AppDelegate::displayTitle(action) == QStringLiteral("Spelling and Grammar"))
+            spelling = action->menu();
+    }
+    ASSERT_NE(spelling, nullptr);
+    const auto offered = [spelling] {
+        QStringList enabled;
+        for (QAction* item : spelling->actions()) {
+            if (!item->isSeparator())
+                enabled.append(AppDelegate::displayTitle(item) + (item->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off")));
+        }
+        return enabled;
+    };
+
+    clickMenu(QStringLiteral("Edit"));
+    QTest::mouseMove(edit, edit->actionGeometry(spelling->menuAction()).center());
+    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->actionGeometry(spelling->menuAction()).center());
+    ASSERT_EVENTUALLY(QApplication::activePopupWidget() == spelling);
+    settle();
+    const QStringList byMouse = offered();
+    EXPECT_TRUE(byMouse.contains(QStringLiteral("Check Document Now on"))) << byMouse.join(u',').toStdString();
+    QTest::keyClick(spelling, Qt::Key_Escape);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == editor);
+
+    QTest::keyClick(editor, Qt::Key_E, Qt::AltModifier);
+    ASSERT_EVENTUALLY(QApplication::activePopupWidget() == edit);
+    settle();
+    const Qt::Key letter = letterOf(spelling->menuAction());
+    ASSERT_NE(letter, Qt::Key_unknown);
+    for (int presses = 0; presses < 8 && QApplication::activePopupWidget() == edit; ++presses) {
+        QTest::keyClick(edit, letter);
+        if (edit->activeAction() == spelling->menuAction() && QApplication::activePopupWidget() == edit)
+            QTest::keyClick(edit, Qt::Key_Right);
+    }
+    ASSERT_EVENTUALLY(QApplication::activePopupWidget() == spelling);
+    settle();
+    EXPECT_EQ(offered(), byMouse);
+    QTest::keyClick(spelling, Qt::Key_Escape);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == editor);
+}
+
+// A composition ends as it shows before a menu opens and before a save:
+// the file holds what the user saw, and undo takes it back out.
+TEST_F(MenuBarKeys, ACompositionEndsBeforeAMenuOrASave)
+{
+    editor->setCaretRanges({Range(4, 0), Range(16, 0)});
+    QInputMethodEvent composing(QStringLiteral("\u00a4"), {});
+    QCoreApplication::sendEvent(editor, &composing);
+    ASSERT_TRUE(editor->composition().hasMarkedText());
+    QTest::keyClick(editor, Qt::Key_E, Qt::AltModifier);
+    QMenu* edit = menuTitled(QStringLiteral("Edit"));
+    ASSERT_EVENTUALLY(QApplication::activePopupWidget() == edit);
+    settle();
+    EXPECT_FALSE(editor->composition().hasMarkedText());
+    EXPECT_EQ(editor->carets().size(), 2);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    ASSERT_EVENTUALLY(QApplication::focusWidget() == editor);
+    EXPECT_TRUE(text().startsWith(QStringLiteral("int \u00a4main(void)\n{\u00a4\n"))) << text().toStdString();
+
+    // Composing again, then Ctrl+S: the file gets the text as it shows.
+    QInputMethodEvent again(QStringLiteral("\u00e9"), {});
+    QCoreApplication::sendEvent(editor, &again);
+    ASSERT_TRUE(editor->composition().hasMarkedText());
+    QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(editor->composition().hasMarkedText());
+    QFile saved(folder.filePath(QStringLiteral("main.c")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), QStringLiteral("int \u00a4\u00e9main(void)\n{\u00a4\u00e9\n    return 0;\n}\n"));
+    // The saved text is clean; an undo takes the last composition out.
+    EXPECT_FALSE(controller->focusedPane()->activeTab()->document->isDirty());
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(text(), QStringLiteral("int \u00a4main(void)\n{\u00a4\n    return 0;\n}\n"));
 }
 
 // Alt with a letter that no binding and no menu takes types nothing.

@@ -1,6 +1,7 @@
 #include "platform/commands/MenuBarKeyboard.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,7 +43,21 @@ QWidget* MenuBarKeyboard::keyboardOwner(const QMenuBar* bar)
 
 void MenuBarKeyboard::focusChanged(QWidget* old, QWidget* now)
 {
+    // The keyboard going from the bar to another widget than the one it was
+    // taken from: that one has lost it for good, and hears so as a focus
+    // change of its own (it heard only that the bar borrowed it).
+    QList<QPointer<QWidget>> losers;
+    for (const Holding& holding : std::as_const(m_holdings)) {
+        if (holding.bar && holding.bar == old && holding.owner && now && holding.owner != now)
+            losers.append(holding.owner);
+    }
     m_holdings.removeIf([now](const Holding& holding) { return !holding.bar || holding.bar != now; });
+    for (const QPointer<QWidget>& loser : std::as_const(losers)) {
+        if (loser && !loser->hasFocus()) {
+            QFocusEvent lost(QEvent::FocusOut, Qt::OtherFocusReason);
+            QApplication::sendEvent(loser, &lost);
+        }
+    }
     auto* bar = qobject_cast<QMenuBar*>(now);
     if (!bar || !old || qobject_cast<QMenuBar*>(old) || old->window() != bar->window())
         return;
