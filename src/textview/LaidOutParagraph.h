@@ -50,6 +50,9 @@ public:
         // on the same tab stops.
         bool hasTabs = false;
         qint64 origin = 0;
+        // Whether its text may be laid out other than left to right (see
+        // TextDirection); set when it is shaped.
+        bool mayRunRightToLeft = false;
 
         int end() const { return start + length; }
         int toLayout(int rel) const;

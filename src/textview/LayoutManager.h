@@ -86,7 +86,15 @@ public:
     QRectF lineFragmentUsedRect(int index, Range* rowRange = nullptr);
     // The character's x within its row and the row's baseline.
     QPointF location(int index);
+    // The rectangle that holds every glyph of the range (the caret's for an
+    // empty one).
     QRectF boundingRect(Range range);
+    // The rectangles that cover exactly the glyphs of the range: one for
+    // each visual run on each row it meets (text that runs right to left
+    // shows a run of the text in pieces), a space-wide box at the end of a
+    // row for a line break it holds, and one for the rows it fills between
+    // its first and last paragraph or piece. The caret's for an empty range.
+    QList<QRectF> rangeRects(Range range);
     // The characters of the rows that meet `rect`, hidden ones included.
     Range characterRange(const QRectF& rect);
     // The character under the point (the nearest one).
@@ -249,6 +257,9 @@ private:
     Place place(int position, Affinity affinity);
     QRectF rowRect(int paragraphIndex, int line) const;
     Range rowCharacters(int paragraphIndex, int line);
+    // Calls f with each rectangle of rangeRects() for a non-empty range
+    // within the text.
+    void forEachRect(Range range, const std::function<void(const QRectF&)>& f);
 
     // ---- Hidden text (LayoutManagerFolds.cpp)
     QList<Range> hiddenIn(Range range) const;

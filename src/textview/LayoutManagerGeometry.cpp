@@ -5,6 +5,7 @@
 #include "textview/LayoutManager.h"
 
 #include "textmodel/TextStorage.h"
+#include "textview/LineSpans.h"
 
 #include <QTextLayout>
 
@@ -165,14 +166,30 @@ QRectF LayoutManager::boundingRect(Range range)
 {
     if (!m_storage)
         return QRectF();
-    const int length = m_storage->length();
-    range = range.intersection(Range(0, length));
+    range = range.intersection(Range(0, m_storage->length()));
     if (range.len == 0)
         return caretRect(range.loc);
+    QRectF result;
+    forEachRect(range, [&result](const QRectF& r) { result = result.isNull() ? r : result.united(r); });
+    return result;
+}
+
+QList<QRectF> LayoutManager::rangeRects(Range range)
+{
+    QList<QRectF> rects;
+    if (!m_storage)
+        return rects;
+    range = range.intersection(Range(0, m_storage->length()));
+    if (range.len == 0)
+        return {caretRect(range.loc)};
+    forEachRect(range, [&rects](const QRectF& r) { rects.append(r); });
+    return rects;
+}
+
+void LayoutManager::forEachRect(Range range, const std::function<void(const QRectF&)>& unite)
+{
     const int p0 = m_storage->paragraphIndex(range.loc);
     const int p1 = m_storage->paragraphIndex(range.end() - 1);
-    QRectF result;
-    const auto unite = [&result](const QRectF& r) { result = result.isNull() ? r : result.united(r); };
     // The rows of one piece that the paragraph-relative span [a, b] meets.
     const auto piecePart = [&](int i, Paragraph& p, int k, int a, int b) {
         const Piece& piece = shaped(i, p, k);
@@ -189,9 +206,10 @@ QRectF LayoutManager::boundingRect(Range range)
             const bool lastLine = n + 1 == lines && lastPiece;
             if (lb < ls || la > le || (la == le && !lastLine) || (lb == ls && la != lb))
                 continue;
-            const qreal x1 = l.cursorToX(std::max(la, ls));
-            const qreal x2 = l.cursorToX(std::min(lb, le));
-            unite(QRectF(left + x1, top + n * m_rowHeight, std::max<qreal>(0, x2 - x1), m_rowHeight));
+            // One rectangle for each visual run of the part on this row.
+            for (const LineSpans::Span& span :
+                 LineSpans::spans(*piece.layout, n, std::max(la, ls), std::min(lb, le), piece.mayRunRightToLeft))
+                unite(QRectF(left + span.left, top + n * m_rowHeight, span.right - span.left, m_rowHeight));
         }
     };
     const auto paragraphPart = [&](int i) {
@@ -242,7 +260,6 @@ QRectF LayoutManager::boundingRect(Range range)
         const qreal width = wraps() ? m_wrapWidth - 2 * m_padding : qreal(widths().widest());
         unite(QRectF(m_padding, top, std::max<qreal>(width, 1), paragraphTop(p1) - top));
     }
-    return result;
 }
 
 Range LayoutManager::characterRange(const QRectF& rect)

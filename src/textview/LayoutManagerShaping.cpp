@@ -7,6 +7,7 @@
 #include "textview/LayoutManager.h"
 
 #include "textview/TabStops.h"
+#include "textview/TextDirection.h"
 #include "textmodel/TextStorage.h"
 
 #include <QFontMetricsF>
@@ -95,6 +96,7 @@ void LayoutManager::shape(int index, Paragraph& p, int pieceIndex)
     const bool cutBesideEdit = p.cutBesideEdit && !wraps();
     piece.origin = cutBesideEdit ? qRound64(p.pieceX(pieceIndex) * 64) : 0;
     piece.hasTabs = visible.contains(u'\t');
+    piece.mayRunRightToLeft = TextDirection::mayRunRightToLeft(visible);
     const qint64 interval = TabStops::interval64(tabInterval);
     const bool offGrid = cutBesideEdit && piece.hasTabs && piece.origin % interval != 0;
     qint64 reach = 0;

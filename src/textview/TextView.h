@@ -218,8 +218,9 @@ public:
     virtual int characterIndexForInsertion(const QPointF& point);
     // The caret rectangle at a caret position (insertionPointWidth wide).
     QRectF insertionPointRect(int position, Affinity affinity = Affinity::Downstream) const;
-    // The document-coordinate rectangles of a range, one per row it covers
-    // within `clip`.
+    // The document-coordinate rectangles of a range within `clip`: on each
+    // row it covers, one for each visual run of its glyphs (a row that the
+    // range goes on past is filled to its end).
     QList<QRectF> rangeRects(Range range, const QRectF& clip) const;
     void setNeedsDisplay(const QRectF& rect, bool avoidAdditionalLayout = false);
     // Repaints, recorded until the next paint, so that a scroll can move the

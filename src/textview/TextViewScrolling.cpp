@@ -66,13 +66,21 @@ QList<QRectF> TextView::rangeRects(Range range, const QRectF& clip) const
         Range row;
         const QRectF rowRect = m_layoutManager->lineFragmentRect(at, &row);
         const int end = std::min(part.end(), std::max(row.end(), at + 1));
-        QRectF box = m_layoutManager->boundingRect(Range::fromBounds(at, end)).translated(origin);
-        box.setTop(rowRect.top() + origin.y());
-        box.setHeight(rowRect.height());
-        // A selection that goes on past the row's end fills the row.
-        if (range.end() > row.end() && m_wrapsLines)
-            box.setRight(std::max(box.right(), rowRect.right() + origin.x() - m_layoutManager->lineFragmentPadding()));
-        rects.append(box);
+        // One box for each visual run of the row's part.
+        QList<QRectF> boxes = m_layoutManager->rangeRects(Range::fromBounds(at, end));
+        for (QRectF& box : boxes) {
+            box.translate(origin);
+            box.setTop(rowRect.top() + origin.y());
+            box.setHeight(rowRect.height());
+        }
+        // A selection that goes on past the row's end fills the rest of
+        // the row.
+        if (range.end() > row.end() && m_wrapsLines && !boxes.isEmpty()) {
+            QRectF& last = *std::max_element(boxes.begin(), boxes.end(),
+                                             [](const QRectF& a, const QRectF& b) { return a.right() < b.right(); });
+            last.setRight(std::max(last.right(), rowRect.right() + origin.x() - m_layoutManager->lineFragmentPadding()));
+        }
+        rects.append(boxes);
         if (row.end() <= at)
             break;
         at = row.end();
