@@ -87,6 +87,15 @@ Document::Document(TextFollows)
     useTimers(QtOneShotTimer::make);
     // The observer dies with the document (it is the observer's context).
     connect(&AppSettings::shared(), &AppSettings::editorStyleChanged, this, &Document::editorStyleDidChange);
+    // Undo and redo that come back to where the text was saved leave it
+    // clean (a composition still open shows other text).
+    connect(m_undoManager.get(), &UndoManager::changed, this, [this] {
+        if (m_isDirty && m_undoManager->isClean() && !m_undoManager->isUndoing() && !m_undoManager->isRedoing()
+            && std::none_of(m_views.begin(), m_views.end(), [](DocumentTextView* view) {
+                   return view->textView()->composition().hasMarkedText();
+               }))
+            setDirty(false);
+    });
 }
 
 Document::~Document()
@@ -140,6 +149,12 @@ void Document::setDirty(bool dirty)
     if (m_assetKind)
         dirty = false;
     m_dirtyAnnouncementPending = false;
+    // Where the history stands is the text saved (or read) now; a document
+    // marked changed without an edit has no clean state left in it.
+    if (dirty)
+        m_undoManager->forgetClean();
+    else
+        m_undoManager->markClean();
     if (m_isDirty == dirty)
         return;
     m_isDirty = dirty;

@@ -232,6 +232,7 @@ std::unique_ptr<Document> Document::restoringFrom(const std::optional<QString>& 
     if (!path) {
         document->setText(*unsavedText);
         document->m_isDirty = true;
+        document->m_undoManager->forgetClean();
         document->updateUntitledTitle();
         return document;
     }
@@ -255,6 +256,8 @@ std::unique_ptr<Document> Document::restoringFrom(const std::optional<QString>& 
         else
             document->setText(std::move(*decoded));
         document->m_isDirty = unsavedText.has_value();
+        if (unsavedText)
+            document->m_undoManager->forgetClean();
         document->m_diskStamp = stamp;
         return document;
     }
@@ -263,6 +266,7 @@ std::unique_ptr<Document> Document::restoringFrom(const std::optional<QString>& 
     document->m_isMissingOnDisk = true;
     document->setText(*unsavedText);
     document->m_isDirty = true;
+    document->m_undoManager->forgetClean();
     return document;
 }
 

@@ -2,6 +2,8 @@
 
 #include "base/DeferredCalls.h"
 
+#include <algorithm>
+
 namespace morwick {
 
 UndoManager::UndoManager(QObject* parent) : QObject(parent) {}
@@ -39,13 +41,35 @@ bool UndoManager::isOnlyImplicitGroupOpen() const
     return m_open.empty() || (m_open.size() == 1 && m_open.front().implicit);
 }
 
+int UndoManager::depth() const
+{
+    const bool openStep = std::any_of(m_open.begin(), m_open.end(), [](const Group& g) { return !g.entries.empty(); });
+    return int(m_undo.size()) + (openStep ? 1 : 0);
+}
+
+void UndoManager::markClean()
+{
+    m_cleanDepth = depth();
+}
+
+void UndoManager::noteRegistration(bool joinsLastStep)
+{
+    // The clean state was undone (it is on the redo stack, now cleared), or
+    // the step it ends with takes more.
+    const int now = depth();
+    if (m_cleanDepth > now || (joinsLastStep && m_cleanDepth == now))
+        m_cleanDepth = -1;
+}
+
 void UndoManager::registerUndo(QObject* target, Action action, qsizetype bytes)
 {
     if (!isUndoRegistrationEnabled() || !action)
         return;
     openImplicitGroupIfNeeded();
-    if (m_state == State::Normal)
+    if (m_state == State::Normal) {
+        noteRegistration(depth() > int(m_undo.size()));
         clearRedo();
+    }
     Entry e{QPointer<QObject>(target), std::move(action), bytes};
     if (m_open.empty()) {
         // No grouping at all: the action is a step of its own.
@@ -68,6 +92,7 @@ bool UndoManager::appendToLastStep(quint64 stepId, QObject* target, Action actio
         return false;
     if (m_undo.empty() || m_undo.back().id != stepId)
         return false;
+    noteRegistration(true);
     clearRedo();
     m_undo.back().add(Entry{QPointer<QObject>(target), std::move(action), bytes});
     m_historyBytes += bytes;
@@ -169,8 +194,11 @@ void UndoManager::keepWithinBudget()
         m_historyBytes -= m_undo[dropped].bytes;
         ++dropped;
     }
-    if (dropped > 0)
+    if (dropped > 0) {
         m_undo.erase(m_undo.begin(), m_undo.begin() + long(dropped));
+        if (m_cleanDepth >= 0)
+            m_cleanDepth = m_cleanDepth >= int(dropped) ? m_cleanDepth - int(dropped) : -1;
+    }
 }
 
 bool UndoManager::canUndo() const
@@ -251,6 +279,8 @@ QString UndoManager::redoMenuItemTitle() const
 
 void UndoManager::removeAllActions()
 {
+    // A clean history stays clean with nothing in it.
+    m_cleanDepth = isClean() ? 0 : -1;
     m_undo.clear();
     m_redo.clear();
     m_open.clear();
@@ -260,6 +290,7 @@ void UndoManager::removeAllActions()
 
 void UndoManager::removeAllActions(QObject* target)
 {
+    m_cleanDepth = -1;
     const auto strip = [target](std::vector<Group>& groups) {
         for (Group& g : groups) {
             std::erase_if(g.entries, [target](const Entry& e) { return e.target == target; });

@@ -98,6 +98,15 @@ public:
     int undoCount() const { return int(m_undo.size()); }
     int redoCount() const { return int(m_redo.size()); }
 
+    // The clean state: where the history stood when its text was last saved
+    // (or read). Undo and redo that come back to it find the history clean
+    // again; a new step that clears it from the redo stack, an addition to
+    // the step it ends with, or dropping it for the budget loses it for good.
+    // A step still open counts as made.
+    void markClean();
+    void forgetClean() { m_cleanDepth = -1; }
+    bool isClean() const { return m_cleanDepth >= 0 && m_cleanDepth == depth(); }
+
 Q_SIGNALS:
     void changed();
 
@@ -129,6 +138,13 @@ private:
     void keepWithinBudget();
     void clearRedo();
     void recountHistoryBytes();
+    // How many steps the undo stack holds, the open step counted once it
+    // holds an action.
+    int depth() const;
+    // A registration made outside undo and redo is about to go in: it
+    // clears the redo stack, and may add to the step the clean state ends
+    // with.
+    void noteRegistration(bool joinsLastStep);
 
     std::vector<Group> m_undo;
     std::vector<Group> m_redo;
@@ -143,6 +159,9 @@ private:
     // What the steps on both stacks keep, kept current as they change, so a
     // keystroke never adds up the whole history.
     qsizetype m_historyBytes = 0;
+    // The depth of the clean state, or -1 when it is no longer in the
+    // history.
+    int m_cleanDepth = 0;
 };
 
 } // namespace morwick

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -257,6 +258,39 @@ TEST_F(FindBar, replaceAllIsOneUndoStep)
     QCoreApplication::processEvents();
     document->undoManager()->undo();
     EXPECT_EQ(view->string(), QStringLiteral("ab ab ab"));
+}
+
+// Undoing a Replace All gives back the saved text, and the document knows
+// it: it is clean again, and the redo makes it changed once more.
+TEST_F(FindBar, undoingAReplaceAllGivesBackASavedDocumentClean)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    setText(QStringLiteral("ab ab ab"));
+    document->save(folder.filePath(QStringLiteral("saved.txt")), Document::CaretLines::trimmed);
+    ASSERT_FALSE(document->isDirty());
+    search(QStringLiteral("ab"));
+    bar->replaceField()->setText(QStringLiteral("x"));
+    bar->replaceAll();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(document->isDirty());
+    document->undoManager()->undo();
+    EXPECT_EQ(view->string(), QStringLiteral("ab ab ab"));
+    EXPECT_FALSE(document->isDirty());
+    document->undoManager()->redo();
+    EXPECT_TRUE(document->isDirty());
+    document->undoManager()->undo();
+    EXPECT_FALSE(document->isDirty());
+    // Typing after the undo leaves the saved text behind for good: undoing
+    // the typing comes back to it, but redoing the Replace All no longer can.
+    view->setSelectedRange(Range(0, 0));
+    view->insertText(QStringLiteral("y"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(document->isDirty());
+    document->undoManager()->undo();
+    EXPECT_EQ(view->string(), QStringLiteral("ab ab ab"));
+    EXPECT_FALSE(document->isDirty());
+    EXPECT_EQ(document->undoManager()->redoCount(), 1); // the typing alone
 }
 
 TEST_F(FindBar, replaceAllEndsEditingAtManyCaretsWithTheFirst)

@@ -184,3 +184,78 @@ TEST(UndoManagerByEvent, UndoClosesTheOpenTurnFirst)
     EXPECT_EQ(value.text, QString());
     EXPECT_TRUE(manager.canRedo());
 }
+
+// The clean state: undo and redo come back to it; a new step made after it
+// was undone, an addition to its last step or the budget dropping it loses
+// it for good.
+TEST_F(UndoManagerTest, UndoAndRedoComeBackToTheCleanState)
+{
+    EXPECT_TRUE(manager.isClean()); // an empty history is where the text was read
+    value.set(QStringLiteral("a"));
+    EXPECT_FALSE(manager.isClean());
+    manager.markClean();
+    value.set(QStringLiteral("ab"));
+    EXPECT_FALSE(manager.isClean());
+    manager.undo();
+    EXPECT_TRUE(manager.isClean());
+    manager.undo();
+    EXPECT_FALSE(manager.isClean());
+    manager.redo();
+    EXPECT_TRUE(manager.isClean());
+    manager.redo();
+    EXPECT_FALSE(manager.isClean());
+
+    // Undone past it, then a new step: it was on the redo stack, now gone.
+    manager.undo();
+    manager.undo();
+    value.set(QStringLiteral("x"));
+    manager.undo();
+    EXPECT_FALSE(manager.isClean());
+}
+
+TEST_F(UndoManagerTest, AnAdditionToTheCleanStepLosesIt)
+{
+    value.set(QStringLiteral("a"));
+    manager.markClean();
+    ASSERT_TRUE(manager.appendToLastStep(manager.lastUndoStepId(), &value, [] {}));
+    EXPECT_FALSE(manager.isClean());
+    manager.undo();
+    manager.redo();
+    EXPECT_FALSE(manager.isClean());
+}
+
+TEST_F(UndoManagerTest, TheCleanStateFollowsTheBudgetAndGoesWithIt)
+{
+    manager.setMemoryBudget(100);
+    value.set(QString(20, u'a'));
+    value.set(QString(20, u'b'));
+    manager.markClean();
+    value.set(QString(20, u'c'));
+    value.set(QString(20, u'd')); // the two oldest steps go
+    ASSERT_EQ(manager.undoCount(), 2);
+    manager.undo();
+    manager.undo();
+    EXPECT_TRUE(manager.isClean());
+    EXPECT_EQ(value.text, QString(20, u'b'));
+    manager.redo();
+    manager.redo();
+    value.set(QString(20, u'e')); // the oldest goes: the clean state with it
+    while (manager.canUndo())
+        manager.undo();
+    EXPECT_FALSE(manager.isClean());
+}
+
+TEST_F(UndoManagerTest, AForgottenOrClearedCleanState)
+{
+    manager.forgetClean();
+    EXPECT_FALSE(manager.isClean());
+    value.set(QStringLiteral("a"));
+    manager.undo();
+    EXPECT_FALSE(manager.isClean());
+    manager.markClean();
+    manager.removeAllActions(); // clean with nothing in it
+    EXPECT_TRUE(manager.isClean());
+    value.set(QStringLiteral("b"));
+    manager.removeAllActions(); // not clean: stays so
+    EXPECT_FALSE(manager.isClean());
+}
