@@ -1,5 +1,7 @@
 #include "textview/MouseSelection.h"
 
+#include "platform/NativePath.h"
+
 #include "textview/LayoutManager.h"
 #include "textview/SelectionMime.h"
 #include "textview/StandardCommands.h"
@@ -17,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdlib>
@@ -259,14 +262,38 @@ void MouseSelection::startTextDrag()
         m_view.deleteRange(source, TextView::tr("Drag"));
 }
 
+QStringList MouseSelection::droppedFiles(const QMimeData& data) const
+{
+    if (!m_view.onDropFiles || !data.hasUrls())
+        return {};
+    QStringList paths;
+    for (const QUrl& url : data.urls()) {
+        if (!url.isLocalFile())
+            return {};
+        paths.append(NativePath::localPath(url));
+    }
+    return paths;
+}
+
 void MouseSelection::dragEnter(QDragEnterEvent* event)
 {
+    // Files open, wherever they are dropped: no drop caret shows.
+    if (!droppedFiles(*event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
     if (m_view.isEditable() && event->mimeData()->hasText())
         event->acceptProposedAction();
 }
 
 void MouseSelection::dragMove(QDragMoveEvent* event)
 {
+    if (!droppedFiles(*event->mimeData()).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
     if (!m_view.isEditable() || !event->mimeData()->hasText())
         return;
     m_dropCaret = m_view.characterIndexForInsertion(m_view.documentPoint(event->position()));
@@ -284,6 +311,15 @@ void MouseSelection::dragLeave()
 void MouseSelection::drop(QDropEvent* event)
 {
     m_dropCaret = -1;
+    if (const QStringList paths = droppedFiles(*event->mimeData()); !paths.isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        m_view.update();
+        // The owner may close this view as the files open: called last.
+        const auto open = m_view.onDropFiles;
+        open(paths);
+        return;
+    }
     if (!m_view.isEditable() || !event->mimeData()->hasText() || !m_view.textStorage())
         return;
     const QString text = StandardCommands::withLineFeeds(event->mimeData()->text());

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QPointF>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -14,6 +15,7 @@ class QDragEnterEvent;
 class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
+class QMimeData;
 class QMouseEvent;
 
 namespace morwick {
@@ -54,6 +56,9 @@ public:
     void dragMove(QDragMoveEvent* event);
     void dragLeave();
     void drop(QDropEvent* event);
+    // The local files a drag carries, when the view opens dropped files
+    // (none when it does not, or when the drag carries anything else).
+    QStringList droppedFiles(const QMimeData& data) const;
 
     // The clicks of the last press: one, two (a word) or three (a line).
     int clickCount() const { return m_clickCount; }

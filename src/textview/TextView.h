@@ -239,6 +239,9 @@ public:
     virtual void appearanceChanged();
 
     // ---- Events and focus
+    // Set by the owner: files dropped on the view (their paths), which open
+    // rather than being typed as their names. Without it they are text.
+    std::function<void(const QStringList& paths)> onDropFiles;
     // Selecting with the mouse and dragging text (MouseSelection).
     virtual void mouseDown(QMouseEvent* event);
     virtual void mouseDragged(QMouseEvent* event);

@@ -10,6 +10,7 @@
 #include "editor/EditorTextView.h"
 #include "editor/MultiCursorController.h"
 #include "platform/Appearance.h"
+#include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "platform/QtOneShotTimer.h"
 #include "platform/SettlingWindow.h"
@@ -298,6 +299,17 @@ PaneViewController* MorwickWindowController::makePane()
     host.dropTabOutside = [self](const QString& token, const QPoint& point) {
         if (self)
             self->detachTabToNewWindow(token, point);
+    };
+    // Files dropped on an editor open in its pane, as new tabs after the
+    // active one; a folder dropped there opens nothing.
+    host.openDroppedFiles = [self, pane](const QStringList& paths) {
+        if (!self || !self->m_paneSet->contains(pane))
+            return;
+        self->m_paneSet->setFocusedPane(pane);
+        for (const QString& path : paths) {
+            if (self && !NativePath::isDirectory(path))
+                self->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
+        }
     };
     host.validate = [self](MenuItem* item) { return self && self->validate(item); };
     pane->setHost(std::move(host));

@@ -450,6 +450,12 @@ void PaneViewController::adopt(EditorTextView* view)
         if (self->isFocused() && self->m_host.onActiveDocumentEdited)
             self->m_host.onActiveDocumentEdited();
     };
+    view->onDropFiles = [self](const QStringList& paths) {
+        if (self && self->m_host.openDroppedFiles) {
+            const auto open = self->m_host.openDroppedFiles;
+            open(paths);
+        }
+    };
     // The Ctrl+K chord hint shows in the window while the chord is armed.
     view->keyChords().onChordPending = [self](const QString& hint) {
         if (self && self->m_host.onChordHint)
@@ -473,6 +479,7 @@ void PaneViewController::detach(const Tab& tab)
     tab.textView->onSelectionChange = nullptr;
     tab.textView->onTextEdited = nullptr;
     tab.textView->onColouringProblem = nullptr;
+    tab.textView->onDropFiles = nullptr;
     tab.textView->keyChords().onChordPending = nullptr;
     tab.textView->keyChords().onChordEnded = nullptr;
     tab.textView->setDelegate(nullptr);

@@ -81,6 +81,8 @@ public:
         // window at a screen point.
         std::function<void(const QString& token, int index)> dropTab;
         std::function<void(const QString& token, const QPoint& point)> dropTabOutside;
+        // Files dropped on one of the pane's editors open, in this pane.
+        std::function<void(const QStringList& paths)> openDroppedFiles;
         // How one of the pane's commands is offered now.
         std::function<bool(MenuItem* item)> validate;
         // The timers of the pane's waits (its preview's refresh).

@@ -1,3 +1,4 @@
+#include "editor/EditorTextView.h"
 #include "sidebar/PinStore.h"
 #include "sidebar/SidebarOutlineView.h"
 #include "sidebar/SidebarViewController.h"
@@ -376,6 +377,50 @@ INSTANTIATE_TEST_SUITE_P(Keys, TreeDropKeys,
                       KeysCase{"ctrl", Qt::ControlModifier, Qt::CopyAction},
                       KeysCase{"shift", Qt::ShiftModifier, Qt::MoveAction}),
     [](const ::testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace morwick::test
+
+namespace morwick::test {
+namespace {
+
+// A file dropped on an editor opens in its pane, whether the drag comes
+// from the file tree or from another program; the editor's text stays as
+// it was, with no file address typed into it.
+TEST_F(TreeDrop, AFileDroppedOnAnEditorOpensInItsPane)
+{
+    const QString notes = write(QStringLiteral("notes.txt"), "notes\n");
+    const QString other = write(QStringLiteral("other.txt"), "other\n");
+    const QString first = write(QStringLiteral("first.txt"), "first\n");
+    openTree();
+    const std::shared_ptr<Document> shown =
+        controller->documentOpener().open(first, std::nullopt, true, OpenPolicy::insertAfterActive);
+    ASSERT_NE(shown, nullptr);
+    EditorTextView* editor = pane()->activeTab()->textView;
+    ASSERT_NE(editor, nullptr);
+    const int tabsBefore = int(pane()->tabs().size());
+
+    const auto dropOnEditor = [editor](const QMimeData& data) {
+        const QPoint at(40, 20);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &move);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &drop);
+        EXPECT_TRUE(drop.isAccepted());
+    };
+    dropOnEditor(*rowData(QStringLiteral("notes.txt")));
+    EXPECT_EQ(shown->textStorage()->string(), QStringLiteral("first\n"));
+    ASSERT_EQ(int(pane()->tabs().size()), tabsBefore + 1);
+    EXPECT_EQ(pane()->activeTab()->document->filePath(), std::optional<QString>(notes));
+
+    dropOnEditor(*fileData({other}));
+    EXPECT_EQ(shown->textStorage()->string(), QStringLiteral("first\n"));
+    ASSERT_EQ(int(pane()->tabs().size()), tabsBefore + 2);
+    EXPECT_EQ(pane()->activeTab()->document->filePath(), std::optional<QString>(other));
+}
 
 } // namespace
 } // namespace morwick::test
