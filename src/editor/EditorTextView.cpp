@@ -188,8 +188,15 @@ void EditorTextView::applyWrapSetting()
     if (!scrollView)
         return;
     const bool wrap = AppSettings::wordWrap();
-    scrollView->setHasHorizontalScroller(!wrap);
-    setWrapsLines(wrap);
+    // The rows change while the scroller that reaches their ends is there,
+    // so that a caret in sight is kept in sight.
+    if (wrap) {
+        setWrapsLines(true);
+        scrollView->setHasHorizontalScroller(false);
+    } else {
+        scrollView->setHasHorizontalScroller(true);
+        setWrapsLines(false);
+    }
     update();
 }
 

@@ -100,10 +100,15 @@ void TextView::setEditable(bool editable)
 
 void TextView::setWrapsLines(bool wraps)
 {
+    // A caret in sight stays in sight, wherever its row goes.
+    const bool caretInSight = wraps != m_wrapsLines && m_scrollView && textStorage()
+        && visibleRect().intersects(insertionPointRect(selectionHead(), m_affinity).adjusted(-1, 0, 1, 0));
     m_wrapsLines = wraps;
     updateWrapWidth();
     if (m_scrollView)
         m_scrollView->updateScrollBars();
+    if (caretInSight)
+        scrollRangeToVisible(Range(selectionHead(), 0));
 }
 
 void TextView::setTextContainerInset(const QSizeF& inset)

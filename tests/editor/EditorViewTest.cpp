@@ -141,6 +141,27 @@ TEST_F(EditorView, ScrollViewFollowsTheWrapSetting)
     AppSettings::setWordWrap(true);
 }
 
+// Turning wrapping off or on moves the caret's row: a caret in sight
+// stays in sight.
+TEST_F(EditorView, TheCaretStaysInSightWhenWrappingChanges)
+{
+    QString text;
+    for (int line = 0; line < 120; ++line)
+        text += QString(300, QChar(u'a' + line % 26)) + QLatin1Char(' ') + QString(40, u'z') + QLatin1Char('\n');
+    open(text);
+    const int caret = int(text.indexOf(u'\n', 100 * 342)); // the end of a line far down
+    view->setSelectedRange(Range(caret, 0));
+    view->scrollRangeToVisible(Range(caret, 0));
+    const auto inSight = [this, caret] {
+        return view->visibleRect().contains(view->insertionPointRect(caret).center());
+    };
+    ASSERT_TRUE(inSight());
+    AppSettings::setWordWrap(false);
+    EXPECT_TRUE(inSight());
+    AppSettings::setWordWrap(true);
+    EXPECT_TRUE(inSight());
+}
+
 TEST_F(EditorView, ViewWithoutDocumentTakesTheProseFontAndSettingsTabWidth)
 {
     open(QStringLiteral("|"));
