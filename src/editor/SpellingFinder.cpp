@@ -81,8 +81,9 @@ void SpellingFinder::search(const std::shared_ptr<Job>& job, const std::optional
     QPointer<SpellingFinder> self(this);
     SpellChecker* checker = &m_checker;
     QThreadPool::globalInstance()->start([self, job, regions, checker] {
-        // Without regions the text is Markdown: all of it but its fenced code.
-        const QList<Range> where = regions ? *regions : SpellingScope::outsideFences(job->text);
+        // Without regions the text is Markdown: all of it but its code
+        // (fenced blocks, inline code and link targets).
+        const QList<Range> where = regions ? *regions : SpellingScope::outsideCode(job->text);
         const std::optional<Range> word =
             SpellingScope::nextMisspelling(job->text, where, job->from, *checker, &job->cancelled);
         // Back on the main thread, whose application object outlives the

@@ -30,6 +30,25 @@ QList<CodeFences::Line> fenceLines(QStringView text);
 // A Markdown text but its fenced code blocks.
 QList<Range> outsideFences(QStringView text);
 
+// How far around a span the lines that hold it are read for the Markdown
+// code and link targets that cut into it.
+inline constexpr int markdownReach = 1024;
+
+// The inline code and link targets of Markdown on the lines that meet
+// `within` (read at most markdownReach characters beyond it), sorted and
+// disjoint: code spans with their backticks (closed on the same line), the
+// destinations of links and images ("](…)"), autolinks ("<…>"), bare web
+// addresses, and the destinations of link definitions ("[x]: …"). Like
+// fenced blocks, they are code, not prose.
+QList<Range> markdownCode(QStringView text, Range within);
+
+// Whether a Markdown edit that put in or took out `text` can change where
+// the code and link targets of its line lie.
+bool mayChangeMarkdownCode(QStringView text);
+
+// A Markdown text but its fenced code blocks, inline code and link targets.
+QList<Range> outsideCode(QStringView text);
+
 // The comment and string runs of a colouring, sorted, touching runs joined.
 QList<Range> regions(const QList<SyntaxToken>& tokens);
 

@@ -11,6 +11,7 @@
 #include "editor/SpellingScope.h"
 #include "editor/TextLines.h"
 #include "base/DeferredCalls.h"
+#include "base/LineTerminator.h"
 #include "platform/SpellChecker.h"
 #include "textview/LayoutManager.h"
 #include "textmodel/TextStorage.h"
@@ -284,7 +285,14 @@ QList<Range> SpellingUnderlines::countedParts(Range span) const
         QList<Range> meeting;
         for (auto it = first; it != m_codeBlocks.end() && it->loc < span.end(); ++it)
             meeting.append(*it);
-        return without(span, meeting);
+        // Inline code and link targets are code too.
+        const QList<Range> code = SpellingScope::markdownCode(m_view.string(), span);
+        if (code.isEmpty())
+            return without(span, meeting);
+        QList<Range> parts;
+        for (const Range part : without(span, meeting))
+            parts.append(without(part, code));
+        return parts;
     }
     case Mode::source: {
         std::vector<RunList::Run> runs;
@@ -360,6 +368,21 @@ int SpellingUnderlines::boundaryAfter(int p) const
     while (p < limit && !isBoundary(p))
         ++p;
     return p;
+}
+
+Range SpellingUnderlines::lineAround(Range range) const
+{
+    const QString& text = m_view.string();
+    const int length = int(text.size());
+    int start = std::clamp(range.loc, 0, length);
+    const int earliest = std::max(0, start - SpellingScope::markdownReach);
+    while (start > earliest && !isLineTerminator(text[start - 1].unicode()))
+        --start;
+    int end = std::clamp(range.end(), start, length);
+    const int latest = std::min(length, end + SpellingScope::markdownReach);
+    while (end < latest && !isLineTerminator(text[end].unicode()))
+        ++end;
+    return Range::fromBounds(start, end);
 }
 
 int SpellingUnderlines::wordStart(int p) const
@@ -722,8 +745,8 @@ void SpellingUnderlines::textDidChange(const TextChange& change)
     // An edit that removed a whole fence line leaves nothing to compare.
     bool fencesChanged = followsFences && m_fenceLines.runCount() != fencesBefore;
     bool rescan = false;
-    for (const TextChange::Piece& piece : pieces) {
-        const Range edited = piece.newRange();
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Range edited = pieces[i].newRange();
         // The words the edit touched, even at an edge, lose their underlines
         // until they are checked again.
         int from = edited.loc;
@@ -738,6 +761,16 @@ void SpellingUnderlines::textDidChange(const TextChange& change)
             }
         }
         uncheck(Range::fromBounds(wordStart(from), wordEnd(to)));
+        // An edit that may open or close inline code or a link target
+        // changes what counts on its line: the line is checked again (its
+        // underlines stay until then).
+        if (followsFences && edited.len <= charactersPerCheck) {
+            const QStringView put = QStringView(storage->string()).mid(edited.loc, edited.len);
+            // Pieces taken as one carry no removed text of their own.
+            const QStringView taken = pieces.size() == change.pieces.size() ? change.removedText(i) : QStringView();
+            if (SpellingScope::mayChangeMarkdownCode(put) || SpellingScope::mayChangeMarkdownCode(taken))
+                uncheck(lineAround(edited));
+        }
         // The fences of an edit of many lines are scanned again off this
         // thread.
         if (followsFences && !rescan) {

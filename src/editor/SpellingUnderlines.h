@@ -141,6 +141,9 @@ private:
     int boundaryBefore(int p) const;
     int boundaryAfter(int p) const;
     bool isBoundary(int p) const;
+    // The lines that hold `range`, read at most SpellingScope's Markdown
+    // reach beyond it.
+    Range lineAround(Range range) const;
     // The start (end) of the characters next to `p` that a word may be made
     // of, looking no further than boundaryReach: an edit at `p` changes the
     // words from there to there.

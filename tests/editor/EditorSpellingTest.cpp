@@ -121,6 +121,14 @@ TEST_F(EditorSpelling, AMarkdownFileIsCheckedOutsideItsFencedCode)
     EXPECT_EQ(marked(), QStringLiteral("Some text.\n```\nint wrold = 2;\n```\nThe [lsat] line.\n"));
 }
 
+TEST_F(EditorSpelling, AMarkdownFileIsCheckedOutsideItsInlineCodeAndLinkTargets)
+{
+    const QString path = writeFile(QStringLiteral("notes.md"), QByteArray());
+    openFile(path, QStringLiteral("|Use `badcodeword` and \\[a link\\](http://exmaple.org/wrold) in the lsat line.\n"));
+    checkDocument();
+    EXPECT_EQ(marked(), QStringLiteral("Use `badcodeword` and \\[a link\\](http://exmaple.org/wrold) in the [lsat] line.\n"));
+}
+
 // A large document is read by a worker: the command returns before the word
 // is found, and the window goes on taking events meanwhile.
 TEST_F(EditorSpelling, ALargeDocumentIsSearchedOffTheWindowsThread)

@@ -2,7 +2,10 @@
 
 #include "platform/SpellChecker.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -119,4 +122,62 @@ TEST(SpellingScope, TheWordATypedCharacterEnds)
     EXPECT_FALSE(SpellingScope::endsWord(u'-'));
     EXPECT_FALSE(SpellingScope::endsWord(u'_'));
     EXPECT_FALSE(SpellingScope::endsWord(u'x'));
+}
+
+namespace {
+
+struct CodeCase {
+    const char* name;
+    const char16_t* text;
+    // The code and link targets found, in order.
+    std::vector<const char16_t*> code;
+};
+
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
+
+class MarkdownCode : public ::testing::TestWithParam<CodeCase> {};
+
+} // namespace
+
+TEST_P(MarkdownCode, FindsInlineCodeAndLinkTargets)
+{
+    const QString text = QString::fromUtf16(GetParam().text);
+    QStringList found;
+    for (const Range r : SpellingScope::markdownCode(text, Range(0, int(text.size()))))
+        found.append(text.mid(r.loc, r.len));
+    QStringList expected;
+    for (const char16_t* code : GetParam().code)
+        expected.append(QString::fromUtf16(code));
+    EXPECT_EQ(found, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MarkdownCode, ::testing::Values(
+    CodeCase{"inline_code", u"Use `badcodeword` here", {u"`badcodeword`"}},
+    CodeCase{"double_backticks_hold_one", u"a ``x ` y`` b", {u"``x ` y``"}},
+    CodeCase{"unclosed_backtick_is_text", u"a `b c", {}},
+    CodeCase{"escaped_backticks_are_text", u"a \\`b\\` c", {}},
+    CodeCase{"code_closes_on_its_own_line", u"`a\nb`", {}},
+    CodeCase{"each_line_its_code", u"`a`\n`b`", {u"`a`", u"`b`"}},
+    CodeCase{"link_target", u"[a link](http://example.com/badword) and", {u"http://example.com/badword"}},
+    CodeCase{"link_title_is_prose", u"[x](url \"A tittle\")", {u"url"}},
+    CodeCase{"image_source", u"![alt](pic.png)", {u"pic.png"}},
+    CodeCase{"parentheses_inside_a_target", u"[x](a(b)c) d", {u"a(b)c"}},
+    CodeCase{"angle_target", u"[x](<a b>)", {u"<a b>"}},
+    CodeCase{"autolink", u"see <https://x.org/badword> now", {u"<https://x.org/badword>"}},
+    CodeCase{"mail_autolink", u"<me@example.com>", {u"<me@example.com>"}},
+    CodeCase{"comparison_is_no_autolink", u"a < b > c", {}},
+    CodeCase{"bare_address", u"visit https://ex.org/wrold today", {u"https://ex.org/wrold"}},
+    CodeCase{"bare_www_address", u"www.exmaple.org is", {u"www.exmaple.org"}},
+    CodeCase{"address_inside_a_word_is_text", u"xhttp://a", {}},
+    CodeCase{"link_definition", u"[ref]: http://x.org/y \"Title\"", {u"http://x.org/y"}}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) { return std::string(info.param.name); });
+
+TEST(SpellingScope, OutsideCodeLeavesTheProseOfAMarkdownText)
+{
+    const QString text = QStringLiteral("A `b` c\n```\nd\n```\ne [f](g)");
+    QStringList parts;
+    for (const Range r : SpellingScope::outsideCode(text))
+        parts.append(text.mid(r.loc, r.len));
+    EXPECT_EQ(parts, (QStringList{QStringLiteral("A "), QStringLiteral(" c\n"), QStringLiteral("\ne [f]("),
+                                  QStringLiteral(")")}));
 }

@@ -133,7 +133,15 @@ INSTANTIATE_TEST_SUITE_P(Table, SpellingUnderlinesByKind,
                  u"```\n"
                  u"\n"
                  u"After the fense.\n",
-                 "titel|mispeled|fense"}),
+                 "titel|mispeled|fense"},
+        // Inline code and link targets are code too; link text and titles
+        // are prose.
+        KindCase{"markdown_less_inline_code_and_link_targets", "read.md", false,
+                 u"|Run `badcodeword --flagg` to see a [lnik](http://exmaple.org/wrold \"A titel\").\n"
+                 u"See <https://exmaple.org/agian> or www.exmaple.org/nott, and ![pictur](imgg.png).\n"
+                 u"[reff]: https://exmaple.org/refrence\n"
+                 u"A lsat line.\n",
+                 "lnik|titel|pictur|reff|lsat"}),
     [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 // A screen reader reads an underlined word as invalid spelling, with the
@@ -261,6 +269,22 @@ TEST_F(SpellingUnderlinesTest, AFenceOpenedOrClosedChangesWhichWordsCount)
     storage->replaceCharacters(Range(int(view->string().indexOf(QStringLiteral("int"))), 0), QStringLiteral("~~~\n"));
     waitUntilChecked();
     EXPECT_EQ(underlinedWords(), QStringLiteral("Befor"));
+}
+
+// A backtick typed or taken out changes which words of its line are code.
+TEST_F(SpellingUnderlinesTest, ABacktickTypedOrTakenOutChangesWhichWordsCount)
+{
+    openNamed(QStringLiteral("read.md"), QStringLiteral("|Run badcodeword now, wrold.\n"));
+    waitUntilChecked();
+    ASSERT_EQ(underlinedWords(), QStringLiteral("badcodeword|wrold"));
+    TextStorage* storage = document->textStorage();
+    storage->replaceCharacters(Range(4, 0), QStringLiteral("`"));
+    storage->replaceCharacters(Range(16, 0), QStringLiteral("`"));
+    waitUntilChecked();
+    EXPECT_EQ(underlinedWords(), QStringLiteral("wrold"));
+    storage->replaceCharacters(Range(16, 1), QString());
+    waitUntilChecked();
+    EXPECT_EQ(underlinedWords(), QStringLiteral("badcodeword|wrold"));
 }
 
 TEST_F(SpellingUnderlinesTest, FoldedWordsAreUnderlinedOnceUnfolded)
