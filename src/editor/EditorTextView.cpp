@@ -336,8 +336,10 @@ TypingRules::Options EditorTextView::typingOptions() const
     TypingRules::Options options;
     options.autoPair = AppSettings::autoPair();
     options.indentation = indentationStyle();
-    if (AppSettings::automaticSpellingCorrection())
+    if (AppSettings::automaticSpellingCorrection()) {
         options.correction = [this](Range word) { return m_spellingPart->guess(word); };
+        options.typingAt = [this](int caret) { return m_spellingPart->isTypingAt(caret); };
+    }
     return options;
 }
 

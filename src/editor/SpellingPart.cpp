@@ -196,6 +196,11 @@ std::optional<QString> SpellingPart::guess(Range word) const
     return guesses.first();
 }
 
+bool SpellingPart::isTypingAt(int position) const
+{
+    return m_underlines->isTypingAt(position);
+}
+
 // ---- Following the view
 
 void SpellingPart::drawOverText(QPainter* painter, const QRectF& rect)

@@ -51,6 +51,8 @@ public:
     // The dictionary's first guess for `word` of the text, when spelling
     // looks at it, the view is editable and the word is misspelled.
     std::optional<QString> guess(Range word) const;
+    // Whether typing goes on at `position` (see SpellingUnderlines).
+    bool isTypingAt(int position) const;
     // A misspelled word underlined is "invalid:spelling" to a reader; the
     // text between such words has no attributes (see
     // TextView::accessibleAttributes).

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,9 @@ public:
     // How many characters were handed to the dictionary so far (tests and
     // benchmarks of the cost of an edit).
     qint64 checkedCharacterCount() const { return m_checkedCharacters; }
+    // Whether typing goes on at `position`: a caret stands where the edits
+    // of the last turn ended.
+    bool isTypingAt(int position) const { return std::binary_search(m_typingAt.begin(), m_typingAt.end(), position); }
 
     // ---- Followed by the view
     // Each edit of the text, whoever made it.

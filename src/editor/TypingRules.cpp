@@ -28,7 +28,10 @@ Typed corrected(const QString& text, Range selection, const QString& typed, Care
 {
     if (!options.correction || typed.isEmpty() || selection.len != 0 || !SpellingScope::endsWord(typed.front()))
         return Typed{edit, false};
-    const std::optional<Range> word = SpellingScope::wordEndingAt(text, selection.loc);
+    std::optional<Range> word = SpellingScope::wordEndingAt(text, selection.loc);
+    // A word typed before other text ends where the typing that ends it goes.
+    if (!word && options.typingAt && options.typingAt(selection.loc))
+        word = SpellingScope::wordEndingAt(QStringView(text).left(selection.loc), selection.loc);
     if (!word)
         return Typed{edit, false};
     const std::optional<QString> guess = options.correction(*word);

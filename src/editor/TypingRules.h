@@ -27,6 +27,12 @@ struct Options {
     // The correction of `word` (a word that typing ends, in the unedited
     // text), or none to leave it; not set when nothing is corrected.
     std::function<std::optional<QString>(Range word)> correction;
+    // Whether typing goes on at `caret` (what is before it was typed there
+    // just now): a word typed before other text (at the start of a line's
+    // text, say) ends where the typing that ends it goes in, while a word
+    // split in two by it is left alone. Not set: a word ends only before a
+    // non-letter.
+    std::function<bool(int caret)> typingAt;
 };
 
 // `typed` at every caret.

@@ -224,6 +224,17 @@ TEST_F(EditorSpelling, SplittingAWordOrPastingCorrectsNothing)
     EXPECT_EQ(marked(), QStringLiteral("y teh |"));
 }
 
+// A word typed at the start of a line's text is corrected as the blank
+// after it goes in, though the line's text follows it.
+TEST_F(EditorSpelling, AWordTypedBeforeALinesTextIsCorrected)
+{
+    AppSettings::setAutomaticSpellingCorrection(true);
+    open(QStringLiteral("first line\n|second line\n"));
+    type(QStringLiteral("teh"));
+    type(QStringLiteral(" "));
+    EXPECT_EQ(marked(), QStringLiteral("first line\nthe |second line\n"));
+}
+
 TEST_F(EditorSpelling, InASourceFileOnlyCommentsAreCorrected)
 {
     AppSettings::setAutomaticSpellingCorrection(true);

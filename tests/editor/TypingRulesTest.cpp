@@ -105,6 +105,17 @@ TEST(TypingRuleCorrection, TypingThatEndsAWordCorrectsItInTheSameEdit)
     const EditPlan letter = TypingRules::typing(input.text, carets, QStringLiteral("x"), options);
     EXPECT_EQ(printAfter(input.text, letter), QStringLiteral("tehx| okx| (tehx|"));
     EXPECT_EQ(letter.kind, EditPlan::Kind::typing);
+
+    // Typed before a line's text (the word runs on into it until the blank
+    // goes in), the word ends where typing goes on; a word split in two is
+    // left alone.
+    const MarkedText lineStart = parseMarked(QStringLiteral("teh|word\nteh|\nx teh|n"));
+    current = &lineStart.text;
+    const int split = int(lineStart.text.size()) - 1;
+    options.typingAt = [split](int caret) { return caret != split; };
+    const EditPlan atLineStart = TypingRules::typing(
+        lineStart.text, CaretSet::fromRanges(lineStart.carets, int(lineStart.text.size())), QStringLiteral(" "), options);
+    EXPECT_EQ(printAfter(lineStart.text, atLineStart), QStringLiteral("the |word\nthe |\nx teh |n"));
 }
 
 } // namespace typing_rules_test
