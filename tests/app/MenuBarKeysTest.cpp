@@ -344,39 +344,50 @@ INSTANTIATE_TEST_SUITE_P(Table, MenuLetters,
                                            MenuLetterRow{"help", "Help", Qt::Key_H}),
                          test::rowName<MenuLetterRow>);
 
-TEST_F(MenuBarKeys, EveryShownItemOfAMenuHasALetterOfItsOwn)
+// Every shown item of every menu has a letter of its title, as Linux menus
+// give them: one of its own wherever the menu has one to give, else one it
+// shares, which pressing again cycles through.
+TEST_F(MenuBarKeys, EveryShownItemOfAMenuHasALetter)
 {
     for (QAction* top : bar->actions()) {
         QMenu* menu = top->menu();
         ASSERT_NE(menu, nullptr);
         Q_EMIT menu->aboutToShow();
-        QSet<QChar> letters;
+        QHash<QChar, QStringList> holders;
+        QList<std::pair<QString, QChar>> items;
         for (QAction* item : menu->actions()) {
             if (item->isSeparator() || !item->isVisible() || item->text().isEmpty())
                 continue;
             const QString title = AppDelegate::displayTitle(item);
             const QKeySequence mnemonic = QKeySequence::mnemonic(item->text());
-            if (mnemonic.isEmpty()) {
-                // A long menu runs out of letters: an item goes without one
-                // only when every letter of its title is taken.
-                for (const QChar c : title) {
-                    if ((c.isLetter() && c.toLatin1()) || c.isDigit()) {
-                        EXPECT_TRUE(letters.contains(c.toLower())) << title.toStdString() << " could have " << c.toLatin1();
-                    }
-                }
-                EXPECT_EQ(MenuMnemonics::titleWithMnemonic(title, {}), item->text()) << title.toStdString();
-                continue;
-            }
-            const QChar letter = QChar(char16_t(mnemonic[0].key())).toLower();
-            EXPECT_FALSE(letters.contains(letter)) << title.toStdString() << " shares " << letter.toLatin1();
-            letters.insert(letter);
             // The title people read is unchanged.
             EXPECT_EQ(MenuMnemonics::titleWithMnemonic(title, {}).size() + 1, item->text().size())
                 << item->text().toStdString();
+            ASSERT_FALSE(mnemonic.isEmpty()) << title.toStdString() << " has no letter";
+            const QChar letter = QChar(char16_t(mnemonic[0].key())).toLower();
+            EXPECT_TRUE(title.contains(letter, Qt::CaseInsensitive)) << title.toStdString();
+            holders[letter].append(title);
+            items.append({title, letter});
         }
-        // Most items have a letter.
-        EXPECT_GE(letters.size(), std::min<qsizetype>(menu->actions().size() / 2, 20)) << menu->title().toStdString();
+        // A letter is shared only by an item none of whose letters is free.
+        for (const auto& [title, letter] : std::as_const(items)) {
+            if (holders.value(letter).size() < 2)
+                continue;
+            for (const QChar c : title) {
+                if ((c.isLetter() && c.toLatin1()) || c.isDigit()) {
+                    EXPECT_TRUE(holders.contains(c.toLower()))
+                        << title.toStdString() << " shares " << letter.toLatin1() << " but " << c.toLatin1() << " is free";
+                }
+            }
+        }
         Q_EMIT menu->aboutToHide();
+    }
+    // The items that went without a letter once.
+    QMenu* file = menuTitled(QStringLiteral("File"));
+    for (const char* action : {"saveDocument:", "saveDocumentAs:", "printDocument:"}) {
+        MenuItem* item = test::menuItem(file, QString::fromLatin1(action));
+        ASSERT_NE(item, nullptr) << action;
+        EXPECT_FALSE(QKeySequence::mnemonic(item->text()).isEmpty()) << action;
     }
 }
 
@@ -388,9 +399,14 @@ TEST_F(MenuBarKeys, AnItemsLetterChoosesIt)
     settle();
     MenuItem* selectAll = test::menuItem(edit, QStringLiteral("selectAll:"));
     ASSERT_NE(selectAll, nullptr);
-    const QKeySequence letter = QKeySequence::mnemonic(selectAll->text());
-    ASSERT_FALSE(letter.isEmpty());
-    QTest::keyClick(edit, Qt::Key(letter[0].key()));
+    const Qt::Key letter = letterOf(selectAll);
+    ASSERT_NE(letter, Qt::Key_unknown);
+    // A letter two items share goes from one to the other; Return chooses.
+    for (int presses = 0; presses < 8 && QApplication::activePopupWidget() == edit && edit->activeAction() != selectAll;
+         ++presses)
+        QTest::keyClick(edit, letter);
+    if (QApplication::activePopupWidget() == edit)
+        QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_EVENTUALLY(editor->selectedRange() == Range(0, int(text().size())));
     ASSERT_EVENTUALLY(QApplication::focusWidget() == editor);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

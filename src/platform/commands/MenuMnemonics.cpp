@@ -1,8 +1,12 @@
 #include "platform/commands/MenuMnemonics.h"
 
 #include <QAction>
+#include <QHash>
 #include <QKeySequence>
 #include <QMenu>
+
+#include <algorithm>
+#include <functional>
 
 namespace morwick::MenuMnemonics {
 
@@ -103,21 +107,104 @@ QChar chooseLetter(const QString& plain, const QSet<QChar>& taken)
     return {};
 }
 
+namespace {
+
+// The letters an item may take, best first: those that start a word, then
+// the others, each once, in the title's order.
+QList<QChar> mnemonicCandidates(const QString& plain)
+{
+    QList<QChar> found;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (qsizetype i = 0; i < plain.size(); ++i) {
+            const QChar c = plain.at(i);
+            if (!canBeMnemonic(c) || (pass == 0 && !startsWord(plain, i)))
+                continue;
+            if (!found.contains(c.toLower()))
+                found.append(c.toLower());
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+QList<QChar> letters(const QStringList& plains)
+{
+    const qsizetype n = plains.size();
+    QList<QList<QChar>> wanted;
+    wanted.reserve(n);
+    for (const QString& plain : plains)
+        wanted.append(mnemonicCandidates(plain));
+    QList<QChar> chosen(n);
+    QHash<QChar, qsizetype> owner;
+    // Letters of their own for as many items as can have one: each item, in
+    // menu order, takes its best free letter, or else one an earlier item
+    // can give up for another letter of its own (a longest matching, found
+    // one item at a time).
+    QSet<QChar> tried;
+    std::function<bool(qsizetype)> place = [&](qsizetype item) {
+        for (const QChar c : wanted[item]) {
+            if (tried.contains(c))
+                continue;
+            tried.insert(c);
+            const auto held = owner.constFind(c);
+            if (held == owner.constEnd() || place(*held)) {
+                owner.insert(c, item);
+                chosen[item] = c;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (qsizetype item = 0; item < n; ++item) {
+        const auto free = std::find_if(wanted[item].begin(), wanted[item].end(),
+                                       [&owner](QChar c) { return !owner.contains(c); });
+        if (free != wanted[item].end()) {
+            owner.insert(*free, item);
+            chosen[item] = *free;
+            continue;
+        }
+        tried.clear();
+        place(item);
+    }
+    // The others share a letter of their own title, the one the fewest
+    // items have: pressing it again goes on to the next item that has it.
+    QHash<QChar, int> users;
+    for (const QChar c : std::as_const(chosen)) {
+        if (!c.isNull())
+            ++users[c];
+    }
+    for (qsizetype item = 0; item < n; ++item) {
+        if (!chosen[item].isNull() || wanted[item].isEmpty())
+            continue;
+        QChar best = wanted[item].first();
+        for (const QChar c : std::as_const(wanted[item])) {
+            if (users.value(c) < users.value(best))
+                best = c;
+        }
+        chosen[item] = best;
+        ++users[best];
+    }
+    return chosen;
+}
+
 void assign(QMenu* menu)
 {
     if (!menu)
         return;
-    QSet<QChar> taken;
+    QList<QAction*> items;
+    QStringList plains;
     for (QAction* action : menu->actions()) {
         if (action->isSeparator() || !action->isVisible() || action->text().isEmpty())
             continue;
-        const QString plain = plainTitle(action->text());
-        const QChar letter = chooseLetter(plain, taken);
-        if (!letter.isNull())
-            taken.insert(letter);
-        const QString title = titleWithMnemonic(plain, letter);
-        if (action->text() != title)
-            action->setText(title);
+        items.append(action);
+        plains.append(plainTitle(action->text()));
+    }
+    const QList<QChar> chosen = letters(plains);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QString title = titleWithMnemonic(plains[i], chosen[i]);
+        if (items[i]->text() != title)
+            items[i]->setText(title);
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QChar>
+#include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class QMenu;
 
@@ -27,9 +29,16 @@ QString titleWithMnemonic(const QString& plain, QChar letter);
 // letter or digit; none when every one is taken.
 QChar chooseLetter(const QString& plain, const QSet<QChar>& taken);
 
+// The letters of a menu's items whose plain titles are `plains`, in menu
+// order: every item whose title has a letter or digit gets one of its own
+// title's. As many items as can have a letter no other item has get one,
+// each its best (a word start before other letters, in title order) unless
+// another item needs it; the others share one, which pressing again cycles
+// through, as Linux menus do. A title without any gets none (a null QChar).
+QList<QChar> letters(const QStringList& plains);
+
 // Gives the shown items of `menu` (its submenus' own items included, not
-// their contents) letters that differ from each other, in menu order, each
-// item keeping its plain title.
+// their contents) their letters(), each item keeping its plain title.
 void assign(QMenu* menu);
 
 // Gives the submenus of the main menu letters for the menu bar, in order,
