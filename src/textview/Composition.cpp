@@ -71,6 +71,15 @@ void Composition::commit(const QString& text)
     unmark();
 }
 
+bool Composition::takeRepeatOfEnded(const QString& commit, const QString& preedit)
+{
+    if (m_ended.isEmpty() || (commit.isEmpty() && preedit.isEmpty()))
+        return false;
+    const bool repeat = !hasMarkedText() && preedit.isEmpty() && commit == m_ended;
+    m_ended.clear();
+    return repeat;
+}
+
 QString Composition::replacedText(Range range) const
 {
     const qsizetype marked = m_markedRanges.indexOf(range);

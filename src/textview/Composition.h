@@ -40,6 +40,14 @@ public:
     void commit(const QString& text);
     // While a commit is made: its own edit does not end the composition.
     bool isCommitting() const { return m_committing; }
+    // What the view committed when it ended the composition itself. Some
+    // input methods commit what they composed once more when they are reset,
+    // after the view has committed it: that second commit (the same text,
+    // with no composition open) is no new typing.
+    void noteEnded(const QString& text) { m_ended = text; }
+    // Whether an input method's event is that repeat, which is then
+    // forgotten; any other commit or marked text forgets it too.
+    bool takeRepeatOfEnded(const QString& commit, const QString& preedit);
     // What an edit of `range` replaces, for undo: what the composition
     // replaced, for marked text.
     QString replacedText(Range range) const;
@@ -52,6 +60,7 @@ private:
     QList<Range> m_markedRanges;
     QStringList m_markedOriginals;
     bool m_committing = false;
+    QString m_ended;
 };
 
 } // namespace morwick

@@ -266,6 +266,10 @@ void TextView::inputMethodEvent(QInputMethodEvent* event)
     }
     const QString commit = event->commitString();
     const QString preedit = event->preeditString();
+    if (m_composition->takeRepeatOfEnded(commit, preedit)) {
+        event->accept();
+        return;
+    }
     // The commit takes the marked text's place at every caret, as typing;
     // an abandoned composition leaves the text as it was.
     if (!commit.isEmpty())
@@ -287,6 +291,8 @@ void TextView::endComposition()
 {
     if (!m_composition->hasMarkedText() || m_composition->isCommitting())
         return;
+    const Range first = m_composition->markedRanges().first();
+    const QString shown = string().mid(first.loc, first.len);
     // The platform's way: the input method commits what it composes (through
     // inputMethodEvent) when it serves this view and the text takes an edit
     // now.
@@ -298,6 +304,8 @@ void TextView::endComposition()
     // is kept as it shows.
     if (m_composition->hasMarkedText())
         keepComposition();
+    else
+        m_composition->noteEnded(shown);
     // The composition was typed before whatever ends it: a step of its own.
     if (UndoManager* manager = undoManager())
         manager->closeCurrentStep();
@@ -306,6 +314,7 @@ void TextView::endComposition()
 void TextView::keepComposition()
 {
     const QList<Range> marked = m_composition->markedRanges();
+    m_composition->noteEnded(string().mid(marked.first().loc, marked.first().len));
     QStringList texts;
     QList<Range> ends;
     for (const Range& range : marked) {

@@ -241,3 +241,30 @@ TEST_F(EditorViewTest, UndoWithoutTheViewTakesTheCompositionBackFirst)
 }
 
 } // namespace
+
+namespace {
+
+// Some input methods commit what they composed once more when they are
+// reset, after the view has ended the composition itself: the same text,
+// with no composition open, is not typed a second time. Anything else the
+// input method commits is.
+TEST_F(EditorViewTest, AnInputMethodThatCommitsAgainWhenResetTypesNothingTwice)
+{
+    open(QStringLiteral("aa\nbb|"));
+    QInputMethodEvent composing(QStringLiteral("QR"), {});
+    QCoreApplication::sendEvent(view, &composing);
+    QTest::mouseClick(view, Qt::LeftButton, {}, view->widgetPoint(view->insertionPointRect(0).center()).toPoint());
+    nextTurn();
+    EXPECT_EQ(marked(), QStringLiteral("|aa\nbbQR"));
+    QInputMethodEvent again;
+    again.setCommitString(QStringLiteral("QR"));
+    QCoreApplication::sendEvent(view, &again);
+    nextTurn();
+    EXPECT_EQ(marked(), QStringLiteral("|aa\nbbQR"));
+    // Once is all: the next commit of the same text is typing.
+    QCoreApplication::sendEvent(view, &again);
+    nextTurn();
+    EXPECT_EQ(marked(), QStringLiteral("QR|aa\nbbQR"));
+}
+
+} // namespace
