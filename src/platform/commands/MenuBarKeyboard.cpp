@@ -41,14 +41,28 @@ QWidget* MenuBarKeyboard::keyboardOwner(const QMenuBar* bar)
     return nullptr;
 }
 
+namespace {
+
+// A menu the bar opens (or a submenu of it) takes the keyboard on the way.
+bool isMenu(const QWidget* widget)
+{
+    return widget && (qobject_cast<const QMenu*>(widget) || widget->window()->windowType() == Qt::Popup);
+}
+
+} // namespace
+
 void MenuBarKeyboard::focusChanged(QWidget* old, QWidget* now)
 {
-    // The keyboard going from the bar to another widget than the one it was
-    // taken from: that one has lost it for good, and hears so as a focus
-    // change of its own (it heard only that the bar borrowed it).
+    // A menu of the bar taking the keyboard: the bar still holds it for the
+    // widget it took it from.
+    if (isMenu(now))
+        return;
+    // The keyboard going from the bar (or its menus) to another widget than
+    // the one it was taken from: that one has lost it for good, and hears so
+    // as a focus change of its own (it heard only that the bar borrowed it).
     QList<QPointer<QWidget>> losers;
     for (const Holding& holding : std::as_const(m_holdings)) {
-        if (holding.bar && holding.bar == old && holding.owner && now && holding.owner != now)
+        if (holding.bar && holding.owner && now && now != holding.bar && holding.owner != now)
             losers.append(holding.owner);
     }
     m_holdings.removeIf([now](const Holding& holding) { return !holding.bar || holding.bar != now; });
@@ -59,7 +73,7 @@ void MenuBarKeyboard::focusChanged(QWidget* old, QWidget* now)
         }
     }
     auto* bar = qobject_cast<QMenuBar*>(now);
-    if (!bar || !old || qobject_cast<QMenuBar*>(old) || old->window() != bar->window())
+    if (!bar || !old || qobject_cast<QMenuBar*>(old) || isMenu(old) || old->window() != bar->window())
         return;
     m_holdings.append(Holding{bar, old});
 }
