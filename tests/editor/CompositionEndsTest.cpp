@@ -67,7 +67,7 @@ public:
     QLineEdit* otherField = nullptr;
 };
 
-QString text(const char* utf8)
+QString compositionText(const char* utf8)
 {
     return QString::fromUtf8(utf8);
 }
@@ -90,7 +90,7 @@ TEST_P(CompositionEnds, CommitsAsItShowsAndKeepsTheHistoryWhole)
 
     row.act(*this);
     EXPECT_FALSE(view->composition().hasMarkedText());
-    EXPECT_EQ(marked(), text(row.afterAct));
+    EXPECT_EQ(marked(), compositionText(row.afterAct));
     EXPECT_EQ(document->undoManager()->undoCount(), row.undoSteps);
     EXPECT_EQ(document->undoManager()->redoCount(), row.redoSteps);
 
@@ -102,7 +102,7 @@ TEST_P(CompositionEnds, CommitsAsItShowsAndKeepsTheHistoryWhole)
         ASSERT_EVENTUALLY(view->hasFocus());
     }
     type(QStringLiteral("z"));
-    EXPECT_EQ(marked(), text(row.afterTyping));
+    EXPECT_EQ(marked(), compositionText(row.afterTyping));
 
     std::vector<QString> undone;
     while (document->undoManager()->canUndo() && undone.size() < 8) {
@@ -111,47 +111,47 @@ TEST_P(CompositionEnds, CommitsAsItShowsAndKeepsTheHistoryWhole)
     }
     std::vector<QString> expected;
     for (const char* t : row.undone)
-        expected.push_back(text(t));
+        expected.push_back(compositionText(t));
     EXPECT_EQ(undone, expected);
 }
 
-void undoKey(CompositionEnds& t)
+void endByUndoKey(CompositionEnds& t)
 {
     QTest::keyClick(t.view, Qt::Key_Z, Qt::ControlModifier);
     CompositionEnds::nextTurn();
 }
 
-void redoKey(CompositionEnds& t)
+void endByRedoKey(CompositionEnds& t)
 {
     QTest::keyClick(t.view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     CompositionEnds::nextTurn();
 }
 
-void clickAtTheEnd(CompositionEnds& t)
+void endByClickAtTheEnd(CompositionEnds& t)
 {
     t.clickAt(int(t.view->string().size()));
 }
 
-void leftKey(CompositionEnds& t)
+void endByLeftKey(CompositionEnds& t)
 {
     QTest::keyClick(t.view, Qt::Key_Left);
     CompositionEnds::nextTurn();
 }
 
-void typeY(CompositionEnds& t)
+void endByTypingY(CompositionEnds& t)
 {
     QTest::keyClicks(t.view, QStringLiteral("y"));
     CompositionEnds::nextTurn();
 }
 
-void focusElsewhere(CompositionEnds& t)
+void endByFocusElsewhere(CompositionEnds& t)
 {
     t.otherField->setFocus(Qt::MouseFocusReason);
     ASSERT_EVENTUALLY(t.otherField->hasFocus());
     CompositionEnds::nextTurn();
 }
 
-void popupMenu(CompositionEnds& t)
+void endByPopupMenu(CompositionEnds& t)
 {
     QMenu menu(t.window.get());
     menu.addAction(QStringLiteral("Item"));
@@ -162,13 +162,13 @@ void popupMenu(CompositionEnds& t)
     CompositionEnds::nextTurn();
 }
 
-void duplicateLines(CompositionEnds& t)
+void endByDuplicatingLines(CompositionEnds& t)
 {
     t.view->perform(QString::fromLatin1(ActionName::duplicateLines), nullptr);
     CompositionEnds::nextTurn();
 }
 
-void replaceInTheDocument(CompositionEnds& t)
+void endByDocumentEdit(CompositionEnds& t)
 {
     t.document->applyReplacements({{Range(0, 2), QStringLiteral("AA")}}, QStringLiteral("Replace All"));
     CompositionEnds::nextTurn();
@@ -176,47 +176,47 @@ void replaceInTheDocument(CompositionEnds& t)
 
 INSTANTIATE_TEST_SUITE_P(Table, CompositionEnds, testing::Values(
     // Undo undoes the composition the user sees, then what came before it.
-    EndRow{"undo_one_caret", 1, false, &undoKey, "aa|\nbb\ncc\nQR", 1, 1, "aaz|\nbb\ncc\nQR",
+    EndRow{"undo_one_caret", 1, false, &endByUndoKey, "aa|\nbb\ncc\nQR", 1, 1, "aaz|\nbb\ncc\nQR",
            {"aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
-    EndRow{"undo_three_carets", 3, false, &undoKey, "aa|\nbb\ncc\nQR", 1, 1, "aaz|\nbb\ncc\nQR",
+    EndRow{"undo_three_carets", 3, false, &endByUndoKey, "aa|\nbb\ncc\nQR", 1, 1, "aaz|\nbb\ncc\nQR",
            {"aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
     // The composition is typing, which a waiting redo gives way to.
-    EndRow{"redo_one_caret", 1, true, &redoKey, "aa¤|\nbb\ncc\n", 1, 0, "aa¤z|\nbb\ncc\n", {"aa\nbb\ncc\n"}},
-    EndRow{"redo_three_carets", 3, true, &redoKey, "aa¤|\nbb¤|\ncc¤|\n", 1, 0, "aa¤z|\nbb¤z|\ncc¤z|\n",
+    EndRow{"redo_one_caret", 1, true, &endByRedoKey, "aa¤|\nbb\ncc\n", 1, 0, "aa¤z|\nbb\ncc\n", {"aa\nbb\ncc\n"}},
+    EndRow{"redo_three_carets", 3, true, &endByRedoKey, "aa¤|\nbb¤|\ncc¤|\n", 1, 0, "aa¤z|\nbb¤z|\ncc¤z|\n",
            {"aa¤\nbb¤\ncc¤\n", "aa\nbb\ncc\n"}},
     // A click elsewhere: the keys that follow type there.
-    EndRow{"click_one_caret", 1, false, &clickAtTheEnd, "aa¤\nbb\ncc\nQR|", 2, 0, "aa¤\nbb\ncc\nQRz|",
+    EndRow{"click_one_caret", 1, false, &endByClickAtTheEnd, "aa¤\nbb\ncc\nQR|", 2, 0, "aa¤\nbb\ncc\nQRz|",
            {"aa¤\nbb\ncc\nQR", "aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
-    EndRow{"click_three_carets", 3, false, &clickAtTheEnd, "aa¤\nbb¤\ncc¤\nQR|", 2, 0, "aa¤\nbb¤\ncc¤\nQRz|",
+    EndRow{"click_three_carets", 3, false, &endByClickAtTheEnd, "aa¤\nbb¤\ncc¤\nQR|", 2, 0, "aa¤\nbb¤\ncc¤\nQRz|",
            {"aa¤\nbb¤\ncc¤\nQR", "aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
-    EndRow{"caret_key_one_caret", 1, false, &leftKey, "aa|¤\nbb\ncc\nQR", 2, 0, "aaz|¤\nbb\ncc\nQR",
+    EndRow{"caret_key_one_caret", 1, false, &endByLeftKey, "aa|¤\nbb\ncc\nQR", 2, 0, "aaz|¤\nbb\ncc\nQR",
            {"aa¤\nbb\ncc\nQR", "aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
-    EndRow{"caret_key_three_carets", 3, false, &leftKey, "aa|¤\nbb|¤\ncc|¤\nQR", 2, 0, "aaz|¤\nbbz|¤\nccz|¤\nQR",
+    EndRow{"caret_key_three_carets", 3, false, &endByLeftKey, "aa|¤\nbb|¤\ncc|¤\nQR", 2, 0, "aaz|¤\nbbz|¤\nccz|¤\nQR",
            {"aa¤\nbb¤\ncc¤\nQR", "aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
     // A key the input method lets through is typed after the composition.
-    EndRow{"typed_key_one_caret", 1, false, &typeY, "aa¤y|\nbb\ncc\nQR", 2, 0, "aa¤yz|\nbb\ncc\nQR",
+    EndRow{"typed_key_one_caret", 1, false, &endByTypingY, "aa¤y|\nbb\ncc\nQR", 2, 0, "aa¤yz|\nbb\ncc\nQR",
            {"aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
-    EndRow{"typed_key_three_carets", 3, false, &typeY, "aa¤y|\nbb¤y|\ncc¤y|\nQR", 3, 0, "aa¤yz|\nbb¤yz|\ncc¤yz|\nQR",
+    EndRow{"typed_key_three_carets", 3, false, &endByTypingY, "aa¤y|\nbb¤y|\ncc¤y|\nQR", 3, 0, "aa¤yz|\nbb¤yz|\ncc¤yz|\nQR",
            {"aa¤y\nbb¤y\ncc¤y\nQR", "aa¤\nbb¤\ncc¤\nQR", "aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
     // Another widget taking the keyboard: the first caret stays.
-    EndRow{"focus_change_one_caret", 1, false, &focusElsewhere, "aa¤|\nbb\ncc\nQR", 2, 0, "aa¤z|\nbb\ncc\nQR",
+    EndRow{"focus_change_one_caret", 1, false, &endByFocusElsewhere, "aa¤|\nbb\ncc\nQR", 2, 0, "aa¤z|\nbb\ncc\nQR",
            {"aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
-    EndRow{"focus_change_three_carets", 3, false, &focusElsewhere, "aa¤|\nbb¤\ncc¤\nQR", 2, 0, "aa¤z|\nbb¤\ncc¤\nQR",
+    EndRow{"focus_change_three_carets", 3, false, &endByFocusElsewhere, "aa¤|\nbb¤\ncc¤\nQR", 2, 0, "aa¤z|\nbb¤\ncc¤\nQR",
            {"aa¤\nbb¤\ncc¤\nQR", "aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
     // A menu borrows the keyboard and gives it back: every caret stays.
-    EndRow{"menu_one_caret", 1, false, &popupMenu, "aa¤|\nbb\ncc\nQR", 2, 0, "aa¤z|\nbb\ncc\nQR",
+    EndRow{"menu_one_caret", 1, false, &endByPopupMenu, "aa¤|\nbb\ncc\nQR", 2, 0, "aa¤z|\nbb\ncc\nQR",
            {"aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
-    EndRow{"menu_three_carets", 3, false, &popupMenu, "aa¤|\nbb¤|\ncc¤|\nQR", 2, 0, "aa¤z|\nbb¤z|\ncc¤z|\nQR",
+    EndRow{"menu_three_carets", 3, false, &endByPopupMenu, "aa¤|\nbb¤|\ncc¤|\nQR", 2, 0, "aa¤z|\nbb¤z|\ncc¤z|\nQR",
            {"aa¤\nbb¤\ncc¤\nQR", "aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
-    EndRow{"command_one_caret", 1, false, &duplicateLines, "aa¤\naa¤|\nbb\ncc\nQR", 3, 0, "aa¤\naa¤z|\nbb\ncc\nQR",
+    EndRow{"command_one_caret", 1, false, &endByDuplicatingLines, "aa¤\naa¤|\nbb\ncc\nQR", 3, 0, "aa¤\naa¤z|\nbb\ncc\nQR",
            {"aa¤\naa¤\nbb\ncc\nQR", "aa¤\nbb\ncc\nQR", "aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
-    EndRow{"command_three_carets", 3, false, &duplicateLines, "aa¤\naa¤|\nbb¤\nbb¤|\ncc¤\ncc¤|\nQR", 3, 0,
+    EndRow{"command_three_carets", 3, false, &endByDuplicatingLines, "aa¤\naa¤|\nbb¤\nbb¤|\ncc¤\ncc¤|\nQR", 3, 0,
            "aa¤\naa¤z|\nbb¤\nbb¤z|\ncc¤\ncc¤z|\nQR",
            {"aa¤\naa¤\nbb¤\nbb¤\ncc¤\ncc¤\nQR", "aa¤\nbb¤\ncc¤\nQR", "aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
     // An edit the document makes (a replacement across the text).
-    EndRow{"document_edit_one_caret", 1, false, &replaceInTheDocument, "AA¤|\nbb\ncc\nQR", 3, 0, "AA¤z|\nbb\ncc\nQR",
+    EndRow{"document_edit_one_caret", 1, false, &endByDocumentEdit, "AA¤|\nbb\ncc\nQR", 3, 0, "AA¤z|\nbb\ncc\nQR",
            {"AA¤\nbb\ncc\nQR", "aa¤\nbb\ncc\nQR", "aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}},
-    EndRow{"document_edit_three_carets", 3, false, &replaceInTheDocument, "AA¤|\nbb¤|\ncc¤|\nQR", 3, 0,
+    EndRow{"document_edit_three_carets", 3, false, &endByDocumentEdit, "AA¤|\nbb¤|\ncc¤|\nQR", 3, 0,
            "AA¤z|\nbb¤z|\ncc¤z|\nQR",
            {"AA¤\nbb¤\ncc¤\nQR", "aa¤\nbb¤\ncc¤\nQR", "aa\nbb\ncc\nQR", "aa\nbb\ncc\n"}}),
     rowName<EndRow>);

@@ -17,9 +17,9 @@ struct LettersRow {
     QStringList expected;
 };
 
-class MenuLetters : public testing::TestWithParam<LettersRow> {};
+class MnemonicLetters : public testing::TestWithParam<LettersRow> {};
 
-TEST_P(MenuLetters, EveryItemGetsOne)
+TEST_P(MnemonicLetters, EveryItemGetsOne)
 {
     const QList<QChar> chosen = MenuMnemonics::letters(GetParam().titles);
     QStringList shown;
@@ -28,7 +28,7 @@ TEST_P(MenuLetters, EveryItemGetsOne)
     EXPECT_EQ(shown, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MenuLetters, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, MnemonicLetters, testing::Values(
     LettersRow{"word_starts_first", {"Open File", "Find"}, {"o", "f"}},
     // Later items take a later letter of their own title when the first are
     // taken.
