@@ -87,6 +87,10 @@ void AppDelegate::applicationShouldTerminate()
             self->m_isTerminating = false;
             return;
         }
+        // The answers changed what the session keeps: a text saved to its
+        // file or thrown away with Don't Save is no longer the session's,
+        // and the session written before the review still holds its file.
+        Session::capture(self->m_windowControllers);
         self->quitAgreed();
     });
 }

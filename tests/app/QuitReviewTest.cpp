@@ -1,3 +1,5 @@
+#include "Launching.h"
+
 #include "app/AppDelegate.h"
 #include "app/Launching.h"
 #include "app/SessionStore.h"
@@ -27,6 +29,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <ostream>
 
 namespace morwick {
 namespace {
@@ -347,6 +350,89 @@ TEST_F(Quitting, ClosingATabTheSessionKeepsWritesItsTextBeforeTheTabGoes)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("unsaved text\n"));
 }
+
+// ---- What the session keeps after the review, read back by the next launch
+
+struct KeptAnswerRow {
+    const char* name;
+    bool hasFile;          // the unsaved text belongs to a file, else it is untitled
+    const char* answer;    // the answer to the review's question
+    QStringList nextLaunch; // the texts the next launch shows
+};
+
+std::ostream& operator<<(std::ostream& out, const KeptAnswerRow& row) { return out << row.name; }
+
+class AnswerKeptByTheSession : public testing::TestWithParam<KeptAnswerRow> {};
+
+// The session holds an unsaved text from an earlier run while it keeps no
+// unsaved text now: the quit asks about it, and after Save or Don't Save
+// the next launch shows the text as it was answered for, once, never again
+// as an extra unsaved tab.
+TEST_P(AnswerKeptByTheSession, TheNextLaunchShowsWhatTheAnswerLeft)
+{
+    const KeptAnswerRow& row = GetParam();
+    keepUnsavedText(false);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("note.txt"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("on disk");
+    }
+    SessionRecord::Window window;
+    window.frame = {10, 10, 600, 400};
+    SessionRecord::Tab tab = test::heldTab(QStringLiteral("A"));
+    if (row.hasFile)
+        tab.path = path;
+    window.layout = {SessionRecord::Pane{{tab}, 0}};
+    ASSERT_TRUE(SessionStore::save(SessionRecord{1, {window}, std::nullopt, std::nullopt},
+                                   {{QStringLiteral("A"), QStringLiteral("unsaved")}}));
+
+    QList<std::shared_ptr<Prompter::Pending>> prompts;
+    const QString savedAs = folder.filePath(QStringLiteral("saved.txt"));
+    Prompter::setScript([&prompts, savedAs](const std::shared_ptr<Prompter::Pending>& pending) {
+        prompts << pending;
+        if (pending->kind() == Prompter::Kind::SavePanel)
+            pending->choose({savedAs});
+        else
+            pending->answerButton(QString::fromUtf8(GetParam().answer));
+    });
+    const auto textsOf = [](const AppDelegate& delegate) {
+        QStringList texts;
+        for (const MorwickWindowController* controller : delegate.windowControllers()) {
+            for (const PaneViewController* pane : controller->panes()) {
+                for (const PaneViewController::Tab& each : pane->tabs())
+                    texts << each.document->textStorage()->string() + (each.document->isDirty() ? "*" : "");
+            }
+        }
+        texts.sort();
+        return texts;
+    };
+
+    auto delegate = test::launch();
+    EXPECT_EQ(textsOf(*delegate), QStringList{QStringLiteral("unsaved*")});
+    QObject run;
+    QTimer::singleShot(0, &run, [&delegate] { delegate->applicationShouldTerminate(); });
+    QTimer::singleShot(30000, &run, [] { QApplication::exit(7); });
+    ASSERT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(prompts.isEmpty());
+    delegate.reset();
+
+    delegate = test::launch();
+    EXPECT_EQ(textsOf(*delegate), row.nextLaunch);
+    EXPECT_TRUE(SessionStore::scratchIDsOnDisk().isEmpty());
+    delegate.reset();
+    Prompter::setScript({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quitting, AnswerKeptByTheSession,
+    testing::Values(KeptAnswerRow{"file_saved", true, "Save", {QStringLiteral("unsaved")}},
+                    KeptAnswerRow{"file_not_saved", true, "Don\u2019t Save", {QStringLiteral("on disk")}},
+                    KeptAnswerRow{"untitled_saved", false, "Save", {QStringLiteral("unsaved")}},
+                    KeptAnswerRow{"untitled_not_saved", false, "Don\u2019t Save", {QString()}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace morwick
