@@ -6,172 +6,20 @@
 #include "core/DocumentTextView.h"
 #include "core/EditCarrying.h"
 #include "core/FileError.h"
-#include "core/InPlaceSave.h"
 #include "core/RecentDocuments.h"
 #include "core/ReloadBookmarks.h"
-#include "core/SaveJournal.h"
 #include "core/TextFileError.h"
+#include "platform/FileSave.h"
 #include "platform/NativePath.h"
 #include "textmodel/TextStorage.h"
 #include "textview/TextView.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/xattr.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace morwick {
-
-namespace {
-
-// The permissions a new file gets: everything the process's umask allows
-// of rw-rw-rw-. Read from /proc so that no other thread sees umask change.
-mode_t newFileMode()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        while (!status.atEnd()) {
-            const QByteArray line = status.readLine();
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok)
-                    return mode_t(0666 & ~mask);
-            }
-        }
-    }
-    return 0644;
-}
-
-[[noreturn]] void failWriting(const QString& shownPath, int error)
-{
-    throw FileError(shownPath, error, FileError::Operation::writing);
-}
-
-void writeAll(int fd, const QByteArray& bytes, const QString& shownPath)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.constData() + written, size_t(bytes.size() - written), off_t(written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            failWriting(shownPath, errno);
-        }
-        written += n;
-    }
-}
-
-// The extended attributes of the file at `source`, copied onto `fd` where the
-// file system and the process allow it; a copy that fails loses nothing the
-// save must keep.
-void copyExtendedAttributes(const QByteArray& source, int fd)
-{
-    const ssize_t size = ::listxattr(source.constData(), nullptr, 0);
-    if (size <= 0)
-        return;
-    QByteArray names(size, Qt::Uninitialized);
-    const ssize_t got = ::listxattr(source.constData(), names.data(), size_t(names.size()));
-    if (got <= 0)
-        return;
-    for (const QByteArray& name : names.left(got).split('\0')) {
-        if (name.isEmpty())
-            continue;
-        const ssize_t length = ::getxattr(source.constData(), name.constData(), nullptr, 0);
-        if (length < 0)
-            continue;
-        QByteArray value(length, Qt::Uninitialized);
-        const ssize_t read = ::getxattr(source.constData(), name.constData(), value.data(), size_t(value.size()));
-        if (read >= 0)
-            ::fsetxattr(fd, name.constData(), value.constData(), size_t(read), 0);
-    }
-}
-
-// Replaces the file at `destination` as a whole or not at all: the bytes go
-// to a temporary file beside it, which is flushed and then renamed over it,
-// and the folder is flushed after the rename. An existing file keeps its
-// permissions, its owner and group (as far as the process may set them) and
-// its extended attributes; a file with other hard links, or in a folder that
-// forbids the temporary file, is written in place instead, so that it stays
-// the same file (see InPlaceSave). The save journal names the temporary
-// file while the save runs, so that the next launch removes one a crash
-// left. Errors are reported for `shownPath`.
-void writeAtomically(const QString& destination, const QByteArray& bytes, const QString& shownPath)
-{
-    const QFileInfo info(destination);
-    const QByteArray folder = NativePath::encode(info.absolutePath());
-    const QByteArray target = NativePath::encode(destination);
-    struct stat existing {};
-    const bool exists = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
-    SaveJournal journal(SaveJournal::standardFolder());
-    if (exists && existing.st_nlink > 1) {
-        InPlaceSave::write(target, existing.st_size, bytes, shownPath, journal);
-        return;
-    }
-    SaveJournal::Temporary made = journal.createTemporary(SaveJournal::Kind::rename, folder, target);
-    const QByteArray& temporary = made.path;
-    const int fd = made.fd;
-    if (fd < 0) {
-        const int error = made.error;
-        if (exists && (error == EACCES || error == EPERM)) {
-            InPlaceSave::write(target, existing.st_size, bytes, shownPath, journal);
-            return;
-        }
-        failWriting(shownPath, error);
-    }
-    const auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        failWriting(shownPath, error);
-    };
-    const mode_t mode = exists ? (existing.st_mode & 07777) : newFileMode();
-    if (exists) {
-        // Owner and group where the process may set them; the group alone
-        // when only that is allowed.
-        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 && ::fchown(fd, uid_t(-1), existing.st_gid) != 0) {
-            // Neither: the new file keeps the process's own owner and group.
-        }
-        copyExtendedAttributes(target, fd);
-    }
-    // After the owner: changing the owner may clear the set-id bits.
-    if (::fchmod(fd, mode) != 0)
-        fail(errno);
-    try {
-        writeAll(fd, bytes, shownPath);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        throw;
-    }
-    if (::fsync(fd) != 0)
-        fail(errno);
-    SaveJournal::noteStep(SaveJournal::Step::temporaryWritten);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        failWriting(shownPath, error);
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        failWriting(shownPath, error);
-    }
-    // The rename itself is durable only once the folder is flushed.
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
-}
-
-} // namespace
 
 // ---- SaveConflict
 
@@ -371,10 +219,8 @@ void Document::save(const QString& path, CaretLines caretLines)
 
     const QByteArray body = m_format.encodedBody(m_textStorage->string());
     const QByteArray bytes = m_format.hasByteOrderMark ? m_format.byteOrderMark() + body : body;
-    QString destination = TextFormat::writeDestination(path);
-    if (destination.isEmpty())
-        destination = path;
-    writeAtomically(destination, bytes, path);
+    if (const int error = FileSave::write(path, bytes))
+        throw FileError(path, error, FileError::Operation::writing);
 
     m_filePath = standardizedPath(path);
     m_diskStamp = DiskStamp::forFile(path);

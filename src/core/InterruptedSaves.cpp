@@ -1,7 +1,7 @@
 #include "core/InterruptedSaves.h"
 
-#include "core/SaveRecovery.h"
 #include "platform/NativePath.h"
+#include "platform/SaveRecovery.h"
 
 #include <QDebug>
 

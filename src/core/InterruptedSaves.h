@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SaveJournal.h"
+#include "platform/SaveJournal.h"
 
 #include <QByteArray>
 

@@ -6,13 +6,11 @@
 #include "core/TextFileError.h"
 #include "platform/NativePath.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <fcntl.h>
@@ -467,35 +465,6 @@ QString TextFormat::encodingName() const
             return option.name;
     }
     return TextCodec::standardName(encoding);
-}
-
-QString TextFormat::writeDestination(const QString& path)
-{
-    const QByteArray native = NativePath::encode(path);
-    struct stat info {};
-    if (::lstat(native.constData(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    if (char* resolved = ::realpath(native.constData(), nullptr)) {
-        const QString result = NativePath::decode(resolved);
-        std::free(resolved);
-        return result;
-    }
-    // A link whose target does not exist yet: follow the chain by hand so
-    // the save creates the target and keeps the link.
-    QString current = QFileInfo(path).absoluteFilePath();
-    for (int hop = 0; hop < 40; ++hop) {
-        const QFileInfo link(current);
-        if (!link.isSymLink())
-            break;
-        const QString target = link.symLinkTarget();
-        if (target.isEmpty())
-            return path;
-        current = QDir::cleanPath(target);
-    }
-    const QFileInfo last(current);
-    const QString folder = last.absolutePath();
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    return (canonicalFolder.isEmpty() ? folder : canonicalFolder) + QLatin1Char('/') + last.fileName();
 }
 
 void TextFormat::refuseIfTooLarge(const QString& path)

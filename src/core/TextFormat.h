@@ -107,9 +107,6 @@ public:
     // The encoding's name as the status bar shows it.
     QString encodingName() const;
 
-    // Where a save to `path` writes: the resolved target when `path` is a
-    // symbolic link, else `path` itself.
-    static QString writeDestination(const QString& path);
     // Throws TextFileError tooLarge when the file is over the limit; a size
     // that cannot be asked for lets the read go ahead.
     static void refuseIfTooLarge(const QString& path);

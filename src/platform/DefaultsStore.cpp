@@ -1,8 +1,12 @@
 #include "platform/DefaultsStore.h"
 
+#include "platform/FileSave.h"
 #include "platform/NativePath.h"
+#include "platform/SettingsFileCodec.h"
+#include "platform/SystemError.h"
 #include "platform/UserFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -11,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace morwick {
 
@@ -42,52 +48,28 @@ QStringList strings(const QVariant& value)
 
 } // namespace
 
-// The settings file, whose own timed write (an update request it posts to
-// itself when first changed) can be held back, and which takes the store's
-// lock when it writes so that readers on other threads never see it midway.
-class DefaultsStore::HeldSettings final : public QSettings {
+// Posts the store's timed write to the application's thread: the changes of
+// one turn of the event loop are written together when it ends.
+class DefaultsStore::WriteRequest final : public QObject {
 public:
-    HeldSettings(const QString& filePath, QMutex& mutex)
-        : QSettings(filePath, QSettings::IniFormat)
-        , m_mutex(mutex)
+    explicit WriteRequest(DefaultsStore& store)
+        : m_store(store)
     {
-    }
-
-    // Under the store's lock.
-    void hold() { m_held = true; }
-    void release()
-    {
-        m_held = false;
-        if (m_writeDue) {
-            m_writeDue = false;
-            sync();
-        }
-    }
-    void write()
-    {
-        m_writeDue = false;
-        sync();
     }
 
 protected:
     bool event(QEvent* event) override
     {
         if (event->type() != QEvent::UpdateRequest)
-            return QSettings::event(event);
-        QMutexLocker lock(&m_mutex);
-        if (m_held) {
-            // The settings file posts no other request while this one is
-            // outstanding, so the release writes it.
-            m_writeDue = true;
-            return true;
-        }
-        return QSettings::event(event);
+            return QObject::event(event);
+        QMutexLocker lock(&m_store.m_mutex);
+        m_store.m_writeRequested = false;
+        m_store.writeWhenDue();
+        return true;
     }
 
 private:
-    QMutex& m_mutex;
-    bool m_held = false;
-    bool m_writeDue = false;
+    DefaultsStore& m_store;
 };
 
 QString DefaultsStore::configFolder()
@@ -103,6 +85,14 @@ QString DefaultsStore::suitePath(const QString& suiteName)
 DefaultsStore& DefaultsStore::standard()
 {
     static DefaultsStore store(suitePath(QStringLiteral("Morwick")));
+    // What is pending is written while the application goes, not among the
+    // static objects of a process that is ending.
+    static const bool writesWithTheApplication = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { standard().sync(); });
+        return true;
+    }();
+    Q_UNUSED(writesWithTheApplication);
     return store;
 }
 
@@ -110,52 +100,162 @@ DefaultsStore::DefaultsStore(const QString& filePath)
     : m_path(filePath)
 {
     QDir().mkpath(QFileInfo(filePath).absolutePath());
-    const UserFile::Found found = UserFile::find(filePath, sizeLimit);
+    const UserFile::Contents found = UserFile::read(filePath, sizeLimit);
     if (found.state == UserFile::State::refused) {
         m_problem = NativePath::displayed(found.file) + QStringLiteral(": ") + found.reason;
         return;
     }
-    m_settings = std::make_unique<HeldSettings>(found.file, m_mutex);
+    if (found.state == UserFile::State::regular) {
+        std::optional<QVariantMap> values = SettingsFileCodec::decode(found.bytes);
+        if (!values) {
+            // Written now, the file would lose what it holds.
+            m_problem = NativePath::displayed(found.file) + QStringLiteral(": its settings cannot be read");
+            return;
+        }
+        m_values = std::move(*values);
+        m_read = stampOf(found.file);
+    }
+    m_usesFile = true;
 }
 
-// The settings file writes what is still pending as it goes.
-DefaultsStore::~DefaultsStore() = default;
+// What is still pending is written as the store goes.
+DefaultsStore::~DefaultsStore()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_changes.isEmpty())
+        writeNow();
+}
 
 QString DefaultsStore::filePath() const { return m_path; }
 
 QString DefaultsStore::suiteName() const { return QFileInfo(filePath()).completeBaseName(); }
 
+std::optional<DefaultsStore::Stamp> DefaultsStore::stampOf(const QString& file)
+{
+    struct stat info {};
+    if (::stat(NativePath::encode(file).constData(), &info) != 0)
+        return std::nullopt;
+    return Stamp{info.st_dev, info.st_ino, qint64(info.st_size),
+                 qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec)};
+}
+
 QVariant DefaultsStore::stored(const QString& key) const
 {
-    return m_settings ? m_settings->value(key) : m_memory.value(key);
+    return m_values.value(key);
 }
 
 void DefaultsStore::store(const QString& key, const QVariant& value)
 {
-    if (m_settings)
-        m_settings->setValue(key, value);
-    else
-        m_memory.insert(key, value);
+    m_values.insert(key, value);
+    if (m_usesFile)
+        m_changes.insert(key, value);
+    requestWrite();
 }
 
 void DefaultsStore::erase(const QString& key)
 {
-    if (m_settings)
-        m_settings->remove(key);
-    else
-        m_memory.remove(key);
+    // A group's keys go with it, as they do from a settings object.
+    const QString group = key + QLatin1Char('/');
+    for (auto entry = m_values.begin(); entry != m_values.end();) {
+        if (entry.key() == key || entry.key().startsWith(group)) {
+            if (m_usesFile)
+                m_changes.insert(entry.key(), std::nullopt);
+            entry = m_values.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    requestWrite();
+}
+
+void DefaultsStore::requestWrite()
+{
+    if (!m_usesFile || m_writeRequested)
+        return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return; // written by sync() or when the store goes
+    if (!m_writeRequest) {
+        m_writeRequest = std::make_unique<WriteRequest>(*this);
+        m_writeRequest->moveToThread(application->thread());
+    }
+    m_writeRequested = true;
+    QCoreApplication::postEvent(m_writeRequest.get(), new QEvent(QEvent::UpdateRequest));
+}
+
+void DefaultsStore::writeWhenDue()
+{
+    if (m_held) {
+        m_writeDue = true;
+        return;
+    }
+    writeNow();
+}
+
+void DefaultsStore::writeNow()
+{
+    m_writeDue = false;
+    if (!m_usesFile)
+        return;
+    // Where the path leads now: a file that turned into something else is
+    // not written (nor read), and the changes wait in memory.
+    const UserFile::Found found = UserFile::find(m_path, sizeLimit);
+    if (found.state == UserFile::State::refused) {
+        m_problem = NativePath::displayed(found.file) + QStringLiteral(": ") + found.reason;
+        return;
+    }
+    // Another program changed the file: its values, with this process's
+    // changes over them.
+    const std::optional<Stamp> now = found.state == UserFile::State::regular ? stampOf(found.file) : std::nullopt;
+    if (now != m_read) {
+        QVariantMap values;
+        if (found.state == UserFile::State::regular) {
+            const UserFile::Contents contents = UserFile::read(m_path, sizeLimit);
+            std::optional<QVariantMap> read = contents.state == UserFile::State::regular
+                ? SettingsFileCodec::decode(contents.bytes)
+                : std::nullopt;
+            // What the file holds now is not known: it is not written over.
+            if (!read) {
+                m_problem = NativePath::displayed(found.file) + QStringLiteral(": its settings cannot be read");
+                return;
+            }
+            values = std::move(*read);
+        }
+        for (auto change = m_changes.begin(); change != m_changes.end(); ++change) {
+            if (*change)
+                values.insert(change.key(), **change);
+            else
+                values.remove(change.key());
+        }
+        m_values = std::move(values);
+        m_read = now;
+    }
+    if (m_changes.isEmpty())
+        return;
+    const std::optional<QByteArray> bytes = SettingsFileCodec::encode(m_values);
+    if (!bytes) {
+        m_problem = NativePath::displayed(found.file) + QStringLiteral(": the settings could not be put into words");
+        return;
+    }
+    if (const int error = FileSave::write(m_path, *bytes)) {
+        m_problem = NativePath::displayed(found.file) + QStringLiteral(": ") + systemErrorText(error);
+        return;
+    }
+    m_problem.clear();
+    m_changes.clear();
+    m_read = stampOf(FileSave::destination(m_path));
 }
 
 bool DefaultsStore::contains(const QString& key) const
 {
     QMutexLocker lock(&m_mutex);
-    return m_settings ? m_settings->contains(key) : m_memory.contains(key);
+    return m_values.contains(key);
 }
 
 QStringList DefaultsStore::allKeys() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_settings ? m_settings->allKeys() : m_memory.keys();
+    return m_values.keys();
 }
 
 void DefaultsStore::remove(const QString& key)
@@ -167,9 +267,10 @@ void DefaultsStore::remove(const QString& key)
 void DefaultsStore::clear()
 {
     QMutexLocker lock(&m_mutex);
-    if (m_settings)
-        m_settings->clear();
-    m_memory.clear();
+    for (auto entry = m_values.begin(); entry != m_values.end() && m_usesFile; ++entry)
+        m_changes.insert(entry.key(), std::nullopt);
+    m_values.clear();
+    requestWrite();
 }
 
 QVariant DefaultsStore::value(const QString& key) const
@@ -229,8 +330,9 @@ QString DefaultsStore::stringValue(const QString& key, const QString& fallback) 
 QStringList DefaultsStore::stringListValue(const QString& key, const QStringList& fallback) const
 {
     const QVariant v = value(key);
+    // The file spells an emptied list as no value at all.
     if (!v.isValid())
-        return fallback;
+        return contains(key) ? QStringList() : fallback;
     if (v.typeId() == QMetaType::QStringList)
         return v.toStringList();
     // QSettings reads a one-element list back as a plain string.
@@ -330,22 +432,21 @@ void DefaultsStore::write(const QString& key, const QVariant& value)
 void DefaultsStore::sync()
 {
     QMutexLocker lock(&m_mutex);
-    if (m_settings)
-        m_settings->write();
+    writeNow();
 }
 
 void DefaultsStore::holdWrites()
 {
     QMutexLocker lock(&m_mutex);
-    if (m_settings)
-        m_settings->hold();
+    m_held = true;
 }
 
 void DefaultsStore::releaseWrites()
 {
     QMutexLocker lock(&m_mutex);
-    if (m_settings)
-        m_settings->release();
+    m_held = false;
+    if (m_writeDue)
+        writeNow();
 }
 
 } // namespace morwick

@@ -1,28 +1,36 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMap>
 #include <QMutex>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
+
+#include <sys/types.h>
 
 namespace morwick {
 
 // The user-defaults store: typed values under string keys, kept in an INI
-// file through QSettings. Booleans are written as true/false, lists as string
-// lists and dictionaries as JSON text. The standard store is
-// Morwick/Morwick.conf in the user's config folder ($XDG_CONFIG_HOME, else
-// ~/.config), where a process started with its own config folder gets its
-// own settings. Writes happen on the main thread; reads may come from any
-// thread (fonts and metrics are read by background work), so access is
-// serialised.
+// file in the format Qt's settings object writes. Booleans are written as
+// true/false, lists as string lists and dictionaries as JSON text. The
+// standard store is Morwick/Morwick.conf in the user's config folder
+// ($XDG_CONFIG_HOME, else ~/.config), where a process started with its own
+// config folder gets its own settings. Writes happen on the main thread;
+// reads may come from any thread (fonts and metrics are read by background
+// work), so access is serialised.
 //
-// The file may be a link (into a folder of the user's configuration files):
-// the file it leads to is read and written, and the link stays. A path that
+// The file is read once and written as a document is saved (FileSave): a
+// link (into a folder of the user's configuration files) stays a link and
+// the file it leads to is written; a file with other hard links keeps its
+// inode, so every name of it sees the change; owner and mode stay; a write
+// that fails leaves the file as it was and keeps the changes for the next.
+// Before each write the file is read again when another program changed it,
+// and only the keys this process changed are written over it. A path that
 // leads to anything but a regular file of the user's within a size limit (a
 // pipe, a device, a folder, another user's file) is never read, followed
 // into, waited on or replaced: the store then starts from the defaults and
@@ -99,19 +107,44 @@ public:
     void releaseWrites();
 
 private:
+    class WriteRequest;
+    // The file as it was last read or written.
+    struct Stamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        qint64 size = -1;
+        qint64 modified = 0; // nanoseconds
+        bool operator==(const Stamp&) const = default;
+    };
+
     void write(const QString& key, const QVariant& value);
-    // The store's raw values, under the lock: the file's, or the memory's.
+    // The store's raw values, under the lock.
     QVariant stored(const QString& key) const;
     void store(const QString& key, const QVariant& value);
     void erase(const QString& key);
-
-    class HeldSettings;
+    // Under the lock: a write is due a moment from now.
+    void requestWrite();
+    // Under the lock: the moment has come (held writes wait).
+    void writeWhenDue();
+    // Under the lock: reads the file again when it changed and writes this
+    // process's changes over it.
+    void writeNow();
+    static std::optional<Stamp> stampOf(const QString& file);
 
     mutable QMutex m_mutex;
     QString m_path;
     QString m_problem;
-    std::unique_ptr<HeldSettings> m_settings; // null when the file is not used
-    QVariantMap m_memory;                  // the values then
+    bool m_usesFile = false;
+    // What reads give: the file's values with this process's changes.
+    QVariantMap m_values;
+    // The keys changed since the last write: the new value, or none when
+    // removed.
+    QMap<QString, std::optional<QVariant>> m_changes;
+    std::optional<Stamp> m_read;
+    bool m_held = false;
+    bool m_writeDue = false;
+    bool m_writeRequested = false;
+    std::unique_ptr<WriteRequest> m_writeRequest;
 };
 
 } // namespace morwick

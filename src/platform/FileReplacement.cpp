@@ -1,5 +1,6 @@
 #include "platform/FileReplacement.h"
 
+#include "base/Descriptor.h"
 #include "platform/NativePath.h"
 
 #include <QByteArray>
@@ -23,28 +24,6 @@ QString failure(const QString& path, int error)
     // safe on two threads.
     return NativePath::displayed(path) + QStringLiteral(": ")
         + QString::fromStdString(std::generic_category().message(error));
-}
-
-bool writeAll(int fd, QByteArrayView bytes)
-{
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            // A regular file that takes nothing is as full as one that says so.
-            errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
 }
 
 // The six characters mkostemp puts in place of "XXXXXX".
@@ -102,6 +81,13 @@ QStringList sweepLeftovers(const QString& folder, bool (*isTarget)(QByteArrayVie
 
 std::optional<QString> replace(const QString& path, QByteArrayView bytes)
 {
+    if (const int error = replaceFile(path, bytes))
+        return failure(path, error);
+    return std::nullopt;
+}
+
+int replaceFile(const QString& path, QByteArrayView bytes)
+{
     const QByteArray target = NativePath::encode(path);
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
@@ -109,9 +95,9 @@ std::optional<QString> replace(const QString& path, QByteArrayView bytes)
     QByteArray temporary = folder + "/." + target.mid(slash + 1) + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return failure(path, errno);
+        return errno;
     int error = 0;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
+    if (!Descriptor::writeAll(fd, bytes) || ::fsync(fd) != 0)
         error = errno;
     // Some file systems report a full disk only when the file is closed.
     if (::close(fd) != 0 && !error)
@@ -120,7 +106,7 @@ std::optional<QString> replace(const QString& path, QByteArrayView bytes)
         error = errno;
     if (error) {
         ::unlink(temporary.constData());
-        return failure(path, error);
+        return error;
     }
     // The rename is on the disk once the folder is flushed; the file is
     // whole either way.
@@ -129,7 +115,7 @@ std::optional<QString> replace(const QString& path, QByteArrayView bytes)
         ::fsync(folderFd);
         ::close(folderFd);
     }
-    return std::nullopt;
+    return 0;
 }
 
 } // namespace morwick::FileReplacement

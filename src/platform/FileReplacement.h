@@ -21,6 +21,8 @@ namespace FileReplacement {
 // Writes `bytes` in place of the file at `path` (a path as NativePath holds
 // it). None when it worked; else why not, as "<path>: <reason>".
 std::optional<QString> replace(const QString& path, QByteArrayView bytes);
+// The same, giving the error number of what failed; 0 when it worked.
+int replaceFile(const QString& path, QByteArrayView bytes);
 
 // The private files that replacements in `folder` left when the process
 // writing them died before they took their file's place: hidden, named

@@ -1,7 +1,8 @@
 #include "platform/PersonalWordList.h"
 
-#include "platform/FileReplacement.h"
+#include "platform/FileSave.h"
 #include "platform/NativePath.h"
+#include "platform/SystemError.h"
 #include "platform/UserFile.h"
 
 #include <QStringDecoder>
@@ -91,7 +92,12 @@ std::optional<QString> append(const QString& path, const QString& word)
         return NativePath::displayed(now.file) + QStringLiteral(" holds as many words as a list may hold");
     if (now.state == Contents::State::missing)
         makeFolders(NativePath::encode(now.file));
-    return FileReplacement::replace(now.file, bytes);
+    // Written as a document is saved: a list reached through a link, or
+    // with other names, stays the same file with its owner and mode; a new
+    // one is the user's alone.
+    if (const int error = FileSave::write(now.file, bytes, mode_t(0600)))
+        return NativePath::displayed(now.file) + QStringLiteral(": ") + systemErrorText(error);
+    return std::nullopt;
 }
 
 } // namespace morwick::PersonalWordList

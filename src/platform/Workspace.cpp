@@ -1,5 +1,6 @@
 #include "platform/Workspace.h"
 
+#include "base/Descriptor.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
 
@@ -193,24 +194,6 @@ FolderHandle openTrashFor(const QByteArray& item, dev_t device, QByteArray& tras
     return openOwnFolder(AT_FDCWD, trashPath, LinkRule::refused, refusal);
 }
 
-// Writes all of `bytes` to `file`; errno says why not.
-bool writeAll(int file, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(file, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        done += written;
-    }
-    return true;
-}
-
 // Renames `item` to `name` in the folder `folder`, never over another
 // item; 0, or the error.
 int renameInto(const QByteArray& item, int folder, const QByteArray& name)
@@ -281,7 +264,7 @@ TrashResult moveItemToTrash(const QString& path, const QString& failure)
             result.errorMessage = failure + QLatin1Char(' ') + errorText(error);
             return result;
         }
-        int error = writeAll(file, record) ? 0 : errno;
+        int error = Descriptor::writeAll(file, record) ? 0 : errno;
         if (::close(file) != 0 && error == 0)
             error = errno;
         // Without its whole record an item in the trash could not be put

@@ -1,5 +1,6 @@
 #include "sidebar/FileOperations.h"
 
+#include "base/Descriptor.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "platform/Workspace.h"
@@ -145,18 +146,10 @@ int copyFile(const QByteArray& from, const QByteArray& to, const struct stat& in
         }
         if (got == 0)
             break;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer + done, size_t(got - done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                result = errno;
-                break;
-            }
-            done += put;
-        }
-        if (result)
+        if (!Descriptor::writeAll(out, QByteArrayView(buffer, got))) {
+            result = errno;
             break;
+        }
     }
     if (!result) {
         ::fchmod(out, info.st_mode & 07777);

@@ -7,7 +7,7 @@
 
 #include "DocumentTestSupport.h"
 #include "core/Document.h"
-#include "core/SaveJournal.h"
+#include "platform/SaveJournal.h"
 #include "textmodel/TextStorage.h"
 
 #include <gtest/gtest.h>

@@ -649,21 +649,3 @@ TEST(TextFormat, UndecodableNamesTheChosenEncoding)
         QString::fromUtf8("Some of its bytes spell nothing in that encoding. It’s still open as it was."));
 }
 
-TEST(TextFormat, WriteDestinationResolvesSymbolicLinks)
-{
-    QTemporaryDir dir;
-    const QString target = writeFile(dir, QStringLiteral("real.txt"), "x");
-    const QString link = dir.filePath(QStringLiteral("link.txt"));
-    ASSERT_TRUE(QFile::link(target, link));
-    const QString canonicalTarget = QFileInfo(target).canonicalFilePath();
-    EXPECT_EQ(TextFormat::writeDestination(link), canonicalTarget);
-    EXPECT_EQ(TextFormat::writeDestination(target), target);
-
-    // A link whose target does not exist yet writes that target.
-    const QString dangling = dir.filePath(QStringLiteral("dangling.txt"));
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("later.txt")), dangling));
-    EXPECT_EQ(TextFormat::writeDestination(dangling),
-        QFileInfo(dir.path()).canonicalFilePath() + QStringLiteral("/later.txt"));
-    const QString missing = dir.filePath(QStringLiteral("nothing.txt"));
-    EXPECT_EQ(TextFormat::writeDestination(missing), missing);
-}

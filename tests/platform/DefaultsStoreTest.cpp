@@ -1,6 +1,8 @@
 #include "platform/DefaultsStore.h"
 #include "platform/NativePath.h"
 #include "support/FifoWatch.h"
+#include "support/FullDisk.h"
+#include "support/LinkedFile.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,30 @@ TEST(DefaultsStoreFile, ALinkToARegularFileOfTheUsersIsReadAndWrittenAndStaysALi
     EXPECT_EQ(again.integerValue(QStringLiteral("MorwickTabWidth")), 4);
 }
 
+// Kept with the user's other configuration files under a second name (a
+// backup, a checkout) and reached through a link: a write changes that very
+// file, so the other name sees the new settings, and its mode stays.
+TEST(DefaultsStoreFile, ALinkedFileWithASecondNameStaysThatFileWithItsMode)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    test::LinkedFile linked(dir.path(), QStringLiteral("Morwick.conf"), dir.filePath(QStringLiteral("Morwick.conf")),
+                            "[General]\nMorwickFontSize=17\n");
+    ASSERT_TRUE(linked.isValid());
+    {
+        DefaultsStore store(linked.link());
+        EXPECT_EQ(store.integerValue(QStringLiteral("MorwickFontSize")), 17);
+        store.setInteger(QStringLiteral("MorwickTabWidth"), 4);
+        store.sync();
+        linked.expectSameFile();
+        store.setInteger(QStringLiteral("MorwickTabWidth"), 6);
+    }
+    linked.expectSameFile();
+    const QByteArray text = linked.secondNameBytes();
+    EXPECT_TRUE(text.contains("MorwickFontSize=17")) << text.toStdString();
+    EXPECT_TRUE(text.contains("MorwickTabWidth=6")) << text.toStdString();
+}
+
 struct UnusableSettingsRow {
     const char* name;
     // Makes what the settings path (a link) leads to; false: the test is
@@ -368,6 +394,52 @@ INSTANTIATE_TEST_SUITE_P(
                     HeldWriteRow{"AtASync", [](std::unique_ptr<DefaultsStore>& s) { s->sync(); }},
                     HeldWriteRow{"WhenTheStoreGoes", [](std::unique_ptr<DefaultsStore>& s) { s.reset(); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another program (the user's editor, a dotfile manager) changes the file
+// while the store runs: its values stay, and only the keys this process
+// changed are written over them.
+TEST(DefaultsStoreWrites, ChangesOfAnotherProgramStayWhereThisProcessChangedNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("suite.conf"));
+    DefaultsStore store(path);
+    store.setString(QStringLiteral("MorwickOurs"), QStringLiteral("first"));
+    store.setString(QStringLiteral("MorwickShared"), QStringLiteral("ours"));
+    store.sync();
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[General]\nMorwickOurs=first\nMorwickShared=theirs\nMorwickTheirs=added by hand\n");
+    }
+    store.setString(QStringLiteral("MorwickOurs"), QStringLiteral("second"));
+    store.sync();
+    EXPECT_EQ(storedOnDisk(path, QStringLiteral("MorwickOurs")), QStringLiteral("second"));
+    EXPECT_EQ(storedOnDisk(path, QStringLiteral("MorwickShared")), QStringLiteral("theirs"));
+    EXPECT_EQ(storedOnDisk(path, QStringLiteral("MorwickTheirs")), QStringLiteral("added by hand"));
+    EXPECT_EQ(store.stringValue(QStringLiteral("MorwickTheirs")), QStringLiteral("added by hand"));
+}
+
+// A write the disk refuses leaves the file as it was and keeps the change,
+// which the next write that can puts on disk.
+TEST(DefaultsStoreWrites, ARefusedWriteLeavesTheFileAndKeepsTheChangeForTheNext)
+{
+    test::FullDisk disk(test::FullDisk::Kind::fileSizeLimit);
+    ASSERT_TRUE(disk.isValid());
+    const QString path = disk.path() + QStringLiteral("/suite.conf");
+    DefaultsStore store(path);
+    store.setString(QStringLiteral("MorwickName"), QStringLiteral("before"));
+    store.sync();
+    disk.fill();
+    store.setString(QStringLiteral("MorwickName"), QStringLiteral("after"));
+    store.sync();
+    disk.release();
+    EXPECT_EQ(storedOnDisk(path, QStringLiteral("MorwickName")), QStringLiteral("before"));
+    EXPECT_FALSE(store.problem().isEmpty());
+    EXPECT_EQ(store.stringValue(QStringLiteral("MorwickName")), QStringLiteral("after"));
+    store.sync();
+    EXPECT_EQ(storedOnDisk(path, QStringLiteral("MorwickName")), QStringLiteral("after"));
+    EXPECT_TRUE(store.problem().isEmpty());
+}
 
 TEST(DefaultsStoreWrites, ChangesAfterTheReleaseAreWrittenAsBefore)
 {

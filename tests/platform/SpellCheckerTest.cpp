@@ -3,6 +3,7 @@
 #include "platform/NativePath.h"
 #include "platform/ProcessMemory.h"
 #include "support/FifoWatch.h"
+#include "support/LinkedFile.h"
 #include "support/Wait.h"
 
 #include <QCoreApplication>
@@ -310,6 +311,22 @@ TEST(SpellChecker, AWordListReachedThroughALinkIsReadAndAddedToAndStaysALink)
     EXPECT_TRUE(skipped.isEmpty());
     EXPECT_EQ(kindOfFile(link), mode_t(S_IFLNK));
     EXPECT_EQ(contents(NativePath::decode(QByteArray(root + "/dotfiles/words"))), QByteArray("Zorblax\nQuuxle\nMorwick\n"));
+}
+
+// A list with a second name (a backup, a checkout), mode 644, reached
+// through a link: Learn adds the word to that very file.
+TEST(SpellChecker, AWordListWithASecondNameStaysThatFileWithItsMode)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    test::LinkedFile linked(folder.path(), QStringLiteral("words"), folder.filePath(QStringLiteral("personal-words.txt")),
+                            "Zorblax\n");
+    ASSERT_TRUE(linked.isValid());
+    SpellChecker checker(QStringLiteral("en_US"), linked.link());
+    QString error;
+    EXPECT_TRUE(checker.learn(QStringLiteral("Quuxle"), &error)) << error.toStdString();
+    linked.expectSameFile();
+    EXPECT_EQ(linked.secondNameBytes(), QByteArray("Zorblax\nQuuxle\n"));
 }
 
 TEST(SpellChecker, InterruptedWritesOfTheWordListAreSweptAndNothingElse)

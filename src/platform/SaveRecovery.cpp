@@ -1,4 +1,4 @@
-#include "core/SaveRecovery.h"
+#include "platform/SaveRecovery.h"
 
 #include <QList>
 

@@ -1,5 +1,6 @@
-#include "core/SaveJournal.h"
+#include "platform/SaveJournal.h"
 
+#include "base/Descriptor.h"
 #include "platform/NativePath.h"
 
 #include <QDir>
@@ -42,21 +43,6 @@ void syncFolder(const QByteArray& folder)
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-bool writeAll(int fd, QByteArrayView bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, size_t(bytes.size() - written));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        written += n;
-    }
-    return true;
 }
 
 std::optional<QByteArray> readEntry(int fd)
@@ -136,14 +122,7 @@ SaveJournal::Entry::~Entry()
 bool SaveJournal::Entry::noteCopyComplete()
 {
     const char mark = copyCompleteMark;
-    for (;;) {
-        const ssize_t n = ::pwrite(m_fd, &mark, 1, off_t(header.size()));
-        if (n == 1)
-            break;
-        if (n < 0 && errno != EINTR)
-            return false;
-    }
-    return ::fsync(m_fd) == 0;
+    return Descriptor::writeAllAt(m_fd, QByteArrayView(&mark, 1), header.size()) && ::fsync(m_fd) == 0;
 }
 
 void SaveJournal::Entry::remove()
@@ -247,7 +226,7 @@ std::optional<SaveJournal::Entry> SaveJournal::begin(const Record& record)
             errno = error;
             return std::nullopt;
         };
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !Descriptor::writeAll(fd, bytes) || ::fsync(fd) != 0)
             return fail();
         const QByteArray path = m_folder + '/' + pending.right(6) + entrySuffix.toByteArray();
         if (::link(pending.constData(), path.constData()) != 0) {

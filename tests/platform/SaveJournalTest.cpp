@@ -1,6 +1,6 @@
 // The save journal: entries written whole before their files, held by the
 // saving process, found again when the process is gone.
-#include "core/SaveJournal.h"
+#include "platform/SaveJournal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What the launch does with each save a dead process left, and which files
 // count as a save's own temporary files.
-#include "core/SaveRecovery.h"
+#include "platform/SaveRecovery.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/SaveRecovery.h"
+#include "platform/SaveRecovery.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 namespace morwick {
 
@@ -20,9 +19,8 @@ namespace InPlaceSave {
 // Rewrites `target` (an existing regular file of `existingSize` bytes) with
 // `bytes`. The space the bytes need is reserved before the first byte of the
 // file changes, so a full disk refuses the save and leaves the file as it
-// was. Throws FileError for `shownPath`; a failure removes the copy.
-void write(const QByteArray& target, qint64 existingSize, const QByteArray& bytes, const QString& shownPath,
-           SaveJournal& journal);
+// was. 0, or the error number of what failed; a failure removes the copy.
+int write(const QByteArray& target, qint64 existingSize, const QByteArray& bytes, SaveJournal& journal);
 
 } // namespace InPlaceSave
 
