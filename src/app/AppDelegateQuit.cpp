@@ -5,6 +5,7 @@
 #include "app/DiskChangePoller.h"
 #include "app/QuitReview.h"
 #include "app/Session.h"
+#include "app/SessionProblemNotice.h"
 #include "app/SessionStore.h"
 #include "app/TerminationSignal.h"
 #include "app/WindowSession.h"
@@ -26,6 +27,10 @@ void AppDelegate::installQuitAndDiskWatchers()
     // scratch files and ask the session about closes.
     m_keepsSessionTexts = true;
     QPointer<AppDelegate> self(this);
+    // A text the session cannot keep is said in its window when it happens.
+    new SessionProblemNotice(
+        [self] { return self ? self->m_windowControllers : QList<MorwickWindowController*>(); },
+        [self] { return self && self->m_isTerminating; }, this);
     if (!m_diskChangePoller) {
         m_diskChangePoller = new DiskChangePoller(
             [self] { return self ? self->m_windowControllers : QList<MorwickWindowController*>(); }, true, this);

@@ -6,6 +6,7 @@
 #include "core/TextFormat.h"
 #include "platform/FileReplacement.h"
 #include "platform/NativePath.h"
+#include "platform/SystemError.h"
 #include "textmodel/TextStorage.h"
 
 #include <QCoreApplication>
@@ -103,6 +104,29 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
     return FileReplacement::replace(path, bytes);
 }
 
+// ---- Who hears of a failed save
+
+std::function<void(const WriteProblem&)>& problemObserver()
+{
+    static std::function<void(const WriteProblem&)> observer;
+    return observer;
+}
+
+// Tells the observer on the main thread, whichever thread failed.
+void tellOfProblem(const WriteProblem& problem)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [problem] {
+            if (const std::function<void(const WriteProblem&)> observer = problemObserver())
+                observer(problem);
+        },
+        Qt::QueuedConnection);
+}
+
 // ---- Whether the session keeps its texts
 
 // Why the last write of the session failed; none once a whole save went
@@ -110,6 +134,8 @@ std::optional<QString> writeAtomically(const QString& path, const QByteArray& by
 struct Health {
     std::mutex mutex;
     std::optional<QString> failure;
+    // A failed save was told since the last save that went through.
+    bool told = false;
 };
 
 Health& health()
@@ -130,6 +156,21 @@ void noteWholeSave()
     Health& state = health();
     std::lock_guard lock(state.mutex);
     state.failure.reset();
+    state.told = false;
+}
+
+// A save failed: remembered, and told once.
+void noteFailedSave(const WriteProblem& problem)
+{
+    Health& state = health();
+    bool tell = false;
+    {
+        std::lock_guard lock(state.mutex);
+        state.failure = problem.reason;
+        tell = !std::exchange(state.told, true);
+    }
+    if (tell)
+        tellOfProblem(problem);
 }
 
 // ---- What the scratch files hold
@@ -236,10 +277,17 @@ void log(const QString& prefix, const QString& reason)
     qWarning().noquote() << prefix + reason;
 }
 
-std::optional<QString> writeText(const EncodedSave::Text& text)
+// Why the text could not be written, as the system says it; none when it
+// was. The log line names its file.
+std::optional<QString> writeText(const EncodedSave::Text& text, const QString& logPrefix)
 {
-    if (std::optional<QString> failure = writeAtomically(scratchFilePath(text.scratchID), text.bytes))
-        return failure; // the file is as it was
+    const QString path = scratchFilePath(text.scratchID);
+    if (const int error = FileReplacement::replaceFile(path, text.bytes)) {
+        // The file is as it was.
+        const QString reason = systemErrorText(error);
+        log(logPrefix, NativePath::displayed(path) + QStringLiteral(": ") + reason);
+        return reason;
+    }
     noteWritten(text.scratchID, text.version);
     return std::nullopt;
 }
@@ -270,9 +318,10 @@ void sweepScratch(const QSet<QString>& keeping, const QSet<QString>& sweepable)
 // version.
 Outcome writeSave(const EncodedSave& save)
 {
-    const auto fail = [](const QString& reason) {
-        log(QStringLiteral("Morwick: could not write session — "), reason);
-        noteFailure(reason);
+    const QString logPrefix = QStringLiteral("Morwick: could not write session — ");
+    const auto fail = [&logPrefix](const QString& reason) {
+        log(logPrefix, reason);
+        noteFailedSave({reason, std::nullopt});
         return Outcome::failed;
     };
     if (std::optional<QString> failure = makeScratchFolder())
@@ -284,8 +333,10 @@ Outcome writeSave(const EncodedSave& save)
         }
     }
     for (const EncodedSave::Text& text : save.texts) {
-        if (std::optional<QString> failure = writeText(text))
-            return fail(*failure);
+        if (std::optional<QString> reason = writeText(text, logPrefix)) {
+            noteFailedSave({*reason, text.scratchID});
+            return Outcome::failed;
+        }
     }
     if (!save.json)
         return fail(save.encodingFailure);
@@ -521,10 +572,17 @@ bool keepTexts(const SaveTexts& texts)
     if (std::optional<QString> failure = makeScratchFolder())
         return fail(*failure);
     for (const EncodedSave::Text& text : textsNotOnDisk(texts)) {
-        if (std::optional<QString> failure = writeText(text))
-            return fail(*failure);
+        if (std::optional<QString> reason = writeText(text, QStringLiteral("Morwick: could not hold unsaved text — "))) {
+            noteFailure(*reason);
+            return false;
+        }
     }
     return true;
+}
+
+void setProblemObserver(std::function<void(const WriteProblem&)> observer)
+{
+    problemObserver() = std::move(observer);
 }
 
 std::optional<QString> writeFailure()

@@ -99,8 +99,22 @@ bool writeScratch(const ScratchTexts& scratch);
 // written again. True when every text is on disk.
 bool keepTexts(const SaveTexts& texts);
 // Why the last write of the session failed; none when the last save went
-// through whole (or nothing has failed yet).
+// through whole (or nothing has failed yet). An unsaved text that could not
+// be written gives the system's reason alone ("No space left on device"):
+// the question a close asks names its own text, never another's file.
 std::optional<QString> writeFailure();
+
+// What a save of the session that failed could not keep.
+struct WriteProblem {
+    QString reason;
+    // The unsaved text it could not write; none when the session file or
+    // its folder failed.
+    std::optional<QString> scratchID;
+};
+// `observer` hears, on the main thread, of a save that fails where the last
+// one went through: once, until a save goes through whole again. Null: no
+// one hears.
+void setProblemObserver(std::function<void(const WriteProblem&)> observer);
 // The text kept under `scratchID` was discarded: closed with Don't Save,
 // saved to its file, or taken over by a newer scratch text of its document.
 // The next save that does not name it deletes its file; a save that names

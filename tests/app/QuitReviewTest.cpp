@@ -1,13 +1,13 @@
-#include "Launching.h"
-
 #include "app/AppDelegate.h"
 #include "app/Launching.h"
+#include "app/Session.h"
 #include "app/SessionStore.h"
 #include "core/AppSettings.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
 #include "platform/Prompter.h"
 #include "textmodel/TextStorage.h"
+#include "support/FullDisk.h"
 #include "support/Wait.h"
 #include "terminal/TerminalDrawerController.h"
 #include "terminal/TerminalSession.h"
@@ -336,6 +336,55 @@ TEST_F(Quitting, ClosingATabOrAWindowWhoseTextTheSessionCannotKeepAsksFirst)
     EXPECT_TRUE(document->isDirty());
 }
 
+// The disk fills while the editor runs: the save of the session fails, and
+// the window of the text it could not keep says so at once, naming that
+// text; a later quit asks about the unsaved texts with the system's reason,
+// naming no other text's file.
+TEST_F(Quitting, ATextTheSessionCannotKeepIsSaidInItsWindowWhenItHappens)
+{
+    keepUnsavedText(true);
+    test::FullDisk disk(test::FullDisk::Kind::fileSizeLimit);
+    ASSERT_TRUE(disk.isValid());
+    SessionStore::useDirectory(disk.path());
+    std::shared_ptr<Document> a;
+    std::shared_ptr<Document> b;
+    MorwickWindowController* first = unsavedWindow(QStringLiteral("a.txt"), &a);
+    MorwickWindowController* second = unsavedWindow(QStringLiteral("b.txt"), &b);
+    disk.fill();
+    Session::capture(delegate->windowControllers());
+    disk.release();
+    morwick::test::runQueuedEvents(2);
+
+    ASSERT_EQ(prompts.size(), 1);
+    const AlertSpec& told = prompts[0]->alert();
+    const bool aboutA = told.messageText.contains(QStringLiteral("\u201ca.txt\u201d"));
+    const bool aboutB = told.messageText.contains(QStringLiteral("\u201cb.txt\u201d"));
+    ASSERT_TRUE(aboutA != aboutB) << told.messageText.toStdString();
+    EXPECT_EQ(prompts[0]->window(), (aboutA ? first : second)->window());
+    EXPECT_TRUE(told.informativeText.contains(disk.refusal())) << told.informativeText.toStdString();
+    // Said once: the next save that fails says nothing more.
+    disk.fill();
+    Session::capture(delegate->windowControllers());
+    disk.release();
+    morwick::test::runQueuedEvents(2);
+    EXPECT_EQ(prompts.size(), 1);
+
+    prompts.clear();
+    answers << QStringLiteral("Don\u2019t Save") << QStringLiteral("Don\u2019t Save");
+    disk.fill();
+    const int quitResult = quit();
+    disk.release();
+    EXPECT_EQ(quitResult, 0);
+    ASSERT_EQ(prompts.size(), 2);
+    for (const std::shared_ptr<Prompter::Pending>& question : prompts) {
+        const QString text = question->alert().informativeText;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Morwick can\u2019t keep them for the next launch (") + disk.refusal()
+                                    + QStringLiteral(").")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(disk.path())) << text.toStdString();
+    }
+}
+
 TEST_F(Quitting, ClosingATabTheSessionKeepsWritesItsTextBeforeTheTabGoes)
 {
     keepUnsavedText(true);
@@ -350,6 +399,7 @@ TEST_F(Quitting, ClosingATabTheSessionKeepsWritesItsTextBeforeTheTabGoes)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("unsaved text\n"));
 }
+
 
 // ---- What the session keeps after the review, read back by the next launch
 
