@@ -54,6 +54,8 @@ void add(QMenu* menu, const QList<Row>& rows, const Fill& fill)
             break;
         case Row::Kind::submenu: {
             auto* submenu = new QMenu(menuText(row.title), current);
+            // An item that cannot be had now may say why in its tooltip.
+            submenu->setToolTipsVisible(true);
             current->addMenu(submenu);
             open.append(submenu);
             break;

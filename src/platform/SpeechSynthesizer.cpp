@@ -103,6 +103,15 @@ bool SpeechSynthesizer::isAvailable() const
     return false;
 }
 
+QString SpeechSynthesizer::unavailableReason() const
+{
+    if (isAvailable())
+        return {};
+    if (!SpeechModule::shared().errorString().isEmpty())
+        return QStringLiteral("Morwick\u2019s speech module is missing or can\u2019t be opened.");
+    return QStringLiteral("No speech engine is installed.");
+}
+
 void SpeechSynthesizer::speak(const QString& text)
 {
     const bool wasSpeaking = isSpeaking();
@@ -116,7 +125,7 @@ void SpeechSynthesizer::speak(const QString& text)
         m_text.clear();
         if (wasSpeaking)
             Q_EMIT speakingChanged(false);
-        Q_EMIT failed(QStringLiteral("No speech engine is installed."));
+        Q_EMIT failed(unavailableReason());
         return;
     }
     if (!hasWordsToSay(text)) {

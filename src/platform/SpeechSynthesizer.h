@@ -64,6 +64,9 @@ public:
     // Whether one of the engines is installed. Asks the plugin list only:
     // whether the engine can find a sound output is known once it is made.
     bool isAvailable() const;
+    // Why nothing can be read aloud, as a menu says it: the speech module is
+    // missing, or none of the engines is installed; empty when one is.
+    QString unavailableReason() const;
     // From speak() until the text was read, stopped, or failed.
     bool isSpeaking() const { return m_phase != Phase::idle; }
     // Whether the engine said it has begun the piece it was handed last.

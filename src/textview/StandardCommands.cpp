@@ -326,6 +326,11 @@ std::optional<bool> enabled(const TextView& view, const QString& action)
     return it.value().enabled(view);
 }
 
+QString unavailableReason(const QString& action)
+{
+    return action == ActionName::startSpeaking ? SpeechSynthesizer::shared().unavailableReason() : QString();
+}
+
 QString textToSpeak(const TextView& view)
 {
     const QString& text = view.string();

@@ -35,6 +35,9 @@ bool perform(TextView& view, const QString& action);
 // row says so (speaking: there is text, and a synthesizer to read it);
 // none for the others.
 std::optional<bool> enabled(const TextView& view, const QString& action);
+// Why `action` cannot be had on this system at all, for the menu to say
+// (speaking: no speech module or engine); empty when it can.
+QString unavailableReason(const QString& action);
 
 // What "startSpeaking:" reads aloud: the selected text, the selections in
 // text order with a line break between two, or the whole text when nothing

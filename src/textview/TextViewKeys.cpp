@@ -251,8 +251,12 @@ bool TextView::validate(MenuItem* item)
     }
     if (action == ActionName::selectAll)
         return m_selectable && textStorage() && textStorage()->length() > 0;
-    if (const std::optional<bool> enabled = StandardCommands::enabled(*this, action))
+    if (const std::optional<bool> enabled = StandardCommands::enabled(*this, action)) {
+        // A command this system cannot offer says why where the menu
+        // shows it, as the items that are never offered do.
+        item->setToolTip(StandardCommands::unavailableReason(action));
         return *enabled;
+    }
     return respondsTo(action);
 }
 

@@ -286,8 +286,10 @@ void DocumentSaver::printDocument()
         return;
     QPagedPaintDevice* const printer = PageSetup::printer();
     QDialog* const dialog = printer ? PrintingModule::shared().makePrintDialog(*printer, m_window) : nullptr;
-    if (!dialog)
+    if (!dialog) {
+        PageSetup::tellUnavailable(m_window);
         return;
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     const QDateTime date = QDateTime::currentDateTime();

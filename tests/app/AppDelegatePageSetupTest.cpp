@@ -5,8 +5,11 @@
 #include "core/Document.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
+#include "platform/Prompter.h"
 #include "textmodel/TextStorage.h"
 #include "syntax/DocumentPrintView.h"
+#include "window/DocumentSaver.h"
+#include "window/MorwickWindowController.h"
 #include "window/PageSetup.h"
 #include "window/WindowServices.h"
 
@@ -152,3 +155,53 @@ TEST_F(PageSetupCommand, CancellingKeepsTheLayoutChosenBefore)
     expectA5Landscape(shownLayout);
     expectA5Landscape(sharedPrinter().pageLayout());
 }
+
+namespace {
+
+struct UnavailableRow {
+    const char* name;
+    void (*run)(AppDelegate& delegate, MorwickWindowController& window);
+};
+
+void PrintTo(const UnavailableRow& row, std::ostream* out) { *out << row.name; }
+
+class WithoutThePrintingModule : public ::testing::TestWithParam<UnavailableRow> {};
+
+// The printing module is missing: each command that needs it says why,
+// as a preview that cannot be shown does, instead of doing nothing.
+TEST_P(WithoutThePrintingModule, TheCommandSaysWhyNothingPrints)
+{
+    AppDelegate delegate;
+    MorwickWindowController* window = delegate.makeWindow(true);
+    QList<std::shared_ptr<Prompter::Pending>> prompts;
+    Prompter::setScript([&prompts](const std::shared_ptr<Prompter::Pending>& pending) { prompts << pending; });
+    int asked = 0;
+    delegate.windowServices().presentPageSetup = [&asked](QWidget*, QPagedPaintDevice&, const PageSetup::Done&) {
+        ++asked;
+    };
+    PageSetup::usePrinter(nullptr);
+    GetParam().run(delegate, *window);
+    PageSetup::usePrinter(std::nullopt);
+    Prompter::setScript({});
+
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0]->alert().messageText, QStringLiteral("Printing isn\u2019t available."));
+    EXPECT_EQ(prompts[0]->alert().informativeText,
+              QStringLiteral("Morwick\u2019s printing module is missing or can\u2019t be opened."));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, WithoutThePrintingModule,
+    ::testing::Values(UnavailableRow{"page_setup",
+                                     [](AppDelegate&, MorwickWindowController&) {
+                                         MenuItem item(QStringLiteral("Page Setup…"), QStringLiteral("showPageSetup:"));
+                                         ASSERT_TRUE(CommandRouter::send(item.actionName(), &item, nullptr));
+                                     }},
+                      UnavailableRow{"print",
+                                     [](AppDelegate&, MorwickWindowController& window) {
+                                         window.documentSaver().printDocument();
+                                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

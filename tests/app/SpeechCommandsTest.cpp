@@ -323,10 +323,21 @@ protected:
     void SetUp() override { launchWith(noteText, {QStringLiteral("morwick-no-such-engine")}); }
 };
 
-TEST_F(SpeechWithoutAnEngine, StartSpeakingIsDisabledAndNotOffered)
+TEST_F(SpeechWithoutAnEngine, StartSpeakingIsDisabledNotOfferedAndSaysWhyInItsTooltip)
 {
     EXPECT_FALSE(enabled("startSpeaking:"));
     EXPECT_FALSE(paletteTitles().contains(QStringLiteral("Edit: Speech: Start Speaking")));
+    MenuItem* item = shown("startSpeaking:");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->toolTip(), QStringLiteral("No speech engine is installed."));
+    auto* menu = qobject_cast<QMenu*>(item->parent());
+    ASSERT_TRUE(menu);
+    EXPECT_TRUE(menu->toolTipsVisible());
+
+    // An engine installed meanwhile: the reason goes with it.
+    speech().setEngines({RecordingSpeechEngine::name()});
+    EXPECT_TRUE(enabled("startSpeaking:"));
+    EXPECT_NE(shown("startSpeaking:")->toolTip(), QStringLiteral("No speech engine is installed."));
 }
 
 class SpeechOfAnEmptyDocument : public SpeechCommands {
