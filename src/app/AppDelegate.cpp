@@ -389,8 +389,7 @@ int AppDelegate::main(int argc, char** argv)
 
 void AppDelegate::warnAboutSessionFolder(const QString& message, const QString& details)
 {
-    m_sessionFolderMessage = message;
-    m_sessionFolderDetails = details;
+    m_launchNotices.add(message, details);
 }
 
 void AppDelegate::applicationWillFinishLaunching()
@@ -473,16 +472,13 @@ void AppDelegate::applicationDidFinishLaunching()
     if (m_windowControllers.isEmpty())
         makeWindow(true);
     recoverInterruptedSaves();
-    if (!m_sessionFolderMessage.isEmpty()) {
-        AlertSpec alert;
-        alert.style = AlertStyle::Warning;
-        alert.messageText = m_sessionFolderMessage;
-        alert.informativeText = m_sessionFolderDetails;
+    if (QString problem; InstanceServer::serverName(&problem).isEmpty())
+        m_launchNotices.addUnreachableInstance(problem);
+    if (!m_launchNotices.isEmpty()) {
         MorwickWindowController* front = keyWindowController();
         if (!front && !m_windowControllers.isEmpty())
             front = m_windowControllers.front();
-        Prompter::showAlert(front ? front->window() : nullptr, alert, [](const AlertAnswer&) {});
-        m_sessionFolderMessage.clear();
+        m_launchNotices.tell(front ? front->window() : nullptr);
     }
     tellOfUnusedSettingsFile();
     watchForSessionChanges();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CLIInstaller.h"
+#include "app/LaunchNotices.h"
 #include "app/Session.h"
 #include "app/SessionRecord.h"
 #include "app/WindowSession.h"
@@ -323,8 +324,7 @@ private:
     bool m_watchesSession = false;
     bool m_isTerminating = false;
     bool m_toldWordListProblem = false;
-    QString m_sessionFolderMessage;
-    QString m_sessionFolderDetails;
+    LaunchNotices m_launchNotices;
     bool m_isReviewingQuit = false;
     DiskChangePoller* m_diskChangePoller = nullptr; // a child of the delegate
     std::unique_ptr<QMenu> m_mainMenu;

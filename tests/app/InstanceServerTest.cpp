@@ -1,11 +1,14 @@
 // Black-box: the built `morwick` binary in two processes.
 #include "app/InstanceServer.h"
 
+#include "Launching.h"
 #include "StrangerListener.h"
 
 #include "platform/NativePath.h"
+#include "platform/Prompter.h"
 #include "support/ScopedVariable.h"
 #include "support/Wait.h"
+#include "window/MorwickWindowController.h"
 
 #include <gtest/gtest.h>
 
@@ -375,6 +378,43 @@ TEST(InstanceServer, AListenerOfAnotherUserIsToldNothing)
     ASSERT_TRUE(heard.has_value());
     EXPECT_GE(heard->connections, 1) << "the listener was not reached: the test proves nothing";
     EXPECT_EQ(heard->bytes, 0);
+}
+
+// Where no folder of the user's own can be had, the launch runs by itself,
+// and its window says that `morwick FILE` will not reach it (the log line
+// alone goes unseen when the editor was started from a menu).
+TEST_F(WithoutARuntimeFolder, TheWindowSaysASecondMorwickFileCannotReachIt)
+{
+    const QString message = QStringLiteral("A second \u201cmorwick FILE\u201d can\u2019t reach this Morwick.");
+    QList<std::shared_ptr<Prompter::Pending>> prompts;
+    Prompter::setScript([&prompts](const std::shared_ptr<Prompter::Pending>& pending) { prompts << pending; });
+    const auto told = [&prompts, &message]() -> const Prompter::Pending* {
+        for (const std::shared_ptr<Prompter::Pending>& prompt : prompts) {
+            if (prompt->alert().messageText == message)
+                return prompt.get();
+        }
+        return nullptr;
+    };
+
+    auto delegate = test::launch();
+    EXPECT_EQ(told(), nullptr) << "said though the folder is there";
+    delegate.reset();
+    prompts.clear();
+
+    QDir(usersOwn).removeRecursively();
+    {
+        QFile file(usersOwn);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    delegate = test::launch();
+    const Prompter::Pending* prompt = told();
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_FALSE(delegate->windowControllers().isEmpty());
+    EXPECT_EQ(prompt->window(), delegate->windowControllers().front()->window());
+    EXPECT_TRUE(prompt->alert().informativeText.contains(usersOwn + QStringLiteral(": it is not a folder")))
+        << prompt->alert().informativeText.toStdString();
+    delegate.reset();
+    Prompter::setScript({});
 }
 
 } // namespace

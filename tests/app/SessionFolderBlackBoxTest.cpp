@@ -230,7 +230,8 @@ TEST_F(SessionFolderBlackBox, WritesAKilledRunLeftHalfDoneAreSweptAtLaunchAndNot
 }
 
 // Without a private runtime folder no launch can hand its files to the
-// running editor; the second launch says so where the user sees it.
+// running editor; the first launch says so where the user sees it, and so
+// does the second.
 TEST_F(SessionFolderBlackBox, ASecondLaunchThatCannotReachTheRunningEditorSaysWhyInAnAlert)
 {
     const QString temporary = home.path() + QStringLiteral("/tmp");
@@ -243,7 +244,9 @@ TEST_F(SessionFolderBlackBox, ASecondLaunchThatCannotReachTheRunningEditorSaysWh
 
     start();
     ASSERT_TRUE(waitUntil([&] { return isViewable(environment, QStringLiteral("untitled")); }, 30000));
-    EXPECT_EQ(alertsOnScreen(), 0);
+    // The first launch says once, in its window, that a second `morwick
+    // FILE` will not reach it: a log line alone goes unseen.
+    ASSERT_TRUE(dismissTheAlert()) << "the first launch said nothing where the user sees it";
     const QString note = home.path() + QStringLiteral("/note.txt");
     {
         QFile file(note);
