@@ -5,6 +5,7 @@
 #include "core/ChromeMetrics.h"
 #include "core/Theme.h"
 #include "search/SearchResultModel.h"
+#include "widgets/FileIcon.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -68,9 +69,8 @@ void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         return;
     painter->save();
     painter->setRenderHint(QPainter::TextAntialiasing);
+    // The outline fills a selected row whole, its indentation included.
     const QRectF row = option.rect;
-    if (option.state & QStyle::State_Selected)
-        painter->fillRect(row, Theme::selectionFill().current());
     const double trailing = row.right() - Chrome::pad(10);
     if (const SearchMatch* match = model->match(index)) {
         const QFont numberFont = ChromeFont::monospacedDigits(Chrome::size(10.5, 9));
@@ -107,7 +107,10 @@ void SearchResultRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
         if (!unsaved.isEmpty())
             tail += Chrome::pad(8) + QFontMetricsF(unsavedFont).horizontalAdvance(unsaved);
         const double labelsEnd = std::max(row.left(), trailing - tail);
-        double x = drawLabel(painter, row, row.left(), labelsEnd - Chrome::pad(8), name,
+        const double iconSide = Chrome::pad(14);
+        const QRectF iconBox(row.left(), row.center().y() - iconSide / 2, iconSide, iconSide);
+        FileIcon::draw(*painter, iconBox, FileIcon::style(file->displayPath), 11);
+        double x = drawLabel(painter, row, iconBox.right() + Chrome::pad(6), labelsEnd - Chrome::pad(8), name,
                              ChromeFont::system(Chrome::size(11.5, 9), QFont::Medium), Theme::labelColor().current());
         const QString folder = folderLabel(file->displayPath);
         if (!folder.isEmpty())

@@ -5,7 +5,7 @@
 namespace morwick {
 
 // Draws the rows of the find-in-folder outline. A file row: the file's
-// name, its folder (the last component, omitted at the top of the searched
+// icon, its name, its folder (the last component, omitted at the top of the searched
 // folder), the number of its matches and "unsaved" for an open document
 // with changes not yet saved. A match row: the line number, right-aligned, then the line with the
 // match in semibold accent colour. Rows have one fixed height.

@@ -5,8 +5,7 @@
 #include "core/SystemSymbols.h"
 #include "core/Theme.h"
 #include "platform/NativePath.h"
-#include "sidebar/FileIcon.h"
-#include "sidebar/IconFont.h"
+#include "widgets/FileIcon.h"
 
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -20,16 +19,7 @@ namespace {
 
 void drawIcon(QPainter& painter, const QRectF& box, const FileNode& node)
 {
-    const FileIcon::Style style = node.isDirectory() ? FileIcon::folder() : FileIcon::style(node.path());
-    const QColor color = style.color.current();
-    if (const auto* symbol = std::get_if<FileIcon::Symbol>(&style.mark)) {
-        const double side = Chrome::size(12, 9);
-        const QRectF symbolBox(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-        SystemSymbols::draw(painter, symbol->name, symbolBox, color, 1);
-        return;
-    }
-    if (const std::optional<IconFont::Image> image = IconFont::image(std::get<char32_t>(style.mark), 12, node.name()))
-        IconFont::draw(painter, *image, box, color);
+    FileIcon::draw(painter, box, node.isDirectory() ? FileIcon::folder() : FileIcon::style(node.path()), 12, node.name());
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "search/ProjectSearchOutlineView.h"
 #include "search/ProjectSearchPanelView.h"
 #include "support/Wait.h"
+#include "core/Theme.h"
+#include "widgets/FileIcon.h"
 #include "widgets/RoundedFieldBox.h"
 #include "window/SidebarPresenter.h"
 
@@ -20,11 +22,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 
 namespace morwick::test {
@@ -205,6 +210,64 @@ TEST_F(Panel, arrowsStepThroughRowsAndReturnOpensTheSelection)
     EXPECT_EQ(opened.back().second, Range(4, 6));
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_EQ(dismissed, 1);
+}
+
+// A selected row is filled in one colour from the panel's edge to its
+// other edge, the indentation under the file included; no accent colour
+// shows beside it.
+TEST_F(Panel, aSelectedRowIsFilledInOneColourAcrossItsWidth)
+{
+    activate(QStringLiteral("needle"));
+    ProjectSearchOutlineView* outline = panel->outline();
+    QAbstractItemModel* model = outline->model();
+    const QModelIndex file = model->index(0, 0);
+    ASSERT_TRUE(outline->isExpanded(file));
+    const QModelIndex match = model->index(0, 0, file);
+    const QModelIndex other = model->index(1, 0, file);
+    ASSERT_TRUE(match.isValid() && other.isValid());
+    outline->selectionModel()->setCurrentIndex(match, QItemSelectionModel::ClearAndSelect);
+    const QImage image = outline->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const auto colourAt = [&](int x, const QModelIndex& row) {
+        const int y = outline->visualRect(row).center().y();
+        return image.pixelColor(int(x * ratio), int(y * ratio));
+    };
+    const int indentation = outline->visualRect(match).left();
+    ASSERT_GT(indentation, 4);
+    const int blank = outline->viewport()->width() - 3;
+    EXPECT_EQ(colourAt(2, match), colourAt(blank, match));
+    EXPECT_EQ(colourAt(indentation / 2, match), colourAt(blank, match));
+    EXPECT_NE(colourAt(blank, match), colourAt(blank, other)) << "the selection does not show";
+    EXPECT_EQ(colourAt(2, other), colourAt(blank, other));
+}
+
+// Each file row starts with the file's icon, in the icon's colour.
+TEST_F(Panel, fileRowsShowTheFilesIcon)
+{
+    activate(QStringLiteral("needle"));
+    ProjectSearchOutlineView* outline = panel->outline();
+    QAbstractItemModel* model = outline->model();
+    QModelIndex markdown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data().toString().endsWith(QStringLiteral(".md")) || row == model->rowCount() - 1)
+            markdown = model->index(row, 0);
+    }
+    const QColor iconColour = FileIcon::style(QStringLiteral("b.md")).color.current();
+    ASSERT_NE(iconColour, Theme::labelColor().current());
+    const QImage image = outline->viewport()->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect row = outline->visualRect(markdown);
+    const int side = int(std::lround(Chrome::pad(14)));
+    int inIconColour = 0;
+    for (int x = row.left(); x < row.left() + side; ++x) {
+        for (int y = row.top(); y < row.bottom(); ++y) {
+            const QColor pixel = image.pixelColor(int(x * ratio), int(y * ratio));
+            if (std::abs(pixel.red() - iconColour.red()) + std::abs(pixel.green() - iconColour.green())
+                    + std::abs(pixel.blue() - iconColour.blue()) < 60)
+                ++inIconColour;
+        }
+    }
+    EXPECT_GT(inIconColour, 4);
 }
 
 TEST_F(Panel, replaceAllWaitsForResultsOfTheFieldsText)

@@ -6,6 +6,9 @@
 
 #include <variant>
 
+class QPainter;
+class QRectF;
+
 namespace morwick {
 
 // The icon of a file, decided from its name alone: a glyph of the icon font
@@ -29,6 +32,12 @@ public:
     static Style style(const QString& path);
     static const Style& folder();
     static const Style& unknown();
+
+    // Draws `style` centred in `box` at `size` points before interface
+    // scaling, in its colour: a symbol, or the icon font's glyph (described
+    // as `description`); nothing when the font lacks the glyph.
+    static void draw(QPainter& painter, const QRectF& box, const Style& style, double size,
+                     const QString& description = {});
 };
 
 } // namespace morwick

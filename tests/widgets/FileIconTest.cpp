@@ -1,6 +1,6 @@
-#include "sidebar/FileIcon.h"
-#include "sidebar/IconFont.h"
-#include "sidebar/IconGlyphs.h"
+#include "widgets/FileIcon.h"
+#include "widgets/IconFont.h"
+#include "widgets/IconGlyphs.h"
 
 #include "core/ChromeMetrics.h"
 #include "core/Defaults.h"

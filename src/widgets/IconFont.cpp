@@ -1,4 +1,4 @@
-#include "sidebar/IconFont.h"
+#include "widgets/IconFont.h"
 
 #include "core/ChromeMetrics.h"
 

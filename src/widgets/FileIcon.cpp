@@ -1,10 +1,14 @@
-#include "sidebar/FileIcon.h"
+#include "widgets/FileIcon.h"
 
+#include "core/ChromeMetrics.h"
 #include "core/SyntaxLanguage.h"
+#include "core/SystemSymbols.h"
 #include "core/Theme.h"
-#include "sidebar/IconGlyphs.h"
+#include "widgets/IconFont.h"
+#include "widgets/IconGlyphs.h"
 
 #include <QHash>
+#include <QRectF>
 
 namespace morwick {
 
@@ -83,6 +87,19 @@ const FileIcon::Style& FileIcon::unknown()
 {
     static const Style style = styleOf(IconGlyphs::unknown());
     return style;
+}
+
+void FileIcon::draw(QPainter& painter, const QRectF& box, const Style& style, double size, const QString& description)
+{
+    const QColor color = style.color.current();
+    if (const auto* symbol = std::get_if<Symbol>(&style.mark)) {
+        const double side = Chrome::size(size, 9);
+        const QRectF symbolBox(box.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        SystemSymbols::draw(painter, symbol->name, symbolBox, color, 1);
+        return;
+    }
+    if (const std::optional<IconFont::Image> image = IconFont::image(std::get<char32_t>(style.mark), size, description))
+        IconFont::draw(painter, *image, box, color);
 }
 
 } // namespace morwick

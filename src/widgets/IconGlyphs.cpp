@@ -1,4 +1,4 @@
-#include "sidebar/IconGlyphs.h"
+#include "widgets/IconGlyphs.h"
 
 #include "core/Theme.h"
 
