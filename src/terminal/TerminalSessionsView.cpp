@@ -93,6 +93,11 @@ TerminalSessionsView::TerminalSessionsView(QWidget* parent)
             self->m_sessions.move(from, to);
             self->reloadTable();
         }
+        // The moved row stays the selected one, where it now is: rows
+        // retitled in place keep the selection at the old place, which
+        // would show a second row as selected beside the drawer's tab.
+        if (self && to >= 0 && to < self->m_model->rowCount())
+            self->m_table->selectionModel()->setCurrentIndex(self->m_model->index(to), QItemSelectionModel::ClearAndSelect);
     };
     grid->addWidget(m_table, 0, 0);
 

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace morwick {
@@ -167,6 +169,40 @@ TEST_F(TerminalSessionsViewTest, ADraggedRowIsReportedAndMovesEvenWithoutAnOwner
     EXPECT_EQ(moves[0], std::make_pair(0, 1));
     EXPECT_EQ(view.sessions()[1].id, rows[0].id);
     EXPECT_EQ(view.table()->model()->index(1, 0).data().toString(), rows[0].title);
+}
+
+// The drawer's selected tab dragged to the end of the list, the owner
+// moving it as the window does: one row shows as selected, the moved one,
+// with the drawer's mark.
+TEST_F(TerminalSessionsViewTest, ADraggedRowIsTheOnlyOneShownSelected)
+{
+    fill(3, 0);
+    const QUuid active = rows[0].id;
+    view.onReorder = [this, active](int from, int to) {
+        rows.move(from, to);
+        view.reload(rows, active);
+    };
+    ReorderableSidebarTableView* table = view.table();
+    const auto send = [table](QEvent::Type type, const QPoint& at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), table->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, middleOf(0), Qt::LeftButton);
+    send(QEvent::MouseMove, middleOf(0) + QPoint(0, 8), Qt::LeftButton);
+    send(QEvent::MouseMove, middleOf(1) + QPoint(0, 2), Qt::LeftButton);
+    send(QEvent::MouseMove, middleOf(2) + QPoint(0, 2), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, middleOf(2) + QPoint(0, 2), Qt::NoButton);
+    ASSERT_EQ(view.sessions()[2].id, active);
+
+    QList<int> shownSelected;
+    for (int row = 0; row < 3; ++row) {
+        const bool selected = table->selectionModel()->isRowSelected(row, QModelIndex());
+        if (selected || table->activeRow() == row)
+            shownSelected << row;
+    }
+    EXPECT_EQ(shownSelected, QList<int>{2});
+    EXPECT_EQ(table->activeRow(), 2);
 }
 
 } // namespace
