@@ -3,6 +3,7 @@
 #include "core/ChromeFont.h"
 #include "core/Theme.h"
 #include "settings/Feedback.h"
+#include "settings/SettingsLayout.h"
 #include "widgets/RoundedFieldBox.h"
 
 #include <QBoxLayout>
@@ -73,8 +74,7 @@ void FeedbackFormView::build()
     m_messageView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_messageView->setFrameShape(QFrame::NoFrame);
     m_messageView->document()->setDocumentMargin(8);
-    m_messageView->viewport()->setAutoFillBackground(false);
-    m_messageView->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    SettingsLayout::clearBackground(m_messageView);
     connect(m_messageView, &QPlainTextEdit::textChanged, this, &FeedbackFormView::textDidChange);
 
     m_messageBox = new RoundedFieldBox;
@@ -89,7 +89,7 @@ void FeedbackFormView::build()
     m_emailField->setFrame(false);
     m_emailField->setFont(ChromeFont::system(13));
     m_emailField->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_emailField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    SettingsLayout::clearBackground(m_emailField);
     m_emailBox = new RoundedFieldBox;
     m_emailBox->setSurface(Theme::panelSurface());
     m_emailBox->setFixedHeight(28);

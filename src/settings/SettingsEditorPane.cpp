@@ -130,7 +130,7 @@ QWidget* SettingsWindowController::makeEditorPane()
     m_sizeField->setAlignment(Qt::AlignRight);
     m_sizeField->setFrame(false);
     m_sizeField->setAttribute(Qt::WA_MacShowFocusRect, false);
-    m_sizeField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    SettingsLayout::clearBackground(m_sizeField);
     m_sizeField->setFont(ChromeFont::system(12.5));
     // Only a whole number from 8 to 72 is a size; anything else is refused
     // and the field shows the stored size again. The check is made here, on

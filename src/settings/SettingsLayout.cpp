@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
+#include <QPalette>
 #include <QVBoxLayout>
 
 namespace morwick::SettingsLayout {
@@ -32,12 +33,23 @@ QLabel* label(const QString& text, double size, QFont::Weight weight, Tone tone)
     return result;
 }
 
-void clearBackground(QAbstractScrollArea* area)
+void clearBackground(QWidget* widget)
 {
-    area->setAutoFillBackground(false);
-    area->viewport()->setAutoFillBackground(false);
-    area->setStyleSheet(QStringLiteral("QAbstractScrollArea { background: transparent; }"));
-    area->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+    // Only the surfaces are set: every other colour (the text above all)
+    // stays the application's, and so follows a change of theme. A style
+    // sheet would fix the colours of the theme it was applied under.
+    const auto clear = [](QWidget* surface) {
+        surface->setAutoFillBackground(false);
+        QPalette colours = surface->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            colours.setColor(group, QPalette::Base, Qt::transparent);
+            colours.setColor(group, QPalette::Window, Qt::transparent);
+        }
+        surface->setPalette(colours);
+    };
+    clear(widget);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        clear(area->viewport());
 }
 
 void paintAsPanel(QAbstractScrollArea* list)

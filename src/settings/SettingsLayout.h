@@ -35,8 +35,9 @@ void centre(QWidget* window);
 // A plain label in the system font of that size, in the label or the
 // secondary label colour.
 QLabel* label(const QString& text, double size, QFont::Weight weight = QFont::Normal, Tone tone = Tone::primary);
-// A scroll area that draws no background of its own.
-void clearBackground(QAbstractScrollArea* area);
+// A field or a scroll area that draws no background of its own; its text
+// keeps the application's colours, so it follows a change of theme.
+void clearBackground(QWidget* widget);
 // A list drawn on the theme's panel surface with rounded corners; applied
 // again when the appearance changes.
 void paintAsPanel(QAbstractScrollArea* list);

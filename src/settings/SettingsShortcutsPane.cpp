@@ -128,7 +128,7 @@ QWidget* SettingsWindowController::makeShortcutsPane()
     // A placeholder is only a description to a reader: the field is named by it.
     m_shortcutSearchField->setAccessibleName(QStringLiteral("Search commands"));
     m_shortcutSearchField->setFrame(false);
-    m_shortcutSearchField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    SettingsLayout::clearBackground(m_shortcutSearchField);
     m_shortcutSearchField->setFont(ChromeFont::system(13));
     connect(m_shortcutSearchField, &QLineEdit::textChanged, this, [this] {
         filterShortcuts();
