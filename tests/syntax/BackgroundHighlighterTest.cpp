@@ -418,9 +418,10 @@ TEST_P(ColouringProgramFaults, are_told_once_bounded_and_leave_other_texts_colou
 {
     const ProgramFault& fault = GetParam();
     ColouringProcess::Limits limits = testLimits();
-    // A loaded machine takes a while to hand a swelling process its memory:
-    // the deadline is not what that row is about.
-    if (fault.kind == Kind::tooBig)
+    // Only the silent row is about the deadline: the others keep a long one,
+    // so that a loaded machine (slow to answer, slow to hand a swelling
+    // process its memory) fails them only the way their row says.
+    if (fault.kind != Kind::tooSlow)
         limits.questionMilliseconds = 60000;
     const test::FaultyColouringProgram program(QString::fromLatin1(fault.mode), limits);
     const QString marked = QStringLiteral("int x; // MORWICK-FAULT\n");
