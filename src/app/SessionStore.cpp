@@ -20,6 +20,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -112,15 +113,26 @@ std::function<void(const WriteProblem&)>& problemObserver()
     return observer;
 }
 
+// Counts the observers set, so that a problem is told only to the observer
+// that was there when the save failed, never to one set after it.
+std::atomic<quint64>& observerCount()
+{
+    static std::atomic<quint64> count{0};
+    return count;
+}
+
 // Tells the observer on the main thread, whichever thread failed.
 void tellOfProblem(const WriteProblem& problem)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application)
         return;
+    const quint64 heardBy = observerCount().load();
     QMetaObject::invokeMethod(
         application,
-        [problem] {
+        [problem, heardBy] {
+            if (observerCount().load() != heardBy)
+                return;
             if (const std::function<void(const WriteProblem&)> observer = problemObserver())
                 observer(problem);
         },
@@ -583,6 +595,7 @@ bool keepTexts(const SaveTexts& texts)
 void setProblemObserver(std::function<void(const WriteProblem&)> observer)
 {
     problemObserver() = std::move(observer);
+    ++observerCount();
 }
 
 std::optional<QString> writeFailure()

@@ -113,7 +113,7 @@ struct WriteProblem {
 };
 // `observer` hears, on the main thread, of a save that fails where the last
 // one went through: once, until a save goes through whole again. Null: no
-// one hears.
+// one hears. A save that failed before this call is not told to `observer`.
 void setProblemObserver(std::function<void(const WriteProblem&)> observer);
 // The text kept under `scratchID` was discarded: closed with Don't Save,
 // saved to its file, or taken over by a newer scratch text of its document.

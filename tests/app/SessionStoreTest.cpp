@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -197,6 +198,33 @@ TEST(SessionStore, AFileWhereTheFolderBelongsFailsTheSaveAndChangesNothing)
     ASSERT_EQ(LogCapture::lines().size(), 2);
     EXPECT_TRUE(LogCapture::lines().back().startsWith(QStringLiteral("Morwick: could not hold unsaved text — ")));
     QFile::remove(SessionStore::directory());
+}
+
+TEST(SessionStore, AFailedSaveIsToldOnceAndOnlyToTheObserverThereWhenItFailed)
+{
+    const QString folder = SessionStore::directory();
+    const auto failASave = [&] {
+        SessionStore::save(recordHolding({}), {}); // a whole save: the next failure is told
+        QDir(folder).removeRecursively();
+        writeFile(folder, "not a folder");
+        SessionStore::save(recordHolding({QStringLiteral("A")}), {{QStringLiteral("A"), QStringLiteral("t")}});
+        QFile::remove(folder);
+    };
+    LogCapture log;
+    int heardByFirst = 0;
+    int heardByNext = 0;
+    SessionStore::setProblemObserver([&](const SessionStore::WriteProblem&) { ++heardByFirst; });
+    failASave();
+    // Another observer comes before the failure reaches the first.
+    SessionStore::setProblemObserver([&](const SessionStore::WriteProblem&) { ++heardByNext; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heardByFirst, 0);
+    EXPECT_EQ(heardByNext, 0);
+
+    failASave();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heardByNext, 1);
+    SessionStore::setProblemObserver(nullptr);
 }
 
 TEST(SessionStore, AScratchTextThatCannotBeWrittenEndsTheSaveBeforeTheFile)
