@@ -34,6 +34,10 @@ if(NOT QT_QMLINTEGRATION_INCLUDE_DIR)
     CONTENT "#pragma once\n#define QML_ELEMENT\n")
   target_include_directories(morwick_texttospeech SYSTEM INTERFACE "${qml_integration}")
 endif()
+# The sound server's client library, linked by the speech module alone: it
+# asks the server whether it is there before making an engine that plays
+# through the process's own sound output.
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 # Spell checking, with the Hunspell dictionaries the setup installs.
 pkg_check_modules(ENCHANT REQUIRED IMPORTED_TARGET enchant-2)
 # Linked by the preview panels' module alone, to look up media elements.

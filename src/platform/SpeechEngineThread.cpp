@@ -96,7 +96,8 @@ struct SpeechEngineThread::Shared {
     }
 
     // The first engine that starts cleanly, else the first that starts.
-    std::unique_ptr<SpeechEngine> makeEngine(const QStringList& engines, QString* reason)
+    std::unique_ptr<SpeechEngine> makeEngine(const QStringList& engines, const SoundOutputCheck& soundOutput,
+                                             QString* reason)
     {
         SpeechModule& module = SpeechModule::shared();
         const QStringList installed = module.availableEngines();
@@ -106,6 +107,14 @@ struct SpeechEngineThread::Shared {
         for (const QString& name : engines) {
             if (!installed.contains(name) || isEnding())
                 continue;
+            // Made now, it would never find its sound output, even once the
+            // sound server is back: it waits for a later speech.
+            const QString problem = soundOutput ? soundOutput(name) : QString();
+            if (!problem.isEmpty()) {
+                if (reason->isEmpty())
+                    *reason = problem;
+                continue;
+            }
             std::unique_ptr<SpeechEngine> candidate = module.makeEngine(name);
             if (!candidate)
                 continue;
@@ -121,7 +130,7 @@ struct SpeechEngineThread::Shared {
         return fallback;
     }
 
-    void run(const QStringList& engines)
+    void run(const QStringList& engines, const SoundOutputCheck& soundOutput)
     {
         QObject here;
         QEventLoop eventLoop;
@@ -131,7 +140,7 @@ struct SpeechEngineThread::Shared {
             loop = &eventLoop;
         }
         QString reason;
-        engine = makeEngine(engines, &reason);
+        engine = makeEngine(engines, soundOutput, &reason);
         if (!engine) {
             if (reason.isEmpty())
                 reason = QStringLiteral("No speech engine is installed.");
@@ -154,14 +163,14 @@ struct SpeechEngineThread::Shared {
     }
 };
 
-SpeechEngineThread::SpeechEngineThread(const QStringList& engines, QObject* parent)
+SpeechEngineThread::SpeechEngineThread(const QStringList& engines, SoundOutputCheck soundOutput, QObject* parent)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
 {
     m_shared->owner = this;
     ++g_runningEngineThreads;
-    m_thread = std::thread([shared = m_shared, engines] {
-        shared->run(engines);
+    m_thread = std::thread([shared = m_shared, engines, soundOutput = std::move(soundOutput)] {
+        shared->run(engines, soundOutput);
         --g_runningEngineThreads;
     });
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -13,7 +14,9 @@ namespace morwick {
 // on a thread of its own: opening the module, making an engine may wait on a
 // speech server (connecting to it, listing its voices) and so may each of
 // its calls, and none of that may hold the window. The engines are tried in the order given; the first that
-// starts without an error is kept, else the first that starts at all.
+// starts without an error is kept, else the first that starts at all. An
+// engine whose sound output is missing for good if it is made now (see
+// SoundOutputCheck) is not made.
 //
 // Each call carries a number of the caller's, and each state the engine
 // reports carries the number of the last call the thread gave it, so that
@@ -31,7 +34,14 @@ class SpeechEngineThread final : public QObject {
 public:
     static constexpr int shutdownWaitMs = 1000;
 
-    explicit SpeechEngineThread(const QStringList& engines, QObject* parent = nullptr);
+    // Why the engine of the given name would find no sound output if it
+    // were made now, and keep that answer for the life of the process (one
+    // that plays through the process's own sound output, which connects to
+    // the sound server once); empty when it can be made. Asked on the
+    // engine's thread, before each engine is made.
+    using SoundOutputCheck = std::function<QString(const QString& engine)>;
+
+    explicit SpeechEngineThread(const QStringList& engines, SoundOutputCheck soundOutput, QObject* parent = nullptr);
     ~SpeechEngineThread() override;
 
     // Hands `text` to the engine (once it has started and is ready) as call

@@ -12,7 +12,7 @@ SpeechModule& SpeechModule::shared()
 
 SpeechModule::SpeechModule(QString folder)
     : m_module(std::move(folder), fileName(), QStringLiteral("the speech engines"),
-               {"morwick_speech_engines", "morwick_make_speech_engine"})
+               {"morwick_speech_engines", "morwick_make_speech_engine", "morwick_speech_sound_output_problem"})
 {
 }
 
@@ -31,6 +31,13 @@ std::unique_ptr<SpeechEngine> SpeechModule::makeEngine(const QString& name)
     if (!m_module.open())
         return nullptr;
     return std::unique_ptr<SpeechEngine>(m_module.function<EngineFactory>("morwick_make_speech_engine")(name));
+}
+
+QString SpeechModule::soundOutputProblem(const QString& name)
+{
+    if (!m_module.open())
+        return QString();
+    return m_module.function<SoundOutputProblem>("morwick_speech_sound_output_problem")(name);
 }
 
 } // namespace morwick

@@ -29,6 +29,12 @@ public:
     // The engine `name`, started, or null when the module cannot be opened
     // (errorString() then says why). Used and deleted on the calling thread.
     std::unique_ptr<SpeechEngine> makeEngine(const QString& name);
+    // Why the engine `name` would find no sound output if it were made now,
+    // for an engine that plays through this process's own sound output and
+    // would keep that answer for good; empty when it would find one, when
+    // it plays through a server of its own, or when the module cannot be
+    // opened. May wait on the sound server, within a bound.
+    QString soundOutputProblem(const QString& name);
 
     // Why the module could not be opened; empty while it was not tried or opened.
     QString errorString() const { return m_module.errorString(); }
@@ -38,6 +44,7 @@ public:
 
     using EngineList = QStringList (*)();
     using EngineFactory = SpeechEngine* (*)(const QString& name);
+    using SoundOutputProblem = QString (*)(const QString& name);
 
 private:
     SideModule m_module;

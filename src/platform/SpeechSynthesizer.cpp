@@ -60,6 +60,7 @@ SpeechSynthesizer* SpeechSynthesizer::existing()
 SpeechSynthesizer::SpeechSynthesizer(QStringList engines, QObject* parent)
     : QObject(parent)
     , m_engines(std::move(engines))
+    , m_soundOutput([](const QString& engine) { return SpeechModule::shared().soundOutputProblem(engine); })
 {
     setTimers(QtOneShotTimer::make);
 }
@@ -82,6 +83,11 @@ void SpeechSynthesizer::setTimers(OneShotTimers timers)
     m_answerTimer->onTimeout = [this] { fail(QStringLiteral("The speech engine did not answer.")); };
     if (wasWaiting)
         waitForAnswer();
+}
+
+void SpeechSynthesizer::setSoundOutputCheck(SpeechEngineThread::SoundOutputCheck check)
+{
+    m_soundOutput = std::move(check);
 }
 
 void SpeechSynthesizer::setEngines(const QStringList& engines)
@@ -170,7 +176,7 @@ void SpeechSynthesizer::stop()
 
 void SpeechSynthesizer::makeEngine()
 {
-    m_engine = std::make_unique<SpeechEngineThread>(m_engines, this);
+    m_engine = std::make_unique<SpeechEngineThread>(m_engines, m_soundOutput, this);
     connect(m_engine.get(), &SpeechEngineThread::started, this, [this](const QString& name) { engineStarted(name); });
     connect(m_engine.get(), &SpeechEngineThread::couldNotStart, this, [this](const QString& reason) {
         // Nobody waits for it any more after a stop: no alert then.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/OneShotTimer.h"
+#include "platform/SpeechEngineThread.h"
 
 #include <QObject>
 #include <QString>
@@ -9,8 +10,6 @@
 #include <memory>
 
 namespace morwick {
-
-class SpeechEngineThread;
 
 // Reads text aloud with the system's speech engine (Qt's text-to-speech
 // module). It owns the engine, made the first time something is to be
@@ -33,8 +32,11 @@ class SpeechEngineThread;
 // an error speaks, else the first that starts at all. When an engine stops
 // with an error, speaking ends, failed() tells why, and the next speech
 // makes a new engine (the sound output may have come back). Stopping stops
-// the engine's sound at once, not only what it has yet to say. Main thread
-// only.
+// the engine's sound at once, not only what it has yet to say. An engine
+// that plays through this process's own sound output is made only while
+// the sound server answers: that output connects once, and an engine made
+// without it would keep failing after the server is back, until a relaunch.
+// Main thread only.
 class SpeechSynthesizer final : public QObject {
     Q_OBJECT
 public:
@@ -60,6 +62,10 @@ public:
     QStringList engines() const { return m_engines; }
     // The timers that measure how long the engine takes to answer.
     void setTimers(OneShotTimers timers);
+    // What tells whether an engine would find its sound output if it were
+    // made now (by default the speech module's check of the sound server);
+    // asked on the engine's thread, for the engines made after the call.
+    void setSoundOutputCheck(SpeechEngineThread::SoundOutputCheck check);
 
     // Whether one of the engines is installed. Asks the plugin list only:
     // whether the engine can find a sound output is known once it is made.
@@ -104,6 +110,7 @@ private:
     void fail(const QString& reason);
 
     QStringList m_engines;
+    SpeechEngineThread::SoundOutputCheck m_soundOutput;
     std::unique_ptr<SpeechEngineThread> m_engine;
     QString m_engineName; // once it has started
     OneShotTimers m_timers;

@@ -4,6 +4,7 @@
 
 #include "platform/QtOneShotTimer.h"
 #include "platform/SpeechEngineThread.h"
+#include "platform/SpeechModule.h"
 #include "platform/SpeechSynthesizer.h"
 #include "support/ManualClock.h"
 #include "support/RecordingSpeechEngine.h"
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <condition_variable>
@@ -162,6 +166,53 @@ TEST_F(SpeechSynthesizerTest, AnEngineErrorEndsTheSpeechSaysWhyAndTheNextSpeechM
     ASSERT_EVENTUALLY(RecordingSpeechEngine::said().size() == 2);
     EXPECT_EQ(RecordingSpeechEngine::made(), 2);
     EXPECT_EQ(RecordingSpeechEngine::said().last(), QStringLiteral("Three."));
+}
+
+// An engine that plays through the process's own sound output, made while
+// the sound server is away, would lack that output for good. It is not
+// made then; once the server is back, the next speech makes it and it
+// speaks, without a relaunch.
+TEST_F(SpeechSynthesizerTest, ASoundServerStartedAfterSpeechFailedIsUsedByTheNextSpeech)
+{
+    const QString away = QStringLiteral("The sound server is away.");
+    RecordingSpeechEngine::setStart(RecordingSpeechEngine::name(), RecordingSpeechEngine::Start::throughTheProcessSoundOutput);
+    speech.setSoundOutputCheck([away](const QString& engine) {
+        return engine == RecordingSpeechEngine::name() && !RecordingSpeechEngine::soundServerRunning() ? away : QString();
+    });
+    RecordingSpeechEngine::setSoundServerRunning(false);
+    speech.speak(QStringLiteral("Hello."));
+    ASSERT_EVENTUALLY(!speech.isSpeaking());
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.at(0).at(0).toString(), away);
+    EXPECT_EQ(RecordingSpeechEngine::made(), 0);
+
+    RecordingSpeechEngine::setSoundServerRunning(true);
+    speech.speak(QStringLiteral("Again."));
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::reportedSpeaking() || failures.size() > 1);
+    EXPECT_EQ(failures.size(), 1) << failures.last().at(0).toString().toStdString();
+    EXPECT_EQ(RecordingSpeechEngine::said(), QStringList{QStringLiteral("Again.")});
+    EXPECT_EQ(speech.engineName(), RecordingSpeechEngine::name());
+    finishPiece();
+    ASSERT_EVENTUALLY(!speech.isSpeaking());
+    EXPECT_EQ(failures.size(), 1);
+}
+
+// Meanwhile the next engine, which plays through a server of its own, speaks.
+TEST_F(SpeechSynthesizerTest, AnEngineWithoutItsSoundServerGivesWayToTheNext)
+{
+    RecordingSpeechEngine::setStart(RecordingSpeechEngine::name(), RecordingSpeechEngine::Start::throughTheProcessSoundOutput);
+    speech.setEngines({RecordingSpeechEngine::name(), RecordingSpeechEngine::secondName()});
+    speech.setSoundOutputCheck([](const QString& engine) {
+        return engine == RecordingSpeechEngine::name() && !RecordingSpeechEngine::soundServerRunning()
+            ? QStringLiteral("The sound server is away.")
+            : QString();
+    });
+    RecordingSpeechEngine::setSoundServerRunning(false);
+    speech.speak(QStringLiteral("Hello."));
+    ASSERT_EVENTUALLY(RecordingSpeechEngine::reportedSpeaking() || !failures.isEmpty());
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_EQ(speech.engineName(), RecordingSpeechEngine::secondName());
+    EXPECT_EQ(RecordingSpeechEngine::made(RecordingSpeechEngine::name()), 0);
 }
 
 TEST_F(SpeechSynthesizerTest, ChangingTheEnginesStopsAndDropsTheEngine)
@@ -400,6 +451,29 @@ TEST(SpeechSynthesizerEngines, AreAvailableOnlyWhenOneIsInstalled)
 }
 
 // ---- The system's engine
+
+// Flite plays through the process's own sound output, which finds the sound
+// server once: it is made only while the server answers. Here the server
+// the user's settings name is a socket nobody listens on.
+TEST(SystemSoundOutput, AnEngineOfTheProcessSoundOutputIsNotMadeWhileTheServerDoesNotAnswer)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    const bool wasSet = qEnvironmentVariableIsSet("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:" + QFile::encodeName(folder.filePath(QStringLiteral("nobody"))));
+    SpeechModule& module = SpeechModule::shared();
+    const QString flite = module.soundOutputProblem(QStringLiteral("flite"));
+    const QString speechd = module.soundOutputProblem(QStringLiteral("speechd"));
+    if (wasSet)
+        qputenv("PULSE_SERVER", saved);
+    else
+        qunsetenv("PULSE_SERVER");
+    if (!module.errorString().isEmpty())
+        GTEST_SKIP() << "the speech module cannot be opened: " << module.errorString().toStdString();
+    EXPECT_EQ(flite, QStringLiteral("The sound server can’t be reached."));
+    EXPECT_TRUE(speechd.isEmpty()) << "speech-dispatcher plays through its own server";
+}
 
 // Speaks a word through the application's first engine, Flite, to its end,
 // then stops a long text and speaks again. Flite needs no service, so the

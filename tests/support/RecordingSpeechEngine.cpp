@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace morwick::test {
 
@@ -34,6 +35,10 @@ struct Record {
     bool reportedSpeaking = false;
     int finishedPieces = 0;
     Engine* last = nullptr;
+    bool soundServerRunning = true;
+    // The process's sound output, once an engine has connected it: whether
+    // it found the server.
+    std::optional<bool> soundOutputConnected;
 };
 
 // Engines live on the synthesizer's engine thread; the test reads from its
@@ -91,6 +96,15 @@ public:
         }
         if (start.first == RecordingSpeechEngine::Start::neverAnswers)
             waitAtTheGate();
+        if (start.first == RecordingSpeechEngine::Start::throughTheProcessSoundOutput) {
+            std::lock_guard lock(recordLock());
+            if (!record().soundOutputConnected)
+                record().soundOutputConnected = record().soundServerRunning;
+            if (!*record().soundOutputConnected) {
+                start = {RecordingSpeechEngine::Start::readyWithError, QStringLiteral("No audio device available")};
+                m_failsWhenHandedText = true;
+            }
+        }
         if (start.first == RecordingSpeechEngine::Start::readyWithError || start.first == RecordingSpeechEngine::Start::error) {
             m_error = QTextToSpeech::ErrorReason::Playback;
             m_errorString = start.second;
@@ -117,7 +131,9 @@ public:
             std::lock_guard lock(recordLock());
             record().said << text;
         }
-        if (!m_mute)
+        if (m_failsWhenHandedText)
+            report(QTextToSpeech::Error, m_errorString);
+        else if (!m_mute)
             report(QTextToSpeech::Speaking);
     }
     void stop(QTextToSpeech::BoundaryHint) override
@@ -181,6 +197,7 @@ private:
     QTextToSpeech::ErrorReason m_error = QTextToSpeech::ErrorReason::NoError;
     QString m_errorString;
     bool m_mute = false;
+    bool m_failsWhenHandedText = false;
 };
 
 } // namespace
@@ -189,6 +206,18 @@ void RecordingSpeechEngine::setStart(const QString& engine, Start start, const Q
 {
     std::lock_guard lock(recordLock());
     record().starts.insert(engine, {start, reason});
+}
+
+void RecordingSpeechEngine::setSoundServerRunning(bool running)
+{
+    std::lock_guard lock(recordLock());
+    record().soundServerRunning = running;
+}
+
+bool RecordingSpeechEngine::soundServerRunning()
+{
+    std::lock_guard lock(recordLock());
+    return record().soundServerRunning;
 }
 
 int RecordingSpeechEngine::made(const QString& engine)

@@ -25,9 +25,19 @@ public:
     // (making it waits until the test lets it go, as a speech server that
     // does not answer), or cleanly but mute (it takes every text and never
     // says a word about it, as an engine without a sound output that keeps
-    // its error to itself).
-    enum class Start { clean, readyWithError, error, neverAnswers, mute };
+    // its error to itself), or through the process's sound output (below).
+    enum class Start { clean, readyWithError, error, neverAnswers, mute, throughTheProcessSoundOutput };
     static void setStart(const QString& engine, Start start, const QString& reason = {});
+
+    // The process's own sound output, as the engines that start through it
+    // find it: it connects to the sound server when the first of them is
+    // made and keeps that answer for good (for the test: until the next
+    // test). Made while the server was not running, they start ready but
+    // missing their output, "No audio device available", and fail with that
+    // as soon as they are handed a text. The server runs from each test's
+    // start until the test says otherwise.
+    static void setSoundServerRunning(bool running);
+    static bool soundServerRunning();
 
     // Engines of that name made since the test began.
     static int made(const QString& engine = name());
