@@ -49,7 +49,7 @@ void followEverywhere(MorwickWindowController* origin, const QSet<QString>& fold
     for (MorwickWindowController* window : std::as_const(windows)) {
         note(*window);
         if (window != origin)
-            window->sidebar()->followChangeOnDisk(folders);
+            window->sidebar()->tree().followChangeOnDisk(folders);
     }
 }
 

@@ -318,7 +318,7 @@ void SidebarPresenter::runOnFileTree(std::function<void(SidebarViewController&)>
 
 void SidebarPresenter::createInSidebar(bool isDirectory)
 {
-    runOnFileTree([isDirectory](SidebarViewController& sidebar) { sidebar.createAndRename(isDirectory); });
+    runOnFileTree([isDirectory](SidebarViewController& sidebar) { sidebar.renaming().createAndRename(isDirectory); });
 }
 
 void SidebarPresenter::showFileTree()

@@ -76,10 +76,10 @@ void TerminalPresenter::wireList()
         if (self)
             self->reloadList();
     };
-    m_sidebar.setContextHandler(QStringLiteral("contextNewTerminalHere"), [self] {
+    m_sidebar.contextMenu().setContextHandler(QStringLiteral("contextNewTerminalHere"), [self] {
         if (!self)
             return;
-        if (const FileNode* folder = self->m_sidebar.contextTargetDirectory())
+        if (const FileNode* folder = self->m_sidebar.tree().contextTargetDirectory())
             self->openTerminal(folder->path());
     });
     // The list is made with the sidebar's view, when the sidebar is first

@@ -158,8 +158,8 @@ TEST_F(DesktopWords, MenusAndKeyLabelsUseTheWordsOfThisDesktop)
     const std::unique_ptr<QMenu> tabMenu(tabs->menuFor(tabs->tabRect(0).center()));
     ASSERT_TRUE(tabMenu);
     readings.addMenu(QStringLiteral("tab menu"), tabMenu->actions());
-    ASSERT_TRUE(controller->sidebar()->contextMenu());
-    readings.addMenu(QStringLiteral("file tree menu"), controller->sidebar()->contextMenu()->actions());
+    ASSERT_TRUE(controller->sidebar()->contextMenu().menu());
+    readings.addMenu(QStringLiteral("file tree menu"), controller->sidebar()->contextMenu().menu()->actions());
     ASSERT_TRUE(controller->sidebar()->pinnedList()->contextMenu());
     readings.addMenu(QStringLiteral("pinned list menu"), controller->sidebar()->pinnedList()->contextMenu()->actions());
 

@@ -55,7 +55,7 @@ protected:
     FileTreeModel* model() const { return sidebar->treeModel(); }
     QModelIndex row(const QString& relative) const { return model()->indexOfPath(path(relative)); }
     SidebarOutlineView* outline() const { return sidebar->outlineView(); }
-    void selectRow(const QString& relative) const { sidebar->select(row(relative)); }
+    void selectRow(const QString& relative) const { sidebar->tree().select(row(relative)); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {
         QTest::keyClick(outline(), key, modifiers);
@@ -71,12 +71,12 @@ protected:
 
 TEST_F(SidebarControllerTest, AFreshSidebarInvitesToChooseAVaultAndHidesItsChrome)
 {
-    EXPECT_TRUE(sidebar->emptyStack()->isVisible());
-    EXPECT_EQ(sidebar->emptyLabel()->text(), QStringLiteral("No folder open"));
-    EXPECT_EQ(sidebar->chooseVaultButton()->text(), QStringLiteral("Choose Vault…"));
-    EXPECT_EQ(sidebar->openFolderButton()->text(), QStringLiteral("Open a folder instead"));
-    for (QWidget* chrome : {static_cast<QWidget*>(sidebar->filesButton()), static_cast<QWidget*>(sidebar->headerButton()),
-                            static_cast<QWidget*>(sidebar->footer())})
+    EXPECT_TRUE(sidebar->emptyStates().emptyStack()->isVisible());
+    EXPECT_EQ(sidebar->emptyStates().emptyLabel()->text(), QStringLiteral("No folder open"));
+    EXPECT_EQ(sidebar->emptyStates().chooseVaultButton()->text(), QStringLiteral("Choose Vault…"));
+    EXPECT_EQ(sidebar->emptyStates().openFolderButton()->text(), QStringLiteral("Open a folder instead"));
+    for (QWidget* chrome : {static_cast<QWidget*>(sidebar->modeStrip().filesButton()), static_cast<QWidget*>(sidebar->vaultButton().headerButton()),
+                            static_cast<QWidget*>(sidebar->vaultButton().footer())})
         EXPECT_FALSE(chrome->isVisible());
     EXPECT_FALSE(outline()->isVisible());
 
@@ -100,21 +100,21 @@ TEST_P(SidebarEmptyStateTest, AFolderWithoutRowsSaysWhy)
     QDir().mkpath(root);
     GetParam().make(root);
     sidebar->setRoot(root);
-    EXPECT_TRUE(sidebar->folderEmptyStack()->isVisible());
+    EXPECT_TRUE(sidebar->emptyStates().folderEmptyStack()->isVisible());
     EXPECT_FALSE(outline()->isVisible());
-    EXPECT_EQ(sidebar->folderEmptyIcon()->symbolName(), QString::fromUtf8(GetParam().symbol));
-    EXPECT_TRUE(sidebar->folderEmptyIcon()->hasImage());
-    EXPECT_EQ(sidebar->folderEmptyLabel()->text(), QString::fromUtf8(GetParam().label));
-    EXPECT_EQ(sidebar->folderEmptyHint()->text(), QString::fromUtf8(GetParam().hint));
-    EXPECT_TRUE(sidebar->filesButton()->isVisible());
-    EXPECT_TRUE(sidebar->headerButton()->isVisible());
-    EXPECT_EQ(sidebar->headerButton()->folderName(), QStringLiteral("root"));
+    EXPECT_EQ(sidebar->emptyStates().folderEmptyIcon()->symbolName(), QString::fromUtf8(GetParam().symbol));
+    EXPECT_TRUE(sidebar->emptyStates().folderEmptyIcon()->hasImage());
+    EXPECT_EQ(sidebar->emptyStates().folderEmptyLabel()->text(), QString::fromUtf8(GetParam().label));
+    EXPECT_EQ(sidebar->emptyStates().folderEmptyHint()->text(), QString::fromUtf8(GetParam().hint));
+    EXPECT_TRUE(sidebar->modeStrip().filesButton()->isVisible());
+    EXPECT_TRUE(sidebar->vaultButton().headerButton()->isVisible());
+    EXPECT_EQ(sidebar->vaultButton().headerButton()->folderName(), QStringLiteral("root"));
 
     sidebar->setMode(SidebarViewController::Mode::search);
-    EXPECT_FALSE(sidebar->folderEmptyStack()->isVisible());
+    EXPECT_FALSE(sidebar->emptyStates().folderEmptyStack()->isVisible());
     EXPECT_TRUE(sidebar->searchContainer()->isVisible());
-    EXPECT_TRUE(sidebar->searchButton()->isActive());
-    EXPECT_FALSE(sidebar->filesButton()->isActive());
+    EXPECT_TRUE(sidebar->modeStrip().searchButton()->isActive());
+    EXPECT_FALSE(sidebar->modeStrip().filesButton()->isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,24 +185,24 @@ TEST_F(SidebarControllerTest, EmptyStatesKeepTheirMarginsAtEveryWidth)
             }
         }
     };
-    check(sidebar->emptyStack(), {sidebar->emptyLabel()});
+    check(sidebar->emptyStates().emptyStack(), {sidebar->emptyStates().emptyLabel()});
     const QString root = path(QStringLiteral("root"));
     QDir().mkpath(root);
     sidebar->setRoot(root);
-    check(sidebar->folderEmptyStack(),
-          {sidebar->folderEmptyLabel(), sidebar->folderEmptyHint()});
+    check(sidebar->emptyStates().folderEmptyStack(),
+          {sidebar->emptyStates().folderEmptyLabel(), sidebar->emptyStates().folderEmptyHint()});
 }
 
 TEST_F(SidebarControllerTest, TheHeaderTooltipTellsVaultFromPlainFolder)
 {
     sidebar->showFolderProvenance(true, QStringLiteral("~/x"));
-    EXPECT_EQ(sidebar->headerButton()->toolTip(), QStringLiteral("Switch vault")); // no folder yet
+    EXPECT_EQ(sidebar->vaultButton().headerButton()->toolTip(), QStringLiteral("Switch vault")); // no folder yet
     folder(QStringLiteral("notes"));
     sidebar->setRoot(path(QStringLiteral("notes")));
     sidebar->showFolderProvenance(false, std::nullopt);
-    EXPECT_TRUE(sidebar->headerButton()->toolTip().startsWith(QStringLiteral("Folder, not a vault — notes\nSwitch vault (")));
+    EXPECT_TRUE(sidebar->vaultButton().headerButton()->toolTip().startsWith(QStringLiteral("Folder, not a vault — notes\nSwitch vault (")));
     sidebar->showFolderProvenance(true, QStringLiteral("~/Vaults/Work"));
-    EXPECT_TRUE(sidebar->headerButton()->toolTip().startsWith(QStringLiteral("Vault — ~/Vaults/Work\n")));
+    EXPECT_TRUE(sidebar->vaultButton().headerButton()->toolTip().startsWith(QStringLiteral("Vault — ~/Vaults/Work\n")));
 }
 
 // What a window hands the sidebar before its view is first built is in the
@@ -222,19 +222,19 @@ TEST(SidebarFrame, TheViewBuiltLateShowsWhatItWasHandedBefore)
     sidebar.showFolderProvenance(true, QStringLiteral("~/Vaults/Notes"));
     sidebar.setWindowButtonInset(40);
     EXPECT_EQ(frame->layout()->count(), 0);
-    EXPECT_EQ(sidebar.headerButton(), nullptr);
+    EXPECT_EQ(sidebar.vaultButton().headerButton(), nullptr);
 
     QWidget* view = sidebar.view();
     EXPECT_EQ(view->parentWidget(), frame);
     EXPECT_EQ(terminals->parentWidget(), sidebar.terminalsContainer());
     EXPECT_EQ(search->parentWidget(), sidebar.searchContainer());
-    EXPECT_TRUE(sidebar.headerButton()->toolTip().startsWith(QStringLiteral("Vault — ~/Vaults/Notes\n")));
-    EXPECT_EQ(sidebar.headerButton()->accessibleName(), QStringLiteral("notes"));
+    EXPECT_TRUE(sidebar.vaultButton().headerButton()->toolTip().startsWith(QStringLiteral("Vault — ~/Vaults/Notes\n")));
+    EXPECT_EQ(sidebar.vaultButton().headerButton()->accessibleName(), QStringLiteral("notes"));
     frame->resize(300, 500);
     frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     EXPECT_EQ(view->geometry(), frame->rect());
-    EXPECT_GE(sidebar.filesButton()->mapTo(view, QPoint(0, 0)).x(), 40);
+    EXPECT_GE(sidebar.modeStrip().filesButton()->mapTo(view, QPoint(0, 0)).x(), 40);
 }
 
 // What was handed to a view never built goes with the controller.
@@ -261,7 +261,7 @@ TEST_P(HiddenInTreeTest, ADotComponentBelowTheRootHidesAPath)
 {
     SidebarViewController sidebar;
     sidebar.setRoot(QString::fromUtf8(GetParam().root));
-    EXPECT_EQ(sidebar.isHiddenInTree(QString::fromUtf8(GetParam().path)), GetParam().hidden);
+    EXPECT_EQ(sidebar.tree().isHiddenInTree(QString::fromUtf8(GetParam().path)), GetParam().hidden);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HiddenInTreeTest,
@@ -396,14 +396,14 @@ TEST_P(ContextMenuTest, ItemsAreEnabledByWhatTheyActOn)
     sidebar->setRoot(dir.path());
     for (const char* action : {"contextNewFile", "contextNewFolder", "contextRename", "contextMoveToTrash", "contextTogglePin",
                                "contextRevealInFileManager", "contextNewTerminalHere", "contextCopyPath", "contextCopyRelativePath"})
-        sidebar->setContextHandler(QString::fromLatin1(action), [] {});
+        sidebar->contextMenu().setContextHandler(QString::fromLatin1(action), [] {});
     if (*GetParam().selected)
         selectRow(QString::fromUtf8(GetParam().selected));
     if (*GetParam().clicked)
         outline()->setTestClickedIndex(row(QString::fromUtf8(GetParam().clicked)));
-    sidebar->menuNeedsUpdate();
+    sidebar->contextMenu().menuNeedsUpdate();
 
-    const auto item = [this](const char* action) { return sidebar->contextAction(QString::fromLatin1(action)); };
+    const auto item = [this](const char* action) { return sidebar->contextMenu().contextAction(QString::fromLatin1(action)); };
     EXPECT_EQ(item("contextTogglePin")->text(), QString::fromUtf8(GetParam().pinTitle));
     EXPECT_EQ(item("contextTogglePin")->isEnabled(), GetParam().pinEnabled);
     for (const char* action : {"contextRename", "contextMoveToTrash", "contextCopyPath", "contextCopyRelativePath"})
@@ -425,10 +425,10 @@ TEST_F(SidebarControllerTest, AnItemWithoutAHandlerStaysDisabled)
 {
     file(QStringLiteral("notes.txt"));
     sidebar->setRoot(dir.path());
-    sidebar->setContextHandler(QStringLiteral("contextRename"), {});
+    sidebar->contextMenu().setContextHandler(QStringLiteral("contextRename"), {});
     outline()->setTestClickedIndex(row(QStringLiteral("notes.txt")));
-    sidebar->menuNeedsUpdate();
-    EXPECT_FALSE(sidebar->contextAction(QStringLiteral("contextRename"))->isEnabled());
+    sidebar->contextMenu().menuNeedsUpdate();
+    EXPECT_FALSE(sidebar->contextMenu().contextAction(QStringLiteral("contextRename"))->isEnabled());
 }
 
 // ---- Changes on disk
@@ -449,7 +449,7 @@ TEST_F(SidebarControllerTest, ASurveyShowsAFileMadeOutsideAndKeepsTheExpansion)
 
     // While a row is being named nothing is surveyed or merged.
     ASSERT_TRUE(sidebar->beginRenaming(sidebar->selectedNode(), false));
-    EXPECT_TRUE(sidebar->isNamingARow());
+    EXPECT_TRUE(sidebar->renaming().isNamingARow());
     EXPECT_TRUE(sidebar->foldersToSurvey().empty());
 }
 
@@ -459,10 +459,10 @@ TEST_F(SidebarControllerTest, ThePinnedListFallsBackToTheTreeWhenNoFolderAndNoPi
     PinStore::add(pin);
     sidebar->setMode(SidebarViewController::Mode::pinned);
     EXPECT_TRUE(sidebar->pinnedContainer()->isVisible());
-    EXPECT_FALSE(sidebar->emptyStack()->isVisible());
+    EXPECT_FALSE(sidebar->emptyStates().emptyStack()->isVisible());
     PinStore::remove(pin);
     EXPECT_EQ(sidebar->mode(), SidebarViewController::Mode::files);
-    EXPECT_TRUE(sidebar->emptyStack()->isVisible());
+    EXPECT_TRUE(sidebar->emptyStates().emptyStack()->isVisible());
 }
 
 TEST_F(SidebarControllerTest, TheButtonGutterKeepsTheFirstModeButtonClearWhileThereIsRoom)
@@ -470,12 +470,12 @@ TEST_F(SidebarControllerTest, TheButtonGutterKeepsTheFirstModeButtonClearWhileTh
     folder(QStringLiteral("root"));
     sidebar->setRoot(path(QStringLiteral("root")));
     sidebar->setWindowButtonInset(70);
-    ASSERT_EVENTUALLY(sidebar->filesButton()->mapTo(sidebar->view(), QPoint(0, 0)).x() >= 70);
+    ASSERT_EVENTUALLY(sidebar->modeStrip().filesButton()->mapTo(sidebar->view(), QPoint(0, 0)).x() >= 70);
     sidebar->view()->resize(int(Chrome::pad(140)), 500);
     ASSERT_EVENTUALLY(sidebar->view()->width() <= int(Chrome::pad(140)) + 1);
     // Too narrow: the gutter gives way and the buttons stay whole.
-    EXPECT_LT(sidebar->filesButton()->mapTo(sidebar->view(), QPoint(0, 0)).x(), 70);
-    EXPECT_EQ(sidebar->filesButton()->width(), int(Chrome::pad(22)));
+    EXPECT_LT(sidebar->modeStrip().filesButton()->mapTo(sidebar->view(), QPoint(0, 0)).x(), 70);
+    EXPECT_EQ(sidebar->modeStrip().filesButton()->width(), int(Chrome::pad(22)));
 }
 
 // The mode buttons are walked by Tab in the order they show, left to right.
@@ -483,12 +483,12 @@ TEST_F(SidebarControllerTest, TabWalksTheModeButtonsAsTheyShow)
 {
     folder(QStringLiteral("root"));
     sidebar->setRoot(path(QStringLiteral("root")));
-    QList<SidebarModeButton*> shown{sidebar->filesButton(), sidebar->searchButton(), sidebar->pinnedButton(),
-                                    sidebar->terminalsButton()};
+    QList<SidebarModeButton*> shown{sidebar->modeStrip().filesButton(), sidebar->modeStrip().searchButton(), sidebar->modeStrip().pinnedButton(),
+                                    sidebar->modeStrip().terminalsButton()};
     std::sort(shown.begin(), shown.end(), [this](QWidget* a, QWidget* b) {
         return a->mapTo(sidebar->view(), QPoint(0, 0)).x() < b->mapTo(sidebar->view(), QPoint(0, 0)).x();
     });
-    ASSERT_EQ(shown.first(), sidebar->filesButton());
+    ASSERT_EQ(shown.first(), sidebar->modeStrip().filesButton());
     QList<QWidget*> walked{shown.first()};
     for (QWidget* next = shown.first()->nextInFocusChain(); walked.size() < shown.size() && next != shown.first();
          next = next->nextInFocusChain()) {
@@ -540,10 +540,10 @@ TEST_F(SidebarControllerTest, ANewFileWhoseRowCannotBeNamedOpensAtOnce)
 {
     sidebar->setRoot(dir.path());
     sidebar->view()->hide();
-    sidebar->contextNewFile();
-    EXPECT_FALSE(sidebar->isNamingARow());
+    sidebar->itemCommands().contextNewFile();
+    EXPECT_FALSE(sidebar->renaming().isNamingARow());
     EXPECT_EQ(opened, (std::vector<Opened>{{path(QStringLiteral("untitled")), true}}));
-    sidebar->contextNewFolder();
+    sidebar->itemCommands().contextNewFolder();
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("untitled folder"))).isDir());
     EXPECT_EQ(opened.size(), 1u);
 }
@@ -556,8 +556,8 @@ TEST_F(SidebarControllerTest, ReloadingTheTreeSettlesTheNamingWithTheTypedText)
     QLineEdit* field = outline()->viewport()->findChild<FileCellView*>()->label();
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("b.txt"));
-    sidebar->reloadTreeFromDisk();
-    EXPECT_FALSE(sidebar->isNamingARow());
+    sidebar->tree().reloadTreeFromDisk();
+    EXPECT_FALSE(sidebar->renaming().isNamingARow());
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("b.txt"))));
     EXPECT_TRUE(row(QStringLiteral("b.txt")).isValid());
     EXPECT_EQ(opened, (std::vector<Opened>{{path(QStringLiteral("b.txt")), true}}));
@@ -638,18 +638,18 @@ protected:
 TEST_F(ByteNamedRowTest, RenamingMovingAndCopyingUseTheBytes)
 {
     FileNode* into = model()->node(row(QStringLiteral("into")));
-    sidebar->copyItem(node->path(), into);
+    sidebar->drops().copyItem(node->path(), into);
     EXPECT_EQ(namesIn(QStringLiteral("into")), QList<QByteArray>{"caf\xe9.txt"});
 
-    EXPECT_EQ(sidebar->rename(node, QStringLiteral("cafe.txt")), path(QStringLiteral("cafe.txt")));
+    EXPECT_EQ(sidebar->renaming().rename(node, QStringLiteral("cafe.txt")), path(QStringLiteral("cafe.txt")));
     EXPECT_EQ(namesIn(QStringLiteral(".")), (QList<QByteArray>{"cafe.txt", "into"}));
 
     // A row named with bytes moves by them too.
-    sidebar->reloadTreeFromDisk();
+    sidebar->tree().reloadTreeFromDisk();
     outline()->expand(row(QStringLiteral("into")));
     FileNode* copied = model()->node(model()->indexOfPath(NativePath::decode(QByteArray(QFile::encodeName(path(QStringLiteral("into"))) + "/caf\xe9.txt"))));
     ASSERT_NE(copied, nullptr);
-    sidebar->move(copied->shared_from_this(), sidebar->rootNode().get());
+    sidebar->drops().move(copied->shared_from_this(), sidebar->rootNode().get());
     EXPECT_EQ(namesIn(QStringLiteral(".")), (QList<QByteArray>{"cafe.txt", "caf\xe9.txt", "into"}));
 }
 
@@ -743,7 +743,7 @@ TEST_F(ByteNamedRowTest, TrashingMovesTheBytesIntoTheTrash)
     Prompter::setScript([&alerts](const std::shared_ptr<Prompter::Pending>& pending) { alerts.push_back(pending); });
     // A copy: the row's node goes with the row.
     const QString trashed = node->path();
-    sidebar->moveToTrash(trashed);
+    sidebar->itemCommands().moveToTrash(trashed);
     Prompter::setScript({});
     ASSERT_TRUE(alerts.empty()) << alerts[0]->alert().messageText.toStdString();
     EXPECT_EQ(namesIn(QStringLiteral(".")), QList<QByteArray>{"into"});
@@ -764,8 +764,8 @@ TEST_F(ByteNamedRowTest, TrashingMovesTheBytesIntoTheTrash)
 TEST_F(ByteNamedRowTest, PinningListsTheFileByItsBytes)
 {
     const QString pinned = node->path();
-    sidebar->select(model()->index(node));
-    sidebar->contextTogglePin();
+    sidebar->tree().select(model()->index(node));
+    sidebar->itemCommands().contextTogglePin();
     const QList<PinnedFile> pins = PinStore::pins(std::optional<QString>(QDir::cleanPath(dir.path())));
     ASSERT_EQ(pins.size(), 1);
     EXPECT_EQ(NativePath::encode(pins[0].path), bytes);

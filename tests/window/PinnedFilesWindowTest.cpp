@@ -81,13 +81,13 @@ TEST_F(PinnedFilesWindowTest, ThreePinnedFilesAreListedInTheOrderTheyWerePinned)
     EXPECT_EQ(PinStore::storedPaths(), pinned);
     showPinnedList(*controller);
     EXPECT_EQ(listed(*controller), pinned);
-    EXPECT_TRUE(controller->sidebar()->pinnedButton()->isActive());
+    EXPECT_TRUE(controller->sidebar()->modeStrip().pinnedButton()->isActive());
     // The active tab's file carries the mark.
     EXPECT_EQ(list(*controller)->table()->activeRow(), 2);
     // The button and the command leave the list again.
     perform(*controller, "togglePinnedList:");
     EXPECT_EQ(controller->sidebar()->mode(), SidebarViewController::Mode::files);
-    QTest::mouseClick(controller->sidebar()->pinnedButton(), Qt::LeftButton);
+    QTest::mouseClick(controller->sidebar()->modeStrip().pinnedButton(), Qt::LeftButton);
     EXPECT_EQ(controller->sidebar()->mode(), SidebarViewController::Mode::pinned);
 }
 

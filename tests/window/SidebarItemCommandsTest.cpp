@@ -21,8 +21,8 @@ protected:
     void choose(const char* action, const QString& clicked = {})
     {
         sidebar()->outlineView()->setTestClickedIndex(clicked.isEmpty() ? QModelIndex() : row(clicked));
-        sidebar()->menuNeedsUpdate();
-        QAction* item = sidebar()->contextAction(QString::fromLatin1(action));
+        sidebar()->contextMenu().menuNeedsUpdate();
+        QAction* item = sidebar()->contextMenu().contextAction(QString::fromLatin1(action));
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(item->isEnabled()) << action;
         item->trigger();
@@ -44,8 +44,8 @@ TEST_F(SidebarItemCommands, NewFilesAndFoldersTakeTheFirstFreeNameWhereTheMenuOp
     choose("contextNewFile");
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("untitled 2"))).isFile());
     // The new row is named in place; the file opens once that ends.
-    EXPECT_TRUE(sidebar()->isNamingARow());
-    sidebar()->settleRenaming();
+    EXPECT_TRUE(sidebar()->renaming().isNamingARow());
+    sidebar()->renaming().settleRenaming();
     EXPECT_EQ(activePath(), path(QStringLiteral("untitled 2")));
     EXPECT_TRUE(row(QStringLiteral("untitled 2")).isValid());
 
@@ -111,8 +111,8 @@ TEST_F(SidebarItemCommands, CopyPathsAndPinTheRowTheMenuOpenedOn)
     choose("contextTogglePin", QStringLiteral("a/b.txt"));
     EXPECT_TRUE(PinStore::isPinned(b));
     sidebar()->outlineView()->setTestClickedIndex(row(QStringLiteral("a/b.txt")));
-    sidebar()->menuNeedsUpdate();
-    EXPECT_EQ(sidebar()->contextAction(QStringLiteral("contextTogglePin"))->text(), QStringLiteral("Unpin File"));
+    sidebar()->contextMenu().menuNeedsUpdate();
+    EXPECT_EQ(sidebar()->contextMenu().contextAction(QStringLiteral("contextTogglePin"))->text(), QStringLiteral("Unpin File"));
     choose("contextTogglePin", QStringLiteral("a/b.txt"));
     EXPECT_FALSE(PinStore::isPinned(b));
 }

@@ -39,8 +39,8 @@ protected:
     void chooseRename(const QString& name)
     {
         sidebar()->outlineView()->setTestClickedIndex(row(name));
-        sidebar()->menuNeedsUpdate();
-        QAction* item = sidebar()->contextAction(QStringLiteral("contextRename"));
+        sidebar()->contextMenu().menuNeedsUpdate();
+        QAction* item = sidebar()->contextMenu().contextAction(QStringLiteral("contextRename"));
         ASSERT_TRUE(item && item->isEnabled());
         item->trigger();
         sidebar()->outlineView()->setTestClickedIndex({});
@@ -86,14 +86,14 @@ TEST_F(SidebarRenaming, NewFileNamesItsRowInPlaceAndOpensUnderTheTypedName)
     EXPECT_EQ(edit->text(), QStringLiteral("untitled"));
     EXPECT_EQ(edit->selectedText(), QStringLiteral("untitled"));
     ASSERT_EVENTUALLY(edit->hasFocus());
-    EXPECT_TRUE(sidebar()->isNamingARow());
+    EXPECT_TRUE(sidebar()->renaming().isNamingARow());
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("untitled"))).isFile());
     // The file opens when the naming ends, not before.
     EXPECT_EQ(activePath(), QString());
 
     QTest::keyClicks(edit, QStringLiteral("notes.md"));
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_FALSE(sidebar()->isNamingARow());
+    EXPECT_FALSE(sidebar()->renaming().isNamingARow());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("untitled"))));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("notes.md"))).isFile());
     EXPECT_TRUE(row(QStringLiteral("notes.md")).isValid());
@@ -113,7 +113,7 @@ TEST_F(SidebarRenaming, EscapeKeepsTheGeneratedNameAndOpensAFileButNeverAFolder)
     EXPECT_EQ(field()->text(), QStringLiteral("untitled 2"));
     QTest::keyClicks(field(), QStringLiteral("never"));
     QTest::keyClick(field(), Qt::Key_Escape);
-    EXPECT_FALSE(sidebar()->isNamingARow());
+    EXPECT_FALSE(sidebar()->renaming().isNamingARow());
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("never"))));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("untitled 2"))).isFile());
     EXPECT_EQ(activePath(), path(QStringLiteral("untitled 2")));
@@ -176,7 +176,7 @@ TEST_P(SidebarRenameRefusals, ShowTheMessageAndChangeNothing)
     EXPECT_EQ(readFile(QStringLiteral("taken.txt")), QStringLiteral("keep"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"draft.txt", "taken.txt"}));
     EXPECT_TRUE(row(QStringLiteral("draft.txt")).isValid());
-    EXPECT_FALSE(sidebar()->isNamingARow());
+    EXPECT_FALSE(sidebar()->renaming().isNamingARow());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,7 +260,7 @@ TEST_F(SidebarRenaming, RenamingAFolderCarriesItsPinnedFilesAndOpenDocuments)
     // The folder keeps its expansion; its file's row takes the new path.
     EXPECT_TRUE(sidebar()->outlineView()->isExpanded(row(QStringLiteral("papers"))));
     EXPECT_TRUE(row(QStringLiteral("papers/plan.md")).isValid());
-    EXPECT_EQ(sidebar()->activeFilePath(), moved);
+    EXPECT_EQ(sidebar()->tree().activeFilePath(), moved);
 }
 
 TEST_F(SidebarRenaming, ASecondRenameSettlesTheFirstWithWhatWasTyped)
@@ -276,7 +276,7 @@ TEST_F(SidebarRenaming, ASecondRenameSettlesTheFirstWithWhatWasTyped)
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("a.txt"))));
     ASSERT_TRUE(field());
     EXPECT_EQ(field()->text(), QStringLiteral("c.txt"));
-    EXPECT_EQ(sidebar()->renamingNode()->path(), path(QStringLiteral("c.txt")));
+    EXPECT_EQ(sidebar()->renaming().renamingNode()->path(), path(QStringLiteral("c.txt")));
     typeName(QStringLiteral("d.txt"));
     QTest::keyClick(field(), Qt::Key_Return);
     EXPECT_EQ(readFile(QStringLiteral("d.txt")), QStringLiteral("c"));
@@ -295,7 +295,7 @@ TEST_F(SidebarRenaming, LosingTheFocusCommitsTheName)
     pane()->focusEditor();
     ASSERT_EVENTUALLY(QFileInfo::exists(path(QStringLiteral("z.txt"))));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("a.txt"))));
-    EXPECT_FALSE(sidebar()->isNamingARow());
+    EXPECT_FALSE(sidebar()->renaming().isNamingARow());
 }
 
 // With MORWICK_RENAME_SCREENSHOT set to a path, the window naming a new file

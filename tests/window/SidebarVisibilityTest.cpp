@@ -186,11 +186,11 @@ TEST(SidebarInAWindow, IsBuiltWhenFirstShown)
     MorwickWindowController controller(false);
     controller.window()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
-    EXPECT_EQ(controller.sidebar()->chooseVaultButton(), nullptr);
+    EXPECT_EQ(controller.sidebar()->emptyStates().chooseVaultButton(), nullptr);
 
     controller.sidebarPresenter().setSidebarVisible(true, false);
-    ASSERT_NE(controller.sidebar()->chooseVaultButton(), nullptr);
-    EXPECT_TRUE(controller.sidebar()->chooseVaultButton()->isVisible());
+    ASSERT_NE(controller.sidebar()->emptyStates().chooseVaultButton(), nullptr);
+    EXPECT_TRUE(controller.sidebar()->emptyStates().chooseVaultButton()->isVisible());
     EXPECT_NE(controller.sidebar()->terminalsContainer()->findChild<TerminalSessionsView*>(), nullptr);
     ASSERT_EVENTUALLY(controller.sidebar()->view()->geometry() == controller.sidebar()->frame()->rect());
     EXPECT_GT(controller.sidebar()->view()->width(), 0);

@@ -159,12 +159,12 @@ TEST_F(SidebarWindowTest, TheModeButtonsAskTheWindow)
 {
     write(QStringLiteral("a.txt"), "a\n");
     openFolder();
-    QTest::mouseClick(sidebar()->pinnedButton(), Qt::LeftButton);
+    QTest::mouseClick(sidebar()->modeStrip().pinnedButton(), Qt::LeftButton);
     EXPECT_EQ(sidebar()->mode(), SidebarViewController::Mode::pinned);
-    QTest::mouseClick(sidebar()->searchButton(), Qt::LeftButton);
+    QTest::mouseClick(sidebar()->modeStrip().searchButton(), Qt::LeftButton);
     EXPECT_EQ(sidebar()->mode(), SidebarViewController::Mode::search);
     EXPECT_TRUE(controller->folderSearch().isProjectSearchShown());
-    QTest::mouseClick(sidebar()->filesButton(), Qt::LeftButton);
+    QTest::mouseClick(sidebar()->modeStrip().filesButton(), Qt::LeftButton);
     EXPECT_EQ(sidebar()->mode(), SidebarViewController::Mode::files);
     EXPECT_FALSE(controller->folderSearch().isProjectSearchShown());
     perform("togglePinnedList:");
@@ -218,7 +218,7 @@ TEST_F(SidebarWindowTest, AFolderOpenedBesideAnOpenTextLeavesTheEditorTheKeyboar
 TEST_F(SidebarWindowTest, TheTitleStepSetsTheHeaderTooltip)
 {
     openFolder();
-    EXPECT_TRUE(sidebar()->headerButton()->toolTip().startsWith(QStringLiteral("Folder, not a vault — ")));
+    EXPECT_TRUE(sidebar()->vaultButton().headerButton()->toolTip().startsWith(QStringLiteral("Folder, not a vault — ")));
 }
 
 struct GutterCase {

@@ -195,8 +195,8 @@ TEST_F(TerminalListWindow, NewTerminalHereStartsAShellInTheClickedFolder)
 
     const auto choose = [sidebar](const QModelIndex& clicked) {
         sidebar->outlineView()->setTestClickedIndex(clicked);
-        sidebar->menuNeedsUpdate();
-        QAction* item = sidebar->contextAction(QStringLiteral("contextNewTerminalHere"));
+        sidebar->contextMenu().menuNeedsUpdate();
+        QAction* item = sidebar->contextMenu().contextAction(QStringLiteral("contextNewTerminalHere"));
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(item->isEnabled());
         item->trigger();

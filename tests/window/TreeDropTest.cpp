@@ -83,7 +83,7 @@ protected:
         // The event can only report an action the drag offers (a tree's drag
         // offers copy alone, to other programs too), so the tree's own
         // decision is read back.
-        return {move.isAccepted(), sidebar()->validateDrop(move, outline()->indexAt(at))};
+        return {move.isAccepted(), sidebar()->drops().validateDrop(move, outline()->indexAt(at))};
     }
     bool drop(const QMimeData& data, const QPoint& at, Qt::KeyboardModifiers keys = Qt::NoModifier,
               Qt::DropActions offered = Qt::CopyAction)

@@ -36,11 +36,11 @@ TEST_F(VaultSwitcherWindow, TheCommandAndTheSidebarButtonsToggleItOverTheEditorC
 
     // Without a folder the sidebar offers "Choose Vault…".
     showSidebar();
-    QPushButton* choose = controller->sidebar()->chooseVaultButton();
+    QPushButton* choose = controller->sidebar()->emptyStates().chooseVaultButton();
     ASSERT_NE(choose, nullptr);
     choose->click();
     EXPECT_TRUE(switcher().isShowing());
-    controller->sidebar()->headerButton()->click();
+    controller->sidebar()->vaultButton().headerButton()->click();
     EXPECT_FALSE(switcher().isShowing());
 }
 
@@ -55,7 +55,7 @@ TEST_F(VaultSwitcherWindow, OneOverlayAtATimeWithTheSwitcher)
     EXPECT_FALSE(switcher().isShowing());
     EXPECT_TRUE(controller->commandPalette()->isShown());
     showSidebar();
-    controller->sidebar()->headerButton()->click();
+    controller->sidebar()->vaultButton().headerButton()->click();
     EXPECT_FALSE(controller->commandPalette()->isShown());
     EXPECT_TRUE(switcher().isShowing());
     controller->dismissOverlays();

@@ -1,21 +1,12 @@
-// Creating and renaming in the file tree. A new item gets the first free
-// "untitled" name and its row turns into a name field at once; ending the
-// field's edit renames the item on disk. Whatever changes a path here (a
-// rename, a move) ends in noteMoved(), which brings the tree, the stored
-// lists, the active-file mark and every window in line.
-//
-// Only one row is named at a time: starting another naming, reloading the
-// tree or giving it a new root first settles the one in progress with the
-// text typed so far, so a field never commits its text to another row.
-
-#include "sidebar/SidebarViewController.h"
+#include "sidebar/SidebarRenaming.h"
 
 #include "core/AppSettings.h"
+#include "core/FileOperationError.h"
 #include "core/FileOperationRules.h"
 #include "platform/NativePath.h"
 #include "sidebar/FileOperations.h"
-#include "sidebar/PinStore.h"
-#include "sidebar/VaultStore.h"
+#include "sidebar/SidebarPins.h"
+#include "sidebar/SidebarTree.h"
 
 #include <QAbstractItemDelegate>
 #include <QFocusEvent>
@@ -51,16 +42,26 @@ QString nameFromField(const QString& name, const QString& typed)
 
 } // namespace
 
-void SidebarViewController::contextRename()
+SidebarRenaming::SidebarRenaming(SidebarTree& tree, SidebarPins& pins) : m_tree(tree), m_pins(pins) {}
+
+SidebarRenaming::~SidebarRenaming()
 {
-    if (FileNode* node = actionTarget())
-        beginRenaming(node, false);
+    // A field torn down with the view ends no naming.
+    if (m_naming && m_naming->field)
+        m_naming->field->removeEventFilter(this);
+    m_naming.reset();
 }
 
-void SidebarViewController::createAndRename(bool isDirectory)
+void SidebarRenaming::report(const QString& message, const QString& detail)
+{
+    if (onFailure)
+        onFailure(message, detail);
+}
+
+void SidebarRenaming::createAndRename(bool isDirectory)
 {
     settleRenaming();
-    FileNode* target = contextTargetDirectory();
+    FileNode* target = m_tree.contextTargetDirectory();
     if (!target)
         return;
     const QString base = isDirectory ? QStringLiteral("untitled folder") : QStringLiteral("untitled");
@@ -79,7 +80,7 @@ void SidebarViewController::createAndRename(bool isDirectory)
         }
     }
     if (created) {
-        select(m_model->index(created));
+        m_tree.select(m_tree.model()->index(created));
         if (beginRenaming(created, !isDirectory))
             return;
     }
@@ -89,39 +90,36 @@ void SidebarViewController::createAndRename(bool isDirectory)
         onOpenFile(path, true);
 }
 
-QString SidebarViewController::createEntry(const QString& name, bool isDirectory, FileNode* parent)
+QString SidebarRenaming::createEntry(const QString& name, bool isDirectory, FileNode* parent)
 {
     const QString path = FileOperations::createEntry(name, isDirectory, parent->path());
     parent->noteChildCreated(path, isDirectory);
-    if (m_model) {
-        m_model->sync(parent);
-        if (parent != m_rootNode.get())
-            m_outline->expand(m_model->index(parent));
-    }
-    updateEmptyState();
+    m_tree.showCreated(parent);
     return path;
 }
 
-bool SidebarViewController::beginRenaming(FileNode* node, bool openingWhenDone)
+bool SidebarRenaming::beginRenaming(FileNode* node, bool openingWhenDone)
 {
-    if (!node || !m_model || !m_outline)
+    FileTreeModel* model = m_tree.model();
+    SidebarOutlineView* outline = m_tree.outline();
+    if (!node || !model || !outline)
         return false;
     const FileNode::Ptr held = node->shared_from_this();
     settleRenaming();
-    const QModelIndex index = m_model->index(held.get());
+    const QModelIndex index = model->index(held.get());
     // A tree that is not on screen cannot take a field's typing.
-    if (!index.isValid() || !m_outline->isVisible())
+    if (!index.isValid() || !outline->isVisible())
         return false;
-    m_outline->scrollTo(index);
+    outline->scrollTo(index);
     auto* cell = new FileCellView;
-    cell->configure(held, std::nullopt, !held->isDirectory() && m_pinnedPaths.contains(held->path()));
+    cell->configure(held, std::nullopt, m_pins.isMarked(*held));
     cell->beginEditing();
-    m_outline->setIndexWidget(index, cell);
+    outline->setIndexWidget(index, cell);
     // The cell is the sidebar's field, not an editor of the tree's delegate,
     // whose own key and focus handling would close it behind our back.
-    if (QAbstractItemDelegate* delegate = m_outline->itemDelegateForIndex(index))
+    if (QAbstractItemDelegate* delegate = outline->itemDelegateForIndex(index))
         cell->removeEventFilter(delegate);
-    m_renaming = Renaming{held, cell, cell->label(), openingWhenDone};
+    m_naming = Naming{held, cell, cell->label(), openingWhenDone};
 
     QLineEdit* field = cell->label();
     field->installEventFilter(this);
@@ -134,57 +132,58 @@ bool SidebarViewController::beginRenaming(FileNode* node, bool openingWhenDone)
     return true;
 }
 
-bool SidebarViewController::isNamingARow() const
+bool SidebarRenaming::isNamingARow() const
 {
-    return m_renaming && m_renaming->cell && m_renaming->cell->isEditing();
+    return m_naming && m_naming->cell && m_naming->cell->isEditing();
 }
 
-const FileNode* SidebarViewController::renamingNode() const
+const FileNode* SidebarRenaming::renamingNode() const
 {
-    return m_renaming ? m_renaming->node.get() : nullptr;
+    return m_naming ? m_naming->node.get() : nullptr;
 }
 
-void SidebarViewController::settleRenaming()
+void SidebarRenaming::settleRenaming()
 {
     if (!isNamingARow())
         return;
-    const QString typed = m_renaming->cell->label()->text();
-    if (const std::optional<Renaming> taken = takeRenaming())
+    const QString typed = m_naming->cell->label()->text();
+    if (const std::optional<Naming> taken = takeNaming())
         finishRenaming(taken->node, typed, taken->opensWhenDone);
 }
 
-void SidebarViewController::endEditing(EditEnd end)
+void SidebarRenaming::endEditing(EditEnd end)
 {
-    if (!m_renaming)
+    if (!m_naming)
         return;
-    FileCellView* cell = m_renaming->cell;
-    const QString name = cell && end == EditEnd::commit ? cell->label()->text() : m_renaming->node->name();
+    FileCellView* cell = m_naming->cell;
+    const QString name = cell && end == EditEnd::commit ? cell->label()->text() : m_naming->node->name();
     // The keyboard goes back to the tree rather than wherever the focus
     // chain leads once the field is gone.
-    if (cell && cell->label()->hasFocus() && m_outline)
-        m_outline->setFocus(Qt::OtherFocusReason);
-    if (const std::optional<Renaming> taken = takeRenaming())
+    if (cell && cell->label()->hasFocus() && m_tree.outline())
+        m_tree.outline()->setFocus(Qt::OtherFocusReason);
+    if (const std::optional<Naming> taken = takeNaming())
         finishRenaming(taken->node, name, taken->opensWhenDone);
 }
 
-std::optional<SidebarViewController::Renaming> SidebarViewController::takeRenaming()
+std::optional<SidebarRenaming::Naming> SidebarRenaming::takeNaming()
 {
-    std::optional<Renaming> taken = std::exchange(m_renaming, std::nullopt);
+    std::optional<Naming> taken = std::exchange(m_naming, std::nullopt);
     if (!taken)
         return std::nullopt;
     if (taken->field)
         taken->field->removeEventFilter(this);
     if (FileCellView* cell = taken->cell) {
-        const QModelIndex index = m_model ? m_model->index(taken->node.get()) : QModelIndex();
-        if (index.isValid() && m_outline && m_outline->indexWidget(index) == cell)
-            m_outline->setIndexWidget(index, nullptr);
+        SidebarOutlineView* outline = m_tree.outline();
+        const QModelIndex index = m_tree.model() ? m_tree.model()->index(taken->node.get()) : QModelIndex();
+        if (index.isValid() && outline && outline->indexWidget(index) == cell)
+            outline->setIndexWidget(index, nullptr);
         cell->hide();
         cell->deleteLater();
     }
     return taken;
 }
 
-void SidebarViewController::finishRenaming(const FileNode::Ptr& node, const QString& name, bool opening)
+void SidebarRenaming::finishRenaming(const FileNode::Ptr& node, const QString& name, bool opening)
 {
     QString path = node->path();
     const QString meant = nameFromField(node->name(), name);
@@ -192,79 +191,34 @@ void SidebarViewController::finishRenaming(const FileNode::Ptr& node, const QStr
         try {
             path = rename(node.get(), meant);
         } catch (const LocalizedError& error) {
-            redrawTreeRows();
+            m_pins.refresh();
+            m_tree.repaintRows();
             report(error.errorDescription(), error.recoverySuggestion());
             return;
         }
     }
     // A name that hides the item turns hidden files on, so it stays in view.
-    if (!AppSettings::showHiddenFiles() && isHiddenInTree(path)
+    if (!AppSettings::showHiddenFiles() && m_tree.isHiddenInTree(path)
         && (node->isDirectory() || FileNode::isDisplayableFile(path))) {
         AppSettings::setShowHiddenFiles(true);
-        revealFile(path);
+        m_tree.revealFile(path);
     }
     if (opening && !node->isDirectory() && onOpenFile)
         onOpenFile(path, true);
 }
 
-QString SidebarViewController::rename(FileNode* node, const QString& name)
+QString SidebarRenaming::rename(FileNode* node, const QString& name)
 {
     const QString from = node->path();
     const QString to = FileOperations::rename(from, name);
     if (to != from)
-        noteMoved(node, from, to);
+        m_tree.noteMoved(node, from, to);
     return to;
 }
 
-void SidebarViewController::noteMoved(FileNode* node, const QString& from, const QString& to, FileNode* destination)
+bool SidebarRenaming::eventFilter(QObject* watched, QEvent* event)
 {
-    const FileNode::Ptr held = node->shared_from_this();
-    const QModelIndex index = m_model ? m_model->index(node) : QModelIndex();
-    FileNode* parent = nodeAt(index.parent());
-    if (!parent)
-        parent = m_rootNode.get();
-    if (!destination || destination == parent) {
-        if (parent)
-            parent->noteChildRenamed(held, to);
-        else
-            held->noteMoved(to);
-        if (m_model && parent)
-            m_model->sync(parent);
-    } else {
-        if (parent)
-            parent->noteChildRemoved(node);
-        destination->noteChildAdopted(held, to);
-        if (m_model) {
-            if (parent)
-                m_model->sync(parent);
-            m_model->sync(destination);
-        }
-    }
-    // A row that kept its place still shows the old name until painted.
-    if (m_outline)
-        m_outline->viewport()->update();
-    updateEmptyState();
-    PinStore::noteMoved(from, to);
-    VaultStore::noteMoved(from, to);
-    if (m_activeFilePath) {
-        if (const std::optional<QString> moved = FileOperationRules::afterMove(*m_activeFilePath, from, to))
-            m_activeFilePath = *moved;
-    }
-    if (onItemMoved)
-        onItemMoved(from, to);
-    applyActiveHighlight();
-}
-
-void SidebarViewController::followChangeOnDisk(const QSet<QString>& changed)
-{
-    if (!m_rootNode || isNamingARow())
-        return;
-    apply(FileNode::survey(foldersToSurvey(), changed));
-}
-
-bool SidebarViewController::eventFilter(QObject* watched, QEvent* event)
-{
-    if (!m_renaming || !m_renaming->field || watched != m_renaming->field)
+    if (!m_naming || !m_naming->field || watched != m_naming->field)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::ShortcutOverride: {
@@ -296,9 +250,9 @@ bool SidebarViewController::eventFilter(QObject* watched, QEvent* event)
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             break;
-        const QPointer<FileCellView> cell = m_renaming->cell;
+        const QPointer<FileCellView> cell = m_naming->cell;
         QTimer::singleShot(0, this, [this, cell] {
-            if (m_renaming && cell && m_renaming->cell == cell && !cell->label()->hasFocus())
+            if (m_naming && cell && m_naming->cell == cell && !cell->label()->hasFocus())
                 endEditing(EditEnd::commit);
         });
         break;

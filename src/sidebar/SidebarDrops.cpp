@@ -1,17 +1,11 @@
-// The file tree's moves and copies, and the drops that ask for them. A drop
-// goes into a folder (a file row stands for its folder, the space below the
-// rows for the root); rows of this tree move, or copy with the copy key
-// held, and anything from elsewhere is copied in. A drop is refused whole
-// when any one item may not go. After a move the tree, the stored lists, the
-// active-file mark and every window follow the item to its new place.
-
-#include "sidebar/SidebarViewController.h"
+#include "sidebar/SidebarDrops.h"
 
 #include "core/AppSettings.h"
 #include "core/FileOperationError.h"
 #include "platform/NativePath.h"
 #include "sidebar/FileOperations.h"
 #include "sidebar/PathRelation.h"
+#include "sidebar/SidebarTree.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
@@ -24,17 +18,18 @@ namespace morwick {
 
 using FileOperationRules::DropOperation;
 
-void SidebarViewController::installDrops()
+void SidebarDrops::install()
 {
-    m_outline->onValidateDrop = [this](const QDropEvent& event, const QModelIndex& proposed) {
+    SidebarOutlineView* outline = m_tree.outline();
+    outline->onValidateDrop = [this](const QDropEvent& event, const QModelIndex& proposed) {
         return validateDrop(event, proposed);
     };
-    m_outline->onAcceptDrop = [this](const QDropEvent& event, const QModelIndex& proposed) {
+    outline->onAcceptDrop = [this](const QDropEvent& event, const QModelIndex& proposed) {
         return acceptDrop(event, proposed);
     };
 }
 
-QStringList SidebarViewController::filePaths(const QMimeData* data)
+QStringList SidebarDrops::filePaths(const QMimeData* data)
 {
     QStringList paths;
     if (!data || !data->hasUrls())
@@ -49,22 +44,9 @@ QStringList SidebarViewController::filePaths(const QMimeData* data)
     return paths;
 }
 
-FileNode* SidebarViewController::folderAt(const QModelIndex& proposed) const
+DropOperation SidebarDrops::dropOperation(const QDropEvent& event) const
 {
-    if (!m_rootNode)
-        return nullptr;
-    FileNode* node = nodeAt(proposed);
-    if (!node)
-        return m_rootNode.get();
-    if (node->isDirectory())
-        return node;
-    FileNode* parent = nodeAt(proposed.parent());
-    return parent ? parent : m_rootNode.get();
-}
-
-DropOperation SidebarViewController::dropOperation(const QDropEvent& event) const
-{
-    const SidebarOutlineView::DragOrigin origin = m_outline->dragOrigin(event.mimeData());
+    const SidebarOutlineView::DragOrigin origin = m_tree.outline()->dragOrigin(event.mimeData());
     Qt::DropActions offered = event.possibleActions();
     // A tree's rows are offered to other programs for copying only; inside
     // the application they may be moved as well.
@@ -75,46 +57,39 @@ DropOperation SidebarViewController::dropOperation(const QDropEvent& event) cons
         offered.testFlag(Qt::MoveAction));
 }
 
-FileNode::Ptr SidebarViewController::nodeInTree(const QString& path) const
-{
-    if (!m_rootNode)
-        return nullptr;
-    const std::optional<std::vector<FileNode::Ptr>> chain = m_rootNode->pathTo(path);
-    return chain && !chain->empty() ? chain->back() : nullptr;
-}
-
-bool SidebarViewController::dropPasses(const QStringList& paths, FileNode* target, DropOperation operation)
+bool SidebarDrops::dropPasses(const QStringList& paths, FileNode* target, DropOperation operation)
 {
     if (m_lastDropCheck && m_lastDropCheck->paths == paths && m_lastDropCheck->target == target->path()
         && m_lastDropCheck->operation == operation)
         return m_lastDropCheck->passes;
     const bool passes = FileOperations::canDrop(paths, target->path(), operation,
-                                                [this](const QString& path) { return nodeInTree(path) != nullptr; });
+                                                [this](const QString& path) { return m_tree.nodeInTree(path) != nullptr; });
     m_lastDropCheck = DropCheck{paths, target->path(), operation, passes};
     return passes;
 }
 
-Qt::DropAction SidebarViewController::validateDrop(const QDropEvent& event, const QModelIndex& proposed)
+Qt::DropAction SidebarDrops::validateDrop(const QDropEvent& event, const QModelIndex& proposed)
 {
-    FileNode* target = m_outline ? folderAt(proposed) : nullptr;
+    SidebarOutlineView* outline = m_tree.outline();
+    FileNode* target = outline ? m_tree.folderAt(proposed) : nullptr;
     const QStringList paths = filePaths(event.mimeData());
     const DropOperation operation = target ? dropOperation(event) : DropOperation::none;
     if (!target || paths.isEmpty() || operation == DropOperation::none || !dropPasses(paths, target, operation)) {
-        if (m_outline)
-            m_outline->setDropHighlight(SidebarOutlineView::DropHighlight::none);
+        if (outline)
+            outline->setDropHighlight(SidebarOutlineView::DropHighlight::none);
         return Qt::IgnoreAction;
     }
-    if (target == m_rootNode.get())
-        m_outline->setDropHighlight(SidebarOutlineView::DropHighlight::wholeTree);
+    if (target == m_tree.rootNode().get())
+        outline->setDropHighlight(SidebarOutlineView::DropHighlight::wholeTree);
     else
-        m_outline->setDropHighlight(SidebarOutlineView::DropHighlight::row, m_model->index(target));
+        outline->setDropHighlight(SidebarOutlineView::DropHighlight::row, m_tree.model()->index(target));
     return operation == DropOperation::move ? Qt::MoveAction : Qt::CopyAction;
 }
 
-bool SidebarViewController::acceptDrop(const QDropEvent& event, const QModelIndex& proposed)
+bool SidebarDrops::acceptDrop(const QDropEvent& event, const QModelIndex& proposed)
 {
     m_lastDropCheck.reset();
-    FileNode* found = m_outline ? folderAt(proposed) : nullptr;
+    FileNode* found = m_tree.outline() ? m_tree.folderAt(proposed) : nullptr;
     if (!found)
         return false;
     // Held: the moves below re-parent nodes, and the target must outlive them.
@@ -124,7 +99,7 @@ bool SidebarViewController::acceptDrop(const QDropEvent& event, const QModelInde
     if (paths.isEmpty() || operation == DropOperation::none)
         return false;
     // Refused whole, as the drag showed: nothing moves when one item may not.
-    const auto inTree = [this](const QString& path) { return nodeInTree(path) != nullptr; };
+    const auto inTree = [this](const QString& path) { return m_tree.nodeInTree(path) != nullptr; };
     if (const std::optional<FileOperationError> refusal = FileOperations::dropRefusal(paths, target->path(), operation, inTree)) {
         report(refusal->errorDescription(), refusal->recoverySuggestion());
         return false;
@@ -132,7 +107,7 @@ bool SidebarViewController::acceptDrop(const QDropEvent& event, const QModelInde
     bool done = false;
     for (const QString& path : paths) {
         try {
-            const FileNode::Ptr node = operation == DropOperation::move ? nodeInTree(path) : nullptr;
+            const FileNode::Ptr node = operation == DropOperation::move ? m_tree.nodeInTree(path) : nullptr;
             if (node)
                 move(node, target.get());
             else
@@ -147,19 +122,7 @@ bool SidebarViewController::acceptDrop(const QDropEvent& event, const QModelInde
     return done;
 }
 
-void SidebarViewController::collectExpanded(const FileNode::Ptr& folder, std::vector<FileNode::Ptr>& expanded) const
-{
-    if (!m_model || !m_outline || !folder->isDirectory() || !folder->isListed())
-        return;
-    const QModelIndex index = m_model->index(folder.get());
-    if (!index.isValid() || !m_outline->isExpanded(index))
-        return;
-    expanded.push_back(folder);
-    for (const FileNode::Ptr& child : *folder->cachedChildren())
-        collectExpanded(child, expanded);
-}
-
-QString SidebarViewController::move(const FileNode::Ptr& node, FileNode* destination)
+QString SidebarDrops::move(const FileNode::Ptr& node, FileNode* destination)
 {
     const QString source = node->path();
     if (const std::optional<FileOperationError> refusal
@@ -169,31 +132,22 @@ QString SidebarViewController::move(const FileNode::Ptr& node, FileNode* destina
     destination->children();
     // The expanded folders of the moved subtree open again at its new place.
     std::vector<FileNode::Ptr> expanded;
-    collectExpanded(node, expanded);
+    m_tree.collectExpanded(node, expanded);
 
     const QString target = FileOperations::move(source, destination->path());
 
-    noteMoved(node.get(), source, target, destination);
+    m_tree.noteMoved(node.get(), source, target, destination);
 
-    if (m_outline && m_model) {
-        if (destination != m_rootNode.get()) {
-            const QModelIndex folder = m_model->index(destination);
-            if (folder.isValid())
-                m_outline->expand(folder);
-        }
-        for (const FileNode::Ptr& folder : expanded) {
-            const QModelIndex index = m_model->index(folder.get());
-            if (index.isValid())
-                m_outline->expand(index);
-        }
-        const QModelIndex moved = m_model->index(node.get());
-        if (moved.isValid())
-            select(moved);
+    if (m_tree.outline() && m_tree.model()) {
+        m_tree.expandFolder(destination);
+        for (const FileNode::Ptr& folder : expanded)
+            m_tree.expandFolder(folder.get());
+        m_tree.select(m_tree.model()->index(node.get()));
     }
     return target;
 }
 
-QString SidebarViewController::copyItem(const QString& source, FileNode* destination)
+QString SidebarDrops::copyItem(const QString& source, FileNode* destination)
 {
     const QString target = FileOperations::copy(source, destination->path());
     const QFileInfo copied(target);
@@ -205,21 +159,19 @@ QString SidebarViewController::copyItem(const QString& source, FileNode* destina
                         && (AppSettings::showHiddenFiles() || !copied.fileName().startsWith(QLatin1Char('.')));
     if (listed && destination->isListed())
         destination->noteChildCreated(target, isDirectory);
-    if (m_model) {
-        m_model->sync(destination);
-        updateEmptyState();
-        if (destination != m_rootNode.get()) {
-            const QModelIndex folder = m_model->index(destination);
-            if (folder.isValid())
-                m_outline->expand(folder);
-        }
-        const QModelIndex row = m_model->indexOfPath(target);
-        if (row.isValid())
-            select(row);
+    if (m_tree.model()) {
+        m_tree.showCreated(destination);
+        m_tree.select(m_tree.model()->indexOfPath(target));
     }
     if (const std::function<void(const QString&)> notify = onItemCopied)
         notify(target);
     return target;
+}
+
+void SidebarDrops::report(const QString& message, const QString& detail)
+{
+    if (onFailure)
+        onFailure(message, detail);
 }
 
 } // namespace morwick
