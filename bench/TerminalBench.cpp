@@ -1,13 +1,18 @@
 // 100 MB of `seq` output through a terminal session and its view, in a shown
 // window: the CPU time of this process (the shell and seq are not counted)
 // and the longest time the GUI thread went without turning its event loop.
+// Before it, the CPU time of drawing a whole screen of plain, coloured and
+// mixed text.
 
 #include "terminal/ChildReaper.h"
 #include "terminal/TerminalFindBar.h"
 #include "terminal/TerminalSession.h"
+#include "terminal/TerminalView.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -39,11 +44,65 @@ qint64 threadCpuMicroseconds()
     return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
+// The CPU time of drawing a terminal view holding `text` (fed to it, no
+// shell), a frame at a time, in milliseconds a frame.
+double drawingMilliseconds(const QByteArray& text)
+{
+    TerminalView view;
+    view.resize(900, 600);
+    view.resizeGridToFrame(QSizeF(900, 600));
+    view.feed(text);
+    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto drawFrame = [&] {
+        QPainter painter(&image);
+        view.render(&painter);
+    };
+    drawFrame();
+    constexpr int frames = 300;
+    const qint64 start = threadCpuMicroseconds();
+    for (int frame = 0; frame < frames; ++frame)
+        drawFrame();
+    return double(threadCpuMicroseconds() - start) / 1000.0 / frames;
+}
+
+// A screen's worth of rows made of `piece` repeated.
+QByteArray screenOf(const QByteArray& piece)
+{
+    QByteArray text;
+    for (int row = 0; row < 40; ++row) {
+        if (row > 0)
+            text += "\r\n";
+        for (int repeat = 0; repeat < 6; ++repeat)
+            text += piece;
+    }
+    return text;
+}
+
+void measureDrawing()
+{
+    // Plain text; the colours and renditions of a listing; text with line
+    // drawing, symbols, wide characters and marks.
+    const double plain = drawingMilliseconds(screenOf("lorem ipsum dolor sit "));
+    const double coloured = drawingMilliseconds(screenOf("\x1b[1;34mfolder\x1b[0m \x1b[32mrun.sh\x1b[0m "
+                                                          "\x1b[38;5;208mnotes\x1b[0m \x1b[7mrev\x1b[0m "));
+    const double mixed = drawingMilliseconds(screenOf("\xe2\x94\x80\xe2\x94\x82 \xe2\x97\x86\xe2\x97\x86 "
+                                                       "\xe6\xbc\xa2\xe5\xad\x97 e\xcc\x81 \x1b[31mred\x1b[0m "));
+    std::printf("Drawing a screen: %.3f ms CPU a frame of plain text, %.3f ms of coloured text, %.3f ms of line "
+                "drawing, symbols and wide characters\n",
+        plain, coloured, mixed);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // With --drawing: the drawing figures alone (to count instructions
+    // under callgrind, say).
+    if (!app.arguments().contains(QStringLiteral("--screenshot")))
+        measureDrawing();
+    if (app.arguments().contains(QStringLiteral("--drawing")))
+        return 0;
     QWidget window;
     window.resize(900, 600);
     TerminalSession session(QStringLiteral("/bin/bash"), QDir::homePath(), std::nullopt, 1);
