@@ -17,14 +17,13 @@ constexpr unsigned char ESC = 0x1b;
 constexpr unsigned char CAN = 0x18;
 constexpr unsigned char SUB = 0x1a;
 constexpr unsigned char BEL = 0x07;
+constexpr unsigned char BS = 0x08;
 constexpr unsigned char SO = 0x0e;
 constexpr unsigned char SI = 0x0f;
 constexpr unsigned char HT = 0x09;
 constexpr unsigned char DEL = 0x7f;
 constexpr unsigned char LEAD = 0xc2; // of U+0080 to U+00BF
 constexpr std::string_view replacement = "\xef\xbf\xbd"; // U+FFFD
-// Does nothing but bring the cursor inside the screen and its margins.
-constexpr std::string_view clampCursor = "\x1b[0n";
 // What a full reset leaves undone in libvterm: reverse video of the whole
 // screen off, mouse reports off in their first encoding, back on the normal
 // screen, erased as the reset erased the one it found (the cursor is home).
@@ -92,6 +91,8 @@ enum class Fate {
     passThenFollowUp, // the byte, then carry.followUp
     cancelThenFollowUp, // a CAN, then carry.followUp
     cancelForCursorStep, // a CAN, and the last of carry.cursorSteps there
+    cancelForCursorStepThenFollowUp, // the same, then carry.followUp
+    cancelThenFollowUpThenCursorStep, // a CAN, carry.followUp, then carry.stepAfterFollowUp
 };
 
 bool isIntermediate(unsigned char c)
@@ -182,54 +183,147 @@ void appendCharacterSets(std::string& out, const CharacterSets& from, const Char
     }
 }
 
-void saveCursor(Carry& carry)
+// Where the screen shown keeps its saved cursor.
+int shownScreen(const Carry& carry)
 {
-    carry.savedCursor = Carry::SavedCursor{carry.characterSets, carry.faint, carry.concealed, carry.originMode};
+    return carry.alternateScreen ? 1 : 0;
 }
 
-// Whether restoring the cursor takes more than libvterm's own restore
-// (position and pen).
-bool restoreNeedsMore(const Carry& carry)
+// Saves the cursor for the screen shown: the guard's part here, its
+// position and pen as a step the screen takes at the byte that asked for
+// it; `after` (perhaps nothing) follows the step.
+Fate saveCursor(Carry& carry, std::string_view after = {})
 {
-    return !carry.savedCursor || carry.savedCursor->originMode != carry.originMode
-        || carry.savedCursor->characterSets != carry.characterSets;
+    carry.savedCursors[shownScreen(carry)]
+        = Carry::SavedCursor{carry.characterSets, carry.faint, carry.concealed, carry.originMode};
+    CursorStep step;
+    step.kind = CursorStep::Kind::saveCursor;
+    carry.cursorSteps.push_back(step);
+    if (after.empty())
+        return Fate::cancelForCursorStep;
+    carry.followUp.assign(after);
+    carry.followUpIsProgramOutput = false;
+    return Fate::cancelForCursorStepThenFollowUp;
 }
 
-// Sets up the restore of the cursor: carry.followUp is what the emulator is
-// to be given after `before` (leaving the alternate screen, say), and the
-// fate of the byte that asked for it (`passes`: libvterm restores on it).
-Fate restoreCursor(Carry& carry, std::string_view before, bool passes)
+// Restores the cursor saved for `screen` after `before` (leaving the
+// alternate screen, say): origin mode and the character sets by the
+// guard, the position and the pen by a step the screen takes after them.
+Fate restoreCursor(Carry& carry, std::string_view before, int screen)
 {
     std::string& out = carry.followUp;
     carry.followUpIsProgramOutput = false;
-    if (passes && !restoreNeedsMore(carry)) {
-        carry.faint = carry.savedCursor->faint;
-        carry.concealed = carry.savedCursor->concealed;
-        out.assign(clampCursor);
-        return Fate::passThenFollowUp;
-    }
     out.assign(before);
-    if (!carry.savedCursor) {
+    const std::optional<Carry::SavedCursor>& saved = carry.savedCursors[screen];
+    if (!saved) {
         // Home, in the default pen and character sets, as if saved at the start.
         out += "\x1b[?6l\x1b[H\x1b[0m";
         appendCharacterSets(out, carry.characterSets, CharacterSets{});
         return Fate::cancelThenFollowUp;
     }
-    const Carry::SavedCursor& saved = *carry.savedCursor;
-    // Origin mode sends the cursor home: it goes first.
-    if (saved.originMode != carry.originMode)
-        out += saved.originMode ? "\x1b[?6h" : "\x1b[?6l";
-    out += "\x1b" "8";
-    out += clampCursor;
-    appendCharacterSets(out, carry.characterSets, saved.characterSets);
-    // libvterm gives back the pen's font, which holds these.
-    carry.faint = saved.faint;
-    carry.concealed = saved.concealed;
-    return Fate::cancelThenFollowUp;
+    // Origin mode sends the cursor home: it comes before the position.
+    if (saved->originMode != carry.originMode)
+        out += saved->originMode ? "\x1b[?6h" : "\x1b[?6l";
+    appendCharacterSets(out, carry.characterSets, saved->characterSets);
+    // The pen's font, which holds these, comes back with the pen.
+    carry.faint = saved->faint;
+    carry.concealed = saved->concealed;
+    CursorStep step;
+    step.kind = CursorStep::Kind::restoreCursor;
+    step.top = carry.regionTop;
+    step.bottom = marginEnd(carry.regionBottom, carry.rows);
+    step.leftRightMargins = carry.leftRightMargins;
+    step.left = carry.leftMargin;
+    step.right = marginEnd(carry.rightMargin, carry.columns);
+    step.originMode = saved->originMode;
+    carry.stepAfterFollowUp = step;
+    return Fate::cancelThenFollowUpThenCursorStep;
+}
+
+int keptSlot(int mode)
+{
+    for (std::size_t slot = 0; slot < keptPrivateModeCount; ++slot) {
+        if (keptPrivateModes[slot] == mode)
+            return int(slot);
+    }
+    return -1;
+}
+
+void setKeptMode(Carry& carry, int mode, bool set)
+{
+    if (const int slot = keptSlot(mode); slot >= 0)
+        carry.modes.privateModes.set(std::size_t(slot), set);
+}
+
+// Backspace and cursor left go on at the end of the row above.
+bool reverseWraps(const Carry& carry)
+{
+    return privateModeSet(carry, 45) && privateModeSet(carry, 7);
+}
+
+// What DECRQM answers for DEC private mode `mode`: 1 set, 2 reset, 3 set
+// for good, 4 reset for good, 0 a mode the terminal does not have.
+int privateModeState(const Carry& carry, int mode)
+{
+    switch (mode) {
+    case 3:
+        return 2; // the screen keeps its width: never 132 columns
+    case 1048:
+        return 1; // as xterm answers
+    case 6:
+    case 69:
+    case 47:
+    case 1047:
+    case 1049:
+        return privateModeSet(carry, mode) ? 1 : 2;
+    default:
+        return keptSlot(mode) >= 0 ? (privateModeSet(carry, mode) ? 1 : 2) : 0;
+    }
+}
+
+// The same for ANSI mode `mode`.
+int ansiModeState(const Carry& carry, int mode)
+{
+    switch (mode) {
+    case 4:
+        return carry.modes.insert ? 1 : 2;
+    case 20:
+        return carry.modes.newline ? 1 : 2;
+    case 1:
+    case 5:
+    case 7:
+    case 10:
+    case 11:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+        return 4; // modes of terminals of old, which no terminal sets now
+    default:
+        return 0;
+    }
+}
+
+// An answer the screen writes at this place of the output.
+Fate reportStep(Carry& carry, unsigned char final, int number, int answer)
+{
+    CursorStep step;
+    step.kind = CursorStep::Kind::report;
+    step.final = char(final);
+    step.leader = carry.leader;
+    step.count = number;
+    step.answer = answer;
+    carry.cursorSteps.push_back(step);
+    return Fate::cancelForCursorStep;
 }
 
 void forgetEverything(Carry& carry)
 {
+    carry.modes = startModes();
+    carry.savedModes.clear();
     carry.regionTop = 0;
     carry.regionBottom = -1;
     carry.leftMargin = 0;
@@ -275,17 +369,22 @@ Fate endEscapeSequence(Carry& carry, unsigned char final)
     case 'o':
         carry.characterSets.shifted = 3;
         return Fate::pass;
-    case '7':
-        if (!own)
-            saveCursor(carry);
+    case '=':
+    case '>':
+        setKeptMode(carry, 66, final == '=');
         return Fate::pass;
+    case '7':
+        if (own)
+            return Fate::pass;
+        return saveCursor(carry);
     case '8':
         if (own)
             return Fate::pass;
-        return restoreCursor(carry, {}, true);
+        return restoreCursor(carry, {}, shownScreen(carry));
     case 'c':
         forgetEverything(carry);
-        carry.savedCursor.reset();
+        carry.savedCursors[0].reset();
+        carry.savedCursors[1].reset();
         carry.followUp.assign(completeReset);
         carry.followUpIsProgramOutput = false;
         return Fate::passThenFollowUp;
@@ -382,6 +481,7 @@ Fate selectGraphicRendition(Carry& carry)
 Fate privateMode(Carry& carry, int mode, bool set)
 {
     const bool own = carry.ownBytes;
+    setKeptMode(carry, mode, set);
     switch (mode) {
     case 3:
         if (own)
@@ -399,23 +499,85 @@ Fate privateMode(Carry& carry, int mode, bool set)
         carry.followUp.assign(set ? "\x1b[?1047h" : "\x1b[?1047l");
         carry.followUpIsProgramOutput = false;
         return Fate::cancelThenFollowUp;
+    case 66:
+        // The keypad's mode, as libvterm knows it.
+        carry.followUp.assign(set ? "\x1b=" : "\x1b>");
+        carry.followUpIsProgramOutput = false;
+        return Fate::cancelThenFollowUp;
     case 1047:
         carry.alternateScreen = set;
         return Fate::pass;
     case 1048:
-    case 1049:
         if (own)
             return Fate::pass;
-        if (mode == 1049)
+        if (set)
+            return saveCursor(carry);
+        return restoreCursor(carry, {}, shownScreen(carry));
+    case 1049:
+        if (own) {
             carry.alternateScreen = set;
-        if (set) {
-            saveCursor(carry);
             return Fate::pass;
         }
-        return restoreCursor(carry, mode == 1049 ? "\x1b[?1047l" : "", true);
+        // Saved for the normal screen, then the alternate one shown (and
+        // erased); back on the normal screen, restored from its own save.
+        if (set)
+            return saveCursor(carry, "\x1b[?1049h");
+        return restoreCursor(carry, "\x1b[?1047l", 0);
     default:
         return Fate::pass;
     }
+}
+
+// One ANSI mode set or reset on its own.
+Fate ansiMode(Carry& carry, int mode, bool set)
+{
+    if (mode == 4)
+        carry.modes.insert = set;
+    else if (mode == 20)
+        carry.modes.newline = set;
+    return Fate::pass;
+}
+
+// XTSAVE: the DEC private modes kept of those listed are saved.
+Fate saveModes(Carry& carry)
+{
+    for (int index = 0; index < carry.parameterCount; ++index) {
+        const int mode = carry.parameters[index];
+        if (isSubparameter(carry, index) || (keptSlot(mode) < 0 && mode != 6 && mode != 69))
+            continue;
+        const bool set = privateModeSet(carry, mode);
+        const auto saved = std::find_if(carry.savedModes.begin(), carry.savedModes.end(),
+            [mode](const std::pair<int, bool>& entry) { return entry.first == mode; });
+        if (saved != carry.savedModes.end())
+            saved->second = set;
+        else
+            carry.savedModes.emplace_back(mode, set);
+    }
+    return Fate::cancel;
+}
+
+// XTRESTORE: the modes listed that were saved and have changed since are
+// set or reset, as the program would have.
+Fate restoreModes(Carry& carry)
+{
+    std::string& out = carry.followUp;
+    out.clear();
+    for (int index = 0; index < carry.parameterCount; ++index) {
+        const int mode = carry.parameters[index];
+        if (isSubparameter(carry, index))
+            continue;
+        const auto saved = std::find_if(carry.savedModes.begin(), carry.savedModes.end(),
+            [mode](const std::pair<int, bool>& entry) { return entry.first == mode; });
+        if (saved == carry.savedModes.end() || saved->second == privateModeSet(carry, mode))
+            continue;
+        out += "\x1b[?";
+        appendNumber(out, mode);
+        out += saved->second ? 'h' : 'l';
+    }
+    if (out.empty())
+        return Fate::cancel;
+    carry.followUpIsProgramOutput = true;
+    return Fate::cancelThenFollowUp;
 }
 
 // A step of `kind` (ending in `final`, `count` times, at least once) with
@@ -437,10 +599,21 @@ Fate takeStep(Carry& carry, CursorStep::Kind kind, unsigned char final, int coun
     return Fate::cancelForCursorStep;
 }
 
+// A move left of `count` columns that goes on at the end of the row above
+// from the left margin.
+Fate reverseWrapStep(Carry& carry, int count)
+{
+    const Fate fate = takeStep(carry, CursorStep::Kind::move, 'D', count);
+    carry.cursorSteps.back().reverseWrap = true;
+    return fate;
+}
+
 // A cursor move that stops at the margins when it starts inside them, which
 // libvterm does only in origin mode.
 Fate cursorMove(Carry& carry, unsigned char final)
 {
+    if (final == 'D' && !carry.ownBytes && reverseWraps(carry))
+        return reverseWrapStep(carry, carry.parameters[0]);
     if (carry.ownBytes || carry.originMode)
         return Fate::pass;
     const int bottom = marginEnd(carry.regionBottom, carry.rows);
@@ -482,10 +655,25 @@ Fate endControlSequence(Carry& carry, unsigned char final)
 {
     const bool own = carry.ownBytes;
     if (carry.intermediate != 0) {
+        if (!own && carry.intermediate == '$' && final == 'p' && (carry.leader == 0 || carry.leader == '?')) {
+            // Asks for the state of a mode.
+            const int mode = std::max(carry.parameters[0], 0);
+            return reportStep(carry, final, mode,
+                carry.leader == '?' ? privateModeState(carry, mode) : ansiModeState(carry, mode));
+        }
         if (!own && carry.leader == 0 && carry.intermediate == '!' && final == 'p') {
-            // Soft reset: the cursor stays; all else goes back to its start.
+            // Soft reset: the cursor stays; all else goes back to its start,
+            // the saved cursor of the screen shown too. Of the other modes
+            // kept: the cursor shown, autowrap, cursor keys, keypad, insert
+            // and reverse wraparound (the rest stay).
+            const Modes modes = carry.modes;
             forgetEverything(carry);
-            carry.savedCursor = Carry::SavedCursor{};
+            carry.modes = modes;
+            carry.modes.insert = false;
+            for (const auto& [mode, set] : {std::pair{1, false}, std::pair{66, false}, std::pair{45, false},
+                     std::pair{7, true}, std::pair{25, true}})
+                setKeptMode(carry, mode, set);
+            carry.savedCursors[shownScreen(carry)] = Carry::SavedCursor{};
             CursorStep step;
             step.kind = CursorStep::Kind::softReset;
             carry.cursorSteps.push_back(step);
@@ -501,6 +689,12 @@ Fate endControlSequence(Carry& carry, unsigned char final)
             carry.originMode && carry.leftRightMargins ? carry.leftMargin : 0});
         return Fate::pass;
     }
+    if (final == 'n' && carry.leader == '?' && !own && (first == 15 || first == 25)) {
+        // The printer's status: none. The user-defined keys': unlocked.
+        return reportStep(carry, final, first, first == 15 ? 13 : 20);
+    }
+    if (carry.leader == '?' && !own && (final == 's' || final == 'r'))
+        return final == 's' ? saveModes(carry) : restoreModes(carry);
     if (final == 'h' || final == 'l') {
         if (carry.parameterCount > 1 && !own) {
             // libvterm sets only the first mode of a list: each on its own.
@@ -520,6 +714,8 @@ Fate endControlSequence(Carry& carry, unsigned char final)
         }
         if (carry.leader == '?' && first >= 0)
             return privateMode(carry, first, final == 'h');
+        if (carry.leader == 0 && first >= 0)
+            return ansiMode(carry, first, final == 'h');
         return Fate::pass;
     }
     if (carry.leader != 0)
@@ -543,15 +739,11 @@ Fate endControlSequence(Carry& carry, unsigned char final)
             return Fate::pass;
         }
         // Without left and right margins it saves the cursor.
-        saveCursor(carry);
-        carry.followUp.assign("\x1b" "7");
-        carry.followUpIsProgramOutput = false;
-        return Fate::cancelThenFollowUp;
+        return saveCursor(carry);
     case 'u':
         if (own)
             return Fate::pass;
-        // libvterm ignores it.
-        return restoreCursor(carry, {}, false);
+        return restoreCursor(carry, {}, shownScreen(carry));
     case 'm':
         return selectGraphicRendition(carry);
     case 'A':
@@ -594,6 +786,8 @@ Fate step(Carry& carry, unsigned char c)
     }
     if (c == HT && carry.parser == Parser::text && !carry.ownBytes && hasSideMargins(carry))
         return tabStep(carry, 1);
+    if (c == BS && carry.parser == Parser::text && !carry.ownBytes && reverseWraps(carry))
+        return reverseWrapStep(carry, 1);
     if (c < 0x20 && !(c == BEL && carry.parser == Parser::string)) {
         // A control character, done in any state.
         if (c == SO)
@@ -605,8 +799,19 @@ Fate step(Carry& carry, unsigned char c)
     switch (carry.parser) {
     case Parser::text:
         carry.repeatable = c < DEL;
-        if (c == '_' && carry.characterSets.drawsLines())
-            return Fate::blank;
+        if (carry.characterSets.drawsLines()) {
+            if (c == '_')
+                return Fate::blank;
+            if (c == 'y' || c == 'z') {
+                // Less than or equal and greater than or equal, as the
+                // usual signs (libvterm draws slanted ones). A control
+                // after the sign ends libvterm's run of text: the text
+                // after it is read in the line-drawing set again.
+                carry.followUp.assign(c == 'y' ? "\u2264\x18" : "\u2265\x18");
+                carry.followUpIsProgramOutput = false;
+                return Fate::cancelThenFollowUp;
+            }
+        }
         return Fate::pass;
     case Parser::escapeInString:
         if (c == '\\') {
@@ -749,6 +954,21 @@ void settle(Carry& carry, Fate fate, unsigned char c, Output& output, std::size_
         output.append(char(CAN));
         carry.cursorSteps.back().offset = output.size();
         break;
+    case Fate::cancelForCursorStepThenFollowUp:
+        output.change(index);
+        output.append(char(CAN));
+        carry.cursorSteps.back().offset = output.size();
+        emitFollowUp(carry, output);
+        break;
+    case Fate::cancelThenFollowUpThenCursorStep: {
+        output.change(index);
+        output.append(char(CAN));
+        const CursorStep step = carry.stepAfterFollowUp;
+        emitFollowUp(carry, output);
+        carry.cursorSteps.push_back(step);
+        carry.cursorSteps.back().offset = output.size();
+        break;
+    }
     }
 }
 
@@ -795,23 +1015,26 @@ std::size_t nextNoteworthy(const unsigned char* data, std::size_t from, std::siz
 }
 
 // The same while the line-drawing set is shifted in, where an underscore
-// is a blank.
+// is a blank and y and z are signs of their own.
 std::size_t nextNoteworthyInLineDrawing(const unsigned char* data, std::size_t from, std::size_t length)
 {
     std::size_t i = from;
-    while (i < length && data[i] != ESC && data[i] != LEAD && data[i] != SO && data[i] != SI && data[i] != '_')
+    while (i < length && data[i] != ESC && data[i] != LEAD && data[i] != SO && data[i] != SI && data[i] != '_'
+        && data[i] != 'y' && data[i] != 'z')
         ++i;
     return i;
 }
 
 // The same while left and right margins are set, where a tab stops at the
-// right margin (a rare case, looked at a byte at a time).
-std::size_t nextNoteworthyWithinSideMargins(const unsigned char* data, std::size_t from, std::size_t length,
-                                            bool lineDrawing)
+// right margin, or while Backspace wraps in reverse (rare cases, looked at a
+// byte at a time).
+std::size_t nextNoteworthySlowly(const unsigned char* data, std::size_t from, std::size_t length, bool tabs,
+    bool backspaces, bool lineDrawing)
 {
     std::size_t i = from;
-    while (i < length && data[i] != ESC && data[i] != LEAD && data[i] != SO && data[i] != SI && data[i] != HT
-           && !(lineDrawing && data[i] == '_'))
+    while (i < length && data[i] != ESC && data[i] != LEAD && data[i] != SO && data[i] != SI
+        && !(tabs && data[i] == HT) && !(backspaces && data[i] == BS)
+        && !(lineDrawing && (data[i] == '_' || data[i] == 'y' || data[i] == 'z')))
         ++i;
     return i;
 }
@@ -853,8 +1076,10 @@ bool clean(std::string_view data, Carry& carry, std::string& out)
     while (i < length) {
         if (carry.parser == Parser::text && !carry.discarding) {
             const bool lineDrawing = carry.characterSets.drawsLines();
-            const std::size_t next = hasSideMargins(carry)
-                ? nextNoteworthyWithinSideMargins(bytes, i, length, lineDrawing)
+            const bool tabs = hasSideMargins(carry);
+            const bool backspaces = reverseWraps(carry);
+            const std::size_t next = tabs || backspaces
+                ? nextNoteworthySlowly(bytes, i, length, tabs, backspaces, lineDrawing)
                 : lineDrawing ? nextNoteworthyInLineDrawing(bytes, i, length) : nextNoteworthy(bytes, i, length);
             carry.repeatable = lastCharacterIsAscii(bytes, i, next, carry.repeatable);
             output.keepRange(i, next);
@@ -882,6 +1107,32 @@ bool clean(std::string_view data, Carry& carry, std::string& out)
         ++i;
     }
     return output.changed();
+}
+
+Modes startModes()
+{
+    Modes modes;
+    modes.privateModes.set(std::size_t(keptSlot(7)));
+    modes.privateModes.set(std::size_t(keptSlot(25)));
+    return modes;
+}
+
+bool privateModeSet(const Carry& carry, int mode)
+{
+    switch (mode) {
+    case 6:
+        return carry.originMode;
+    case 69:
+        return carry.leftRightMargins;
+    case 47:
+    case 1047:
+    case 1049:
+        return carry.alternateScreen;
+    default: {
+        const int slot = keptSlot(mode);
+        return slot >= 0 && carry.modes.privateModes.test(std::size_t(slot));
+    }
+    }
 }
 
 bool correctCursorReport(std::string_view answer, ReportOrigin origin, std::string& out)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace morwick {
@@ -52,13 +54,15 @@ namespace morwick {
 // - A list of modes (DECSET, DECRST, SM, RM): libvterm sets only the first.
 //   Each mode of the list is given on its own, in order.
 // - Save and restore of the cursor (ESC 7 and ESC 8, CSI s and CSI u while
-//   left and right margins are off, modes 1048 and 1049): libvterm keeps the
-//   position and the pen, but not the character sets nor origin mode, reads
-//   CSI s as the left and right margins whatever their mode, ignores CSI u,
-//   and restores a cursor never saved (or saved before a full reset) where
-//   it was, in a pen of black. The guard keeps what libvterm does not and
-//   gives it back with the restore; a restore of nothing goes home in the
-//   default pen and character sets.
+//   left and right margins are off, modes 1048 and 1049): libvterm keeps one
+//   saved cursor for both screens, and of it the position and the pen but
+//   not the character sets nor origin mode, reads CSI s as the left and
+//   right margins whatever their mode, ignores CSI u, and restores a cursor
+//   never saved (or saved before a full reset) where it was, in a pen of
+//   black. Each screen keeps its own saved cursor: saves and restores are
+//   cursor steps (the screen keeps the position and the pen of each), and
+//   the guard keeps the rest and gives it back with the restore; a restore
+//   of nothing goes home in the default pen and character sets.
 // - Mode 47 (the alternate screen of old) is given as 1047.
 // - A scroll region of fewer than two rows (DECSTBM), which libvterm takes
 //   when it has one row, is cancelled.
@@ -78,7 +82,21 @@ namespace morwick {
 //   which programs hardly use and libvterm keeps per cell and saves with
 //   the cursor. A program's own font choice is given back as that number.
 // - In the line-drawing character set, 0x5F is a blank; libvterm keeps the
-//   underscore.
+//   underscore. 0x79 and 0x7A are less than or equal and greater than or
+//   equal (U+2264, U+2265); libvterm gives slanted signs, which few fonts
+//   have.
+// - Questions for the state of a mode (DECRQM, ANSI and DEC), for the
+//   printer and the user-defined keys (DSR), which libvterm answers wrongly
+//   or not at all: the guard keeps the modes and leaves the answer to the
+//   screen as a report step.
+// - Modes libvterm does not have: reverse wraparound (45: Backspace and
+//   cursor left at the left margin go on at the end of the row above, a
+//   cursor step), the keypad's mode (66, given as ESC = and ESC >), the
+//   backarrow key's (67, which the view reads), and modes kept only to be
+//   answered and saved (smooth scrolling, printer and national character set
+//   modes).
+// - Saving and restoring DEC private modes (XTSAVE, XTRESTORE): a restore
+//   is given as the modes that changed, set or reset.
 //
 // Cursor position reports in origin mode are answered by libvterm from the
 // screen's top left corner, not from the scroll region's. The guard keeps
@@ -115,6 +133,16 @@ struct CursorStep {
         // HT or CHT (`count` tab stops on), which stops at the right margin
         // when it starts inside the left and right margins.
         tab,
+        // The cursor saved (its position and pen) for the screen shown.
+        saveCursor,
+        // The cursor of the screen shown brought back where it was saved, in
+        // the pen it had (with origin mode as `originMode` and the margins
+        // then in effect).
+        restoreCursor,
+        // An answer the program asked for: DECRQM (`final` 'p', of mode
+        // `count`, DEC when `leader` is '?') with the mode's state `answer`,
+        // or DSR (`final` 'n', `leader` '?') with status `answer`.
+        report,
     };
     std::size_t offset = 0;
     Kind kind = Kind::move;
@@ -129,8 +157,34 @@ struct CursorStep {
     int right = 0;
     // Whether origin mode was on (lines: columns count from the margin).
     bool originMode = false;
+    // A move left (`final` 'D') that goes on at the end of the row above
+    // from the left margin: reverse wraparound.
+    bool reverseWrap = false;
+    unsigned char leader = 0;
+    int answer = 0;
     bool operator==(const CursorStep&) const = default;
 };
+
+// The DEC private modes the guard keeps of those the terminal has (besides
+// origin mode, left and right margins and the alternate screen, which it
+// keeps on their own), as a program sets them; those it answers about and
+// saves.
+inline constexpr int keptPrivateModes[] = {1, 4, 5, 7, 12, 18, 19, 25, 42, 45, 66, 67, 1000, 1002, 1003, 1004, 1005,
+    1006, 1015, 2004};
+inline constexpr std::size_t keptPrivateModeCount = sizeof keptPrivateModes / sizeof keptPrivateModes[0];
+
+// Modes as the guard keeps them.
+struct Modes {
+    // Of keptPrivateModes, in order.
+    std::bitset<keptPrivateModeCount> privateModes;
+    // The ANSI modes the terminal has: insert (4) and newline (20).
+    bool insert = false;
+    bool newline = false;
+    bool operator==(const Modes&) const = default;
+};
+
+// Modes at the start and after a full reset: autowrap and the cursor shown.
+Modes startModes();
 
 // The four character sets (G0 to G3) by their final byte, as libvterm
 // knows them ('B' ASCII, '0' line drawing, 'A' British), and which of them
@@ -190,18 +244,23 @@ struct Carry {
     bool originMode = false;
     bool leftRightMargins = false;
     bool alternateScreen = false;
+    // The other modes kept (origin mode and left and right margins are
+    // above), and the DEC private modes XTSAVE saved, with their values.
+    Modes modes = startModes();
+    std::vector<std::pair<int, bool>> savedModes;
     CharacterSets characterSets;
     bool faint = false;
     bool concealed = false;
-    // What a restore of the cursor gives back besides what libvterm keeps;
-    // none before the first save and after a full reset.
+    // What a restore of the cursor gives back besides its position and pen
+    // (which the screen keeps), for the normal screen and the alternate
+    // one; none before the first save and after a full reset.
     struct SavedCursor {
         CharacterSets characterSets;
         bool faint = false;
         bool concealed = false;
         bool originMode = false;
     };
-    std::optional<SavedCursor> savedCursor;
+    std::optional<SavedCursor> savedCursors[2];
     // One for each cursor position report asked for since the owner last
     // took them, oldest first: libvterm answers them in this order.
     std::vector<ReportOrigin> cursorReports;
@@ -214,6 +273,8 @@ struct Carry {
     bool ownBytes = false;
     std::string followUp; // reused
     bool followUpIsProgramOutput = false;
+    // The step that comes after the follow-up, at its end.
+    CursorStep stepAfterFollowUp;
 };
 
 // The leader of a control sequence that has more than one leader byte.
@@ -225,6 +286,10 @@ inline constexpr unsigned char severalIntermediates = 1;
 // or returns false (leaving `out` alone) when that is `data` unchanged.
 // Cursor steps (carry.cursorSteps) come only with a changed output.
 bool clean(std::string_view data, Carry& carry, std::string& out);
+
+// Whether the program asked for `mode` (a DEC private mode) to be set; false
+// for a mode the guard does not keep.
+bool privateModeSet(const Carry& carry, int mode);
 
 // Whether `answer` (what libvterm wrote for the program) is a cursor
 // position report; if so, writes to `out` the report counted from `origin`,

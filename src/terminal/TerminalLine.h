@@ -28,6 +28,9 @@ struct TerminalCellStyle {
     QRgb foreground = 0;
     QRgb background = 0;
     quint16 flags = defaultForeground | defaultBackground;
+    // Which of the 16 a palette colour is.
+    quint8 foregroundIndex = 0;
+    quint8 backgroundIndex = 0;
 
     bool operator==(const TerminalCellStyle&) const = default;
 };

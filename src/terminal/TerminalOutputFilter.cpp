@@ -121,7 +121,9 @@ void TerminalOutputFilter::feed(const char* data, std::size_t length, Sink& sink
             } else if (c == 'c') {
                 m_modes = TerminalModes{};
                 m_savedCharacterSets.reset();
+                m_savedModes = {};
                 flushUpTo(i + 1);
+                sink.resetRequested(true);
                 m_state = State::ground;
             } else if (c == ESC) {
                 m_escapeIntermediate = 0;
@@ -259,9 +261,10 @@ void TerminalOutputFilter::finishCommand(Sink& sink, const char* terminator)
         // The icon name: nothing shows it.
     } else if (number == "7") {
         sink.directoryReported(text);
-    } else if (number == "4" || number == "10" || number == "11") {
+    } else if (number == "4" || number == "10" || number == "11" || number == "12" || number == "104"
+        || number == "110" || number == "111" || number == "112") {
         const std::string rest = separator == std::string::npos ? std::string() : m_command.substr(separator + 1);
-        sink.colorCommand(number == "4" ? 4 : number == "10" ? 10 : 11, rest, terminator);
+        sink.colorCommand(std::stoi(number), rest, terminator);
     } else {
         std::string whole = "\x1b]" + m_command + "\x1b\\";
         sink.passThrough(whole.data(), whole.size(), m_modes);
@@ -277,6 +280,7 @@ bool TerminalOutputFilter::isNoteworthy(char final) const
     case 'l':
         return true;
     case 's':
+        return m_intermediates.empty();
     case 'u':
         return m_intermediates.empty() && (m_parameters.empty() || m_parameters.front() != '?');
     case 'p':
@@ -291,6 +295,30 @@ bool TerminalOutputFilter::isNoteworthy(char final) const
     }
 }
 
+void TerminalOutputFilter::saveModes(const std::vector<int>& modes)
+{
+    for (const int mode : modes) {
+        if (mode == 6)
+            m_savedModes.originMode = m_modes.originMode;
+        else if (mode == 7)
+            m_savedModes.autowrap = m_modes.autowrap;
+        else if (mode == 69)
+            m_savedModes.leftRightMargins = m_modes.leftRightMargins;
+    }
+}
+
+void TerminalOutputFilter::restoreModes(const std::vector<int>& modes)
+{
+    for (const int mode : modes) {
+        if (mode == 6 && m_savedModes.originMode)
+            m_modes.originMode = *m_savedModes.originMode;
+        else if (mode == 7 && m_savedModes.autowrap)
+            m_modes.autowrap = *m_savedModes.autowrap;
+        else if (mode == 69 && m_savedModes.leftRightMargins)
+            m_modes.leftRightMargins = *m_savedModes.leftRightMargins;
+    }
+}
+
 void TerminalOutputFilter::applyControlSequence(char final, Sink& sink)
 {
     const bool isPrivate = !m_parameters.empty() && m_parameters.front() == '?';
@@ -302,12 +330,15 @@ void TerminalOutputFilter::applyControlSequence(char final, Sink& sink)
             m_modes.alternateScreen = alternate;
             // The saved cursor is back at its start too.
             m_savedCharacterSets = TerminalModes::CharacterSets{};
+            sink.resetRequested(false);
         }
         return;
     }
     switch (final) {
     case 'r':
-        if (!isPrivate) {
+        if (isPrivate) {
+            restoreModes(numbers(parameters));
+        } else {
             const std::vector<int> values = numbers(parameters);
             const int top = values.empty() ? 0 : values[0];
             const int bottom = values.size() < 2 ? 0 : values[1];
@@ -354,7 +385,9 @@ void TerminalOutputFilter::applyControlSequence(char final, Sink& sink)
         break;
     case 's':
         // With left and right margins on, it sets them.
-        if (!m_modes.leftRightMargins)
+        if (isPrivate)
+            saveModes(numbers(parameters));
+        else if (!m_modes.leftRightMargins)
             saveCursor();
         break;
     case 'u':

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace morwick {
 
@@ -39,7 +40,7 @@ struct TerminalModes {
 
 // Sits between the pseudo-terminal and the emulator. It takes the window
 // title (OSC 0 and 2), the current-directory report (OSC 7) and the colour
-// commands (OSC 4, 10 and 11) out of the stream itself, holding an
+// commands (OSC 4, 10, 11 and 12 and their resets) out of the stream itself, holding an
 // operating-system command until its terminator however the reads split
 // it; every other command is passed on whole, in one piece. It notices the
 // request to clear the scrollback (CSI 3 J) and the request for the
@@ -56,10 +57,13 @@ public:
         virtual void passThrough(const char* data, std::size_t length, const TerminalModes& modes) = 0;
         virtual void titleChanged(const QString& title) = 0;
         virtual void directoryReported(const QString& report) = 0;
-        // An OSC 4, 10 or 11 (`command`) with the text after its number and
-        // the terminator it came with (BEL or ESC \\), in order with the
-        // bytes around it.
+        // An OSC 4, 10, 11, 12, 104, 110, 111 or 112 (`command`) with the
+        // text after its number (none: empty) and the terminator it came
+        // with (BEL or ESC \\), in order with the bytes around it.
         virtual void colorCommand(int command, const std::string& text, const char* terminator) = 0;
+        // A full reset (RIS) or a soft one (DECSTR), after the bytes that
+        // asked for it have been passed through.
+        virtual void resetRequested(bool full) = 0;
         // After the bytes that asked for it have been passed through.
         virtual void scrollbackCleared() = 0;
         // A request for the terminal's parameters (DECREQTPARM) of `kind`
@@ -83,6 +87,9 @@ private:
     bool isNoteworthy(char final) const;
     void applyControlSequence(char final, Sink& sink);
     void saveCursor() { m_savedCharacterSets = m_modes.characterSets; }
+    // XTSAVE and XTRESTORE of the modes listed, of those kept here.
+    void saveModes(const std::vector<int>& modes);
+    void restoreModes(const std::vector<int>& modes);
     void restoreCursor() { m_modes.characterSets = m_savedCharacterSets.value_or(TerminalModes::CharacterSets{}); }
 
     State m_state = State::ground;
@@ -96,6 +103,13 @@ private:
     // What a restore of the cursor gives back: none before a save (then the
     // default sets).
     std::optional<TerminalModes::CharacterSets> m_savedCharacterSets;
+    // What XTSAVE saved of origin mode, autowrap and left and right margins.
+    struct SavedModes {
+        std::optional<bool> originMode;
+        std::optional<bool> autowrap;
+        std::optional<bool> leftRightMargins;
+    };
+    SavedModes m_savedModes;
 };
 
 } // namespace morwick

@@ -1,11 +1,14 @@
 #include "terminal/TerminalScreen.h"
 
+#include "terminal/TerminalColorSpec.h"
+
 #include <QByteArray>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 namespace morwick {
 
@@ -118,6 +121,11 @@ void TerminalScreen::finishCleanedOutput()
 
 void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
 {
+    using Kind = EmulatorInputGuard::CursorStep::Kind;
+    if (step.kind == Kind::report) {
+        answerReport(step);
+        return;
+    }
     catchUpEmulator();
     m_plainScreenValid = false;
     VTermPos position;
@@ -125,6 +133,11 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
     int row = std::clamp(position.row, 0, m_rows - 1);
     int column = std::clamp(position.col, 0, m_columns - 1);
     std::string bytes;
+    SavedCursor& saved = m_savedCursors[m_alternateScreen ? 1 : 0];
+    if (step.kind == Kind::saveCursor) {
+        saved = SavedCursor{row, column, penRendition()};
+        return;
+    }
     if (step.kind == EmulatorInputGuard::CursorStep::Kind::lines) {
         // Where the lines go in or out (inside the margins), the cursor then
         // stands at the start of its line, the left margin inside side
@@ -159,6 +172,11 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
         // home in all of these; then the cursor back where it was.
         bytes = "\x1b[?25h\x1b[4l\x1b[?6l\x1b[?7h\x1b[?1l\x1b>\x1b[?69l\x1b[r\x1b[s\x1b[0m\x1b[0\"q"
                 "\x1b(B\x1b)B\x1b*B\x1b+B\x0f\x1b[H\x1b" "7";
+        saved = SavedCursor{};
+    } else if (step.kind == Kind::restoreCursor) {
+        // Where it was saved, in the pen it had (the pen after it).
+        row = std::min(saved.row, m_rows - 1);
+        column = std::min(saved.column, m_columns - 1);
     } else {
         const int count = step.count;
         const int lastRow = m_rows - 1;
@@ -181,7 +199,10 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
                 step.leftRightMargins && column < step.right ? step.right - 1 : lastColumn);
             break;
         case 'D':
-            column = std::max(column - count, step.leftRightMargins && column >= step.left ? step.left : 0);
+            if (step.reverseWrap)
+                std::tie(row, column) = reverseWrapped(step, row, column);
+            else
+                column = std::max(column - count, step.leftRightMargins && column >= step.left ? step.left : 0);
             break;
         default:
             break;
@@ -189,8 +210,96 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
         if (step.final == 'E' || step.final == 'F')
             column = step.leftRightMargins && column >= step.left ? step.left : 0;
     }
+    // In origin mode rows and columns count from the margins' corner.
+    if (step.originMode) {
+        row = std::max(row - step.top, 0);
+        column = std::max(column - (step.leftRightMargins ? step.left : 0), 0);
+    }
     bytes += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+    if (step.kind == Kind::restoreCursor)
+        bytes += saved.pen;
     vterm_input_write(m_vterm, bytes.data(), bytes.size());
+}
+
+std::pair<int, int> TerminalScreen::reverseWrapped(const EmulatorInputGuard::CursorStep& step, int row, int column) const
+{
+    // Left within the margins (the screen's edges from outside them); past
+    // the left margin on at the right margin of the row above, and from the
+    // top row up to the bottom one. From the corner of the margins a single
+    // step goes to their opposite corner.
+    const int count = std::max(step.count, 1);
+    int left = step.leftRightMargins ? step.left : 0;
+    const int right = step.leftRightMargins ? step.right - 1 : m_columns - 1;
+    if (column < left)
+        left = 0;
+    if (column - count >= left)
+        return {row, column - count};
+    const int rowWidth = std::max(right - left + 1, 1);
+    int offset = 0;
+    const bool insideMargins = row >= step.top && row < step.bottom && column <= right;
+    if (insideMargins && column == left && row == step.top) {
+        offset = step.bottom * rowWidth - 1;
+    } else {
+        offset = rowWidth * row + column - left - count;
+        if (offset < 0) {
+            const int length = rowWidth * m_rows;
+            offset += (-offset / length + 1) * length;
+        }
+    }
+    return {std::clamp(offset / rowWidth, 0, m_rows - 1), offset % rowWidth + left};
+}
+
+std::string TerminalScreen::penRendition() const
+{
+    // The pen as a program would choose it: everything off, then what is on.
+    std::string rendition = "\x1b[0";
+    VTermValue value;
+    const auto flag = [&](VTermAttr attribute, const char* on) {
+        if (vterm_state_get_penattr(m_state, attribute, &value) && value.boolean)
+            rendition += on;
+    };
+    flag(VTERM_ATTR_BOLD, ";1");
+    flag(VTERM_ATTR_ITALIC, ";3");
+    flag(VTERM_ATTR_BLINK, ";5");
+    flag(VTERM_ATTR_REVERSE, ";7");
+    flag(VTERM_ATTR_STRIKE, ";9");
+    if (vterm_state_get_penattr(m_state, VTERM_ATTR_UNDERLINE, &value) && value.number > 0)
+        rendition += value.number == 2 ? ";21" : value.number == 3 ? ";4:3" : ";4";
+    if (vterm_state_get_penattr(m_state, VTERM_ATTR_FONT, &value) && value.number > 0)
+        rendition += ';' + std::to_string(10 + value.number);
+    const auto color = [&](VTermAttr attribute, int base, int brightBase, int extended) {
+        if (!vterm_state_get_penattr(m_state, attribute, &value))
+            return;
+        const VTermColor& chosen = value.color;
+        if (attribute == VTERM_ATTR_FOREGROUND ? VTERM_COLOR_IS_DEFAULT_FG(&chosen) : VTERM_COLOR_IS_DEFAULT_BG(&chosen))
+            return;
+        if (VTERM_COLOR_IS_INDEXED(&chosen)) {
+            const int index = chosen.indexed.idx;
+            rendition += index < 8 ? ';' + std::to_string(base + index)
+                : index < 16       ? ';' + std::to_string(brightBase + index - 8)
+                                   : ';' + std::to_string(extended) + ";5;" + std::to_string(index);
+        } else {
+            rendition += ';' + std::to_string(extended) + ";2;" + std::to_string(chosen.rgb.red) + ';'
+                + std::to_string(chosen.rgb.green) + ';' + std::to_string(chosen.rgb.blue);
+        }
+    };
+    color(VTERM_ATTR_FOREGROUND, 30, 90, 38);
+    color(VTERM_ATTR_BACKGROUND, 40, 100, 48);
+    return rendition + 'm';
+}
+
+void TerminalScreen::answerReport(const EmulatorInputGuard::CursorStep& step)
+{
+    // DECRQM: CSI [?] mode ; state $ y. DSR: CSI ? status n.
+    std::string answer = "\x1b[";
+    if (step.leader == '?')
+        answer += '?';
+    if (step.final == 'p')
+        answer += std::to_string(step.count) + ';' + std::to_string(step.answer) + "$y";
+    else
+        answer += std::to_string(step.answer) + 'n';
+    if (onOutput)
+        onOutput(answer.data(), answer.size());
 }
 
 void TerminalScreen::passThrough(const char* data, std::size_t length, const TerminalModes& modes)
@@ -518,8 +627,11 @@ void TerminalScreen::pushScrollback(TerminalLine line)
 
 QRgb TerminalScreen::rgbOf(VTermColor color) const
 {
-    if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx >= 16)
+    if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx >= 16) {
+        if (m_programPaletteSet.test(color.indexed.idx))
+            return m_programPalette[color.indexed.idx];
         return extendedColor(color.indexed.idx);
+    }
     vterm_screen_convert_color_to_rgb(m_screen, &color);
     return qRgb(color.rgb.red, color.rgb.green, color.rgb.blue);
 }
@@ -577,15 +689,19 @@ TerminalLine TerminalScreen::lineFromCells(const VTermScreenCell* cells, int cou
         if (VTERM_COLOR_IS_DEFAULT_FG(&foreground)) {
             style.flags |= TerminalCellStyle::defaultForeground;
         } else {
-            if (VTERM_COLOR_IS_INDEXED(&foreground) && foreground.indexed.idx < 16)
+            if (VTERM_COLOR_IS_INDEXED(&foreground) && foreground.indexed.idx < 16) {
                 style.flags |= TerminalCellStyle::paletteForeground;
+                style.foregroundIndex = foreground.indexed.idx;
+            }
             style.foreground = rgbOf(foreground);
         }
         if (VTERM_COLOR_IS_DEFAULT_BG(&background)) {
             style.flags |= TerminalCellStyle::defaultBackground;
         } else {
-            if (VTERM_COLOR_IS_INDEXED(&background) && background.indexed.idx < 16)
+            if (VTERM_COLOR_IS_INDEXED(&background) && background.indexed.idx < 16) {
                 style.flags |= TerminalCellStyle::paletteBackground;
+                style.backgroundIndex = background.indexed.idx;
+            }
             style.background = rgbOf(background);
         }
         if (source.attrs.bold)
@@ -680,18 +796,30 @@ void TerminalScreen::clearScrollback()
     m_damaged = true;
 }
 
-void TerminalScreen::setColors(const QColor& foreground, const QColor& background, const std::vector<QColor>& palette)
+void TerminalScreen::setColors(const QColor& foreground, const QColor& background, const std::vector<QColor>& palette,
+    const QColor& cursor)
 {
-    catchUpEmulator();
     m_foreground = foreground;
     m_background = background;
+    m_cursorColor = cursor.isValid() ? cursor : foreground;
     m_palette.assign(palette.begin(), palette.begin() + std::ptrdiff_t(std::min<std::size_t>(palette.size(), 16)));
-    const VTermColor fg = vtermColor(foreground);
-    const VTermColor bg = vtermColor(background);
+    applyColors();
+}
+
+void TerminalScreen::applyColors()
+{
+    catchUpEmulator();
+    const VTermColor fg = vtermColor(foreground());
+    const VTermColor bg = vtermColor(background());
     vterm_state_set_default_colors(m_state, &fg, &bg);
-    for (std::size_t index = 0; index < std::min<std::size_t>(palette.size(), 16); ++index) {
-        VTermColor color = vtermColor(palette[index]);
-        vterm_state_set_palette_color(m_state, int(index), &color);
+    for (std::size_t index = 0; index < 16; ++index) {
+        if (m_programPaletteSet.test(index)) {
+            VTermColor color = vtermColor(QColor::fromRgb(m_programPalette[index]));
+            vterm_state_set_palette_color(m_state, int(index), &color);
+        } else if (index < m_palette.size()) {
+            VTermColor color = vtermColor(m_palette[index]);
+            vterm_state_set_palette_color(m_state, int(index), &color);
+        }
     }
     m_damaged = true;
 }
@@ -772,8 +900,9 @@ void TerminalScreen::scrollbackCleared()
 
 void TerminalScreen::colorCommand(int command, const std::string& text, const char* terminator)
 {
-    // Setting colours is not taken up; asking for one is answered, as many
-    // as are asked in the one command.
+    // Each command may name several colours: a question ("?") is answered
+    // at once, in order; a colour a program names is taken up; one it
+    // names wrongly is passed over.
     std::vector<std::string> fields;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -781,24 +910,85 @@ void TerminalScreen::colorCommand(int command, const std::string& text, const ch
         fields.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    if (command == 4) {
+    const auto paletteIndex = [](const std::string& number) {
+        int index = -1;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
+        return error == std::errc() && end == number.data() + number.size() && index >= 0 && index < 256 ? index : -1;
+    };
+    bool changed = false;
+    switch (command) {
+    case 4:
+        // Pairs of a colour's number and its colour.
         for (std::size_t field = 0; field + 1 < fields.size(); field += 2) {
-            int index = -1;
-            const std::string& number = fields[field];
-            const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), index);
-            if (error == std::errc() && end == number.data() + number.size() && index >= 0 && index < 256
-                && fields[field + 1] == "?")
+            const int index = paletteIndex(fields[field]);
+            if (index < 0)
+                continue;
+            if (fields[field + 1] == "?") {
                 answerColor(4, index, terminator);
+            } else if (const std::optional<QColor> color = TerminalColorSpec::parse(fields[field + 1])) {
+                m_programPalette[std::size_t(index)] = color->rgb();
+                m_programPaletteSet.set(std::size_t(index));
+                changed = true;
+            }
         }
-        return;
+        break;
+    case 104:
+        // The colours named, or all of them.
+        if (text.empty()) {
+            changed = m_programPaletteSet.any();
+            m_programPaletteSet.reset();
+            break;
+        }
+        for (const std::string& field : fields) {
+            if (const int index = paletteIndex(field); index >= 0 && m_programPaletteSet.test(std::size_t(index))) {
+                m_programPaletteSet.reset(std::size_t(index));
+                changed = true;
+            }
+        }
+        break;
+    case 110:
+    case 111:
+    case 112: {
+        std::optional<QColor>& color = command == 110 ? m_programForeground
+            : command == 111                          ? m_programBackground
+                                                      : m_programCursor;
+        changed = color.has_value();
+        color.reset();
+        break;
     }
-    // OSC 10 names the foreground, and each further field the next colour
-    // (the background after it).
-    for (std::size_t field = 0; field < fields.size(); ++field) {
-        const int which = command + int(field);
-        if (fields[field] == "?" && (which == 10 || which == 11))
-            answerColor(which, 0, terminator);
+    default:
+        // OSC 10 names the foreground, and each further field the next
+        // colour: the background, then the cursor's.
+        for (std::size_t field = 0; field < fields.size(); ++field) {
+            const int which = command + int(field);
+            if (which > 12)
+                break;
+            if (fields[field] == "?") {
+                answerColor(which, 0, terminator);
+            } else if (const std::optional<QColor> color = TerminalColorSpec::parse(fields[field])) {
+                (which == 10 ? m_programForeground : which == 11 ? m_programBackground : m_programCursor) = *color;
+                changed = true;
+            }
+        }
+        break;
     }
+    if (changed)
+        applyColors();
+}
+
+void TerminalScreen::resetRequested(bool full)
+{
+    // A soft reset gives back the palette; a full reset every colour.
+    const bool changed = m_programPaletteSet.any()
+        || (full && (m_programForeground || m_programBackground || m_programCursor));
+    m_programPaletteSet.reset();
+    if (full) {
+        m_programForeground.reset();
+        m_programBackground.reset();
+        m_programCursor.reset();
+    }
+    if (changed)
+        applyColors();
 }
 
 void TerminalScreen::parametersRequested(int kind)
@@ -814,9 +1004,13 @@ void TerminalScreen::parametersRequested(int kind)
 QColor TerminalScreen::reportedColor(int command, int index) const
 {
     if (command == 10)
-        return m_foreground.isValid() ? m_foreground : QColor(Qt::black);
+        return foreground().isValid() ? foreground() : QColor(Qt::black);
     if (command == 11)
-        return m_background.isValid() ? m_background : QColor(Qt::white);
+        return background().isValid() ? background() : QColor(Qt::white);
+    if (command == 12)
+        return cursorColor().isValid() ? cursorColor() : QColor(Qt::black);
+    if (m_programPaletteSet.test(std::size_t(index)))
+        return QColor::fromRgb(m_programPalette[std::size_t(index)]);
     if (std::size_t(index) < m_palette.size())
         return m_palette[std::size_t(index)];
     VTermColor color;
@@ -826,15 +1020,10 @@ QColor TerminalScreen::reportedColor(int command, int index) const
 
 void TerminalScreen::answerColor(int command, int index, const char* terminator)
 {
-    const QColor color = reportedColor(command, index).toRgb();
-    // Sixteen bits a channel, as X writes colours.
-    char channels[32];
-    std::snprintf(channels, sizeof channels, "rgb:%04x/%04x/%04x", color.red() * 257, color.green() * 257,
-        color.blue() * 257);
     std::string answer = "\x1b]" + std::to_string(command) + ';';
     if (command == 4)
         answer += std::to_string(index) + ';';
-    answer += channels;
+    answer += TerminalColorSpec::format(reportedColor(command, index));
     answer += terminator;
     if (onOutput)
         onOutput(answer.data(), answer.size());
@@ -938,10 +1127,15 @@ int TerminalScreen::onPopLine(int columns, VTermScreenCell* cells, void* user)
                 cell.chars[part] = characters[part];
             cell.width = char(source.width);
             const TerminalCellStyle& style = source.style;
-            if (!(style.flags & TerminalCellStyle::defaultForeground))
+            // A colour of the palette stays one, and follows the palette.
+            if (style.flags & TerminalCellStyle::paletteForeground)
+                vterm_color_indexed(&cell.fg, style.foregroundIndex);
+            else if (!(style.flags & TerminalCellStyle::defaultForeground))
                 vterm_color_rgb(&cell.fg, uint8_t(qRed(style.foreground)), uint8_t(qGreen(style.foreground)),
                     uint8_t(qBlue(style.foreground)));
-            if (!(style.flags & TerminalCellStyle::defaultBackground))
+            if (style.flags & TerminalCellStyle::paletteBackground)
+                vterm_color_indexed(&cell.bg, style.backgroundIndex);
+            else if (!(style.flags & TerminalCellStyle::defaultBackground))
                 vterm_color_rgb(&cell.bg, uint8_t(qRed(style.background)), uint8_t(qGreen(style.background)),
                     uint8_t(qBlue(style.background)));
             cell.attrs.bold = (style.flags & TerminalCellStyle::bold) ? 1 : 0;

@@ -10,8 +10,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,9 +87,26 @@ public:
     bool wantsMouse() const { return m_mouseMode != 0; }
     // Whether the program asked for every motion, with a button or without.
     bool wantsEveryMotion() const;
+    // Whether the program asked the Backspace key to send BS rather than
+    // DEL (the backarrow key mode).
+    bool backarrowSendsBackspace() const { return EmulatorInputGuard::privateModeSet(m_guardCarry, 67); }
 
-    // Colours of default text and background and the 16 ANSI colours.
-    void setColors(const QColor& foreground, const QColor& background, const std::vector<QColor>& palette);
+    // The theme's colours of default text and background, the 16 ANSI
+    // colours and the cursor's.
+    void setColors(const QColor& foreground, const QColor& background, const std::vector<QColor>& palette,
+        const QColor& cursor = QColor());
+    // The colours in effect: those a program set (OSC 10, 11 and 12) until
+    // it resets them or the terminal, else the theme's.
+    const QColor& foreground() const { return m_programForeground ? *m_programForeground : m_foreground; }
+    const QColor& background() const { return m_programBackground ? *m_programBackground : m_background; }
+    const QColor& cursorColor() const { return m_programCursor ? *m_programCursor : m_cursorColor; }
+    bool programSetsForeground() const { return m_programForeground.has_value(); }
+    bool programSetsBackground() const { return m_programBackground.has_value(); }
+    // Whether a program set colour `index` of the 256 (OSC 4).
+    bool programSetsPaletteColor(int index) const
+    {
+        return index >= 0 && index < 256 && m_programPaletteSet.test(std::size_t(index));
+    }
 
     // Keys, encoded for the program through onOutput.
     void sendKey(int vtermKey, int modifiers);
@@ -117,15 +137,24 @@ private:
     void scrollbackCleared() override;
     void colorCommand(int command, const std::string& text, const char* terminator) override;
     void parametersRequested(int kind) override;
-    // The colour a program asking for `command` (10, 11, or 4 with `index`)
-    // is told.
+    void resetRequested(bool full) override;
+    // The colour a program asking for `command` (10, 11, 12, or 4 with
+    // `index`) is told.
     QColor reportedColor(int command, int index) const;
     void answerColor(int command, int index, const char* terminator);
+    // Gives the emulator the colours in effect.
+    void applyColors();
 
     // Writes [from, to) of the guard's output to the emulator, taking the
     // cursor steps the guard noted on the way.
     void writeCleaned(const char* data, std::size_t from, std::size_t to);
     void takeCursorStep(const EmulatorInputGuard::CursorStep& step);
+    // Where a move left of `step` from `row` and `column` ends with
+    // reverse wraparound.
+    std::pair<int, int> reverseWrapped(const EmulatorInputGuard::CursorStep& step, int row, int column) const;
+    // The emulator's pen as a select graphic rendition sequence.
+    std::string penRendition() const;
+    void answerReport(const EmulatorInputGuard::CursorStep& step);
     // Forgets what the guard noted for the output just written.
     void finishCleanedOutput();
 
@@ -182,12 +211,28 @@ private:
     TerminalLine m_discardedRow;
     qint64 m_droppedLines = 0;
     Cursor m_cursor;
+    // The cursor saved for the normal screen and for the alternate one: its
+    // position and its pen (the guard keeps the rest).
+    struct SavedCursor {
+        int row = 0;
+        int column = 0;
+        std::string pen = "\x1b[0m";
+    };
+    SavedCursor m_savedCursors[2];
     bool m_alternateScreen = false;
     bool m_reverseScreen = false;
     std::size_t m_nextCursorStep = 0;
+    // The theme's colours.
     QColor m_foreground;
     QColor m_background;
+    QColor m_cursorColor;
     std::vector<QColor> m_palette;
+    // The colours a program set.
+    std::optional<QColor> m_programForeground;
+    std::optional<QColor> m_programBackground;
+    std::optional<QColor> m_programCursor;
+    std::array<QRgb, 256> m_programPalette = {};
+    std::bitset<256> m_programPaletteSet;
     int m_mouseMode = 0;
     bool m_damaged = true;
     std::vector<std::pair<std::size_t, std::size_t>> m_plainLines; // reused (offset, length)

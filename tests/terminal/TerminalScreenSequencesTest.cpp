@@ -193,6 +193,45 @@ const ScreenCase savedCursorCases[] = {
         .rows = {"X", "", "    ab"},
         .row = 0,
         .column = 1},
+    // Each screen keeps its own saved cursor.
+    {.name = "the_alternate_screens_save_leaves_the_normal_screens",
+        .text = "\x1b[3;5H\x1b" "7\x1b[?47h\x1b[5;7H\x1b" "7\x1b[?47l\x1b" "8\x1b[6n",
+        .rows = {},
+        .row = 2,
+        .column = 4,
+        .answers = "\x1b[3;5R",
+        .alternateScreen = false},
+    {.name = "the_alternate_screen_keeps_its_own",
+        .text = "\x1b[?1047h\x1b[4;6H\x1b" "7\x1b[?1047l\x1b[2;2H\x1b" "7\x1b[?1047h\x1b[H\x1b" "8\x1b[6n",
+        .rows = {},
+        .row = 3,
+        .column = 5,
+        .answers = "\x1b[4;6R",
+        .alternateScreen = true},
+    {.name = "mode_1049_restores_the_normal_screens_save",
+        .text = "\x1b[2;3H\x1b[?1049h\x1b[4;6H\x1b" "7\x1b[?1049lX",
+        .rows = {"", "  X"},
+        .row = 1,
+        .column = 3,
+        .alternateScreen = false},
+    {.name = "csi_s_and_u_per_screen",
+        .text = "\x1b[2;2H\x1b[s\x1b[?1047h\x1b[5;5H\x1b[s\x1b[?1047l\x1b[uX",
+        .rows = {"", " X"},
+        .row = 1,
+        .column = 2,
+        .alternateScreen = false},
+    {.name = "a_save_on_the_alternate_screen_only_is_nothing_saved_on_the_normal",
+        .text = "\x1b[3;5Hab\x1b[?1047h\x1b[4;4H\x1b" "7\x1b[?1047l\x1b" "8X",
+        .rows = {"X", "", "    ab"},
+        .row = 0,
+        .column = 1,
+        .alternateScreen = false},
+    {.name = "restored_at_the_far_corner",
+        .text = "\x1b[6;20H\x1b" "7\x1b[H\x1b" "8\x1b[6n",
+        .rows = {},
+        .row = 5,
+        .column = 19,
+        .answers = "\x1b[6;20R"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Saves, SavedCursorTest, testing::ValuesIn(savedCursorCases), caseName);
@@ -293,6 +332,11 @@ const ScreenCase screenStateCases[] = {
         .rows = {" \u2500q_"},
         .row = 0,
         .column = 4},
+    {.name = "signs_of_line_drawing_as_xterm_draws_them",
+        .text = "\x1b(0`a{|}yz~\x1b(Byz",
+        .rows = {"\u25c6\u2592\u03c0\u2260\u00a3\u2264\u2265\u00b7yz"},
+        .row = 0,
+        .column = 10},
     {.name = "underscore_of_the_shifted_in_line_drawing",
         .text = "\x1b)0\x0e_\x0f_",
         .rows = {" _"},
@@ -321,6 +365,96 @@ const ScreenCase screenStateCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(States, ScreenStateTest, testing::ValuesIn(screenStateCases), caseName);
+
+// Backspace and cursor left at the left margin with reverse wraparound on
+// (and autowrap): on at the right margin of the row above, from the top row
+// to the bottom one; from the corner of the margins to their opposite one.
+class ReverseWrapTest : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ReverseWrapTest, GoesOnAtTheEndOfTheRowAbove)
+{
+    checkScreen(GetParam());
+}
+
+const ScreenCase reverseWrapCases[] = {
+    {.name = "backspace_to_the_row_above", .text = "\x1b[?45h\x1b[3;1H\bX", .rows = {"", "                   X"}, .row = 1, .column = 19},
+    {.name = "cursor_left_over_rows", .text = "\x1b[?45h\x1b[3;3H\x1b[5DX", .rows = {"", "                 X"}, .row = 1, .column = 18},
+    {.name = "cursor_left_past_the_top_comes_in_at_the_bottom", .text = "\x1b[?45h\x1b[3;3H\x1b[45DX", .rows = {"", "", "", "", "", "                 X"}, .row = 5, .column = 18},
+    {.name = "top_left_corner_to_the_bottom_right", .text = "\x1b[?45h\x1b[H\x1b[3DX\r\x1b[6n", .rows = {"", "", "", "", "", "                   X"}, .row = 5, .column = 0, .answers = "\x1b[6;1R"},
+    {.name = "region_top_to_the_region_bottom", .text = "\x1b[?45h\x1b[2;4r\x1b[2;1H\bX", .rows = {"", "", "", "                   X"}, .row = 3, .column = 19},
+    {.name = "below_the_region_the_row_above", .text = "\x1b[?45h\x1b[2;3r\x1b[5;1H\bX", .rows = {"", "", "", "                   X"}, .row = 3, .column = 19},
+    {.name = "side_margins", .text = "\x1b[?69h\x1b[5;10s\x1b[?45h\x1b[3;5H\bX\x1b[H", .rows = {"", "         X"}, .row = 0, .column = 0},
+    {.name = "left_of_the_side_margins_the_screen", .text = "\x1b[?69h\x1b[5;10s\x1b[?45h\x1b[3;3H\bX", .rows = {"", "", " X"}, .row = 2, .column = 2},
+    {.name = "in_origin_mode", .text = "\x1b[2;4r\x1b[?6h\x1b[?45h\x1b[1;1H\bX\x1b[6n", .rows = {"", "", "", "                   X"}, .row = 3, .column = 19, .answers = "\x1b[3;20R"},
+    {.name = "a_short_move_stays_on_its_row", .text = "\x1b[?45h\x1b[3;5H\b\x1b[2DX", .rows = {"", "", " X"}, .row = 2, .column = 2},
+    {.name = "not_without_autowrap", .text = "\x1b[?45h\x1b[?7l\x1b[3;1H\bX", .rows = {"", "", "X"}, .row = 2, .column = 1},
+    {.name = "not_unless_asked", .text = "\x1b[3;1H\b\x1b[5DX", .rows = {"", "", "X"}, .row = 2, .column = 1},
+    {.name = "not_once_reset", .text = "\x1b[?45h\x1b[?45l\x1b[3;1H\bX", .rows = {"", "", "X"}, .row = 2, .column = 1},
+    {.name = "not_after_a_soft_reset", .text = "\x1b[?45h\x1b[!p\x1b[3;1H\bX", .rows = {"", "", "X"}, .row = 2, .column = 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Wraps, ReverseWrapTest, testing::ValuesIn(reverseWrapCases), caseName);
+
+// Questions for the state of a mode (DECRQM) and for the printer and the
+// user-defined keys (DSR), answered as xterm answers them.
+class ReportTest : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ReportTest, AnswersAsXtermDoes)
+{
+    checkScreen(GetParam());
+}
+
+const ScreenCase reportCases[] = {
+    {.name = "dec_modes_at_the_start",
+        .text = "\x1b[?1$p\x1b[?3$p\x1b[?4$p\x1b[?6$p\x1b[?7$p\x1b[?18$p\x1b[?19$p\x1b[?25$p\x1b[?42$p\x1b[?45$p"
+                "\x1b[?66$p\x1b[?67$p\x1b[?69$p\x1b[?1049$p\x1b[?1048$p\x1b[?2004$p",
+        .answers = "\x1b[?1;2$y\x1b[?3;2$y\x1b[?4;2$y\x1b[?6;2$y\x1b[?7;1$y\x1b[?18;2$y\x1b[?19;2$y\x1b[?25;1$y"
+                   "\x1b[?42;2$y\x1b[?45;2$y\x1b[?66;2$y\x1b[?67;2$y\x1b[?69;2$y\x1b[?1049;2$y\x1b[?1048;1$y"
+                   "\x1b[?2004;2$y"},
+    {.name = "dec_modes_set",
+        .text = "\x1b[?1;4;7;18;19;25;42;45;66;67;2004h\x1b[?1$p\x1b[?4$p\x1b[?18$p\x1b[?19$p\x1b[?42$p\x1b[?45$p"
+                "\x1b[?66$p\x1b[?67$p\x1b[?2004$p",
+        .answers = "\x1b[?1;1$y\x1b[?4;1$y\x1b[?18;1$y\x1b[?19;1$y\x1b[?42;1$y\x1b[?45;1$y\x1b[?66;1$y\x1b[?67;1$y"
+                   "\x1b[?2004;1$y"},
+    {.name = "dec_modes_reset", .text = "\x1b[?7;25l\x1b[?7$p\x1b[?25$p", .answers = "\x1b[?7;2$y\x1b[?25;2$y", .cursorVisible = false},
+    {.name = "column_mode_stays_at_eighty", .text = "\x1b[?3h\x1b[?3$p", .answers = "\x1b[?3;2$y"},
+    {.name = "alternate_screen", .text = "\x1b[?1049h\x1b[?47$p\x1b[?1047$p\x1b[?1049$p", .answers = "\x1b[?47;1$y\x1b[?1047;1$y\x1b[?1049;1$y", .alternateScreen = true},
+    {.name = "keypad_mode_from_its_escapes", .text = "\x1b=\x1b[?66$p\x1b>\x1b[?66$p", .answers = "\x1b[?66;1$y\x1b[?66;2$y"},
+    {.name = "origin_and_side_margins", .text = "\x1b[?6;69h\x1b[?6$p\x1b[?69$p\x1b[H", .answers = "\x1b[?6;1$y\x1b[?69;1$y"},
+    {.name = "unknown_dec_mode", .text = "\x1b[?9999$p\x1b[?2$p", .answers = "\x1b[?9999;0$y\x1b[?2;0$y"},
+    {.name = "ansi_modes",
+        .text = "\x1b[4$p\x1b[20$p\x1b[4;20h\x1b[4$p\x1b[20$p\x1b[4;20l\x1b[2$p\x1b[12$p\x1b[1$p\x1b[19$p",
+        .answers = "\x1b[4;2$y\x1b[20;2$y\x1b[4;1$y\x1b[20;1$y\x1b[2;0$y\x1b[12;0$y\x1b[1;4$y\x1b[19;4$y"},
+    {.name = "soft_reset_resets_some",
+        .text = "\x1b[?4;45;66;67h\x1b[4h\x1b[!p\x1b[?4$p\x1b[?45$p\x1b[?66$p\x1b[?67$p\x1b[4$p",
+        .answers = "\x1b[?4;1$y\x1b[?45;2$y\x1b[?66;2$y\x1b[?67;1$y\x1b[4;2$y"},
+    {.name = "full_reset_resets_all",
+        .text = "\x1b[?4;45;66;67h\x1b[?7l\x1b" "c\x1b[?4$p\x1b[?45$p\x1b[?66$p\x1b[?67$p\x1b[?7$p",
+        .answers = "\x1b[?4;2$y\x1b[?45;2$y\x1b[?66;2$y\x1b[?67;2$y\x1b[?7;1$y"},
+    {.name = "printer_and_keys_status", .text = "\x1b[?15n\x1b[?25n", .answers = "\x1b[?13n\x1b[?20n"},
+    {.name = "in_order_with_other_answers", .text = "\x1b[c\x1b[?7$p\x1b[5n\x1b[?15n\x1b[6n", .answers = "\x1b[?1;2c\x1b[?7;1$y\x1b[0n\x1b[?13n\x1b[1;1R"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReportTest, testing::ValuesIn(reportCases), caseName);
+
+// DEC private modes saved (XTSAVE) and restored (XTRESTORE).
+class ModeSaveTest : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ModeSaveTest, RestoresWhatWasSaved)
+{
+    checkScreen(GetParam());
+}
+
+const ScreenCase modeSaveCases[] = {
+    {.name = "autowrap_restored", .text = "\x1b[?7s\x1b[?7l\x1b[?7rabcdefghijklmnopqrstuvwxyz", .rows = {"abcdefghijklmnopqrst", "uvwxyz"}, .row = 1, .column = 6},
+    {.name = "autowrap_off_restored", .text = "\x1b[?7l\x1b[?7s\x1b[?7h\x1b[?7rabcdefghijklmnopqrstuvwxyz", .rows = {"abcdefghijklmnopqrsz"}, .row = 0, .column = 19},
+    {.name = "a_mode_never_saved_stays", .text = "\x1b[?7l\x1b[?7rabcdefghijklmnopqrstuvwxyz", .rows = {"abcdefghijklmnopqrsz"}, .row = 0, .column = 19},
+    {.name = "a_list_saved_and_restored", .text = "\x1b[?25;45s\x1b[?25l\x1b[?45h\x1b[?25;45r\x1b[?45$p", .answers = "\x1b[?45;2$y", .cursorVisible = true},
+    {.name = "origin_mode_restored", .text = "\x1b[3;5r\x1b[?6s\x1b[?6h\x1b[?6r\x1b[2;1H\x1b[6n", .row = 1, .column = 0, .answers = "\x1b[2;1R"},
+    {.name = "restore_of_some_of_the_saved", .text = "\x1b[?1;66s\x1b[?1;66h\x1b[?66r\x1b[?1$p\x1b[?66$p", .answers = "\x1b[?1;1$y\x1b[?66;2$y"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Saves, ModeSaveTest, testing::ValuesIn(modeSaveCases), caseName);
 
 // Questions the screen answers itself, with the answer written to the
 // program in order with the answers before it.
@@ -375,6 +509,69 @@ const AnswerCase colorQueryCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Queries, ColorQueryTest, testing::ValuesIn(colorQueryCases),
     [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+// Colours a program sets (OSC 4, 10, 11 and 12), asked for after, and reset
+// (OSC 104, 110, 111 and 112, and the resets of the terminal): the theme's
+// colours come back.
+class ColorSettingTest : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(ColorSettingTest, TakesUpTheColoursAProgramSets)
+{
+    checkAnswers(GetParam());
+}
+
+const AnswerCase colorSettingCases[] = {
+    {"foreground", "\x1b]10;#102030\x07\x1b]10;?\x07", "\x1b]10;rgb:1010/2020/3030\x07"},
+    {"background_then_cursor_in_one", "\x1b]11;rgb:f/8/0;#abc\x07\x1b]11;?;?\x07",
+        "\x1b]11;rgb:ffff/8888/0000\x07\x1b]12;rgb:a0a0/b0b0/c0c0\x07"},
+    {"cursor", "\x1b]12;rgb:1234/5678/9abc\x1b\\\x1b]12;?\x1b\\", "\x1b]12;rgb:1212/5656/9a9a\x1b\\"},
+    {"palette_colours", "\x1b]4;1;red;200;#102030\x07\x1b]4;1;?;200;?\x07",
+        "\x1b]4;1;rgb:ffff/0000/0000\x07\x1b]4;200;rgb:1010/2020/3030\x07"},
+    {"one_palette_colour_reset", "\x1b]4;1;red;200;#102030\x07\x1b]104;1\x07\x1b]4;1;?;200;?\x07",
+        "\x1b]4;1;rgb:c0c0/1010/2020\x07\x1b]4;200;rgb:1010/2020/3030\x07"},
+    {"every_palette_colour_reset", "\x1b]4;1;red;200;#102030\x07\x1b]104\x07\x1b]4;1;?;200;?\x07",
+        "\x1b]4;1;rgb:c0c0/1010/2020\x07\x1b]4;200;rgb:ffff/0000/d7d7\x07"},
+    {"foreground_background_and_cursor_reset",
+        "\x1b]10;#111111;#222222;#333333\x07\x1b]110\x07\x1b]111\x07\x1b]112\x07\x1b]10;?;?;?\x07",
+        "\x1b]10;rgb:1010/2020/3030\x07\x1b]11;rgb:fafa/f0f0/e6e6\x07\x1b]12;rgb:1010/2020/3030\x07"},
+    {"full_reset_gives_back_the_theme", "\x1b]10;#111111;#222222;#333333\x07\x1b]4;1;red\x07\x1b" "c\x1b]10;?;?;?\x07\x1b]4;1;?\x07",
+        "\x1b]10;rgb:1010/2020/3030\x07\x1b]11;rgb:fafa/f0f0/e6e6\x07\x1b]12;rgb:1010/2020/3030\x07"
+        "\x1b]4;1;rgb:c0c0/1010/2020\x07"},
+    {"soft_reset_gives_back_the_palette", "\x1b]10;#111111\x07\x1b]4;1;red\x07\x1b[!p\x1b]10;?\x07\x1b]4;1;?\x07",
+        "\x1b]10;rgb:1111/1111/1111\x07\x1b]4;1;rgb:c0c0/1010/2020\x07"},
+    {"a_wrong_colour_is_passed_over", "\x1b]4;1;#12;2;bogus\x07\x1b]10;rgb:1/2\x07\x1b]4;1;?\x07\x1b]10;?\x07",
+        "\x1b]4;1;rgb:c0c0/1010/2020\x07\x1b]10;rgb:1010/2020/3030\x07"},
+    {"names_as_the_window_system_has_them", "\x1b]4;1;Light Blue;2;gray;3;grey50\x07\x1b]4;1;?;2;?;3;?\x07",
+        "\x1b]4;1;rgb:adad/d8d8/e6e6\x07\x1b]4;2;rgb:bebe/bebe/bebe\x07\x1b]4;3;rgb:7f7f/7f7f/7f7f\x07"},
+    {"digits_of_a_hash_are_the_high_ones", "\x1b]4;1;#fff;2;#111222333\x07\x1b]4;1;?;2;?\x07",
+        "\x1b]4;1;rgb:f0f0/f0f0/f0f0\x07\x1b]4;2;rgb:1111/2222/3333\x07"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, ColorSettingTest, testing::ValuesIn(colorSettingCases),
+    [](const testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+// A cell of a colour a program set is drawn in it, and in the theme's
+// again once the program resets it.
+TEST(TerminalScreenColors, CellsTakeTheColoursAProgramSets)
+{
+    std::vector<QColor> palette(16, QColor(0, 0, 0));
+    palette[1] = QColor(0xc0, 0x10, 0x20);
+    TerminalScreen screen(4, 20);
+    screen.setColors(QColor(0x10, 0x20, 0x30), QColor(0xfa, 0xf0, 0xe6), palette);
+    const auto firstCell = [&] { return screen.screenLine(0).cells.front().style; };
+    const std::string text = "\x1b[31mX\x1b[38;5;200mY\x1b]4;1;#405060;200;#708090\x07";
+    screen.receive(text.data(), text.size());
+    EXPECT_EQ(QColor(firstCell().foreground).name(), QStringLiteral("#405060"));
+    EXPECT_EQ(QColor(screen.screenLine(0).cells[1].style.foreground).name(), QStringLiteral("#708090"));
+    EXPECT_TRUE(screen.programSetsPaletteColor(1));
+    const std::string reset = "\x1b]104\x07\x1b]11;#010203\x07";
+    screen.receive(reset.data(), reset.size());
+    EXPECT_EQ(QColor(firstCell().foreground).name(), QStringLiteral("#c01020"));
+    EXPECT_EQ(QColor(screen.screenLine(0).cells[1].style.foreground).name(), QStringLiteral("#ff00d7"));
+    EXPECT_FALSE(screen.programSetsPaletteColor(1));
+    EXPECT_EQ(screen.background().name(), QStringLiteral("#010203"));
+    EXPECT_TRUE(screen.programSetsBackground());
+}
 
 // A request for the terminal's parameters, answered as a terminal on a line
 // of 38400 baud, 8 bits and no parity answers it.
@@ -463,6 +660,10 @@ const RenditionCase renditionCases[] = {
     {"reverse_screen_keeps_a_cell_colour", "\x1b[?5h\x1b[31mX", Style::defaultBackground | Style::paletteForeground,
         0xff1064c8, 0, true},
     {"reverse_cell_on_a_reverse_screen", "\x1b[?5h\x1b[7mX", defaults | Style::reverse, 0, 0, true},
+    {"pen_restored_per_screen", "\x1b[31;1m\x1b" "7\x1b[?1047h\x1b[32m\x1b" "7\x1b[?1047l\x1b[m\x1b" "8X",
+        Style::defaultBackground | Style::paletteForeground | Style::bold, 0xff1064c8},
+    {"pen_of_every_kind_restored", "\x1b[3;4;9;38;2;1;2;3;48;5;100m\x1b[s\x1b[m\x1b[uX",
+        Style::italic | Style::underline | Style::strike, 0xff010203, 0xff878700},
 };
 
 INSTANTIATE_TEST_SUITE_P(Renditions, RenditionTest, testing::ValuesIn(renditionCases),
