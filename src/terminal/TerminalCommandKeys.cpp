@@ -10,6 +10,8 @@ Use use(int key, Qt::KeyboardModifiers modifiers)
     if (held & (Qt::AltModifier | Qt::MetaModifier))
         return Use::usual;
     const bool shift = held & Qt::ShiftModifier;
+    if (key == Qt::Key_Return && !shift)
+        return Use::shellUnlessMenuTakes;
     if (key >= Qt::Key_A && key <= Qt::Key_Z) {
         if (!shift)
             return Use::shell;
@@ -38,7 +40,8 @@ bool keepsFromMenu(int key, Qt::KeyboardModifiers modifiers)
     case Use::copy:
     case Use::paste: return true;
     case Use::usual:
-    case Use::clear: return false;
+    case Use::clear:
+    case Use::shellUnlessMenuTakes: return false;
     }
     return false;
 }

@@ -12,7 +12,9 @@ namespace morwick {
 // own copy, paste and clear answer to Ctrl+Shift+C, Ctrl+Shift+V and
 // Ctrl+Shift+K; every other Ctrl key (Ctrl+1, Ctrl+9, Ctrl+0, Ctrl+=, Ctrl+-,
 // Ctrl+`, Ctrl+Tab, Ctrl+Page Up and Down, Ctrl+Shift with a letter, …) goes
-// its usual way, so the menu's command keys still work.
+// its usual way, so the menu's command keys still work. Ctrl+Return, which
+// xterm sends as a carriage return, goes to the shell unless a menu item
+// shows it and takes it there.
 namespace TerminalCommandKeys {
 
 enum class Use {
@@ -21,6 +23,7 @@ enum class Use {
     copy,
     paste,
     clear, // unless a menu item has the key
+    shellUnlessMenuTakes, // to the shell unless a shown menu item can take it
 };
 
 Use use(int key, Qt::KeyboardModifiers modifiers);

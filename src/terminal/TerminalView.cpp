@@ -3,6 +3,8 @@
 #include "platform/NativePath.h"
 #include "platform/QtOneShotTimer.h"
 #include "platform/SettlingWindow.h"
+#include "platform/commands/CommandRouter.h"
+#include "platform/commands/MenuItem.h"
 #include "terminal/PtyProcess.h"
 #include "terminal/TerminalCommandKeys.h"
 #include "terminal/TerminalFindBar.h"
@@ -15,11 +17,14 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 
 namespace morwick {
 
@@ -71,6 +76,13 @@ QColor resolvedColor(QRgb rgb, bool isDefault, const QColor& fallback)
     return isDefault ? fallback : QColor::fromRgb(rgb);
 }
 
+// The face of the font a cell of `style` is drawn in.
+int faceOf(const TerminalCellStyle& style)
+{
+    return ((style.flags & TerminalCellStyle::bold) ? TerminalGlyphWidths::bold : TerminalGlyphWidths::regular)
+        | ((style.flags & TerminalCellStyle::italic) ? TerminalGlyphWidths::italic : TerminalGlyphWidths::regular);
+}
+
 // The control character xterm sends for Ctrl with `key`, as the X keyboard
 // maps it: letters and @ [ \ ] ^ _ to their controls, space and 2 to NUL,
 // 3 to 7 to ESC and the four after it, 8 to DEL, / to ^_.
@@ -109,14 +121,22 @@ double contrast(double first, double second)
 // is drawn on.
 constexpr double readableContrast = 3.0;
 
+// The 16 colours as xterm has them at the start: the colours the programs
+// that name them were made with.
+constexpr QRgb standardPalette[16] = {0x000000, 0xcd0000, 0x00cd00, 0xcdcd00, 0x0000ee, 0xcd00cd, 0x00cdcd, 0xe5e5e5,
+    0x7f7f7f, 0xff0000, 0x00ff00, 0xffff00, 0x5c5cff, 0xff00ff, 0x00ffff, 0xffffff};
+
 // `foreground`, lightened or darkened (whichever reaches further) just
-// enough to be read on `background`.
-QColor readableOn(const QColor& foreground, const QColor& background)
+// enough to be read on `background`: unless it is readable already, to a
+// contrast of `wanted` (at least the readable one), or as far as it goes.
+QColor readableOn(const QColor& foreground, const QColor& background, double wanted)
 {
     const double under = luminance(background);
     if (contrast(luminance(foreground), under) >= readableContrast)
         return foreground;
     const QColor extreme = contrast(1.0, under) >= contrast(0.0, under) ? QColor(Qt::white) : QColor(Qt::black);
+    if (contrast(luminance(extreme), under) <= wanted)
+        return extreme;
     const auto mix = [&](double amount) {
         return QColor::fromRgbF(float(foreground.redF() + (extreme.redF() - foreground.redF()) * amount),
             float(foreground.greenF() + (extreme.greenF() - foreground.greenF()) * amount),
@@ -126,7 +146,7 @@ QColor readableOn(const QColor& foreground, const QColor& background)
     double high = 1;
     for (int round = 0; round < 12; ++round) {
         const double middle = (low + high) / 2;
-        (contrast(luminance(mix(middle)), under) >= readableContrast ? high : low) = middle;
+        (contrast(luminance(mix(middle)), under) >= wanted ? high : low) = middle;
     }
     return mix(high);
 }
@@ -270,19 +290,18 @@ void TerminalView::setTerminalFont(const QFont& font)
 
 void TerminalView::updateCellSize()
 {
-    m_boldFont = m_font;
-    m_boldFont.setBold(true);
     const QFontMetricsF metrics(m_font);
     m_cellSize = QSizeF(std::max(1.0, metrics.horizontalAdvance(QLatin1Char('W'))),
         std::max(1.0, std::ceil(metrics.height())));
     m_ascent = metrics.ascent();
+    m_glyphs.setFont(m_font, m_cellSize.width());
 }
 
 void TerminalView::setColors(const Colors& colors, const std::vector<QColor>& palette)
 {
     m_colors = colors;
     m_readableColors.clear();
-    m_screen->setColors(colors.foreground, colors.background, palette);
+    m_screen->setColors(colors.foreground, colors.background, palette, colors.caret);
     update();
 }
 
@@ -402,7 +421,9 @@ bool TerminalView::event(QEvent* event)
     // focus.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (TerminalCommandKeys::keepsFromMenu(key->key(), key->modifiers())) {
+        const TerminalCommandKeys::Use use = TerminalCommandKeys::use(key->key(), key->modifiers());
+        if (TerminalCommandKeys::keepsFromMenu(key->key(), key->modifiers())
+            || (use == TerminalCommandKeys::Use::shellUnlessMenuTakes && !shownMenuItemTakes(*key))) {
             event->accept();
             return true;
         }
@@ -416,6 +437,33 @@ bool TerminalView::event(QEvent* event)
         }
     }
     return QWidget::event(event);
+}
+
+bool TerminalView::shownMenuItemTakes(const QKeyEvent& key) const
+{
+    // A shown item of the window's menus with the chord, which its command
+    // takes where the terminal has the keyboard.
+    const QMenuBar* bar = window() ? window()->findChild<QMenuBar*>() : nullptr;
+    if (!bar)
+        return false;
+    const QKeySequence chord(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    QWidget* const owner = window();
+    const std::function<bool(const QList<QAction*>&)> takes = [&](const QList<QAction*>& actions) {
+        for (QAction* action : actions) {
+            if (!action->isVisible())
+                continue;
+            if (const QMenu* submenu = action->menu()) {
+                if (takes(submenu->actions()))
+                    return true;
+                continue;
+            }
+            auto* item = qobject_cast<MenuItem*>(action);
+            if (item && item->shortcut() == chord && CommandRouter::validate(item, owner))
+                return true;
+        }
+        return false;
+    };
+    return takes(bar->actions());
 }
 
 void TerminalView::keyPressEvent(QKeyEvent* event)
@@ -434,7 +482,8 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     case TerminalCommandKeys::Use::usual:
-    case TerminalCommandKeys::Use::shell: break;
+    case TerminalCommandKeys::Use::shell:
+    case TerminalCommandKeys::Use::shellUnlessMenuTakes: break;
     }
     if (!m_process || !m_process->isRunning()) {
         QWidget::keyPressEvent(event);
@@ -460,7 +509,9 @@ void TerminalView::keyPressEvent(QKeyEvent* event)
     }
     QByteArray literal;
     switch (event->key()) {
-    case Qt::Key_Backspace: literal = control ? "\x08" : "\x7f"; break;
+    // Backspace sends DEL, or BS while the program asks for that (the
+    // backarrow key mode); Ctrl sends the other.
+    case Qt::Key_Backspace: literal = control != m_screen->backarrowSendsBackspace() ? "\x08" : "\x7f"; break;
     case Qt::Key_Escape: literal = "\x1b"; break;
     case Qt::Key_Tab: literal = (modifiers & VTERM_MOD_SHIFT) ? "\x1b[Z" : "\t"; break;
     case Qt::Key_Backtab: literal = "\x1b[Z"; break;
@@ -538,16 +589,49 @@ bool TerminalView::isSelected(qint64 line, int column) const
     return !(here < start) && here < end;
 }
 
-QColor TerminalView::readableForeground(const QColor& foreground, const QColor& background) const
+QColor TerminalView::readableForeground(const QColor& foreground, const QColor& background, int standardPair) const
 {
-    const quint64 key = (quint64(foreground.rgb()) << 32) | background.rgb();
+    // A pair of the 16 is lifted as far as those two colours reach in the
+    // standard palette: a lift never gives less than the program's own
+    // colours were made to give.
+    double wanted = readableContrast;
+    if (standardPair >= 0) {
+        const QColor first = QColor::fromRgb(standardPalette[standardPair >> 4]);
+        const QColor second = QColor::fromRgb(standardPalette[standardPair & 15]);
+        wanted = std::max(wanted, contrast(luminance(first), luminance(second)));
+    }
+    const ReadableKey key{(quint64(foreground.rgb()) << 32) | background.rgb(), standardPair};
     if (const auto found = m_readableColors.constFind(key); found != m_readableColors.constEnd())
         return QColor::fromRgb(*found);
-    const QColor readable = readableOn(foreground, background);
+    const QColor readable = readableOn(foreground, background, wanted);
     if (m_readableColors.size() > 4096)
         m_readableColors.clear();
     m_readableColors.insert(key, readable.rgb());
     return readable;
+}
+
+void TerminalView::transformForRowSize(QPainter& painter, TerminalLine::Size size, double y) const
+{
+    // A double-width row is drawn twice as wide, a double-height half row
+    // twice as wide and high, cut to its own row.
+    if (size == TerminalLine::Size::single)
+        return;
+    const double cellHeight = m_cellSize.height();
+    painter.setClipRect(QRectF(0, y, width(), cellHeight), Qt::IntersectClip);
+    const bool tall = size != TerminalLine::Size::doubleWidth;
+    const double top = size == TerminalLine::Size::doubleHeightBottom ? y - cellHeight : y;
+    painter.translate(inset, top);
+    painter.scale(2, tall ? 2 : 1);
+    painter.translate(-inset, -y);
+}
+
+void TerminalView::drawCellText(QPainter& painter, QStringView text, int face, double left, double width,
+    double baseline) const
+{
+    // A glyph of another width than its columns' (one a fallback font
+    // draws, say) is centred on them: nothing after it moves.
+    const double advance = m_glyphs.advance(text, face);
+    painter.drawText(QPointF(left + (width - advance) / 2, baseline), text.toString());
 }
 
 void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double y, qint64 lineIndex) const
@@ -558,44 +642,59 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double
     const auto selectionCovers = [&](int column) { return isSelected(lineIndex, column); };
     // With the whole screen reversed the default colours swap places.
     const bool reverseScreen = m_screen->isReverseScreen();
-    const QColor& defaultForeground = reverseScreen ? m_colors.background : m_colors.foreground;
-    const QColor& defaultBackground = reverseScreen ? m_colors.foreground : m_colors.background;
+    const QColor& defaultForeground = reverseScreen ? m_screen->background() : m_screen->foreground();
+    const QColor& defaultBackground = reverseScreen ? m_screen->foreground() : m_screen->background();
+    // Whether the default colours are the theme's, which it chose to be
+    // read with its 16.
+    const bool themedDefaultForeground
+        = !(reverseScreen ? m_screen->programSetsBackground() : m_screen->programSetsForeground());
+    const bool themedDefaultBackground
+        = !(reverseScreen ? m_screen->programSetsForeground() : m_screen->programSetsBackground());
 
-    // A double-width row is drawn twice as wide, a double-height half row
-    // twice as wide and high, cut to its own row.
     painter.save();
-    if (line.size != TerminalLine::Size::single) {
-        painter.setClipRect(QRectF(0, y, width(), cellHeight), Qt::IntersectClip);
-        const bool tall = line.size != TerminalLine::Size::doubleWidth;
-        const double top = line.size == TerminalLine::Size::doubleHeightBottom ? y - cellHeight : y;
-        painter.translate(inset, top);
-        painter.scale(2, tall ? 2 : 1);
-        painter.translate(-inset, -y);
-    }
+    transformForRowSize(painter, line.size, y);
 
     if (line.isPlain()) {
         if (!line.plain.empty()) {
             painter.setPen(defaultForeground);
-            painter.setFont(m_font);
-            painter.drawText(QPointF(inset, baseline), QString::fromLatin1(line.plain.data(), qsizetype(line.plain.size())));
+            painter.setFont(m_glyphs.font(TerminalGlyphWidths::regular));
+            const QString text = QString::fromLatin1(line.plain.data(), qsizetype(line.plain.size()));
+            if (m_glyphs.asciiFits(TerminalGlyphWidths::regular)) {
+                painter.drawText(QPointF(inset, baseline), text);
+            } else {
+                // A font whose letters differ in width: each at its column.
+                for (qsizetype column = 0; column < text.size(); ++column) {
+                    if (text.at(column) != QLatin1Char(' '))
+                        drawCellText(painter, QStringView(text).mid(column, 1), TerminalGlyphWidths::regular,
+                            inset + double(column) * cellWidth, cellWidth, baseline);
+                }
+            }
         }
     } else {
         int column = 0;
         std::size_t index = 0;
+        int paintedFont = -1;
         while (index < line.cells.size()) {
-            // A run of cells of one style and width is drawn in one go.
+            // A run of cells of one style whose glyphs each fill their
+            // column is drawn in one go; any other cell on its own.
             const TerminalLine::Cell& first = line.cells[index];
+            const int face = faceOf(first.style);
+            const auto cellText = [&line](const TerminalLine::Cell& cell) {
+                return cell.length == 0 ? QStringView(u" ") : QStringView(line.text).mid(cell.start, cell.length);
+            };
+            const auto fits = [&](const TerminalLine::Cell& cell) {
+                return cell.width == 1 && m_glyphs.fitsColumn(cellText(cell), face);
+            };
+            const bool runOfFittingCells = fits(first);
             std::size_t end = index + 1;
-            while (end < line.cells.size() && line.cells[end].style == first.style && line.cells[end].width == 1
-                && first.width == 1)
+            while (runOfFittingCells && end < line.cells.size() && line.cells[end].style == first.style
+                && fits(line.cells[end]))
                 ++end;
             int runColumns = 0;
             QString text;
             for (std::size_t cell = index; cell < end; ++cell) {
                 runColumns += line.cells[cell].width;
-                text += line.cells[cell].length == 0
-                    ? QStringView(u" ")
-                    : QStringView(line.text).mid(line.cells[cell].start, line.cells[cell].length);
+                text += cellText(line.cells[cell]);
             }
             const TerminalCellStyle& style = first.style;
             QColor foreground = resolvedColor(style.foreground, style.flags & TerminalCellStyle::defaultForeground,
@@ -603,19 +702,31 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double
             QColor background = resolvedColor(style.background, style.flags & TerminalCellStyle::defaultBackground,
                 defaultBackground);
             // The theme's colours (its default ones and its 16) are chosen
-            // to be read together; a program's own colours are drawn as
-            // they are.
-            bool themedForeground = style.flags & (TerminalCellStyle::defaultForeground | TerminalCellStyle::paletteForeground);
-            bool themedBackground = style.flags & (TerminalCellStyle::defaultBackground | TerminalCellStyle::paletteBackground);
+            // to be read together; a program's own colours (its 256, its
+            // true colours and the colours it set) are drawn as they are.
+            const bool paletteForeground = style.flags & TerminalCellStyle::paletteForeground;
+            const bool paletteBackground = style.flags & TerminalCellStyle::paletteBackground;
+            bool themedForeground = (style.flags & TerminalCellStyle::defaultForeground)
+                ? themedDefaultForeground
+                : paletteForeground && !m_screen->programSetsPaletteColor(style.foregroundIndex);
+            bool themedBackground = (style.flags & TerminalCellStyle::defaultBackground)
+                ? themedDefaultBackground
+                : paletteBackground && !m_screen->programSetsPaletteColor(style.backgroundIndex);
             const bool bothDefault = (style.flags & TerminalCellStyle::defaultForeground)
                 && (style.flags & TerminalCellStyle::defaultBackground);
+            // Two of the 16: the pair in the standard palette.
+            int standardPair = paletteForeground && paletteBackground
+                ? (style.foregroundIndex & 15) << 4 | (style.backgroundIndex & 15)
+                : -1;
             if (style.flags & TerminalCellStyle::reverse) {
                 std::swap(foreground, background);
                 std::swap(themedForeground, themedBackground);
+                if (standardPair >= 0)
+                    standardPair = (standardPair & 15) << 4 | standardPair >> 4;
             }
             // Text in the colour of its own background is hidden on purpose.
             if (themedForeground && themedBackground && !bothDefault && foreground != background)
-                foreground = readableForeground(foreground, background);
+                foreground = readableForeground(foreground, background, standardPair);
             if (style.flags & TerminalCellStyle::faint) {
                 foreground = QColor::fromRgbF((foreground.redF() + background.redF()) / 2,
                     (foreground.greenF() + background.greenF()) / 2, (foreground.blueF() + background.blueF()) / 2);
@@ -625,14 +736,24 @@ void TerminalView::paintLine(QPainter& painter, const TerminalLine& line, double
                 painter.fillRect(area, background);
             if (!(style.flags & TerminalCellStyle::concealed)) {
                 painter.setPen(foreground);
-                QFont font = (style.flags & TerminalCellStyle::bold) ? m_boldFont : m_font;
-                if (style.flags & (TerminalCellStyle::italic | TerminalCellStyle::underline | TerminalCellStyle::strike)) {
-                    font.setItalic(style.flags & TerminalCellStyle::italic);
-                    font.setUnderline(style.flags & TerminalCellStyle::underline);
-                    font.setStrikeOut(style.flags & TerminalCellStyle::strike);
+                // The painter keeps the font of the run before when it is the same.
+                const int fontKey = face | (style.flags & TerminalCellStyle::underline ? 4 : 0)
+                    | (style.flags & TerminalCellStyle::strike ? 8 : 0);
+                if (fontKey != paintedFont) {
+                    paintedFont = fontKey;
+                    if (fontKey > TerminalGlyphWidths::boldItalic) {
+                        QFont font = m_glyphs.font(face);
+                        font.setUnderline(style.flags & TerminalCellStyle::underline);
+                        font.setStrikeOut(style.flags & TerminalCellStyle::strike);
+                        painter.setFont(font);
+                    } else {
+                        painter.setFont(m_glyphs.font(face));
+                    }
                 }
-                painter.setFont(font);
-                painter.drawText(QPointF(area.left(), baseline), text);
+                if (runOfFittingCells)
+                    painter.drawText(QPointF(area.left(), baseline), text);
+                else
+                    drawCellText(painter, text, face, area.left(), area.width(), baseline);
             }
             column += runColumns;
             index = end;
@@ -661,7 +782,7 @@ void TerminalView::paintEvent(QPaintEvent* event)
     m_floodingSincePaint = m_bytesSincePaint > floodBytes;
     m_bytesSincePaint = 0;
     QPainter painter(this);
-    painter.fillRect(rect(), m_screen->isReverseScreen() ? m_colors.foreground : m_colors.background);
+    painter.fillRect(rect(), m_screen->isReverseScreen() ? m_screen->foreground() : m_screen->background());
     const qint64 first = firstVisibleLine();
     const int visibleRows = std::min(rows(), int(std::ceil(height() / m_cellSize.height())) + 1);
     for (int row = 0; row < visibleRows; ++row)
@@ -669,21 +790,45 @@ void TerminalView::paintEvent(QPaintEvent* event)
 
     const TerminalScreen::Cursor cursor = m_screen->cursor();
     if (cursor.visible && m_scrollOffset == 0 && m_process && m_process->isRunning()) {
-        const QRectF cell(inset + cursor.column * m_cellSize.width(), inset + cursor.row * m_cellSize.height(),
-            m_cellSize.width(), m_cellSize.height());
+        // On a row of double size the cursor is as wide (and high) as the
+        // row's cells; on a wide character as wide as the character.
+        const TerminalLine line = m_screen->screenLine(cursor.row);
+        const double y = inset + cursor.row * m_cellSize.height();
+        QString text;
+        int columns = 1;
+        int face = TerminalGlyphWidths::regular;
+        if (line.isPlain()) {
+            if (std::size_t(cursor.column) < line.plain.size())
+                text = QChar::fromLatin1(line.plain[std::size_t(cursor.column)]);
+        } else {
+            int column = 0;
+            for (const TerminalLine::Cell& cell : line.cells) {
+                if (column == cursor.column) {
+                    text = line.text.mid(cell.start, cell.length);
+                    columns = cell.width;
+                    face = faceOf(cell.style);
+                    break;
+                }
+                column += cell.width;
+                if (column > cursor.column)
+                    break;
+            }
+        }
+        painter.save();
+        transformForRowSize(painter, line.size, y);
+        const QRectF cell(inset + cursor.column * m_cellSize.width(), y, columns * m_cellSize.width(), m_cellSize.height());
         if (m_hasFocus) {
-            painter.fillRect(cell, m_colors.caret);
-            const TerminalLine line = m_screen->screenLine(cursor.row);
-            const QString text = line.toString();
-            if (cursor.column < text.size() && text.at(cursor.column) != QLatin1Char(' ')) {
-                painter.setPen(m_colors.background);
-                painter.setFont(m_font);
-                painter.drawText(QPointF(cell.left(), cell.top() + m_ascent), text.mid(cursor.column, 1));
+            painter.fillRect(cell, m_screen->cursorColor());
+            if (!text.isEmpty() && text != QLatin1String(" ")) {
+                painter.setPen(m_screen->background());
+                painter.setFont(m_glyphs.font(face));
+                drawCellText(painter, text, face, cell.left(), cell.width(), y + m_ascent);
             }
         } else {
-            painter.setPen(m_colors.caret);
+            painter.setPen(m_screen->cursorColor());
             painter.drawRect(cell.adjusted(0.5, 0.5, -0.5, -0.5));
         }
+        painter.restore();
     }
     // The input method places its window by the cursor: it learns of moves.
     if (m_hasFocus) {

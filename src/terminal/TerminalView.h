@@ -3,6 +3,7 @@
 #include "platform/OneShotTimer.h"
 #include "platform/commands/Responder.h"
 #include "terminal/TerminalFind.h"
+#include "terminal/TerminalGlyphWidths.h"
 #include "terminal/TerminalScreen.h"
 
 #include <QColor>
@@ -208,16 +209,26 @@ private:
     // The screen's cell under `position` (x the column, y the row).
     QPoint screenCellAt(const QPointF& position) const;
     void paintLine(QPainter& painter, const TerminalLine& line, double y, qint64 lineIndex) const;
-    // `foreground` as drawn on `background`: moved just far enough to be read.
-    QColor readableForeground(const QColor& foreground, const QColor& background) const;
+    // Draws `text` (one cell's, or a cell's drawn alone) centred in the
+    // columns from `left` that are `width` wide.
+    void drawCellText(QPainter& painter, QStringView text, int face, double left, double width, double baseline) const;
+    // Sets `painter` to draw a row of `size` at `y` at its size, cut to its row.
+    void transformForRowSize(QPainter& painter, TerminalLine::Size size, double y) const;
+    // `foreground` as drawn on `background`: moved just far enough to be
+    // read. `standardPair` names the two of the 16 they are (foreground
+    // times 16 plus background), or is -1.
+    QColor readableForeground(const QColor& foreground, const QColor& background, int standardPair) const;
     bool isSelected(qint64 line, int column) const;
     bool sendMouseEvent(QMouseEvent* event, bool pressed);
+    // Whether a menu item shown in the window's menus has the chord of `key`
+    // and can do its command now.
+    bool shownMenuItemTakes(const QKeyEvent& key) const;
 
     std::unique_ptr<TerminalScreen> m_screen;
     PtyProcess* m_process = nullptr;
     TerminalViewDelegate* m_delegate = nullptr;
     QFont m_font;
-    QFont m_boldFont;
+    TerminalGlyphWidths m_glyphs;
     QSizeF m_cellSize{8, 16};
     double m_ascent = 12;
     Colors m_colors;
@@ -245,7 +256,13 @@ private:
     QRect m_reportedCursorRectangle;
     // Wheel movement not yet turned into lines or notches.
     int m_wheelDelta = 0;
-    mutable QHash<quint64, QRgb> m_readableColors;
+    struct ReadableKey {
+        quint64 colors = 0;
+        int standardPair = -1;
+        bool operator==(const ReadableKey&) const = default;
+        friend size_t qHash(const ReadableKey& key, size_t seed = 0) { return qHashMulti(seed, key.colors, key.standardPair); }
+    };
+    mutable QHash<ReadableKey, QRgb> m_readableColors;
 };
 
 } // namespace morwick

@@ -15,8 +15,10 @@ QRectF TerminalView::cursorCell() const
 {
     const TerminalScreen::Cursor cursor = m_screen->cursor();
     const double row = cursor.row + m_scrollOffset;
-    return QRectF(gridInset + cursor.column * m_cellSize.width(), gridInset + row * m_cellSize.height(),
-        m_cellSize.width(), m_cellSize.height());
+    // The cells of a row of double size are two columns wide.
+    const double width = m_screen->screenLine(cursor.row).size == TerminalLine::Size::single ? m_cellSize.width()
+                                                                                             : 2 * m_cellSize.width();
+    return QRectF(gridInset + cursor.column * width, gridInset + row * m_cellSize.height(), width, m_cellSize.height());
 }
 
 QRectF TerminalView::cursorRectangle() const

@@ -20,8 +20,8 @@ TEST_P(TerminalCommandKeysTest, DecidesWhoGetsTheKey)
 {
     EXPECT_EQ(TerminalCommandKeys::use(GetParam().key, GetParam().modifiers), GetParam().use);
     // Clearing waits for the menu, so that a command bound to its key runs
-    // instead.
-    const bool kept = GetParam().use != Use::usual && GetParam().use != Use::clear;
+    // instead; Ctrl+Return waits for a menu item that can take it.
+    const bool kept = GetParam().use == Use::shell || GetParam().use == Use::copy || GetParam().use == Use::paste;
     EXPECT_EQ(TerminalCommandKeys::keepsFromMenu(GetParam().key, GetParam().modifiers), kept);
 }
 
@@ -40,6 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyRow{"Ctrl8", Qt::Key_8, ctrl, Use::shell},
                       KeyRow{"CtrlSlash", Qt::Key_Slash, ctrl, Use::shell},
                       KeyRow{"CtrlBackspace", Qt::Key_Backspace, ctrl, Use::shell},
+                      KeyRow{"CtrlReturn", Qt::Key_Return, ctrl, Use::shellUnlessMenuTakes},
+                      KeyRow{"CtrlShiftReturn", Qt::Key_Return, ctrlShift, Use::usual},
                       KeyRow{"Ctrl1", Qt::Key_1, ctrl, Use::usual}, KeyRow{"Ctrl9", Qt::Key_9, ctrl, Use::usual},
                       KeyRow{"CtrlShiftSlash", Qt::Key_Question, ctrlShift, Use::usual},
                       KeyRow{"CtrlPageDown", Qt::Key_PageDown, ctrl, Use::usual},

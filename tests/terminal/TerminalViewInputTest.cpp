@@ -2,6 +2,9 @@
 // the program is cat -vT on a raw terminal, which shows every byte it gets.
 
 #include "platform/NativePath.h"
+#include "platform/commands/CommandRouter.h"
+#include "platform/commands/MenuItem.h"
+#include "platform/commands/Responder.h"
 #include "terminal/ChildReaper.h"
 #include "terminal/TerminalView.h"
 
@@ -10,6 +13,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProcessEnvironment>
 #include <QTest>
@@ -208,6 +213,53 @@ const KeyCase keyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Keys, TerminalViewKeyTest, testing::ValuesIn(keyCases),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// With the backarrow key mode on, Backspace sends BS and Ctrl+Backspace DEL.
+TEST(TerminalViewKeys, TheBackarrowKeyModeSwapsBackspaceAndDelete)
+{
+    CatTerminal terminal;
+    ASSERT_TRUE(terminal.start());
+    terminal.view->feed(QByteArrayLiteral("\x1b[?67h"));
+    QTest::keyClick(terminal.view, Qt::Key_Backspace);
+    QTest::keyClick(terminal.view, Qt::Key_Backspace, ctrl);
+    terminal.view->feed(QByteArrayLiteral("\x1b[?67l"));
+    QTest::keyClick(terminal.view, Qt::Key_Backspace);
+    EXPECT_TRUE(terminal.showsExactly(QStringLiteral("^H^?^?"))) << terminal.shown().toStdString();
+}
+
+// Stands in for a window's owner that can insert a line after the caret.
+class LineInserter final : public Responder {
+public:
+    bool respondsTo(const QString& action) const override { return action == QLatin1String("insertLineAfter:"); }
+    void perform(const QString&, QObject*) override { ++inserted; }
+    int inserted = 0;
+};
+
+// Ctrl+Return is the shell's (a carriage return, as xterm sends it) while
+// the menu item that shows it cannot do its command there; when it can, the
+// command runs and the shell gets nothing.
+TEST(TerminalViewKeys, CtrlReturnGoesToTheShellUnlessAShownMenuItemTakesIt)
+{
+    CatTerminal terminal;
+    auto* bar = new QMenuBar(terminal.window.get());
+    QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
+    auto* item = new MenuItem(QStringLiteral("Insert Line After"), QStringLiteral("insertLineAfter:"), edit);
+    item->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    edit->addAction(item);
+    // Its key works in the window, as the main menu's keys do.
+    terminal.window->addAction(item);
+    ASSERT_TRUE(terminal.start());
+    QTest::keyClick(terminal.view, Qt::Key_Return, ctrl);
+    EXPECT_TRUE(terminal.showsExactly(QStringLiteral("^M"))) << terminal.shown().toStdString();
+
+    LineInserter inserter;
+    CommandRouter::setWindowResponder(terminal.window.get(), &inserter);
+    QTest::keyClick(terminal.view, Qt::Key_Return, ctrl);
+    // Nothing more than before (z, z after it).
+    EXPECT_TRUE(terminal.showsExactly(QStringLiteral("^Mz"))) << terminal.shown().toStdString();
+    EXPECT_EQ(inserter.inserted, 1);
+    CommandRouter::setWindowResponder(terminal.window.get(), nullptr);
+}
 
 // With newline mode on (as vttest turns it on) Return sends a line feed
 // after its carriage return, whatever is held with it; without, it does not.
