@@ -40,6 +40,9 @@ constexpr int largestParameter = 99999;
 // The pen's font numbers that stand for faint and concealed text.
 constexpr int faintFont = 1;
 constexpr int concealedFont = 2;
+// The most of a device control string the guard keeps: enough for a status
+// string request.
+constexpr std::size_t maximumDeviceControl = 16;
 
 // Builds the output only once it differs from the input.
 class Output {
@@ -767,15 +770,40 @@ Fate endControlSequence(Carry& carry, unsigned char final)
     }
 }
 
+// A device control string has ended (its text in
+// carry.deviceControlText): libvterm reads only the requests for a status
+// string (DECRQSS), and of those it answers only some without reading
+// memory it should not (a request it does not know brings the editor down).
+// Those it is given whole; any other request is answered as not valid; any
+// other string is dropped (libvterm has nothing for it).
+Fate endDeviceControl(Carry& carry)
+{
+    carry.deviceControl = false;
+    const std::string& text = carry.deviceControlText;
+    if (text.size() >= maximumDeviceControl || text.substr(0, 2) != "$q")
+        return Fate::pass;
+    const std::string request = text.substr(2);
+    if (request == "m" || request == "r" || request == "s" || request == "\"q" || request == " q") {
+        carry.followUp = "\x1bP$q" + request + "\x1b\\";
+        carry.followUpIsProgramOutput = false;
+        return Fate::passThenFollowUp;
+    }
+    return reportStep(carry, 'r', 0, 0);
+}
+
 // libvterm's parser on byte `c` (which the guard's rules have let through),
 // and what the emulator is to be given instead.
 Fate step(Carry& carry, unsigned char c)
 {
+    // Inside a device control string, controls are part of it.
+    if (carry.deviceControl && c < 0x20 && c != CAN && c != SUB && c != ESC && c != BEL)
+        return Fate::drop;
     if (c == 0x00 || c == DEL)
-        return carry.discarding ? Fate::drop : Fate::pass;
+        return carry.discarding || carry.deviceControl ? Fate::drop : Fate::pass;
     if (c == CAN || c == SUB) {
         carry.parser = Parser::text;
         carry.discarding = false;
+        carry.deviceControl = false;
         return Fate::pass;
     }
     if (c == ESC) {
@@ -816,9 +844,12 @@ Fate step(Carry& carry, unsigned char c)
     case Parser::escapeInString:
         if (c == '\\') {
             carry.parser = Parser::text;
+            if (carry.deviceControl)
+                return endDeviceControl(carry);
             return Fate::pass;
         }
         carry.parser = Parser::escape;
+        carry.deviceControl = false; // cut short
         [[fallthrough]];
     case Parser::escape:
         if (c == '[') {
@@ -830,8 +861,17 @@ Fate step(Carry& carry, unsigned char c)
             carry.parameters[0] = -1;
             carry.parameter = -1;
             carry.afterColon = false;
-        } else if (c == 'P' || c == ']') {
+        } else if (c == ']') {
             carry.parser = Parser::string;
+        } else if (c == 'P') {
+            carry.parser = Parser::string;
+            if (!carry.ownBytes) {
+                // A device control string: the guard reads it and gives
+                // the emulator only what it can take, once it has ended.
+                carry.deviceControl = true;
+                carry.deviceControlText.clear();
+                return Fate::cancel;
+            }
         } else if (isIntermediate(c)) {
             carry.escapeIntermediate = carry.escapeIntermediate == 0 ? c : severalIntermediates;
         } else if (c >= 0x30 && c < DEL) {
@@ -884,8 +924,16 @@ Fate step(Carry& carry, unsigned char c)
         }
         return endControlSequence(carry, c);
     case Parser::string:
-        if (c == BEL)
+        if (c == BEL) {
             carry.parser = Parser::text;
+            if (carry.deviceControl)
+                return endDeviceControl(carry);
+        }
+        if (carry.deviceControl) {
+            if (carry.deviceControlText.size() < maximumDeviceControl)
+                carry.deviceControlText += char(c);
+            return Fate::drop;
+        }
         return Fate::pass;
     }
     return Fate::pass;
@@ -1133,6 +1181,25 @@ bool privateModeSet(const Carry& carry, int mode)
         return slot >= 0 && carry.modes.privateModes.test(std::size_t(slot));
     }
     }
+}
+
+bool correctStatusString(std::string_view answer, std::string& out)
+{
+    // DCS 1 $ r 2 " q ST, with DCS and ST as escapes or (after a program
+    // asked for eight-bit controls) as one byte each.
+    for (const auto& [introducer, terminator] :
+        {std::pair<std::string_view, std::string_view>{"\x1bP", "\x1b\\"}, {"\x90", "\x9c"}}) {
+        const std::string_view body = "1$r2\"q";
+        if (answer.size() == introducer.size() + body.size() + terminator.size() && answer.substr(0, introducer.size()) == introducer
+            && answer.substr(introducer.size(), body.size()) == body
+            && answer.substr(introducer.size() + body.size()) == terminator) {
+            out.assign(introducer);
+            out += "1$r0\"q";
+            out += terminator;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool correctCursorReport(std::string_view answer, ReportOrigin origin, std::string& out)

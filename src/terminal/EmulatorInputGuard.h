@@ -85,6 +85,10 @@ namespace morwick {
 //   underscore. 0x79 and 0x7A are less than or equal and greater than or
 //   equal (U+2264, U+2265); libvterm gives slanted signs, which few fonts
 //   have.
+// - Device control strings: libvterm reads past its memory for a status
+//   string request (DECRQSS) it does not know, and brings the editor down.
+//   It is given only the requests it answers soundly; any other is answered
+//   as not valid, and any other string dropped.
 // - Questions for the state of a mode (DECRQM, ANSI and DEC), for the
 //   printer and the user-defined keys (DSR), which libvterm answers wrongly
 //   or not at all: the guard keeps the modes and leaves the answer to the
@@ -141,7 +145,8 @@ struct CursorStep {
         restoreCursor,
         // An answer the program asked for: DECRQM (`final` 'p', of mode
         // `count`, DEC when `leader` is '?') with the mode's state `answer`,
-        // or DSR (`final` 'n', `leader` '?') with status `answer`.
+        // DSR (`final` 'n', `leader` '?') with status `answer`, or a status
+        // string request that is not valid (`final` 'r').
         report,
     };
     std::size_t offset = 0;
@@ -275,6 +280,10 @@ struct Carry {
     bool followUpIsProgramOutput = false;
     // The step that comes after the follow-up, at its end.
     CursorStep stepAfterFollowUp;
+    // While a device control string is read: its start (the rest is
+    // dropped).
+    bool deviceControl = false;
+    std::string deviceControlText;
 };
 
 // The leader of a control sequence that has more than one leader byte.
@@ -290,6 +299,12 @@ bool clean(std::string_view data, Carry& carry, std::string& out);
 // Whether the program asked for `mode` (a DEC private mode) to be set; false
 // for a mode the guard does not keep.
 bool privateModeSet(const Carry& carry, int mode);
+
+// Whether `answer` (what libvterm wrote for the program) is a status
+// string report of the character protection (DECRQSS for DECSCA) that xterm
+// gives otherwise: libvterm reports unprotected characters as 2, xterm as
+// 0. If so, writes xterm's report to `out`.
+bool correctStatusString(std::string_view answer, std::string& out);
 
 // Whether `answer` (what libvterm wrote for the program) is a cursor
 // position report; if so, writes to `out` the report counted from `origin`,

@@ -290,7 +290,13 @@ std::string TerminalScreen::penRendition() const
 
 void TerminalScreen::answerReport(const EmulatorInputGuard::CursorStep& step)
 {
-    // DECRQM: CSI [?] mode ; state $ y. DSR: CSI ? status n.
+    // DECRQM: CSI [?] mode ; state $ y. DSR: CSI ? status n. A status
+    // string request not valid: DCS 0 $ r ST.
+    if (step.final == 'r') {
+        if (onOutput)
+            onOutput("\x1bP0$r\x1b\\", 7);
+        return;
+    }
     std::string answer = "\x1b[";
     if (step.leader == '?')
         answer += '?';
@@ -1170,6 +1176,9 @@ void TerminalScreen::onOutputCallback(const char* data, std::size_t length, void
     if (!reports.empty()
         && EmulatorInputGuard::correctCursorReport(std::string_view(data, length), reports.front(), self->m_answer)) {
         reports.erase(reports.begin());
+        data = self->m_answer.data();
+        length = self->m_answer.size();
+    } else if (EmulatorInputGuard::correctStatusString(std::string_view(data, length), self->m_answer)) {
         data = self->m_answer.data();
         length = self->m_answer.size();
     }

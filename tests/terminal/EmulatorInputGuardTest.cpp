@@ -83,7 +83,7 @@ const GuardCase guardCases[] = {
     {"b_after_an_escape_is_no_repeat", {"\x1b" "b"}, "\x1b" "b"},
     // Saves and restores are the screen's steps, each for its own screen.
     {"save_and_restore_left_to_the_screen", {"\x1b" "7\x1b" "8x"}, "\x1b" + cancel + "\x1b" + cancel + "x"},
-    {"restore_after_an_escape_in_a_string", {"\x1b" "7\x1bPq\x1b" "8"}, "\x1b" + cancel + "\x1bPq\x1b" + cancel},
+    {"restore_after_an_escape_in_a_string", {"\x1b" "7\x1bPq\x1b" "8"}, "\x1b" + cancel + "\x1b" + cancel + "\x1b" + cancel},
     {"screen_alignment_gives_back_the_whole_screen", {"\x1b#8"}, "\x1b#8\x1b[r\x1b[s"},
     {"full_reset_completed", {"x\x1b" "cy"}, "x\x1b" "c" + resetCompleted + "y"},
     {"full_reset_split_over_reads", {"\x1b", "c"}, "\x1b" "c" + resetCompleted},
@@ -131,6 +131,8 @@ const GuardCase guardCases[] = {
     {"colours_pass", {"\x1b[1;31;48;5;2;38;2;8;8;8m"}, "\x1b[1;31;48;5;2;38;2;8;8;8m"},
     {"colour_space_left_out", {"\x1b[38:2::1:2:3m"}, "\x1b[38:2::1:2:3" + cancel + "\x1b[38:2:1:2:3m"},
     {"underscore_blank_in_line_drawing", {"\x1b(0a_", "b_\x1b(B_"}, "\x1b(0a b \x1b(B_"},
+    {"status_strings_libvterm_answers_soundly_pass", {"\x1bP$qm\x1b", "\\"}, "\x1b" + cancel + "\x1b\\\x1bP$qm\x1b\\"},
+    {"other_device_control_strings_dropped", {"\x1bPq#0;2\r;0\x1b\\x"}, "\x1b" + cancel + "\x1b\\x"},
     {"signs_of_line_drawing", {"\x1b(0xyz\x1b(Byz"}, "\x1b(0x" + cancel + "\u2264" + cancel + cancel + "\u2265" + cancel + "\x1b(Byz"},
     {"soft_reset_left_to_the_screen", {"\x1b[!p"}, "\x1b[!" + cancel},
     {"move_in_a_region_left_to_the_screen", {"\x1b[2;5r\x1b[3A"}, "\x1b[2;5r\x1b[3" + cancel},

@@ -432,6 +432,17 @@ const ScreenCase reportCases[] = {
         .text = "\x1b[?4;45;66;67h\x1b[?7l\x1b" "c\x1b[?4$p\x1b[?45$p\x1b[?66$p\x1b[?67$p\x1b[?7$p",
         .answers = "\x1b[?4;2$y\x1b[?45;2$y\x1b[?66;2$y\x1b[?67;2$y\x1b[?7;1$y"},
     {.name = "printer_and_keys_status", .text = "\x1b[?15n\x1b[?25n", .answers = "\x1b[?13n\x1b[?20n"},
+    {.name = "protection_status_string",
+        .text = "\x1bP$q\"q\x1b\\\x1b[1\"q\x1bP$q\"q\x1b\\\x1b[2\"q\x1bP$q\"q\x1b\\",
+        .answers = "\x1bP1$r0\"q\x1b\\\x1bP1$r1\"q\x1b\\\x1bP1$r0\"q\x1b\\"},
+    {.name = "status_strings_not_known_are_not_valid",
+        .text = "\x1bP$q$}\x1b\\\x1bP$qzz\x1b\\\x1bP$q\"p\x07\x1bP$qr\x1b\\",
+        .answers = "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP1$r1;6r\x1b\\"},
+    {.name = "other_device_control_strings_do_nothing",
+        .text = "ab\x1bPq#0;2;0;0;0#0~~@@vv\r\n-\x1b\\\x1bP1;1|17/ab\x1b\\cd\x1bP$q\x18m",
+        .rows = {"abcdm"},
+        .row = 0,
+        .column = 5},
     {.name = "in_order_with_other_answers", .text = "\x1b[c\x1b[?7$p\x1b[5n\x1b[?15n\x1b[6n", .answers = "\x1b[?1;2c\x1b[?7;1$y\x1b[0n\x1b[?13n\x1b[1;1R"},
 };
 
