@@ -94,7 +94,11 @@ function(morwick_declare_include_rights target own deps)
     DEPENDS ${ARGN} "${base}.sources" "${base}.seen" "${base}.deps" "${MORWICK_CHECK_INCLUDES_SCRIPT}"
     COMMENT "Checking the includes of ${target}"
     VERBATIM)
-  target_sources(${target} PRIVATE "${base}.checked")
+  # A target of its own, which waits for nothing: the check runs at once,
+  # and the target's sources wait for it alone, not for the libraries of
+  # its DEPS to be built.
+  add_custom_target(${target}_includes DEPENDS "${base}.checked")
+  add_dependencies(${target} ${target}_includes)
   set_property(GLOBAL APPEND PROPERTY MORWICK_CHECKED_TARGETS ${target})
 endfunction()
 set(MORWICK_CHECK_INCLUDES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake")

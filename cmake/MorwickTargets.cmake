@@ -12,8 +12,36 @@ set(MORWICK_WARNINGS -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
 # build. So the names a file keeps to itself (in an anonymous namespace, or
 # static) are unique within its target: scripts/check-batches finds a call
 # that reaches another file's helper instead of failing to build.
+#
+# In the instrumented test build a batch spends much of its time on what
+# its files share, and a library's files share much: the libraries compiled
+# as one batch each took 709 s of CPU instead of 966 s in batches of eight
+# (the window's 40 files 75 s instead of 137 s), at no more than 1.3 GB of
+# memory. A test file's own code weighs more: the 54 files of the window
+# tests as one batch took 231 s instead of 297 s in seven, but 3 GB of
+# memory, which grows with the tests. So there the libraries and programs
+# are one batch each (up to 64 files) and the tests keep batches of eight;
+# the release build keeps batches of eight, which spread over many cores.
 option(MORWICK_UNITY "Compile each target's sources in batches" ON)
-set(MORWICK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch when MORWICK_UNITY is on")
+if(MORWICK_SANITIZE)
+  set(morwick_default_batch 64)
+else()
+  set(morwick_default_batch 8)
+endif()
+set(MORWICK_UNITY_BATCH_SIZE ${morwick_default_batch} CACHE STRING
+  "Sources per batch of a library or program when MORWICK_UNITY is on (0: one batch a target)")
+set(MORWICK_TEST_UNITY_BATCH_SIZE 8 CACHE STRING
+  "Sources per batch of a test binary when MORWICK_UNITY is on (0: one batch a target)")
+# A batch takes up to about 1.5 GB of memory to compile: no more compilers
+# at once than the machine's memory holds, whatever the jobs (two on a
+# machine of 4 GB or more, three from 6 GB).
+cmake_host_system_information(RESULT morwick_memory_mib QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR morwick_compile_slots "${morwick_memory_mib} / 2000")
+if(morwick_compile_slots LESS 1)
+  set(morwick_compile_slots 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS morwick_compile=${morwick_compile_slots})
+set(CMAKE_JOB_POOL_COMPILE morwick_compile)
 if(MORWICK_UNITY)
   # A class of one file that holds a member of an anonymous-namespace type
   # of the same file is only a fault in a header; in a batch every file is
