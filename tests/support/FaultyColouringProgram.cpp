@@ -4,7 +4,7 @@
 // way the end of its own name says:
 // - "silent": never, and reads no more questions;
 // - "exits": it ends at once;
-// - "swells": it takes ever more memory until it is ended;
+// - "swells": it takes ever more memory (up to 2 GB) until it is ended;
 // - "garbage": with bytes that are no answer.
 // A name that ends otherwise colours every text. The editor starts it by a
 // link of that name; each start adds a line to the file of that name and
@@ -48,9 +48,11 @@ bool isChunkQuestion(const QByteArray& question)
     if (name.endsWith("exits"))
         ::_exit(3);
     if (name.endsWith("swells")) {
+        // Up to a bound far past the editor's, so that a test that fails
+        // does not take the machine's memory with it.
         std::vector<char*> held;
-        for (;;) {
-            constexpr size_t block = size_t(8) << 20;
+        constexpr size_t block = size_t(8) << 20;
+        for (int blocks = 0; blocks < 256; ++blocks) {
             char* more = new char[block];
             std::memset(more, 1, block);
             held.push_back(more);
