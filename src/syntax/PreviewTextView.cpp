@@ -11,6 +11,7 @@
 #include "syntax/PreviewTextAccessible.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -318,6 +319,26 @@ void PreviewTextView::changeEvent(QEvent* event)
          || event->type() == QEvent::StyleChange)
         && onAppearanceChange)
         onAppearanceChange();
+}
+
+bool PreviewTextView::focusNextPrevChild(bool next)
+{
+    const QTextCursor before = textCursor();
+    const bool handled = QTextBrowser::focusNextPrevChild(next);
+    // The link moved to becomes the selection without a word to anyone: a
+    // reader is told of the selection and the caret, as a text's are, and
+    // hears the link.
+    const QTextCursor now = textCursor();
+    const bool toALink = hasFocus() && now.hasSelection()
+                         && (now.anchor() != before.anchor() || now.position() != before.position());
+    if (toALink && QAccessible::isActive()) {
+        QAccessibleTextSelectionEvent selected(this, now.selectionStart(), now.selectionEnd());
+        selected.setCursorPosition(now.position());
+        QAccessible::updateAccessibility(&selected);
+        QAccessibleTextCursorEvent caret(this, now.position());
+        QAccessible::updateAccessibility(&caret);
+    }
+    return handled;
 }
 
 bool PreviewTextView::respondsTo(const QString& action) const

@@ -87,6 +87,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Tab and Shift+Tab move to the next or previous link, then out of the
+    // view; a reader is told of the link moved to.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void paintBoxes(QPainter& painter, const QRect& area);

@@ -99,8 +99,9 @@ TEST_F(SettingsAccessibility, ThePaneSwitcherIsAListOfPageTabs)
     EXPECT_EQ(added, QList<const QObject*>{shortcuts->object()});
 }
 
-// Each control is named by the label of its row: a field by its name, a
-// combo box (named by its value) through the labelled-by relation.
+// Each control is named by the label of its row, and labelled by it; a
+// pop-up has its value as its text, so that a reader hears the label, then
+// the value.
 TEST_F(SettingsAccessibility, ControlsAreNamedByTheirLabels)
 {
     QAccessibleInterface* field = QAccessible::queryAccessibleInterface(child<QLineEdit>("sizeField"));
@@ -113,6 +114,10 @@ TEST_F(SettingsAccessibility, ControlsAreNamedByTheirLabels)
     for (const auto& [label, relation] : popup->relations(QAccessible::Label))
         labels << label->text(QAccessible::Name);
     EXPECT_EQ(labels, QStringList{QStringLiteral("Interface Size")});
+    EXPECT_EQ(popup->text(QAccessible::Name), QStringLiteral("Interface Size"));
+    QAccessibleTextInterface* value = popup->textInterface();
+    ASSERT_NE(value, nullptr) << "a reader hears no value";
+    EXPECT_EQ(value->text(0, value->characterCount()), child<QComboBox>("interfaceSizePopup")->currentText());
 
     // No control that takes the focus is left without a name or a label.
     QStringList unnamed;

@@ -1,5 +1,6 @@
 #include "core/KeyBindingPrinting.h"
 #include "settings/ShortcutRecorderView.h"
+#include "support/AccessibleEventRecorder.h"
 #include "support/Wait.h"
 
 #include <gtest/gtest.h>
@@ -182,8 +183,18 @@ TEST_F(Recorder, TheAccessibleValueIsTheTextShown)
     EXPECT_EQ(accessible->role(), QAccessible::EditableText);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Shortcut"));
     EXPECT_EQ(accessible->text(QAccessible::Value), shownText());
+    const QString atRest = shownText();
+    test::AccessibleEventRecorder listening;
     start();
     EXPECT_EQ(accessible->text(QAccessible::Value), shownText());
+    // A reader reads a text field's text, and is told its change as text
+    // replaced (a value change of a text field never reaches it).
+    ASSERT_NE(accessible->textInterface(), nullptr);
+    EXPECT_EQ(accessible->textInterface()->text(0, accessible->textInterface()->characterCount()), shownText());
+    const QList<test::AccessibleEventRecorder::Event> told = listening.events(recorder, test::AccessibleEventRecorder::Kind::Update);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().removed, atRest);
+    EXPECT_EQ(told.first().inserted, shownText());
 }
 
 TEST_F(Recorder, AMenuShortcutIsRecordedNotPerformed)

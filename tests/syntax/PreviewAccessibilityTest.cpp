@@ -9,6 +9,7 @@
 #include "platform/Workspace.h"
 #include "syntax/MarkdownRenderer.h"
 #include "syntax/PreviewTextView.h"
+#include "support/AccessibleEventRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,7 @@ TEST_F(PreviewReading, IsANamedDocumentWhoseTextReadsAsThePreview)
 TEST_F(PreviewReading, TabReachesTheLinkAndReturnFollowsIt)
 {
     ASSERT_TRUE(view.hasFocus());
+    test::AccessibleEventRecorder listening;
     QTest::keyClick(&view, Qt::Key_Tab);
     ASSERT_TRUE(view.hasFocus()) << "Tab left the preview before its link";
     QAccessibleTextInterface* text = element()->textInterface();
@@ -103,6 +105,15 @@ TEST_F(PreviewReading, TabReachesTheLinkAndReturnFollowsIt)
     int end = 0;
     text->selection(0, &start, &end);
     EXPECT_EQ(text->text(start, end), QStringLiteral("the site"));
+    // A reader is told: the link is the selection, the caret at its end.
+    const QList<test::AccessibleEventRecorder::Event> selected =
+        listening.events(&view, test::AccessibleEventRecorder::Kind::Selection);
+    ASSERT_EQ(selected.size(), 1) << "moving to the link told a reader nothing";
+    EXPECT_EQ(selected.first().selectionStart, start);
+    EXPECT_EQ(selected.first().selectionEnd, end);
+    const QList<test::AccessibleEventRecorder::Event> caret = listening.events(&view, test::AccessibleEventRecorder::Kind::Cursor);
+    ASSERT_FALSE(caret.isEmpty());
+    EXPECT_EQ(caret.last().cursor, text->cursorPosition());
     QTest::keyClick(&view, Qt::Key_Return);
     EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org"))});
 }
