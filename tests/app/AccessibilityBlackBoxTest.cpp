@@ -571,9 +571,13 @@ TEST_F(AccessibilityBlackBox, TheTreesFoldersTheShortcutRowsAndThePreviewReachAR
         }, [&](const QString& path) { return isShowing(*sender, path); });
         return preview.has_value();
     }, 30000)) << fate();
-    const QDBusMessage read = callOn(*sender, *preview, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1});
-    ASSERT_FALSE(read.arguments().isEmpty());
-    const QString text = read.arguments().first().toString();
+    // The preview is shown before its text is made from the file.
+    QString text;
+    ASSERT_TRUE(waitUntil([&] {
+        const QDBusMessage read = callOn(*sender, *preview, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1});
+        text = read.arguments().isEmpty() ? QString() : read.arguments().first().toString();
+        return !text.isEmpty();
+    }, 30000)) << fate();
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(lines.value(0), QStringLiteral("Notes")) << text.toStdString();
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.endsWith(QStringLiteral("first apple")); }))
