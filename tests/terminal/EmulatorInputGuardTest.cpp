@@ -170,7 +170,7 @@ TEST_P(ReportOriginTest, FollowsTheOriginAsTheEmulatorKeepsIt)
 
 // The rows' expectations are libvterm's own: where its cursor goes home to
 // after the same output.
-const ReportCase reportCases[] = {
+const ReportCase originReportCases[] = {
     {"screen_corner_without_origin_mode", {"\x1b[4;20r\x1b[6n"}, {{0, 0}}},
     {"region_top_in_origin_mode", {"\x1b[4;20r\x1b[?6h\x1b[6n"}, {{3, 0}}},
     {"split_over_reads", {"\x1b[4;2", "0r\x1b[?", "6h\x1b[6", "n"}, {{3, 0}}},
@@ -195,7 +195,7 @@ const ReportCase reportCases[] = {
     {"a_cancelled_request_is_no_report", {"\x1b[6\x18n\x1b[" + repeated(";", 16) + "6n"}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, ReportOriginTest, testing::ValuesIn(reportCases),
+INSTANTIATE_TEST_SUITE_P(Rows, ReportOriginTest, testing::ValuesIn(originReportCases),
     [](const testing::TestParamInfo<ReportCase>& info) { return std::string(info.param.name); });
 
 // Output in one piece on a screen of 24 rows and 80 columns, and the steps
