@@ -45,6 +45,8 @@ struct Requester {
     int generation = 0;
     int deliveries = 0;
     QList<SyntaxToken> tokens;
+    // Every colouring delivered, in order.
+    std::vector<QList<SyntaxToken>> delivered;
     QThread* deliveredOn = nullptr;
     std::vector<BackgroundHighlighter::Failure> failures;
 
@@ -57,6 +59,7 @@ struct Requester {
             &object, text, language, [this, snapshot] { return generation == snapshot; },
             [this](QList<SyntaxToken> result) {
                 tokens = std::move(result);
+                delivered.push_back(tokens);
                 deliveredOn = QThread::currentThread();
                 ++deliveries;
             },
@@ -118,8 +121,9 @@ TEST(BackgroundHighlighter, after_a_pause_the_colours_of_a_far_reaching_edit_are
     view.request(text, language);
     const std::vector<std::string> oneCall = describe(SyntaxHighlighter::shared().tokens(text, language), text);
     ASSERT_TRUE(waitFor([&] { return view.deliveries >= 2; }));
-    // The pass after the edit kept colours from far before it.
-    ASSERT_NE(describe(view.tokens, text), oneCall);
+    // The pass after the edit kept colours from far before it (read from
+    // what it delivered: the confirmation may already have come too).
+    ASSERT_NE(describe(view.delivered.at(1), text), oneCall);
     ASSERT_TRUE(waitFor([&] { return describe(view.tokens, text) == oneCall; }, 30000))
         << view.deliveries << " deliveries, the last unlike one call's";
     // The confirmation was the only pass after the edit's.
