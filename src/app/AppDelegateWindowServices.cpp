@@ -2,8 +2,12 @@
 
 #include "app/AppDelegate.h"
 
+#include "app/OutsideServices.h"
 #include "app/Session.h"
+#include "app/SessionRestore.h"
 #include "app/SessionStore.h"
+#include "app/WindowList.h"
+#include "app/WindowRouter.h"
 #include "app/WindowSession.h"
 #include "core/Document.h"
 #include "settings/UpdaterService.h"
@@ -21,18 +25,18 @@ std::shared_ptr<WindowServices> AppDelegate::makeWindowServices()
     // The Open and Open Folder panels of a window hand their choice here.
     services->routing.openPicked = [self](const QStringList& paths, MorwickWindowController* asking) {
         if (self)
-            self->openPicked(paths, asking);
+            self->router().openPicked(paths, asking);
     };
     services->routing.placeFolder = [self](const QString& folder, MorwickWindowController* asking) {
         if (self)
-            self->placeFolder(folder, asking);
+            self->router().placeFolder(folder, asking);
     };
     services->routing.makeWindow = [self]() -> MorwickWindowController* {
         return self ? self->makeWindow(false) : nullptr;
     };
     services->routing.switchToFolder = [self](const QString& folder, MorwickWindowController* asking) {
         if (self)
-            self->switchToFolder(folder, asking);
+            self->router().switchToFolder(folder, asking);
     };
     // A close that relies on the session writes the texts first, and asks
     // about them when they cannot be kept.
@@ -54,7 +58,7 @@ std::shared_ptr<WindowServices> AppDelegate::makeWindowServices()
             return true;
         const bool written = SessionStore::writeScratch(texts);
         if (self->m_watchesSession)
-            Session::scheduleCapture(self->sessionWindowSource());
+            Session::scheduleCapture(self->windows().source());
         return written;
     };
     services->scratchStore.read = [self](const QString& scratchID) -> std::optional<QString> {
@@ -62,7 +66,7 @@ std::shared_ptr<WindowServices> AppDelegate::makeWindowServices()
             return std::nullopt;
         std::optional<QString> text = SessionStore::readScratch(scratchID);
         if (self->m_watchesSession)
-            self->tellOfSetAsideTexts();
+            self->sessionRestore().tellOfSetAsideTexts();
         return text;
     };
     // Find in folder searches and changes open documents in every window.
@@ -75,7 +79,8 @@ std::shared_ptr<WindowServices> AppDelegate::makeWindowServices()
         return documents;
     };
     services->pendingUpdate = [self]() -> std::optional<QString> {
-        return self && self->m_updaterService ? self->m_updaterService->pendingVersion() : std::nullopt;
+        const UpdaterService* service = self ? self->outsideServices().updaterService() : nullptr;
+        return service ? service->pendingVersion() : std::nullopt;
     };
     return services;
 }

@@ -1,7 +1,9 @@
 #include "app/Session.h"
 
 #include "app/AppDelegate.h"
+#include "app/ClosedWindowStack.h"
 #include "app/SessionGeometry.h"
+#include "app/SessionRestore.h"
 #include "app/SessionStore.h"
 #include "app/WindowSession.h"
 #include "core/AppSettings.h"
@@ -108,7 +110,7 @@ SessionRecord captureRecord(const QList<MorwickWindowController*>& windowControl
     // The session's windows not opened yet come after the open ones, as in
     // the session they came from.
     if (const AppDelegate* delegate = AppDelegate::shared())
-        record.windows += delegate->unopenedWindows();
+        record.windows += delegate->sessionRestore().unopenedWindows();
     QList<SessionRecord::Tab> closedTabs;
     const auto addClosedTabs = [&](const ClosedTabStack& stack) {
         for (const ClosedTabStack::Entry& entry : stack.entries())
@@ -123,15 +125,17 @@ SessionRecord captureRecord(const QList<MorwickWindowController*>& windowControl
     // Tabs of windows closed while no other window was open come first:
     // they are the oldest.
     if (const AppDelegate* delegate = AppDelegate::shared())
-        addClosedTabs(delegate->closedTabsOfClosedWindows());
+        addClosedTabs(delegate->closedWindowStack().closedTabsOfClosedWindows());
     for (MorwickWindowController* controller : windowControllers) {
         if (controller)
             addClosedTabs(controller->documentOpener().closedTabs());
     }
     if (!closedTabs.isEmpty())
         record.closedTabs = closedTabs;
-    if (const AppDelegate* delegate = AppDelegate::shared(); delegate && !delegate->closedWindows().isEmpty())
-        record.closedWindows = delegate->closedWindows();
+    if (const AppDelegate* delegate = AppDelegate::shared()) {
+        if (const QList<SessionRecord::Window>& closed = delegate->closedWindowStack().closedWindows(); !closed.isEmpty())
+            record.closedWindows = closed;
+    }
     return record;
 }
 

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/OutsideServices.h"
 #include "app/Launching.h"
 
 #include "core/AppVersion.h"
@@ -33,7 +34,7 @@ void configureService(const LoopbackHttpServer& server)
 
 // A launch-event sender that answers with `accepted` a turn later and
 // counts the answers the delegate has handled.
-AppDelegate::SubmitAppEvent answering(bool accepted, std::vector<WebAPI::AppEventSubmission>* sent,
+OutsideServices::SubmitAppEvent answering(bool accepted, std::vector<WebAPI::AppEventSubmission>* sent,
                                       int* handled = nullptr)
 {
     return [accepted, sent, handled](const WebAPI::AppEventSubmission& submission, QObject* context,
@@ -51,7 +52,7 @@ AppDelegate::SubmitAppEvent answering(bool accepted, std::vector<WebAPI::AppEven
 }
 
 // The delegate's own sender, with the answers it gets recorded.
-AppDelegate::SubmitAppEvent recordingAnswers(AppDelegate::SubmitAppEvent submit,
+OutsideServices::SubmitAppEvent recordingAnswers(OutsideServices::SubmitAppEvent submit,
                                              std::vector<WebAPI::Result<WebAPI::AppEventReceipt>>* answers)
 {
     return [submit = std::move(submit), answers](const WebAPI::AppEventSubmission& submission, QObject* context,
@@ -70,25 +71,25 @@ TEST(LaunchEvents, TheLastRunVersionMovesOnlyWhenTheServiceAccepts)
     AppDelegate delegate;
     std::vector<WebAPI::AppEventSubmission> sent;
     int handled = 0;
-    delegate.submitAppEvent = answering(false, &sent, &handled);
-    delegate.recordLaunchEvent();
+    delegate.outsideServices().submitAppEvent = answering(false, &sent, &handled);
+    delegate.outsideServices().recordLaunchEvent();
     ASSERT_EVENTUALLY(handled == 1);
     EXPECT_FALSE(Defaults::store().contains(LaunchEvent::lastRunVersionKey));
     EXPECT_TRUE(Defaults::store().contains(LaunchEvent::installIDKey));
 
     // The next launch of the same version sends the same kind again.
-    delegate.recordLaunchEvent();
+    delegate.outsideServices().recordLaunchEvent();
     ASSERT_EVENTUALLY(sent.size() == 2);
     EXPECT_EQ(sent[1].kind, WebAPI::AppEventSubmission::Kind::installed);
     EXPECT_EQ(sent[1].installID, sent[0].installID);
 
-    delegate.submitAppEvent = answering(true, &sent);
-    delegate.recordLaunchEvent();
+    delegate.outsideServices().submitAppEvent = answering(true, &sent);
+    delegate.outsideServices().recordLaunchEvent();
     ASSERT_EVENTUALLY(Defaults::store().contains(LaunchEvent::lastRunVersionKey));
     EXPECT_EQ(Defaults::store().stringValue(LaunchEvent::lastRunVersionKey), AppVersion::displayText());
     EXPECT_EQ(sent[2].appVersion, AppVersion::displayText());
 
-    delegate.recordLaunchEvent();
+    delegate.outsideServices().recordLaunchEvent();
     ASSERT_EVENTUALLY(sent.size() == 4);
     EXPECT_EQ(sent[3].kind, WebAPI::AppEventSubmission::Kind::launched);
 }
@@ -101,9 +102,10 @@ TEST(LaunchEvents, NothingIsSentWithoutAConfiguredService)
     std::vector<WebAPI::Result<WebAPI::AppEventReceipt>> answers;
     {
         auto unlaunched = std::make_unique<AppDelegate>();
-        unlaunched->submitAppEvent = recordingAnswers(unlaunched->submitAppEvent, &answers);
+        unlaunched->outsideServices().submitAppEvent =
+            recordingAnswers(unlaunched->outsideServices().submitAppEvent, &answers);
         const auto delegate = morwick::test::launch(std::move(unlaunched));
-        delegate->recordLaunchEvent();
+        delegate->outsideServices().recordLaunchEvent();
         // Both launch events are answered without going out: a request
         // would have brought the server's acceptance instead.
         ASSERT_EVENTUALLY(answers.size() == 2);
@@ -149,8 +151,8 @@ TEST(UpdateCommands, TheMenuAndTheStatusBarFollowTheUpdateService)
 {
     const auto delegate = morwick::test::launch();
     // A build without the feed's public key has no updater to drive.
-    ASSERT_TRUE(delegate->updaterService());
-    EXPECT_FALSE(delegate->updaterService()->hasController());
+    ASSERT_TRUE(delegate->outsideServices().updaterService());
+    EXPECT_FALSE(delegate->outsideServices().updaterService()->hasController());
     MenuItem item(QString(), QStringLiteral("checkForUpdates:"));
     EXPECT_FALSE(delegate->validate(&item));
     EXPECT_EQ(item.text(), QStringLiteral("Check for Updates…"));
@@ -158,7 +160,7 @@ TEST(UpdateCommands, TheMenuAndTheStatusBarFollowTheUpdateService)
 
     UpdaterService::Configuration keyless;
     auto* service = new UpdaterService(keyless, delegate.get());
-    delegate->setUpdaterService(service);
+    delegate->outsideServices().setUpdaterService(service);
     StatusBarView* bar = delegate->windowControllers().value(0)->statusBar();
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->updateButton()->isHidden());
@@ -178,11 +180,11 @@ TEST(AboutCommand, ShowsOneAboutWindowForTheRun)
     MenuItem item(QString(), QStringLiteral("showAbout:"));
     EXPECT_TRUE(delegate.validate(&item));
     delegate.perform(QStringLiteral("showAbout:"), &item);
-    AboutWindowController* about = delegate.aboutWindowController();
+    AboutWindowController* about = delegate.outsideServices().aboutWindowController();
     ASSERT_TRUE(about);
     EXPECT_TRUE(about->window()->isVisible());
     about->window()->close();
     delegate.perform(QStringLiteral("showAbout:"), &item);
-    EXPECT_EQ(delegate.aboutWindowController(), about);
+    EXPECT_EQ(delegate.outsideServices().aboutWindowController(), about);
     EXPECT_TRUE(about->window()->isVisible());
 }

@@ -1,6 +1,8 @@
 #include "Launching.h"
 
 #include "app/AppDelegate.h"
+#include "app/SessionRestore.h"
+#include "app/ClosedWindowStack.h"
 #include "app/Session.h"
 #include "app/SessionStore.h"
 #include "core/Document.h"
@@ -68,7 +70,7 @@ TEST(AppDelegateSession, TheLaunchRestoresTheSavedWindowsAndTheirUnsavedTexts)
     EXPECT_TRUE(first.isDirty());
     EXPECT_EQ(firstDocument(*delegate->windowControllers()[1]).textStorage()->string(), QStringLiteral("second"));
     EXPECT_TRUE(delegate->windowControllers()[1]->window()->isVisible());
-    EXPECT_EQ(delegate->closedWindows().size(), 1);
+    EXPECT_EQ(delegate->closedWindowStack().closedWindows().size(), 1);
 }
 
 TEST(AppDelegateSession, ClosedWindowsOfASessionWithoutOpenWindowsAreKeptWithTheirTexts)
@@ -81,7 +83,7 @@ TEST(AppDelegateSession, ClosedWindowsOfASessionWithoutOpenWindowsAreKeptWithThe
 
     const auto delegate = launch();
     ASSERT_EQ(delegate->windowControllers().size(), 1); // the untitled window
-    EXPECT_EQ(delegate->closedWindows().size(), 1);
+    EXPECT_EQ(delegate->closedWindowStack().closedWindows().size(), 1);
 
     Session::capture(delegate->windowControllers());
     EXPECT_EQ(SessionStore::readScratch(QStringLiteral("C")), QStringLiteral("closed text"));
@@ -102,8 +104,8 @@ TEST(AppDelegateSession, ClosingAWindowKeepsItsTextSchedulesASaveAndReopensIt)
 
     second->window()->close();
     ASSERT_EVENTUALLY(delegate->windowControllers().size() == 1);
-    ASSERT_EQ(delegate->closedWindows().size(), 1);
-    const Record::Tab& tab = delegate->closedWindows().front().layout.pane()->tabs.front();
+    ASSERT_EQ(delegate->closedWindowStack().closedWindows().size(), 1);
+    const Record::Tab& tab = delegate->closedWindowStack().closedWindows().front().layout.pane()->tabs.front();
     ASSERT_TRUE(tab.scratchID);
     EXPECT_EQ(SessionStore::readScratch(*tab.scratchID), QStringLiteral("kept after closing"));
     // Saved soon, so that a crash now does not leave the text unnamed.
@@ -111,7 +113,7 @@ TEST(AppDelegateSession, ClosingAWindowKeepsItsTextSchedulesASaveAndReopensIt)
 
     delegate->perform(QStringLiteral("reopenClosedWindow:"), nullptr);
     ASSERT_EQ(delegate->windowControllers().size(), 2);
-    EXPECT_TRUE(delegate->closedWindows().isEmpty());
+    EXPECT_TRUE(delegate->closedWindowStack().closedWindows().isEmpty());
     const Document& reopened = firstDocument(*delegate->windowControllers().back());
     EXPECT_EQ(reopened.textStorage()->string(), QStringLiteral("kept after closing"));
     EXPECT_TRUE(reopened.isDirty());
@@ -164,7 +166,7 @@ TEST(AppDelegateSession, AnEmptyWindowIsNotKeptWhenItCloses)
     MorwickWindowController* second = delegate->makeWindow(true);
     second->window()->close();
     ASSERT_EVENTUALLY(delegate->windowControllers().size() == 1);
-    EXPECT_TRUE(delegate->closedWindows().isEmpty());
+    EXPECT_TRUE(delegate->closedWindowStack().closedWindows().isEmpty());
 }
 
 // ---- Unsaved texts through launch and quit, read back from the files
@@ -452,35 +454,35 @@ protected:
 TEST_F(ManyWindowsSession, OpensABoundedNumberAFewAtATimeAndKeepsEveryTextInTheSession)
 {
     const auto delegate = launch();
-    EXPECT_EQ(delegate->windowControllers().size(), AppDelegate::windowsRestoredAtOnce) << "opened at once";
+    EXPECT_EQ(delegate->windowControllers().size(), SessionRestore::windowsRestoredAtOnce) << "opened at once";
     // A window a turn: slow under a loaded machine's sanitizers, so a generous bound.
-    ASSERT_EVENTUALLY_WITHIN(delegate->windowControllers().size() == AppDelegate::restoredWindowLimit, 120000);
+    ASSERT_EVENTUALLY_WITHIN(delegate->windowControllers().size() == SessionRestore::restoredWindowLimit, 120000);
     QCoreApplication::processEvents();
-    EXPECT_EQ(delegate->windowControllers().size(), AppDelegate::restoredWindowLimit);
-    EXPECT_EQ(delegate->unopenedWindows().size(), manyWindows - AppDelegate::restoredWindowLimit);
+    EXPECT_EQ(delegate->windowControllers().size(), SessionRestore::restoredWindowLimit);
+    EXPECT_EQ(delegate->sessionRestore().unopenedWindows().size(), manyWindows - SessionRestore::restoredWindowLimit);
     // In session order: the last one opened is the fiftieth.
     EXPECT_EQ(firstDocument(*delegate->windowControllers().back()).textStorage()->string(),
-              QStringLiteral("text %1").arg(AppDelegate::restoredWindowLimit - 1));
+              QStringLiteral("text %1").arg(SessionRestore::restoredWindowLimit - 1));
 
     Session::capture(delegate->windowControllers());
     expectEveryTextKept(manyWindows);
 
     // The rest come one at a time, on demand.
     delegate->perform(QStringLiteral("reopenClosedWindow:"), nullptr);
-    ASSERT_EQ(delegate->windowControllers().size(), AppDelegate::restoredWindowLimit + 1);
+    ASSERT_EQ(delegate->windowControllers().size(), SessionRestore::restoredWindowLimit + 1);
     EXPECT_EQ(firstDocument(*delegate->windowControllers().back()).textStorage()->string(),
-              QStringLiteral("text %1").arg(AppDelegate::restoredWindowLimit));
-    EXPECT_EQ(delegate->unopenedWindows().size(), manyWindows - AppDelegate::restoredWindowLimit - 1);
+              QStringLiteral("text %1").arg(SessionRestore::restoredWindowLimit));
+    EXPECT_EQ(delegate->sessionRestore().unopenedWindows().size(), manyWindows - SessionRestore::restoredWindowLimit - 1);
 }
 
 TEST_F(ManyWindowsSession, AQuitDuringTheRestoreEndsItAtOnceAndLosesNoText)
 {
     const auto delegate = launch();
-    ASSERT_EVENTUALLY(delegate->windowControllers().size() > AppDelegate::windowsRestoredAtOnce);
+    ASSERT_EVENTUALLY(delegate->windowControllers().size() > SessionRestore::windowsRestoredAtOnce);
     // SIGTERM, the session manager and Quit all come here.
     delegate->applicationShouldTerminate();
     const qsizetype open = delegate->windowControllers().size();
-    EXPECT_LT(open, AppDelegate::restoredWindowLimit);
+    EXPECT_LT(open, SessionRestore::restoredWindowLimit);
     for (int turn = 0; turn < 20; ++turn)
         QCoreApplication::processEvents();
     EXPECT_EQ(delegate->windowControllers().size(), open) << "windows still came after the quit";
@@ -491,7 +493,7 @@ TEST_F(ManyWindowsSession, AQuitDuringTheRestoreEndsItAtOnceAndLosesNoText)
 
 namespace {
 
-constexpr int manyTabs = AppDelegate::restoredTabLimit + 200;
+constexpr int manyTabs = SessionRestore::restoredTabLimit + 200;
 
 QString tabIDOf(int tab)
 {
@@ -543,8 +545,8 @@ TEST(ManyTabsSession, AWindowOfThousandsOfTabsOpensABoundedPartAndKeepsTheRestIn
 
     const auto delegate = launch();
     ASSERT_EQ(delegate->windowControllers().size(), 1);
-    EXPECT_EQ(tabsOpen(*delegate), AppDelegate::restoredTabLimit);
-    ASSERT_EQ(delegate->unopenedWindows().size(), 1);
+    EXPECT_EQ(tabsOpen(*delegate), SessionRestore::restoredTabLimit);
+    ASSERT_EQ(delegate->sessionRestore().unopenedWindows().size(), 1);
     Session::capture(delegate->windowControllers());
     expectEveryTabTextKept();
 
@@ -552,10 +554,10 @@ TEST(ManyTabsSession, AWindowOfThousandsOfTabsOpensABoundedPartAndKeepsTheRestIn
     delegate->perform(QStringLiteral("reopenClosedWindow:"), nullptr);
     ASSERT_EQ(delegate->windowControllers().size(), 2);
     const PaneViewController* rest = delegate->windowControllers().back()->panes().front();
-    ASSERT_EQ(rest->tabs().size(), manyTabs - AppDelegate::restoredTabLimit);
+    ASSERT_EQ(rest->tabs().size(), manyTabs - SessionRestore::restoredTabLimit);
     EXPECT_EQ(rest->tabs().front().document->textStorage()->string(),
-              QStringLiteral("tab %1").arg(AppDelegate::restoredTabLimit));
-    EXPECT_TRUE(delegate->unopenedWindows().isEmpty());
+              QStringLiteral("tab %1").arg(SessionRestore::restoredTabLimit));
+    EXPECT_TRUE(delegate->sessionRestore().unopenedWindows().isEmpty());
 }
 
 TEST(ManyTabsSession, ThousandsOfTextsNoRecordNamesComeBackInABoundedPartAndStayInTheSession)
@@ -565,8 +567,8 @@ TEST(ManyTabsSession, ThousandsOfTextsNoRecordNamesComeBackInABoundedPartAndStay
 
     const auto delegate = launch();
     ASSERT_EQ(delegate->windowControllers().size(), 1);
-    EXPECT_EQ(tabsOpen(*delegate), AppDelegate::restoredTabLimit);
-    ASSERT_EQ(delegate->unopenedWindows().size(), 1);
+    EXPECT_EQ(tabsOpen(*delegate), SessionRestore::restoredTabLimit);
+    ASSERT_EQ(delegate->sessionRestore().unopenedWindows().size(), 1);
     Session::capture(delegate->windowControllers());
     expectEveryTabTextKept();
 }

@@ -1,25 +1,31 @@
 #include "app/AppDelegate.h"
+#include "app/ClosedWindowStack.h"
 #include "app/Launching.h"
+#include "app/MainMenu.h"
+#include "app/ThemeSetting.h"
+#include "app/VaultCommands.h"
+#include "app/WindowList.h"
+#include "app/WindowRouter.h"
 
 #include "app/HiddenKeyEquivalents.h"
-#include "core/MenuTableBuilder.h"
 #include "app/WindowCascade.h"
 #include "core/AppSettings.h"
 #include "core/AssetFile.h"
 #include "core/Defaults.h"
 #include "core/Document.h"
+#include "core/MenuTableBuilder.h"
 #include "core/RecentDocuments.h"
 #include "platform/NativePath.h"
 #include "platform/Prompter.h"
 #include "platform/commands/CommandRouter.h"
 #include "platform/commands/MenuItem.h"
-#include "textmodel/TextStorage.h"
 #include "sidebar/NewVaultPrompt.h"
 #include "sidebar/SidebarViewController.h"
 #include "sidebar/VaultStore.h"
 #include "support/ByteNamedFiles.h"
 #include "support/RereadSettings.h"
 #include "support/Wait.h"
+#include "textmodel/TextStorage.h"
 #include "window/EditorColumnView.h"
 #include "window/MorwickWindowController.h"
 #include "window/PaneViewController.h"
@@ -55,7 +61,7 @@ QList<Document*> documentsOf(const MorwickWindowController* controller)
 // The main menu's Open Recent submenu; null when there is none.
 QMenu* openRecentMenu()
 {
-    for (QMenu* menu : AppDelegate::mainMenu()->findChildren<QMenu*>()) {
+    for (QMenu* menu : MainMenu::mainMenu()->findChildren<QMenu*>()) {
         if (menu->title() == QLatin1String("Open Recent"))
             return menu;
     }
@@ -147,9 +153,9 @@ TEST_F(Launched, EveryWindowShowsTheOneMainMenu)
     QStringList first;
     QStringList other;
     for (QAction* action : only()->window()->findChild<QMenuBar*>()->actions())
-        first << AppDelegate::displayTitle(action);
+        first << MainMenu::displayTitle(action);
     for (QAction* action : second->window()->findChild<QMenuBar*>()->actions())
-        other << AppDelegate::displayTitle(action);
+        other << MainMenu::displayTitle(action);
     EXPECT_EQ(first, (QStringList{"Morwick", "File", "Edit", "View", "Window", "Help"}));
     EXPECT_EQ(only()->window()->findChild<QMenuBar*>()->actions().value(1)->menu(),
               second->window()->findChild<QMenuBar*>()->actions().value(1)->menu());
@@ -212,9 +218,9 @@ TEST_F(Launched, FolderRequestGoesToTheEmptyWindowThenFilesFollowIt)
     EXPECT_EQ(only()->sidebar()->rootFolder(), dir.filePath(QStringLiteral("proj")));
 
     MorwickWindowController* other = delegate->makeWindow(true);
-    delegate->openPicked({readme}, other);
+    delegate->router().openPicked({readme}, other);
     EXPECT_EQ(documentsOf(other).size(), 2); // the preferred window has no folder
-    delegate->openPicked({readme}, nullptr);
+    delegate->router().openPicked({readme}, nullptr);
     EXPECT_EQ(documentsOf(only()).size(), 2); // the first window whose folder holds it
 }
 
@@ -236,7 +242,7 @@ TEST_F(Launched, ClosingTheWindowLeavesTheListAndTheApplicationRunning)
     QPointer<QWidget> window = only()->window();
     window->close();
     ASSERT_EVENTUALLY(delegate->windowControllers().isEmpty());
-    EXPECT_TRUE(delegate->applicationShouldHandleReopen(false));
+    EXPECT_TRUE(delegate->windows().handleReopen(false));
     EXPECT_EQ(delegate->windowControllers().size(), 1);
     EXPECT_EQ(documentsOf(only()).size(), 1);
 }
@@ -271,7 +277,7 @@ TEST_F(Launched, AddingAFolderAsVaultSwitchesTheKeyWindowToIt)
 
     // The Vaults menu now lists it, checked for the window that shows it.
     MenuItem* vault = nullptr;
-    for (QAction* action : AppDelegate::liveVaultsMenu()->actions()) {
+    for (QAction* action : MainMenu::liveVaultsMenu()->actions()) {
         if (auto* item = qobject_cast<MenuItem*>(action); item && item->actionName() == QLatin1String("openVault:"))
             vault = item;
     }
@@ -293,7 +299,7 @@ TEST_F(Launched, NewVaultAsksOnTheKeyWindowMakesTheFolderAndOpensIt)
     ASSERT_TRUE(CommandRouter::send(item.actionName(), &item, only()->window()));
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->window(), only()->window());
-    ASSERT_NE(delegate->newVaultPrompt(), nullptr);
+    ASSERT_NE(delegate->vaults().newVaultPrompt(), nullptr);
     // The place is chosen with Browse…, then the vault is made there.
     std::shared_ptr<Prompter::Pending> prompt = alert;
     ASSERT_TRUE(QDir().mkpath(shelf));
@@ -306,21 +312,21 @@ TEST_F(Launched, NewVaultAsksOnTheKeyWindowMakesTheFolderAndOpensIt)
     Prompter::setScript({});
     EXPECT_TRUE(QFileInfo(made).isDir());
     EXPECT_EQ(Defaults::store().stringListValue(VaultStore::key), QStringList{made});
-    EXPECT_EQ(delegate->newVaultPrompt(), nullptr);
+    EXPECT_EQ(delegate->vaults().newVaultPrompt(), nullptr);
     EXPECT_EQ(delegate->windowControllers().size(), 1);
 }
 
 TEST_F(Launched, WindowAndOpenRecentMenusListWhatIsOpenAndRecent)
 {
     delegate->makeWindow(true)->window()->setWindowTitle(QStringLiteral("Second"));
-    QMenu* windows = AppDelegate::windowsMenu();
+    QMenu* windows = MainMenu::windowsMenu();
     ASSERT_NE(windows, nullptr);
     Q_EMIT windows->aboutToShow();
     Q_EMIT windows->aboutToShow(); // entries are replaced, never doubled
     QStringList titles;
     for (QAction* action : windows->actions()) {
         if (action->property("morwickWindowEntry").toBool() && !action->isSeparator())
-            titles << AppDelegate::displayTitle(action);
+            titles << MainMenu::displayTitle(action);
     }
     EXPECT_EQ(titles, (QStringList{only()->shownTitle(), QStringLiteral("Second")}));
 
@@ -331,7 +337,7 @@ TEST_F(Launched, WindowAndOpenRecentMenusListWhatIsOpenAndRecent)
     Q_EMIT recent->aboutToShow();
     QStringList entries;
     for (QAction* action : recent->actions())
-        entries << (action->isSeparator() ? QStringLiteral("-") : AppDelegate::displayTitle(action));
+        entries << (action->isSeparator() ? QStringLiteral("-") : MainMenu::displayTitle(action));
     EXPECT_EQ(entries, (QStringList{"one.txt", "-", "Clear Menu"}));
     MenuItem* clear = findItem(recent, QStringLiteral("clearRecentDocuments:"));
     ASSERT_TRUE(CommandRouter::send(clear->actionName(), clear, only()->window()));
@@ -359,7 +365,7 @@ TEST_F(Launched, OpenRecentOpensTheFileOfANameThatIsNotUtf8AfterARelaunch)
             entries << item;
     }
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_EQ(AppDelegate::displayTitle(entries[0]), QStringLiteral("caf\uFFFD.txt"));
+    EXPECT_EQ(MainMenu::displayTitle(entries[0]), QStringLiteral("caf\uFFFD.txt"));
     ASSERT_TRUE(CommandRouter::send(entries[0]->actionName(), entries[0], only()->window()));
     const QList<Document*> documents = documentsOf(only());
     ASSERT_EQ(documents.size(), 2);
@@ -377,17 +383,17 @@ TEST(AppDelegateClosedWindows, NinthClosedWindowEvictsTheFirst)
     for (int i = 1; i <= 9; ++i) {
         SessionRecord::Window record;
         record.folderPath = QStringLiteral("/work/") + QString::number(i);
-        delegate.pushClosedWindow(record);
+        delegate.closedWindowStack().pushClosedWindow(record);
     }
-    ASSERT_EQ(delegate.closedWindows().size(), AppDelegate::closedWindowLimit);
-    EXPECT_EQ(delegate.closedWindows().front().folderPath, QStringLiteral("/work/2"));
-    EXPECT_EQ(delegate.closedWindows().back().folderPath, QStringLiteral("/work/9"));
+    ASSERT_EQ(delegate.closedWindowStack().closedWindows().size(), ClosedWindowStack::closedWindowLimit);
+    EXPECT_EQ(delegate.closedWindowStack().closedWindows().front().folderPath, QStringLiteral("/work/2"));
+    EXPECT_EQ(delegate.closedWindowStack().closedWindows().back().folderPath, QStringLiteral("/work/9"));
 
     QList<SessionRecord::Window> restored(10);
     restored.back().folderPath = QStringLiteral("/work/last");
-    delegate.setClosedWindows(restored);
-    EXPECT_EQ(delegate.closedWindows().size(), AppDelegate::closedWindowLimit);
-    EXPECT_EQ(delegate.closedWindows().back().folderPath, QStringLiteral("/work/last"));
+    delegate.closedWindowStack().setClosedWindows(restored);
+    EXPECT_EQ(delegate.closedWindowStack().closedWindows().size(), ClosedWindowStack::closedWindowLimit);
+    EXPECT_EQ(delegate.closedWindowStack().closedWindows().back().folderPath, QStringLiteral("/work/last"));
 }
 
 // ---- Validation
@@ -412,9 +418,9 @@ TEST_P(MenuValidation, FollowsTheRule)
     AppDelegate delegate;
     switch (row.setup) {
     case Setup::none: break;
-    case Setup::closedWindow: delegate.pushClosedWindow({}); break;
-    case Setup::themeDark: Defaults::store().setString(AppDelegate::themeKey, QStringLiteral("dark")); break;
-    case Setup::themeCapitalDark: Defaults::store().setString(AppDelegate::themeKey, QStringLiteral("Dark")); break;
+    case Setup::closedWindow: delegate.closedWindowStack().pushClosedWindow({}); break;
+    case Setup::themeDark: Defaults::store().setString(ThemeSetting::themeKey, QStringLiteral("dark")); break;
+    case Setup::themeCapitalDark: Defaults::store().setString(ThemeSetting::themeKey, QStringLiteral("Dark")); break;
     case Setup::wrapOff: AppSettings::setWordWrap(false); break;
     case Setup::lineNumbersOff: AppSettings::setLineNumbers(false); break;
     case Setup::hiddenFilesOn: Defaults::store().setBool(AppSettings::showHiddenFilesKey, true); break;
@@ -428,7 +434,7 @@ TEST_P(MenuValidation, FollowsTheRule)
         EXPECT_TRUE(item.isCheckable());
         EXPECT_EQ(item.isChecked(), *row.checked);
     }
-    EXPECT_EQ(AppDelegate::displayTitle(&item).toStdString(), row.title ? row.title : "Item");
+    EXPECT_EQ(MainMenu::displayTitle(&item).toStdString(), row.title ? row.title : "Item");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MenuValidation,
@@ -520,16 +526,16 @@ TEST_F(WindowlessCommands, ResetAndToggles)
 TEST_F(WindowlessCommands, ThemeIsStoredAppliedAndAnnouncedEvenWhenUnchanged)
 {
     int themePosts = 0;
-    QObject::connect(&delegate, &AppDelegate::themeChanged, &context, [&themePosts] { ++themePosts; });
+    QObject::connect(&delegate.themeSetting(), &ThemeSetting::themeChanged, &context, [&themePosts] { ++themePosts; });
     send("setThemeDark:");
-    EXPECT_EQ(Defaults::store().stringValue(AppDelegate::themeKey), QStringLiteral("dark"));
+    EXPECT_EQ(Defaults::store().stringValue(ThemeSetting::themeKey), QStringLiteral("dark"));
     EXPECT_LT(QApplication::palette().color(QPalette::Window).lightnessF(), 0.5);
     send("setThemeDark:");
     EXPECT_EQ(themePosts, 2);
     send("setThemeLight:");
     EXPECT_GT(QApplication::palette().color(QPalette::Window).lightnessF(), 0.5);
     send("setThemeSystem:");
-    EXPECT_EQ(delegate.theme(), AppDelegate::Theme::system);
+    EXPECT_EQ(delegate.themeSetting().theme(), ThemeSetting::Theme::system);
     EXPECT_EQ(themePosts, 4);
 }
 
@@ -563,7 +569,7 @@ TEST_F(Launched, HiddenAliasesFireThoughNotShown)
                                                  "toggleBookmark:", "clearBookmarks:"}));
 
     MenuItem* next = nullptr;
-    for (QAction* action : AppDelegate::mainMenu()->findChildren<QAction*>()) {
+    for (QAction* action : MainMenu::mainMenu()->findChildren<QAction*>()) {
         auto* item = qobject_cast<MenuItem*>(action);
         if (item && item->actionName() == QLatin1String("nextBookmark:") && MenuTableBuilder::isHiddenAlias(item))
             next = item;
@@ -588,7 +594,7 @@ TEST_F(Launched, MenuShortcutTypedInAWindowPerformsItsCommand)
 
 TEST_F(Launched, QuitItemEndsTheEventLoop)
 {
-    MenuItem* quit = findItem(AppDelegate::mainMenu(), QStringLiteral("quit:"));
+    MenuItem* quit = findItem(MainMenu::mainMenu(), QStringLiteral("quit:"));
     ASSERT_NE(quit, nullptr);
     QTimer::singleShot(0, quit, [quit] { quit->trigger(); });
     bool timedOut = false;

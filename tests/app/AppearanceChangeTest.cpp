@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/Launching.h"
+#include "app/SettingsWindows.h"
+#include "app/ThemeSetting.h"
 #include "platform/Prompter.h"
 #include "settings/FeedbackFormView.h"
 #include "settings/SettingsWindowController.h"
@@ -73,8 +75,8 @@ QRect innerArea(const QWidget* child, const QWidget* ancestor, int margin)
 
 struct SwitchRow {
     const char* name;
-    AppDelegate::Theme before;
-    AppDelegate::Theme after;
+    ThemeSetting::Theme before;
+    ThemeSetting::Theme after;
 };
 
 class AppearanceChange : public ::testing::TestWithParam<SwitchRow> {
@@ -84,14 +86,14 @@ protected:
         Prompter::setScript([](const std::shared_ptr<Prompter::Pending>&) {});
         // The windows are built in one appearance, then the other is chosen.
         auto unlaunched = std::make_unique<AppDelegate>();
-        unlaunched->setTheme(GetParam().before);
+        unlaunched->themeSetting().setTheme(GetParam().before);
         delegate = morwick::test::launch(std::move(unlaunched));
         ASSERT_EQ(delegate->windowControllers().size(), 1);
         controller = delegate->windowControllers().front();
         controller->window()->show();
-        delegate->showSettingsPane(QStringLiteral("Help"));
-        ASSERT_TRUE(delegate->settingsWindowController());
-        settings = delegate->settingsWindowController()->window();
+        delegate->settingsWindows().showSettingsPane(QStringLiteral("Help"));
+        ASSERT_TRUE(delegate->settingsWindows().settingsWindowController());
+        settings = delegate->settingsWindows().settingsWindowController()->window();
     }
 
     void TearDown() override
@@ -104,7 +106,7 @@ protected:
     // Shows a settings pane and lays it out.
     void showPane(const QString& label)
     {
-        delegate->showSettingsPane(label);
+        delegate->settingsWindows().showSettingsPane(label);
         settings->layout()->activate();
         QApplication::processEvents();
     }
@@ -121,7 +123,7 @@ TEST_P(AppearanceChange, TheMenuBarStaysReadable)
 {
     auto* bar = controller->window()->findChild<QMenuBar*>();
     ASSERT_TRUE(bar);
-    delegate->setTheme(GetParam().after);
+    delegate->themeSetting().setTheme(GetParam().after);
     QApplication::processEvents();
     ASSERT_GT(bar->width(), 0);
     EXPECT_GE(textContrast(bar, bar->rect()), readable);
@@ -133,7 +135,7 @@ TEST_P(AppearanceChange, TheFeedbackFormStaysReadable)
     ASSERT_TRUE(form);
     form->messageView()->setPlainText(QStringLiteral("Wrapped lines jump when the window narrows."));
     form->emailField()->setText(QStringLiteral("someone@example.org"));
-    delegate->setTheme(GetParam().after);
+    delegate->themeSetting().setTheme(GetParam().after);
     showPane(QStringLiteral("Help"));
     EXPECT_GE(textContrast(form->messageBox(), innerArea(form->messageView(), form->messageBox(), 4)), readable);
     EXPECT_GE(textContrast(form->emailBox(), innerArea(form->emailField(), form->emailBox(), 2)), readable);
@@ -144,15 +146,15 @@ TEST_P(AppearanceChange, TheAcknowledgementsStayReadable)
     showPane(QStringLiteral("About"));
     auto* notices = settings->findChild<QPlainTextEdit*>(QStringLiteral("noticeView"));
     ASSERT_TRUE(notices);
-    delegate->setTheme(GetParam().after);
+    delegate->themeSetting().setTheme(GetParam().after);
     showPane(QStringLiteral("About"));
     QWidget* panel = notices->parentWidget();
     EXPECT_GE(textContrast(panel, innerArea(notices->viewport(), panel, 6)), readable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, AppearanceChange,
-    ::testing::Values(SwitchRow{"light_to_dark", AppDelegate::Theme::light, AppDelegate::Theme::dark},
-                      SwitchRow{"dark_to_light", AppDelegate::Theme::dark, AppDelegate::Theme::light}),
+    ::testing::Values(SwitchRow{"light_to_dark", ThemeSetting::Theme::light, ThemeSetting::Theme::dark},
+                      SwitchRow{"dark_to_light", ThemeSetting::Theme::dark, ThemeSetting::Theme::light}),
     [](const ::testing::TestParamInfo<SwitchRow>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/CLIInstaller.h"
 
 #include "app/AppDelegate.h"
+#include "app/ShellCommandToggle.h"
 #include "platform/Prompter.h"
 #include "platform/commands/MenuItem.h"
 #include "support/Wait.h"
@@ -136,7 +137,7 @@ TEST_F(ShellCommand, PerformRunsTheWorkAwayAndReportsOnTheMainThread)
 TEST_F(ShellCommand, TheMenuItemAsksInstallsAndThenOffersToUninstall)
 {
     AppDelegate delegate;
-    delegate.setCLIInstaller(installer());
+    delegate.shellCommand().setCLIInstaller(installer());
     MenuItem item(QString(), QStringLiteral("toggleShellCommand:"));
     ASSERT_TRUE(delegate.validate(&item));
     EXPECT_EQ(item.text(), QStringLiteral("Install ‘morwick’ Command in PATH…"));
@@ -167,13 +168,13 @@ TEST_F(ShellCommand, TheMenuItemAsksInstallsAndThenOffersToUninstall)
 TEST_F(ShellCommand, CancellingChangesNothingAndAFailureIsShown)
 {
     AppDelegate delegate;
-    delegate.setCLIInstaller(CLIInstaller(bin, std::nullopt));
+    delegate.shellCommand().setCLIInstaller(CLIInstaller(bin, std::nullopt));
     QList<AlertSpec> alerts;
     Prompter::setScript([&alerts](const std::shared_ptr<Prompter::Pending>& pending) {
         alerts << pending->alert();
         pending->answerButton(alerts.size() == 1 ? QStringLiteral("Cancel") : QStringLiteral("Install"));
     });
-    delegate.toggleShellCommand();
+    delegate.shellCommand().toggleShellCommand();
     // Cancelled: no work starts, so the next alert is the next question.
     ASSERT_EVENTUALLY(alerts.size() == 1);
     morwick::test::runQueuedEvents(2);
@@ -182,7 +183,7 @@ TEST_F(ShellCommand, CancellingChangesNothingAndAFailureIsShown)
         alerts << pending->alert();
         pending->answer(0);
     });
-    delegate.toggleShellCommand();
+    delegate.shellCommand().toggleShellCommand();
     ASSERT_EVENTUALLY_WITHIN(alerts.size() == 3, 30000);
     Prompter::setScript({});
     EXPECT_EQ(alerts[2].messageText, QStringLiteral("Morwick couldn’t install the ‘morwick’ command."));
@@ -195,13 +196,13 @@ TEST_F(ShellCommand, TheInstallQuestionNamesWhatItWillReplace)
     QDir().mkpath(bin);
     writeScript(link());
     AppDelegate delegate;
-    delegate.setCLIInstaller(installer());
+    delegate.shellCommand().setCLIInstaller(installer());
     QList<AlertSpec> alerts;
     Prompter::setScript([&alerts](const std::shared_ptr<Prompter::Pending>& pending) {
         alerts << pending->alert();
         pending->answerButton(QStringLiteral("Cancel"));
     });
-    delegate.toggleShellCommand();
+    delegate.shellCommand().toggleShellCommand();
     Prompter::setScript({});
     ASSERT_EQ(alerts.size(), 1);
     EXPECT_TRUE(alerts[0].informativeText.contains(QStringLiteral("It replaces what is at ") + link() + QStringLiteral(" now.")))

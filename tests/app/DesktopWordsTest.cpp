@@ -1,4 +1,6 @@
 #include "app/AppDelegate.h"
+#include "app/SettingsWindows.h"
+#include "app/MainMenu.h"
 #include "app/Launching.h"
 #include "core/KeyBinding.h"
 #include "editor/KeyChords.h"
@@ -60,7 +62,7 @@ public:
         for (QAction* action : actions) {
             if (action->isSeparator())
                 continue;
-            const QString title = AppDelegate::displayTitle(action);
+            const QString title = MainMenu::displayTitle(action);
             add(where, title);
             for (const QKeySequence& shortcut : action->shortcuts())
                 add(where + QStringLiteral(" ▸ ") + title, shortcut.toString(QKeySequence::NativeText));
@@ -182,8 +184,8 @@ TEST_F(DesktopWords, MenusAndKeyLabelsUseTheWordsOfThisDesktop)
 
     // The shortcuts in the settings, what they say of a refused chord, and
     // the keyboard shortcuts window.
-    delegate->showSettingsPane(QStringLiteral("Shortcuts"));
-    SettingsWindowController* settings = delegate->settingsWindowController();
+    delegate->settingsWindows().showSettingsPane(QStringLiteral("Shortcuts"));
+    SettingsWindowController* settings = delegate->settingsWindows().settingsWindowController();
     ASSERT_TRUE(settings);
     readings.addWidgets(QStringLiteral("settings"), settings->window());
     ASSERT_FALSE(settings->visibleShortcuts().isEmpty());
@@ -193,8 +195,8 @@ TEST_F(DesktopWords, MenusAndKeyLabelsUseTheWordsOfThisDesktop)
     ASSERT_TRUE(refused);
     readings.add(QStringLiteral("refused chord"), refused->message);
     delegate->perform(QStringLiteral("showKeyboardShortcuts:"), nullptr);
-    ASSERT_TRUE(delegate->shortcutsWindowController());
-    readings.addWidgets(QStringLiteral("keyboard shortcuts"), delegate->shortcutsWindowController()->window());
+    ASSERT_TRUE(delegate->settingsWindows().shortcutsWindowController());
+    readings.addWidgets(QStringLiteral("keyboard shortcuts"), delegate->settingsWindows().shortcutsWindowController()->window());
 
     EXPECT_GT(readings.size(), 300);
     EXPECT_EQ(readings.foreign(), QStringList());

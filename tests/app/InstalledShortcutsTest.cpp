@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/MainMenu.h"
 #include "app/Launching.h"
 #include "core/KeyBindingPrinting.h"
 #include "core/ShortcutOverrides.h"
@@ -18,7 +19,7 @@ namespace {
 
 MenuItem* installedItem(const QString& action)
 {
-    QMenu* menu = AppDelegate::mainMenu();
+    QMenu* menu = MainMenu::mainMenu();
     if (!menu)
         return nullptr;
     for (QAction* item : ShortcutOverrides::everyItem(menu->actions())) {

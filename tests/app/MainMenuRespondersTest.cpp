@@ -3,6 +3,7 @@
 // editor, the sidebar's tree, the terminal, the window itself), the window's
 // controller and the application delegate being in every walk.
 
+#include "app/MainMenu.h"
 #include "TerminalDrawerFixture.h"
 
 #include "core/Defaults.h"
@@ -39,10 +40,10 @@ const QHash<QString, QString>& withoutResponder()
 // "File: Open Recent: notes.txt" for a failure message.
 QString pathOf(const QAction* item, QMenu* main)
 {
-    QStringList titles{AppDelegate::displayTitle(item)};
+    QStringList titles{MainMenu::displayTitle(item)};
     for (QObject* parent = item->parent(); parent && parent != main; parent = parent->parent()) {
         if (auto* menu = qobject_cast<QMenu*>(parent))
-            titles.prepend(AppDelegate::displayTitle(menu->menuAction()));
+            titles.prepend(MainMenu::displayTitle(menu->menuAction()));
     }
     return titles.join(QStringLiteral(": "));
 }
@@ -77,11 +78,11 @@ TEST_F(MainMenuResponders, EveryItemReachesAResponderFromSomeFocusUnlessMeantToH
     RecentDocuments::note(file);
     ASSERT_TRUE(QDir().mkpath(QDir(folder.path()).filePath(QStringLiteral("vault"))));
     Defaults::store().setStringList(VaultStore::key, {QDir(folder.path()).filePath(QStringLiteral("vault"))});
-    AppDelegate::rebuildVaultsMenu(AppDelegate::liveVaultsMenu());
-    QMenu* main = AppDelegate::mainMenu();
+    MainMenu::rebuildVaultsMenu(MainMenu::liveVaultsMenu());
+    QMenu* main = MainMenu::mainMenu();
     ASSERT_NE(main, nullptr);
     for (QMenu* menu : main->findChildren<QMenu*>()) {
-        if (AppDelegate::displayTitle(menu->menuAction()) == QLatin1String("Open Recent"))
+        if (MainMenu::displayTitle(menu->menuAction()) == QLatin1String("Open Recent"))
             Q_EMIT menu->aboutToShow();
     }
 

@@ -5,6 +5,7 @@
 // MainMenuRespondersTest's.
 
 #include "app/AppDelegate.h"
+#include "app/MainMenu.h"
 #include "app/Launching.h"
 #include "core/Defaults.h"
 #include "core/MainMenuTable.h"
@@ -33,7 +34,7 @@ using Section = MainMenuTable::Section;
 QMenu* submenu(QMenu* menu, const QString& title)
 {
     for (QAction* action : menu->actions()) {
-        if (action->menu() && AppDelegate::displayTitle(action) == title)
+        if (action->menu() && MainMenu::displayTitle(action) == title)
             return action->menu();
     }
     return nullptr;
@@ -125,11 +126,11 @@ std::string describeItem(QAction* action)
     if (action->isSeparator())
         return "---";
     if (action->menu())
-        return "[" + AppDelegate::displayTitle(action).toStdString() + "]";
+        return "[" + MainMenu::displayTitle(action).toStdString() + "]";
     auto* item = qobject_cast<MenuItem*>(action);
     if (!item)
         return "(not a command) " + action->text().toStdString();
-    return QString(AppDelegate::displayTitle(item) + QLatin1Char('|') + item->actionName() + QLatin1Char('#')
+    return QString(MainMenu::displayTitle(item) + QLatin1Char('|') + item->actionName() + QLatin1Char('#')
                    + QString::number(item->tag()) + QLatin1Char('|') + item->shortcut().toString(QKeySequence::PortableText)
                    + (MenuTableBuilder::isHiddenAlias(item) ? QStringLiteral("|hidden") : QString())
                    + (item->isCheckable() ? QStringLiteral("|checkable") : QString()))
@@ -247,7 +248,7 @@ TEST(MainMenuTable, TheTopLevelHoldsOnlySubmenusAndMarksTheWindowsAndHelpMenus)
 // data, the built menu may hold anything.
 TEST(MainMenu, HoldsExactlyTheRowsOfTheTable)
 {
-    std::unique_ptr<QMenu> main = AppDelegate::defaultMainMenu();
+    std::unique_ptr<QMenu> main = MainMenu::defaultMainMenu();
     for (const TableMenu& menu : tableMenus()) {
         QMenu* built = menu.path.isEmpty() ? main.get() : menuAt(main.get(), menu.path);
         ASSERT_NE(built, nullptr) << menu.path.toStdString();
@@ -277,7 +278,7 @@ TEST(MainMenu, HoldsExactlyTheRowsOfTheTable)
 // command may be re-bound, each command once, with the table's shortcut.
 TEST(MainMenu, TheCatalogueListsExactlyTheTablesRebindableCommands)
 {
-    std::unique_ptr<QMenu> main = AppDelegate::defaultMainMenu();
+    std::unique_ptr<QMenu> main = MainMenu::defaultMainMenu();
     QStringList expected;
     for (const Row& row : itemRows()) {
         if (row.kind == Kind::item && !ShortcutCatalog::isKeptAsIs(row.action) && !expected.contains(row.identifier()))
@@ -299,20 +300,20 @@ TEST(MainMenu, TheCatalogueListsExactlyTheTablesRebindableCommands)
 
 TEST(MainMenu, TopLevelHoldsSixSubmenusInOrder)
 {
-    std::unique_ptr<QMenu> main = AppDelegate::buildMainMenu();
+    std::unique_ptr<QMenu> main = MainMenu::buildMainMenu();
     QStringList titles;
     for (QAction* action : main->actions()) {
         ASSERT_NE(action->menu(), nullptr);
-        titles << AppDelegate::displayTitle(action);
+        titles << MainMenu::displayTitle(action);
     }
     EXPECT_EQ(titles, (QStringList{"Morwick", "File", "Edit", "View", "Window", "Help"}));
-    EXPECT_EQ(AppDelegate::windowsMenu(), menuAt(main.get(), QStringLiteral("Window")));
-    EXPECT_EQ(AppDelegate::helpMenu(), menuAt(main.get(), QStringLiteral("Help")));
+    EXPECT_EQ(MainMenu::windowsMenu(), menuAt(main.get(), QStringLiteral("Window")));
+    EXPECT_EQ(MainMenu::helpMenu(), menuAt(main.get(), QStringLiteral("Help")));
 }
 
 TEST(MainMenu, TabItemsCarryTheTabIndexAsTag)
 {
-    std::unique_ptr<QMenu> main = AppDelegate::buildMainMenu();
+    std::unique_ptr<QMenu> main = MainMenu::buildMainMenu();
     QList<MenuItem*> tabs;
     for (QAction* action : menuAt(main.get(), QStringLiteral("View/Go to Tab"))->actions()) {
         if (auto* item = qobject_cast<MenuItem*>(action); item && item->actionName() == QLatin1String("selectTabByNumber:"))
@@ -328,19 +329,19 @@ TEST(MainMenu, TabItemsCarryTheTabIndexAsTag)
 
 TEST(MainMenu, FormatSubmenusComeFromTheFormatTables)
 {
-    std::unique_ptr<QMenu> main = AppDelegate::buildMainMenu();
+    std::unique_ptr<QMenu> main = MainMenu::buildMainMenu();
     QMenu* indentation = menuAt(main.get(), QStringLiteral("View/Indentation"));
     ASSERT_NE(indentation, nullptr);
     QStringList widths;
     for (QAction* action : indentation->actions()) {
         if (auto* item = qobject_cast<MenuItem*>(action); item && item->actionName() == QLatin1String("setTabWidth:"))
-            widths << AppDelegate::displayTitle(item) + QLatin1Char('#') + QString::number(item->tag());
+            widths << MainMenu::displayTitle(item) + QLatin1Char('#') + QString::number(item->tag());
     }
     EXPECT_EQ(widths.size(), 8);
     EXPECT_EQ(widths.front(), QStringLiteral("Tab Width: 1#1"));
     QMenu* syntax = menuAt(main.get(), QStringLiteral("View/Syntax"));
     ASSERT_NE(syntax, nullptr);
-    EXPECT_EQ(AppDelegate::displayTitle(syntax->actions().front()), QStringLiteral("Plain Text"));
+    EXPECT_EQ(MainMenu::displayTitle(syntax->actions().front()), QStringLiteral("Plain Text"));
     for (const char* path : {"File/Reopen with Encoding", "File/Save with Encoding"}) {
         QMenu* encodings = menuAt(main.get(), QString::fromLatin1(path));
         ASSERT_NE(encodings, nullptr) << path;
@@ -350,12 +351,12 @@ TEST(MainMenu, FormatSubmenusComeFromTheFormatTables)
 
 TEST(MainMenu, DefaultCopyLeavesTheWindowsAndHelpMenus)
 {
-    std::unique_ptr<QMenu> installed = AppDelegate::buildMainMenu();
-    QMenu* windows = AppDelegate::windowsMenu();
-    QMenu* help = AppDelegate::helpMenu();
-    std::unique_ptr<QMenu> copy = AppDelegate::defaultMainMenu();
-    EXPECT_EQ(AppDelegate::windowsMenu(), windows);
-    EXPECT_EQ(AppDelegate::helpMenu(), help);
+    std::unique_ptr<QMenu> installed = MainMenu::buildMainMenu();
+    QMenu* windows = MainMenu::windowsMenu();
+    QMenu* help = MainMenu::helpMenu();
+    std::unique_ptr<QMenu> copy = MainMenu::defaultMainMenu();
+    EXPECT_EQ(MainMenu::windowsMenu(), windows);
+    EXPECT_EQ(MainMenu::helpMenu(), help);
     EXPECT_NE(menuAt(copy.get(), QStringLiteral("Window")), windows);
 }
 
@@ -373,7 +374,7 @@ TEST_P(VaultMenuTitle, NamesTheParentOnlyOnAClash)
     QStringList all;
     for (const char* path : GetParam().all)
         all << QString::fromUtf8(path);
-    EXPECT_EQ(AppDelegate::menuTitle(QString::fromUtf8(GetParam().vault), all).toStdString(), GetParam().title);
+    EXPECT_EQ(MainMenu::menuTitle(QString::fromUtf8(GetParam().vault), all).toStdString(), GetParam().title);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VaultMenuTitle,
@@ -395,12 +396,12 @@ TEST(MainMenu, VaultsSubmenuListsExistingVaultsWithTheirPlace)
     Defaults::store().setStringList(VaultStore::key,
         {dir.filePath(QStringLiteral("a/notes")), dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("b/./notes"))});
     QMenu menu;
-    AppDelegate::rebuildVaultsMenu(&menu);
+    MainMenu::rebuildVaultsMenu(&menu);
     QStringList rows;
     for (QAction* action : menu.actions()) {
         auto* item = qobject_cast<MenuItem*>(action);
         if (item && item->actionName() == QLatin1String("openVault:"))
-            rows << AppDelegate::displayTitle(item) + QLatin1Char('|') + item->toolTip() + QLatin1Char('|')
+            rows << MainMenu::displayTitle(item) + QLatin1Char('|') + item->toolTip() + QLatin1Char('|')
                     + item->representedObject().toString();
     }
     const QString shown = QStringLiteral("~/") + QFileInfo(dir.path()).fileName();
@@ -414,7 +415,7 @@ TEST(MainMenu, VaultsSubmenuListsExistingVaultsWithTheirPlace)
 TEST(MainMenu, EmptyVaultListShowsOneDisabledItemWithoutAction)
 {
     QMenu menu;
-    AppDelegate::rebuildVaultsMenu(&menu);
+    MainMenu::rebuildVaultsMenu(&menu);
     QAction* none = nullptr;
     for (QAction* action : menu.actions()) {
         if (action->text() == QLatin1String("No Vaults"))
@@ -430,25 +431,25 @@ TEST(MainMenu, EmptyVaultListShowsOneDisabledItemWithoutAction)
 TEST(MainMenu, InstalledVaultsSubmenuFollowsTheVaultList)
 {
     const auto delegate = morwick::test::launchBegun();
-    QMenu* vaults = AppDelegate::liveVaultsMenu();
+    QMenu* vaults = MainMenu::liveVaultsMenu();
     ASSERT_NE(vaults, nullptr);
     QTemporaryDir dir;
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("journal"))));
     VaultStore::add(dir.filePath(QStringLiteral("journal")));
     QStringList titles;
     for (QAction* action : vaults->actions())
-        titles << AppDelegate::displayTitle(action);
+        titles << MainMenu::displayTitle(action);
     EXPECT_TRUE(titles.contains(QStringLiteral("journal")));
     EXPECT_FALSE(titles.contains(QStringLiteral("No Vaults")));
 }
 
 TEST(MainMenu, VaultChangeWithoutInstalledMenuChangesNothing)
 {
-    EXPECT_EQ(AppDelegate::liveVaultsMenu(), nullptr);
+    EXPECT_EQ(MainMenu::liveVaultsMenu(), nullptr);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     VaultStore::add(folder.path());
-    EXPECT_EQ(AppDelegate::liveVaultsMenu(), nullptr);
+    EXPECT_EQ(MainMenu::liveVaultsMenu(), nullptr);
 }
 
 } // namespace

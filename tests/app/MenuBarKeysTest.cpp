@@ -4,6 +4,7 @@
 // chooses it, and an Alt chord no binding takes types nothing.
 
 #include "app/AppDelegate.h"
+#include "app/MainMenu.h"
 #include "app/Launching.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
@@ -71,7 +72,7 @@ protected:
     QMenu* menuTitled(const QString& title) const
     {
         for (QAction* top : bar->actions()) {
-            if (top->menu() && AppDelegate::displayTitle(top) == title)
+            if (top->menu() && MainMenu::displayTitle(top) == title)
                 return top->menu();
         }
         return nullptr;
@@ -118,7 +119,7 @@ TEST_F(MenuBarKeys, AfterEscapeOutOfAMenuTheEditorsCommandsStayEnabledAndKeysRea
     // are still the editor's.
     ASSERT_EQ(QApplication::focusWidget(), bar);
     for (const char* action : editorActions) {
-        MenuItem* item = test::menuItem(AppDelegate::mainMenu(), QString::fromLatin1(action));
+        MenuItem* item = test::menuItem(MainMenu::mainMenu(), QString::fromLatin1(action));
         ASSERT_NE(item, nullptr) << action;
         EXPECT_TRUE(CommandRouter::validate(item, window)) << action << " with the menu bar holding the keyboard";
     }
@@ -209,7 +210,7 @@ TEST_F(MenuBarKeys, SpellingItemsAreOfferedAlikeFromTheKeyboardAndTheMouse)
     ASSERT_NE(edit, nullptr);
     QMenu* spelling = nullptr;
     for (QAction* action : edit->actions()) {
-        if (action->menu() && AppDelegate::displayTitle(action) == QStringLiteral("Spelling and Grammar"))
+        if (action->menu() && MainMenu::displayTitle(action) == QStringLiteral("Spelling and Grammar"))
             spelling = action->menu();
     }
     ASSERT_NE(spelling, nullptr);
@@ -217,7 +218,7 @@ TEST_F(MenuBarKeys, SpellingItemsAreOfferedAlikeFromTheKeyboardAndTheMouse)
         QStringList enabled;
         for (QAction* item : spelling->actions()) {
             if (!item->isSeparator())
-                enabled.append(AppDelegate::displayTitle(item) + (item->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off")));
+                enabled.append(MainMenu::displayTitle(item) + (item->isEnabled() ? QStringLiteral(" on") : QStringLiteral(" off")));
         }
         return enabled;
     };
@@ -358,7 +359,7 @@ TEST_F(MenuBarKeys, EveryShownItemOfAMenuHasALetter)
         for (QAction* item : menu->actions()) {
             if (item->isSeparator() || !item->isVisible() || item->text().isEmpty())
                 continue;
-            const QString title = AppDelegate::displayTitle(item);
+            const QString title = MainMenu::displayTitle(item);
             const QKeySequence mnemonic = QKeySequence::mnemonic(item->text());
             // The title people read is unchanged.
             EXPECT_EQ(MenuMnemonics::titleWithMnemonic(title, {}).size() + 1, item->text().size())

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/ApplicationQuit.h"
 #include "app/Launching.h"
 #include "app/Session.h"
 #include "app/SessionStore.h"
@@ -103,7 +104,7 @@ protected:
     // Holds once the review has asked another question and ended.
     std::function<bool()> reviewEnded()
     {
-        return [this, asked = prompts.size()] { return prompts.size() > asked && !delegate->isReviewingQuit(); };
+        return [this, asked = prompts.size()] { return prompts.size() > asked && !delegate->applicationQuit().isReviewingQuit(); };
     }
 
     int quit() { return runQuit([this] { delegate->applicationShouldTerminate(); }); }
@@ -176,7 +177,7 @@ TEST_F(Quitting, TheFirstCancelKeepsRunningLeavesLaterWindowsUnaskedAndAskAgainN
     EXPECT_EQ(prompts.size(), 2);
     EXPECT_FALSE(a->isDirty());
     EXPECT_FALSE(delegate->isTerminating());
-    EXPECT_FALSE(delegate->isReviewingQuit());
+    EXPECT_FALSE(delegate->applicationQuit().isReviewingQuit());
 
     answers << QStringLiteral("Cancel");
     EXPECT_EQ(refusedQuit(), 7);

@@ -6,6 +6,7 @@
 // system's are. Also the two system items that stay disabled and say why.
 
 #include "app/AppDelegate.h"
+#include "app/MainMenu.h"
 #include "app/Launching.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
@@ -75,7 +76,7 @@ protected:
     // The installed menu's item sending `action`, as its menu shows it.
     static MenuItem* shown(const char* action)
     {
-        MenuItem* item = test::menuItem(AppDelegate::mainMenu(), QString::fromLatin1(action));
+        MenuItem* item = test::menuItem(MainMenu::mainMenu(), QString::fromLatin1(action));
         EXPECT_NE(item, nullptr) << action;
         if (!item)
             return nullptr;

@@ -4,6 +4,7 @@
 // shells are real bash shells.
 
 #include "app/AppDelegate.h"
+#include "app/MainMenu.h"
 #include "app/Launching.h"
 #include "core/ShortcutOverrides.h"
 #include "platform/commands/MenuItem.h"
@@ -59,7 +60,7 @@ protected:
     // does.
     static void choose(const QString& action, int tag = 0)
     {
-        for (QAction* entry : ShortcutOverrides::everyItem(AppDelegate::mainMenu()->actions())) {
+        for (QAction* entry : ShortcutOverrides::everyItem(MainMenu::mainMenu()->actions())) {
             auto* item = qobject_cast<MenuItem*>(entry);
             if (item && item->actionName() == action && item->tag() == tag) {
                 item->trigger();

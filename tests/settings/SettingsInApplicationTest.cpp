@@ -1,6 +1,9 @@
 #include "app/AppDelegate.h"
 #include "app/Launching.h"
+#include "app/MainMenu.h"
 #include "app/SessionStore.h"
+#include "app/SettingsWindows.h"
+#include "app/ThemeSetting.h"
 #include "core/AppSettings.h"
 #include "core/KeyBinding.h"
 #include "core/ShortcutOverrides.h"
@@ -66,13 +69,13 @@ TEST_F(SettingsInApplication, TheMenuCommandsOpenTheWindowOnTheirTab)
     };
     for (const Case& c : {Case{"showSettings:", "Editor"}, Case{"showShortcutSettings:", "Shortcuts"},
                           Case{"showVaultSettings:", "Vaults"}, Case{"sendFeedback:", "Help"}}) {
-        MenuItem* item = find(AppDelegate::mainMenu()->actions(), QLatin1String(c.action));
+        MenuItem* item = find(MainMenu::mainMenu()->actions(), QLatin1String(c.action));
         ASSERT_TRUE(item) << c.action;
         EXPECT_TRUE(CommandRouter::validate(item));
-        if (delegate->settingsWindowController())
-            delegate->settingsWindowController()->selectPane(QStringLiteral("Editor"));
+        if (delegate->settingsWindows().settingsWindowController())
+            delegate->settingsWindows().settingsWindowController()->selectPane(QStringLiteral("Editor"));
         item->perform();
-        SettingsWindowController* settings = delegate->settingsWindowController();
+        SettingsWindowController* settings = delegate->settingsWindows().settingsWindowController();
         ASSERT_TRUE(settings);
         EXPECT_TRUE(settings->window()->isVisible());
         EXPECT_EQ(settings->selectedPaneLabel(), QLatin1String(c.pane)) << c.action;
@@ -81,22 +84,22 @@ TEST_F(SettingsInApplication, TheMenuCommandsOpenTheWindowOnTheirTab)
 
 TEST_F(SettingsInApplication, AThemeChoiceSetsTheApplicationTheme)
 {
-    delegate->showSettings();
-    SettingsWindowController* settings = delegate->settingsWindowController();
+    delegate->settingsWindows().showSettings();
+    SettingsWindowController* settings = delegate->settingsWindows().settingsWindowController();
     auto* theme = settings->window()->findChild<QComboBox*>(QStringLiteral("themePopup"));
     theme->activated(1);
-    EXPECT_EQ(delegate->theme(), AppDelegate::Theme::dark);
+    EXPECT_EQ(delegate->themeSetting().theme(), ThemeSetting::Theme::dark);
     EXPECT_EQ(theme->currentText(), QStringLiteral("Dark"));
     theme->activated(2);
-    EXPECT_EQ(delegate->theme(), AppDelegate::Theme::system);
+    EXPECT_EQ(delegate->themeSetting().theme(), ThemeSetting::Theme::system);
 }
 
 TEST_F(SettingsInApplication, ARecordedShortcutReachesTheMenusOfEveryWindow)
 {
     delegate->makeWindow(true);
     ASSERT_EQ(delegate->windowControllers().size(), 2);
-    delegate->showSettingsPane(QStringLiteral("Shortcuts"));
-    SettingsWindowController* settings = delegate->settingsWindowController();
+    delegate->settingsWindows().showSettingsPane(QStringLiteral("Shortcuts"));
+    SettingsWindowController* settings = delegate->settingsWindows().settingsWindowController();
     int row = -1;
     for (qsizetype i = 0; i < settings->visibleShortcuts().size(); ++i) {
         if (settings->visibleShortcuts().at(i).id == QLatin1String("saveAllDocuments:"))
@@ -119,8 +122,8 @@ TEST_F(SettingsInApplication, ARecordedShortcutReachesTheMenusOfEveryWindow)
 
 TEST_F(SettingsInApplication, ARecordingCellTakesTheChordOfAHiddenAlias)
 {
-    delegate->showSettingsPane(QStringLiteral("Shortcuts"));
-    SettingsWindowController* settings = delegate->settingsWindowController();
+    delegate->settingsWindows().showSettingsPane(QStringLiteral("Shortcuts"));
+    SettingsWindowController* settings = delegate->settingsWindows().settingsWindowController();
     QWidget* window = settings->window();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -146,8 +149,8 @@ TEST_F(SettingsInApplication, TurningSessionRestoreOffDeletesTheSavedSessionOnly
     SessionStore::save(SessionRecord{}, {});
     SessionStore::writeScratch({{QStringLiteral("scratch-1"), QStringLiteral("unsaved words")}});
     ASSERT_TRUE(QFile::exists(SessionStore::sessionFilePath()));
-    delegate->showSettings();
-    auto* restore = delegate->settingsWindowController()->window()->findChild<QCheckBox*>(QStringLiteral("restoreSessionSwitch"));
+    delegate->settingsWindows().showSettings();
+    auto* restore = delegate->settingsWindows().settingsWindowController()->window()->findChild<QCheckBox*>(QStringLiteral("restoreSessionSwitch"));
     restore->click();
     ASSERT_FALSE(prompts.empty());
     prompts.back()->answerButton(QStringLiteral("Cancel"));

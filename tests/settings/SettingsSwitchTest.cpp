@@ -5,6 +5,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/Launching.h"
+#include "app/SettingsWindows.h"
+#include "app/ThemeSetting.h"
 #include "platform/Prompter.h"
 #include "settings/SettingsWindowController.h"
 
@@ -24,7 +26,7 @@
 namespace morwick::test {
 namespace {
 
-using Look = std::tuple<AppDelegate::Theme, bool /* on */, bool /* enabled */>;
+using Look = std::tuple<ThemeSetting::Theme, bool /* on */, bool /* enabled */>;
 
 // The largest difference of one colour channel.
 int distance(const QColor& a, const QColor& b)
@@ -55,9 +57,9 @@ constexpr int visible = 16;
 TEST_P(SwitchLook, TrackAndKnobStandOut)
 {
     const auto [theme, on, enabled] = GetParam();
-    delegate->setTheme(theme);
-    delegate->showSettings();
-    SettingsWindowController* settings = delegate->settingsWindowController();
+    delegate->themeSetting().setTheme(theme);
+    delegate->settingsWindows().showSettings();
+    SettingsWindowController* settings = delegate->settingsWindows().settingsWindowController();
     ASSERT_TRUE(settings);
     settings->selectPane(QStringLiteral("Editor"));
     QWidget* window = settings->window();
@@ -94,12 +96,12 @@ TEST_P(SwitchLook, TrackAndKnobStandOut)
 std::string lookName(const ::testing::TestParamInfo<Look>& info)
 {
     const auto& [theme, on, enabled] = info.param;
-    return std::string(theme == AppDelegate::Theme::dark ? "dark" : "light") + (on ? "_on" : "_off")
+    return std::string(theme == ThemeSetting::Theme::dark ? "dark" : "light") + (on ? "_on" : "_off")
            + (enabled ? "_enabled" : "_disabled");
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, SwitchLook,
-                         ::testing::Combine(::testing::Values(AppDelegate::Theme::light, AppDelegate::Theme::dark),
+                         ::testing::Combine(::testing::Values(ThemeSetting::Theme::light, ThemeSetting::Theme::dark),
                                             ::testing::Bool(), ::testing::Bool()),
                          lookName);
 

@@ -1,4 +1,6 @@
 #include "app/AppDelegate.h"
+#include "app/SettingsWindows.h"
+#include "app/MainMenu.h"
 #include "app/Launching.h"
 #include "core/KeyBinding.h"
 #include "core/ShortcutOverrides.h"
@@ -306,7 +308,7 @@ protected:
 
     static MenuItem* item(const QString& action)
     {
-        QList<QMenu*> menus{AppDelegate::mainMenu()};
+        QList<QMenu*> menus{MainMenu::mainMenu()};
         while (!menus.isEmpty()) {
             QMenu* menu = menus.takeFirst();
             for (QAction* a : menu->actions()) {
@@ -335,20 +337,20 @@ TEST_F(ShortcutsWindowInApplication, ShowsAndHidesWithTheMenuTitleFollowing)
     EXPECT_TRUE(CommandRouter::validate(toggle));
     EXPECT_EQ(toggle->text(), QStringLiteral("Keyboard Shortcuts"));
     toggle->perform();
-    ASSERT_TRUE(delegate->shortcutsWindowController());
-    EXPECT_TRUE(delegate->shortcutsWindowController()->window()->isVisible());
+    ASSERT_TRUE(delegate->settingsWindows().shortcutsWindowController());
+    EXPECT_TRUE(delegate->settingsWindows().shortcutsWindowController()->window()->isVisible());
     CommandRouter::validate(toggle);
     EXPECT_EQ(toggle->text(), QStringLiteral("Hide Keyboard Shortcuts"));
     toggle->perform();
-    EXPECT_FALSE(delegate->shortcutsWindowController()->window()->isVisible());
+    EXPECT_FALSE(delegate->settingsWindows().shortcutsWindowController()->window()->isVisible());
     CommandRouter::validate(toggle);
     EXPECT_EQ(toggle->text(), QStringLiteral("Keyboard Shortcuts"));
 }
 
 TEST_F(ShortcutsWindowInApplication, RebuildsWithTheUsersBindings)
 {
-    delegate->showKeyboardShortcuts();
-    ShortcutsWindowController* controller = delegate->shortcutsWindowController();
+    delegate->settingsWindows().showKeyboardShortcuts();
+    ShortcutsWindowController* controller = delegate->settingsWindows().shortcutsWindowController();
     ASSERT_TRUE(controller);
     EXPECT_EQ(keysOf(controller, QStringLiteral("Duplicate Line")),
               KeyBinding("d", KeyBinding::shift | KeyBinding::command).displayText());

@@ -4,6 +4,7 @@
 // find bar.
 
 #include "app/AppDelegate.h"
+#include "app/MainMenu.h"
 #include "app/Launching.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
@@ -128,7 +129,7 @@ TEST_F(FindCommands, NextAndPreviousWorkWithTheBarClosedAndEscapeInTheEditorHide
 
 TEST_F(FindCommands, AreDisabledForAnImagePreview)
 {
-    QMenu* menu = AppDelegate::mainMenu();
+    QMenu* menu = MainMenu::mainMenu();
     ASSERT_NE(menu, nullptr);
     MenuItem* find = menuItem(menu, QStringLiteral("showFindBar:"));
     ASSERT_NE(find, nullptr);

@@ -4,6 +4,7 @@
 // reading position survives switching and toggling.
 
 #include "app/AppDelegate.h"
+#include "app/MainMenu.h"
 #include "app/Launching.h"
 #include "core/Document.h"
 #include "editor/EditorTextView.h"
@@ -99,7 +100,7 @@ protected:
 
 TEST_F(MarkdownPreview, TheCommandSwitchesAMarkdownTabAndIsDisabledElsewhere)
 {
-    MenuItem* item = menuItem(AppDelegate::mainMenu(), QStringLiteral("toggleMarkdownPreview:"));
+    MenuItem* item = menuItem(MainMenu::mainMenu(), QStringLiteral("toggleMarkdownPreview:"));
     ASSERT_NE(item, nullptr);
     openFile(QStringLiteral("plain.txt"), "text\n");
     EXPECT_FALSE(CommandRouter::validate(item, window));
@@ -126,7 +127,7 @@ TEST_F(MarkdownPreview, TheCommandSwitchesAMarkdownTabAndIsDisabledElsewhere)
 
 TEST_F(MarkdownPreview, AnSvgTabSwitchesToItsPictureWhichEditsShowAgain)
 {
-    MenuItem* item = menuItem(AppDelegate::mainMenu(), QStringLiteral("toggleMarkdownPreview:"));
+    MenuItem* item = menuItem(MainMenu::mainMenu(), QStringLiteral("toggleMarkdownPreview:"));
     ASSERT_NE(item, nullptr);
     Document* document = openFile(QStringLiteral("Drawing.SVG"),
                                    "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
@@ -229,7 +230,7 @@ TEST_F(MarkdownPreview, ACheckboxClickTogglesItsLineAndUndoRestoresIt)
     ASSERT_EVENTUALLY(rendered() && !shown().contains(u"☑"));
 
     // Undo goes from the preview to the document.
-    MenuItem* undo = menuItem(AppDelegate::mainMenu(), QStringLiteral("undo:"));
+    MenuItem* undo = menuItem(MainMenu::mainMenu(), QStringLiteral("undo:"));
     ASSERT_NE(undo, nullptr);
     previewView()->setFocus();
     ASSERT_EVENTUALLY(previewView()->hasFocus());

@@ -5,6 +5,7 @@
 #include "WindowFixture.h"
 
 #include "app/AppDelegate.h"
+#include "app/MainMenu.h"
 #include "core/AssetFile.h"
 #include "core/Document.h"
 #include "platform/commands/MenuItem.h"
@@ -148,7 +149,7 @@ protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
-        menu = AppDelegate::buildMainMenu();
+        menu = MainMenu::buildMainMenu();
         controller->window()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(controller->window()));
     }
@@ -182,7 +183,7 @@ protected:
     {
         for (QAction* entry : in->actions()) {
             if (auto* item = qobject_cast<MenuItem*>(entry); item && item->actionName() == action
-                && item->tag() == tag && (title.isEmpty() || AppDelegate::displayTitle(item) == title) && item->isVisible())
+                && item->tag() == tag && (title.isEmpty() || MainMenu::displayTitle(item) == title) && item->isVisible())
                 return item;
             if (entry->menu()) {
                 if (MenuItem* found = find(entry->menu(), action, tag, title))
@@ -304,12 +305,12 @@ TEST_F(MenuValidationThroughTheMenu, PreviewItemIsTitledByTheFileAndTickedWhileS
     const QString svg = write(QStringLiteral("d.svg"),
                               "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'><rect width='4' height='4'/></svg>");
     controller->documentOpener().open(svg, std::nullopt, true, OpenPolicy::insertAfterActive);
-    EXPECT_EQ(AppDelegate::displayTitle(shown(QStringLiteral("toggleMarkdownPreview:"))), QStringLiteral("Image Preview"));
+    EXPECT_EQ(MainMenu::displayTitle(shown(QStringLiteral("toggleMarkdownPreview:"))), QStringLiteral("Image Preview"));
 
     controller->documentOpener().open(write(QStringLiteral("n.md"), "# Title\n"), std::nullopt, true,
                                       OpenPolicy::insertAfterActive);
     MenuItem* item = shown(QStringLiteral("toggleMarkdownPreview:"));
-    EXPECT_EQ(AppDelegate::displayTitle(item), QStringLiteral("Markdown Preview"));
+    EXPECT_EQ(MainMenu::displayTitle(item), QStringLiteral("Markdown Preview"));
     EXPECT_TRUE(item->isEnabled());
     EXPECT_FALSE(item->isChecked());
     pane()->toggleMarkdownPreview();
@@ -323,13 +324,13 @@ TEST_F(MenuValidationThroughTheMenu, TerminalViewIsTitledByTheSidebarsTerminalLi
     MenuItem* item = shown(QStringLiteral("toggleTerminalSessionsList:"));
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->isEnabled());
-    EXPECT_EQ(AppDelegate::displayTitle(item), QStringLiteral("Show Terminal View"));
+    EXPECT_EQ(MainMenu::displayTitle(item), QStringLiteral("Show Terminal View"));
     controller->perform(QStringLiteral("toggleTerminalSessionsList:"), nullptr);
     item = shown(QStringLiteral("toggleTerminalSessionsList:"));
     EXPECT_TRUE(item->isEnabled());
-    EXPECT_EQ(AppDelegate::displayTitle(item), QStringLiteral("Hide Terminal View"));
+    EXPECT_EQ(MainMenu::displayTitle(item), QStringLiteral("Hide Terminal View"));
     controller->perform(QStringLiteral("showFiles:"), nullptr);
-    EXPECT_EQ(AppDelegate::displayTitle(shown(QStringLiteral("toggleTerminalSessionsList:"))), QStringLiteral("Show Terminal View"));
+    EXPECT_EQ(MainMenu::displayTitle(shown(QStringLiteral("toggleTerminalSessionsList:"))), QStringLiteral("Show Terminal View"));
     controller->terminalDrawer()->terminateAll();
 }
 
@@ -350,36 +351,36 @@ TEST_F(MenuValidationThroughTheMenu, ThePaletteAsksTheSameQuestion)
 TEST_F(MenuValidationThroughTheMenu, PinItemsFollowThePinnedListAndTheActiveFile)
 {
     MenuItem* list = shown(QStringLiteral("togglePinnedList:"));
-    EXPECT_EQ(AppDelegate::displayTitle(list), QStringLiteral("Show Pinned Files"));
+    EXPECT_EQ(MainMenu::displayTitle(list), QStringLiteral("Show Pinned Files"));
     EXPECT_TRUE(list->isEnabled());
     EXPECT_FALSE(list->isChecked());
     controller->perform(QStringLiteral("togglePinnedList:"), nullptr);
-    EXPECT_EQ(AppDelegate::displayTitle(shown(QStringLiteral("togglePinnedList:"))), QStringLiteral("Hide Pinned Files"));
+    EXPECT_EQ(MainMenu::displayTitle(shown(QStringLiteral("togglePinnedList:"))), QStringLiteral("Hide Pinned Files"));
     EXPECT_FALSE(list->isChecked());
 
     // No file behind the active tab: disabled, and "Pin File".
     openUntitled();
     MenuItem* pin = shown(QStringLiteral("togglePin:"));
     EXPECT_FALSE(pin->isEnabled());
-    EXPECT_EQ(AppDelegate::displayTitle(pin), QStringLiteral("Pin File"));
+    EXPECT_EQ(MainMenu::displayTitle(pin), QStringLiteral("Pin File"));
 
     const QString path = write(QStringLiteral("a.txt"), "a");
     controller->documentOpener().open(path, std::nullopt, true, OpenPolicy::insertAfterActive);
     pin = shown(QStringLiteral("togglePin:"));
     EXPECT_TRUE(pin->isEnabled());
-    EXPECT_EQ(AppDelegate::displayTitle(pin), QStringLiteral("Pin File"));
+    EXPECT_EQ(MainMenu::displayTitle(pin), QStringLiteral("Pin File"));
     controller->perform(QStringLiteral("togglePin:"), nullptr);
-    EXPECT_EQ(AppDelegate::displayTitle(shown(QStringLiteral("togglePin:"))), QStringLiteral("Unpin File"));
+    EXPECT_EQ(MainMenu::displayTitle(shown(QStringLiteral("togglePin:"))), QStringLiteral("Unpin File"));
     EXPECT_EQ(controller->validateCommand(QStringLiteral("togglePin:")).title, QStringLiteral("Unpin File"));
 
     // Back on the untitled tab the item is "Pin File" again, disabled.
     pane()->selectTab(0);
     pin = shown(QStringLiteral("togglePin:"));
     EXPECT_FALSE(pin->isEnabled());
-    EXPECT_EQ(AppDelegate::displayTitle(pin), QStringLiteral("Pin File"));
+    EXPECT_EQ(MainMenu::displayTitle(pin), QStringLiteral("Pin File"));
 
     controller->perform(QStringLiteral("togglePinnedList:"), nullptr);
-    EXPECT_EQ(AppDelegate::displayTitle(shown(QStringLiteral("togglePinnedList:"))), QStringLiteral("Show Pinned Files"));
+    EXPECT_EQ(MainMenu::displayTitle(shown(QStringLiteral("togglePinnedList:"))), QStringLiteral("Show Pinned Files"));
 }
 
 } // namespace

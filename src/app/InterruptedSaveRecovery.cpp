@@ -1,10 +1,8 @@
-// The application delegate's part in the saves a crash interrupted: at
-// launch, the save journal's leftovers are cleared, and every document whose
-// rewrite in place did not finish comes back in both versions.
-
-#include "app/AppDelegate.h"
+#include "app/InterruptedSaveRecovery.h"
 
 #include "app/Session.h"
+#include "app/WindowList.h"
+#include "app/WindowRouter.h"
 #include "core/Document.h"
 #include "core/InterruptedSaves.h"
 #include "core/LocalizedError.h"
@@ -42,7 +40,7 @@ QString quotedName(const QString& path)
 
 } // namespace
 
-void AppDelegate::recoverInterruptedSaves()
+void InterruptedSaveRecovery::recover(WindowList& windows, WindowRouter& router)
 {
     std::vector<InterruptedSaves::Unfinished> unfinished =
         InterruptedSaves(SaveJournal(SaveJournal::standardFolder())).recover();
@@ -57,7 +55,7 @@ void AppDelegate::recoverInterruptedSaves()
         const QString copy = NativePath::decode(save.copy);
         names << quotedName(document);
         if (save.documentExists)
-            openFiles({document}, keyWindowController());
+            router.openFiles({document}, windows.keyWindowController());
         else
             gone << quotedName(document);
         std::optional<TextFormat::Decoded> saved;
@@ -65,9 +63,9 @@ void AppDelegate::recoverInterruptedSaves()
             saved = TextFormat::read(copy);
         } catch (const LocalizedError&) {
         }
-        MorwickWindowController* controller = windowShowing(m_windowControllers, document);
+        MorwickWindowController* controller = windowShowing(windows.controllers(), document);
         if (!controller)
-            controller = keyWindowController() ? keyWindowController() : makeWindow(false);
+            controller = windows.keyWindowController() ? windows.keyWindowController() : windows.makeWindow(false);
         PaneViewController* pane = controller->targetPane();
         if (!saved || !pane) {
             // The copy stays where it is, and the next launch offers it again.
@@ -83,7 +81,7 @@ void AppDelegate::recoverInterruptedSaves()
     }
     // The texts now open are written with the session before their copies
     // go, so that a crash right now still finds them.
-    Session::capture(m_windowControllers);
+    Session::capture(windows.controllers());
     for (InterruptedSaves::Unfinished* save : opened)
         save->settle();
 
@@ -104,7 +102,7 @@ void AppDelegate::recoverInterruptedSaves()
         alert.informativeText += QStringLiteral(" The complete text that couldn’t be opened is kept in %1.")
                                      .arg(keptCopies.join(QStringLiteral(", ")));
     }
-    MorwickWindowController* front = keyWindowController();
+    MorwickWindowController* front = windows.keyWindowController();
     Prompter::showAlert(front ? front->window() : nullptr, alert, [](const AlertAnswer&) {});
 }
 

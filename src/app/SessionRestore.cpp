@@ -1,12 +1,9 @@
-// The application delegate's part in the session: restoring the saved
-// session at launch, the autosave observers, the closed-window stack's
-// records and Reopen Closed Window.
-
-#include "app/AppDelegate.h"
+#include "app/SessionRestore.h"
 
 #include "app/Session.h"
 #include "app/SessionGeometry.h"
 #include "app/SessionStore.h"
+#include "app/WindowList.h"
 #include "app/WindowRecordCut.h"
 #include "app/WindowSession.h"
 #include "window/ClosedTabStack.h"
@@ -94,15 +91,17 @@ void tellOfDamagedSession(MorwickWindowController& controller, const Session::La
 
 } // namespace
 
-void AppDelegate::restoreSession()
+SessionRestore::SessionRestore(WindowList& windows) : m_windows(windows) {}
+
+void SessionRestore::restoreSession()
 {
     const Session::LaunchSession saved = Session::sessionForLaunch();
     if (saved.record)
         restoreRecord(*saved.record);
     if (saved.wasDamaged || !saved.unnamedScratchIDs.isEmpty()) {
-        if (m_windowControllers.isEmpty())
-            makeWindow(saved.unnamedScratchIDs.isEmpty());
-        const QStringList later = bringBackUnnamedTexts(*m_windowControllers.front(), saved, restoredTabLimit);
+        if (m_windows.controllers().isEmpty())
+            m_windows.makeWindow(saved.unnamedScratchIDs.isEmpty());
+        const QStringList later = bringBackUnnamedTexts(*m_windows.controllers().front(), saved, restoredTabLimit);
         if (!later.isEmpty()) {
             // Kept in the session as a window of their own, opened on demand.
             QList<SessionRecord::Tab> tabs;
@@ -115,26 +114,26 @@ void AppDelegate::restoreSession()
             // Where the first window is.
             SessionRecord::Window like;
             const QScreen* screen = QGuiApplication::primaryScreen();
-            if (const QWidget* window = m_windowControllers.front()->window())
+            if (const QWidget* window = m_windows.controllers().front()->window())
                 like.frame = SessionGeometry::fromQtFrame(QRectF(window->geometry()),
                                                           screen ? QRectF(screen->geometry()) : QRectF());
             m_unopenedWindows.append(WindowRecordCut::holding(like, tabs));
         }
         if (saved.wasDamaged)
-            tellOfDamagedSession(*m_windowControllers.front(), saved);
+            tellOfDamagedSession(*m_windows.controllers().front(), saved);
     }
     if (m_windowsStillToRestore <= 0)
         tellOfUnopenedWindows();
     tellOfSetAsideTexts();
 }
 
-void AppDelegate::tellOfSetAsideTexts()
+void SessionRestore::tellOfSetAsideTexts()
 {
     const QStringList paths = SessionStore::takeSetAsideTexts();
     if (paths.isEmpty())
         return;
-    if (m_windowControllers.isEmpty())
-        makeWindow(true);
+    if (m_windows.controllers().isEmpty())
+        m_windows.makeWindow(true);
     QStringList shown;
     for (const QString& path : paths)
         shown << QStringLiteral("“") + QDir::toNativeSeparators(NativePath::displayed(path)) + QStringLiteral("”");
@@ -145,10 +144,10 @@ void AppDelegate::tellOfSetAsideTexts()
     alert.informativeText = (paths.size() == 1 ? QStringLiteral("It was kept as %1, where another program can open it.")
                                                : QStringLiteral("They were kept as %1, where another program can open them."))
                                 .arg(shown.join(QStringLiteral(", ")));
-    Prompter::showAlert(m_windowControllers.front()->window(), alert, [](const AlertAnswer&) {});
+    Prompter::showAlert(m_windows.controllers().front()->window(), alert, [](const AlertAnswer&) {});
 }
 
-void AppDelegate::restoreRecord(const SessionRecord& record)
+void SessionRestore::restoreRecord(const SessionRecord& record)
 {
     // One table for the whole launch: a document shown in several windows
     // comes back as one document.
@@ -162,40 +161,42 @@ void AppDelegate::restoreRecord(const SessionRecord& record)
     for (; opened < windowsRestoredAtOnce && !m_unopenedWindows.isEmpty() && m_tabsStillToRestore > 0; ++opened) {
         const SessionRecord::Window window = takeUnopenedWindow(m_tabsStillToRestore);
         m_tabsStillToRestore -= WindowRecordCut::tabCount(window);
-        restoreWindow(window, *documents);
+        m_windows.restoreWindow(window, *documents);
     }
     m_windowsStillToRestore = m_tabsStillToRestore > 0
         ? int(std::min<qsizetype>(m_unopenedWindows.size(), restoredWindowLimit - opened))
         : 0;
     // Closed windows and tabs are kept even when no window came back, so
     // that the next save still names their texts instead of sweeping them.
-    setClosedWindows(record.closedWindows.value_or(QList<SessionRecord::Window>()));
+    if (onClosedWindows)
+        onClosedWindows(record.closedWindows.value_or(QList<SessionRecord::Window>()));
     if (m_windowsStillToRestore > 0)
         restoreNextWindowSoon(documents);
     if (!record.closedTabs || record.closedTabs->isEmpty())
         return;
     // The closed tabs of every window come back on the first one; with none
     // restored, on the untitled window the launch would open anyway.
-    if (m_windowControllers.isEmpty())
-        makeWindow(true);
+    if (m_windows.controllers().isEmpty())
+        m_windows.makeWindow(true);
     QList<ClosedTabStack::Entry> entries;
     for (const SessionRecord::Tab& tab : *record.closedTabs)
         entries.append(Session::closedTabEntry(tab));
-    m_windowControllers.front()->documentOpener().closedTabs().setEntries(entries);
+    m_windows.controllers().front()->documentOpener().closedTabs().setEntries(entries);
 }
 
-void AppDelegate::restoreNextWindowSoon(std::shared_ptr<WindowSession::RestoredDocuments> documents)
+void SessionRestore::restoreNextWindowSoon(std::shared_ptr<WindowSession::RestoredDocuments> documents)
 {
-    QPointer<AppDelegate> self(this);
+    QPointer<SessionRestore> self(this);
     QTimer::singleShot(0, this, [self, documents] {
-        if (!self || self->m_isTerminating || self->m_windowsStillToRestore <= 0 || self->m_unopenedWindows.isEmpty())
+        if (!self || (self->isQuitting && self->isQuitting()) || self->m_windowsStillToRestore <= 0
+            || self->m_unopenedWindows.isEmpty())
             return;
         --self->m_windowsStillToRestore;
         const SessionRecord::Window window = self->takeUnopenedWindow(self->m_tabsStillToRestore);
         self->m_tabsStillToRestore -= WindowRecordCut::tabCount(window);
         if (self->m_tabsStillToRestore <= 0)
             self->m_windowsStillToRestore = 0;
-        self->restoreWindow(window, *documents);
+        self->m_windows.restoreWindow(window, *documents);
         if (self->m_windowsStillToRestore > 0)
             self->restoreNextWindowSoon(documents);
         else
@@ -203,9 +204,9 @@ void AppDelegate::restoreNextWindowSoon(std::shared_ptr<WindowSession::RestoredD
     });
 }
 
-void AppDelegate::tellOfUnopenedWindows()
+void SessionRestore::tellOfUnopenedWindows()
 {
-    if (m_unopenedWindows.isEmpty() || m_windowControllers.isEmpty())
+    if (m_unopenedWindows.isEmpty() || m_windows.controllers().isEmpty())
         return;
     int tabs = 0;
     for (const SessionRecord::Window& window : std::as_const(m_unopenedWindows))
@@ -219,83 +220,23 @@ void AppDelegate::tellOfUnopenedWindows()
                                 .arg(restoredWindowLimit)
                                 .arg(restoredTabLimit)
                                 .arg(tabs);
-    Prompter::showAlert(m_windowControllers.back()->window(), alert, [](const AlertAnswer&) {});
+    Prompter::showAlert(m_windows.controllers().back()->window(), alert, [](const AlertAnswer&) {});
 }
 
-SessionRecord::Window AppDelegate::takeUnopenedWindow(int tabLimit)
+SessionRecord::Window SessionRestore::takeWindowToReopen()
+{
+    const SessionRecord::Window record = takeUnopenedWindow(restoredTabLimit);
+    if (m_windowsStillToRestore > m_unopenedWindows.size())
+        m_windowsStillToRestore = int(m_unopenedWindows.size());
+    return record;
+}
+
+SessionRecord::Window SessionRestore::takeUnopenedWindow(int tabLimit)
 {
     WindowRecordCut::Parts parts = WindowRecordCut::cut(m_unopenedWindows.takeFirst(), tabLimit);
     if (parts.rest)
         m_unopenedWindows.prepend(*parts.rest);
     return parts.kept;
-}
-
-void AppDelegate::watchForSessionChanges()
-{
-    // From now on a closed tab's kept text also schedules a session save
-    // (see makeWindowServices()).
-    m_watchesSession = true;
-    Session::watchForChanges(this, sessionWindowSource());
-}
-
-Session::WindowControllerSource AppDelegate::sessionWindowSource()
-{
-    QPointer<AppDelegate> self(this);
-    return [self] { return self ? self->m_windowControllers : QList<MorwickWindowController*>(); };
-}
-
-void AppDelegate::captureClosingWindow(MorwickWindowController* controller)
-{
-    WindowSession::DocumentIDs ids;
-    SessionStore::ScratchTexts scratch;
-    const std::optional<SessionRecord::Window> record = WindowSession::captureSession(*controller, ids, scratch);
-    if (!record)
-        return;
-    // A record whose texts are not on disk would bring back empty tabs; the
-    // texts themselves stay where the close wrote them before the window
-    // went, which no sweep touches until a save goes through.
-    if (!SessionStore::writeScratch(scratch))
-        return;
-    pushClosedWindow(*record);
-    // The saved session names the closed window's texts only from its next
-    // save; without one soon, a crash now would leave them to be swept.
-    Session::scheduleCapture(sessionWindowSource());
-}
-
-void AppDelegate::keepClosedTabs(MorwickWindowController* closing)
-{
-    if (closing->documentOpener().closedTabs().isEmpty())
-        return;
-    m_closedTabsOfClosedWindows.takeOlderEntries(closing->documentOpener().closedTabs());
-    for (MorwickWindowController* controller : std::as_const(m_windowControllers)) {
-        if (controller != closing) {
-            adoptClosedTabs(controller);
-            break;
-        }
-    }
-    // The saved session names the moved entries only from its next save.
-    Session::scheduleCapture(sessionWindowSource());
-}
-
-void AppDelegate::adoptClosedTabs(MorwickWindowController* controller)
-{
-    controller->documentOpener().closedTabs().takeOlderEntries(m_closedTabsOfClosedWindows);
-}
-
-MorwickWindowController* AppDelegate::restoreWindow(const SessionRecord::Window& record,
-                                                   WindowSession::RestoredDocuments& documents)
-{
-    // Joined to the list as makeWindow() joins it, but shown only once
-    // rebuilt, so it never shows at the default place first.
-    auto* controller = new MorwickWindowController(false, m_windowServices);
-    m_windowControllers.append(controller);
-    adoptClosedTabs(controller);
-    attachMenuBar(controller);
-    watchWindowClose(controller);
-    WindowSession::applySession(*controller, record, documents);
-    if (QWidget* window = controller->window())
-        window->show();
-    return controller;
 }
 
 } // namespace morwick

@@ -1,7 +1,12 @@
 // The main menu: built from the main menu table, whose rows give every
 // command and its default key equivalent; the parts made from data held
 // elsewhere are filled here.
-#include "app/AppDelegate.h"
+#include "app/MainMenu.h"
+
+#include "app/HiddenKeyEquivalents.h"
+#include "app/WindowList.h"
+#include "core/ShortcutOverrides.h"
+#include "window/MorwickWindowController.h"
 
 #include "core/MainMenuTable.h"
 #include "core/MenuTableBuilder.h"
@@ -18,7 +23,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
+#include <QLayout>
 #include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
 
 namespace morwick {
 
@@ -26,6 +35,7 @@ namespace {
 
 using Section = MainMenuTable::Section;
 
+QPointer<QMenu> g_mainMenu;
 QPointer<QMenu> g_windowsMenu;
 QPointer<QMenu> g_helpMenu;
 
@@ -65,7 +75,7 @@ void fillVaultList(QMenu* menu)
     for (const Vault& vault : vaults)
         paths << vault.path;
     for (const Vault& vault : vaults) {
-        const QString title = AppDelegate::menuTitle(vault.path, paths);
+        const QString title = MainMenu::menuTitle(vault.path, paths);
         auto* item = new MenuItem(MenuMnemonics::titleWithMnemonic(title, {}), ActionName::openVault, menu);
         item->setRepresentedObject(vault.path);
         item->setToolTip(VaultLocation::display(vault.path, QDir::homePath()));
@@ -83,7 +93,7 @@ void fillSection(Section section, QMenu* menu)
 {
     switch (section) {
     case Section::vaults:
-        AppDelegate::rebuildVaultsMenu(menu);
+        MainMenu::rebuildVaultsMenu(menu);
         break;
     case Section::vaultList:
         fillVaultList(menu);
@@ -131,12 +141,12 @@ void attachValidationEverywhere(QMenu* menu)
 
 } // namespace
 
-QString AppDelegate::displayTitle(const QAction* item)
+QString MainMenu::displayTitle(const QAction* item)
 {
     return MenuMnemonics::plainTitle(item->text());
 }
 
-std::unique_ptr<QMenu> AppDelegate::buildMainMenu()
+std::unique_ptr<QMenu> MainMenu::buildMainMenu()
 {
     auto main = std::make_unique<QMenu>();
     MenuTableBuilder::add(main.get(), MainMenuTable::rows(), fillSection);
@@ -144,7 +154,7 @@ std::unique_ptr<QMenu> AppDelegate::buildMainMenu()
     return main;
 }
 
-std::unique_ptr<QMenu> AppDelegate::defaultMainMenu()
+std::unique_ptr<QMenu> MainMenu::defaultMainMenu()
 {
     const QPointer<QMenu> windows = g_windowsMenu;
     const QPointer<QMenu> help = g_helpMenu;
@@ -154,24 +164,24 @@ std::unique_ptr<QMenu> AppDelegate::defaultMainMenu()
     return menu;
 }
 
-QMenu* AppDelegate::windowsMenu()
+QMenu* MainMenu::windowsMenu()
 {
     return g_windowsMenu;
 }
 
-QMenu* AppDelegate::helpMenu()
+QMenu* MainMenu::helpMenu()
 {
     return g_helpMenu;
 }
 
-void AppDelegate::rebuildVaultsMenu(QMenu* menu)
+void MainMenu::rebuildVaultsMenu(QMenu* menu)
 {
     // Deletes the items the menu owns.
     menu->clear();
     MenuTableBuilder::add(menu, MainMenuTable::sectionRows(Section::vaults), fillSection);
 }
 
-QString AppDelegate::menuTitle(const QString& vaultPath, const QStringList& vaultPaths)
+QString MainMenu::menuTitle(const QString& vaultPath, const QStringList& vaultPaths)
 {
     const QString name = QFileInfo(vaultPath).fileName();
     bool clash = false;
@@ -189,7 +199,7 @@ QString AppDelegate::menuTitle(const QString& vaultPath, const QStringList& vaul
     return parent.isEmpty() ? name : name + QStringLiteral(" — ") + parent;
 }
 
-QMenu* AppDelegate::liveVaultsMenu()
+QMenu* MainMenu::liveVaultsMenu()
 {
     QMenu* main = mainMenu();
     if (!main)
@@ -205,6 +215,108 @@ QMenu* AppDelegate::liveVaultsMenu()
         return nullptr;
     }
     return nullptr;
+}
+
+QMenu* MainMenu::mainMenu()
+{
+    return g_mainMenu;
+}
+
+void MainMenu::refreshVaults()
+{
+    QMenu* vaults = liveVaultsMenu();
+    if (!vaults)
+        return;
+    rebuildVaultsMenu(vaults);
+    const ShortcutOverrides::Overrides overrides = ShortcutOverrides::all();
+    if (!overrides.isEmpty())
+        ShortcutOverrides::apply(overrides, vaults->actions());
+}
+
+MainMenu::MainMenu(WindowList& windows) : m_windows(windows) {}
+
+MainMenu::~MainMenu()
+{
+    if (m_hiddenKeys)
+        qApp->removeEventFilter(m_hiddenKeys.get());
+    if (g_mainMenu == m_mainMenu.get())
+        g_mainMenu = nullptr;
+}
+
+void MainMenu::install()
+{
+    std::unique_ptr<QMenu> menu = buildMainMenu();
+    const ShortcutOverrides::Overrides overrides = ShortcutOverrides::all();
+    if (!overrides.isEmpty())
+        ShortcutOverrides::apply(overrides, menu->actions());
+    installMenu(std::move(menu));
+    if (!m_hiddenKeys) {
+        m_hiddenKeys = std::make_unique<HiddenKeyEquivalents>([] { return MainMenu::mainMenu(); });
+        qApp->installEventFilter(m_hiddenKeys.get());
+    }
+}
+
+void MainMenu::attachMenuBar(MorwickWindowController* controller)
+{
+    QWidget* window = controller->window();
+    if (!window || !window->layout())
+        return;
+    auto* bar = new QMenuBar(window);
+    if (m_mainMenu) {
+        for (QAction* top : m_mainMenu->actions())
+            bar->addAction(top);
+    }
+    window->layout()->setMenuBar(bar);
+    m_menuBars << bar;
+}
+
+void MainMenu::installMenu(std::unique_ptr<QMenu> menu)
+{
+    QMenu* windows = windowsMenu();
+    if (windows && menu && menu->findChildren<QMenu*>().contains(windows)) {
+        // The desktop lists no windows in an application's menu: the Window
+        // menu does, each time it opens.
+        WindowList* list = &m_windows;
+        QObject::connect(windows, &QMenu::aboutToShow, windows, [list, windows] {
+            for (QAction* action : windows->actions()) {
+                if (action->property("morwickWindowEntry").toBool())
+                    delete action;
+            }
+            bool separated = false;
+            for (MorwickWindowController* controller : list->controllers()) {
+                QWidget* window = controller->window();
+                if (!window)
+                    continue;
+                if (!separated) {
+                    windows->addSeparator()->setProperty("morwickWindowEntry", true);
+                    separated = true;
+                }
+                QAction* entry = windows->addAction(MenuMnemonics::titleWithMnemonic(controller->shownTitle(), {}));
+                entry->setProperty("morwickWindowEntry", true);
+                entry->setCheckable(true);
+                entry->setChecked(window == QApplication::activeWindow());
+                QPointer<MorwickWindowController> target(controller);
+                QObject::connect(entry, &QAction::triggered, entry, [target] {
+                    if (target)
+                        WindowList::bringToFront(target);
+                });
+            }
+            // The entries come after the menu's own letters were given.
+            MenuMnemonics::assign(windows);
+        });
+    }
+    MenuMnemonics::assignMenuBar(menu.get());
+    for (const QPointer<QMenuBar>& bar : std::as_const(m_menuBars)) {
+        if (!bar)
+            continue;
+        bar->clear();
+        if (menu) {
+            for (QAction* top : menu->actions())
+                bar->addAction(top);
+        }
+    }
+    m_mainMenu = std::move(menu);
+    g_mainMenu = m_mainMenu.get();
 }
 
 } // namespace morwick
