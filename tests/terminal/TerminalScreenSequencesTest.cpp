@@ -532,7 +532,7 @@ TEST_P(ColorSettingTest, TakesUpTheColoursAProgramSets)
 }
 
 const AnswerCase colorSettingCases[] = {
-    {"foreground", "\x1b]10;#102030\x07\x1b]10;?\x07", "\x1b]10;rgb:1010/2020/3030\x07"},
+    {"foreground", "\x1b]10;#405060\x07\x1b]10;?\x07", "\x1b]10;rgb:4040/5050/6060\x07"},
     {"background_then_cursor_in_one", "\x1b]11;rgb:f/8/0;#abc\x07\x1b]11;?;?\x07",
         "\x1b]11;rgb:ffff/8888/0000\x07\x1b]12;rgb:a0a0/b0b0/c0c0\x07"},
     {"cursor", "\x1b]12;rgb:1234/5678/9abc\x1b\\\x1b]12;?\x1b\\", "\x1b]12;rgb:1212/5656/9a9a\x1b\\"},
