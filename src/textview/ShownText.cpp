@@ -84,9 +84,8 @@ Range ShownText::shown(Range range) const
     return Range::fromBounds(start, std::max(start, shown(range.end(), true)));
 }
 
-std::optional<size_t> ShownText::wordAt(int offset) const
+size_t ShownText::wordsStartingBy(int offset) const
 {
-    // The last word that starts at or before the offset.
     size_t lo = 0;
     size_t hi = m_runs.size();
     while (lo < hi) {
@@ -96,6 +95,13 @@ std::optional<size_t> ShownText::wordAt(int offset) const
         else
             hi = mid;
     }
+    return lo;
+}
+
+std::optional<size_t> ShownText::wordAt(int offset) const
+{
+    // The last word that starts at or before the offset.
+    const size_t lo = wordsStartingBy(offset);
     if (lo == 0 || offset >= word(lo - 1).end())
         return std::nullopt;
     return lo - 1;
@@ -104,15 +110,7 @@ std::optional<size_t> ShownText::wordAt(int offset) const
 Range ShownText::between(int offset, int storageLength) const
 {
     // The first word that starts after the offset.
-    size_t lo = 0;
-    size_t hi = m_runs.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        if (word(mid).loc <= offset)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    const size_t lo = wordsStartingBy(offset);
     const int start = lo == 0 ? 0 : word(lo - 1).end();
     const int end = lo == m_runs.size() ? length(storageLength) : word(lo).loc;
     return Range::fromBounds(start, std::max(start, end));

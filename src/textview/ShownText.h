@@ -80,6 +80,8 @@ public:
                                   const ShownText& now, const Edit& edit);
 
 private:
+    // How many words start at or before shown offset `offset`.
+    size_t wordsStartingBy(int offset) const;
     // Index of the last run that starts before storage offset `offset`.
     std::optional<size_t> runBefore(int offset) const;
 
