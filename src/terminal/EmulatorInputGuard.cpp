@@ -1205,7 +1205,8 @@ bool correctStatusString(std::string_view answer, std::string& out)
 bool correctCursorReport(std::string_view answer, ReportOrigin origin, std::string& out)
 {
     // CSI [?] row ; column R, with CSI as ESC [ or (after a program asked
-    // for eight-bit controls) as one byte.
+    // for eight-bit controls) as one byte. The answer goes out as
+    // CSI row ; column R or CSI ? row ; column ; page R.
     std::string_view rest = answer;
     std::string_view introducer;
     if (rest.substr(0, 2) == "\x1b[")
@@ -1238,6 +1239,9 @@ bool correctCursorReport(std::string_view answer, ReportOrigin origin, std::stri
     out += std::to_string(std::max(row - origin.row, 1));
     out += ';';
     out += std::to_string(std::max(column - origin.column, 1));
+    // The extended report also names the page; there is only the one.
+    if (marked)
+        out += ";1";
     out += 'R';
     return true;
 }

@@ -258,7 +258,7 @@ TEST(EmulatorInputGuard, ACursorReportIsCountedFromItsOrigin)
     ASSERT_TRUE(EmulatorInputGuard::correctCursorReport("\x1b[8;1R", {3, 0}, out));
     EXPECT_EQ(out, "\x1b[5;1R");
     ASSERT_TRUE(EmulatorInputGuard::correctCursorReport("\x1b[?8;12R", {3, 9}, out));
-    EXPECT_EQ(out, "\x1b[?5;3R");
+    EXPECT_EQ(out, "\x1b[?5;3;1R");
     ASSERT_TRUE(EmulatorInputGuard::correctCursorReport("\x9b" "4;1R", {3, 0}, out));
     EXPECT_EQ(out, "\x9b" "1;1R");
     // A cursor the screen's size left outside the margins is at their corner.

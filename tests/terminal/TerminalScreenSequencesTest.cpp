@@ -432,6 +432,8 @@ const ScreenCase reportCases[] = {
         .text = "\x1b[?4;45;66;67h\x1b[?7l\x1b" "c\x1b[?4$p\x1b[?45$p\x1b[?66$p\x1b[?67$p\x1b[?7$p",
         .answers = "\x1b[?4;2$y\x1b[?45;2$y\x1b[?66;2$y\x1b[?67;2$y\x1b[?7;1$y"},
     {.name = "printer_and_keys_status", .text = "\x1b[?15n\x1b[?25n", .answers = "\x1b[?13n\x1b[?20n"},
+    {.name = "extended_cursor_position_names_the_page", .text = "\x1b[3;7H\x1b[?6n\x1b[6n", .row = 2, .column = 6,
+        .answers = "\x1b[?3;7;1R\x1b[3;7R"},
     {.name = "protection_status_string",
         .text = "\x1bP$q\"q\x1b\\\x1b[1\"q\x1bP$q\"q\x1b\\\x1b[2\"q\x1bP$q\"q\x1b\\",
         .answers = "\x1bP1$r0\"q\x1b\\\x1bP1$r1\"q\x1b\\\x1bP1$r0\"q\x1b\\"},

@@ -359,7 +359,7 @@ const CursorReportCase cursorReportCases[] = {
     {"home_of_the_region", "\x1b[4;20r\x1b[?6h\x1b[1;1H\x1b[6n", "\x1b[1;1R", 3, 0},
     {"fifth_row_of_the_region", "\x1b[4;20r\x1b[?6h\x1b[5;1H\x1b[6n", "\x1b[5;1R", 7, 0},
     {"without_origin_mode_from_the_screen", "\x1b[4;20r\x1b[5;1H\x1b[6n", "\x1b[5;1R", 4, 0},
-    {"private_report", "\x1b[4;20r\x1b[?6h\x1b[5;7H\x1b[?6n", "\x1b[?5;7R", 7, 6},
+    {"private_report", "\x1b[4;20r\x1b[?6h\x1b[5;7H\x1b[?6n", "\x1b[?5;7;1R", 7, 6},
     {"left_and_right_margins", "\x1b[?69h\x1b[10;40s\x1b[4;20r\x1b[?6h\x1b[2;3H\x1b[6n", "\x1b[2;3R", 4, 11},
     {"origin_mode_ended", "\x1b[4;20r\x1b[?6h\x1b[2;1H\x1b[6n\x1b[?6l\x1b[9;2H\x1b[6n", "\x1b[2;1R\x1b[9;2R", 8, 1},
     {"region_moved_after_a_report", "\x1b[4;20r\x1b[?6h\x1b[3;1H\x1b[6n\x1b[10;20r\x1b[6n", "\x1b[3;1R\x1b[1;1R", 9, 0},
