@@ -1099,6 +1099,35 @@ bool lastCharacterIsAscii(const unsigned char* data, std::size_t from, std::size
     return current;
 }
 
+// The renditions of the pen as libvterm reports them, as xterm reports
+// them: everything off first, faint and concealed text (which the guard
+// keeps in the pen's font number) as their own renditions, and a true
+// colour with the empty colour-space field.
+std::string penStatus(std::string_view renditions)
+{
+    std::string out = "0";
+    while (!renditions.empty()) {
+        const std::size_t end = std::min(renditions.find(';'), renditions.size());
+        const std::string_view rendition = renditions.substr(0, end);
+        renditions.remove_prefix(std::min(end + 1, renditions.size()));
+        if (rendition.empty() || rendition == "0")
+            continue;
+        out += ';';
+        if (rendition == "1" + std::to_string(faintFont))
+            out += "2";
+        else if (rendition == "1" + std::to_string(concealedFont))
+            out += "8";
+        else if (rendition == "1" + std::to_string(faintFont | concealedFont))
+            out += "2;8";
+        else if (rendition.size() > 5 && rendition.substr(1, 4) == "8:2:"
+            && std::count(rendition.begin(), rendition.end(), ':') == 4)
+            out.append(rendition.substr(0, 5)).append(":").append(rendition.substr(5));
+        else
+            out += rendition;
+    }
+    return out + 'm';
+}
+
 } // namespace
 
 bool clean(std::string_view data, Carry& carry, std::string& out)
@@ -1185,19 +1214,36 @@ bool privateModeSet(const Carry& carry, int mode)
 
 bool correctStatusString(std::string_view answer, std::string& out)
 {
-    // DCS 1 $ r 2 " q ST, with DCS and ST as escapes or (after a program
-    // asked for eight-bit controls) as one byte each.
+    // DCS 1 $ r ... ST, with DCS and ST as escapes or (after a program asked
+    // for eight-bit controls) as one byte each.
     for (const auto& [introducer, terminator] :
         {std::pair<std::string_view, std::string_view>{"\x1bP", "\x1b\\"}, {"\x90", "\x9c"}}) {
-        const std::string_view body = "1$r2\"q";
-        if (answer.size() == introducer.size() + body.size() + terminator.size() && answer.substr(0, introducer.size()) == introducer
-            && answer.substr(introducer.size(), body.size()) == body
-            && answer.substr(introducer.size() + body.size()) == terminator) {
-            out.assign(introducer);
-            out += "1$r0\"q";
-            out += terminator;
-            return true;
+        const std::string_view valid = "1$r";
+        if (answer.size() < introducer.size() + valid.size() + terminator.size()
+            || answer.substr(0, introducer.size() + valid.size()).substr(0, introducer.size()) != introducer
+            || answer.substr(introducer.size(), valid.size()) != valid
+            || answer.substr(answer.size() - terminator.size()) != terminator)
+            continue;
+        const std::string_view body = answer.substr(introducer.size() + valid.size(),
+            answer.size() - introducer.size() - valid.size() - terminator.size());
+        std::string corrected;
+        if (body == "2\"q") {
+            // Unprotected characters.
+            corrected = "0\"q";
+        } else if (body.size() == 3 && body.substr(1) == " q") {
+            // The cursor is drawn as a block that does not blink, whatever
+            // style a program asks for.
+            corrected = "2 q";
+        } else if (!body.empty() && body.back() == 'm' && body.find_first_not_of("0123456789;:", 0) == body.size() - 1) {
+            corrected = penStatus(body.substr(0, body.size() - 1));
+        } else {
+            return false;
         }
+        out.assign(introducer);
+        out += valid;
+        out += corrected;
+        out += terminator;
+        return true;
     }
     return false;
 }

@@ -301,9 +301,11 @@ bool clean(std::string_view data, Carry& carry, std::string& out);
 bool privateModeSet(const Carry& carry, int mode);
 
 // Whether `answer` (what libvterm wrote for the program) is a status
-// string report of the character protection (DECRQSS for DECSCA) that xterm
-// gives otherwise: libvterm reports unprotected characters as 2, xterm as
-// 0. If so, writes xterm's report to `out`.
+// string report that xterm gives otherwise, and if so writes xterm's report
+// to `out`: of the character protection (DECSCA: libvterm reports
+// unprotected characters as 2, xterm as 0), of the pen (SGR: everything off
+// first, faint and concealed text as themselves) and of the cursor style
+// (DECSCUSR: the block that is drawn).
 bool correctStatusString(std::string_view answer, std::string& out);
 
 // Whether `answer` (what libvterm wrote for the program) is a cursor

@@ -273,6 +273,24 @@ TEST(EmulatorInputGuard, ACursorReportIsCountedFromItsOrigin)
     EXPECT_EQ(out, "untouched");
 }
 
+TEST(EmulatorInputGuard, AStatusStringReportIsGivenAsXtermGivesIt)
+{
+    std::string out;
+    ASSERT_TRUE(EmulatorInputGuard::correctStatusString("\x1bP1$r2\"q\x1b\\", out));
+    EXPECT_EQ(out, "\x1bP1$r0\"q\x1b\\");
+    ASSERT_TRUE(EmulatorInputGuard::correctStatusString("\x90" "1$r1;13;58:2:1:2:3m\x9c", out));
+    EXPECT_EQ(out, "\x90" "1$r0;1;2;8;58:2::1:2:3m\x9c");
+    ASSERT_TRUE(EmulatorInputGuard::correctStatusString("\x1bP1$r4:3;11;38:5:9m\x1b\\", out));
+    EXPECT_EQ(out, "\x1bP1$r0;4:3;2;38:5:9m\x1b\\");
+    ASSERT_TRUE(EmulatorInputGuard::correctStatusString("\x1bP1$r6 q\x1b\\", out));
+    EXPECT_EQ(out, "\x1bP1$r2 q\x1b\\");
+    out = "untouched";
+    for (const char* other : {"\x1bP1$r1;24r\x1b\\", "\x1bP0$r\x1b\\", "\x1bP1$r1\"q\x1b\\", "\x1bP1$r1;x1m\x1b\\",
+             "\x1bP1$r1m", "\x1b[1m", "\x1bP1$r2\"q\x9c", ""})
+        EXPECT_FALSE(EmulatorInputGuard::correctStatusString(other, out)) << other;
+    EXPECT_EQ(out, "untouched");
+}
+
 TEST(EmulatorInputGuard, OutputWithNothingToTakeOutIsNotCopied)
 {
     EmulatorInputGuard::Carry carry;
