@@ -652,6 +652,17 @@ Fate insertOrDeleteLines(Carry& carry, unsigned char final)
     return takeStep(carry, CursorStep::Kind::lines, final, carry.parameters[0]);
 }
 
+// Characters inserted or deleted, which libvterm does only on the rows of
+// the scrolling region (and xterm on every row). Outside origin mode the
+// cursor can be below or above the region.
+Fate insertOrDeleteCharacters(Carry& carry, unsigned char final)
+{
+    if (carry.ownBytes || carry.leader != 0 || carry.originMode
+        || (carry.regionTop == 0 && marginEnd(carry.regionBottom, carry.rows) >= carry.rows))
+        return Fate::pass;
+    return takeStep(carry, CursorStep::Kind::characters, final, carry.parameters[0]);
+}
+
 // What libvterm does (among what the guard follows) with the control
 // sequence ending in `final`, and what the emulator is to be given.
 Fate endControlSequence(Carry& carry, unsigned char final)
@@ -765,6 +776,9 @@ Fate endControlSequence(Carry& carry, unsigned char final)
         if (own || carry.leader != 0 || !hasSideMargins(carry))
             return Fate::pass;
         return tabStep(carry, first);
+    case '@':
+    case 'P':
+        return insertOrDeleteCharacters(carry, final);
     default:
         return Fate::pass;
     }
@@ -816,6 +830,10 @@ Fate step(Carry& carry, unsigned char c)
         return tabStep(carry, 1);
     if (c == BS && carry.parser == Parser::text && !carry.ownBytes && reverseWraps(carry))
         return reverseWrapStep(carry, 1);
+    if (c == BS && carry.parser == Parser::text && !carry.ownBytes && hasSideMargins(carry)) {
+        // A backspace stops at the left margin, which libvterm goes past.
+        return takeStep(carry, CursorStep::Kind::move, 'D', 1);
+    }
     if (c < 0x20 && !(c == BEL && carry.parser == Parser::string)) {
         // A control character, done in any state.
         if (c == SO)
@@ -1074,8 +1092,8 @@ std::size_t nextNoteworthyInLineDrawing(const unsigned char* data, std::size_t f
 }
 
 // The same while left and right margins are set, where a tab stops at the
-// right margin, or while Backspace wraps in reverse (rare cases, looked at a
-// byte at a time).
+// right margin and a backspace at the left one, or while Backspace wraps in
+// reverse (rare cases, looked at a byte at a time).
 std::size_t nextNoteworthySlowly(const unsigned char* data, std::size_t from, std::size_t length, bool tabs,
     bool backspaces, bool lineDrawing)
 {
@@ -1154,7 +1172,7 @@ bool clean(std::string_view data, Carry& carry, std::string& out)
         if (carry.parser == Parser::text && !carry.discarding) {
             const bool lineDrawing = carry.characterSets.drawsLines();
             const bool tabs = hasSideMargins(carry);
-            const bool backspaces = reverseWraps(carry);
+            const bool backspaces = tabs || reverseWraps(carry);
             const std::size_t next = tabs || backspaces
                 ? nextNoteworthySlowly(bytes, i, length, tabs, backspaces, lineDrawing)
                 : lineDrawing ? nextNoteworthyInLineDrawing(bytes, i, length) : nextNoteworthy(bytes, i, length);

@@ -134,6 +134,9 @@ struct CursorStep {
         // the start of its line (the left margin inside side margins) when
         // it was inside the margins, where they take effect.
         lines,
+        // ICH or DCH (`final`) of `count` characters, done on the cursor's
+        // row also outside the scrolling region (rows [top, bottom)).
+        characters,
         // HT or CHT (`count` tab stops on), which stops at the right margin
         // when it starts inside the left and right margins.
         tab,

@@ -152,6 +152,19 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
         vterm_input_write(m_vterm, bytes.data(), bytes.size());
         return;
     }
+    if (step.kind == EmulatorInputGuard::CursorStep::Kind::characters) {
+        // Above or below the scrolling region libvterm inserts and deletes
+        // nothing: there the region is lifted for the step and set again
+        // (which sends the cursor home: it is put back).
+        bytes = "\x1b[" + std::to_string(step.count) + step.final;
+        if (row < step.top || row >= step.bottom) {
+            const std::string back = "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+            bytes = "\x1b[r" + back + bytes + "\x1b[" + std::to_string(step.top + 1) + ';' + std::to_string(step.bottom)
+                + 'r' + back;
+        }
+        vterm_input_write(m_vterm, bytes.data(), bytes.size());
+        return;
+    }
     if (step.kind == EmulatorInputGuard::CursorStep::Kind::tab) {
         // A tab that starts inside the margins stops at the right one.
         bytes = "\x1b[" + std::to_string(step.count) + 'I';

@@ -277,6 +277,18 @@ const ScreenCase cursorMoveCases[] = {
     {.name = "forward_tabs_stop_at_the_right_margin", .text = "\x1b[?69h\x1b[1;40s\x1b[3;30H\x1b[2I", .rows = {}, .row = 2, .column = 39, .screenRows = 24, .screenColumns = 80},
     {.name = "a_tab_from_right_of_the_margins_goes_on", .text = "\x1b[?69h\x1b[1;40s\x1b[3;45H\tX", .rows = {"", "", "                                                X"}, .row = 2, .column = 49, .screenRows = 24, .screenColumns = 80},
     {.name = "a_tab_inside_the_margins_short_of_them", .text = "\x1b[?69h\x1b[1;40s\x1b[3;3H\tX", .rows = {"", "", "        X"}, .row = 2, .column = 9, .screenRows = 24, .screenColumns = 80},
+    // A backspace stops at the left margin it starts at.
+    {.name = "backspace_stops_at_the_left_margin", .text = std::string(sideMargins) + "\x1b[3;10HA\bB\b\bC", .rows = {"", "", "         C"}, .row = 2, .column = 10, .screenRows = 24, .screenColumns = 80},
+    {.name = "backspace_in_origin_mode_stops_at_the_left_margin", .text = std::string(sideMargins) + "\x1b[?6h\x1b[3;1H\bE", .rows = {"", "", "         E"}, .row = 2, .column = 10, .screenRows = 24, .screenColumns = 80},
+    {.name = "backspace_from_left_of_the_margins_reaches_the_edge", .text = std::string(sideMargins) + "\x1b[3;3H\b\b\bD", .rows = {"", "", "D"}, .row = 2, .column = 1, .screenRows = 24, .screenColumns = 80},
+    {.name = "backspace_inside_the_margins", .text = std::string(sideMargins) + "\x1b[3;15HAB\b\b\bC", .rows = {"", "", "             CAB"}, .row = 2, .column = 14, .screenRows = 24, .screenColumns = 80},
+    // Characters are inserted and deleted on rows outside the region too,
+    // which stays.
+    {.name = "insert_characters_below_the_region", .text = "\x1b[2;4r\x1b[6;1HABCD\x1b[6;1H\x1b[2@\x1b[3;1H\x1b[9A", .rows = {"", "", "", "", "", "  ABCD"}, .row = 1, .column = 0, .screenRows = 8, .screenColumns = 30},
+    {.name = "delete_characters_above_the_region", .text = "\x1b[2;4r\x1b[1;1HABCD\x1b[1;2H\x1b[2P\x1b[3;1H\x1b[9B", .rows = {"AD"}, .row = 3, .column = 0, .screenRows = 8, .screenColumns = 30},
+    {.name = "insert_characters_below_the_region_within_side_margins", .text = "\x1b[2;4r\x1b[6;1HABCDEFGHIJ\x1b[?69h\x1b[3;8s\x1b[6;4H\x1b[2@", .rows = {"", "", "", "", "", "ABC  DEFIJ"}, .row = 5, .column = 3, .screenRows = 8, .screenColumns = 30},
+    {.name = "delete_characters_below_the_region_within_side_margins", .text = "\x1b[2;4r\x1b[6;1HABCDEFGHIJ\x1b[?69h\x1b[3;8s\x1b[6;4H\x1b[2P", .rows = {"", "", "", "", "", "ABCFGH  IJ"}, .row = 5, .column = 3, .screenRows = 8, .screenColumns = 30},
+    {.name = "delete_characters_in_the_region", .text = "\x1b[2;4r\x1b[3;1HABCD\x1b[3;1H\x1b[P", .rows = {"", "", "BCD"}, .row = 2, .column = 0, .screenRows = 8, .screenColumns = 30},
     {.name = "insert_line_outside_the_region_leaves_the_cursor", .text = std::string(region) + "\x1b[5;5H\x1b[LA", .rows = {"", "", "", "", "    A"}, .row = 4, .column = 5, .screenRows = 24, .screenColumns = 80},
 };
 
