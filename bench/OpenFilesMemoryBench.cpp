@@ -131,10 +131,11 @@ void BM_TwentyFilesOpenMemory(benchmark::State& state)
         withColouring = mebibytes(MemoryMap::ofThisProcess().pssBytes() + colouring.pssBytes());
         colouringProcess = mebibytes(colouring.pssBytes());
         colouringEngine = mebibytes(colouring.filesNamed("javascriptcore").pssBytes);
-        // The colouring process ends once requests have paused.
+        // The colouring process ends once requests have paused (for a
+        // minute).
         QElapsedTimer ending;
         ending.start();
-        while (BackgroundHighlighterTestAccess::processId() != 0 && ending.elapsed() < 60'000) {
+        while (BackgroundHighlighterTestAccess::processId() != 0 && ending.elapsed() < BackgroundHighlighterTestAccess::defaultIdleEnd() + 30'000) {
             QEventLoop loop;
             QTimer::singleShot(100, &loop, &QEventLoop::quit);
             loop.exec();

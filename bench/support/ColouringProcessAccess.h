@@ -19,6 +19,8 @@ struct BackgroundHighlighterTestAccess {
     {
         return BackgroundHighlighter::shared().m_colouring.processId();
     }
+    // How long requests pause before the process ends, as the editor has it.
+    static int defaultIdleEnd() { return BackgroundHighlighter::idleEnd; }
     // How long requests pause before the process ends.
     static void setIdleEnd(int milliseconds)
     {

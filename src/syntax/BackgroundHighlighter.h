@@ -123,8 +123,11 @@ private:
     // colours are confirmed.
     static constexpr int confirmPause = 1000;
     // When requests and edits have paused this long (milliseconds) and
-    // nothing is left to confirm, the colouring process is ended.
-    static constexpr int idleEnd = 5000;
+    // nothing is left to confirm, the colouring process is ended. Starting
+    // one again (its engine and script) costs some 50 to 100 ms of processor
+    // time, so it is kept through the pauses of ordinary editing and ends
+    // once editing has stopped.
+    static constexpr int idleEnd = 60000;
 
     struct Request {
         const QObject* key = nullptr;

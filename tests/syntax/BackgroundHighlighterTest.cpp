@@ -250,7 +250,7 @@ TEST(BackgroundHighlighter, the_colouring_process_ends_once_requests_pause_and_a
 {
     const CapturedMessages messages;
     struct Restore {
-        ~Restore() { BackgroundHighlighterTestAccess::setIdleEnd(5000); }
+        ~Restore() { BackgroundHighlighterTestAccess::setIdleEnd(BackgroundHighlighterTestAccess::defaultIdleEnd()); }
     } restore;
     // The process lives until the test has looked at it.
     BackgroundHighlighterTestAccess::setIdleEnd(600000);
