@@ -21,6 +21,7 @@ constexpr unsigned char BS = 0x08;
 constexpr unsigned char SO = 0x0e;
 constexpr unsigned char SI = 0x0f;
 constexpr unsigned char HT = 0x09;
+constexpr unsigned char CR = 0x0d;
 constexpr unsigned char DEL = 0x7f;
 constexpr unsigned char LEAD = 0xc2; // of U+0080 to U+00BF
 constexpr std::string_view replacement = "\xef\xbf\xbd"; // U+FFFD
@@ -338,6 +339,12 @@ void forgetEverything(Carry& carry)
     carry.concealed = false;
 }
 
+// Whether left and right margins narrower than the screen are in effect.
+bool hasSideMargins(const Carry& carry)
+{
+    return carry.leftRightMargins && (carry.leftMargin > 0 || marginEnd(carry.rightMargin, carry.columns) < carry.columns);
+}
+
 // What libvterm does with the escape sequence ending in `final`, and what
 // the emulator is to be given.
 Fate endEscapeSequence(Carry& carry, unsigned char final)
@@ -391,6 +398,14 @@ Fate endEscapeSequence(Carry& carry, unsigned char final)
         carry.followUp.assign(completeReset);
         carry.followUpIsProgramOutput = false;
         return Fate::passThenFollowUp;
+    case 'E':
+        // Next line: an index and a carriage return, which goes to the left
+        // margin.
+        if (own || !hasSideMargins(carry))
+            return Fate::pass;
+        carry.followUp.assign("\x1b" "D\r");
+        carry.followUpIsProgramOutput = true;
+        return Fate::cancelThenFollowUp;
     case 'Z':
         if (own)
             return Fate::pass;
@@ -630,12 +645,6 @@ Fate cursorMove(Carry& carry, unsigned char final)
     return takeStep(carry, CursorStep::Kind::move, final, carry.parameters[0]);
 }
 
-// Whether left and right margins narrower than the screen are in effect.
-bool hasSideMargins(const Carry& carry)
-{
-    return carry.leftRightMargins && (carry.leftMargin > 0 || marginEnd(carry.rightMargin, carry.columns) < carry.columns);
-}
-
 // Tabs that stop at the right margin when they start inside the margins;
 // libvterm's go on to the screen's edge.
 Fate tabStep(Carry& carry, int count)
@@ -833,6 +842,10 @@ Fate step(Carry& carry, unsigned char c)
     if (c == BS && carry.parser == Parser::text && !carry.ownBytes && hasSideMargins(carry)) {
         // A backspace stops at the left margin, which libvterm goes past.
         return takeStep(carry, CursorStep::Kind::move, 'D', 1);
+    }
+    if (c == CR && carry.parser == Parser::text && !carry.ownBytes && hasSideMargins(carry)) {
+        // A carriage return goes to the left margin, not libvterm's column 1.
+        return takeStep(carry, CursorStep::Kind::move, '\r', 1);
     }
     if (c < 0x20 && !(c == BEL && carry.parser == Parser::string)) {
         // A control character, done in any state.
@@ -1092,14 +1105,14 @@ std::size_t nextNoteworthyInLineDrawing(const unsigned char* data, std::size_t f
 }
 
 // The same while left and right margins are set, where a tab stops at the
-// right margin and a backspace at the left one, or while Backspace wraps in
-// reverse (rare cases, looked at a byte at a time).
+// right margin and a backspace and a carriage return at the left one, or
+// while Backspace wraps in reverse (rare cases, looked at a byte at a time).
 std::size_t nextNoteworthySlowly(const unsigned char* data, std::size_t from, std::size_t length, bool tabs,
     bool backspaces, bool lineDrawing)
 {
     std::size_t i = from;
     while (i < length && data[i] != ESC && data[i] != LEAD && data[i] != SO && data[i] != SI
-        && !(tabs && data[i] == HT) && !(backspaces && data[i] == BS)
+        && !(tabs && (data[i] == HT || data[i] == CR)) && !(backspaces && data[i] == BS)
         && !(lineDrawing && (data[i] == '_' || data[i] == 'y' || data[i] == 'z')))
         ++i;
     return i;

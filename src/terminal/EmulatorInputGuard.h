@@ -125,7 +125,8 @@ struct ReportOrigin {
 struct CursorStep {
     enum class Kind : unsigned char {
         // CUU, CUD, CUF, CUB, CNL, CPL, HPR or VPR (`final`) by `count`,
-        // stopping at the margins when it starts inside them.
+        // stopping at the margins when it starts inside them, or a carriage
+        // return (`final` '\r') to the left margin from inside the margins.
         move,
         // Soft reset: modes, margins, pen, character sets and the saved
         // cursor to their defaults; the cursor stays where it is.

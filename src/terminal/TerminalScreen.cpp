@@ -217,6 +217,9 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
             else
                 column = std::max(column - count, step.leftRightMargins && column >= step.left ? step.left : 0);
             break;
+        case '\r':
+            column = step.leftRightMargins && column >= step.left ? step.left : 0;
+            break;
         default:
             break;
         }

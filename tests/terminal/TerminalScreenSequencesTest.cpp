@@ -282,6 +282,13 @@ const ScreenCase cursorMoveCases[] = {
     {.name = "backspace_in_origin_mode_stops_at_the_left_margin", .text = std::string(sideMargins) + "\x1b[?6h\x1b[3;1H\bE", .rows = {"", "", "         E"}, .row = 2, .column = 10, .screenRows = 24, .screenColumns = 80},
     {.name = "backspace_from_left_of_the_margins_reaches_the_edge", .text = std::string(sideMargins) + "\x1b[3;3H\b\b\bD", .rows = {"", "", "D"}, .row = 2, .column = 1, .screenRows = 24, .screenColumns = 80},
     {.name = "backspace_inside_the_margins", .text = std::string(sideMargins) + "\x1b[3;15HAB\b\b\bC", .rows = {"", "", "             CAB"}, .row = 2, .column = 14, .screenRows = 24, .screenColumns = 80},
+    // A carriage return and a next line go to the left margin from inside
+    // the margins.
+    {.name = "carriage_return_goes_to_the_left_margin", .text = std::string(sideMargins) + "\x1b[3;15H\rX", .rows = {"", "", "         X"}, .row = 2, .column = 10, .screenRows = 24, .screenColumns = 80},
+    {.name = "carriage_return_from_left_of_the_margins_reaches_the_edge", .text = std::string(sideMargins) + "\x1b[3;5H\rX", .rows = {"", "", "X"}, .row = 2, .column = 1, .screenRows = 24, .screenColumns = 80},
+    {.name = "carriage_return_in_origin_mode", .text = std::string(sideMargins) + "\x1b[?6h\x1b[3;5H\rX", .rows = {"", "", "         X"}, .row = 2, .column = 10, .screenRows = 24, .screenColumns = 80},
+    {.name = "next_line_escape_goes_to_the_left_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b" "EX", .rows = {"", "", "", "         X"}, .row = 3, .column = 10, .screenRows = 24, .screenColumns = 80},
+    {.name = "next_line_escape_at_the_bottom_margin_scrolls", .text = std::string(region) + sideMargins + "\x1b[12;12HA\x1b[13;12HB\x1b[16;15H\x1b" "EX", .rows = {"", "", "", "", "", "", "", "", "", "", "", "           B", "", "", "", "         X"}, .row = 15, .column = 10, .screenRows = 24, .screenColumns = 80},
     // Characters are inserted and deleted on rows outside the region too,
     // which stays.
     {.name = "insert_characters_below_the_region", .text = "\x1b[2;4r\x1b[6;1HABCD\x1b[6;1H\x1b[2@\x1b[3;1H\x1b[9A", .rows = {"", "", "", "", "", "  ABCD"}, .row = 1, .column = 0, .screenRows = 8, .screenColumns = 30},
