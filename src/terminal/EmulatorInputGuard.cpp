@@ -1134,6 +1134,13 @@ bool lastCharacterIsAscii(const unsigned char* data, std::size_t from, std::size
 // them: everything off first, faint and concealed text (which the guard
 // keeps in the pen's font number) as their own renditions, and a true
 // colour with the empty colour-space field.
+// Whether a rendition is the font `font` (one digit) set by SGR 10..19.
+bool isFontRendition(std::string_view rendition, int font)
+{
+    static_assert((faintFont | concealedFont) < 10, "a font is one digit of its rendition");
+    return rendition.size() == 2 && rendition[0] == '1' && rendition[1] == char('0' + font);
+}
+
 std::string penStatus(std::string_view renditions)
 {
     std::string out = "0";
@@ -1144,11 +1151,11 @@ std::string penStatus(std::string_view renditions)
         if (rendition.empty() || rendition == "0")
             continue;
         out += ';';
-        if (rendition == "1" + std::to_string(faintFont))
+        if (isFontRendition(rendition, faintFont))
             out += "2";
-        else if (rendition == "1" + std::to_string(concealedFont))
+        else if (isFontRendition(rendition, concealedFont))
             out += "8";
-        else if (rendition == "1" + std::to_string(faintFont | concealedFont))
+        else if (isFontRendition(rendition, faintFont | concealedFont))
             out += "2;8";
         else if (rendition.size() > 5 && rendition.substr(1, 4) == "8:2:"
             && std::count(rendition.begin(), rendition.end(), ':') == 4)
