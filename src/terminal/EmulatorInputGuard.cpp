@@ -627,16 +627,24 @@ Fate reverseWrapStep(Carry& carry, int count)
 }
 
 // A cursor move that stops at the margins when it starts inside them, which
-// libvterm does only in origin mode.
+// libvterm does only in origin mode. Outside origin mode the relative
+// positions (HPR, VPR) go as far as the screen's edge, as libvterm's do.
+// In origin mode with side margins an absolute column (CHA, HPA) counts
+// from the left margin, which libvterm does not.
 Fate cursorMove(Carry& carry, unsigned char final)
 {
     if (final == 'D' && !carry.ownBytes && reverseWraps(carry))
         return reverseWrapStep(carry, carry.parameters[0]);
-    if (carry.ownBytes || carry.originMode)
+    if (final == 'G' || final == '`') {
+        if (carry.ownBytes || carry.leader != 0 || !carry.originMode || !hasSideMargins(carry))
+            return Fate::pass;
+        return takeStep(carry, CursorStep::Kind::move, 'G', carry.parameters[0]);
+    }
+    if (carry.ownBytes || carry.originMode || final == 'a' || final == 'e')
         return Fate::pass;
     const int bottom = marginEnd(carry.regionBottom, carry.rows);
     const int right = marginEnd(carry.rightMargin, carry.columns);
-    const bool vertical = final == 'A' || final == 'B' || final == 'E' || final == 'F' || final == 'e';
+    const bool vertical = final == 'A' || final == 'B' || final == 'E' || final == 'F';
     const bool nextLine = final == 'E' || final == 'F';
     const bool region = carry.regionTop > 0 || bottom < carry.rows;
     const bool sideMargins = carry.leftRightMargins && (carry.leftMargin > 0 || right < carry.columns);
@@ -777,6 +785,8 @@ Fate endControlSequence(Carry& carry, unsigned char final)
     case 'F':
     case 'a':
     case 'e':
+    case 'G':
+    case '`':
         return cursorMove(carry, final);
     case 'L':
     case 'M':

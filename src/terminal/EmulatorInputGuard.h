@@ -124,9 +124,11 @@ struct ReportOrigin {
 // emulator's cursor is then.
 struct CursorStep {
     enum class Kind : unsigned char {
-        // CUU, CUD, CUF, CUB, CNL, CPL, HPR or VPR (`final`) by `count`,
-        // stopping at the margins when it starts inside them, or a carriage
-        // return (`final` '\r') to the left margin from inside the margins.
+        // CUU, CUD, CUF, CUB, CNL or CPL (`final`) by `count`, stopping at
+        // the margins when it starts inside them; a carriage return
+        // (`final` '\r') to the left margin from inside the margins; or
+        // CHA or HPA (`final` 'G') to column `count`, from the left margin
+        // in origin mode.
         move,
         // Soft reset: modes, margins, pen, character sets and the saved
         // cursor to their defaults; the cursor stays where it is.

@@ -203,13 +203,16 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
             break;
         case 'B':
         case 'E':
-        case 'e':
             row = std::min(row + count, row < step.bottom ? step.bottom - 1 : lastRow);
             break;
         case 'C':
-        case 'a':
             column = std::min(column + count,
                 step.leftRightMargins && column < step.right ? step.right - 1 : lastColumn);
+            break;
+        case 'G':
+            // An absolute column, from the left margin in origin mode.
+            column = step.originMode && step.leftRightMargins ? std::min(step.left + count - 1, step.right - 1)
+                                                              : std::min(count - 1, lastColumn);
             break;
         case 'D':
             if (step.reverseWrap)

@@ -234,7 +234,11 @@ Step move(std::size_t offset, char final, int count, int top, int bottom, bool s
 const StepCase stepCases[] = {
     {"up_in_a_region", "\x1b[2;5r\x1b[3A", {move(10, 'A', 3, 1, 5)}},
     {"left_out_count_is_one", "\x1b[2;5r\x1b[B", {move(9, 'B', 1, 1, 5)}},
-    {"region_to_the_bottom", "\x1b[2r\x1b[0e", {move(8, 'e', 1, 1, 24)}},
+    {"region_to_the_bottom", "\x1b[2r\x1b[0B", {move(8, 'B', 1, 1, 24)}},
+    {"relative_positions_pass", "\x1b[2;5r\x1b[3e\x1b[?69h\x1b[5;9s\x1b[2a", {}},
+    {"column_in_origin_mode_with_side_margins", "\x1b[?69h\x1b[5;9s\x1b[?6h\x1b[3G",
+        {Step{21, Step::Kind::move, 'G', 3, 0, 24, true, 4, 9, true}}},
+    {"column_without_origin_mode_passes", "\x1b[?69h\x1b[5;9s\x1b[3G\x1b[4`", {}},
     {"right_within_side_margins", "\x1b[?69h\x1b[5;9s\x1b[2C", {move(16, 'C', 2, 0, 24, true, 4, 9)}},
     {"sideways_without_side_margins_passes", "\x1b[2;5r\x1b[2C\x1b[2D\x1b[a", {}},
     {"next_line_with_a_left_margin", "\x1b[?69h\x1b[5s\x1b[E", {move(13, 'E', 1, 0, 24, true, 4, 80)}},

@@ -257,13 +257,20 @@ const ScreenCase cursorMoveCases[] = {
     {.name = "up_from_below_stops_at_the_top_margin", .text = std::string(region) + "\x1b[20;3H\x1b[99A", .rows = {}, .row = 11, .column = 2, .screenRows = 24, .screenColumns = 80},
     {.name = "next_line_stops_at_the_bottom_margin", .text = std::string(region) + "\x1b[14;5H\x1b[99E", .rows = {}, .row = 15, .column = 0, .screenRows = 24, .screenColumns = 80},
     {.name = "previous_line_stops_at_the_top_margin", .text = std::string(region) + "\x1b[14;5H\x1b[9F", .rows = {}, .row = 11, .column = 0, .screenRows = 24, .screenColumns = 80},
-    {.name = "line_position_forward_stops_at_the_bottom_margin", .text = std::string(region) + "\x1b[14;5H\x1b[99e", .rows = {}, .row = 15, .column = 4, .screenRows = 24, .screenColumns = 80},
+    // Relative positions go past the margins to the screen's edge, except
+    // in origin mode.
+    {.name = "line_position_forward_goes_past_the_bottom_margin", .text = std::string(region) + "\x1b[14;5H\x1b[99e", .rows = {}, .row = 23, .column = 4, .screenRows = 24, .screenColumns = 80},
+    {.name = "line_position_forward_in_origin_mode_stops_at_the_bottom_margin", .text = std::string(region) + "\x1b[?6h\x1b[3;5H\x1b[99e", .rows = {}, .row = 15, .column = 4, .screenRows = 24, .screenColumns = 80},
     {.name = "a_short_move_then_text", .text = std::string(region) + "\x1b[14;5H\x1b[2AX", .rows = {"", "", "", "", "", "", "", "", "", "", "", "    X"}, .row = 11, .column = 5, .screenRows = 24, .screenColumns = 80},
     {.name = "right_stops_at_the_right_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b[99C", .rows = {}, .row = 2, .column = 19, .screenRows = 24, .screenColumns = 80},
     {.name = "right_from_outside_reaches_the_edge", .text = std::string(sideMargins) + "\x1b[3;25H\x1b[99C", .rows = {}, .row = 2, .column = 79, .screenRows = 24, .screenColumns = 80},
     {.name = "left_stops_at_the_left_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b[99D", .rows = {}, .row = 2, .column = 9, .screenRows = 24, .screenColumns = 80},
     {.name = "left_from_outside_reaches_the_edge", .text = std::string(sideMargins) + "\x1b[3;5H\x1b[99D", .rows = {}, .row = 2, .column = 0, .screenRows = 24, .screenColumns = 80},
-    {.name = "character_position_forward_stops_at_the_right_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b[99a", .rows = {}, .row = 2, .column = 19, .screenRows = 24, .screenColumns = 80},
+    {.name = "character_position_forward_goes_past_the_right_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b[99a", .rows = {}, .row = 2, .column = 79, .screenRows = 24, .screenColumns = 80},
+    {.name = "character_position_forward_in_origin_mode_stops_at_the_right_margin", .text = std::string(sideMargins) + "\x1b[?6h\x1b[3;5H\x1b[99a", .rows = {}, .row = 2, .column = 19, .screenRows = 24, .screenColumns = 80},
+    // In origin mode an absolute column counts from the left margin.
+    {.name = "column_in_origin_mode_from_the_left_margin", .text = std::string(sideMargins) + "\x1b[?6h\x1b[3;5H\x1b[3GX\x1b[4;5H\x1b[4`Y\x1b[5;5H\x1b[99GZ\x1b[6;5H\x1b[99G", .rows = {"", "", "           X", "            Y", "                   Z"}, .row = 5, .column = 19, .screenRows = 24, .screenColumns = 80},
+    {.name = "column_without_origin_mode_from_the_screen_edge", .text = std::string(sideMargins) + "\x1b[3;5H\x1b[3GX\x1b[4;5H\x1b[4`Y", .rows = {"", "", "  X", "   Y"}, .row = 3, .column = 4, .screenRows = 24, .screenColumns = 80},
     {.name = "next_line_goes_to_the_left_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b[E", .rows = {}, .row = 3, .column = 9, .screenRows = 24, .screenColumns = 80},
     {.name = "in_origin_mode_the_region_holds", .text = std::string(region) + "\x1b[?6h\x1b[3;1H\x1b[99A", .rows = {}, .row = 11, .column = 0, .screenRows = 24, .screenColumns = 80},
     {.name = "without_margins_the_screen_edge", .text = "\x1b[14;1H\x1b[99A\x1b[99D", .rows = {}, .row = 0, .column = 0, .screenRows = 24, .screenColumns = 80},
