@@ -28,7 +28,7 @@ constexpr std::string_view replacement = "\xef\xbf\xbd"; // U+FFFD
 // What a full reset leaves undone in libvterm: reverse video of the whole
 // screen off, mouse reports off in their first encoding, back on the normal
 // screen, erased as the reset erased the one it found (the cursor is home).
-constexpr std::string_view completeReset = "\x1b[?5l\x1b[?1000l\x1b[?1006l\x1b[?1047l\x1b[2J";
+constexpr std::string_view completeReset = "\x1b[?5l\x1b[?1000l\x1b[?1006l\x1b[?1047l\x1b[2J\x1b[2 q";
 // What a change of column mode does on a terminal whose width changes:
 // the scroll region and the left and right margins back to the whole
 // screen (libvterm sets the margins with CSI s whatever their mode), the
@@ -1140,10 +1140,6 @@ bool lastCharacterIsAscii(const unsigned char* data, std::size_t from, std::size
     return current;
 }
 
-// The renditions of the pen as libvterm reports them, as xterm reports
-// them: everything off first, faint and concealed text (which the guard
-// keeps in the pen's font number) as their own renditions, and a true
-// colour with the empty colour-space field.
 // Whether a rendition is the font `font` (one digit) set by SGR 10..19.
 bool isFontRendition(std::string_view rendition, int font)
 {
@@ -1151,6 +1147,10 @@ bool isFontRendition(std::string_view rendition, int font)
     return rendition.size() == 2 && rendition[0] == '1' && rendition[1] == char('0' + font);
 }
 
+// The renditions of the pen as libvterm reports them, as xterm reports
+// them: everything off first, faint and concealed text (which the guard
+// keeps in the pen's font number) as their own renditions, and a true
+// colour with the empty colour-space field.
 std::string penStatus(std::string_view renditions)
 {
     std::string out = "0";
@@ -1278,10 +1278,6 @@ bool correctStatusString(std::string_view answer, std::string& out)
         if (body == "2\"q") {
             // Unprotected characters.
             corrected = "0\"q";
-        } else if (body.size() == 3 && body.substr(1) == " q") {
-            // The cursor is drawn as a block that does not blink, whatever
-            // style a program asks for.
-            corrected = "2 q";
         } else if (!body.empty() && body.back() == 'm' && body.find_first_not_of("0123456789;:", 0) == body.size() - 1) {
             corrected = penStatus(body.substr(0, body.size() - 1));
         } else {

@@ -309,9 +309,8 @@ bool privateModeSet(const Carry& carry, int mode);
 // Whether `answer` (what libvterm wrote for the program) is a status
 // string report that xterm gives otherwise, and if so writes xterm's report
 // to `out`: of the character protection (DECSCA: libvterm reports
-// unprotected characters as 2, xterm as 0), of the pen (SGR: everything off
-// first, faint and concealed text as themselves) and of the cursor style
-// (DECSCUSR: the block that is drawn).
+// unprotected characters as 2, xterm as 0) and of the pen (SGR: everything
+// off first, faint and concealed text as themselves).
 bool correctStatusString(std::string_view answer, std::string& out);
 
 // Whether `answer` (what libvterm wrote for the program) is a cursor

@@ -73,6 +73,9 @@ TerminalScreen::TerminalScreen(int rows, int columns)
     vterm_screen_enable_altscreen(m_screen, 1);
     vterm_output_set_callback(m_vterm, &TerminalScreen::onOutputCallback, this);
     vterm_screen_reset(m_screen, 1);
+    // The cursor style starts (and comes back on a reset) as the block that
+    // does not blink, as xterm's does.
+    vterm_input_write(m_vterm, "\x1b[2 q", 5);
 }
 
 TerminalScreen::~TerminalScreen()
@@ -181,9 +184,10 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
     if (step.kind == EmulatorInputGuard::CursorStep::Kind::softReset) {
         // Cursor shown, insert mode off, origin mode off, autowrap on,
         // cursor and keypad keys normal, no margins, the default pen, no
-        // protection, ASCII in every character set, and the saved cursor
-        // home in all of these; then the cursor back where it was.
-        bytes = "\x1b[?25h\x1b[4l\x1b[?6l\x1b[?7h\x1b[?1l\x1b>\x1b[?69l\x1b[r\x1b[s\x1b[0m\x1b[0\"q"
+        // protection, the block cursor, ASCII in every character set, and
+        // the saved cursor home in all of these; then the cursor back where
+        // it was.
+        bytes = "\x1b[?25h\x1b[4l\x1b[?6l\x1b[?7h\x1b[?1l\x1b>\x1b[?69l\x1b[r\x1b[s\x1b[0m\x1b[0\"q\x1b[2 q"
                 "\x1b(B\x1b)B\x1b*B\x1b+B\x0f\x1b[H\x1b" "7";
         saved = SavedCursor{};
     } else if (step.kind == Kind::restoreCursor) {

@@ -16,7 +16,7 @@ namespace {
 const std::string replacement = "\xef\xbf\xbd";
 const std::string cancel = "\x18";
 // What follows a full reset: the modes libvterm's reset leaves on turned off.
-const std::string resetCompleted = "\x1b[?5l\x1b[?1000l\x1b[?1006l\x1b[?1047l\x1b[2J";
+const std::string resetCompleted = "\x1b[?5l\x1b[?1000l\x1b[?1006l\x1b[?1047l\x1b[2J\x1b[2 q";
 // What follows a change of column mode: no margins, the screen erased, the cursor home.
 const std::string columnModeChanged = "\x1b[r\x1b[s\x1b[2J\x1b[H";
 
@@ -286,10 +286,8 @@ TEST(EmulatorInputGuard, AStatusStringReportIsGivenAsXtermGivesIt)
     EXPECT_EQ(out, "\x90" "1$r0;1;2;8;58:2::1:2:3m\x9c");
     ASSERT_TRUE(EmulatorInputGuard::correctStatusString("\x1bP1$r4:3;11;38:5:9m\x1b\\", out));
     EXPECT_EQ(out, "\x1bP1$r0;4:3;2;38:5:9m\x1b\\");
-    ASSERT_TRUE(EmulatorInputGuard::correctStatusString("\x1bP1$r6 q\x1b\\", out));
-    EXPECT_EQ(out, "\x1bP1$r2 q\x1b\\");
     out = "untouched";
-    for (const char* other : {"\x1bP1$r1;24r\x1b\\", "\x1bP0$r\x1b\\", "\x1bP1$r1\"q\x1b\\", "\x1bP1$r1;x1m\x1b\\",
+    for (const char* other : {"\x1bP1$r1;24r\x1b\\", "\x1bP1$r6 q\x1b\\", "\x1bP0$r\x1b\\", "\x1bP1$r1\"q\x1b\\", "\x1bP1$r1;x1m\x1b\\",
              "\x1bP1$r1m", "\x1b[1m", "\x1bP1$r2\"q\x9c", ""})
         EXPECT_FALSE(EmulatorInputGuard::correctStatusString(other, out)) << other;
     EXPECT_EQ(out, "untouched");

@@ -468,8 +468,10 @@ const ScreenCase reportCases[] = {
                 "\x1b[0;2;4m\x1bP$qm\x1b\\\x1b[0m",
         .answers = "\x1bP1$r0m\x1b\\\x1bP1$r0;1;2;8;31m\x1b\\\x1bP1$r0;3;38:2::10:20:30;48:5:200m\x1b\\"
                    "\x1bP1$r0;4;2m\x1b\\"},
-    {.name = "status_string_of_the_cursor_style", .text = "\x1bP$q q\x1b\\\x1b[5 q\x1bP$q q\x1b\\",
-        .answers = "\x1bP1$r2 q\x1b\\\x1bP1$r2 q\x1b\\"},
+    {.name = "status_string_of_the_cursor_style",
+        .text = "\x1bP$q q\x1b\\\x1b[5 q\x1bP$q q\x1b\\\x1b[0 q\x1bP$q q\x1b\\\x1b[3 q\x1b[!p\x1bP$q q\x1b\\"
+                "\x1b[4 q\x1b" "c\x1bP$q q\x1b\\",
+        .answers = "\x1bP1$r2 q\x1b\\\x1bP1$r5 q\x1b\\\x1bP1$r1 q\x1b\\\x1bP1$r2 q\x1b\\\x1bP1$r2 q\x1b\\"},
     {.name = "status_strings_not_known_are_not_valid",
         .text = "\x1bP$q$}\x1b\\\x1bP$qzz\x1b\\\x1bP$q\"p\x07\x1bP$qr\x1b\\",
         .answers = "\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP0$r\x1b\\\x1bP1$r1;6r\x1b\\"},
