@@ -753,6 +753,8 @@ Fate endControlSequence(Carry& carry, unsigned char final)
         return Fate::pass;
     switch (final) {
     case 'b':
+        // A repeat goes only right after a character (not after another
+        // repeat).
         return carry.repeatable ? Fate::pass : Fate::cancel;
     case 'r': {
         const int second = carry.parameterCount > 1 ? carry.parameters[1] : -1;
@@ -833,6 +835,10 @@ Fate step(Carry& carry, unsigned char c)
         return Fate::drop;
     if (c == 0x00 || c == DEL)
         return carry.discarding || carry.deviceControl ? Fate::drop : Fate::pass;
+    // Anything but a character between a character and a repeat of it
+    // (a control, a sequence or a string) leaves nothing to repeat.
+    if (c < 0x20 && c != ESC)
+        carry.repeatable = false;
     if (c == CAN || c == SUB) {
         carry.parser = Parser::text;
         carry.discarding = false;
@@ -885,6 +891,7 @@ Fate step(Carry& carry, unsigned char c)
     case Parser::escapeInString:
         if (c == '\\') {
             carry.parser = Parser::text;
+            carry.repeatable = false;
             if (carry.deviceControl)
                 return endDeviceControl(carry);
             return Fate::pass;
@@ -917,6 +924,7 @@ Fate step(Carry& carry, unsigned char c)
             carry.escapeIntermediate = carry.escapeIntermediate == 0 ? c : severalIntermediates;
         } else if (c >= 0x30 && c < DEL) {
             carry.parser = Parser::text;
+            carry.repeatable = false;
             return endEscapeSequence(carry, c);
         }
         // Bytes past ASCII leave it waiting.
@@ -961,9 +969,14 @@ Fate step(Carry& carry, unsigned char c)
         carry.parser = Parser::text;
         if (carry.discarding) {
             carry.discarding = false;
+            carry.repeatable = false;
             return Fate::drop;
         }
-        return endControlSequence(carry, c);
+        {
+            const Fate fate = endControlSequence(carry, c);
+            carry.repeatable = false;
+            return fate;
+        }
     case Parser::string:
         if (c == BEL) {
             carry.parser = Parser::text;
@@ -1128,13 +1141,15 @@ std::size_t nextNoteworthySlowly(const unsigned char* data, std::size_t from, st
     return i;
 }
 
-// Whether the last character among the text bytes [from, to) is plain
-// ASCII, or `current` when there is none.
+// Whether the text bytes [from, to) end in a plain ASCII character with no
+// control after it, or `current` when there is neither.
 bool lastCharacterIsAscii(const unsigned char* data, std::size_t from, std::size_t to, bool current)
 {
     for (std::size_t i = to; i > from; --i) {
         const unsigned char c = data[i - 1];
-        if (c >= 0x20 && c != DEL)
+        if (c < 0x20)
+            return false;
+        if (c != DEL)
             return c < DEL;
     }
     return current;
