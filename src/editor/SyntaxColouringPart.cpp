@@ -13,11 +13,12 @@
 #include "textmodel/TextStorage.h"
 #include "textview/LayoutManager.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace morwick {
 
@@ -263,14 +264,16 @@ void SyntaxColouringPart::paint(const QList<SyntaxToken>& tokens)
         return;
     std::vector<RunList::Run> fresh;
     fresh.reserve(size_t(tokens.size()));
-    QHash<SyntaxKind, QRgb> colours;
+    // The colour of each kind, looked up once for the whole list.
+    constexpr SyntaxKind kinds[] = {SyntaxKind::keyword, SyntaxKind::string, SyntaxKind::comment,
+                                    SyntaxKind::number,  SyntaxKind::type,   SyntaxKind::attribute};
+    std::array<QRgb, std::size(kinds)> colours{};
+    for (const SyntaxKind kind : kinds)
+        colours[size_t(kind)] = syntaxColor(kind).current().rgba();
     for (const SyntaxToken& token : tokens) {
-        if (token.end() > length || token.length <= 0)
+        if (token.end() > length || token.length <= 0 || size_t(token.kind) >= colours.size())
             continue;
-        auto it = colours.find(token.kind);
-        if (it == colours.end())
-            it = colours.insert(token.kind, syntaxColor(token.kind).current().rgba());
-        fresh.push_back(RunList::Run{int(token.location), int(token.end()), *it});
+        fresh.push_back(RunList::Run{int(token.location), int(token.end()), colours[size_t(token.kind)]});
     }
     // Only where the new runs differ from those on screen (moved with the
     // edits since) is anything painted again.
