@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 #include <unordered_map>
 
@@ -130,6 +131,9 @@ public:
                                    const std::vector<RunList::Run>& coloured);
     // Appends the runs of `key` that meet `range`, in order.
     void collectTemporaryAttribute(TemporaryAttribute key, Range range, std::vector<RunList::Run>& out) const;
+    // The top and bottom, in container coordinates, of the paragraphs that
+    // hold `range`.
+    std::pair<double, double> paragraphsExtent(Range range) const;
     // The colour of `key` at the character, invalid when none.
     QColor temporaryAttribute(TemporaryAttribute key, int index) const;
 
@@ -176,8 +180,12 @@ public:
     bool hasPartialEditDamage() const { return m_damage.pending && !m_damage.whole; }
 
 Q_SIGNALS:
-    // The layout of `range` changed (an edit, folds, colours, width).
+    // The layout changed (an edit, folds, width, metrics): what is shown
+    // may have moved anywhere.
     void layoutInvalidated();
+    // Temporary attributes (colours) changed in `range`: its rows are drawn
+    // again, and nothing moved.
+    void attributesChanged(Range range);
     // The widest line measured changed, unwrapped: a wider one was laid
     // out, or the widest one changed or went.
     void usedWidthChanged();

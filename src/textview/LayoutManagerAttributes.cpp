@@ -63,7 +63,7 @@ void LayoutManager::addTemporaryAttributes(const TemporaryAttributes& attributes
         list.add(range, it.value().rgba());
     }
     dropShaped(range);
-    Q_EMIT layoutInvalidated();
+    Q_EMIT attributesChanged(range);
 }
 
 void LayoutManager::removeTemporaryAttribute(TemporaryAttribute key, Range range)
@@ -73,9 +73,10 @@ void LayoutManager::removeTemporaryAttribute(TemporaryAttribute key, Range range
         return;
     const Range span = list.span().intersection(range);
     list.remove(range);
-    if (span.len > 0)
+    if (span.len > 0) {
         dropShaped(span);
-    Q_EMIT layoutInvalidated();
+        Q_EMIT attributesChanged(span);
+    }
 }
 
 void LayoutManager::replaceTemporaryAttribute(TemporaryAttribute key, Range span,
@@ -86,7 +87,17 @@ void LayoutManager::replaceTemporaryAttribute(TemporaryAttribute key, Range span
         return;
     list.replace(span, coloured);
     dropShaped(span);
-    Q_EMIT layoutInvalidated();
+    Q_EMIT attributesChanged(span);
+}
+
+std::pair<double, double> LayoutManager::paragraphsExtent(Range range) const
+{
+    if (!m_storage || m_storage->paragraphCount() == 0)
+        return {0, 0};
+    const int last = m_storage->paragraphCount() - 1;
+    const int first = std::clamp(m_storage->paragraphIndex(range.loc), 0, last);
+    const int end = std::clamp(m_storage->paragraphIndex(range.end()), first, last);
+    return {paragraphTop(first), paragraphTop(end + 1)};
 }
 
 void LayoutManager::collectTemporaryAttribute(TemporaryAttribute key, Range range,

@@ -43,6 +43,7 @@ TextView::TextView(LayoutManager* layoutManager, QWidget* parent) : QWidget(pare
     setMouseTracking(false);
     m_layoutManager->setTextView(this);
     connect(m_layoutManager, &LayoutManager::layoutInvalidated, this, &TextView::layoutChanged);
+    connect(m_layoutManager, &LayoutManager::attributesChanged, this, &TextView::attributesChanged);
     connect(m_layoutManager, &LayoutManager::usedWidthChanged, this, &TextView::updateScrollersSoon);
     if (textStorage())
         m_typingAttributes = textStorage()->textAttributes();
@@ -155,6 +156,16 @@ void TextView::layoutChanged()
     if (!(followingEdit && m_layoutManager->hasPartialEditDamage()))
         update();
     updateScrollersSoon();
+}
+
+// Colours change no row's place: only the rows that hold them are painted
+// again.
+void TextView::attributesChanged(Range range)
+{
+    const auto [top, bottom] = m_layoutManager->paragraphsExtent(range);
+    const QRectF visible = visibleRect();
+    const QRectF rows(visible.left(), top + m_inset.height() - 1, visible.width(), bottom - top + 2);
+    setNeedsDisplay(rows.intersected(visible));
 }
 
 // Once per turn, however many changes came: lines measured while painting

@@ -351,6 +351,7 @@ private:
     void contentsScrolledBy(int dx, int dy);
     void repaintEdit(const TextChange& change);
     void layoutChanged();
+    void attributesChanged(Range range);
     void updateScrollersSoon();
     bool m_lastEditMovedRows = true;
     // What waits to be painted, in document coordinates, or the whole view.

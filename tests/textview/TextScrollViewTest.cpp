@@ -1,5 +1,6 @@
 #include "TextViewFixture.h"
 
+#include "textview/LayoutManager.h"
 #include "textview/RulerView.h"
 #include "textview/TextScrollView.h"
 
@@ -13,6 +14,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include "support/Wait.h"
+
+#include <functional>
+#include <vector>
 
 using namespace morwick;
 using namespace morwick::test;
@@ -219,6 +223,51 @@ TEST_F(TextScrollViewTest, AnEditAndAScrollInOneTurnShowWhatAFullPaintShows)
         view->setSelectedRanges({Range(row5 + 4, 0)});
         view->insertText(QStringLiteral("xyz"));
         scroll.scrollToPoint(to);
+        expectScreenShowsAFullPaint(view);
+    }
+}
+
+// Colours move nothing: a change of them paints the rows that hold them
+// again, and the screen then shows what a full paint shows.
+TEST_F(TextScrollViewTest, ColoursPaintOnlyTheRowsThatHoldThem)
+{
+    using Attribute = LayoutManager::TemporaryAttribute;
+    LayoutManager* layout = view->layoutManager();
+    const QString text = doc.storage.string();
+    const int row3 = int(text.indexOf(QStringLiteral("row 3\n")));
+    const int row5 = int(text.indexOf(QStringLiteral("row 5\n")));
+    const qreal rowHeight = layout->rowHeight();
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        int firstRow;
+        int rows;
+    };
+    const std::vector<Change> changes = {
+        {"added", [&] { layout->addTemporaryAttributes({{Attribute::Foreground, QColor(Qt::red)}}, Range(row3, 3)); }, 3, 1},
+        {"replaced across rows",
+         [&] {
+             layout->replaceTemporaryAttribute(Attribute::Foreground, Range(row3, row5 + 3 - row3),
+                                               {RunList::Run{row3 + 1, row5 + 2, QColor(Qt::blue).rgba()}});
+         },
+         3, 3},
+        {"removed", [&] { layout->removeTemporaryAttribute(Attribute::Foreground, Range(0, int(text.size()))); }, 3, 3},
+        {"background", [&] { layout->addTemporaryAttributes({{Attribute::Background, QColor(Qt::yellow)}}, Range(row5, 2)); }, 5, 1},
+    };
+    for (const Change& change : changes) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        PaintLog log;
+        view->installEventFilter(&log);
+        change.apply();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        view->removeEventFilter(&log);
+        const QRect painted = log.painted.boundingRect();
+        ASSERT_FALSE(painted.isEmpty()) << change.name;
+        const qreal top = view->textContainerOrigin().y() + change.firstRow * rowHeight;
+        EXPECT_GE(painted.top(), top - 2) << change.name;
+        EXPECT_LE(painted.bottom(), top + change.rows * rowHeight + 2) << change.name;
         expectScreenShowsAFullPaint(view);
     }
 }
