@@ -215,7 +215,11 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
             }
         }
     }
-    if (mask.testFlag(EditAction::Attributes)) {
+    // Attributes changed along with characters: the view, which takes the
+    // damage of the characters' edit, is drawn again whole. Attributes alone
+    // leave no damage waiting for a later edit: the view is drawn again whole
+    // at once (layoutInvalidated).
+    if (mask.testFlag(EditAction::Attributes) && mask.testFlag(EditAction::Characters)) {
         m_damage.pending = true;
         m_damage.whole = true;
     }

@@ -271,3 +271,28 @@ TEST_F(TextScrollViewTest, ColoursPaintOnlyTheRowsThatHoldThem)
         expectScreenShowsAFullPaint(view);
     }
 }
+
+// A change of the text's attributes draws the view again whole at once, and
+// leaves nothing that makes the next key draw it whole again.
+TEST_F(TextScrollViewTest, AKeyAfterAChangeOfAttributesPaintsOnlyItsRow)
+{
+    TextAttributes attributes = doc.storage.textAttributes();
+    attributes.tabInterval += 8;
+    doc.storage.setTextAttributes(attributes);
+    const int row3 = int(doc.storage.string().indexOf(QStringLiteral("row 3\n")));
+    view->setSelectedRanges({Range(row3 + 5, 0)});
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    PaintLog log;
+    view->installEventFilter(&log);
+    view->insertText(QStringLiteral("x"));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    view->removeEventFilter(&log);
+    const QRect painted = log.painted.boundingRect();
+    ASSERT_FALSE(painted.isEmpty());
+    const qreal top = view->textContainerOrigin().y() + 3 * view->layoutManager()->rowHeight();
+    EXPECT_GE(painted.top(), top - 2);
+    EXPECT_LE(painted.bottom(), top + view->layoutManager()->rowHeight() + 2);
+    expectScreenShowsAFullPaint(view);
+}
