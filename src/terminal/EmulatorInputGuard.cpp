@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -22,6 +23,9 @@ constexpr unsigned char SO = 0x0e;
 constexpr unsigned char SI = 0x0f;
 constexpr unsigned char HT = 0x09;
 constexpr unsigned char CR = 0x0d;
+constexpr unsigned char LF = 0x0a;
+constexpr unsigned char VT = 0x0b;
+constexpr unsigned char FF = 0x0c;
 constexpr unsigned char DEL = 0x7f;
 constexpr unsigned char LEAD = 0xc2; // of U+0080 to U+00BF
 constexpr std::string_view replacement = "\xef\xbf\xbd"; // U+FFFD
@@ -202,6 +206,7 @@ Fate saveCursor(Carry& carry, std::string_view after = {})
         = Carry::SavedCursor{carry.characterSets, carry.faint, carry.concealed, carry.originMode};
     CursorStep step;
     step.kind = CursorStep::Kind::saveCursor;
+    step.keepsWrap = !carry.wrapBroken;
     carry.cursorSteps.push_back(step);
     if (after.empty())
         return Fate::cancelForCursorStep;
@@ -326,6 +331,7 @@ Fate reportStep(Carry& carry, unsigned char final, int number, int answer)
 
 void forgetEverything(Carry& carry)
 {
+    carry.wrapBroken = true;
     carry.modes = startModes();
     carry.savedModes.clear();
     carry.regionTop = 0;
@@ -512,6 +518,7 @@ Fate privateMode(Carry& carry, int mode, bool set)
         return Fate::pass;
     case 69:
         carry.leftRightMargins = set;
+        carry.wrapBroken = true;
         return Fate::pass;
     case 47:
         carry.followUp.assign(set ? "\x1b[?1047h" : "\x1b[?1047l");
@@ -615,6 +622,60 @@ Fate takeStep(Carry& carry, CursorStep::Kind kind, unsigned char final, int coun
     step.originMode = carry.originMode;
     carry.cursorSteps.push_back(step);
     return Fate::cancelForCursorStep;
+}
+
+// Text (the output's bytes [start, start + length)) that the screen writes
+// itself while left and right margins are set: it joins the text just
+// before it, or starts a step of its own.
+void noteText(Carry& carry, std::size_t start, std::size_t length)
+{
+    if (!carry.cursorSteps.empty()) {
+        CursorStep& last = carry.cursorSteps.back();
+        if (last.kind == CursorStep::Kind::text && last.offset + std::size_t(last.count) == start) {
+            last.count += int(length);
+            return;
+        }
+    }
+    takeStep(carry, CursorStep::Kind::text, 0, int(length));
+    CursorStep& step = carry.cursorSteps.back();
+    step.offset = start;
+    step.count = int(length);
+    step.autowrap = privateModeSet(carry, 7);
+    step.insert = carry.modes.insert;
+    step.keepsWrap = !carry.wrapBroken;
+    carry.wrapBroken = false;
+}
+
+// Whether the control sequence ending in `final` ends a wrap pending at the
+// right margin, as in xterm: cursor moves, erases, inserts and deletes, and
+// the changes of mode that move the cursor home do; reports, renditions,
+// scrolling and the other modes do not. A tab at the margin stays there
+// and keeps it.
+bool controlSequenceEndsWrap(const Carry& carry, unsigned char final)
+{
+    if (carry.intermediate != 0)
+        return false;
+    if (final == 'h' || final == 'l') {
+        if (carry.leader != '?')
+            return false;
+        for (int index = 0; index < carry.parameterCount; ++index) {
+            const int mode = carry.parameters[index];
+            if (mode == 3 || mode == 6 || mode == 69)
+                return true;
+        }
+        return false;
+    }
+    return std::string_view("ABCDEFGHJKLMPXZ@`abdefrs").find(char(final)) != std::string_view::npos;
+}
+
+// The same for the escape sequence ending in `final`: index, next line,
+// reverse index, restore of the cursor (which brings back the wrap it
+// saved), resets, screen alignment and line sizes.
+bool escapeSequenceEndsWrap(unsigned char intermediate, unsigned char final)
+{
+    if (intermediate == '#')
+        return true;
+    return intermediate == 0 && std::string_view("DEM8c69").find(char(final)) != std::string_view::npos;
 }
 
 // A move left of `count` columns that goes on at the end of the row above
@@ -755,7 +816,17 @@ Fate endControlSequence(Carry& carry, unsigned char final)
     case 'b':
         // A repeat goes only right after a character (not after another
         // repeat).
-        return carry.repeatable ? Fate::pass : Fate::cancel;
+        if (!carry.repeatable)
+            return Fate::cancel;
+        if (own || !hasSideMargins(carry))
+            return Fate::pass;
+        // While left and right margins are set, the character repeated is
+        // text the screen writes, so that it wraps at the right margin; a
+        // cancel after it leaves nothing to repeat.
+        carry.followUp.assign(std::size_t(std::max(first, 1)), char(carry.lastCharacter));
+        carry.followUp += char(CAN);
+        carry.followUpIsProgramOutput = true;
+        return Fate::cancelThenFollowUp;
     case 'r': {
         const int second = carry.parameterCount > 1 ? carry.parameters[1] : -1;
         // A region of fewer than two rows leaves the margins and the cursor
@@ -767,8 +838,12 @@ Fate endControlSequence(Carry& carry, unsigned char final)
     }
     case 's':
         if (carry.leftRightMargins || own) {
-            setMargins(first, carry.parameterCount > 1 ? carry.parameters[1] : -1, carry.columns, carry.leftMargin,
-                carry.rightMargin);
+            const int second = carry.parameterCount > 1 ? carry.parameters[1] : -1;
+            // Margins of fewer than two columns leave the margins and the
+            // cursor as they are, as xterm's do; libvterm takes them.
+            if (!own && (second > 0 ? std::min(second, carry.columns) : carry.columns) <= std::max(first, 1))
+                return Fate::cancel;
+            setMargins(first, second, carry.columns, carry.leftMargin, carry.rightMargin);
             return Fate::pass;
         }
         // Without left and right margins it saves the cursor.
@@ -851,6 +926,8 @@ Fate step(Carry& carry, unsigned char c)
         carry.escapeIntermediate = 0;
         return Fate::pass;
     }
+    if (carry.leftRightMargins && (c == BS || c == LF || c == VT || c == FF || c == CR))
+        carry.wrapBroken = true;
     if (c == HT && carry.parser == Parser::text && !carry.ownBytes && hasSideMargins(carry))
         return tabStep(carry, 1);
     if (c == BS && carry.parser == Parser::text && !carry.ownBytes && reverseWraps(carry))
@@ -874,6 +951,8 @@ Fate step(Carry& carry, unsigned char c)
     switch (carry.parser) {
     case Parser::text:
         carry.repeatable = c < DEL;
+        carry.printed = true;
+        carry.lastCharacter = c;
         if (carry.characterSets.drawsLines()) {
             if (c == '_')
                 return Fate::blank;
@@ -925,6 +1004,8 @@ Fate step(Carry& carry, unsigned char c)
         } else if (c >= 0x30 && c < DEL) {
             carry.parser = Parser::text;
             carry.repeatable = false;
+            if (carry.leftRightMargins && escapeSequenceEndsWrap(carry.escapeIntermediate, c))
+                carry.wrapBroken = true;
             return endEscapeSequence(carry, c);
         }
         // Bytes past ASCII leave it waiting.
@@ -973,6 +1054,8 @@ Fate step(Carry& carry, unsigned char c)
             return Fate::drop;
         }
         {
+            if (carry.leftRightMargins && controlSequenceEndsWrap(carry, c))
+                carry.wrapBroken = true;
             const Fate fate = endControlSequence(carry, c);
             carry.repeatable = false;
             return fate;
@@ -1023,6 +1106,18 @@ void emitFollowUp(Carry& carry, Output& output)
 // guard writes) into the output.
 void settle(Carry& carry, Fate fate, unsigned char c, Output& output, std::size_t index)
 {
+    // A character while left and right margins are set is text the screen
+    // writes (bytes the guard writes come after a change of the output).
+    const bool text = std::exchange(carry.printed, false) && (fate == Fate::pass || fate == Fate::blank)
+        && hasSideMargins(carry);
+    if (text) {
+        if (index != std::string_view::npos)
+            output.change(index);
+        const std::size_t start = output.size();
+        output.append(fate == Fate::blank ? ' ' : char(c));
+        noteText(carry, start, 1);
+        return;
+    }
     switch (fate) {
     case Fate::pass:
         if (index == std::string_view::npos)
@@ -1069,6 +1164,8 @@ void settle(Carry& carry, Fate fate, unsigned char c, Output& output, std::size_
         emitFollowUp(carry, output);
         carry.cursorSteps.push_back(step);
         carry.cursorSteps.back().offset = output.size();
+        // A restore of the cursor brings back the wrap it saved.
+        carry.wrapBroken = false;
         break;
     }
     }
@@ -1127,15 +1224,17 @@ std::size_t nextNoteworthyInLineDrawing(const unsigned char* data, std::size_t f
     return i;
 }
 
-// The same while left and right margins are set, where a tab stops at the
-// right margin and a backspace and a carriage return at the left one, or
-// while Backspace wraps in reverse (rare cases, looked at a byte at a time).
-std::size_t nextNoteworthySlowly(const unsigned char* data, std::size_t from, std::size_t length, bool tabs,
+// The same while left and right margins are set, where text is the
+// screen's to write and every control is looked at on its own (a tab stops
+// at the right margin, a backspace and a carriage return at the left one),
+// or while Backspace wraps in reverse (rare cases, looked at a byte at a
+// time).
+std::size_t nextNoteworthySlowly(const unsigned char* data, std::size_t from, std::size_t length, bool sideMargins,
     bool backspaces, bool lineDrawing)
 {
     std::size_t i = from;
     while (i < length && data[i] != ESC && data[i] != LEAD && data[i] != SO && data[i] != SI
-        && !(tabs && (data[i] == HT || data[i] == CR)) && !(backspaces && data[i] == BS)
+        && !(sideMargins && (data[i] < 0x20 || data[i] == DEL)) && !(backspaces && data[i] == BS)
         && !(lineDrawing && (data[i] == '_' || data[i] == 'y' || data[i] == 'z')))
         ++i;
     return i;
@@ -1222,7 +1321,15 @@ bool clean(std::string_view data, Carry& carry, std::string& out)
                 ? nextNoteworthySlowly(bytes, i, length, tabs, backspaces, lineDrawing)
                 : lineDrawing ? nextNoteworthyInLineDrawing(bytes, i, length) : nextNoteworthy(bytes, i, length);
             carry.repeatable = lastCharacterIsAscii(bytes, i, next, carry.repeatable);
-            output.keepRange(i, next);
+            if (tabs && next > i) {
+                carry.lastCharacter = bytes[next - 1];
+                output.change(i);
+                const std::size_t start = output.size();
+                output.keepRange(i, next);
+                noteText(carry, start, next - i);
+            } else {
+                output.keepRange(i, next);
+            }
             i = next;
             if (i == length)
                 break;

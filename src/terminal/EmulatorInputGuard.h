@@ -101,6 +101,13 @@ namespace morwick {
 //   modes).
 // - Saving and restoring DEC private modes (XTSAVE, XTRESTORE): a restore
 //   is given as the modes that changed, set or reset.
+// - Text while left and right margins are set, which libvterm wraps only at
+//   the screen's edge and always to its first column: it is noted as text
+//   steps the screen writes itself, wrapping at the right margin, with what
+//   it needs to know (autowrap, insert mode, and whether anything that ends
+//   a wrap pending at the margin came since the last text). A repeat of the
+//   last character is given as the characters; margins of fewer than two
+//   columns are cancelled, as xterm ignores them.
 //
 // Cursor position reports in origin mode are answered by libvterm from the
 // screen's top left corner, not from the scroll region's. The guard keeps
@@ -154,6 +161,12 @@ struct CursorStep {
         // DSR (`final` 'n', `leader` '?') with status `answer`, or a status
         // string request that is not valid (`final` 'r').
         report,
+        // Text while left and right margins narrower than the screen are
+        // set: the `count` bytes of the output from `offset` on, which the
+        // screen writes itself so that text that reaches the right margin
+        // wraps there (with `autowrap`), to the left margin of the next
+        // line, and inserts (with `insert`) only up to the right margin.
+        text,
     };
     std::size_t offset = 0;
     Kind kind = Kind::move;
@@ -173,6 +186,12 @@ struct CursorStep {
     bool reverseWrap = false;
     unsigned char leader = 0;
     int answer = 0;
+    // Of text: autowrap and insert mode.
+    bool autowrap = true;
+    bool insert = false;
+    // Of text and of a save of the cursor: whether a wrap that text left
+    // pending at the margin still waits (nothing that ends it came since).
+    bool keepsWrap = false;
     bool operator==(const CursorStep&) const = default;
 };
 
@@ -225,6 +244,7 @@ struct Carry {
     Parser parser = Parser::text;
     bool leadHeld = false; // a C2 byte ended the last piece and is not passed on yet
     bool repeatable = false; // the last character written was plain ASCII
+    unsigned char lastCharacter = 0; // that character (kept while left and right margins are set)
     // Of the control sequence being read: its leader byte ('?', another, or
     // severalLeaders), its first intermediate byte (0: none), its
     // parameters (-1: left out; bit i of `subparameters` set when parameter
@@ -278,6 +298,12 @@ struct Carry {
     // The steps in the output of the last clean(), in order; the owner
     // takes them.
     std::vector<CursorStep> cursorSteps;
+    // While left and right margins are set: whether anything that ends a
+    // wrap pending at the right margin (a cursor move, a line feed, an
+    // erase) came since the last text; set whenever those margins change.
+    bool wrapBroken = true;
+    // The byte just read is a character (text the screen writes).
+    bool printed = false;
 
     // While the guard reads bytes it writes itself: what they do is
     // followed, but no rule rewrites them.

@@ -46,6 +46,55 @@ bool isPrintableAscii(char c)
 constexpr int minimumColumns = 2;
 constexpr int minimumRows = 2;
 
+// The most characters whose columns the screen remembers.
+constexpr std::size_t widthsKept = 4096;
+
+// The character that starts at byte `index` of `text` (UTF-8) and its length
+// in bytes; a length of 0 when the text ends before the character does. A
+// byte that starts no character stands on its own (the emulator shows a
+// replacement for it).
+std::pair<char32_t, std::size_t> characterAt(std::string_view text, std::size_t index)
+{
+    const auto lead = static_cast<unsigned char>(text[index]);
+    if (lead < 0x80)
+        return {lead, 1};
+    const std::size_t length = lead >= 0xc2 && lead < 0xe0 ? 2
+        : lead >= 0xe0 && lead < 0xf0                      ? 3
+        : lead >= 0xf0 && lead < 0xf5                      ? 4
+                                                           : 0;
+    if (length == 0)
+        return {0xfffd, 1};
+    char32_t character = lead & (0x7fu >> length);
+    for (std::size_t next = 1; next < length; ++next) {
+        if (index + next >= text.size())
+            return {0, 0};
+        const auto byte = static_cast<unsigned char>(text[index + next]);
+        if ((byte & 0xc0) != 0x80)
+            return {0xfffd, 1};
+        character = (character << 6) | (byte & 0x3fu);
+    }
+    return {character, length};
+}
+
+void appendUtf8(std::string& out, char32_t character)
+{
+    if (character < 0x80) {
+        out += char(character);
+    } else if (character < 0x800) {
+        out += char(0xc0 | (character >> 6));
+        out += char(0x80 | (character & 0x3f));
+    } else if (character < 0x10000) {
+        out += char(0xe0 | (character >> 12));
+        out += char(0x80 | ((character >> 6) & 0x3f));
+        out += char(0x80 | (character & 0x3f));
+    } else {
+        out += char(0xf0 | (character >> 18));
+        out += char(0x80 | ((character >> 12) & 0x3f));
+        out += char(0x80 | ((character >> 6) & 0x3f));
+        out += char(0x80 | (character & 0x3f));
+    }
+}
+
 } // namespace
 
 TerminalScreen::TerminalScreen(int rows, int columns)
@@ -81,6 +130,8 @@ TerminalScreen::TerminalScreen(int rows, int columns)
 TerminalScreen::~TerminalScreen()
 {
     vterm_free(m_vterm);
+    if (m_widthProbe)
+        vterm_free(m_widthProbe);
 }
 
 void TerminalScreen::receive(const char* data, std::size_t length)
@@ -94,10 +145,13 @@ void TerminalScreen::feed(const QByteArray& data)
     catchUpEmulator();
     m_plainScreenValid = false;
     const std::string_view bytes(data.constData(), std::size_t(data.size()));
-    if (EmulatorInputGuard::clean(bytes, m_guardCarry, m_guarded))
+    if (EmulatorInputGuard::clean(bytes, m_guardCarry, m_guarded)) {
+        releaseHeldText(m_guarded.size());
         writeCleaned(m_guarded.data(), 0, m_guarded.size());
-    else
+    } else {
+        releaseHeldText(bytes.size());
         vterm_input_write(m_vterm, bytes.data(), bytes.size());
+    }
     finishCleanedOutput();
     vterm_screen_flush_damage(m_screen);
 }
@@ -109,9 +163,218 @@ void TerminalScreen::writeCleaned(const char* data, std::size_t from, std::size_
         const EmulatorInputGuard::CursorStep step = steps[m_nextCursorStep++];
         vterm_input_write(m_vterm, data + from, step.offset - from);
         from = step.offset;
-        takeCursorStep(step);
+        if (step.kind == EmulatorInputGuard::CursorStep::Kind::text) {
+            const std::size_t length = std::min(std::size_t(step.count), to - from);
+            writeMarginText(data + from, length, step);
+            from += length;
+            // Text right after it would have joined it: the start of a
+            // character it left waiting goes on as it is.
+            if (from < to && !m_heldText.empty()) {
+                vterm_input_write(m_vterm, m_heldText.data(), m_heldText.size());
+                m_heldText.clear();
+            }
+        } else {
+            takeCursorStep(step);
+        }
     }
     vterm_input_write(m_vterm, data + from, to - from);
+}
+
+void TerminalScreen::releaseHeldText(std::size_t length)
+{
+    if (m_heldText.empty() || length == 0)
+        return;
+    const auto& steps = m_guardCarry.cursorSteps;
+    if (m_nextCursorStep < steps.size() && steps[m_nextCursorStep].offset == 0
+        && steps[m_nextCursorStep].kind == EmulatorInputGuard::CursorStep::Kind::text)
+        return;
+    vterm_input_write(m_vterm, m_heldText.data(), m_heldText.size());
+    m_heldText.clear();
+}
+
+int TerminalScreen::characterWidth(char32_t character, std::string_view bytes)
+{
+    if (character < 0x80)
+        return 1;
+    if (const auto known = m_widths.find(character); known != m_widths.end())
+        return known->second;
+    // libvterm keeps its table of widths to itself: a character written
+    // after a letter at the start of a row of its own shows it.
+    if (!m_widthProbe) {
+        m_widthProbe = vterm_new(1, 8);
+        if (!m_widthProbe)
+            return 1;
+        vterm_set_utf8(m_widthProbe, 1);
+        vterm_screen_reset(vterm_obtain_screen(m_widthProbe), 1);
+    }
+    std::string probe = "\x1b[Ha";
+    probe.append(bytes);
+    vterm_input_write(m_widthProbe, probe.data(), probe.size());
+    VTermPos position{0, 0};
+    vterm_state_get_cursorpos(vterm_obtain_state(m_widthProbe), &position);
+    const int width = std::clamp(position.col - 1, 0, 2);
+    if (m_widths.size() >= widthsKept)
+        m_widths.clear();
+    m_widths.emplace(character, static_cast<signed char>(width));
+    return width;
+}
+
+void TerminalScreen::moveEmulatorCursor(int row, int column, const EmulatorInputGuard::CursorStep& step)
+{
+    // In origin mode rows and columns count from the margins' corner.
+    if (step.originMode) {
+        row -= step.top;
+        if (step.leftRightMargins)
+            column -= step.left;
+    }
+    const std::string bytes
+        = "\x1b[" + std::to_string(std::max(row, 0) + 1) + ';' + std::to_string(std::max(column, 0) + 1) + 'H';
+    vterm_input_write(m_vterm, bytes.data(), bytes.size());
+}
+
+void TerminalScreen::writeMarginText(const char* data, std::size_t length, const EmulatorInputGuard::CursorStep& step)
+{
+    catchUpEmulator();
+    m_plainScreenValid = false;
+    if (!step.keepsWrap)
+        m_wrapPending = false;
+    std::string joined;
+    std::string_view text(data, length);
+    if (!m_heldText.empty()) {
+        joined = std::exchange(m_heldText, {});
+        joined.append(text);
+        text = joined;
+    }
+    VTermPos position;
+    vterm_state_get_cursorpos(m_state, &position);
+    int row = std::clamp(position.row, 0, m_rows - 1);
+    int column = std::clamp(position.col, 0, m_columns - 1);
+    // Characters go to the emulator in runs that fit before the margin: the
+    // run from `start` (at column `startColumn`) up to `index`.
+    std::size_t index = 0;
+    std::size_t start = 0;
+    int startColumn = column;
+    const auto writeRun = [&] {
+        if (index == start)
+            return;
+        const std::string_view run = text.substr(start, index - start);
+        if (step.insert && startColumn >= step.left && startColumn < step.right && column > startColumn) {
+            // Inserted text pushes the rest of the row only as far as the
+            // right margin, as characters inserted there do.
+            std::string bytes = "\x1b[4l\x1b[" + std::to_string(column - startColumn) + '@';
+            bytes.append(run);
+            bytes += "\x1b[4h";
+            vterm_input_write(m_vterm, bytes.data(), bytes.size());
+        } else {
+            vterm_input_write(m_vterm, run.data(), run.size());
+        }
+        start = index;
+        startColumn = column;
+    };
+    const auto moveTo = [&](int newRow, int newColumn) {
+        writeRun();
+        row = newRow;
+        column = newColumn;
+        startColumn = column;
+        moveEmulatorCursor(row, column, step);
+    };
+    while (index < text.size()) {
+        const auto [character, size] = characterAt(text, index);
+        if (size == 0) {
+            // The rest of the character comes with the next text.
+            writeRun();
+            m_heldText.assign(text.substr(index));
+            return;
+        }
+        const int width = characterWidth(character, text.substr(index, size));
+        // The marks after a character go with it.
+        std::size_t end = index + size;
+        while (end < text.size()) {
+            const auto [mark, markSize] = characterAt(text, end);
+            if (markSize == 0 || characterWidth(mark, text.substr(end, markSize)) != 0)
+                break;
+            end += markSize;
+        }
+        if (width == 0) {
+            // Marks that join the character before this text.
+            writeRun();
+            if (m_wrapPending) {
+                writeMarkAtMargin(text.substr(index, end - index), row, column, step);
+            } else {
+                vterm_input_write(m_vterm, text.data() + index, end - index);
+            }
+            index = start = end;
+            continue;
+        }
+        // Text wraps at the right margin from left of it, else at the
+        // screen's edge.
+        int limit = column < step.right ? step.right : m_columns;
+        bool wrap = std::exchange(m_wrapPending, false) && step.autowrap;
+        if (!wrap && column + width > limit) {
+            // A wide character that does not fit before the margin wraps
+            // early; without autowrap it is left out.
+            if (!step.autowrap) {
+                writeRun();
+                index = start = end;
+                continue;
+            }
+            wrap = true;
+        }
+        if (wrap) {
+            // An index: at the region's bottom the area between the margins
+            // scrolls, on the screen's last row below it nothing moves. From
+            // right of the margins the region's bottom does not scroll.
+            writeRun();
+            if (!(limit > step.right && row == step.bottom - 1))
+                vterm_input_write(m_vterm, "\x1b" "D", 2);
+            VTermPos after;
+            vterm_state_get_cursorpos(m_state, &after);
+            moveTo(std::clamp(after.row, 0, m_rows - 1), step.left);
+            limit = step.right;
+        }
+        index = end;
+        column += width;
+        if (column >= limit) {
+            // The cursor stays on the character at the margin; the next one
+            // wraps.
+            writeRun();
+            m_wrapPending = step.autowrap;
+            moveTo(row, limit - 1);
+        }
+    }
+    writeRun();
+}
+
+void TerminalScreen::writeMarkAtMargin(
+    std::string_view mark, int row, int column, const EmulatorInputGuard::CursorStep& step)
+{
+    // libvterm joins a mark to the character that ends just before the
+    // cursor: from the column after it when there is one the cursor can go
+    // to, else by writing the character again with its marks and this one.
+    const bool columnAfter = column + 1 < m_columns
+        && !(step.originMode && step.leftRightMargins && column + 1 >= step.right);
+    if (columnAfter) {
+        moveEmulatorCursor(row, column + 1, step);
+        vterm_input_write(m_vterm, mark.data(), mark.size());
+        moveEmulatorCursor(row, column, step);
+        return;
+    }
+    int first = column;
+    VTermScreenCell cell;
+    vterm_screen_get_cell(m_screen, VTermPos{row, first}, &cell);
+    if (cell.chars[0] == uint32_t(-1) && first > 0) {
+        --first;
+        vterm_screen_get_cell(m_screen, VTermPos{row, first}, &cell);
+    }
+    std::string bytes = step.insert ? "\x1b[4l" : "";
+    for (int index = 0; index < VTERM_MAX_CHARS_PER_CELL && cell.chars[index] != 0; ++index)
+        appendUtf8(bytes, cell.chars[index]);
+    bytes.append(mark);
+    if (step.insert)
+        bytes += "\x1b[4h";
+    moveEmulatorCursor(row, first, step);
+    vterm_input_write(m_vterm, bytes.data(), bytes.size());
+    moveEmulatorCursor(row, column, step);
 }
 
 void TerminalScreen::finishCleanedOutput()
@@ -137,10 +400,17 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
     int column = std::clamp(position.col, 0, m_columns - 1);
     std::string bytes;
     SavedCursor& saved = m_savedCursors[m_alternateScreen ? 1 : 0];
+    // A wrap pending at the right margin is saved with the cursor and
+    // stays at a tab (which cannot move past the margin); any other step
+    // ends it.
+    const bool wrapPending = std::exchange(m_wrapPending, false);
     if (step.kind == Kind::saveCursor) {
-        saved = SavedCursor{row, column, penRendition()};
+        saved = SavedCursor{row, column, penRendition(), wrapPending && step.keepsWrap};
+        m_wrapPending = wrapPending;
         return;
     }
+    if (step.kind == Kind::tab)
+        m_wrapPending = wrapPending;
     if (step.kind == EmulatorInputGuard::CursorStep::Kind::lines) {
         // Where the lines go in or out (inside the margins), the cursor then
         // stands at the start of its line, the left margin inside side
@@ -194,6 +464,7 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
         // Where it was saved, in the pen it had (the pen after it).
         row = std::min(saved.row, m_rows - 1);
         column = std::min(saved.column, m_columns - 1);
+        m_wrapPending = saved.wrapPending;
     } else {
         const int count = step.count;
         const int lastRow = m_rows - 1;
@@ -219,10 +490,16 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
                                                               : std::min(count - 1, lastColumn);
             break;
         case 'D':
-            if (step.reverseWrap)
-                std::tie(row, column) = reverseWrapped(step, row, column);
-            else
+            if (step.reverseWrap) {
+                // A wrap pending at the right margin takes up the first
+                // column of the move.
+                EmulatorInputGuard::CursorStep rest = step;
+                rest.count -= wrapPending ? 1 : 0;
+                if (rest.count > 0)
+                    std::tie(row, column) = reverseWrapped(rest, row, column);
+            } else {
                 column = std::max(column - count, step.leftRightMargins && column >= step.left ? step.left : 0);
+            }
             break;
         case '\r':
             column = step.leftRightMargins && column >= step.left ? step.left : 0;
@@ -337,6 +614,7 @@ void TerminalScreen::passThrough(const char* data, std::size_t length, const Ter
         data = m_guarded.data();
         length = m_guarded.size();
     }
+    releaseHeldText(length);
     // The fast way keeps the rows above the cursor (a screen has two rows at
     // least). Cursor steps want the emulator at their place.
     const bool plainPossible = modes.scrollsWholeScreen(m_rows) && m_guardCarry.cursorSteps.empty();
@@ -782,6 +1060,8 @@ void TerminalScreen::resize(int rows, int columns)
     m_columns = columns;
     m_guardCarry.rows = rows;
     m_guardCarry.columns = columns;
+    m_guardCarry.wrapBroken = true;
+    m_wrapPending = false;
     m_plainScreenValid = false;
     vterm_set_size(m_vterm, rows, columns);
     if (fewerRows)

@@ -16,6 +16,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -155,6 +157,28 @@ private:
     // The emulator's pen as a select graphic rendition sequence.
     std::string penRendition() const;
     void answerReport(const EmulatorInputGuard::CursorStep& step);
+    // Writes the text of `step` (while left and right margins are set) so
+    // that it wraps at the right margin, as xterm's: from inside the
+    // margins (or left of them) text goes as far as the right margin, from
+    // right of them to the screen's edge, and on at the left margin of the
+    // next line (where the region's bottom scrolls only the area between
+    // the margins). A character that reaches the right margin leaves the
+    // cursor there with the wrap pending until the next character.
+    void writeMarginText(const char* data, std::size_t length, const EmulatorInputGuard::CursorStep& step);
+    // A mark that joins the character before it, written after the wrap of
+    // that character was left pending at `row`, `column`.
+    void writeMarkAtMargin(std::string_view mark, int row, int column, const EmulatorInputGuard::CursorStep& step);
+    // Moves the emulator's cursor to `row`, `column` of the screen.
+    void moveEmulatorCursor(int row, int column, const EmulatorInputGuard::CursorStep& step);
+    // Gives the emulator the start of a character that text left waiting
+    // for the rest when what comes next is no more text.
+    // (of output of `length` bytes about to be written, unless it starts
+    // with text).
+    void releaseHeldText(std::size_t length);
+    // The columns the emulator gives `character`: 1 or 2, 0 for a mark that
+    // joins the character before it.
+    // `bytes` are its UTF-8.
+    int characterWidth(char32_t character, std::string_view bytes);
     // Forgets what the guard noted for the output just written.
     void finishCleanedOutput();
 
@@ -217,10 +241,21 @@ private:
         int row = 0;
         int column = 0;
         std::string pen = "\x1b[0m";
+        bool wrapPending = false;
     };
     SavedCursor m_savedCursors[2];
     bool m_alternateScreen = false;
     bool m_reverseScreen = false;
+    // Text reached the right margin and the wrap waits for the next
+    // character (only while left and right margins are set).
+    bool m_wrapPending = false;
+    // The start of a character whose rest is still to come, in text
+    // written while left and right margins are set.
+    std::string m_heldText;
+    // An emulator of one row that tells the columns of characters, and what
+    // it told.
+    VTerm* m_widthProbe = nullptr;
+    std::unordered_map<char32_t, signed char> m_widths;
     std::size_t m_nextCursorStep = 0;
     // The theme's colours.
     QColor m_foreground;

@@ -426,6 +426,57 @@ const ScreenCase reverseWrapCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Wraps, ReverseWrapTest, testing::ValuesIn(reverseWrapCases), caseName);
 
+// Text while left and right margins are set (24 rows, 80 columns; mostly
+// margins of columns 11 to 20), as in xterm: it wraps at the right margin to
+// the left margin of the next line, from left of the margins too, and from
+// right of them at the screen's edge; the character that reaches the margin
+// leaves the wrap pending until the next character, which only a few
+// sequences end.
+class MarginWrapTest : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(MarginWrapTest, WrapsAtTheRightMargin)
+{
+    checkScreen(GetParam());
+}
+
+const ScreenCase marginWrapCases[] = {
+    {.name = "wraps_at_the_right_margin", .text = std::string("\x1b[?69h\x1b[1;40s\x1b[1;1H_123456789_123456789_123456789_123456789_123456789_123456789\x1b[6n"), .rows = {"_123456789_123456789_123456789_123456789", "_123456789_123456789"}, .row = 1, .column = 20, .answers = "\x1b[2;21R", .screenRows = 24, .screenColumns = 80},
+    {.name = "from_left_of_the_margins_to_the_right_margin", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;5HABCDEFGHIJKLMNOPQRSTUVWXYZ\x1b[6n"), .rows = {"    ABCDEFGHIJKLMNOP", "          QRSTUVWXYZ"}, .row = 1, .column = 19, .answers = "\x1b[2;20R", .screenRows = 24, .screenColumns = 80},
+    {.name = "from_right_of_the_margins_to_the_screen_edge", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;30H_123456789_123456789_123456789_123456789_123456789_123456789\x1b[6n"), .rows = {"                             _123456789_123456789_123456789_123456789_123456789_", "          123456789"}, .row = 1, .column = 19, .answers = "\x1b[2;20R", .screenRows = 24, .screenColumns = 80},
+    {.name = "the_right_margin_at_the_screen_edge", .text = std::string("\x1b[?69h\x1b[11;80s\x1b[1;75HABCDEFGHIJ\x1b[6n"), .rows = {"                                                                          ABCDEF", "          GHIJ"}, .row = 1, .column = 14, .answers = "\x1b[2;15R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_wide_character_one_column_before_the_margin_wraps_early", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHI\u4e2dX\x1b[6n"), .rows = {"          ABCDEFGHI", "          \u4e2dX"}, .row = 1, .column = 13, .answers = "\x1b[2;14R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_wide_character_up_to_the_margin", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGH\u4e2d\x1b[6nX\x1b[6n"), .rows = {"          ABCDEFGH\u4e2d", "          X"}, .row = 1, .column = 11, .answers = "\x1b[1;20R\x1b[2;12R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_mark_after_the_margin_character_joins_it", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIe\u0301X\x1b[6n"), .rows = {"          ABCDEFGHIe\u0301", "          X"}, .row = 1, .column = 11, .answers = "\x1b[2;12R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_mark_after_the_character_at_the_screen_edge_joins_it", .text = std::string("\x1b[?69h\x1b[11;80s\x1b[1;71HABCDEFGHIe\u0301X\x1b[6n"), .rows = {"                                                                      ABCDEFGHIe\u0301", "          X"}, .row = 1, .column = 11, .answers = "\x1b[2;12R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_mark_after_the_margin_character_in_origin_mode", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[?6h\x1b[1;1HABCDEFGHIe\u0301X\x1b[?6l\x1b[6n"), .rows = {"          ABCDEFGHIe\u0301", "          X"}, .row = 0, .column = 0, .answers = "\x1b[1;1R", .screenRows = 24, .screenColumns = 80},
+    {.name = "characters_of_two_bytes", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11H\u00a3\u00a3\u00a3\u00a3\u00a3\u00a3\u00a3\u00a3\u00a3\u00a3\u00a3\u00a3\x1b[6n"), .rows = {"          \u00a3\u00a3\u00a3\u00a3\u00a3\u00a3\u00a3\u00a3\u00a3\u00a3", "          \u00a3\u00a3"}, .row = 1, .column = 12, .answers = "\x1b[2;13R", .screenRows = 24, .screenColumns = 80},
+    {.name = "without_autowrap_the_last_character_is_written_over", .text = std::string("\x1b[?7l\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJKLMNO\x1b[6n"), .rows = {"          ABCDEFGHIO"}, .row = 0, .column = 19, .answers = "\x1b[1;20R", .screenRows = 24, .screenColumns = 80},
+    {.name = "without_autowrap_a_wide_character_past_the_margin_is_left_out", .text = std::string("\x1b[?7l\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\u4e2d\x1b[6n"), .rows = {"          ABCDEFGHIJ"}, .row = 0, .column = 19, .answers = "\x1b[1;20R", .screenRows = 24, .screenColumns = 80},
+    {.name = "without_autowrap_from_right_of_the_margins", .text = std::string("\x1b[?7l\x1b[?69h\x1b[11;20s\x1b[1;75HABCDEFGHIJ\x1b[6n"), .rows = {"                                                                          ABCDEJ"}, .row = 0, .column = 79, .answers = "\x1b[1;80R", .screenRows = 24, .screenColumns = 80},
+    {.name = "the_region_bottom_scrolls_only_between_the_margins", .text = std::string("\x1b[3;5r\x1b[?69h\x1b[11;20s\x1b[3;1Ha\x1b[3;15Hb\x1b[3;25Hc\x1b[4;15Hd\x1b[5;11HABCDEFGHIJKLMNO\x1b[6n"), .rows = {"", "", "a             d         c", "          ABCDEFGHIJ", "          KLMNO"}, .row = 4, .column = 15, .answers = "\x1b[5;16R", .screenRows = 24, .screenColumns = 80},
+    {.name = "the_screen_bottom_scrolls_only_between_the_margins", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[23;1Ha\x1b[23;15Hb\x1b[23;25Hc\x1b[24;11HABCDEFGHIJKLMNO\x1b[6n"), .rows = {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "              b", "a         ABCDEFGHIJ    c", "          KLMNO"}, .row = 23, .column = 15, .answers = "\x1b[24;16R", .screenRows = 24, .screenColumns = 80},
+    {.name = "below_the_region_the_last_row_stays", .text = std::string("\x1b[3;5r\x1b[?69h\x1b[11;20s\x1b[24;1Ha\x1b[24;25Hc\x1b[24;11HABCDEFGHIJKLMNO\x1b[6n"), .rows = {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "a         KLMNOFGHIJ    c"}, .row = 23, .column = 15, .answers = "\x1b[24;16R", .screenRows = 24, .screenColumns = 80},
+    {.name = "from_right_of_the_margins_the_region_bottom_does_not_scroll", .text = std::string("\x1b[3;5r\x1b[?69h\x1b[11;20s\x1b[4;15Hd\x1b[5;75HABCDEFGHIJKLMNO\x1b[6n"), .rows = {"", "", "", "              d", "          GHIJKLMNO                                                       ABCDEF"}, .row = 4, .column = 19, .answers = "\x1b[5;20R", .screenRows = 24, .screenColumns = 80},
+    {.name = "above_the_region_the_next_row", .text = std::string("\x1b[3;5r\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJKLMNO\x1b[6n"), .rows = {"          ABCDEFGHIJ", "          KLMNO"}, .row = 1, .column = 15, .answers = "\x1b[2;16R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_pending_wrap_is_reported_at_the_margin", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\x1b[6n\x1b[?6nX\x1b[6n"), .rows = {"          ABCDEFGHIJ", "          X"}, .row = 1, .column = 11, .answers = "\x1b[1;20R\x1b[?1;20;1R\x1b[2;12R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_pending_wrap_is_saved_with_the_cursor", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\x1b" "7\x1b[10;1HQ\x1b" "8X\x1b[6n"), .rows = {"          ABCDEFGHIJ", "          X", "", "", "", "", "", "", "", "Q"}, .row = 1, .column = 11, .answers = "\x1b[2;12R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_pending_wrap_is_saved_with_the_normal_screen", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\x1b[?1049hQ\x1b[?1049lX\x1b[6n"), .rows = {"          ABCDEFGHIJ", "          X"}, .row = 1, .column = 11, .answers = "\x1b[2;12R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_line_feed_ends_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\nX\x1b[6n"), .rows = {"          ABCDEFGHIJ", "                   X"}, .row = 1, .column = 19, .answers = "\x1b[2;20R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_carriage_return_ends_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\rX\x1b[6n"), .rows = {"          XBCDEFGHIJ"}, .row = 0, .column = 11, .answers = "\x1b[1;12R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_backspace_ends_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\bX\x1b[6n"), .rows = {"          ABCDEFGHXJ"}, .row = 0, .column = 19, .answers = "\x1b[1;20R", .screenRows = 24, .screenColumns = 80},
+    {.name = "an_erase_ends_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\x1b[KX\x1b[6n"), .rows = {"          ABCDEFGHIX"}, .row = 0, .column = 19, .answers = "\x1b[1;20R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_move_to_the_same_place_ends_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\x1b[1;20HX\x1b[6n"), .rows = {"          ABCDEFGHIX"}, .row = 0, .column = 19, .answers = "\x1b[1;20R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_rendition_keeps_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\x1b[1mX\x1b[m\x1b[6n"), .rows = {"          ABCDEFGHIJ", "          X"}, .row = 1, .column = 11, .answers = "\x1b[2;12R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_tab_keeps_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\tX\x1b[6n"), .rows = {"          ABCDEFGHIJ", "          X"}, .row = 1, .column = 11, .answers = "\x1b[2;12R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_scroll_keeps_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[2;11HABCDEFGHIJ\x1b[SX\x1b[6n"), .rows = {"          ABCDEFGHIJ", "", "          X"}, .row = 2, .column = 11, .answers = "\x1b[3;12R", .screenRows = 24, .screenColumns = 80},
+    {.name = "reverse_wraparound_from_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\x1b[?45h\x1b[3DX\x1b[6n"), .rows = {"          ABCDEFGXIJ"}, .row = 0, .column = 18, .answers = "\x1b[1;19R", .screenRows = 24, .screenColumns = 80},
+    {.name = "insert_mode_pushes_text_only_as_far_as_the_right_margin", .text = std::string("0123456789abcdefghijklmnopqrstuvwxyz\x1b[4h\x1b[?69h\x1b[11;20s\x1b[1;15HXYZWVUTSRQ\x1b[4l\x1b[6n"), .rows = {"0123456789abcdXYZWVUklmnopqrstuvwxyz", "          TSRQ"}, .row = 1, .column = 14, .answers = "\x1b[2;15R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_repeat_wraps_at_the_right_margin", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HA\x1b[15b\x1b[6n"), .rows = {"          AAAAAAAAAA", "          AAAAAA"}, .row = 1, .column = 16, .answers = "\x1b[2;17R", .screenRows = 24, .screenColumns = 80},
+    {.name = "margins_of_one_column_are_left_out", .text = std::string("\x1b[?69h\x1b[3;5H\x1b[11;11sABC\x1b[6n"), .rows = {"", "", "    ABC"}, .row = 2, .column = 7, .answers = "\x1b[3;8R", .screenRows = 24, .screenColumns = 80},
+};
+
+INSTANTIATE_TEST_SUITE_P(Margins, MarginWrapTest, testing::ValuesIn(marginWrapCases), caseName);
+
 // Questions for the state of a mode (DECRQM) and for the printer and the
 // user-defined keys (DSR), answered as xterm answers them.
 class ReportTest : public testing::TestWithParam<ScreenCase> {};
