@@ -714,8 +714,8 @@ Fate cursorMove(Carry& carry, unsigned char final)
     return takeStep(carry, CursorStep::Kind::move, final, carry.parameters[0]);
 }
 
-// Tabs that stop at the right margin when they start inside the margins;
-// libvterm's go on to the screen's edge.
+// Tabs that go no further than the right margin; libvterm's go on to the
+// screen's edge.
 Fate tabStep(Carry& carry, int count)
 {
     return takeStep(carry, CursorStep::Kind::tab, 'I', count);

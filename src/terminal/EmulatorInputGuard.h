@@ -147,8 +147,8 @@ struct CursorStep {
         // ICH or DCH (`final`) of `count` characters, done on the cursor's
         // row also outside the scrolling region (rows [top, bottom)).
         characters,
-        // HT or CHT (`count` tab stops on), which stops at the right margin
-        // when it starts inside the left and right margins.
+        // HT or CHT (`count` tab stops on), which goes no further than the
+        // right margin (and from right of it comes back to it).
         tab,
         // The cursor saved (its position and pen) for the screen shown.
         saveCursor,

@@ -401,16 +401,13 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
     std::string bytes;
     SavedCursor& saved = m_savedCursors[m_alternateScreen ? 1 : 0];
     // A wrap pending at the right margin is saved with the cursor and
-    // stays at a tab (which cannot move past the margin); any other step
-    // ends it.
+    // stays at a tab; any other step ends it.
     const bool wrapPending = std::exchange(m_wrapPending, false);
     if (step.kind == Kind::saveCursor) {
         saved = SavedCursor{row, column, penRendition(), wrapPending && step.keepsWrap};
         m_wrapPending = wrapPending;
         return;
     }
-    if (step.kind == Kind::tab)
-        m_wrapPending = wrapPending;
     if (step.kind == EmulatorInputGuard::CursorStep::Kind::lines) {
         // Where the lines go in or out (inside the margins), the cursor then
         // stands at the start of its line, the left margin inside side
@@ -439,12 +436,18 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
         return;
     }
     if (step.kind == EmulatorInputGuard::CursorStep::Kind::tab) {
-        // A tab that starts inside the margins stops at the right one.
+        // A tab goes no further than the right margin, from left of the
+        // margins too, and from right of them it comes back to it, as
+        // xterm's does. With a wrap pending it stays, and so does the wrap.
+        if (wrapPending) {
+            m_wrapPending = true;
+            return;
+        }
         bytes = "\x1b[" + std::to_string(step.count) + 'I';
         vterm_input_write(m_vterm, bytes.data(), bytes.size());
         VTermPos after;
         vterm_state_get_cursorpos(m_state, &after);
-        if (column >= step.left && column < step.right && after.col > step.right - 1) {
+        if (after.col > step.right - 1) {
             const int margin = step.right - 1 - (step.originMode ? step.left : 0);
             bytes = "\x1b[" + std::to_string(margin + 1) + 'G';
             vterm_input_write(m_vterm, bytes.data(), bytes.size());

@@ -279,10 +279,12 @@ const ScreenCase cursorMoveCases[] = {
     {.name = "delete_line_goes_to_the_line_start", .text = "\x1b[3;10Habc\x1b[2MA", .rows = {"", "", "A"}, .row = 2, .column = 1, .screenRows = 24, .screenColumns = 80},
     {.name = "insert_line_inside_side_margins_goes_to_the_left_margin", .text = std::string(sideMargins) + "\x1b[3;15H\x1b[LA", .rows = {"", "", "         A"}, .row = 2, .column = 10, .screenRows = 24, .screenColumns = 80},
     {.name = "delete_line_in_origin_mode_goes_to_the_left_margin", .text = std::string(sideMargins) + "\x1b[?6h\x1b[3;5H\x1b[MA", .rows = {"", "", "         A"}, .row = 2, .column = 10, .screenRows = 24, .screenColumns = 80},
-    // Tabs stop at the right margin when they start inside the margins.
+    // Tabs go no further than the right margin: from left of the margins
+    // too, and from right of them they come back to it, as xterm's do.
     {.name = "tabs_stop_at_the_right_margin", .text = "\x1b[?69h\x1b[1;40s\x1b[3;30H\t\t", .rows = {}, .row = 2, .column = 39, .screenRows = 24, .screenColumns = 80},
     {.name = "forward_tabs_stop_at_the_right_margin", .text = "\x1b[?69h\x1b[1;40s\x1b[3;30H\x1b[2I", .rows = {}, .row = 2, .column = 39, .screenRows = 24, .screenColumns = 80},
-    {.name = "a_tab_from_right_of_the_margins_goes_on", .text = "\x1b[?69h\x1b[1;40s\x1b[3;45H\tX", .rows = {"", "", "                                                X"}, .row = 2, .column = 49, .screenRows = 24, .screenColumns = 80},
+    {.name = "a_tab_from_right_of_the_margins_comes_back_to_the_right_margin", .text = "\x1b[?69h\x1b[1;40s\x1b[3;45H\tX", .rows = {"", "", "                                       X"}, .row = 2, .column = 39, .screenRows = 24, .screenColumns = 80},
+    {.name = "forward_tabs_from_left_of_the_margins_stop_at_the_right_margin", .text = "\x1b[?69h\x1b[21;60s\x1b[5;1H\x1b[9I+", .rows = {"", "", "", "", "                                                           +"}, .row = 4, .column = 59, .screenRows = 24, .screenColumns = 80},
     {.name = "a_tab_inside_the_margins_short_of_them", .text = "\x1b[?69h\x1b[1;40s\x1b[3;3H\tX", .rows = {"", "", "        X"}, .row = 2, .column = 9, .screenRows = 24, .screenColumns = 80},
     // A backspace stops at the left margin it starts at.
     {.name = "backspace_stops_at_the_left_margin", .text = std::string(sideMargins) + "\x1b[3;10HA\bB\b\bC", .rows = {"", "", "         C"}, .row = 2, .column = 10, .screenRows = 24, .screenColumns = 80},
@@ -468,6 +470,7 @@ const ScreenCase marginWrapCases[] = {
     {.name = "a_move_to_the_same_place_ends_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\x1b[1;20HX\x1b[6n"), .rows = {"          ABCDEFGHIX"}, .row = 0, .column = 19, .answers = "\x1b[1;20R", .screenRows = 24, .screenColumns = 80},
     {.name = "a_rendition_keeps_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\x1b[1mX\x1b[m\x1b[6n"), .rows = {"          ABCDEFGHIJ", "          X"}, .row = 1, .column = 11, .answers = "\x1b[2;12R", .screenRows = 24, .screenColumns = 80},
     {.name = "a_tab_keeps_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\tX\x1b[6n"), .rows = {"          ABCDEFGHIJ", "          X"}, .row = 1, .column = 11, .answers = "\x1b[2;12R", .screenRows = 24, .screenColumns = 80},
+    {.name = "a_tab_keeps_a_wrap_pending_at_the_screen_edge", .text = std::string("\x1b[?69h\x1b[21;60s\x1b[5;80HA\tX\x1b[6n"), .rows = {"", "", "", "", "                                                                               A", "                    X"}, .row = 5, .column = 21, .answers = "\x1b[6;22R", .screenRows = 24, .screenColumns = 80},
     {.name = "a_scroll_keeps_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[2;11HABCDEFGHIJ\x1b[SX\x1b[6n"), .rows = {"          ABCDEFGHIJ", "", "          X"}, .row = 2, .column = 11, .answers = "\x1b[3;12R", .screenRows = 24, .screenColumns = 80},
     {.name = "reverse_wraparound_from_a_pending_wrap", .text = std::string("\x1b[?69h\x1b[11;20s\x1b[1;11HABCDEFGHIJ\x1b[?45h\x1b[3DX\x1b[6n"), .rows = {"          ABCDEFGXIJ"}, .row = 0, .column = 18, .answers = "\x1b[1;19R", .screenRows = 24, .screenColumns = 80},
     {.name = "insert_mode_pushes_text_only_as_far_as_the_right_margin", .text = std::string("0123456789abcdefghijklmnopqrstuvwxyz\x1b[4h\x1b[?69h\x1b[11;20s\x1b[1;15HXYZWVUTSRQ\x1b[4l\x1b[6n"), .rows = {"0123456789abcdXYZWVUklmnopqrstuvwxyz", "          TSRQ"}, .row = 1, .column = 14, .answers = "\x1b[2;15R", .screenRows = 24, .screenColumns = 80},
