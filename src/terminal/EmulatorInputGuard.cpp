@@ -620,6 +620,7 @@ Fate takeStep(Carry& carry, CursorStep::Kind kind, unsigned char final, int coun
     step.left = carry.leftMargin;
     step.right = marginEnd(carry.rightMargin, carry.columns);
     step.originMode = carry.originMode;
+    step.keepsWrap = !carry.wrapBroken;
     carry.cursorSteps.push_back(step);
     return Fate::cancelForCursorStep;
 }
@@ -926,12 +927,13 @@ Fate step(Carry& carry, unsigned char c)
         carry.escapeIntermediate = 0;
         return Fate::pass;
     }
-    if (carry.leftRightMargins && (c == BS || c == LF || c == VT || c == FF || c == CR))
-        carry.wrapBroken = true;
     if (c == HT && carry.parser == Parser::text && !carry.ownBytes && hasSideMargins(carry))
         return tabStep(carry, 1);
     if (c == BS && carry.parser == Parser::text && !carry.ownBytes && reverseWraps(carry))
         return reverseWrapStep(carry, 1);
+    // (A step ends a pending wrap in the screen, which takes it.)
+    if (carry.leftRightMargins && (c == BS || c == LF || c == VT || c == FF || c == CR))
+        carry.wrapBroken = true;
     if (c == BS && carry.parser == Parser::text && !carry.ownBytes && hasSideMargins(carry)) {
         // A backspace stops at the left margin, which libvterm goes past.
         return takeStep(carry, CursorStep::Kind::move, 'D', 1);
@@ -1004,9 +1006,11 @@ Fate step(Carry& carry, unsigned char c)
         } else if (c >= 0x30 && c < DEL) {
             carry.parser = Parser::text;
             carry.repeatable = false;
-            if (carry.leftRightMargins && escapeSequenceEndsWrap(carry.escapeIntermediate, c))
+            const unsigned char intermediate = carry.escapeIntermediate;
+            const Fate fate = endEscapeSequence(carry, c);
+            if (carry.leftRightMargins && escapeSequenceEndsWrap(intermediate, c))
                 carry.wrapBroken = true;
-            return endEscapeSequence(carry, c);
+            return fate;
         }
         // Bytes past ASCII leave it waiting.
         return Fate::pass;
@@ -1054,9 +1058,11 @@ Fate step(Carry& carry, unsigned char c)
             return Fate::drop;
         }
         {
+            // A step the sequence is taken as knows whether a wrap was
+            // pending before it.
+            const Fate fate = endControlSequence(carry, c);
             if (carry.leftRightMargins && controlSequenceEndsWrap(carry, c))
                 carry.wrapBroken = true;
-            const Fate fate = endControlSequence(carry, c);
             carry.repeatable = false;
             return fate;
         }

@@ -189,8 +189,9 @@ struct CursorStep {
     // Of text: autowrap and insert mode.
     bool autowrap = true;
     bool insert = false;
-    // Of text and of a save of the cursor: whether a wrap that text left
-    // pending at the margin still waits (nothing that ends it came since).
+    // Whether a wrap that text left pending at the right margin still
+    // waits (nothing that ends it came since): for text, a save of the
+    // cursor, a tab and a move left with reverse wraparound.
     bool keepsWrap = false;
     bool operator==(const CursorStep&) const = default;
 };

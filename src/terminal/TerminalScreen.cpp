@@ -402,9 +402,9 @@ void TerminalScreen::takeCursorStep(const EmulatorInputGuard::CursorStep& step)
     SavedCursor& saved = m_savedCursors[m_alternateScreen ? 1 : 0];
     // A wrap pending at the right margin is saved with the cursor and
     // stays at a tab; any other step ends it.
-    const bool wrapPending = std::exchange(m_wrapPending, false);
+    const bool wrapPending = std::exchange(m_wrapPending, false) && step.keepsWrap;
     if (step.kind == Kind::saveCursor) {
-        saved = SavedCursor{row, column, penRendition(), wrapPending && step.keepsWrap};
+        saved = SavedCursor{row, column, penRendition(), wrapPending};
         m_wrapPending = wrapPending;
         return;
     }
