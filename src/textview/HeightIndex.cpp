@@ -37,6 +37,7 @@ void HeightIndex::retotal(Block& b)
 
 void HeightIndex::clear()
 {
+    ++m_changes;
     m_blocks.assign(1, Block{});
     m_count = 0;
     m_valid = 0;
@@ -44,6 +45,7 @@ void HeightIndex::clear()
 
 void HeightIndex::append(float height, int count)
 {
+    ++m_changes;
     invalidateFrom(m_blocks.size() - 1);
     while (count > 0) {
         if (m_blocks.back().size >= BlockSize) {
@@ -124,6 +126,7 @@ void HeightIndex::setHeight(int index, float height)
     const float old = block.at(k);
     if (old == height)
         return;
+    ++m_changes;
     materialize(block);
     block.heights[k] = height;
     block.total += double(height) - double(old);
@@ -155,6 +158,23 @@ double HeightIndex::top(int index) const
     return y;
 }
 
+const std::vector<double>& HeightIndex::endsOf(size_t b) const
+{
+    const Block& block = m_blocks[b];
+    if (m_endsChanges != m_changes || m_endsBlock != b || m_endsTop != m_tops[b]) {
+        m_ends.clear();
+        double y = m_tops[b];
+        for (float h : block.heights) {
+            y += double(h);
+            m_ends.push_back(y);
+        }
+        m_endsChanges = m_changes;
+        m_endsBlock = b;
+        m_endsTop = m_tops[b];
+    }
+    return m_ends;
+}
+
 double HeightIndex::total() const
 {
     ensureSums();
@@ -166,6 +186,8 @@ int HeightIndex::indexAt(double y) const
     if (m_count == 0)
         return 0;
     ensureSums();
+    // Above the text is the text's first paragraph of some height, as at 0.
+    y = std::max(y, 0.0);
     auto it = std::upper_bound(m_tops.begin(), m_tops.end(), y);
     size_t b = it == m_tops.begin() ? 0 : size_t(it - m_tops.begin() - 1);
     // Blocks of no height share their top with the next: take the last
@@ -188,6 +210,12 @@ int HeightIndex::indexAt(double y) const
         }
     } else {
         const auto& hs = block.heights;
+        // The first paragraph that ends below y: the loop below finds the
+        // same one, but for a y above the block.
+        const std::vector<double>& ends = endsOf(b);
+        const auto end = std::upper_bound(ends.begin(), ends.end(), y);
+        if (end != ends.end() && hs[size_t(end - ends.begin())] > 0)
+            return m_firsts[b] + int(end - ends.begin());
         for (size_t j = 0; j < hs.size(); ++j) {
             if (hs[j] > 0) {
                 last = m_firsts[b] + int(j);
@@ -217,6 +245,7 @@ int HeightIndex::indexAt(double y) const
 
 void HeightIndex::replace(int first, int oldCount, const std::vector<float>& heights)
 {
+    ++m_changes;
     first = std::clamp(first, 0, m_count);
     oldCount = std::clamp(oldCount, 0, m_count - first);
     if (oldCount > BlockSize * 4 || int(heights.size()) > BlockSize * 4) {

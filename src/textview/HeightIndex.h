@@ -62,8 +62,17 @@ private:
     static void retotal(Block& b);
     void rebalance(std::size_t block);
 
+    // The ends of the paragraphs of one detailed block, summed from its top
+    // one by one, for a binary search; made again after any change.
+    const std::vector<double>& endsOf(std::size_t block) const;
+
     std::vector<Block> m_blocks;
     int m_count = 0;
+    unsigned long long m_changes = 0;
+    mutable std::vector<double> m_ends;
+    mutable std::size_t m_endsBlock = 0;
+    mutable double m_endsTop = 0;
+    mutable unsigned long long m_endsChanges = ~0ULL;
     mutable std::vector<double> m_tops;
     mutable std::vector<int> m_firsts;
     mutable std::size_t m_valid = 0; // blocks whose top and first are known

@@ -53,6 +53,9 @@ public:
         // Whether its text may be laid out other than left to right (see
         // TextDirection); set when it is shaped.
         bool mayRunRightToLeft = false;
+        // Whether its glyphs draw nothing above or below its rows (printable
+        // ASCII in a font whose ASCII glyphs fit a row); set when it is shaped.
+        bool inkStaysInRows = false;
 
         int end() const { return start + length; }
         int toLayout(int rel) const;

@@ -107,6 +107,36 @@ void LayoutManager::updateMetrics()
     const qreal average = QFontInfo(m_font).fixedPitch() ? fm.horizontalAdvance(QLatin1Char('0')) : fm.averageCharWidth();
     m_averageCharWidth = std::max<qreal>(1, average);
     m_spaceWidth = fm.horizontalAdvance(QLatin1Char(' '));
+    m_asciiInkFits = true;
+    for (char16_t c = 0x21; c < 0x7f && m_asciiInkFits; ++c) {
+        const QRectF ink = fm.boundingRect(QChar(c));
+        m_asciiInkFits = fm.inFont(QChar(c)) && std::floor(m_ascent + ink.top()) >= 0
+            && std::ceil(m_ascent + ink.bottom()) <= m_rowHeight;
+    }
+}
+
+bool LayoutManager::isPrintableAscii(QStringView text)
+{
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u > 0x7e || (u < 0x20 && u != u'\t'))
+            return false;
+    }
+    return true;
+}
+
+bool LayoutManager::keepsInkInRows(int position)
+{
+    if (!m_storage || !m_asciiInkFits)
+        return false;
+    const Paragraph& p = paragraph(m_storage->paragraphIndex(std::clamp(position, 0, m_storage->length())));
+    if (p.takesNoRoom)
+        return false;
+    for (const Piece& piece : p.pieces) {
+        if (!piece.layout || !piece.inkStaysInRows)
+            return false;
+    }
+    return true;
 }
 
 void LayoutManager::trimCache()
@@ -261,7 +291,10 @@ void LayoutManager::drawText(QPainter* painter, const QRectF& rect, const QPoint
     if (!m_storage)
         return;
     const int n = m_storage->paragraphCount();
-    int i = paragraphAtY(std::max<qreal>(0, rect.top()));
+    // Only the rows in the rect are drawn, and those within a row of it whose
+    // glyphs may reach past their rows (accents stacked high, emoji).
+    const QRectF reach = rect.adjusted(0, -m_rowHeight, 0, m_rowHeight);
+    int i = paragraphAtY(std::max<qreal>(0, reach.top()));
     painter->save();
     painter->setPen(m_storage->textAttributes().foreground);
     // Qt positions glyphs in 26.6 fixed point, which overflows tens of
@@ -272,9 +305,11 @@ void LayoutManager::drawText(QPainter* painter, const QRectF& rect, const QPoint
         at = painter->transform().map(origin);
         painter->resetTransform();
     }
-    while (i < n && paragraphTop(i) < rect.bottom()) {
-        forPiecesIn(i, rect, [&](const Piece& piece, const QPointF& place) {
-            piece.layout->draw(painter, place + at);
+    while (i < n && paragraphTop(i) < reach.bottom()) {
+        forPiecesIn(i, reach, [&](const Piece& piece, const QPointF& place) {
+            const QRectF clip = piece.inkStaysInRows ? rect : reach;
+            if (clip.bottom() > place.y() && clip.top() < place.y() + piece.rows * m_rowHeight)
+                piece.layout->draw(painter, place + at, {}, clip.translated(at));
         });
         i = nextShown(i);
     }

@@ -78,6 +78,12 @@ public:
     void setLineFragmentPadding(qreal padding);
 
     static qreal defaultLineHeight(const QFont& font);
+    // Whether the glyphs of the paragraph holding `position` are known to
+    // draw nothing above or below its rows (every piece of it shaped so).
+    bool keepsInkInRows(int position);
+    // Whether `text` is printable ASCII and tabs, which a font whose ASCII
+    // glyphs fit a row draws within its rows.
+    static bool isPrintableAscii(QStringView text);
     // defaultLineHeight of the storage's font plus its line spacing.
     qreal rowHeight() const { return m_rowHeight; }
 
@@ -335,6 +341,9 @@ private:
     qreal m_ascent = 12;
     qreal m_averageCharWidth = 8;
     qreal m_spaceWidth = 4;
+    // Whether the font has every printable ASCII glyph and draws each within
+    // a row (from the row's top to its bottom, the baseline at m_ascent).
+    bool m_asciiInkFits = false;
     // The widest width the view was last told of.
     qreal m_reportedWidth = 0;
 

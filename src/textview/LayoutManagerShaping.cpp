@@ -97,6 +97,7 @@ void LayoutManager::shape(int index, Paragraph& p, int pieceIndex)
     piece.origin = cutBesideEdit ? qRound64(p.pieceX(pieceIndex) * 64) : 0;
     piece.hasTabs = visible.contains(u'\t');
     piece.mayRunRightToLeft = TextDirection::mayRunRightToLeft(visible);
+    piece.inkStaysInRows = m_asciiInkFits && isPrintableAscii(visible);
     const qint64 interval = TabStops::interval64(tabInterval);
     const bool offGrid = cutBesideEdit && piece.hasTabs && piece.origin % interval != 0;
     qint64 reach = 0;

@@ -27,7 +27,8 @@ TextView::TextView(LayoutManager* layoutManager, QWidget* parent) : QWidget(pare
 {
     m_timers = QtOneShotTimer::make;
     m_caretBlink = std::make_unique<CaretBlink>(m_timers, [this] {
-        setNeedsDisplay(insertionPointRect(selectionHead(), m_affinity).adjusted(-2, -1, 2, 1), true);
+        const qreal margin = rowRepaintMargin();
+        setNeedsDisplay(insertionPointRect(selectionHead(), m_affinity).adjusted(-2, -margin, 2, margin), true);
     });
     m_keyboardLoan = std::make_unique<KeyboardLoan>(*this, [this] { resignFirstResponder(); });
     m_mouse = std::make_unique<MouseSelection>(*this);

@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace morwick {
@@ -65,6 +66,27 @@ qreal typedRowRight(const TextView& view, const TextChange& change, qreal top, q
 
 } // namespace
 
+// How far above and below the rows an edit changed its repaint reaches: no
+// further than for any row when the glyphs it removed and those of the
+// paragraph it changed draw only within their rows; else a row, for glyphs
+// that reach past theirs (the rows beside are then drawn whole again).
+qreal TextView::editRepaintMargin(const TextChange& change) const
+{
+    const qreal reachingGlyphs = m_layoutManager->rowHeight();
+    TextStorage* storage = textStorage();
+    if (!storage || change.pieces.size() != 1)
+        return reachingGlyphs;
+    const TextChange::Piece& piece = change.pieces.front();
+    const QStringView removed = change.removedText(0);
+    if (piece.oldLength > 0 && (removed.size() != piece.oldLength || !LayoutManager::isPrintableAscii(removed)))
+        return reachingGlyphs;
+    const int end = piece.newLoc + piece.newLength;
+    if (end > storage->length() || storage->paragraphIndex(piece.newLoc) != storage->paragraphIndex(end)
+        || !m_layoutManager->keepsInkInRows(piece.newLoc))
+        return reachingGlyphs;
+    return rowRepaintMargin();
+}
+
 void TextView::repaintEdit(const TextChange& change)
 {
     const std::optional<LayoutManager::EditDamage> damage = m_layoutManager->takeEditDamage();
@@ -74,8 +96,9 @@ void TextView::repaintEdit(const TextChange& change)
         return;
     }
     const QRectF visible = visibleRect();
-    const qreal top = damage->top + m_inset.height() - 1;
-    const qreal bottom = damage->toEnd ? std::max(visible.bottom(), top) : damage->bottom + m_inset.height() + 1;
+    const qreal margin = editRepaintMargin(change);
+    const qreal top = damage->top + m_inset.height() - margin;
+    const qreal bottom = damage->toEnd ? std::max(visible.bottom(), top) : damage->bottom + m_inset.height() + margin;
     const QRectF rows(visible.left(), top, visible.width(), bottom - top);
     QRectF repaint = rows;
     for (TextViewPart* part : m_parts)
@@ -91,36 +114,44 @@ void TextView::repaintEdit(const TextChange& change)
     const qreal keptRight = damage->keptLeft + m_inset.width();
     const bool keptLeft = damage->keptLeft > 0 && keptRight > visible.left();
     const qreal left = keptLeft ? keptRight : visible.left();
-    const qreal firstBottom = std::min(bottom, damage->top + m_layoutManager->rowHeight() + m_inset.height() + 1);
+    const qreal firstBottom = std::min(bottom, damage->top + m_layoutManager->rowHeight() + m_inset.height() + margin);
     const qreal right = bottom > firstBottom
         ? visible.right()
         : typedRowRight(*this, change, top, firstBottom, visible.right(), damage->keptLeft > 0);
     setNeedsDisplay(QRectF(left, top, std::max<qreal>(0, right - left), firstBottom - top));
     if (bottom > firstBottom)
-        setNeedsDisplay(QRectF(visible.left(), firstBottom - 2, visible.width(), bottom - firstBottom + 2));
+        setNeedsDisplay(QRectF(visible.left(), firstBottom - 2 * margin, visible.width(), bottom - firstBottom + 2 * margin));
 }
 
 QRectF TextView::selectionRepaintRect(const QList<Range>& ranges) const
 {
     const QRectF visible = visibleRect();
     const int length = textStorage() ? textStorage()->length() : 0;
+    const qreal margin = rowRepaintMargin();
     QRectF area;
     for (Range r : ranges) {
         if (r.isNotFound())
             continue;
         r = Range::fromBounds(std::clamp(r.loc, 0, length), std::clamp(r.end(), 0, length));
         if (r.len == 0) {
-            area = area.united(insertionPointRect(r.loc, m_affinity).adjusted(-2, -1, 2, 1));
+            area = area.united(insertionPointRect(r.loc, m_affinity).adjusted(-2, -margin, 2, margin));
             continue;
         }
         const QRectF first = insertionPointRect(r.loc, Affinity::Downstream);
         const QRectF last = insertionPointRect(r.end(), Affinity::Upstream);
-        area = area.united(QRectF(visible.left(), first.top() - 1, visible.width(), last.bottom() - first.top() + 2));
+        area = area.united(
+            QRectF(visible.left(), first.top() - margin, visible.width(), last.bottom() - first.top() + 2 * margin));
     }
     return area.intersected(visible.adjusted(-4, -4, 4, 4));
 }
 
 // ---- Asking for paint
+
+qreal TextView::rowRepaintMargin() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return ratio == std::floor(ratio) ? 0 : 1;
+}
 
 void TextView::setNeedsDisplay(const QRectF& rect, bool avoidAdditionalLayout)
 {

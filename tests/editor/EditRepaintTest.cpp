@@ -131,6 +131,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "    abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd ab|cd abcd abcd abcd abcd abcd abcd abcd "
                  "abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd abcd\n<code>",
                  [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("xxxxxxxxxxxx")); }},
+        EditCase{"TypingBetweenRowsOfTallGlyphs",
+                 "    \U0001F600\u00C5\u0301\u0323 g_y \u4F60\u0E14\u0E49\u0E33\n    in|ner();\n    \u0644\u064E\u0651 \u00C5\u0302 g_y\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("x")); }},
+        EditCase{"TypingTallGlyphsBetweenPlainRows", "    first(row);\n    in|ner();\n    third(row);\n<code>",
+                 [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("\U0001F600\u00C5\u0301\u0323 g_y \u4F60\u0E14\u0E49\u0E33 \u0644\u064E\u0651 \u00C5\u0302")); }},
+        EditCase{"RemovingTallGlyphsBetweenPlainRows", "    first(row);\n    in\U0001F600\u00C5\u0301\u0323 \u4F60\u0E14\u0E49\u0E33 \u0644\u064E\u0651 \u00C5\u0302|ner();\n    third(row);\n<code>",
+                 [](EditorTextView* view, Document*) {
+                     const QString& text = view->textStorage()->string();
+                     const int end = view->selectedRange().loc;
+                     const int start = int(text.indexOf(QStringLiteral("in"), 12)) + 2;
+                     view->setSelectedRanges({Range::fromBounds(start, end)});
+                     view->doCommand(ActionName::deleteBackward);
+                 }},
         EditCase{"TypingAtTheEndOfALine", "    inner(first, second);|\n<code>",
                  [](EditorTextView* view, Document*) { view->insertText(QStringLiteral("W")); }},
         EditCase{"TypingABracketAtTheEndOfALine", "block {\n    inner(first, second|\n<code>",
@@ -180,8 +193,11 @@ TEST_F(EditorRepaintEconomy, TypingInALineRepaintsItsRowAndNotTheGutter)
     const QRegion painted = paintedWhileTyping(QStringLiteral("x"));
     EXPECT_EQ(gutter->redrawCount(), redraws);
     ASSERT_FALSE(painted.isEmpty());
+    // Only the typed row is painted: the rows beside it are not drawn again.
     const qreal row = view->layoutManager()->rowHeight();
-    EXPECT_LE(painted.boundingRect().height(), 2 * row + 4);
+    const qreal top = view->textContainerOrigin().y() + row - view->visibleRect().top();
+    EXPECT_GE(painted.boundingRect().top(), top);
+    EXPECT_LE(painted.boundingRect().bottom(), top + row - 1);
     EXPECT_EQ(marked(), QStringLiteral("first\nsecx|ond\nthird\nfourth"));
 }
 

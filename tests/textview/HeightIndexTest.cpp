@@ -39,7 +39,7 @@ struct FlatHeights {
     }
 };
 
-void expectSame(const HeightIndex& index, const FlatHeights& flat)
+void expectSame(const HeightIndex& index, const FlatHeights& flat, bool closely = true)
 {
     ASSERT_EQ(index.count(), int(flat.heights.size()));
     const double total = std::accumulate(flat.heights.begin(), flat.heights.end(), 0.0);
@@ -53,10 +53,16 @@ void expectSame(const HeightIndex& index, const FlatHeights& flat)
         }
         EXPECT_DOUBLE_EQ(index.top(i), flat.top(i)) << "top " << i;
     }
-    for (double y : {0.0, 16.9, 17.0, total / 3, total / 2 + 0.5, total - 1, total, total + 40}) {
+    for (double y : {-0.5, 0.0, 16.9, 17.0, total / 3, total / 2 + 0.5, total - 1, total, total + 40}) {
         if (n > 0) {
             EXPECT_EQ(index.indexAt(y), flat.indexAt(y)) << "y " << y;
         }
+    }
+    // At, just above and just below paragraph tops spread through the list.
+    for (int k = 1; closely && n > 0 && k < 6; ++k) {
+        const double top = flat.top(int(qint64(n) * k / 6));
+        for (double y : {top - 0.5, top, top + 0.5})
+            EXPECT_EQ(index.indexAt(y), flat.indexAt(y)) << "y " << y;
     }
 }
 
@@ -130,7 +136,7 @@ TEST(HeightIndex, AnswersAsAPlainListThroughRandomEdits)
             flat.heights.erase(flat.heights.begin() + first, flat.heights.begin() + first + oldCount);
             flat.heights.insert(flat.heights.begin() + first, heights.begin(), heights.end());
         }
-        expectSame(index, flat);
+        expectSame(index, flat, step % 10 == 0);
         if (HasFailure())
             return;
     }
