@@ -1,9 +1,12 @@
 #include "textview/ShortTextGlyphs.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
+
+#include <algorithm>
 
 namespace morwick {
 
@@ -125,8 +128,9 @@ bool ShortTextGlyphs::seamIsInvisible(QChar left, QChar right)
     return apart;
 }
 
-bool ShortTextGlyphs::drawFromPieces(QPainter* painter, const QPointF& baseline, const QString& text)
+bool ShortTextGlyphs::drawFromPieces(QPainter* painter, const QPointF& baseline, const QString& text, qreal left)
 {
+    m_drawn.clear();
     for (QChar c : text) {
         if (!isPlainLatin1(c))
             return false;
@@ -154,16 +158,38 @@ bool ShortTextGlyphs::drawFromPieces(QPainter* painter, const QPointF& baseline,
         x += next.advance;
         i = end;
     }
+    m_drawn = text;
+    m_drawnAdvance = x;
+    // Glyphs set more than two lines' height left of `left` reach nowhere near it.
+    const qreal from = left - baseline.x() - 2 * QFontMetricsF(m_font).height();
+    const qsizetype skipped =
+        std::partition_point(m_positions.cbegin(), m_positions.cend(), [from](const QPointF& at) { return at.x() < from; })
+        - m_positions.cbegin();
+    if (skipped == m_glyphs.size())
+        return true;
     QGlyphRun run;
     run.setRawFont(font);
-    run.setGlyphIndexes(m_glyphs);
-    run.setPositions(m_positions);
+    if (skipped == 0) {
+        run.setGlyphIndexes(m_glyphs);
+        run.setPositions(m_positions);
+    } else {
+        run.setGlyphIndexes(m_glyphs.mid(skipped));
+        run.setPositions(m_positions.mid(skipped));
+    }
     painter->drawGlyphRun(baseline, run);
     return true;
 }
 
-void ShortTextGlyphs::draw(QPainter* painter, const QPointF& baseline, const QString& text)
+std::optional<qreal> ShortTextGlyphs::drawnAt(const QString& text, qsizetype index) const
 {
+    if (m_drawn.isEmpty() || text != m_drawn || m_positions.size() != text.size() || index < 0 || index > text.size())
+        return std::nullopt;
+    return index == text.size() ? m_drawnAdvance : m_positions[index].x();
+}
+
+void ShortTextGlyphs::draw(QPainter* painter, const QPointF& baseline, const QString& text, qreal left)
+{
+    m_drawn.clear();
     if (text.isEmpty())
         return;
     if (painter->font() != m_font || m_pieces.size() > MostPieces) {
@@ -171,7 +197,7 @@ void ShortTextGlyphs::draw(QPainter* painter, const QPointF& baseline, const QSt
         m_pieces.clear();
         m_seams.clear();
     }
-    if (drawFromPieces(painter, baseline, text))
+    if (drawFromPieces(painter, baseline, text, left))
         return;
     ++m_shaped;
     painter->drawText(baseline, text);

@@ -7,6 +7,9 @@
 #include <QRawFont>
 #include <QString>
 
+#include <limits>
+#include <optional>
+
 class QPainter;
 
 namespace morwick {
@@ -25,8 +28,16 @@ class ShortTextGlyphs {
 public:
     // Draws `text` in the painter's font and pen with the left end of its
     // baseline at `baseline`, as painter->drawText(baseline, text) would.
-    // A painter with another font than the last forgets every piece.
-    void draw(QPainter* painter, const QPointF& baseline, const QString& text);
+    // A painter with another font than the last forgets every piece. Right
+    // of `left` the pixels are those of the whole text; glyphs set so far
+    // left of it that none of their ink reaches it may be left out.
+    void draw(QPainter* painter, const QPointF& baseline, const QString& text,
+              qreal left = -std::numeric_limits<qreal>::infinity());
+
+    // Where the last draw set the character at `index` of `text` (or the
+    // text's end, at its length), from the left end of the baseline: known
+    // when that draw was of `text` from pieces, a glyph per character.
+    std::optional<qreal> drawnAt(const QString& text, qsizetype index) const;
 
     // How many texts or pieces were shaped so far: each piece and each seam
     // once, and a text drawn whole on every paint. Benchmarks count them.
@@ -46,13 +57,16 @@ private:
     // one by one, set side by side.
     bool shapesApart(const QString& text);
     bool seamIsInvisible(QChar left, QChar right);
-    bool drawFromPieces(QPainter* painter, const QPointF& baseline, const QString& text);
+    bool drawFromPieces(QPainter* painter, const QPointF& baseline, const QString& text, qreal left);
 
     QFont m_font;
     QHash<QString, Piece> m_pieces;
     QHash<quint32, bool> m_seams;
     QList<quint32> m_glyphs;
     QList<QPointF> m_positions;
+    // What the last draw set from pieces, and the x of its end.
+    QString m_drawn;
+    qreal m_drawnAdvance = 0;
     quint64 m_shaped = 0;
 };
 

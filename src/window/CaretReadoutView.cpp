@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -51,8 +52,19 @@ void CaretReadoutView::setText(const QString& text)
 {
     if (text == m_text)
         return;
+    // Only what changed is painted again: from the first character that
+    // differs, less a line's height for a glyph that reaches to its left.
+    qsizetype same = 0;
+    while (same < text.size() && same < m_text.size() && text[same] == m_text[same])
+        ++same;
+    const std::optional<qreal> changedAt = same > 0 ? m_glyphs.drawnAt(m_text, same) : std::nullopt;
     m_text = text;
-    update();
+    if (changedAt) {
+        const int left = int(std::floor(*changedAt - QFontMetricsF(font()).height()));
+        update(QRect(left, 0, width() - left, height()));
+    } else {
+        update();
+    }
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
@@ -74,13 +86,14 @@ QSize CaretReadoutView::sizeHint() const
     return QSize(int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height())));
 }
 
-void CaretReadoutView::paintEvent(QPaintEvent*)
+void CaretReadoutView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_background);
+    painter.fillRect(event->rect(), m_background);
     painter.setPen(m_textColor);
     const QFontMetricsF metrics(font());
-    m_glyphs.draw(&painter, QPointF(0, (height() - metrics.height()) / 2 + metrics.ascent()), m_text);
+    m_glyphs.draw(&painter, QPointF(0, (height() - metrics.height()) / 2 + metrics.ascent()), m_text,
+                  event->rect().left());
 }
 
 void CaretReadoutView::changeEvent(QEvent* event)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -61,6 +62,27 @@ TEST_P(ShortTextGlyphsPixels, DrawEachTextAsDrawTextDoes)
             const QImage expected = painted(font, [&](QPainter& p, const QPointF& at) { p.drawText(at, text); });
             const QImage actual = painted(font, [&](QPainter& p, const QPointF& at) { glyphs.draw(&p, at, text); });
             EXPECT_TRUE(actual == expected) << text.toStdString() << " in " << GetParam().family;
+        }
+    }
+}
+
+// Drawn from a left edge, the pixels right of it are those of the whole text.
+TEST_P(ShortTextGlyphsPixels, DrawnFromALeftEdgeRightOfItAsWhole)
+{
+    const QFont font = fontOf(GetParam());
+    ShortTextGlyphs glyphs;
+    for (const QString& text : Texts) {
+        const QImage whole = painted(font, [&](QPainter& p, const QPointF& at) { glyphs.draw(&p, at, text); });
+        for (const qreal left : {30.0, 95.5, 180.0, 300.0}) {
+            const QImage part = painted(font, [&](QPainter& p, const QPointF& at) { glyphs.draw(&p, at, text, left); });
+            const int from = int(left);
+            EXPECT_TRUE(part.copy(from, 0, part.width() - from, part.height())
+                        == whole.copy(from, 0, whole.width() - from, whole.height()))
+                << text.toStdString() << " from " << left << " in " << GetParam().family;
+        }
+        // Where the characters were set: the text's end is its whole advance.
+        if (const std::optional<qreal> end = glyphs.drawnAt(text, text.size())) {
+            EXPECT_NEAR(*end, QFontMetricsF(font).horizontalAdvance(text), 0.5) << text.toStdString();
         }
     }
 }

@@ -16,9 +16,13 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace morwick {
 namespace {
@@ -164,6 +168,64 @@ TEST(StatusBarInWindow, ANewReadoutRepaintsItselfAloneInTheBarsColours)
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::StaticText);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Line 1, Column 2"));
+}
+
+// A readout that changes at its end paints only from what changed, and the
+// bar then shows what a paint of the whole readout shows.
+TEST(StatusBarInWindow, ANewReadoutPaintsFromWhereItChanged)
+{
+    QWidget window;
+    window.resize(900, 100);
+    auto* bar = new StatusBarView(&window);
+    bar->setGeometry(0, 74, 900, 26);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CaretReadoutView* readout = bar->caretLabel();
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                region += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } painted;
+    readout->installEventFilter(&painted);
+    const auto settle = [&] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    };
+    const auto shownMatchesAWholePaint = [&] {
+        const QPoint at = readout->mapTo(&window, QPoint());
+        const QImage shown = window.screen()
+                                 ->grabWindow(window.winId(), at.x(), at.y(), readout->width(), readout->height())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
+        return shown == readout->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    bar->showCaret(QStringLiteral("Line 1250001, Column 19"));
+    ASSERT_EVENTUALLY(!painted.region.isEmpty());
+    settle();
+    // A readout that grows or shrinks is laid out again, and so painted whole.
+    const std::vector<std::pair<const char*, bool>> changes = {
+        {"Line 1250001, Column 20", true},  {"Line 1250001, Column 21", true}, {"Line 1250002, Column 21", true},
+        {"Line 1250002, Column 219", false}, {"Line 1250002, Column 2", false}, {"Line 1250002, Column 3", true}};
+    for (const auto& [next, sameWidth] : changes) {
+        painted.region = QRegion();
+        bar->showCaret(QString::fromLatin1(next));
+        settle();
+        ASSERT_FALSE(painted.region.isEmpty()) << next;
+        if (sameWidth) {
+            EXPECT_GT(painted.region.boundingRect().left(), readout->width() / 3) << next;
+        }
+        EXPECT_TRUE(shownMatchesAWholePaint()) << next;
+    }
+    // A text that differs from its start paints it all.
+    painted.region = QRegion();
+    bar->showCaret(QStringLiteral("3 lines, 40 words, 212 characters selected"));
+    settle();
+    EXPECT_EQ(painted.region.boundingRect().left(), 0);
+    EXPECT_TRUE(shownMatchesAWholePaint());
 }
 
 TEST_F(StatusBar, FileIndicatorsNameTheSyntaxAndFormat)
