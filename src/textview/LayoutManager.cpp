@@ -307,9 +307,14 @@ void LayoutManager::drawText(QPainter* painter, const QRectF& rect, const QPoint
     }
     while (i < n && paragraphTop(i) < reach.bottom()) {
         forPiecesIn(i, reach, [&](const Piece& piece, const QPointF& place) {
+            // Of a wrapped piece, only its rows in the clip (its row k lies
+            // k rows down).
             const QRectF clip = piece.inkStaysInRows ? rect : reach;
-            if (clip.bottom() > place.y() && clip.top() < place.y() + piece.rows * m_rowHeight)
-                piece.layout->draw(painter, place + at, {}, clip.translated(at));
+            const int first = std::max(0, int(std::floor((clip.top() - place.y()) / m_rowHeight)));
+            const int last =
+                std::min(piece.layout->lineCount(), int(std::ceil((clip.bottom() - place.y()) / m_rowHeight)));
+            for (int k = first; k < last; ++k)
+                piece.layout->lineAt(k).draw(painter, place + at);
         });
         i = nextShown(i);
     }
