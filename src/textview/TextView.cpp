@@ -165,7 +165,8 @@ void TextView::attributesChanged(Range range)
 {
     const auto [top, bottom] = m_layoutManager->paragraphsExtent(range);
     const QRectF visible = visibleRect();
-    const QRectF rows(visible.left(), top + m_inset.height() - 1, visible.width(), bottom - top + 2);
+    const qreal margin = rowsRepaintMargin(range);
+    const QRectF rows(visible.left(), top + m_inset.height() - margin, visible.width(), bottom - top + 2 * margin);
     setNeedsDisplay(rows.intersected(visible));
 }
 

@@ -223,12 +223,6 @@ public:
     // range goes on past is filled to its end).
     QList<QRectF> rangeRects(Range range, const QRectF& clip) const;
     void setNeedsDisplay(const QRectF& rect, bool avoidAdditionalLayout = false);
-    // How far above and below a row its repaint reaches: nowhere while rows
-    // fall on whole device pixels, so the rows beside it are not drawn (but
-    // for glyphs of theirs that reach into it); a point where they don't, so
-    // a pixel two rows share is drawn with both.
-    qreal rowRepaintMargin() const;
-    qreal editRepaintMargin(const TextChange& change) const;
     // Repaints, recorded until the next paint, so that a scroll can move the
     // pixels already painted and repaint only what comes into view and what
     // still waits to be painted (these hide QWidget's own).
@@ -356,6 +350,16 @@ private:
     // by that much where they can, and the rest is painted again.
     void contentsScrolledBy(int dx, int dy);
     void repaintEdit(const TextChange& change);
+    // How far above and below a row its repaint reaches: nowhere while rows
+    // fall on whole device pixels, so the rows beside it are not drawn (but
+    // for glyphs of theirs that reach into it); a point where they don't, so
+    // a pixel two rows share is drawn with both.
+    qreal rowRepaintMargin() const;
+    // How far past the rows of `range` a repaint of them reaches: as for any
+    // row, or a row further when the glyphs of its first or last paragraph
+    // may reach past their rows.
+    qreal rowsRepaintMargin(Range range) const;
+    qreal editRepaintMargin(const TextChange& change) const;
     void layoutChanged();
     void attributesChanged(Range range);
     void updateScrollersSoon();

@@ -66,25 +66,17 @@ qreal typedRowRight(const TextView& view, const TextChange& change, qreal top, q
 
 } // namespace
 
-// How far above and below the rows an edit changed its repaint reaches: no
-// further than for any row when the glyphs it removed and those of the
-// paragraph it changed draw only within their rows; else a row, for glyphs
-// that reach past theirs (the rows beside are then drawn whole again).
+// Glyphs an edit removed reached as far as they could: a row further, unless
+// they were printable ASCII; the rows it changed reach as any rows do.
 qreal TextView::editRepaintMargin(const TextChange& change) const
 {
-    const qreal reachingGlyphs = m_layoutManager->rowHeight();
-    TextStorage* storage = textStorage();
-    if (!storage || change.pieces.size() != 1)
-        return reachingGlyphs;
+    if (change.pieces.size() != 1)
+        return m_layoutManager->rowHeight();
     const TextChange::Piece& piece = change.pieces.front();
     const QStringView removed = change.removedText(0);
     if (piece.oldLength > 0 && (removed.size() != piece.oldLength || !LayoutManager::isPrintableAscii(removed)))
-        return reachingGlyphs;
-    const int end = piece.newLoc + piece.newLength;
-    if (end > storage->length() || storage->paragraphIndex(piece.newLoc) != storage->paragraphIndex(end)
-        || !m_layoutManager->keepsInkInRows(piece.newLoc))
-        return reachingGlyphs;
-    return rowRepaintMargin();
+        return m_layoutManager->rowHeight();
+    return rowsRepaintMargin(piece.newRange());
 }
 
 void TextView::repaintEdit(const TextChange& change)
@@ -151,6 +143,14 @@ qreal TextView::rowRepaintMargin() const
 {
     const qreal ratio = devicePixelRatioF();
     return ratio == std::floor(ratio) ? 0 : 1;
+}
+
+qreal TextView::rowsRepaintMargin(Range range) const
+{
+    // The paragraphs between the two ends reach only rows the repaint holds.
+    if (!m_layoutManager->keepsInkInRows(range.loc) || !m_layoutManager->keepsInkInRows(range.end()))
+        return m_layoutManager->rowHeight();
+    return rowRepaintMargin();
 }
 
 void TextView::setNeedsDisplay(const QRectF& rect, bool avoidAdditionalLayout)

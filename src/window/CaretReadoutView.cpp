@@ -57,7 +57,7 @@ void CaretReadoutView::setText(const QString& text)
     qsizetype same = 0;
     while (same < text.size() && same < m_text.size() && text[same] == m_text[same])
         ++same;
-    const std::optional<qreal> changedAt = same > 0 ? m_glyphs.drawnAt(m_text, same) : std::nullopt;
+    const std::optional<qreal> changedAt = m_glyphs.drawnAt(m_text, same);
     m_text = text;
     if (changedAt) {
         const int left = int(std::floor(*changedAt - QFontMetricsF(font()).height()));
