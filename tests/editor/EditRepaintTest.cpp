@@ -2,6 +2,7 @@
 // on screen afterwards must be exactly what a full repaint draws. A view kept
 // off screen by its pane is coloured when it is first shown.
 #include "EditorViewFixture.h"
+#include "support/PaintedRegion.h"
 #include "editor/SyntaxColouringPart.h"
 #include "platform/commands/ActionName.h"
 
@@ -165,19 +166,9 @@ protected:
     // What the view paints while `text` is typed into it.
     QRegion paintedWhileTyping(const QString& text)
     {
-        struct Catcher : QObject {
-            QRegion region;
-            bool eventFilter(QObject*, QEvent* event) override
-            {
-                if (event->type() == QEvent::Paint)
-                    region += static_cast<QPaintEvent*>(event)->region();
-                return false;
-            }
-        } catcher;
-        view->installEventFilter(&catcher);
+        PaintedRegion painted(view);
         type(text);
-        view->removeEventFilter(&catcher);
-        return catcher.region;
+        return painted.region();
     }
 };
 

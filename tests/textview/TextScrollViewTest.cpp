@@ -7,12 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include "support/PaintedRegion.h"
 #include "support/Wait.h"
 
 #include <functional>
@@ -157,31 +156,11 @@ TEST(TextScrollViewLayout, RulerStaysAsTallAsTheViewportWhenALayoutSettlesItsSiz
 
 namespace {
 
-// Records the regions the view is asked to paint.
-struct PaintLog : QObject {
-    QRegion painted;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent*>(event)->region();
-        return false;
-    }
-};
-
 // What the window shows of the view now, against what a paint of the whole
 // view would show.
 void expectScreenShowsAFullPaint(TextView* view)
 {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    const QPoint at = view->mapTo(view->window(), QPoint());
-    const QImage onScreen = view->screen()
-                                ->grabWindow(view->window()->winId(), at.x(), at.y(), view->width(), view->height())
-                                .toImage()
-                                .convertToFormat(QImage::Format_RGB32);
-    const QImage full = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(onScreen.size(), full.size());
-    EXPECT_TRUE(onScreen == full) << "stale pixels after a scroll";
+    EXPECT_TRUE(showsAWholePaint(view)) << "stale pixels after a scroll";
 }
 
 } // namespace
@@ -189,13 +168,12 @@ void expectScreenShowsAFullPaint(TextView* view)
 TEST_F(TextScrollViewTest, AScrollMovesThePixelsAndPaintsOnlyWhatComesIntoView)
 {
     QCoreApplication::processEvents();
-    PaintLog log;
-    view->installEventFilter(&log);
+    PaintedRegion log(view);
     scroll.scrollToPoint(QPointF(0, 30));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    ASSERT_FALSE(log.painted.isEmpty());
-    EXPECT_EQ(log.painted.boundingRect(), QRect(0, view->height() - 30, view->width(), 30));
+    ASSERT_FALSE(log.region().isEmpty());
+    EXPECT_EQ(log.region().boundingRect(), QRect(0, view->height() - 30, view->width(), 30));
     expectScreenShowsAFullPaint(view);
 
     // Back up, and sideways on a long line.
@@ -205,7 +183,6 @@ TEST_F(TextScrollViewTest, AScrollMovesThePixelsAndPaintsOnlyWhatComesIntoView)
     QCoreApplication::processEvents();
     scroll.scrollToPoint(QPointF(40, 0));
     expectScreenShowsAFullPaint(view);
-    view->removeEventFilter(&log);
 }
 
 // An edit and a scroll in one turn: the edit's repaint waits while the
@@ -257,13 +234,11 @@ TEST_F(TextScrollViewTest, ColoursPaintOnlyTheRowsThatHoldThem)
     for (const Change& change : changes) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        PaintLog log;
-        view->installEventFilter(&log);
+        PaintedRegion log(view);
         change.apply();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        view->removeEventFilter(&log);
-        const QRect painted = log.painted.boundingRect();
+            const QRect painted = log.region().boundingRect();
         ASSERT_FALSE(painted.isEmpty()) << change.name;
         const qreal top = view->textContainerOrigin().y() + change.firstRow * rowHeight;
         EXPECT_GE(painted.top(), top - 2) << change.name;
@@ -283,13 +258,11 @@ TEST_F(TextScrollViewTest, AKeyAfterAChangeOfAttributesPaintsOnlyItsRow)
     view->setSelectedRanges({Range(row3 + 5, 0)});
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    PaintLog log;
-    view->installEventFilter(&log);
+    PaintedRegion log(view);
     view->insertText(QStringLiteral("x"));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    view->removeEventFilter(&log);
-    const QRect painted = log.painted.boundingRect();
+    const QRect painted = log.region().boundingRect();
     ASSERT_FALSE(painted.isEmpty());
     const qreal top = view->textContainerOrigin().y() + 3 * view->layoutManager()->rowHeight();
     EXPECT_GE(painted.top(), top - 2);

@@ -3,6 +3,7 @@
 #include "core/Theme.h"
 #include "core/UpdateAvailability.h"
 #include "support/ManualClock.h"
+#include "support/PaintedRegion.h"
 #include "support/Wait.h"
 #include "widgets/ChromeButton.h"
 #include "window/CaretReadoutView.h"
@@ -16,8 +17,6 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPaintEvent>
-#include <QScreen>
 #include <QTest>
 
 #include <map>
@@ -181,51 +180,34 @@ TEST(StatusBarInWindow, ANewReadoutPaintsFromWhereItChanged)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     CaretReadoutView* readout = bar->caretLabel();
-    struct Painted : QObject {
-        QRegion region;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint)
-                region += static_cast<QPaintEvent*>(event)->region();
-            return false;
-        }
-    } painted;
-    readout->installEventFilter(&painted);
+    PaintedRegion painted(readout);
     const auto settle = [&] {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     };
-    const auto shownMatchesAWholePaint = [&] {
-        const QPoint at = readout->mapTo(&window, QPoint());
-        const QImage shown = window.screen()
-                                 ->grabWindow(window.winId(), at.x(), at.y(), readout->width(), readout->height())
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_RGB32);
-        return shown == readout->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
     bar->showCaret(QStringLiteral("Line 1250001, Column 19"));
-    ASSERT_EVENTUALLY(!painted.region.isEmpty());
+    ASSERT_EVENTUALLY(!painted.region().isEmpty());
     settle();
     // A readout that grows or shrinks is laid out again, and so painted whole.
     const std::vector<std::pair<const char*, bool>> changes = {
         {"Line 1250001, Column 20", true},  {"Line 1250001, Column 21", true}, {"Line 1250002, Column 21", true},
         {"Line 1250002, Column 219", false}, {"Line 1250002, Column 2", false}, {"Line 1250002, Column 3", true}};
     for (const auto& [next, sameWidth] : changes) {
-        painted.region = QRegion();
+        painted.clear();
         bar->showCaret(QString::fromLatin1(next));
         settle();
-        ASSERT_FALSE(painted.region.isEmpty()) << next;
+        ASSERT_FALSE(painted.region().isEmpty()) << next;
         if (sameWidth) {
-            EXPECT_GT(painted.region.boundingRect().left(), readout->width() / 3) << next;
+            EXPECT_GT(painted.region().boundingRect().left(), readout->width() / 3) << next;
         }
-        EXPECT_TRUE(shownMatchesAWholePaint()) << next;
+        EXPECT_TRUE(showsAWholePaint(readout)) << next;
     }
     // A text that differs from its start paints it all.
-    painted.region = QRegion();
+    painted.clear();
     bar->showCaret(QStringLiteral("3 lines, 40 words, 212 characters selected"));
     settle();
-    EXPECT_EQ(painted.region.boundingRect().left(), 0);
-    EXPECT_TRUE(shownMatchesAWholePaint());
+    EXPECT_EQ(painted.region().boundingRect().left(), 0);
+    EXPECT_TRUE(showsAWholePaint(readout));
 }
 
 TEST_F(StatusBar, FileIndicatorsNameTheSyntaxAndFormat)
