@@ -76,25 +76,6 @@ std::pair<char32_t, std::size_t> characterAt(std::string_view text, std::size_t 
     return {character, length};
 }
 
-void appendUtf8(std::string& out, char32_t character)
-{
-    if (character < 0x80) {
-        out += char(character);
-    } else if (character < 0x800) {
-        out += char(0xc0 | (character >> 6));
-        out += char(0x80 | (character & 0x3f));
-    } else if (character < 0x10000) {
-        out += char(0xe0 | (character >> 12));
-        out += char(0x80 | ((character >> 6) & 0x3f));
-        out += char(0x80 | (character & 0x3f));
-    } else {
-        out += char(0xf0 | (character >> 18));
-        out += char(0x80 | ((character >> 12) & 0x3f));
-        out += char(0x80 | ((character >> 6) & 0x3f));
-        out += char(0x80 | (character & 0x3f));
-    }
-}
-
 } // namespace
 
 TerminalScreen::TerminalScreen(int rows, int columns)
@@ -367,8 +348,10 @@ void TerminalScreen::writeMarkAtMargin(
         vterm_screen_get_cell(m_screen, VTermPos{row, first}, &cell);
     }
     std::string bytes = step.insert ? "\x1b[4l" : "";
-    for (int index = 0; index < VTERM_MAX_CHARS_PER_CELL && cell.chars[index] != 0; ++index)
-        appendUtf8(bytes, cell.chars[index]);
+    for (int index = 0; index < VTERM_MAX_CHARS_PER_CELL && cell.chars[index] != 0; ++index) {
+        const char32_t character = cell.chars[index];
+        bytes += QString::fromUcs4(&character, 1).toStdString();
+    }
     bytes.append(mark);
     if (step.insert)
         bytes += "\x1b[4h";
