@@ -56,6 +56,8 @@ public:
         // Whether its glyphs draw nothing above or below its rows (printable
         // ASCII in a font whose ASCII glyphs fit a row); set when it is shaped.
         bool inkStaysInRows = false;
+        // Whether its formats fill backgrounds (set when it is shaped).
+        bool drawsBackgrounds = false;
 
         int end() const { return start + length; }
         int toLayout(int rel) const;

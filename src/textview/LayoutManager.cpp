@@ -10,6 +10,7 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -24,6 +25,41 @@ namespace {
 // look-ups are dropped.
 constexpr size_t CacheLimit = 1200;
 constexpr quint64 CacheKeep = 600;
+
+// Draws the glyphs of `line` between the layout's x `left` and `right` (of a
+// left-to-right line whose formats only colour text), a character more on
+// each side, as line.draw() draws them: each format's run in its colour, the
+// rest in the painter's pen.
+void drawLineBetween(QPainter* painter, const QTextLayout& layout, const QTextLine& line, const QPointF& at,
+                     qreal left, qreal right)
+{
+    const int from = std::max(line.textStart(), line.xToCursor(left) - 1);
+    const int to = std::min(line.textStart() + line.textLength(), line.xToCursor(right) + 1);
+    const QPen pen = painter->pen();
+    const auto draw = [&](int a, int b, const QPen& inPen) {
+        if (b <= a)
+            return;
+        painter->setPen(inPen);
+        for (const QGlyphRun& run : line.glyphRuns(a, b - a))
+            painter->drawGlyphRun(at, run);
+    };
+    // The formats lie in order and apart (runs of one list).
+    int x = from;
+    const QList<QTextLayout::FormatRange> formats = layout.formats();
+    for (const QTextLayout::FormatRange& f : formats) {
+        if (f.start >= to)
+            break;
+        const int a = std::max(f.start, x);
+        const int b = std::min(f.start + f.length, to);
+        if (b <= a)
+            continue;
+        draw(x, a, pen);
+        draw(a, b, f.format.foreground().style() == Qt::NoBrush ? pen : QPen(f.format.foreground(), 0));
+        x = b;
+    }
+    draw(x, to, pen);
+    painter->setPen(pen);
+}
 
 } // namespace
 
@@ -108,11 +144,14 @@ void LayoutManager::updateMetrics()
     m_averageCharWidth = std::max<qreal>(1, average);
     m_spaceWidth = fm.horizontalAdvance(QLatin1Char(' '));
     m_asciiInkFits = true;
+    qreal reach = 0;
     for (char16_t c = 0x21; c < 0x7f && m_asciiInkFits; ++c) {
         const QRectF ink = fm.boundingRect(QChar(c));
         m_asciiInkFits = fm.inFont(QChar(c)) && std::floor(m_ascent + ink.top()) >= 0
             && std::ceil(m_ascent + ink.bottom()) <= m_rowHeight;
+        reach = std::max({reach, -ink.left(), ink.right() - fm.horizontalAdvance(QChar(c))});
     }
+    m_asciiInkReach = std::ceil(reach) + 1;
 }
 
 bool LayoutManager::isPrintableAscii(QStringView text)
@@ -313,8 +352,19 @@ void LayoutManager::drawText(QPainter* painter, const QRectF& rect, const QPoint
             const int first = std::max(0, int(std::floor((clip.top() - place.y()) / m_rowHeight)));
             const int last =
                 std::min(piece.layout->lineCount(), int(std::ceil((clip.bottom() - place.y()) / m_rowHeight)));
-            for (int k = first; k < last; ++k)
-                piece.layout->lineAt(k).draw(painter, place + at);
+            // Of a row of plain text that reaches past the rect, only the
+            // glyphs that may reach into it are drawn (Qt would draw every
+            // glyph of the row, clipped).
+            const qreal left = rect.left() - place.x() - m_asciiInkReach;
+            const qreal right = rect.right() - place.x() + m_asciiInkReach;
+            for (int k = first; k < last; ++k) {
+                const QTextLine line = piece.layout->lineAt(k);
+                if (piece.inkStaysInRows && !piece.drawsBackgrounds
+                    && (left > line.x() || right < line.x() + line.naturalTextWidth()))
+                    drawLineBetween(painter, *piece.layout, line, place + at, left, right);
+                else
+                    line.draw(painter, place + at);
+            }
         });
         i = nextShown(i);
     }

@@ -344,6 +344,9 @@ private:
     // Whether the font has every printable ASCII glyph and draws each within
     // a row (from the row's top to its bottom, the baseline at m_ascent).
     bool m_asciiInkFits = false;
+    // How far past its advance a printable ASCII glyph's ink may reach, left
+    // or right, plus a pixel.
+    qreal m_asciiInkReach = 8;
     // The widest width the view was last told of.
     qreal m_reportedWidth = 0;
 

@@ -135,6 +135,7 @@ void LayoutManager::shape(int index, Paragraph& p, int pieceIndex)
     };
     addFormats(m_background, true);
     addFormats(m_emphasizedBackground, true);
+    piece.drawsBackgrounds = !formats.isEmpty();
     addFormats(m_foreground, false);
     if (!formats.isEmpty())
         piece.layout->setFormats(formats);
