@@ -86,6 +86,9 @@ public:
     static bool isPrintableAscii(QStringView text);
     // defaultLineHeight of the storage's font plus its line spacing.
     qreal rowHeight() const { return m_rowHeight; }
+    // How far past its advance the ink of a glyph of a paragraph that keeps
+    // its ink in its rows may reach, left or right.
+    qreal plainInkReach() const { return m_asciiInkReach; }
 
     // The full-width row of the character; `rowRange` gets the row's characters.
     QRectF lineFragmentRect(int index, Range* rowRange = nullptr);
@@ -316,12 +319,23 @@ private:
         // Whether the text around the edit may have run right to left
         // before it.
         bool mayRunRightToLeft = true;
+        // The glyphs of the characters a shaping reach before that edit as
+        // they were drawn, when they were plain text on one row: each one's
+        // index and its x along the row, which started at paragraph offset
+        // `glyphsRowStart`. Empty otherwise.
+        std::vector<std::pair<quint32, qreal>> glyphsBefore;
+        int glyphsRowStart = -1;
     };
+    // The glyphs, as above, of paragraph `index`'s characters [from, to),
+    // plain text on one row of a shaped piece; empty when they are not.
+    std::vector<std::pair<quint32, qreal>> plainGlyphs(const Paragraph& p, int from, int to, int* rowStart) const;
     // The x left of which the row at `top` of paragraph `index` kept its
     // pixels through an edit at `at`; 0 when it may have changed all along,
     // as when the text around the edit may have run right to left before it
     // (`rightToLeftBefore`) or may now.
-    qreal keptLeft(int index, int at, bool rightToLeftBefore, qreal top);
+    // Plain text whose glyphs before the edit came out as they were keeps
+    // the row up to the edit itself.
+    qreal keptLeft(int index, const PendingDamage& damage, qreal top);
     // Whether the laid-out pieces of paragraph `index` around an edit at
     // `at` that removed `removed` characters may have run right to left
     // before it; true when they were not laid out.

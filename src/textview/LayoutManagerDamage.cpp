@@ -3,6 +3,8 @@
 
 #include "textview/LayoutManager.h"
 
+#include <QGlyphRun>
+
 #include "textview/TextDirection.h"
 #include "textmodel/TextStorage.h"
 
@@ -54,7 +56,7 @@ std::optional<LayoutManager::EditDamage> LayoutManager::takeEditDamage()
             const double top = paragraphTop(first);
             const bool moved = std::abs(p.rows() * m_rowHeight - damage.oldHeight) > 0.5;
             EditDamage d{top + p.firstRow(damaged) * m_rowHeight, top + p.firstRow(end) * m_rowHeight, moved};
-            d.keptLeft = moved ? 0 : keptLeft(first, damage.editAt, damage.mayRunRightToLeft, d.top);
+            d.keptLeft = moved ? 0 : keptLeft(first, damage, d.top);
             return d;
         }
     }
@@ -70,7 +72,7 @@ std::optional<LayoutManager::EditDamage> LayoutManager::takeEditDamage()
     EditDamage d{heights().top(first), heights().top(last), toEnd};
     if (!toEnd && damage.count == 1 && damage.editAt >= 0) {
         d.top += keptRows(first, damage) * m_rowHeight;
-        d.keptLeft = keptLeft(first, damage.editAt, damage.mayRunRightToLeft, d.top);
+        d.keptLeft = keptLeft(first, damage, d.top);
     }
     return d;
 }
@@ -117,8 +119,38 @@ bool LayoutManager::mayHaveRunRightToLeft(int index, int at, int removed) const
     return false;
 }
 
-qreal LayoutManager::keptLeft(int index, int at, bool rightToLeftBefore, qreal top)
+std::vector<std::pair<quint32, qreal>> LayoutManager::plainGlyphs(const Paragraph& p, int from, int to,
+                                                                   int* rowStart) const
 {
+    std::vector<std::pair<quint32, qreal>> glyphs;
+    if (p.takesNoRoom || from < 0 || to <= from || to > p.contentsLength)
+        return glyphs;
+    const Piece& piece = p.pieces[size_t(p.pieceAt(from))];
+    if (!piece.layout || !piece.hidden.empty() || !piece.inkStaysInRows || to > piece.end())
+        return glyphs;
+    const int lp = from - piece.start;
+    int line = 0;
+    for (int n = 1; n < piece.layout->lineCount(); ++n) {
+        if (piece.layout->lineAt(n).textStart() <= lp)
+            line = n;
+    }
+    const QTextLine row = piece.layout->lineAt(line);
+    if (to - piece.start > row.textStart() + row.textLength())
+        return glyphs;
+    for (const QGlyphRun& run : row.glyphRuns(lp, to - from)) {
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i)
+            glyphs.emplace_back(indexes[i], positions[i].x() - row.x());
+    }
+    *rowStart = piece.start + row.textStart();
+    return glyphs;
+}
+
+qreal LayoutManager::keptLeft(int index, const PendingDamage& damage, qreal top)
+{
+    const int at = damage.editAt;
+    const bool rightToLeftBefore = damage.mayRunRightToLeft;
     // Shaping can change the glyphs of a few characters before an edit
     // (ligatures, marks, kerning pairs), so the row is kept only up to a few
     // characters before it; and text that can run right to left, in the
@@ -149,6 +181,15 @@ qreal LayoutManager::keptLeft(int index, int at, bool rightToLeftBefore, qreal t
         return 0;
     if (rightToLeftBefore || TextDirection::mayRunRightToLeft(piece.layout->text()))
         return 0;
+    const qreal rowX = m_padding + (wraps() ? 0 : p.pieceX(k));
+    // Plain text whose glyphs before the edit are the ones drawn before, at
+    // the same places on a row that starts where it did, changed nothing
+    // left of the edit but what the ink of a glyph from there on reaches.
+    if (!damage.glyphsBefore.empty()) {
+        int rowStart = -1;
+        if (plainGlyphs(p, from, rel, &rowStart) == damage.glyphsBefore && rowStart == damage.glyphsRowStart)
+            return std::max<qreal>(0, rowX + row.cursorToX(rel - piece.start) - m_asciiInkReach);
+    }
     // A glyph may reach left of where its character starts: a row height
     // of room is left for it.
     const qreal x = m_padding + (wraps() ? 0 : p.pieceX(k)) + row.cursorToX(lp) - m_rowHeight;

@@ -189,16 +189,27 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
                                      heights().top(paragraphs.first + paragraphs.oldCount) - heights().top(paragraphs.first),
                                      oneParagraph ? editedRange.loc : -1,
                                      {},
-                                     true};
-            if (oneParagraph)
+                                     true,
+                                     {},
+                                     -1};
+            if (oneParagraph) {
                 m_damage.mayRunRightToLeft = mayHaveRunRightToLeft(paragraphs.first, editedRange.loc,
                                                                    editedRange.len - changeInLength);
+                // The glyphs before the edit as they are drawn now, to tell
+                // once it is laid out whether they came out the same.
+                const auto it = m_cache.find(paragraphs.first);
+                const int rel = editedRange.loc - m_storage->paragraphStart(paragraphs.first);
+                if (it != m_cache.end())
+                    m_damage.glyphsBefore =
+                        plainGlyphs(*it->second, rel - ShapingReach, rel, &m_damage.glyphsRowStart);
+            }
         } else {
             // Several edits before the view looked: repaint from the first down.
             m_damage.shifts = true;
             m_damage.first = std::min(m_damage.first, paragraphs.first);
             m_damage.editAt = -1;
             m_damage.oldRows.clear();
+            m_damage.glyphsBefore.clear();
         }
         if (m_damage.editAt >= 0 && wraps()) {
             // The rows the edited paragraph had, to tell which of them the

@@ -31,8 +31,9 @@ qreal typedRowRight(const TextView& view, const TextChange& change, qreal top, q
 {
     // Text typed at the end of a paragraph, on the row it was typed on,
     // changes nothing right of its own end: the row stays as it was from
-    // there on (its background, its band). A row height of room is left
-    // for a glyph that reaches past its advance.
+    // there on (its background, its band). Room is left for a glyph that
+    // reaches past its advance: a row height, or for plain text as far as
+    // its font's glyphs reach.
     TextStorage* storage = view.textStorage();
     if (!storage || change.pieces.size() != 1 || view.composition().hasMarkedText())
         return right;
@@ -61,7 +62,8 @@ qreal typedRowRight(const TextView& view, const TextChange& change, qreal top, q
     const QRectF caret = view.insertionPointRect(end, Affinity::Upstream);
     if (caret.isNull() || caret.center().y() < top || caret.center().y() > bottom)
         return right;
-    return std::min(right, caret.right() + view.layoutManager()->rowHeight());
+    LayoutManager* layout = view.layoutManager();
+    return std::min(right, caret.right() + (layout->keepsInkInRows(end) ? layout->plainInkReach() : layout->rowHeight()));
 }
 
 } // namespace

@@ -668,9 +668,9 @@ TEST_F(LayoutManagerTest, AKeyInALongUnwrappedLineLaysOutOnlyThePiecesBesideIt)
     }
 }
 
-// A key typed into a row leaves the row's pixels left of a few characters
-// before it as they were, and a wrapped line's rows above the typed one
-// stay out of the damage; text that may run right to left keeps nothing.
+// A key typed into a row of plain text leaves the row's pixels left of it
+// as they were, and a wrapped line's rows above the typed one stay out of
+// the damage; text that may run right to left keeps nothing.
 struct KeptCase {
     const char* name;
     QString line;
@@ -699,9 +699,10 @@ TEST_P(EditDamageKeeps, TheRowLeftOfTheEditAndTheRowsAboveIt)
         EXPECT_EQ(damage->keptLeft, 0);
         return;
     }
-    // Kept up to some characters before the edit, never past it.
-    EXPECT_GT(damage->keptLeft, 0);
-    EXPECT_LT(damage->keptLeft, layout.caretRect(at - LayoutManager::ShapingReach).left());
+    // Plain text whose glyphs before the edit came out the same is kept up
+    // to the edit, less what a glyph's ink may reach; never past it.
+    EXPECT_GT(damage->keptLeft, layout.caretRect(at - 1).left());
+    EXPECT_LE(damage->keptLeft, layout.caretRect(at).left());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -768,6 +769,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RepaintCase{"typedAtTheEnd", QStringLiteral("int value = compute(argument, other);"), 0, -1, 0, QStringLiteral("x")},
         RepaintCase{"typedIntoALongLine", wordLine(3000, true), 0, 30, 0, QStringLiteral("x")},
+        RepaintCase{"typedIntoTheMiddle", QStringLiteral("int value = compute(argument, other);"), 0, 14, 0,
+                    QStringLiteral("x")},
+        RepaintCase{"removedAtTheEnd", QStringLiteral("int value = compute(argument, other);"), 0, -2, 1, QString()},
+        RepaintCase{"typedWordWrapsToTheNextRow", QStringLiteral("alpha beta gamma delta epsilon"), 30, -1, 0,
+                    QStringLiteral("x")},
         RepaintCase{"typedBeforeATab", QStringLiteral("alpha beta gamma delta\tepsilon"), 0, 22, 0, QStringLiteral("x")},
         RepaintCase{"typedBetweenTabs", QStringLiteral("a\tbb\tccc\tdddd\teeeee\tf"), 0, 11, 0, QStringLiteral("xyz")},
         RepaintCase{"combiningMark", QStringLiteral("the word is written cafe"), 0, -1, 0, QStringLiteral("\u0301")},
