@@ -49,12 +49,22 @@ std::vector<RunList::Run> someRuns(int length)
     return runs;
 }
 
+// The view's pixels in `rect` (in device pixels, at the screen's ratio),
+// painted alone.
 QImage part(TextView& view, const QRect& rect)
 {
-    QImage image(rect.size(), QImage::Format_RGB32);
+    const qreal ratio = view.devicePixelRatioF();
+    QImage image((QSizeF(rect.size()) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::magenta);
     view.render(&image, QPoint(), QRegion(rect));
+    image.setDevicePixelRatio(1);
     return image;
+}
+
+QRect devicePixels(const QRect& rect, qreal ratio)
+{
+    return QRect((QPointF(rect.topLeft()) * ratio).toPoint(), (QSizeF(rect.size()) * ratio).toSize());
 }
 
 } // namespace
@@ -80,7 +90,8 @@ TEST_P(RowPartPaint, LeavesThePixelsOfAWholePaint)
         view->resize(std::max(view->width(), int(view->layoutManager()->usedRect().width()) + 30), view->height());
         ASSERT_LE(view->layoutManager()->usedRect().width() + 20, view->width()) << file;
     }
-    const QImage whole = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage wholePaint = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    wholePaint.setDevicePixelRatio(1);
 
     std::vector<QRect> rects;
     for (const auto& [width, step] : {std::pair{1, 7}, std::pair{5, 11}, std::pair{23, 29}, std::pair{140, 97}}) {
@@ -93,9 +104,10 @@ TEST_P(RowPartPaint, LeavesThePixelsOfAWholePaint)
             rects.emplace_back(x, y, 3 + (x % 9), rowHeight);
     }
     int differing = 0;
+    const qreal ratio = view->devicePixelRatioF();
     for (QRect rect : rects) {
         rect &= view->rect();
-        if (part(*view, rect) != whole.copy(rect) && ++differing <= 3)
+        if (part(*view, rect) != wholePaint.copy(devicePixels(rect, ratio)) && ++differing <= 3)
             ADD_FAILURE() << file << (wraps ? " wrapped" : " unwrapped") << ": " << rect.x() << "," << rect.y() << " "
                           << rect.width() << "x" << rect.height() << " differs from the whole paint";
     }
