@@ -36,6 +36,16 @@ bool canCutAt(QStringView text, int at)
 
 } // namespace
 
+int LaidOutParagraph::Piece::lineHolding(int lp) const
+{
+    int line = 0;
+    for (int n = 1; layout && n < layout->lineCount(); ++n) {
+        if (layout->lineAt(n).textStart() <= lp)
+            line = n;
+    }
+    return line;
+}
+
 int LaidOutParagraph::Piece::toLayout(int rel) const
 {
     int lp = rel;

@@ -63,6 +63,9 @@ public:
         int toLayout(int rel) const;
         int toParagraph(int lp) const;
         QTextLine line(int index) const { return layout->lineAt(std::clamp(index, 0, layout->lineCount() - 1)); }
+        // The row of the layout holding layout position `lp`: the last one
+        // that starts at or before it (0 when not shaped).
+        int lineHolding(int lp) const;
     };
 
     int length = 0;         // line break included

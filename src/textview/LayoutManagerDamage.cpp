@@ -129,12 +129,7 @@ std::vector<std::pair<quint32, qreal>> LayoutManager::plainGlyphs(const Paragrap
     if (!piece.layout || !piece.hidden.empty() || !piece.inkStaysInRows || to > piece.end())
         return glyphs;
     const int lp = from - piece.start;
-    int line = 0;
-    for (int n = 1; n < piece.layout->lineCount(); ++n) {
-        if (piece.layout->lineAt(n).textStart() <= lp)
-            line = n;
-    }
-    const QTextLine row = piece.layout->lineAt(line);
+    const QTextLine row = piece.layout->lineAt(piece.lineHolding(lp));
     if (to - piece.start > row.textStart() + row.textLength())
         return glyphs;
     for (const QGlyphRun& run : row.glyphRuns(lp, to - from)) {
@@ -168,11 +163,7 @@ qreal LayoutManager::keptLeft(int index, const PendingDamage& damage, qreal top)
     if (!piece.hidden.empty() || rel > piece.end() || !piece.layout)
         return 0;
     const int lp = from - piece.start;
-    int line = 0;
-    for (int n = 1; n < piece.layout->lineCount(); ++n) {
-        if (piece.layout->lineAt(n).textStart() <= lp)
-            line = n;
-    }
+    const int line = piece.lineHolding(lp);
     const QTextLine row = piece.layout->lineAt(line);
     if (lp <= row.textStart())
         return 0;
@@ -192,7 +183,7 @@ qreal LayoutManager::keptLeft(int index, const PendingDamage& damage, qreal top)
     }
     // A glyph may reach left of where its character starts: a row height
     // of room is left for it.
-    const qreal x = m_padding + (wraps() ? 0 : p.pieceX(k)) + row.cursorToX(lp) - m_rowHeight;
+    const qreal x = rowX + row.cursorToX(lp) - m_rowHeight;
     return std::max<qreal>(0, x);
 }
 

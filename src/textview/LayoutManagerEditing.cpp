@@ -56,11 +56,7 @@ bool cutBeforeEditedRows(LaidOutParagraph& p, QStringView contents, int rel, int
     const LaidOutParagraph::Piece& piece = p.pieces[size_t(k)];
     if (!piece.layout || !piece.hidden.empty() || rel < piece.start)
         return false;
-    int line = 0;
-    for (int n = 1; n < piece.layout->lineCount(); ++n) {
-        if (piece.layout->lineAt(n).textStart() <= rel - piece.start)
-            line = n;
-    }
+    const int line = piece.lineHolding(rel - piece.start);
     if (line < 2)
         return false;
     const int from = piece.start + piece.layout->lineAt(line - 1).textStart();
@@ -282,12 +278,7 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
                     // only the rows from the edited one on are laid out again.
                     const int k = p.pieceAt(rel);
                     const Piece& piece = p.pieces[size_t(k)];
-                    int line = 0;
-                    for (int n = 1; piece.layout && n < piece.layout->lineCount(); ++n) {
-                        if (piece.layout->lineAt(n).textStart() <= rel - piece.start)
-                            line = n;
-                    }
-                    splitBeforeLine(p, k, line);
+                    splitBeforeLine(p, k, piece.lineHolding(rel - piece.start));
                 }
                 // Pieces never shaped are told apart from those the edit makes.
                 for (Piece& piece : p.pieces) {
