@@ -313,9 +313,11 @@ private:
         double oldHeight = 0;
         // Where the one edit inside one paragraph starts, or -1.
         int editAt = -1;
-        // The rows that paragraph had before the edit, when it was short,
-        // wrapped and laid out.
+        // The rows the piece holding the edit had before it, when the
+        // paragraph was short, wrapped and that piece laid out: relative to
+        // the paragraph, and the piece's start.
         std::vector<Range> oldRows;
+        int oldRowsFrom = -1;
         // Whether the text around the edit may have run right to left
         // before it.
         bool mayRunRightToLeft = true;
@@ -343,6 +345,9 @@ private:
     // How many of the first rows of the short wrapped paragraph `index` are
     // as they were before the edit, all of them before its reach.
     int keptRows(int index, const PendingDamage& damage);
+    // How many of the first rows of piece `k` of paragraph `index`, shaped,
+    // are as they were before the edit, all of them before its reach.
+    int keptRowsOfPiece(int index, const Paragraph& p, int k, const PendingDamage& damage) const;
 
     TextStorage* m_storage = nullptr;
     TextView* m_textView = nullptr;

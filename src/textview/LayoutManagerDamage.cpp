@@ -53,9 +53,14 @@ std::optional<LayoutManager::EditDamage> LayoutManager::takeEditDamage()
             }
             for (int k = from; k < end; ++k)
                 shaped(first, p, k);
+            // A piece laid out anew from where the one before it started
+            // (the rows above the edited one, cut again at each key) may
+            // begin with rows that came out as they were.
+            const int kept = damaged == from && p.cutAtRows ? keptRowsOfPiece(first, p, from, damage) : 0;
             const double top = paragraphTop(first);
             const bool moved = std::abs(p.rows() * m_rowHeight - damage.oldHeight) > 0.5;
-            EditDamage d{top + p.firstRow(damaged) * m_rowHeight, top + p.firstRow(end) * m_rowHeight, moved};
+            EditDamage d{top + (p.firstRow(damaged) + kept) * m_rowHeight, top + p.firstRow(end) * m_rowHeight,
+                         moved};
             d.keptLeft = moved ? 0 : keptLeft(first, damage, d.top);
             return d;
         }
@@ -84,8 +89,18 @@ int LayoutManager::keptRows(int index, const PendingDamage& damage)
     Paragraph& p = paragraph(index);
     if (p.isLong() || p.takesNoRoom)
         return 0;
-    const Piece& piece = shaped(index, p, 0);
-    if (!piece.layout || !piece.hidden.empty() || damage.mayRunRightToLeft
+    shaped(index, p, 0);
+    return keptRowsOfPiece(index, p, 0, damage);
+}
+
+int LayoutManager::keptRowsOfPiece(int index, const Paragraph& p, int k, const PendingDamage& damage) const
+{
+    if (damage.oldRows.empty() || !wraps() || !m_storage || k < 0 || k >= int(p.pieces.size()))
+        return 0;
+    // Rows of a piece laid out from elsewhere were shaped with other text
+    // before them: nothing is known of them.
+    const Piece& piece = p.pieces[size_t(k)];
+    if (!piece.layout || !piece.hidden.empty() || piece.start != damage.oldRowsFrom || damage.mayRunRightToLeft
         || TextDirection::mayRunRightToLeft(piece.layout->text()))
         return 0;
     const int from = damage.editAt - m_storage->paragraphStart(index) - ShapingReach;
@@ -93,7 +108,7 @@ int LayoutManager::keptRows(int index, const PendingDamage& damage)
     int kept = 0;
     for (; kept < rows; ++kept) {
         const QTextLine line = piece.layout->lineAt(kept);
-        const Range now(line.textStart(), line.textLength());
+        const Range now(piece.start + line.textStart(), line.textLength());
         if (now.end() > from || now != damage.oldRows[size_t(kept)])
             break;
     }

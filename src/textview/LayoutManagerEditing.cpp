@@ -185,6 +185,7 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
                                      heights().top(paragraphs.first + paragraphs.oldCount) - heights().top(paragraphs.first),
                                      oneParagraph ? editedRange.loc : -1,
                                      {},
+                                     -1,
                                      true,
                                      {},
                                      -1};
@@ -205,19 +206,24 @@ void LayoutManager::processEditing(EditMask mask, Range editedRange, int changeI
             m_damage.first = std::min(m_damage.first, paragraphs.first);
             m_damage.editAt = -1;
             m_damage.oldRows.clear();
+            m_damage.oldRowsFrom = -1;
             m_damage.glyphsBefore.clear();
         }
         if (m_damage.editAt >= 0 && wraps()) {
-            // The rows the edited paragraph had, to tell which of them the
-            // edit left as they were.
+            // The rows of the piece that held the edit, to tell which of them
+            // the edit left as they were.
             const auto it = m_cache.find(paragraphs.first);
-            if (it != m_cache.end() && !it->second->isLong() && !it->second->takesNoRoom) {
-                const Piece& piece = it->second->pieces.front();
+            if (it != m_cache.end() && (!it->second->isLong() || it->second->cutAtRows)
+                && !it->second->takesNoRoom) {
+                const Paragraph& p = *it->second;
+                const Piece& piece =
+                    p.pieces[size_t(p.pieceAt(editedRange.loc - m_storage->paragraphStart(paragraphs.first)))];
                 if (piece.layout && piece.hidden.empty()) {
                     for (int n = 0; n < piece.layout->lineCount(); ++n) {
                         const QTextLine line = piece.layout->lineAt(n);
-                        m_damage.oldRows.push_back(Range(line.textStart(), line.textLength()));
+                        m_damage.oldRows.push_back(Range(piece.start + line.textStart(), line.textLength()));
                     }
+                    m_damage.oldRowsFrom = piece.start;
                 }
             }
         }

@@ -727,9 +727,14 @@ struct RepaintCase {
     QString inserted;
 };
 
-class EditDamageRepaint : public LayoutManagerTest, public ::testing::WithParamInterface<RepaintCase> {
+class DamageRepaintTest : public LayoutManagerTest {
 protected:
     QSize canvas() const { return QSize(int(charWidth() * 64), int(layout.rowHeight() * 8)); }
+    void setWrapColumns(int columns)
+    {
+        layout.setLineFragmentPadding(5);
+        layout.setWrapWidth(columns > 0 ? charWidth() * (columns + 0.5) + 10 : LayoutManager::Unbounded);
+    }
     QImage render(const QRegion& clip, QImage image)
     {
         QPainter painter(&image);
@@ -739,13 +744,27 @@ protected:
         return image;
     }
     QImage render() { return render(QRegion(QRect(QPoint(), canvas())), QImage(canvas(), QImage::Format_RGB32)); }
+    // What the view repaints for the damage: its first row right of
+    // `keptLeft`, and the rows under it.
+    QRegion repainted(const LayoutManager::EditDamage& damage) const
+    {
+        const QSize size = canvas();
+        const int top = int(std::floor(damage.top));
+        const int rowBottom = int(std::ceil(damage.top + layout.rowHeight()));
+        const int bottom = damage.toEnd ? size.height() : int(std::ceil(damage.bottom));
+        QRegion region(QRect(int(std::floor(damage.keptLeft)), top, size.width(), rowBottom - top));
+        if (bottom > rowBottom)
+            region += QRect(0, rowBottom, size.width(), bottom - rowBottom);
+        return region;
+    }
 };
+
+class EditDamageRepaint : public DamageRepaintTest, public ::testing::WithParamInterface<RepaintCase> {};
 
 TEST_P(EditDamageRepaint, ShowsTheTextAsItIs)
 {
     const RepaintCase& c = GetParam();
-    layout.setLineFragmentPadding(5);
-    layout.setWrapWidth(c.wrapColumns > 0 ? charWidth() * (c.wrapColumns + 0.5) + 10 : LayoutManager::Unbounded);
+    setWrapColumns(c.wrapColumns);
     storage.setString(c.text + QStringLiteral("\nlast line\n"));
     const QImage before = render();
     layout.takeEditDamage();
@@ -754,14 +773,7 @@ TEST_P(EditDamageRepaint, ShowsTheTextAsItIs)
     const std::optional<LayoutManager::EditDamage> damage = layout.takeEditDamage();
     const QImage after = render();
     ASSERT_TRUE(damage);
-    const QSize size = canvas();
-    const int top = int(std::floor(damage->top));
-    const int rowBottom = int(std::ceil(damage->top + layout.rowHeight()));
-    const int bottom = damage->toEnd ? size.height() : int(std::ceil(damage->bottom));
-    QRegion repainted(QRect(int(std::floor(damage->keptLeft)), top, size.width(), rowBottom - top));
-    if (bottom > rowBottom)
-        repainted += QRect(0, rowBottom, size.width(), bottom - rowBottom);
-    EXPECT_EQ(render(repainted, before), after) << "kept left of " << damage->keptLeft;
+    EXPECT_EQ(render(repainted(*damage), before), after) << "kept left of " << damage->keptLeft;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -802,4 +814,60 @@ INSTANTIATE_TEST_SUITE_P(
                     QString()},
         RepaintCase{"pasteOverRows", QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota"), 30, 12, 0,
                     QStringLiteral("one two three four five six seven")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Keys typed one at a time at the end of a wrapped paragraph as it grows
+// row by row, each repainted as the view would after the one before: what
+// the damage repaints over what was shown is what a full repaint shows. In
+// one word broken across rows, a key past the shaping reach of its row's
+// start damages that row alone, however many rows are above it.
+struct TypedRowsCase {
+    const char* name;
+    QString text;
+    QString typed;
+    bool oneWord;
+};
+
+class TypingIntoWrappedRows : public DamageRepaintTest, public ::testing::WithParamInterface<TypedRowsCase> {};
+
+TEST_P(TypingIntoWrappedRows, RepaintsOnlyWhatChanged)
+{
+    const TypedRowsCase& c = GetParam();
+    setWrapColumns(20);
+    storage.setString(c.text + QStringLiteral("\nlast line\n"));
+    QImage shown = render();
+    layout.takeEditDamage();
+    int narrowKeys = 0;
+    for (int i = 0; i < int(c.typed.size()); ++i) {
+        const int at = int(c.text.size()) + i;
+        storage.replaceCharacters(Range(at, 0), c.typed.mid(i, 1));
+        const std::optional<LayoutManager::EditDamage> damage = layout.takeEditDamage();
+        const QImage after = render();
+        ASSERT_TRUE(damage) << "key " << i;
+        ASSERT_EQ(render(repainted(*damage), shown), after) << "key " << i << ", kept left of " << damage->keptLeft;
+        shown = after;
+        const QRectF caret = layout.caretRect(at + 1);
+        const int column = int(std::lround((caret.left() - 5) / charWidth()));
+        if (c.oneWord && column > LayoutManager::ShapingReach + 1) {
+            EXPECT_NEAR(damage->top, caret.top(), 0.5) << "key " << i << " at column " << column;
+            EXPECT_FALSE(damage->toEnd) << "key " << i;
+            ++narrowKeys;
+        }
+    }
+    if (c.oneWord) {
+        EXPECT_GT(narrowKeys, 30);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TypingIntoWrappedRows,
+    ::testing::Values(
+        TypedRowsCase{"oneWord", QString(30, u'x'), QString(70, u'x'), true},
+        TypedRowsCase{"words", QStringLiteral("alpha beta gamma delta"),
+                      QStringLiteral(" epsilon zeta eta theta iota kappa lambda mu nu xi omicron pi rho"), false},
+        TypedRowsCase{"hyphensAndBrackets", QStringLiteral("call(first-second"),
+                      QStringLiteral("-third,fourth[fifth]-sixth(seventh-eighth/ninth);tenth-eleventh"), false},
+        TypedRowsCase{"wideCharacters", QString(12, QChar(0x6F22)), QString(30, QChar(0x5B57)), false},
+        TypedRowsCase{"wordThenSpaces", QString(30, u'x'), QStringLiteral("xxxxxxxxxxxxxxx     yyyy   zzzzzzzzzzzz"),
+                      false}),
     [](const auto& info) { return std::string(info.param.name); });
