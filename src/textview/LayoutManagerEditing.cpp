@@ -45,28 +45,37 @@ void splitBeforeLine(LaidOutParagraph& p, int k, int line)
     p.pieces.insert(p.pieces.begin() + k + 1, std::move(tail));
 }
 
+// How the last piece of a short wrapped paragraph was cut for an edit.
+enum class RowCut { None, AboveEditedRow, AtEditedRow };
+
 // Cuts the last piece of a short wrapped paragraph (laid out, without hidden
-// characters) for an edit at `rel` in its row `line`, before the row above
-// that one, when that row breaks after its first word before the edit: no
-// text of the rows from there on can then move up into the rows kept, which
-// keep their place and row count. True when it cut.
-bool cutBeforeEditedRows(LaidOutParagraph& p, QStringView contents, int rel, int reach)
+// characters) for an edit at `rel` in its row `line`: before that row when
+// the row above it was broken inside a word it could not hold, which the
+// edit leaves as it is; else before the row above that one, when that row
+// breaks after its first word before the edit: no text of the rows from
+// there on can then move up into the rows kept, which keep their place and
+// row count.
+RowCut cutBeforeEditedRows(LaidOutParagraph& p, QStringView contents, int rel, int reach)
 {
     const int k = int(p.pieces.size()) - 1;
     const LaidOutParagraph::Piece& piece = p.pieces[size_t(k)];
     if (!piece.layout || !piece.hidden.empty() || rel < piece.start)
-        return false;
+        return RowCut::None;
     const int line = piece.lineHolding(rel - piece.start);
-    if (line < 2)
-        return false;
-    const int from = piece.start + piece.layout->lineAt(line - 1).textStart();
-    const int to = piece.start + piece.layout->lineAt(line).textStart();
     // Text that can run right to left orders each row by the whole
     // paragraph: it is laid out whole.
-    if (!RowBreaks::keepsRowAbove(contents, from, to, rel, reach) || TextDirection::mayRunRightToLeft(contents))
-        return false;
+    if (line < 1 || TextDirection::mayRunRightToLeft(contents))
+        return RowCut::None;
+    const int from = piece.start + piece.layout->lineAt(line - 1).textStart();
+    const int to = piece.start + piece.layout->lineAt(line).textStart();
+    if (RowBreaks::brokenInsideWord(contents, from, to, rel, reach)) {
+        splitBeforeLine(p, k, line);
+        return RowCut::AtEditedRow;
+    }
+    if (line < 2 || !RowBreaks::keepsRowAbove(contents, from, to, rel, reach))
+        return RowCut::None;
     splitBeforeLine(p, k, line - 1);
-    return true;
+    return RowCut::AboveEditedRow;
 }
 
 } // namespace
@@ -91,20 +100,26 @@ bool LayoutManager::carryInShortParagraph(int index, Paragraph& p, Range edited,
         if (!piece.hidden.empty())
             return false;
     }
-    const bool cut = cutBeforeEditedRows(p, contents, rel, ShapingReach);
-    if (!p.cutAtRows && !cut)
+    const RowCut cut = cutBeforeEditedRows(p, contents, rel, ShapingReach);
+    if (!p.cutAtRows && cut == RowCut::None)
         return false;
     p.cutAtRows = true;
     // The edited piece and every one after it become one piece laid out
     // anew; an edit in the first word of a piece may move text up into the
-    // row above, so it takes the piece before it too.
+    // row above, so it takes the piece before it too, unless that row was
+    // broken inside a word the edit leaves as it is.
     int k0 = p.pieceAt(rel);
-    if (k0 > 0) {
+    if (k0 > 0 && cut != RowCut::AtEditedRow) {
         const Piece& piece = p.pieces[size_t(k0)];
+        const Piece& before = p.pieces[size_t(k0) - 1];
         const int firstRowEnd = piece.layout && piece.layout->lineCount() > 1
             ? piece.start + piece.layout->lineAt(1).textStart()
             : piece.end();
-        if (!RowBreaks::keepsRowAbove(contents, piece.start, firstRowEnd, rel, ShapingReach))
+        const bool brokenInWord = before.layout && before.hidden.empty()
+            && RowBreaks::brokenInsideWord(contents,
+                                           before.start + before.layout->lineAt(before.layout->lineCount() - 1).textStart(),
+                                           piece.start, rel, ShapingReach);
+        if (!brokenInWord && !RowBreaks::keepsRowAbove(contents, piece.start, firstRowEnd, rel, ShapingReach))
             --k0;
     }
     for (Piece& piece : p.pieces) {

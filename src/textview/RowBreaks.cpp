@@ -11,6 +11,12 @@ bool isBlank(QChar c)
     return c == u' ' || c == u'\t';
 }
 
+bool isWordCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+}
+
 } // namespace
 
 bool breaksAt(QStringView text, int at)
@@ -33,6 +39,13 @@ bool keepsRowAbove(QStringView text, int from, int to, int at, int reach)
     if (breaksWithin(text, from, std::min(to, at - reach)))
         return true;
     return to <= at && from < to && std::none_of(text.begin() + from, text.begin() + to, isBlank);
+}
+
+bool brokenInsideWord(QStringView text, int from, int to, int at, int reach)
+{
+    if (from < 0 || from >= to || to + reach >= at || to >= int(text.size()))
+        return false;
+    return std::all_of(text.begin() + from, text.begin() + to + 1, isWordCharacter);
 }
 
 } // namespace morwick::RowBreaks

@@ -20,6 +20,12 @@ bool breaksWithin(QStringView text, int from, int to);
 // before the edit (and its reach), or it holds no blank at all, one word
 // longer than a row, which no edit after it can make fit the row above.
 bool keepsRowAbove(QStringView text, int from, int to, int at, int reach);
+// Whether the row [from, to) was broken inside a word it could not hold, a
+// word of ASCII letters, digits and underscores (between which no row ever
+// breaks) running on past its end, and so breaks where it does through an
+// edit at `at` past its end and the reach: the break depends only on the
+// characters up to the first one of the next row.
+bool brokenInsideWord(QStringView text, int from, int to, int at, int reach);
 
 } // namespace RowBreaks
 

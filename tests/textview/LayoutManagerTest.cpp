@@ -459,14 +459,20 @@ TEST_F(LayoutManagerTest, EditsInAShortWrappedParagraphBreakItsRowsAsAFreshLayou
         layout.caretRect(range.loc + int(text.size()));
     };
     // Typing at the end, one word longer than a row and then words: after
-    // the first keys, a key lays out a few rows.
+    // the first keys, a key lays out a few rows; in the word, broken where
+    // its rows ran out of room, the paragraph once and then the row typed
+    // into, not the row above it too.
+    int shapedInTheWord = 0;
     for (int i = 0; i < 400; ++i) {
         layout.resetLayoutCount();
         edit(Range(end(), 0), i > 200 && i % 6 == 5 ? QStringLiteral(" ") : QStringLiteral("x"));
         if (i > 2) {
             EXPECT_LE(layout.shapedCharacterCount(), 4 * 61) << "key " << i;
         }
+        if (i > 2 && i <= 200)
+            shapedInTheWord += layout.shapedCharacterCount();
     }
+    EXPECT_LE(shapedInTheWord, 3000 + 200 * 61);
     sameAsFresh(QStringLiteral("typed at the end"));
     // In the middle, at row starts and in the first word of a row.
     QRandomGenerator random(22);

@@ -71,4 +71,27 @@ INSTANTIATE_TEST_SUITE_P(Table, RowBreaksKeepsRowAbove, testing::Values(
     KeepsRow{"empty_row", u"abc def", 3, 3, 6, 0, false}
 ), test::rowName<KeepsRow>);
 
+class RowBreaksInsideWord : public testing::TestWithParam<KeepsRow> {};
+
+TEST_P(RowBreaksInsideWord, OnlyInLettersDigitsAndUnderscoresOutOfTheEditsReach)
+{
+    const KeepsRow& row = GetParam();
+    EXPECT_EQ(RowBreaks::brokenInsideWord(QStringView(row.text), row.from, row.to, row.at, row.reach), row.expected);
+}
+
+// The row is "abcd" or what stands there, the next one starts at 4.
+INSTANTIATE_TEST_SUITE_P(Table, RowBreaksInsideWord, testing::Values(
+    KeepsRow{"letters_edited_past_the_reach", u"abcdefghij", 0, 4, 7, 2, true},
+    KeepsRow{"digits_and_underscores", u"a1_2b3c_d4", 0, 4, 7, 2, true},
+    KeepsRow{"edit_within_the_reach", u"abcdefghij", 0, 4, 6, 2, false},
+    KeepsRow{"edit_at_the_next_rows_start", u"abcdefghij", 0, 4, 4, 0, false},
+    KeepsRow{"next_row_starts_after_a_blank", u"abcd efghij", 0, 4, 9, 2, false},
+    KeepsRow{"hyphen_inside", u"ab-defghij", 0, 4, 8, 2, false},
+    KeepsRow{"hyphen_starts_the_next_row", u"abcd-fghij", 0, 4, 8, 2, false},
+    KeepsRow{"wide_character", u"ab漢defghij", 0, 4, 8, 2, false},
+    KeepsRow{"accented_letter", u"abédefghij", 0, 4, 8, 2, false},
+    KeepsRow{"no_next_row", u"abcd", 0, 4, 9, 2, false},
+    KeepsRow{"empty_row", u"abcdefghij", 4, 4, 9, 2, false}
+), test::rowName<KeepsRow>);
+
 } // namespace
