@@ -115,10 +115,11 @@ bool LayoutManager::carryInShortParagraph(int index, Paragraph& p, Range edited,
         const int firstRowEnd = piece.layout && piece.layout->lineCount() > 1
             ? piece.start + piece.layout->lineAt(1).textStart()
             : piece.end();
-        const bool brokenInWord = before.layout && before.hidden.empty()
+        const bool brokenInWord = before.layout && before.layout->lineCount() > 0 && before.hidden.empty()
             && RowBreaks::brokenInsideWord(contents,
                                            before.start + before.layout->lineAt(before.layout->lineCount() - 1).textStart(),
-                                           piece.start, rel, ShapingReach);
+                                           piece.start, rel, ShapingReach)
+            && !TextDirection::mayRunRightToLeft(contents);
         if (!brokenInWord && !RowBreaks::keepsRowAbove(contents, piece.start, firstRowEnd, rel, ShapingReach))
             --k0;
     }
